@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers shared across the system.
+#include <string>
+#include <string_view>
+
+namespace Text {
+
+// Text placed inside a G-code comment: "(" and ")" would end or nest the comment and a line
+// break would end the line, so they become "[", "]" and a blank.
+std::string CommentSafe(std::string_view text);
+
+// The longest prefix of at most maxBytes bytes that does not cut a UTF-8 character.
+std::string_view Utf8Prefix(std::string_view text, size_t maxBytes);
+
+// The text as UTF-8: valid UTF-8 is kept, anything else is read as ISO-8859-1.
+std::string ToUtf8(std::string_view bytes);
+
+}  // namespace Text

@@ -1,0 +1,25 @@
+# Shared by run.sh and test.sh: installs what is missing and builds.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libboost-dev libglew-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core hershey-fonts-data)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        [ "$(id -u)" = 0 ] || { echo "Run as root to install: ${missing[*]}" >&2; exit 1; }
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update
+        apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$dir" -j"$(nproc)"
+}

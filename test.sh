@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+source "$(dirname "$0")/scripts/common.sh"
+install_packages
+build "$ROOT/build"
+cd "$ROOT/build"
+export LIBGL_ALWAYS_SOFTWARE=1
+# Unit tests first, then the tests that open windows or GL contexts under a virtual display.
+ctest --output-on-failure -j"$(nproc)" -LE gui
+if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
+    xvfb-run -a ctest --output-on-failure -L gui
+fi

@@ -1,0 +1,84 @@
+#include "common/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+struct FixedCase {
+    double value;
+    int decimals;
+    const char* text;
+};
+
+class NumbersFixed : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(NumbersFixed, MatchesPrintf)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Numbers::Fixed(c.value, c.decimals), c.text);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", c.decimals, c.value);
+    EXPECT_EQ(Numbers::Fixed(c.value, c.decimals), buf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumbersFixed,
+                         testing::Values(FixedCase{1.5, 4, "1.5000"}, FixedCase{-0.25, 4, "-0.2500"},
+                                         FixedCase{2.00004, 4, "2.0000"}, FixedCase{0.00005, 4, "0.0001"},
+                                         FixedCase{0.00015, 4, "0.0001"}, FixedCase{2999.7, 0, "3000"},
+                                         FixedCase{2.5, 0, "2"}, FixedCase{-0.00001, 4, "-0.0000"},
+                                         FixedCase{10, 2, "10.00"}, FixedCase{1e-20, 4, "0.0000"}));
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+class NumbersParseDouble : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(NumbersParseDouble, ReadsLeadingNumberLikeStrtod)
+{
+    const auto& c = GetParam();
+    double v = 42;
+    EXPECT_EQ(Numbers::ParseDouble(c.text, v), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.ok ? c.value : 42) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumbersParseDouble,
+                         testing::Values(ParseCase{"3.5mm", true, 3.5}, ParseCase{"  -2", true, -2},
+                                         ParseCase{"+1.25", true, 1.25}, ParseCase{"12abc", true, 12},
+                                         ParseCase{"", false, 0}, ParseCase{"abc", false, 0},
+                                         ParseCase{"1e999", false, 0}, ParseCase{".5", true, 0.5},
+                                         ParseCase{"1,5", true, 1}, ParseCase{"-", false, 0}));
+
+TEST(NumbersParseInt, ReadsLeadingIntegerAndRefusesOverflow)
+{
+    int v = 7;
+    EXPECT_TRUE(Numbers::ParseInt("12abc", v));
+    EXPECT_EQ(v, 12);
+    EXPECT_TRUE(Numbers::ParseInt(" -3", v));
+    EXPECT_EQ(v, -3);
+    EXPECT_FALSE(Numbers::ParseInt("abc", v));
+    EXPECT_FALSE(Numbers::ParseInt("99999999999", v));
+    EXPECT_EQ(v, -3);
+}
+
+// A user with a comma-decimal locale must get the same text as everyone else.
+TEST(NumbersLocale, CommaDecimalLocaleDoesNotChangeText)
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8") &&
+        !std::setlocale(LC_ALL, "C.UTF-8"))
+        GTEST_SKIP() << "no locale available";
+    EXPECT_EQ(Numbers::Fixed(1.5, 4), "1.5000");
+    double v = 0;
+    EXPECT_TRUE(Numbers::ParseDouble("2.25", v));
+    EXPECT_DOUBLE_EQ(v, 2.25);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace

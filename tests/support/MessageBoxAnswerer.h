@@ -1,0 +1,30 @@
+#pragma once
+// Answers the message-box seam from a test: records every box shown and replies with the
+// queued answers (wxOK once they run out).
+#include "common/MessageBox.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class MessageBoxAnswerer {
+public:
+    struct Box {
+        std::string message;
+        std::string caption;
+        int style;
+    };
+
+    explicit MessageBoxAnswerer(std::deque<int> answers = {});
+    ~MessageBoxAnswerer();
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+    void Queue(int answer) { answers.push_back(answer); }
+    const std::vector<Box>& Shown() const { return shown; }
+
+private:
+    std::deque<int> answers;
+    std::vector<Box> shown;
+    MessageBox::Handler previous;
+};
