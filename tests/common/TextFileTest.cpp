@@ -1,0 +1,42 @@
+#include "common/TextFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFileSplitLines, AnyLineEndAndEncodingGivesUtf8Lines)
+{
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"", {}},
+        {"\xEF\xBB\xBF" "caf\xC3\xA9\n", {"caf\xC3\xA9"}},
+        {"caf\xE9\r\nok", {"caf\xC3\xA9", "ok"}},
+        {std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10), {"a", "\xC3\xA9"}},
+        {std::string("\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00", 10), {"a", "\xF0\x9F\x98\x80"}},
+        {std::string("\xFF\xFE\x00\xD8z", 5), {"\xEF\xBF\xBD\xEF\xBF\xBD"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextFile::SplitLines(c.bytes), c.lines);
+}
+
+TEST(TextFile, ReadsWhatItWroteAndNamesFilesItCannotRead)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "out.txt").string();
+    std::string error;
+    ASSERT_TRUE(TextFile::WriteAtomically(path, "one\r\ntwo\r\n", error)) << error;
+    Lines lines;
+    ASSERT_TRUE(TextFile::ReadLines(path, lines, error)) << error;
+    EXPECT_EQ(lines, (Lines{"one", "two"}));
+
+    for (const std::string& bad : {(dir.Path() / "missing.txt").string(), dir.Path().string()}) {
+        EXPECT_FALSE(TextFile::ReadLines(bad, lines, error));
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
+    }
+    EXPECT_FALSE(TextFile::WriteAtomically((dir.Path() / "no/such/folder.txt").string(), "x", error));
+    EXPECT_NE(error.find("no/such/folder.txt"), std::string::npos) << error;
+}
