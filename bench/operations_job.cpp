@@ -1,0 +1,63 @@
+// Generating the program of a job: every operation of the list writes its G-code.
+#include "operations/Operation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A job read from job-file lines; each later operation class adds its lines here.
+std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
+{
+    const char* lines[] = {
+        "1|1|Job|part.tap|Aluminum|1|250.0000|300.0000|800.0000|1000.0000|G40|0| As Entered|1|1.0000|0.1000|t.wtl|"
+        "24000.0000|100.0000|50.0000",
+    };
+    std::vector<std::unique_ptr<Operation>> job;
+    for (int i = 0; i < copies; ++i)
+        for (const char* l : lines) job.push_back(CreateOperationFromJobLine(l));
+    return job;
+}
+
+void BM_GenerateJob(benchmark::State& state)
+{
+    auto job = MakeJob(static_cast<int>(state.range(0)));
+    JobSetup settings = *static_cast<JobSetup*>(job.front()->GetData());
+    ToolRecord tool;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (auto& op : job) {
+            op->GenerateGCode(settings, tool);
+            bytes += op->GetGcodeText().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(job.size()));
+}
+BENCHMARK(BM_GenerateJob)->Arg(100)->Arg(1000);
+
+// The writer's hot path: rotated feed moves and arcs, as a rotated pocket writes them.
+void BM_WriterRotatedMoves(benchmark::State& state)
+{
+    std::string out;
+    GCodeWriter w(out);
+    for (auto _ : state) {
+        w.Reset();
+        w.rotCentreX = 1;
+        w.rotCentreY = 2;
+        w.rotAngle = 30;
+        w.SetFeed(20);
+        for (int i = 0; i < 10000; ++i) {
+            const double a = i * 0.01;
+            w.LinearMove(1, std::cos(a) * 3, std::sin(a) * 3, -0.1);
+            w.ArcMove(2, std::cos(a) * 3 + 0.5, std::sin(a) * 3, -0.1, 0.25, 0);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_WriterRotatedMoves);
+
+}  // namespace

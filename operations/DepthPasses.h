@@ -1,0 +1,17 @@
+#pragma once
+// How an operation's depth is divided into passes, and small cut arithmetic.
+#include <string>
+
+// The process-wide Z-step strategy; only "Equal " (with the blank) selects equal passes.
+void SetZStepStrategy(const std::string& s);
+const std::string& ZStepStrategy();
+
+// The step to cut with and, in count, the bound that pass numbers are compared with.
+// A step of 0, a negative step or non-finite input never yields an endless pass count:
+// such a step becomes the whole depth (one pass), and a depth of 0 gives no pass.
+double CalcZPasses(double Ztop, double Zdepth, double Zstep, double& count);
+
+// The second leg of a right triangle with hypotenuse b and leg a.
+double RightTriangleLeg(double a, double b);
+
+double DegToRad(double deg);

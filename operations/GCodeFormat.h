@@ -1,0 +1,10 @@
+#pragma once
+// Number formats of the G-code the writer produces; each number is followed by one blank.
+#include <string>
+
+// Marker for an axis that keeps its position, or a value not set yet. Tested by exact equality.
+inline constexpr double UnknownValue = -1e-20;
+
+std::string FormatGCodeNumber(int n);      // "%02d "
+std::string FormatCoordinate(double v);    // "%.4f "
+std::string FormatFeedRate(double v);      // "%.2f "

@@ -1,0 +1,76 @@
+#pragma once
+// The modal G-code writer each operation owns. Motion goes through the move functions, which
+// write a word only when its value changed; everything else is appended as whole lines.
+#include "operations/GCodeFormat.h"
+#include "operations/JobSetup.h"
+#include "operations/ToolRecord.h"
+
+#include <string>
+
+// Entry-move arguments.
+struct ArcRamp {
+    double StartX = 0, StartY = 0;   // where the cut begins
+    double CentreI = 0, CentreJ = 0; // arc centre minus start
+    double EndX = 0, EndY = 0;       // far end of the ramp arc
+    bool Clockwise = false;          // legs from the start toward the end run clockwise
+    double TargetZ = 0;
+};
+
+struct HelixEntry {
+    double CentreX = 0, CentreY = 0; // entry point and helix centre
+    bool Clockwise = false;
+    double TargetZ = 0;
+    double Width = 0;                // width of the free space the helix must fit in
+};
+
+struct LineRamp {
+    double StartX = 0, StartY = 0, EndX = 0, EndY = 0, TargetZ = 0;
+};
+
+// Centre of the arc of radius r from p1 to p2 in the given sense, as an offset from p1.
+// False (offset untouched) when no such arc exists.
+bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double r, bool clockwise,
+                         double& offsetX, double& offsetY);
+
+class GCodeWriter {
+public:
+    explicit GCodeWriter(std::string& output);
+    GCodeWriter(const GCodeWriter&) = delete;
+    GCodeWriter& operator=(const GCodeWriter&) = delete;
+
+    // Modal memory. Reset sets every value to UnknownValue (motion to -1) and empties the output.
+    double rotCentreX, rotCentreY;
+    double rotAngle;                 // degrees, counter-clockwise; applies only while all three are known
+    double feed;                     // current feed, written on the next feed move
+    double writtenFeed;
+    short writtenMotion;             // 0..3, -1 after Reset
+    std::string& output;
+    double curX, curY, curZ;         // position in the operation's own coordinates
+    double writtenX, writtenY, writtenZ;  // last written, after rotation
+
+    void Reset();
+    void SetPosition(double x, double y, double z);
+    void SetFeed(double f) { feed = f; }
+    void AppendLine(const std::string& text);
+
+    bool RotatePoint(double& x, double& y) const;
+    bool RotateOffset(double& i, double& j) const;
+
+    bool LinearMove(int mode, double x, double y, double z);
+    bool ArcMove(int code, double x, double y, double z, double i, double j);
+    bool ArcMoveRadius(int code, double x, double y, double z, double r);
+
+    // Entry moves: each descends from curZ to its target.
+    bool RampAlongArc(ArcRamp& a, const JobSetup& job, const ToolRecord& tool);
+    bool LinkArcEntry(ArcRamp& a, double radius, const JobSetup& job, ToolRecord& tool);
+    bool PocketEntry(const HelixEntry& h, const JobSetup& job, const ToolRecord& tool);
+    bool HelixDown(const HelixEntry& h, const JobSetup& job, const ToolRecord& tool, double radius, double pitch);
+    bool ZigZagRamp(LineRamp& l, const JobSetup& job, const ToolRecord& tool);
+
+    // Emitters: one per operation kind, each in its own source file.
+    bool EmitJobHeader(const JobSetup& job);
+
+private:
+    void AppendAxisWords(std::string& line, double x, double y, double z);
+    void PlungeStraight(double z) { LinearMove(1, UnknownValue, UnknownValue, z); }
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The job-file line of an operation: its tag, then one "|"-separated value per record field.
+// Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (line feed -> '`', CR -> '~').
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace JobLine {
+
+// Appends each visited field to the line.
+class Writer {
+public:
+    explicit Writer(std::string_view tag) : line(tag) {}
+    void operator()(int v);
+    void operator()(double v);
+    void operator()(bool v);
+    void operator()(const std::string& v);
+    void Add(const std::string& value);
+    std::string Text() && { return std::move(line); }
+
+private:
+    std::string line;
+};
+
+// Reads the visited fields from the tokens of a line. A numeric token that does not begin
+// with a number, or is missing, leaves its field as it was; a missing text becomes empty.
+class Reader {
+public:
+    // tokens: the values after the tag.
+    explicit Reader(std::vector<std::string_view> tokens) : tokens(std::move(tokens)) {}
+    void operator()(int& v);
+    void operator()(double& v);
+    void operator()(bool& v);
+    void operator()(std::string& v);
+    std::string_view Next();
+
+private:
+    std::vector<std::string_view> tokens;
+    size_t next = 0;
+};
+
+// Splits at every "|"; adjacent bars give an empty token.
+std::vector<std::string_view> Split(std::string_view text);
+
+}  // namespace JobLine

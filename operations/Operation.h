@@ -1,0 +1,122 @@
+#pragma once
+// One entry of a job: a parameter record that validates itself, writes itself as a job-file
+// line and writes its G-code through its own modal writer.
+#include "common/Numbers.h"
+#include "operations/GCodeWriter.h"
+#include "operations/JobLine.h"
+#include "operations/OperationTypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+class Operation {
+public:
+    virtual ~Operation() = default;
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+    // Writes the operation's G-code from the job and the current tool; nothing when disabled.
+    // The tool is the caller's current tool: a tool strategy writes its cutting data into it.
+    virtual void GenerateGCode(const JobSetup& job, ToolRecord& tool);
+    // The message of the first failing check, or empty when acceptable or disabled.
+    virtual std::string Validate(const JobSetup& job, const ToolRecord* tool) const;
+    // The tag and the record's values, without the type and enabled fields.
+    virtual std::string GetJobLine() const = 0;
+    // The parameter record; its type follows from Type().
+    virtual void* GetData() = 0;
+    // An enabled copy with the same record and no G-code yet.
+    virtual std::unique_ptr<Operation> Clone() const = 0;
+
+    // The G-code when enabled, else empty.
+    const std::string& GetGcodeText() const;
+    int Type() const { return type; }
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool on) { enabled = on; }
+
+    // Value kinds of the job-file line: "%i", "%.4f", "1"/"0", and texts whose line feeds
+    // become '`' and carriage returns '~'.
+    static std::string FormatInt(int v);
+    static std::string FormatDouble(double v);
+    static std::string FormatBool(bool v);
+    static std::string EscapeText(std::string_view text);
+    static std::string UnescapeText(std::string_view text);
+
+protected:
+    explicit Operation(int typeNumber) : type(typeNumber) {}
+
+    // The class's own emitter and checks; the base handles the enabled flag and the reset.
+    virtual bool Emit(const JobSetup& job, ToolRecord& tool) = 0;
+    virtual std::string Check(const JobSetup& job, const ToolRecord* tool) const = 0;
+
+    std::string gcode;
+    GCodeWriter writer{gcode};
+    bool enabled = true;
+    const int type;
+};
+
+// Refusal of a text that would break its job-file line: the format has no escape for "|".
+inline constexpr std::string_view kBarInTextMessage = "Text fields cannot contain the character |";
+
+// The shared part of every operation class: Derived has `static constexpr int kType` and a
+// record with `JobLineFields(record, visitor)` listing the job-file values in order.
+template <class Derived, class Record>
+class OperationOf : public Operation {
+public:
+    explicit OperationOf(const Record& r) : Operation(Derived::kType), params(r) {}
+
+    std::string GetJobLine() const override
+    {
+        JobLine::Writer w(FindOperationType(Derived::kType)->tag);
+        Record::JobLineFields(params, w);
+        return std::move(w).Text();
+    }
+    void* GetData() override { return &params; }
+    std::unique_ptr<Operation> Clone() const override { return std::make_unique<Derived>(params); }
+    Record& Params() { return params; }
+    const Record& Params() const { return params; }
+
+    std::string Validate(const JobSetup& job, const ToolRecord* tool) const override
+    {
+        std::string message = Operation::Validate(job, tool);
+        if (message.empty() && enabled && HasBarInText()) message = kBarInTextMessage;
+        return message;
+    }
+
+    // Reads "enabled|tag|values..."; null when the tag is not this class's.
+    static std::unique_ptr<Operation> FromJobLine(std::string_view rest)
+    {
+        const size_t bar = rest.find('|');
+        std::string_view enabledField = rest.substr(0, bar);
+        auto tokens = JobLine::Split(bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1));
+        if (tokens.front() != FindOperationType(Derived::kType)->tag) return nullptr;
+        tokens.erase(tokens.begin());
+        auto op = std::make_unique<Derived>(Record{});
+        int on = 1;
+        Numbers::ParseInt(enabledField, on);
+        op->enabled = on != 0;
+        JobLine::Reader reader(std::move(tokens));
+        Record::JobLineFields(op->params, reader);
+        return op;
+    }
+
+protected:
+    Record params;
+
+private:
+    bool HasBarInText() const
+    {
+        bool found = false;
+        auto visitor = [&](const auto& field) {
+            if constexpr (std::is_convertible_v<decltype(field), std::string_view>)
+                found = found || std::string_view(field).find('|') != std::string_view::npos;
+        };
+        Record::JobLineFields(params, visitor);
+        return found;
+    }
+};
+
+// A new operation from a complete job-file line ("type|enabled|tag|values"), or null for an
+// empty line, an unknown type or a tag that does not match the type.
+std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line);
