@@ -32,12 +32,17 @@ size_t Utf8SequenceLength(std::string_view s, size_t i)
 
 }  // namespace
 
+size_t Utf8CharLength(std::string_view text, size_t i)
+{
+    const size_t len = Utf8SequenceLength(text, i);
+    return len == 0 ? 1 : len;
+}
+
 std::string_view Utf8Prefix(std::string_view text, size_t maxBytes)
 {
     size_t end = 0;
     while (end < text.size()) {
-        size_t len = Utf8SequenceLength(text, end);
-        if (len == 0) len = 1;  // a stray byte counts as one character
+        const size_t len = Utf8CharLength(text, end);
         if (end + len > maxBytes) break;
         end += len;
     }

@@ -12,6 +12,10 @@ std::string CommentSafe(std::string_view text);
 // The longest prefix of at most maxBytes bytes that does not cut a UTF-8 character.
 std::string_view Utf8Prefix(std::string_view text, size_t maxBytes);
 
+// Bytes of the character that starts at byte i: its UTF-8 sequence, or 1 for a byte that
+// starts none (a stray byte counts as one character).
+size_t Utf8CharLength(std::string_view text, size_t i);
+
 // The text as UTF-8: valid UTF-8 is kept, anything else is read as ISO-8859-1.
 std::string ToUtf8(std::string_view bytes);
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+struct EngraveParams;
+
 // Entry-move arguments.
 struct ArcRamp {
     double StartX = 0, StartY = 0;   // where the cut begins
@@ -69,6 +71,7 @@ public:
 
     // Emitters: one per operation kind, each in its own source file.
     bool EmitJobHeader(const JobSetup& job);
+    bool EmitEngrave(const EngraveParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -1,5 +1,6 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
+#include "operations/opEngrave.h"
 #include "operations/opJobSettings.h"
 
 namespace {
@@ -10,6 +11,7 @@ Reader ReaderOf(int type)
 {
     switch (type) {
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
+    case opEngrave::kType: return &opEngrave::FromJobLine;
     default: return nullptr;
     }
 }
