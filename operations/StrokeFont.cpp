@@ -9,6 +9,9 @@
 namespace {
 
 constexpr size_t LineCount = StrokeFont::LastCode - StrokeFont::FirstCode + 1;
+// Far beyond any real glyph (the Hershey fonts stay within 50 units): larger values are taken
+// for garbage rather than scaled into coordinates no machine can reach.
+constexpr double MaxFontUnits = 1000;
 
 // Font text that does not start a number reads as 0.
 double ReadNumber(std::string_view text)
@@ -18,13 +21,13 @@ double ReadNumber(std::string_view text)
     return value;
 }
 
-// The whole text is one finite decimal number.
+// The whole text is one decimal number of at most MaxFontUnits.
 bool IsNumber(std::string_view text)
 {
     double value = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && res.ec == std::errc() && res.ptr == text.data() + text.size() &&
-           std::isfinite(value);
+           std::fabs(value) <= MaxFontUnits;
 }
 
 // "x,y" with an optional ";" after it.

@@ -122,6 +122,7 @@ TEST(StrokeFont, MalformedLinesAreNamedAndHaveNoGlyph)
         {"33 8;1,1;2,2 3,3", false}, {"33 abc;1,2", false}, {"33 8;1,2  3,4", false},
         {"33 8", false},          {"", false},              {"33 8;1,2 x,4", false},
         {"33 -2;1,2", false},     {"33;8 1,2", false},      {"33 8;1,2 3", false},
+        {"33 8;1e9,2", false},    {"33 1e9;1,2", false},    {"33 8;1,nan", false},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -136,6 +137,26 @@ TEST(StrokeFont, MalformedLinesAreNamedAndHaveNoGlyph)
             EXPECT_NE(font.Problems()[0].find("line 1 (code 33)"), std::string::npos) << font.Problems()[0];
         }
     }
+}
+
+// Whatever a line holds, reading its character ends: every point read uses up text.
+TEST(StrokeFont, ReadingAnyLineEnds)
+{
+    const std::string alphabet = " ;,-.0123456789e";
+    unsigned state = 12345;
+    TempDir dir;
+    std::string text;
+    for (int code = StrokeFont::FirstCode; code <= StrokeFont::LastCode; ++code) {
+        std::string line = std::to_string(code);
+        for (int i = 0; i < 40; ++i) {
+            state = state * 1103515245u + 12345u;
+            line += alphabet[(state >> 16) % alphabet.size()];
+        }
+        text += line + "\n";
+    }
+    StrokeFont font(dir.Write("random.chr", text));
+    for (int code = 0; code <= StrokeFont::LastCode; ++code)
+        EXPECT_LE(ReadCharacter(font, code).size(), 42u) << "code " << code;
 }
 
 TEST(StrokeFont, UnreadableFilesDoNotOpen)
