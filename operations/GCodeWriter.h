@@ -7,6 +7,9 @@
 
 #include <string>
 
+struct ArcSlotParams;
+struct KeywaySlotParams;
+
 // Entry-move arguments.
 struct ArcRamp {
     double StartX = 0, StartY = 0;   // where the cut begins
@@ -69,6 +72,10 @@ public:
 
     // Emitters: one per operation kind, each in its own source file.
     bool EmitJobHeader(const JobSetup& job);
+    // Each writes the step it cuts with back into the record's Zstep.
+    bool EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolRecord& tool);
+    // May be called again with the same record; starts and ends at the rapid height.
+    bool EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);
