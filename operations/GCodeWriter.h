@@ -9,6 +9,7 @@
 
 struct ArcSlotParams;
 struct KeywaySlotParams;
+struct LinkParams;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -76,6 +77,9 @@ public:
     bool EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolRecord& tool);
     // May be called again with the same record; starts and ends at the rapid height.
     bool EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const ToolRecord& tool);
+    // False when the direction is neither 0 nor 1. Its arc entry sets the tool's RampAngle to
+    // 90 when it finds no centre, so every later ramp with that tool plunges straight.
+    bool EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -1,6 +1,7 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
 #include "operations/opJobSettings.h"
+#include "operations/opLink.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
 
@@ -14,6 +15,7 @@ Reader ReaderOf(int type)
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
     case opSlotLinear::kType: return &opSlotLinear::FromJobLine;
     case opSlotArc::kType: return &opSlotArc::FromJobLine;
+    case opLink::kType: return &opLink::FromJobLine;
     default: return nullptr;
     }
 }
