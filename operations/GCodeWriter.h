@@ -10,6 +10,7 @@
 struct ArcSlotParams;
 struct KeywaySlotParams;
 struct LinkParams;
+struct GearParams;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -80,6 +81,7 @@ public:
     // False when the direction is neither 0 nor 1. Its arc entry sets the tool's RampAngle to
     // 90 when it finds no centre, so every later ramp with that tool plunges straight.
     bool EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool);
+    bool EmitGear(const GearParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -1,5 +1,6 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
+#include "operations/opGear.h"
 #include "operations/opJobSettings.h"
 #include "operations/opLink.h"
 #include "operations/opSlotArc.h"
@@ -16,6 +17,7 @@ Reader ReaderOf(int type)
     case opSlotLinear::kType: return &opSlotLinear::FromJobLine;
     case opSlotArc::kType: return &opSlotArc::FromJobLine;
     case opLink::kType: return &opLink::FromJobLine;
+    case opGear::kType: return &opGear::FromJobLine;
     default: return nullptr;
     }
 }
