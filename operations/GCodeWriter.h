@@ -11,6 +11,7 @@ struct ArcSlotParams;
 struct KeywaySlotParams;
 struct LinkParams;
 struct GearParams;
+struct SplineParams;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -82,6 +83,7 @@ public:
     // 90 when it finds no centre, so every later ramp with that tool plunges straight.
     bool EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool);
     bool EmitGear(const GearParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

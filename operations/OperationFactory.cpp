@@ -5,6 +5,7 @@
 #include "operations/opLink.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
+#include "operations/opSpline.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -18,6 +19,7 @@ Reader ReaderOf(int type)
     case opSlotArc::kType: return &opSlotArc::FromJobLine;
     case opLink::kType: return &opLink::FromJobLine;
     case opGear::kType: return &opGear::FromJobLine;
+    case opSpline::kType: return &opSpline::FromJobLine;
     default: return nullptr;
     }
 }
