@@ -14,6 +14,11 @@ std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
     const char* lines[] = {
         "1|1|Job|part.tap|Aluminum|1|250.0000|300.0000|800.0000|1000.0000|G40|0| As Entered|1|1.0000|0.1000|t.wtl|"
         "24000.0000|100.0000|50.0000",
+        "3|1|KEYWAYSLOT|0.0000|0.0000|2.0000|30.0000|0.6000|0.0100|0.0000|-0.5000|0.1000",
+        "4|1|ARCSLOT|0.0000|0.0000|2.0000|0.6000|0.0000|120.0000|0.0000|-0.5000|0.1000",
+        "16|1|LINK|0.0000|0.0000|3.0000|1.0000|1.0000|0.7500|1|0.0000|-0.5000|0.1000",
+        "10|1|GEAR|0.0000|2.0000|3.0000|24|0|0.1000|0.0200",
+        "17|1|SPLINE|0.0000|2.0000|0.3750|6|0.0000|-0.2000|0.0500",
     };
     std::vector<std::unique_ptr<Operation>> job;
     for (int i = 0; i < copies; ++i)
@@ -26,6 +31,10 @@ void BM_GenerateJob(benchmark::State& state)
     auto job = MakeJob(static_cast<int>(state.range(0)));
     JobSetup settings = *static_cast<JobSetup*>(job.front()->GetData());
     ToolRecord tool;
+    tool.ToolDia = 0.25;
+    tool.Feed = 20;
+    tool.Plunge = 5;
+    tool.RampAngle = 10;
     for (auto _ : state) {
         size_t bytes = 0;
         for (auto& op : job) {

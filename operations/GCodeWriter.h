@@ -8,6 +8,11 @@
 #include <string>
 
 struct EngraveParams;
+struct ArcSlotParams;
+struct KeywaySlotParams;
+struct LinkParams;
+struct GearParams;
+struct SplineParams;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -72,6 +77,15 @@ public:
     // Emitters: one per operation kind, each in its own source file.
     bool EmitJobHeader(const JobSetup& job);
     bool EmitEngrave(const EngraveParams& p, const JobSetup& job, const ToolRecord& tool);
+    // Each writes the step it cuts with back into the record's Zstep.
+    bool EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolRecord& tool);
+    // May be called again with the same record; starts and ends at the rapid height.
+    bool EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const ToolRecord& tool);
+    // False when the direction is neither 0 nor 1. Its arc entry sets the tool's RampAngle to
+    // 90 when it finds no centre, so every later ramp with that tool plunges straight.
+    bool EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool);
+    bool EmitGear(const GearParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -1,7 +1,12 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
 #include "operations/opEngrave.h"
+#include "operations/opGear.h"
 #include "operations/opJobSettings.h"
+#include "operations/opLink.h"
+#include "operations/opSlotArc.h"
+#include "operations/opSlotLinear.h"
+#include "operations/opSpline.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -12,6 +17,11 @@ Reader ReaderOf(int type)
     switch (type) {
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
     case opEngrave::kType: return &opEngrave::FromJobLine;
+    case opSlotLinear::kType: return &opSlotLinear::FromJobLine;
+    case opSlotArc::kType: return &opSlotArc::FromJobLine;
+    case opLink::kType: return &opLink::FromJobLine;
+    case opGear::kType: return &opGear::FromJobLine;
+    case opSpline::kType: return &opSpline::FromJobLine;
     default: return nullptr;
     }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The outside of a link: two circles on a line parallel to X joined by a straight band.
+#include "operations/Operation.h"
+
+struct LinkParams {
+    double Xorign = 0;  // centre of the first circle
+    double Yorign = 0;  // Y of both centres
+    double Length = 0;  // from the first centre to the second, along +X
+    double Width = 0;   // of the band, centred on Y = Yorign
+    double R1 = 0, R2 = 0;
+    int Direction = 0;  // 0 clockwise (G02), 1 counter-clockwise (G03)
+    double Ztop = 0;
+    double Zdepth = 0;
+    double Zstep = 0;   // replaced by the step each generation cuts with
+
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Width), v(r.R1), v(r.R2), v(r.Direction), v(r.Ztop), v(r.Zdepth),
+            v(r.Zstep);
+    }
+};
+
+class opLink : public OperationOf<opLink, LinkParams> {
+public:
+    static constexpr int kType = 16;
+    using OperationOf::OperationOf;
+
+protected:
+    // The arc entry may flatten the current tool's ramp angle (see GCodeWriter::LinkArcEntry).
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitLink(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};

@@ -1,0 +1,11 @@
+#include "operations/opSlotArc.h"
+
+std::string opSlotArc::Check(const JobSetup& job, const ToolRecord* tool) const
+{
+    const auto& p = params;
+    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (p.Ztop > job.Rapid) return "Rapid height is below top of work";
+    if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z start";
+    if (tool && tool->ToolDia >= p.SlotWidth) return "Slot must be wider than tool diameter";
+    return {};
+}

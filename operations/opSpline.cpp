@@ -1,0 +1,13 @@
+#include "operations/opSpline.h"
+
+std::string opSpline::Check(const JobSetup& job, const ToolRecord* tool) const
+{
+    const auto& p = params;
+    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (p.Ztop > job.Rapid) return "Rapid height is below edge of work";
+    if (p.NumTeeth < 1) return "Number of teeth must be greater than zero";
+    if (p.X1 == p.X2) return "X1 must be different than X2";
+    if (p.X1 > p.X2) return "X1 must be less than X2";
+    if (tool && tool->ToolDia > p.SlotWidth) return "Slot width must be greater than tool diameter";
+    return {};
+}
