@@ -32,6 +32,12 @@ struct LineRamp {
 bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double r, bool clockwise,
                          double& offsetX, double& offsetY);
 
+// Records of the operations whose emitters follow.
+struct HoleCircleParams;
+struct HoleLineParams;
+struct HoleListParams;
+struct HoleRectangleParams;
+
 class GCodeWriter {
 public:
     explicit GCodeWriter(std::string& output);
@@ -69,6 +75,10 @@ public:
 
     // Emitters: one per operation kind, each in its own source file.
     bool EmitJobHeader(const JobSetup& job);
+    bool EmitHoleCircle(const HoleCircleParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleLine(const HoleLineParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleList(const HoleListParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleRectangle(const HoleRectangleParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

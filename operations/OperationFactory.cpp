@@ -1,5 +1,6 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
+#include "operations/opHolePatterns.h"
 #include "operations/opJobSettings.h"
 
 namespace {
@@ -10,6 +11,10 @@ Reader ReaderOf(int type)
 {
     switch (type) {
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
+    case opHoleCircle::kType: return &opHoleCircle::FromJobLine;
+    case opHoleList::kType: return &opHoleList::FromJobLine;
+    case opHoleLine::kType: return &opHoleLine::FromJobLine;
+    case opHoleRectangle::kType: return &opHoleRectangle::FromJobLine;
     default: return nullptr;
     }
 }
