@@ -14,6 +14,9 @@ std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
     const char* lines[] = {
         "1|1|Job|part.tap|Aluminum|1|250.0000|300.0000|800.0000|1000.0000|G40|0| As Entered|1|1.0000|0.1000|t.wtl|"
         "24000.0000|100.0000|50.0000",
+        "5|1|CIRCLE|1.0000|2.0000|4.0000|0|0|0.0000|-0.5000|0.1000|0|50.0000",
+        "5|1|CIRCLE|1.0000|2.0000|4.0000|1|3|0.0000|-0.5000|0.1000|0|40.0000",
+        "7|1|CIRCLEPOCKET|0.0000|0.0000|6.0000|0|0.0000|-0.3000|0.1000|45.0000",
     };
     std::vector<std::unique_ptr<Operation>> job;
     for (int i = 0; i < copies; ++i)

@@ -7,6 +7,9 @@
 
 #include <string>
 
+struct CircleParams;
+struct CirclePocketParams;
+
 // Entry-move arguments.
 struct ArcRamp {
     double StartX = 0, StartY = 0;   // where the cut begins
@@ -69,6 +72,10 @@ public:
 
     // Emitters: one per operation kind, each in its own source file.
     bool EmitJobHeader(const JobSetup& job);
+    // rec.Zstep becomes the step that was cut (a pocket circle keeps it); false when InOut is
+    // not 0..3. Both start and end at the rapid height with the tool's feed set.
+    bool EmitCutCircle(CircleParams& rec, const JobSetup& job, const ToolRecord& tool);
+    bool EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

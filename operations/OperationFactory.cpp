@@ -1,6 +1,8 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
 #include "operations/opJobSettings.h"
+#include "operations/opCircle.h"
+#include "operations/opPocketCircle.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -10,6 +12,8 @@ Reader ReaderOf(int type)
 {
     switch (type) {
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
+    case opCircle::kType: return &opCircle::FromJobLine;
+    case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
     default: return nullptr;
     }
 }
