@@ -7,6 +7,13 @@
 
 #include <string>
 
+struct CircleParams;
+struct CirclePocketParams;
+struct HoleCircleParams;
+struct HoleLineParams;
+struct HoleListParams;
+struct HoleRectangleParams;
+
 // Entry-move arguments.
 struct ArcRamp {
     double StartX = 0, StartY = 0;   // where the cut begins
@@ -31,12 +38,6 @@ struct LineRamp {
 // False (offset untouched) when no such arc exists.
 bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double r, bool clockwise,
                          double& offsetX, double& offsetY);
-
-// Records of the operations whose emitters follow.
-struct HoleCircleParams;
-struct HoleLineParams;
-struct HoleListParams;
-struct HoleRectangleParams;
 
 class GCodeWriter {
 public:
@@ -79,6 +80,10 @@ public:
     bool EmitHoleLine(const HoleLineParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitHoleList(const HoleListParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitHoleRectangle(const HoleRectangleParams& p, const JobSetup& job, const ToolRecord& tool);
+    // rec.Zstep becomes the step that was cut (a pocket circle keeps it); false when InOut is
+    // not 0..3. Both start and end at the rapid height with the tool's feed set.
+    bool EmitCutCircle(CircleParams& rec, const JobSetup& job, const ToolRecord& tool);
+    bool EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -2,6 +2,8 @@
 #include "operations/Operation.h"
 #include "operations/opHolePatterns.h"
 #include "operations/opJobSettings.h"
+#include "operations/opCircle.h"
+#include "operations/opPocketCircle.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -15,6 +17,8 @@ Reader ReaderOf(int type)
     case opHoleList::kType: return &opHoleList::FromJobLine;
     case opHoleLine::kType: return &opHoleLine::FromJobLine;
     case opHoleRectangle::kType: return &opHoleRectangle::FromJobLine;
+    case opCircle::kType: return &opCircle::FromJobLine;
+    case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
     default: return nullptr;
     }
 }
