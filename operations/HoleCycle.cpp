@@ -1,5 +1,7 @@
 #include "operations/HoleCycle.h"
 
+#include "operations/CircleParams.h"
+
 namespace {
 
 std::string F(double v)
@@ -50,6 +52,47 @@ void WriteDrilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pa
     w.AppendLine("G80");
 }
 
+// Each hole is one circle cut or pocket from the same record, so from the second hole on its
+// Zstep is the step the emitter wrote back at the hole before.
+template <class Record, class Emit>
+void MillEachHole(GCodeWriter& w, Record rec, const HolePattern& pattern, Emit emit)
+{
+    for (size_t k = 0; k < pattern.holes.size(); ++k) {
+        rec.Xorign = pattern.holes[k].X;
+        rec.Yorign = pattern.holes[k].Y;
+        emit(rec);
+        for (size_t end : pattern.edgeEnds)
+            if (end == k + 1) w.AppendLine("");
+    }
+}
+
+// Milled holes are cut inside, clockwise, in stepped passes each entered at the tool's ramp
+// angle; pocketed holes clockwise at half the tool's diameter between rings.
+void WriteMilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
+                      const ToolRecord& tool)
+{
+    if (c.Type == kHoleMilled) {
+        CircleParams rec;
+        rec.Dia = c.HoleDia;
+        rec.Direction = 0;
+        rec.InOut = 0;
+        rec.Ztop = c.Ztop;
+        rec.Zdepth = c.Depth;
+        rec.Zstep = c.Peck;
+        rec.SpiralStep = false;
+        MillEachHole(w, rec, pattern, [&](CircleParams& r) { w.EmitCutCircle(r, job, tool); });
+        return;
+    }
+    CirclePocketParams rec;
+    rec.Dia = c.HoleDia;
+    rec.Direction = 0;
+    rec.Ztop = c.Ztop;
+    rec.Zdepth = c.Depth;
+    rec.Zstep = c.Peck;
+    rec.StepOver = 50.0;
+    MillEachHole(w, rec, pattern, [&](CirclePocketParams& r) { w.EmitCirclePocket(r, job, tool); });
+}
+
 }  // namespace
 
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
@@ -57,6 +100,6 @@ void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& patte
 {
     if (pattern.holes.empty()) return;
     w.LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
-    if (c.Type == kHoleMilled || c.Type == kHolePocketed) return;
-    WriteDrilledHoles(w, c, pattern, job, tool);
+    if (c.Type == kHoleMilled || c.Type == kHolePocketed) WriteMilledHoles(w, c, pattern, job, tool);
+    else WriteDrilledHoles(w, c, pattern, job, tool);
 }

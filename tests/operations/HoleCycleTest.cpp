@@ -1,3 +1,4 @@
+#include "operations/DepthPasses.h"
 #include "operations/opHolePatterns.h"
 #include "tests/support/CaseName.h"
 
@@ -129,6 +130,144 @@ TEST(HoleCycle, ZeroTapValuesAreWrittenAsTheyAre)
               "G94\r\n"
               "G84 X 0.0000  Y 0.0000  Z 0.0000  R 0.0000  L 0.0000  F 0.00 \r\n"
               "G80\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+ToolRecord EndMill()
+{
+    ToolRecord tool;
+    tool.ToolDia = 0.25;
+    tool.Feed = 10;
+    tool.Plunge = 5;
+    return tool;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A pocketed hole: one circular pocket at half the tool's diameter between rings, clockwise.
+TEST(HoleCycle, PocketedHoleIsAClockwiseCircularPocket)
+{
+    JobSetup job;
+    job.Rapid = 1;
+    job.Clear = 0.1;
+    HoleLineParams p;
+    p.Num = 1;
+    p.Depth = -0.5;
+    p.Peck = 1;
+    p.Type = kHolePocketed;
+    p.HoleDia = 0.75;
+    ToolRecord tool = EndMill();
+    opHoleLine op(p);
+    op.GenerateGCode(job, tool);
+    EXPECT_EQ(op.GetGcodeText(),
+              "G00 Z1.0000 \r\n"
+              "X0.0000 Y0.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.5000 F5.00 \r\n"
+              "G02 X0.0625 I0.0312 F10.00 \r\n"
+              "X-0.1250 I-0.0938 \r\n"
+              "X0.1875 I0.1562 \r\n"
+              "X-0.2500 I-0.2188 \r\n"
+              "X0.2500 I0.2500 \r\n"
+              "X-0.2500 I-0.2500 \r\n"
+              "G00 Z-0.4000 \r\n"
+              "Z1.0000 \r\n");
+}
+
+// Milled holes of a turned outline: the writer turns the circle moves, and an empty line
+// follows each of the four edges, the empty fourth edge of a 2 x 2 array included.
+TEST(HoleCycle, MilledOutlineIsTurnedAndSplitByEdges)
+{
+    HoleRectangleParams r;
+    r.NumLength = 2;
+    r.NumWidth = 2;
+    r.Length = 2;
+    r.Width = 1;
+    r.Orign = 3;
+    r.Depth = -0.2;
+    r.Peck = 1;
+    r.Type = kHoleMilled;
+    r.HoleDia = 1;
+    r.RotAngle = 90;
+    JobSetup job;
+    job.Rapid = 1;
+    job.Clear = 0.1;
+    ToolRecord tool = EndMill();
+    opHoleRectangle op(r);
+    op.GenerateGCode(job, tool);
+    const std::string hole =
+        "Z0.1000 \r\n"
+        "G01 Z0.0000 F5.00 \r\n"
+        "G00 \r\n"
+        "G01 Z-0.2000 \r\n";
+    EXPECT_EQ(op.GetGcodeText(),
+              "(Rotated around X,Y orign by 90.0000 degrees)\r\n"
+              "G00 Z1.0000 \r\n"
+              "X0.0000 Y0.3750 \r\n" + hole +
+              "G02 X-0.0000 Y-0.3750 I-0.0000 J-0.3750 F10.00 \r\n"
+              "X0.0000 Y0.3750 I0.0000 J0.3750 \r\n"
+              "G00 Z1.0000 \r\n"
+              "X0.0000 Y2.3750 \r\n" + hole +
+              "G02 X0.0000 Y1.6250 I-0.0000 J-0.3750 F10.00 \r\n"
+              "X0.0000 Y2.3750 I0.0000 J0.3750 \r\n"
+              "G00 Z1.0000 \r\n"
+              "\r\n"
+              "X-1.0000 \r\n" + hole +
+              "G02 X-1.0000 Y1.6250 I-0.0000 J-0.3750 F10.00 \r\n"
+              "X-1.0000 Y2.3750 I-0.0000 J0.3750 \r\n"
+              "G00 Z1.0000 \r\n"
+              "\r\n"
+              "X-1.0000 Y0.3750 \r\n" + hole +
+              "G02 X-1.0000 Y-0.3750 I-0.0000 J-0.3750 F10.00 \r\n"
+              "X-1.0000 Y0.3750 I-0.0000 J0.3750 \r\n"
+              "G00 Z1.0000 \r\n"
+              "\r\n"
+              "\r\n");
+    // The full array and the drilled types write no edge lines.
+    r.Pattern = 1;
+    opHoleRectangle full(r);
+    full.GenerateGCode(job, tool);
+    EXPECT_EQ(full.GetGcodeText().find("\r\n\r\n"), std::string::npos);
+}
+
+// Every milled hole is an inside cut of its own with the circle's comments; no canned cycle is
+// opened or closed, and the hole record keeps its peck although the cuts adjust their step.
+TEST(HoleCycle, MilledHolesAreInsideCutsOneByOne)
+{
+    SetZStepStrategy("Equal ");
+    JobSetup job;
+    job.Rapid = 1;
+    job.Clear = 0.1;
+    job.UseGcodeComments = true;
+    HoleCircleParams p;
+    p.Num = 3;
+    p.Dia = 4;
+    p.Depth = -0.5;
+    p.Peck = 0.3;
+    p.Type = kHoleMilled;
+    p.HoleDia = 1;
+    ToolRecord tool = EndMill();
+    opHoleCircle op(p);
+    const std::string line = op.GetJobLine();
+    op.GenerateGCode(job, tool);
+    SetZStepStrategy("");
+    const std::string& text = op.GetGcodeText();
+    EXPECT_EQ(text.rfind("(***Hole Circle***)\r\n", 0), 0u);
+    EXPECT_EQ(Count(text, "(***Cut Circle***)\r\n(Inside)\r\n"), 3u);
+    EXPECT_EQ(Count(text, "Zstep: 0.2500 )"), 3u);  // equal passes of the 0.5 depth
+    EXPECT_EQ(Count(text, "G02 "), 6u);              // clockwise, two passes a hole
+    EXPECT_EQ(Count(text, "G03 "), 0u);
+    EXPECT_EQ(Count(text, "G80"), 0u);
+    EXPECT_NE(text.find("(Xorign: -1.0000  Yorign: 1.7321  Dia: 1.0000 Dir: 00  )"), std::string::npos);
+    EXPECT_EQ(op.GetJobLine(), line);
 }
 
 }  // namespace
