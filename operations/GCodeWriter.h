@@ -13,6 +13,12 @@ struct KeywaySlotParams;
 struct LinkParams;
 struct GearParams;
 struct SplineParams;
+struct CircleParams;
+struct CirclePocketParams;
+struct HoleCircleParams;
+struct HoleLineParams;
+struct HoleListParams;
+struct HoleRectangleParams;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -86,6 +92,14 @@ public:
     bool EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool);
     bool EmitGear(const GearParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleCircle(const HoleCircleParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleLine(const HoleLineParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleList(const HoleListParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitHoleRectangle(const HoleRectangleParams& p, const JobSetup& job, const ToolRecord& tool);
+    // rec.Zstep becomes the step that was cut (a pocket circle keeps it); false when InOut is
+    // not 0..3. Both start and end at the rapid height with the tool's feed set.
+    bool EmitCutCircle(CircleParams& rec, const JobSetup& job, const ToolRecord& tool);
+    bool EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -1,9 +1,12 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
+#include "operations/opCircle.h"
 #include "operations/opEngrave.h"
 #include "operations/opGear.h"
+#include "operations/opHolePatterns.h"
 #include "operations/opJobSettings.h"
 #include "operations/opLink.h"
+#include "operations/opPocketCircle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
 #include "operations/opSpline.h"
@@ -22,6 +25,12 @@ Reader ReaderOf(int type)
     case opLink::kType: return &opLink::FromJobLine;
     case opGear::kType: return &opGear::FromJobLine;
     case opSpline::kType: return &opSpline::FromJobLine;
+    case opHoleCircle::kType: return &opHoleCircle::FromJobLine;
+    case opHoleList::kType: return &opHoleList::FromJobLine;
+    case opHoleLine::kType: return &opHoleLine::FromJobLine;
+    case opHoleRectangle::kType: return &opHoleRectangle::FromJobLine;
+    case opCircle::kType: return &opCircle::FromJobLine;
+    case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
     default: return nullptr;
     }
 }
