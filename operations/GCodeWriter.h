@@ -9,6 +9,7 @@
 
 struct CircleParams;
 struct CirclePocketParams;
+struct ToolStrategyRecord;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -76,6 +77,9 @@ public:
     // not 0..3. Both start and end at the rapid height with the tool's feed set.
     bool EmitCutCircle(CircleParams& rec, const JobSetup& job, const ToolRecord& tool);
     bool EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job, const ToolRecord& tool);
+    bool EmitToolChange(const JobSetup& job, const ToolRecord& t);
+    // Writes the changes of spindle and coolant, then hands the strategy's data to the tool.
+    bool EmitToolStrategy(const ToolStrategyRecord& s, const JobSetup& job, ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -3,6 +3,8 @@
 #include "operations/opJobSettings.h"
 #include "operations/opCircle.h"
 #include "operations/opPocketCircle.h"
+#include "operations/opTool.h"
+#include "operations/opToolStrategy.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -14,6 +16,8 @@ Reader ReaderOf(int type)
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
     case opCircle::kType: return &opCircle::FromJobLine;
     case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
+    case opTool::kType: return &opTool::FromJobLine;
+    case opToolStrategy::kType: return &opToolStrategy::FromJobLine;
     default: return nullptr;
     }
 }
