@@ -80,6 +80,7 @@ public:
     bool EmitToolChange(const JobSetup& job, const ToolRecord& t);
     // Writes the changes of spindle and coolant, then hands the strategy's data to the tool.
     bool EmitToolStrategy(const ToolStrategyRecord& s, const JobSetup& job, ToolRecord& tool);
+    bool EmitUserGCode(const std::string& code, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -5,6 +5,7 @@
 #include "operations/opPocketCircle.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
+#include "operations/opEnterGcode.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -18,6 +19,7 @@ Reader ReaderOf(int type)
     case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
     case opTool::kType: return &opTool::FromJobLine;
     case opToolStrategy::kType: return &opToolStrategy::FromJobLine;
+    case opEnterGcode::kType: return &opEnterGcode::FromJobLine;
     default: return nullptr;
     }
 }
