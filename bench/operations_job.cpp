@@ -26,8 +26,12 @@ std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
         "0|0.0000|0.0000|0|0.0000|0.0000|0|0.0000|0.0000|1|-3.0000|0.5000|0.0000",
         "14|1|HOLELINE|0.0000|0.0000|8|0.5000|0.5236|-0.5000|0.1000|2|0.2500|0.0000",
         "15|1|HOLERCTANGLE|0.0000|0.0000|4.0000|3.0000|6|5|2|1|-0.5000|0.1000|0|0.2500|0.0000|15.0000",
+        "2|1|TOOL|0|3|0.2500|0.2500|0|4|2|200.0000|0.0010|3000.0000|10.0000|5.0000|1|0|3.0000|1/4 END MILL|0|0|"
+        "0.0000|0.0000|0.0000|0.0000|0.0000",
+        "20|1|TOOLSTRATEGY|300.0000|0.0020|4000.0000|20.0000|4.0000|0|1|5.0000",
         "5|1|CIRCLE|1.0000|2.0000|4.0000|0|0|0.0000|-0.5000|0.1000|0|50.0000",
         "5|1|CIRCLE|1.0000|2.0000|4.0000|1|3|0.0000|-0.5000|0.1000|0|40.0000",
+        "19|1|UserGCode|G04 P0.5`(probe here)`M00",
         "7|1|CIRCLEPOCKET|0.0000|0.0000|6.0000|0|0.0000|-0.3000|0.1000|45.0000",
     };
     std::vector<std::unique_ptr<Operation>> job;
@@ -49,6 +53,7 @@ void BM_GenerateJob(benchmark::State& state)
         size_t bytes = 0;
         for (auto& op : job) {
             op->GenerateGCode(settings, tool);
+            if (op->Type() == 2) tool = *static_cast<ToolRecord*>(op->GetData());  // as regeneration does
             bytes += op->GetGcodeText().size();
         }
         benchmark::DoNotOptimize(bytes);

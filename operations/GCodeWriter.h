@@ -19,6 +19,7 @@ struct HoleCircleParams;
 struct HoleLineParams;
 struct HoleListParams;
 struct HoleRectangleParams;
+struct ToolStrategyRecord;
 
 // Entry-move arguments.
 struct ArcRamp {
@@ -100,6 +101,10 @@ public:
     // not 0..3. Both start and end at the rapid height with the tool's feed set.
     bool EmitCutCircle(CircleParams& rec, const JobSetup& job, const ToolRecord& tool);
     bool EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job, const ToolRecord& tool);
+    bool EmitToolChange(const JobSetup& job, const ToolRecord& t);
+    // Writes the changes of spindle and coolant, then hands the strategy's data to the tool.
+    bool EmitToolStrategy(const ToolStrategyRecord& s, const JobSetup& job, ToolRecord& tool);
+    bool EmitUserGCode(const std::string& code, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

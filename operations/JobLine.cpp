@@ -1,6 +1,7 @@
 #include "operations/JobLine.h"
 
 #include "common/Numbers.h"
+#include "common/Text.h"
 #include "operations/Operation.h"
 
 std::string Operation::FormatInt(int v)
@@ -63,6 +64,19 @@ void Writer::operator()(const std::string& v)
 void Reader::operator()(std::string& v)
 {
     v = Operation::UnescapeText(Next());
+}
+
+void Writer::operator()(FixedText<const char> v)
+{
+    Add(Operation::EscapeText(v));
+}
+
+void Reader::operator()(FixedText<char> v)
+{
+    const std::string text = Text::ToUtf8(Operation::UnescapeText(Next()));
+    const std::string_view kept = Text::Utf8Prefix(text, v.size - 1);
+    std::memcpy(v.bytes, kept.data(), kept.size());
+    std::memset(v.bytes + kept.size(), 0, v.size - kept.size());
 }
 
 void Writer::Add(const std::string& value)

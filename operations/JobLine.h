@@ -1,11 +1,29 @@
 #pragma once
 // The job-file line of an operation: its tag, then one "|"-separated value per record field.
 // Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (line feed -> '`', CR -> '~').
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace JobLine {
+
+// A zero-terminated text in a fixed byte array (the tool description), visited like a text:
+// written as its bytes, read back as UTF-8 and cut on a character boundary so that it fits
+// with its terminating zero.
+template <class Char>
+struct FixedText {
+    template <size_t N>
+    FixedText(Char (&array)[N]) : bytes(array), size(N)
+    {
+    }
+    operator std::string_view() const { return {bytes, strnlen(bytes, size)}; }
+
+    Char* bytes;
+    size_t size;
+};
+template <class Char, size_t N>
+FixedText(Char (&)[N]) -> FixedText<Char>;
 
 // Appends each visited field to the line.
 class Writer {
@@ -15,6 +33,7 @@ public:
     void operator()(double v);
     void operator()(bool v);
     void operator()(const std::string& v);
+    void operator()(FixedText<const char> v);
     void Add(const std::string& value);
     std::string Text() && { return std::move(line); }
 
@@ -32,6 +51,7 @@ public:
     void operator()(double& v);
     void operator()(bool& v);
     void operator()(std::string& v);
+    void operator()(FixedText<char> v);
     std::string_view Next();
 
 private:

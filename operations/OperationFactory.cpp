@@ -2,6 +2,7 @@
 #include "operations/Operation.h"
 #include "operations/opCircle.h"
 #include "operations/opEngrave.h"
+#include "operations/opEnterGcode.h"
 #include "operations/opGear.h"
 #include "operations/opHolePatterns.h"
 #include "operations/opJobSettings.h"
@@ -10,6 +11,8 @@
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
 #include "operations/opSpline.h"
+#include "operations/opTool.h"
+#include "operations/opToolStrategy.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -31,6 +34,9 @@ Reader ReaderOf(int type)
     case opHoleRectangle::kType: return &opHoleRectangle::FromJobLine;
     case opCircle::kType: return &opCircle::FromJobLine;
     case opPocketCircle::kType: return &opPocketCircle::FromJobLine;
+    case opTool::kType: return &opTool::FromJobLine;
+    case opToolStrategy::kType: return &opToolStrategy::FromJobLine;
+    case opEnterGcode::kType: return &opEnterGcode::FromJobLine;
     default: return nullptr;
     }
 }

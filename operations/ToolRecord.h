@@ -1,6 +1,7 @@
 #pragma once
 // The tool an operation cuts with: the record of a tool-change operation and the main
 // frame's current tool. Plain data, copied whole.
+#include "operations/JobLine.h"
 
 struct ToolRecord {
     int ToolType = 0;       // 0 mill tool, 1 tap
@@ -26,4 +27,14 @@ struct ToolRecord {
     double TapDwell = 0;
     double TapReps = 0;
     double TapRetRPM = 0;
+
+    // The values of the job-file line, in order.
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.ToolType), v(r.ToolNum), v(r.ToolDia), v(r.UserDia), v(r.ToolUnits), v(r.Flutes), v(r.Type), v(r.SFM),
+            v(r.ChipLoad), v(r.Speed), v(r.Feed), v(r.Plunge), v(r.Flood), v(r.Mist), v(r.RampAngle),
+            v(JobLine::FixedText(r.Description)), v(r.TapHand), v(r.TapHolder), v(r.TapPitch), v(r.TapRPM),
+            v(r.TapDwell), v(r.TapReps), v(r.TapRetRPM);
+    }
 };

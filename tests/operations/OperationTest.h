@@ -18,6 +18,9 @@ protected:
         tool.ToolDia = 1;
         tool.Plunge = 3;
         tool.Feed = 9;
+        job.MaxRPM = 10000;
+        job.MaxFeed = 100;
+        job.MaxPlunge = 50;
     }
     ~OperationTest() override { SetZStepStrategy(""); }
 
@@ -27,6 +30,20 @@ protected:
         return op.GetGcodeText();
     }
 };
+
+// Checks that the operation's job-file line is exactly `line` and that reading it back gives
+// an operation of the same type with the same line; returns that operation (null on failure).
+inline std::unique_ptr<Operation> ExpectJobLineRoundTrip(const Operation& op, const std::string& line)
+{
+    EXPECT_EQ(op.GetJobLine(), line);
+    auto back = CreateOperationFromJobLine(std::to_string(op.Type()) + "|1|" + line);
+    EXPECT_NE(back, nullptr) << line;
+    if (back) {
+        EXPECT_EQ(back->Type(), op.Type());
+        EXPECT_EQ(back->GetJobLine(), line);
+    }
+    return back;
+}
 
 // One row of a validation table: a change to a sound record (or the tool) and the message
 // that the first failing check gives.

@@ -28,13 +28,7 @@ TEST(CircleJobLine, RoundTripKeepsEveryField)
     c.Yorign = -2;
     c.Direction = 1;
     c.SpiralStep = true;
-    opCircle op(c);
-    const std::string line = "CIRCLE|1.5000|-2.0000|4.0000|1|3|0.0000|-0.5000|0.2500|1|50.0000";
-    EXPECT_EQ(op.GetJobLine(), line);
-    auto back = CreateOperationFromJobLine("5|1|" + line);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->Type(), opCircle::kType);
-    EXPECT_EQ(back->GetJobLine(), line);
+    ExpectJobLineRoundTrip(opCircle(c), "CIRCLE|1.5000|-2.0000|4.0000|1|3|0.0000|-0.5000|0.2500|1|50.0000");
 }
 
 TEST(CircleJobLine, SpiralStepIsSetOnlyByAPositiveToken)

@@ -27,11 +27,7 @@ TEST(CirclePocketJobLine, RoundTripKeepsEveryField)
     p.Yorign = 3;
     p.Direction = 1;
     const std::string line = "CIRCLEPOCKET|-1.2500|3.0000|4.0000|1|0.0000|-0.5000|0.2500|50.0000";
-    EXPECT_EQ(opPocketCircle(p).GetJobLine(), line);
-    auto back = CreateOperationFromJobLine("7|1|" + line);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->Type(), opPocketCircle::kType);
-    EXPECT_EQ(back->GetJobLine(), line);
+    ExpectJobLineRoundTrip(opPocketCircle(p), line);
     EXPECT_EQ(CreateOperationFromJobLine("7|1|CIRCLE|" + line.substr(13)), nullptr);
 }
 

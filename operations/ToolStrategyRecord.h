@@ -1,0 +1,32 @@
+#pragma once
+// The cutting data of a tool: what a tool strategy hands to the operations after it, and what
+// a tool and a tool strategy check against the machine.
+#include "operations/JobSetup.h"
+#include "operations/ToolRecord.h"
+
+#include <string>
+
+struct ToolStrategyRecord {
+    double SFM = 0;
+    double ChipLoad = 0;
+    double Speed = 0;
+    double Feed = 0;
+    double Plunge = 0;
+    int Flood = 0;
+    int Mist = 0;
+    double RampAngle = 0;
+
+    static ToolStrategyRecord Of(const ToolRecord& tool);
+    void ApplyTo(ToolRecord& tool) const;
+
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.SFM), v(r.ChipLoad), v(r.Speed), v(r.Feed), v(r.Plunge), v(r.Flood), v(r.Mist), v(r.RampAngle);
+    }
+};
+
+// The checks of cutting data, in order: least values, then the machine's maxima. A tool and
+// a strategy differ only in the least plunge rate and its message.
+std::string CheckCuttingData(const ToolStrategyRecord& d, const JobSetup& job, double minPlunge,
+                             const char* plungeMessage);
