@@ -14,6 +14,8 @@ std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
     const char* lines[] = {
         "1|1|Job|part.tap|Aluminum|1|250.0000|300.0000|800.0000|1000.0000|G40|0| As Entered|1|1.0000|0.1000|t.wtl|"
         "24000.0000|100.0000|50.0000",
+        "6|1|RECTANGLE|0.0000|0.0000|3.0000|2.0000|0.2500|0|2|1|0.0000|-0.5000|0.1000|15.0000|50.0000",
+        "8|1|RECTPOCKET|0.0000|0.0000|3.0000|2.0000|2|0.0000|-0.5000|0.1000|40.0000|0.2500|15.0000|0",
     };
     std::vector<std::unique_ptr<Operation>> job;
     for (int i = 0; i < copies; ++i)

@@ -1,6 +1,8 @@
 #include "common/Numbers.h"
 #include "operations/Operation.h"
 #include "operations/opJobSettings.h"
+#include "operations/opPocketRectangle.h"
+#include "operations/opRectangle.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -10,6 +12,8 @@ Reader ReaderOf(int type)
 {
     switch (type) {
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
+    case opRectangle::kType: return &opRectangle::FromJobLine;
+    case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
     default: return nullptr;
     }
 }
