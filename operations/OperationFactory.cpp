@@ -3,6 +3,7 @@
 #include "operations/opJobSettings.h"
 #include "operations/opPocketRectangle.h"
 #include "operations/opRectangle.h"
+#include "operations/opSurface.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -14,6 +15,7 @@ Reader ReaderOf(int type)
     case opJobSettings::kType: return &opJobSettings::FromJobLine;
     case opRectangle::kType: return &opRectangle::FromJobLine;
     case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
+    case opSurface::kType: return &opSurface::FromJobLine;
     default: return nullptr;
     }
 }
