@@ -26,6 +26,7 @@ struct HelixEntry {
 struct RectangleParams;
 struct RectPocketParams;
 struct SurfaceParams;
+struct PolygonParams;
 
 struct LineRamp {
     double StartX = 0, StartY = 0, EndX = 0, EndY = 0, TargetZ = 0;
@@ -76,6 +77,7 @@ public:
     bool EmitCutRectangle(RectangleParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitRectPocket(RectPocketParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -2,6 +2,7 @@
 #include "operations/Operation.h"
 #include "operations/opJobSettings.h"
 #include "operations/opPocketRectangle.h"
+#include "operations/opPolygon.h"
 #include "operations/opRectangle.h"
 #include "operations/opSurface.h"
 
@@ -16,6 +17,7 @@ Reader ReaderOf(int type)
     case opRectangle::kType: return &opRectangle::FromJobLine;
     case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
     case opSurface::kType: return &opSurface::FromJobLine;
+    case opPolygon::kType: return &opPolygon::FromJobLine;
     default: return nullptr;
     }
 }

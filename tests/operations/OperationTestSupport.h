@@ -54,3 +54,29 @@ inline void ExpectRoundTrip(const std::string& line)
     EXPECT_EQ(copy->GetJobLine(), op->GetJobLine());
     EXPECT_EQ(copy->Type(), op->Type());
 }
+
+// One G-code case of a shape operation: its job-file line, the tool's ramp angle and the job's
+// comment flag, and the exact text it must write.
+struct GCodeCase {
+    const char* name;
+    std::string line;
+    double rampAngle;
+    bool comments;
+    const char* gcode;
+};
+
+class ShapeGCode : public testing::TestWithParam<GCodeCase> {
+protected:
+    std::string Written()
+    {
+        ShapeJob s;
+        s.tool.RampAngle = GetParam().rampAngle;
+        s.job.UseGcodeComments = GetParam().comments;
+        return s.GCode(GetParam().line);
+    }
+};
+
+inline std::string CaseName(const testing::TestParamInfo<GCodeCase>& info)
+{
+    return info.param.name;
+}

@@ -99,22 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // The stepover is not a matter of validation: 0 cuts the slot only.
                     CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0.1|0|0.125|0|0", ""}));
 
-struct GCodeCase {
-    const char* name;
-    const char* line;
-    double rampAngle;
-    bool comments;
-    const char* gcode;
-};
-
-class RectangleGCode : public testing::TestWithParam<GCodeCase> {};
+class RectangleGCode : public ShapeGCode {};
 
 TEST_P(RectangleGCode, ExactText)
 {
-    ShapeJob s;
-    s.tool.RampAngle = GetParam().rampAngle;
-    s.job.UseGcodeComments = GetParam().comments;
-    EXPECT_EQ(s.GCode(GetParam().line), GetParam().gcode);
+    EXPECT_EQ(Written(), GetParam().gcode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "X1.5000 F10.00 \r\n"
                   "G00 Z-0.1000 \r\n"
                   "Z1.0000 \r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(RectangleGCode, PocketChoiceWritesThePocketAndKeepsItsZStep)
 {
