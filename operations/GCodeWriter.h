@@ -27,6 +27,7 @@ struct RectangleParams;
 struct RectPocketParams;
 struct SurfaceParams;
 struct PolygonParams;
+struct ThreadMillParams;
 
 struct LineRamp {
     double StartX = 0, StartY = 0, EndX = 0, EndY = 0, TargetZ = 0;
@@ -78,6 +79,7 @@ public:
     bool EmitRectPocket(RectPocketParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitThreadMill(const ThreadMillParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

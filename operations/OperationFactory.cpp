@@ -5,6 +5,7 @@
 #include "operations/opPolygon.h"
 #include "operations/opRectangle.h"
 #include "operations/opSurface.h"
+#include "operations/opThreadmill.h"
 
 namespace {
 using Reader = std::unique_ptr<Operation> (*)(std::string_view);
@@ -18,6 +19,7 @@ Reader ReaderOf(int type)
     case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
     case opSurface::kType: return &opSurface::FromJobLine;
     case opPolygon::kType: return &opPolygon::FromJobLine;
+    case opThreadmill::kType: return &opThreadmill::FromJobLine;
     default: return nullptr;
     }
 }
