@@ -3,6 +3,8 @@
 #include "operations/CircleIntersection.h"
 #include "operations/CircleParams.h"
 #include "operations/DepthPasses.h"
+#include "operations/CutPasses.h"
+#include "operations/EmitterLines.h"
 #include "operations/GCodeWriter.h"
 
 #include <algorithm>
@@ -11,21 +13,10 @@
 namespace {
 constexpr double U = UnknownValue;
 
-// Z of pass i: i steps below the top, never below the final depth.
-double PassZ(double top, double depth, double step, double i)
-{
-    return std::max(top - i * step, depth);
-}
-
 std::string DepthWords(double top, double depth, double step)
 {
     return "Ztop: " + FormatCoordinate(top) + " Zdepth: " + FormatCoordinate(depth) + " Zstep: " +
            FormatCoordinate(step) + ")";
-}
-
-std::string PassCountLine(double count, double step)
-{
-    return "(will make  " + FormatCoordinate(count) + " cuts of:  " + FormatCoordinate(step) + ")";
 }
 
 // One full circle about (x, y) from the current point, as two half circles of the given radius.
@@ -115,7 +106,7 @@ bool GCodeWriter::EmitCutCircle(CircleParams& rec, const JobSetup& job, const To
         AppendLine("(Xorign: " + FormatCoordinate(rec.Xorign) + " Yorign: " + FormatCoordinate(rec.Yorign) +
                    " Dia: " + FormatCoordinate(rec.Dia) + "Dir: " + FormatGCodeNumber(rec.Direction) + " )");
         AppendLine("(" + DepthWords(rec.Ztop, rec.Zdepth, step));
-        AppendLine(PassCountLine(count, step));
+        AppendLine(PassComment(count, step));
     }
     if (!knownSide) return false;
     const double t = tool.ToolDia, x = rec.Xorign, y = rec.Yorign;
@@ -131,7 +122,7 @@ bool GCodeWriter::EmitCutCircle(CircleParams& rec, const JobSetup& job, const To
 
     double dx = 0, dy = 0;
     for (double i = 1; i <= count; ++i) {
-        const double z = rec.SpiralStep ? rec.Zdepth : PassZ(rec.Ztop, rec.Zdepth, step, i);
+        const double z = rec.SpiralStep ? rec.Zdepth : PassZ(rec.Ztop, rec.Zdepth, i, step);
         SetFeed(tool.Plunge);
         HelixDown(HelixEntry{x, y, rec.Direction == 0, z, 2 * r}, job, tool, r, rec.SpiralStep ? pitch : 0);
         dx = curX - x;
@@ -163,7 +154,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
         AppendLine("(Xorign: " + FormatCoordinate(rec.Xorign) + " Yorign: " + FormatCoordinate(rec.Yorign) +
                    " Dia: " + FormatCoordinate(rec.Dia) + " StepOver: " + FormatCoordinate(rec.StepOver) + " )");
         AppendLine("(Direction: " + FormatGCodeNumber(rec.Direction) + " " + DepthWords(rec.Ztop, rec.Zdepth, step));
-        AppendLine(PassCountLine(count, step));
+        AppendLine(PassComment(count, step));
     }
     const double t = tool.ToolDia, x = rec.Xorign, y = rec.Yorign;
     const double rmax = (rec.Dia - t) / 2;  // farthest the tool centre may go from the centre
@@ -175,7 +166,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
         LinearMove(0, x, y, U);
         LinearMove(0, U, U, floor + job.Clear);
         SetFeed(tool.Plunge);
-        const double z = PassZ(rec.Ztop, rec.Zdepth, step, i);
+        const double z = PassZ(rec.Ztop, rec.Zdepth, i, step);
         floor = z;
         PocketEntry(HelixEntry{x, y, rec.Direction == 0, z, rec.Dia}, job, tool);
         SetFeed(tool.Feed);

@@ -37,6 +37,12 @@ struct HelixEntry {
     double Width = 0;                // width of the free space the helix must fit in
 };
 
+struct RectangleParams;
+struct RectPocketParams;
+struct SurfaceParams;
+struct PolygonParams;
+struct ThreadMillParams;
+
 struct LineRamp {
     double StartX = 0, StartY = 0, EndX = 0, EndY = 0, TargetZ = 0;
 };
@@ -105,6 +111,11 @@ public:
     // Writes the changes of spindle and coolant, then hands the strategy's data to the tool.
     bool EmitToolStrategy(const ToolStrategyRecord& s, const JobSetup& job, ToolRecord& tool);
     bool EmitUserGCode(const std::string& code, const JobSetup& job, const ToolRecord& tool);
+    bool EmitCutRectangle(RectangleParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitRectPocket(RectPocketParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolRecord& tool);
+    bool EmitThreadMill(const ThreadMillParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     void AppendAxisWords(std::string& line, double x, double y, double z);

@@ -8,9 +8,14 @@
 #include "operations/opJobSettings.h"
 #include "operations/opLink.h"
 #include "operations/opPocketCircle.h"
+#include "operations/opPocketRectangle.h"
+#include "operations/opPolygon.h"
+#include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
 #include "operations/opSpline.h"
+#include "operations/opSurface.h"
+#include "operations/opThreadmill.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
 
@@ -37,6 +42,11 @@ Reader ReaderOf(int type)
     case opTool::kType: return &opTool::FromJobLine;
     case opToolStrategy::kType: return &opToolStrategy::FromJobLine;
     case opEnterGcode::kType: return &opEnterGcode::FromJobLine;
+    case opRectangle::kType: return &opRectangle::FromJobLine;
+    case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
+    case opSurface::kType: return &opSurface::FromJobLine;
+    case opPolygon::kType: return &opPolygon::FromJobLine;
+    case opThreadmill::kType: return &opThreadmill::FromJobLine;
     default: return nullptr;
     }
 }

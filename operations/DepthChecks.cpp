@@ -1,0 +1,9 @@
+#include "operations/DepthChecks.h"
+
+std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double Zstep, const char* finishMessage)
+{
+    if (Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (Ztop > job.Rapid) return "Rapid height is below top of work";
+    if (Zdepth >= Ztop) return finishMessage;
+    return {};
+}

@@ -1,0 +1,93 @@
+// The polygon: a profile at the tool-centre radius with a zig-zag ramp along the first side,
+// or a pocket of concentric polygons growing from the centre by one stepover each.
+#include "operations/DepthPasses.h"
+#include "operations/ShapeEmitting.h"
+#include "operations/opPolygon.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr double U = UnknownValue;
+
+struct UnitVector {
+    double x, y;
+};
+
+// Feed moves round the polygon of radius rho: vertices 0 .. N-1 and back to vertex 0.
+void CutRing(GCodeWriter& w, double x, double y, double rho, const std::vector<UnitVector>& vertices)
+{
+    for (const auto& v : vertices) w.LinearMove(1, x + rho * v.x, y + rho * v.y, U);
+    w.LinearMove(1, x + rho * vertices[0].x, y + rho * vertices[0].y, U);
+}
+}  // namespace
+
+bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolRecord& tool)
+{
+    const int N = p.NumSides;
+    // Fewer than three sides make no polygon (and no angle to divide by).
+    if (N < 3) return false;
+    double count = 0;
+    p.Zstep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (job.UseGcodeComments) {
+        static const char* const kSides[] = {"Inside ", "Outside ", "on Line ", "Pocket "};
+        const std::string side = p.InOut >= 0 && p.InOut <= 3 ? kSides[p.InOut] : "";
+        AppendLine("(***Polygon***)");
+        AppendLine("( Cut " + side + " defined by " + (p.Form == 0 ? " Inscribed Circle" : " Circumscribed Circle ") +
+                   " cut in " + (p.Direction == 0 ? " CW " : " CCW ") + "direction)");
+        AppendLine("(Xorign: " + FormatCoordinate(p.Xorign) + " Yorign: " + FormatCoordinate(p.Yorign) + " Dia: " +
+                   FormatCoordinate(p.Dia) + " )");
+        AppendLine("(" + FormatGCodeNumber(N) + " Sides, Start Angle: " + FormatCoordinate(p.StartAngle) + ")");
+        AppendLine(DepthComment(p.Ztop, p.Zdepth, p.Zstep));
+        AppendLine(PassComment(count, p.Zstep));
+    }
+
+    // Vertex radius from the half central angle; tool-centre radius from the half interior angle.
+    const double r = tool.ToolDia * 0.5;
+    const double R = p.Form != 0 ? p.Dia * 0.5 : p.Dia / (2 * std::cos(DegToRad(180.0 / N)));
+    const double s = std::sin(DegToRad(0.5 * ((N - 2) * 180.0 / N)));
+    double u = 0;
+    switch (p.InOut) {
+    case 0:
+    case 3: u = R - r / s; break;
+    case 1: u = R + r / s; break;
+    case 2: u = R; break;
+    default: break;
+    }
+    std::vector<UnitVector> vertices;
+    vertices.reserve(N);
+    double a = p.StartAngle;
+    for (int i = 0; i < N; ++i) {
+        vertices.push_back({std::cos(DegToRad(a)), std::sin(DegToRad(a))});
+        a += p.Direction != 0 ? 360.0 / N : -360.0 / N;
+    }
+    const double X = p.Xorign, Y = p.Yorign;
+
+    LinearMove(0, U, U, job.Rapid);
+    if (p.InOut < 3) {
+        for (double k = 1; k <= count; ++k) {
+            LinearMove(0, X + u * vertices[0].x, Y + u * vertices[0].y, job.Rapid);
+            LinearMove(0, U, U, p.Ztop + job.Clear);
+            SetFeed(tool.Feed);
+            LineRamp ramp{curX, curY, X + u * vertices[1].x, Y + u * vertices[1].y,
+                          PassZ(p.Ztop, p.Zdepth, k, p.Zstep)};
+            ZigZagRamp(ramp, job, tool);
+            CutRing(*this, X, Y, u, vertices);
+        }
+    } else {
+        const double d = tool.ToolDia * p.StepOver / 100;
+        // No usable stepover (0 included) gives no rings.
+        const double q = u / d;
+        const double rings = std::isfinite(q) && std::trunc(q) >= 0 && q < INT_MAX ? std::trunc(q) + 1 : 0;
+        for (double k = 1; k <= count; ++k) {
+            PocketEntry(HelixEntry{X, Y, p.Direction == 0, PassZ(p.Ztop, p.Zdepth, k, p.Zstep), p.Dia}, job, tool);
+            SetFeed(tool.Feed);
+            LinearMove(1, X, Y, U);
+            double rho = d;
+            for (double j = 0; j < rings; ++j, rho += d) CutRing(*this, X, Y, rho > u ? u : rho, vertices);
+        }
+    }
+    LinearMove(0, U, U, job.Rapid);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A rectangular pocket with optionally rounded corners, rotated about its reference point.
+// It comes only from job lines and copies; a rectangle with the pocket choice writes the same.
+#include "operations/Operation.h"
+
+struct RectPocketParams {
+    double Xorign = 0, Yorign = 0;  // the reference point
+    double Length = 0, Width = 0;   // along X and Y
+    int Orign = 0;                  // reference point: 0 NW, 1 NE, 2 centre, 3 SW, 4 SE
+    double Ztop = 0, Zdepth = 0;
+    double Zstep = 0;               // replaced by the step used
+    double StepOver = 0;            // percent of the tool diameter
+    double CorR = 0;                // corner radius of the pocket; 0 sharp
+    double RotAngle = 0;            // degrees about the reference point
+    int Direction = 0;              // 0 clockwise, 1 counter-clockwise
+
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Width), v(r.Orign), v(r.Ztop), v(r.Zdepth), v(r.Zstep),
+            v(r.StepOver), v(r.CorR), v(r.RotAngle), v(r.Direction);
+    }
+};
+
+class opPocketRectangle : public OperationOf<opPocketRectangle, RectPocketParams> {
+public:
+    static constexpr int kType = 8;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitRectPocket(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};

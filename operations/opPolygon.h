@@ -1,0 +1,35 @@
+#pragma once
+// A regular polygon about a centre, given by the diameter of its inscribed or circumscribed
+// circle, cut inside, outside or on its outline, or cleared as a pocket of concentric polygons.
+#include "operations/Operation.h"
+
+struct PolygonParams {
+    double Xorign = 0, Yorign = 0;  // the centre
+    double Dia = 0;                 // diameter of the defining circle
+    int Form = 0;                   // 0 the circle is inscribed (touches the sides), else circumscribed
+    int NumSides = 0;               // at least 3
+    double StartAngle = 0;          // polar angle of the first vertex, degrees
+    int Direction = 0;              // 0 clockwise, else counter-clockwise
+    int InOut = 0;                  // 0 inside, 1 outside, 2 on the line, 3 pocket
+    double Ztop = 0, Zdepth = 0;
+    double Zstep = 0;               // replaced by the step used
+    bool SpiralStep = false;        // kept with the job; the passes do not depend on it
+    double StepOver = 0;            // pocket: percent of the tool diameter
+
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.Xorign), v(r.Yorign), v(r.Dia), v(r.Form), v(r.NumSides), v(r.StartAngle), v(r.Direction), v(r.InOut),
+            v(r.Ztop), v(r.Zdepth), v(r.Zstep), v(r.SpiralStep), v(r.StepOver);
+    }
+};
+
+class opPolygon : public OperationOf<opPolygon, PolygonParams> {
+public:
+    static constexpr int kType = 21;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitPolygon(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};

@@ -1,0 +1,12 @@
+#include "operations/opSurface.h"
+
+#include "operations/DepthChecks.h"
+
+std::string opSurface::Check(const JobSetup& job, const ToolRecord*) const
+{
+    const auto& p = params;
+    if (auto m = CheckDepths(job, p.Ztop, p.Zdepth, p.Zstep, "Z finish must be less than Z start"); !m.empty()) return m;
+    // Rows need a spacing: without one the raster has no end.
+    if (!(p.StepOver > 0)) return "Step Over must be larger than Zero";
+    return {};
+}

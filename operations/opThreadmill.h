@@ -1,0 +1,29 @@
+#pragma once
+// A thread milled by helical interpolation, one full turn per lead, inside or outside.
+#include "operations/Operation.h"
+
+struct ThreadMillParams {
+    double Xcen = 0, Ycen = 0;  // the thread's axis
+    double Diameter = 0;        // the circle the tool's cutting edge runs on
+    double Pitch = 0;           // metric job: lead in mm; inch job: threads per inch
+    double Ztop = 0, Zdepth = 0;
+    int InOut = 0;              // 0 internal thread, else external
+    int Hand = 0;               // 0 right-hand, else left-hand
+    int Dizi = 0;               // 0 climb milling, else conventional
+
+    template <class Self, class Visitor>
+    static void JobLineFields(Self& r, Visitor&& v)
+    {
+        v(r.Xcen), v(r.Ycen), v(r.Diameter), v(r.Pitch), v(r.Ztop), v(r.Zdepth), v(r.InOut), v(r.Hand), v(r.Dizi);
+    }
+};
+
+class opThreadmill : public OperationOf<opThreadmill, ThreadMillParams> {
+public:
+    static constexpr int kType = 11;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitThreadMill(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};
