@@ -10,3 +10,13 @@ ctest --output-on-failure -j"$(nproc)" -LE gui
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a ctest --output-on-failure -L gui
 fi
+
+# The core's tests again under AddressSanitizer and ThreadSanitizer; only the core tests are
+# built there, to keep the time down.
+cd "$ROOT"
+for sanitizer in address thread; do
+    dir="$ROOT/build-${sanitizer:0:1}san"
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE=$sanitizer -DDEVIZEV_BENCH=OFF
+    cmake --build "$dir" -j"$(nproc)" --target core_tests
+    "$dir/tests/core_tests"
+done

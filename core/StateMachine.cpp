@@ -1,0 +1,34 @@
+#include "core/StateMachine.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+constexpr int kSlots = 6;
+// The controller each slot's machine belongs to; null for an empty slot.
+std::array<std::atomic<Controller*>, kSlots> machines{};
+std::atomic<int> length{0};
+
+bool IsSlot(int index)
+{
+    return index >= 0 && index < length;
+}
+}  // namespace
+
+void StateMachineCreate(Controller* controller, int index, int count)
+{
+    length = count < kSlots ? count : kSlots;
+    if (!IsSlot(index)) return;
+    Controller* empty = nullptr;
+    machines[index].compare_exchange_strong(empty, controller);
+}
+
+void StateMachineDestroy(int index)
+{
+    if (IsSlot(index)) machines[index] = nullptr;
+}
+
+StateNumber StateMachineGetState(int /*index*/)
+{
+    return kStateIdle;
+}

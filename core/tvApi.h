@@ -1,0 +1,73 @@
+#pragma once
+// The exported interface of the machine-control core. Every function takes a controller
+// instance 0..5 (tvCntlInit takes the profile name first) and answers a result code of
+// core/ApiResult.h; none throws.
+//
+// Texts in are UTF-8 and stay owned by the caller; a null text counts as empty where the
+// function allows it. Texts out go into a buffer the caller owns, of `len` bytes: it is
+// zero-filled, then receives at most len-1 bytes, so it is always terminated; a null buffer
+// or a length below 1 answers -2 and writes nothing. Out pointers are the caller's; on any
+// refusal nothing is written through them.
+
+#define TV_API extern "C" __attribute__((visibility("default")))
+
+// Controller instances.
+TV_API int tvCntlInit(const char* profileName, int inst);  // answers inst
+TV_API int tvCntlCleanup(int inst);
+TV_API int tvCntlSetMode(int inst, double mode);  // 0 mill, 1 and 2 lathe, 3 knife, 4 3D printer
+TV_API int tvCntlGetMode(int inst, int* mode);
+
+// Error list and log.
+TV_API int tvCntlGetLastError(int inst, char* buffer, int len);  // -11: none pending, last text copied
+TV_API int tvCntlSetLastError(int inst, const char* text);
+TV_API int tvCntlGetLastLogMsg(int inst, char* buffer, int len);  // -11: none pending, last line copied
+TV_API int tvCntlLog(int inst, const char* message, const char* sourceFile, int line);  // sourceFile may be null
+TV_API int tvCntlGetLogging(int inst, int* flag);
+TV_API int tvCntlSetLogging(int inst, int flag);
+
+// Profile.
+TV_API int tvProfileGetString(int inst, const char* section, const char* key, char* buffer, int len,
+                              const char* fallback);  // fallback may be null
+TV_API int tvProfileGetInt(int inst, const char* section, const char* key, int* value, int fallback);
+TV_API int tvProfileGetDouble(int inst, const char* section, const char* key, double* value, double fallback);
+TV_API int tvProfileWriteString(int inst, const char* section, const char* key, const char* value);
+TV_API int tvProfileWriteInt(int inst, const char* section, const char* key, int value);
+TV_API int tvProfileWriteDouble(int inst, const char* section, const char* key, double value);
+TV_API int tvProfileDeleteKey(int inst, const char* section, const char* key);
+TV_API int tvProfileDeleteSection(int inst, const char* section);
+TV_API int tvProfileExists(int inst, const char* section, const char* key);  // 1 or 0; key may be null
+TV_API int tvProfileSave(int inst);
+TV_API int tvProfileGetName(int inst, char* buffer, int len);
+
+// Spindle; a range is 0..19 (-22 otherwise).
+TV_API int tvSpindleCalcCSSToRPM(int inst, double diameter, int inch);
+TV_API int tvSpindleGetCommandRPM(int inst, double* rpm);
+TV_API int tvSpindleSetCommandRPM(int inst, double rpm);
+TV_API int tvSpindleGetMotorRPM(int inst, double* rpm);
+TV_API int tvSpindleGetTrueRPM(int inst, double* rpm);
+TV_API int tvSpindleGetSensorRPM(int inst, double* rpm);
+TV_API int tvSpindleSetSensorRPM(int inst, double rpm);
+TV_API int tvSpindleGetOverride(int inst, double* factor);
+TV_API int tvSpindleSetOverride(int inst, double factor);
+TV_API int tvSpindleGetMotorMaxRPM(int inst, double* rpm);
+TV_API int tvSpindleSetMotorMaxRPM(int inst, double rpm);
+TV_API int tvSpindleGetCurrentRange(int inst, int* range);
+TV_API int tvSpindleSetRange(int inst, int range);
+TV_API int tvSpindleGetDirection(int inst, int* direction);
+TV_API int tvSpindleSetDirection(int inst, int direction);
+TV_API int tvSpindleSetDirectionWait(int inst, int direction);
+TV_API int tvSpindleGetMaxRPM(int inst, int range, double* rpm);
+TV_API int tvSpindleSetMaxRPM(int inst, int range, double rpm);
+TV_API int tvSpindleGetMinRPM(int inst, int range, double* rpm);
+TV_API int tvSpindleSetMinRPM(int inst, int range, double rpm);
+TV_API int tvSpindleGetFeedbackRatio(int inst, int range, double* ratio);
+TV_API int tvSpindleSetFeedbackRatio(int inst, int range, double ratio);
+TV_API int tvSpindleGetMotorAccel(int inst, int range, double* accel);
+TV_API int tvSpindleSetMotorAccel(int inst, int range, double accel);
+TV_API int tvSpindleGetAccelTime(int inst, int range, double* time);
+TV_API int tvSpindleSetAccelTime(int inst, int range, double time);
+TV_API int tvSpindleGetDecelTime(int inst, int range, double* time);
+TV_API int tvSpindleSetDecelTime(int inst, int range, double time);
+TV_API int tvSpindleGetMotorRatio(int inst, int range, double* ratio);
+TV_API int tvSpindleGetReverse(int inst, int range, int* reversed);
+TV_API int tvSpindleSetReverse(int inst, int range, int reversed);
