@@ -6,4 +6,5 @@
 
 // In this order: a cut depth (step) of at least 0.0001, a top of work not above the rapid
 // height, a final depth below the top (finishMessage when not). Empty when all pass.
-std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double Zstep, const char* finishMessage);
+std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double Zstep,
+                        const char* finishMessage = "Z finish must be less than Z start");

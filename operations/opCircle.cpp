@@ -1,12 +1,12 @@
 #include "operations/opCircle.h"
 
-#include "operations/CutChecks.h"
+#include "operations/DepthChecks.h"
 #include "operations/opPocketCircle.h"
 
 std::string opCircle::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     const auto& p = params;
-    if (auto message = CheckCutDepths(job, p.Ztop, p.Zdepth, p.Zstep); !message.empty()) return message;
+    if (auto message = CheckDepths(job, p.Ztop, p.Zdepth, p.Zstep); !message.empty()) return message;
     if (p.InOut == 3 && p.StepOver <= 1) return "Step Over must be greater than 1";
     if (!tool) return {};
     if (p.InOut == 0 && tool->ToolDia >= p.Dia) return "Tool Diameter larger than circle diameter";

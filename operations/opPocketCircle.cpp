@@ -1,12 +1,12 @@
 #include "operations/opPocketCircle.h"
 
-#include "operations/CutChecks.h"
+#include "operations/DepthChecks.h"
 
 std::string opPocketCircle::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     const auto& p = params;
     if (tool && tool->ToolDia >= p.Dia) return kToolLargerThanPocket;
-    if (auto message = CheckCutDepths(job, p.Ztop, p.Zdepth, p.Zstep); !message.empty()) return message;
+    if (auto message = CheckDepths(job, p.Ztop, p.Zdepth, p.Zstep); !message.empty()) return message;
     // Rings of no width would never reach the boundary.
     if (p.StepOver <= 0) return "Step Over must be larger than Zero";
     return {};
