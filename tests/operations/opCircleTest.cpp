@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One helix of the entered step per turn straight to the depth, then one circle.
         EmitCase{"outside, spiral",
                  [](CircleParams& r, ToolRecord&) { r.InOut = 1, r.SpiralStep = true, r.Zstep = 0.2; },
-                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
+                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
                  "G02 Z-0.2000 I-2.5000 \r\nZ-0.4000 I-2.5000 \r\nX-2.5000 Y-0.0000 Z-0.5000 I-2.5000 \r\n"
                  "X2.5000 Y0.0000 I2.5000 J0.0000 F9.00 \r\nX-2.5000 Y-0.0000 I-2.5000 J-0.0000 \r\n"
                  "G00 Z1.0000 \r\n",
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The tool centre on the line; the ramp angle gives a part turn of helix.
         EmitCase{"groove, ramped",
                  [](CircleParams& r, ToolRecord& t) { r.InOut = 2, r.Zstep = 1, t.RampAngle = 10; },
-                 "G00 Z1.0000 \r\nX2.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
+                 "G00 Z1.0000 \r\nX2.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
                  "G02 X0.2615 Y-1.9828 Z-0.5000 I-2.0000 \r\nX-0.2615 Y1.9828 I-0.2615 J1.9828 F9.00 \r\n"
                  "X0.2615 Y-1.9828 I0.2615 J-1.9828 \r\nG00 Z1.0000 \r\n",
                  0.5},
