@@ -105,7 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "G00 Z1.0000 \r\n"
                   "X0.0000 Y0.0000 \r\n"
                   "G01 Z-0.2000 F5.00 \r\n"
-                  "F10.00 \r\n"
                   "G00 Z1.0000 \r\n"},
         // Fewer than three sides make no polygon.
         GCodeCase{"TwoSidesWriteNothing", Polygon("0|0|1|1|2|0|0|3|0|-0.2|0.2|0|50"), 0, true, ""},
