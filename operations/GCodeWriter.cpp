@@ -126,7 +126,8 @@ bool GCodeWriter::LinearMove(int mode, double x, double y, double z)
     if (mode != 0 && mode != 1) return false;
     SetPosition(x, y, z);
     RotatePoint(x, y);
-    if (x == writtenX && y == writtenY && z == writtenZ) return false;
+    // An axis given as UnknownValue stays where it is, so it matches the written position.
+    if (x == writtenX && y == writtenY && (z == writtenZ || z == UnknownValue)) return false;
     std::string line;
     if (mode != writtenMotion) {
         line += "G" + FormatGCodeNumber(mode);

@@ -172,7 +172,6 @@ TEST_F(Writer, RampAlongArcGoesOutAndBackAndEndsAtTheStart)
     EXPECT_NEAR(a.EndY, std::sin(0.625), 1e-12);
     EXPECT_EQ(out,
               "G00 X1.0000 Y0.0000 Z0.0000 \r\n"
-              "G01 \r\n"  // the move to the start changes only the motion mode
               "G03 X0.8110 Y0.5851 Z-0.1085 I-1.0000 \r\n"
               "G02 X1.0000 Y0.0000 Z-0.2500 I-0.8110 J-0.5851 \r\n");
 }
@@ -220,7 +219,7 @@ TEST_F(Writer, PocketEntryWithNoRoomDescendsAtTheEntryPoint)
     tool.RampAngle = 5;
     HelixEntry h{0, 0, true, -1, 0.2};  // narrower than the tool
     EXPECT_TRUE(w.PocketEntry(h, job, tool));
-    EXPECT_EQ(out, "G00 X0.0000 Y0.0000 Z0.0000 \r\nG01 \r\nZ-1.0000 F3.00 \r\n");
+    EXPECT_EQ(out, "G00 X0.0000 Y0.0000 Z0.0000 \r\nG01 Z-1.0000 F3.00 \r\n");
     EXPECT_EQ(w.feed, 9);
 }
 
@@ -246,8 +245,7 @@ TEST_F(Writer, ZigZagRampPlungesStraightAt100Degrees)
     tool.RampAngle = 100;
     LineRamp l{0, 0, 1, 0, -0.5};
     w.ZigZagRamp(l, job, tool);
-    // Moving to the start changes only the mode and the feed.
-    EXPECT_EQ(out, "G00 X0.0000 Y0.0000 Z0.0000 \r\nG01 F3.00 \r\nZ-0.5000 \r\n");
+    EXPECT_EQ(out, "G00 X0.0000 Y0.0000 Z0.0000 \r\nG01 Z-0.5000 F3.00 \r\n");
     EXPECT_EQ(w.feed, 3);  // the plunge feed stays current
 }
 
@@ -259,18 +257,15 @@ TEST_F(Writer, ZigZagRampLegsKeepTheSlope)
         const char* text;
     } cases[] = {
         {-1, "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
-             "G01 F3.00 \r\n"
-             "X0.6250 Z-0.3125 \r\n"
+             "G01 X0.6250 Z-0.3125 F3.00 \r\n"
              "X0.0000 Z-0.6250 \r\n"
              "X0.6250 Z-0.9375 \r\n"
              "X0.0000 Z-1.0000 \r\n"},
         {-0.2, "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
-               "G01 F3.00 \r\n"
-               "X0.4000 Z-0.2000 \r\n"
+               "G01 X0.4000 Z-0.2000 F3.00 \r\n"
                "X0.0000 \r\n"},
         {-0.7, "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
-               "G01 F3.00 \r\n"
-               "X0.6250 Z-0.3125 \r\n"
+               "G01 X0.6250 Z-0.3125 F3.00 \r\n"
                "X0.0000 Z-0.6250 \r\n"
                "X0.1500 Z-0.7000 \r\n"
                "X0.0000 \r\n"},

@@ -206,8 +206,7 @@ TEST(HoleCycle, MilledOutlineIsTurnedAndSplitByEdges)
     const std::string hole =
         "Z0.1000 \r\n"
         "G01 Z0.0000 F5.00 \r\n"
-        "G00 \r\n"
-        "G01 Z-0.2000 \r\n";
+        "Z-0.2000 \r\n";
     EXPECT_EQ(op.GetGcodeText(),
               "(Rotated around X,Y orign by 90.0000 degrees)\r\n"
               "G00 Z1.0000 \r\n"

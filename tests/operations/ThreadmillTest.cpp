@@ -131,7 +131,7 @@ TEST(ThreadmillGCode, ToolAsWideAsAnInsideThreadWritesNoArcs)
     s.tool.ToolDia = 1;
     EXPECT_EQ(s.GCode(Thread("0|0|1|1|0|-3|0|0|1")),
               "(Thread is Inside  Right hand Conventional Dizi)\r\nG00 Z1.0000 \r\nX0.0000 Y0.0000 \r\n"
-              "Z0.0000 \r\nG01 F10.00 \r\nG00 \r\nZ1.0000 \r\n");
+              "Z0.0000 \r\nZ1.0000 \r\n");
 }
 
 }  // namespace

@@ -120,28 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Straight plunges (no ramp angle), one full clockwise circle at each pass, straight retract.
         EmitCase{"inside, two passes", [](CircleParams&, ToolRecord&) {},
-                 "G00 Z1.0000 \r\nX1.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
-                 "G01 Z-0.2500 \r\nG02 X-1.5000 I-1.5000 F9.00 \r\nX1.5000 I1.5000 \r\nG00 \r\n"
+                 "G00 Z1.0000 \r\nX1.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+                 "Z-0.2500 \r\nG02 X-1.5000 I-1.5000 F9.00 \r\nX1.5000 I1.5000 \r\n"
                  "G01 Z-0.5000 F3.00 \r\nG02 X-1.5000 I-1.5000 F9.00 \r\nX1.5000 I1.5000 \r\nG00 Z1.0000 \r\n",
                  0.25},
         // A tool wider than the radius leaves no core: a quarter circle takes it off the wall,
         // turning the way it cut.
         EmitCase{"inside, large tool, counter-clockwise",
                  [](CircleParams& r, ToolRecord& t) { t.ToolDia = 2.5, r.Direction = 1, r.Zstep = 1; },
-                 "G00 Z1.0000 \r\nX0.7500 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
-                 "G01 Z-0.5000 \r\nG03 X-0.7500 I-0.7500 F9.00 \r\nX0.7500 I0.7500 \r\n"
+                 "G00 Z1.0000 \r\nX0.7500 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+                 "Z-0.5000 \r\nG03 X-0.7500 I-0.7500 F9.00 \r\nX0.7500 I0.7500 \r\n"
                  "X0.3750 Y0.3750 I-0.3750 J-0.0000 \r\nG00 Z1.0000 \r\n",
                  0.5},
         EmitCase{"inside, large tool, clockwise",
                  [](CircleParams& r, ToolRecord& t) { t.ToolDia = 2.5, r.Zstep = 1; },
-                 "G00 Z1.0000 \r\nX0.7500 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
-                 "G01 Z-0.5000 \r\nG02 X-0.7500 I-0.7500 F9.00 \r\nX0.7500 I0.7500 \r\n"
+                 "G00 Z1.0000 \r\nX0.7500 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+                 "Z-0.5000 \r\nG02 X-0.7500 I-0.7500 F9.00 \r\nX0.7500 I0.7500 \r\n"
                  "X0.3750 Y-0.3750 I-0.3750 J0.0000 \r\nG00 Z1.0000 \r\n",
                  0.5},
         // One helix of the entered step per turn straight to the depth, then one circle.
         EmitCase{"outside, spiral",
                  [](CircleParams& r, ToolRecord&) { r.InOut = 1, r.SpiralStep = true, r.Zstep = 0.2; },
-                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
+                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
                  "G02 Z-0.2000 I-2.5000 \r\nZ-0.4000 I-2.5000 \r\nX-2.5000 Y-0.0000 Z-0.5000 I-2.5000 \r\n"
                  "X2.5000 Y0.0000 I2.5000 J0.0000 F9.00 \r\nX-2.5000 Y-0.0000 I-2.5000 J-0.0000 \r\n"
                  "G00 Z1.0000 \r\n",
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The tool centre on the line; the ramp angle gives a part turn of helix.
         EmitCase{"groove, ramped",
                  [](CircleParams& r, ToolRecord& t) { r.InOut = 2, r.Zstep = 1, t.RampAngle = 10; },
-                 "G00 Z1.0000 \r\nX2.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
+                 "G00 Z1.0000 \r\nX2.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
                  "G02 X0.2615 Y-1.9828 Z-0.5000 I-2.0000 \r\nX-0.2615 Y1.9828 I-0.2615 J1.9828 F9.00 \r\n"
                  "X0.2615 Y-1.9828 I0.2615 J-1.9828 \r\nG00 Z1.0000 \r\n",
                  0.5},
@@ -167,9 +167,9 @@ TEST_F(CircleCut, CommentsAndFractionalPassesAsEntered)
     EXPECT_EQ(Generate(op),
               "(***Cut Circle***)\r\n(Inside)\r\n(Xorign: 1.0000  Yorign: 2.0000  Dia: 4.0000 Dir: 00  )\r\n"
               "(Ztop: 0.0000  Zdepth: -2.5000  Zstep: 1.0000 )\r\n(will make  3.5000  cuts of:  1.0000 )\r\n"
-              "G00 Z1.0000 \r\nX2.5000 Y2.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nG00 \r\n"
-              "G01 Z-1.0000 \r\nG02 X-0.5000 I-1.5000 F9.00 \r\nX2.5000 I1.5000 \r\nG00 \r\n"
-              "G01 Z-2.0000 F3.00 \r\nG02 X-0.5000 I-1.5000 F9.00 \r\nX2.5000 I1.5000 \r\nG00 \r\n"
+              "G00 Z1.0000 \r\nX2.5000 Y2.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+              "Z-1.0000 \r\nG02 X-0.5000 I-1.5000 F9.00 \r\nX2.5000 I1.5000 \r\n"
+              "G01 Z-2.0000 F3.00 \r\nG02 X-0.5000 I-1.5000 F9.00 \r\nX2.5000 I1.5000 \r\n"
               "G01 Z-2.5000 F3.00 \r\nG02 X-0.5000 I-1.5000 F9.00 \r\nX2.5000 I1.5000 \r\nG00 Z1.0000 \r\n");
 }
 

@@ -59,8 +59,7 @@ TEST_F(ArcSlot, SlightlyWiderSlotTakesTwoRingsAndRampsAtThePlungeFeed)
               "G00 Z1.0000 \r\n"
               "X2.0000 Y0.0000 \r\n"
               "Z0.1000 \r\n"
-              "G01 F3.00 \r\n"
-              "G03 X1.9031 Y0.6149 Z-0.1000 I-2.0000 \r\n"  // ramp cut to 2.5 tool diameters
+              "G03 X1.9031 Y0.6149 Z-0.1000 I-2.0000 F3.00 \r\n"  // ramp cut to 2.5 tool diameters
               "G02 X2.0000 Y0.0000 I-1.9031 J-0.6149 \r\n"
               "G03 X1.4142 Y1.4142 I-2.0000 \r\n"
               "G01 X1.3612 Y1.3612 \r\n"  // ring at 0.3 tool diameters

@@ -51,9 +51,9 @@ TEST_F(KeywaySlot, PlungesWithoutRampAngleCutsRingsThenFinishes)
               "(Finish Pass: 0.0000 )\r\n"
               "(Ztop: 0.0000  Zdepth: -0.2000  Zstep: 0.1000 )\r\n"
               "(will make  2.0000  cuts of:  0.1000 )\r\n"
-              "G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.1000 \r\nG01 F3.00 \r\nZ-0.1000 \r\n" +
-                  pass + "G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.0000 \r\nG01 F3.00 \r\nZ-0.2000 \r\n" + pass +
-                  "G01 \r\n" + kRing +  // finish 0: the last ring again at full depth
+              "G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z-0.1000 F3.00 \r\n" +
+                  pass + "G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.0000 \r\nG01 Z-0.2000 F3.00 \r\n" + pass +
+                  "G01 " + kRing +  // finish 0: the last ring again at full depth
                   "G00 Z1.0000 \r\n");
 }
 
@@ -64,8 +64,7 @@ TEST_F(KeywaySlot, RampsZigZagAndFinishesTheAllowance)
               "G00 Z1.0000 \r\n"
               "X0.0000 Y0.0000 \r\n"
               "Z0.1000 \r\n"
-              "G01 F3.00 \r\n"
-              "X0.0000 Y0.4000 Z-0.1000 \r\n"  // a part leg at the ramp's slope
+              "G01 X0.0000 Y0.4000 Z-0.1000 F3.00 \r\n"  // a part leg at the ramp's slope
               "X0.0000 Y0.0000 \r\n"
               "X0.0000 Y1.0000 F9.00 \r\n"
               "X-0.1250 \r\n"  // the one roughing ring: (0.6 - 0.1 - 0.25) / 2
@@ -87,7 +86,7 @@ TEST_F(KeywaySlot, AllowanceLeavingNoRoomWritesNoRoughingRings)
     // centre line and the finish pass are cut, with finite numbers.
     for (const char* finish : {"0.125", "0.2"}) {
         const std::string text = Generate(std::string("3|1|KEYWAYSLOT|0|0|1|0|0.5|") + finish + "|0|-0.1|0.1");
-        EXPECT_EQ(text, std::string("G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.1000 \r\nG01 F3.00 \r\nZ-0.1000 \r\n"
+        EXPECT_EQ(text, std::string("G00 Z1.0000 \r\nX0.0000 Y0.0000 \r\nZ0.1000 \r\nG01 Z-0.1000 F3.00 \r\n"
                                     "X1.0000 \r\nY0.1250 F9.00 \r\n") +
                             kRing + "G00 Z1.0000 \r\n")
             << finish;

@@ -42,7 +42,7 @@ TEST_F(Spline, CutsOneKeywayPerSplineAndTurnsTheShaftBetween)
         "(Finish Pass: 0.0000 )\r\n"
         "(Ztop: 0.0000  Zdepth: -0.1000  Zstep: 0.1000 )\r\n"
         "(will make  1.0000  cuts of:  0.1000 )\r\n";
-    const std::string slotCut = "Z0.1000 \r\nG01 F3.00 \r\nZ-0.1000 \r\nX1.0000 \r\nF9.00 \r\nX0.0000 \r\nX1.0000 \r\n"
+    const std::string slotCut = "Z0.1000 \r\nG01 Z-0.1000 F3.00 \r\nX1.0000 \r\nX0.0000 F9.00 \r\nX1.0000 \r\n"
                                 "G00 Z1.0000 \r\n";
     EXPECT_EQ(Generate("17|1|SPLINE|0|1|0.25|2|0|-0.1|0.1"),
               "(***Spline***)\r\n"
