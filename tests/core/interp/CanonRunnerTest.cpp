@@ -1,6 +1,7 @@
 // Running a canonical queue: display records, results, normal-mode effects with the planner
 // stand-in, and the look-ahead scan.
 #include "core/Controller.h"
+#include "core/GcodeString.h"
 #include "core/ControllerTable.h"
 #include "core/MachineState.h"
 #include "core/TrajectoryControl.h"
@@ -130,6 +131,26 @@ TEST_F(CanonRunnerTest, BatchResults)
         EXPECT_TRUE(canon.Empty());
         EXPECT_EQ(resume, c.resume);
     }
+}
+
+TEST_F(CanonRunnerTest, DisplayModeFollowsSubProgramCallsAndReturns)
+{
+    GcodeString program(&controller());
+    ASSERT_EQ(program.SetText("G0 X0\nM98 P100\nM30\nO100\nG1 X1\nM99\n"), 0);
+    line = 1;
+    canon.CallSub(100, 1, -1, nullptr, nullptr);
+    CanonRunner call(controller(), canon, trajectory(), true, &line, &state, -1, nullptr, &program);
+    EXPECT_EQ(call.Run(), CanonRun::CANON_RUN_OK);
+    EXPECT_EQ(line, 2);  // the reader advances to the "O100" line next
+
+    canon.ReturnSub(-1);
+    CanonRunner back(controller(), canon, trajectory(), true, &line, &state, -1, nullptr, &program);
+    EXPECT_EQ(back.Run(), CanonRun::CANON_RUN_OK);
+    EXPECT_EQ(line, 1);  // the reader goes on after the call
+
+    canon.CallSub(200, 1, -1, nullptr, nullptr);  // no such sub-program
+    CanonRunner missing(controller(), canon, trajectory(), true, &line, &state, -1, nullptr, &program);
+    EXPECT_EQ(missing.Run(), CanonRun::TV_CANON_STOP);
 }
 
 TEST_F(CanonRunnerTest, InvalidSubProgramNumberIsReported)
