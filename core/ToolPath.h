@@ -12,6 +12,14 @@ public:
     {
     }
 
+    // Records one motion of a generation as a display record (straight: 1 straight move,
+    // 0 arc; turns: the arc's rotation, positive counter-clockwise; rapid: 1 rapid straight
+    // move). Called by the canonical runner in display mode, on the generation worker.
+    void AppendSegment(int straight, double endX, double endY, double endZ, double endA,
+                       double endB, double endC, double centreX, double centreY, double centreZ,
+                       double normalX, double normalY, double normalZ, int turns, int rapid,
+                       int coordinateSystem, int axisMask, int toolOffset);
+
 private:
     Controller* controller;
     TrajectoryControl* trajectory;

@@ -1,0 +1,207 @@
+#pragma once
+// The canonical layer: the narrow interface between an interpreter and everything that moves
+// or switches the machine. Every machine action becomes one CanonCommand appended to the
+// layer's queue; Controller::RunCanon later takes them off in order and carries them out (or
+// draws them into the toolpath display). A few operations act at once: messages, the spindle
+// speed, tool selection and change, the macro hook call, the override-enable flags and the
+// read-back getters.
+//
+// One thread at a time builds and runs a layer's commands: appending takes no lock; taking a
+// command off and clearing happen under the layer's mutex, which the scan runner holds for
+// its whole run.
+#include "core/interp/CanonCodes.h"
+#include "core/interp/CanonCommand.h"
+#include "core/qlThread.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Controller;
+class MachineState;
+struct ToolPathDisplayRecord;
+
+// First in, first out; the queue owns its commands.
+using CanonQueue = std::deque<std::unique_ptr<CanonCommand>>;
+
+class Canon {
+public:
+    static constexpr std::size_t kNameSize = 20;
+    static constexpr int kAllAxes = 63;  // axis mask of the six axes
+    // Segment kinds of straight feeds.
+    static constexpr int kFeedKind = 1;
+    static constexpr int kTapFeedKind = 5;
+
+    // The controller may be null (a layer without hooks: immediate effects on the controller
+    // are skipped); the state is the interpreter's and is not owned.
+    Canon(Controller* controller, MachineState* state);
+    ~Canon();
+    Canon(const Canon&) = delete;
+    Canon& operator=(const Canon&) = delete;
+
+    // "CANON%d" with the number of other layers alive when this one was built.
+    const char* GetName() const { return name.data(); }
+    int GetInstance() const { return instance; }
+    Controller* GetController() const { return controller; }
+    MachineState* GetMachineState() const { return machine_state; }
+    void SetMachineState(MachineState* state) { machine_state = state; }
+
+    // While set, the operations marked "skipped in scan mode" do nothing and parameter writes
+    // are dropped by the interpreter.
+    bool IsScanMode() const { return scan_mode; }
+    void SetScanMode(bool on) { scan_mode = on; }
+    // When cleared, the macro operations only queue and never call the macro hook.
+    bool IsMacrosEnabled() const { return macros_enabled; }
+    void SetMacrosEnabled(bool on) { macros_enabled = on; }
+    // Set by HomeAxis and by the runner when it queued a planner move; the file loop's flush
+    // clears it.
+    bool IsMotionPending() const { return motion_pending; }
+    void SetMotionPending(bool on) { motion_pending = on; }
+
+    // The next move found by a scan (flag bit 0 straight, bit 3 compensation on, bit 4
+    // counter-clockwise arc; end and centre X, Y, Z).
+    ToolPathDisplayRecord& LookAhead() { return *look_ahead; }
+    const ToolPathDisplayRecord& LookAhead() const { return *look_ahead; }
+
+    // Queue access for the runners.
+    CanonQueue& Queue() { return queue; }
+    qlMutex& Mutex() { return mutex; }
+    bool Empty() const { return queue.empty(); }
+    std::size_t Size() const { return queue.size(); }
+    // Takes the front command off under the mutex; null when the queue is empty.
+    std::unique_ptr<CanonCommand> TakeFront();
+    // Deletes every queued command, under the mutex.
+    void Clear();
+
+    // Operations that do nothing.
+    void Init() {}
+    void InitMode(int /*mode*/) {}
+    void UnaryHook(double /*value*/) {}
+    void OnG99_1(double /*value*/) {}
+    void SelectPlane(int /*plane*/) {}
+    void SyncOutput(int /*output*/, int /*state*/) {}
+    void StartSpeedFeedSync() {}
+    void StopSpeedFeedSync() {}
+
+    // Queueing operations; values are queued in the order of the arguments, moves add the
+    // move tag last.
+    void StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask, int index,
+                      int kind);
+    void StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
+                          int index);
+    void SetFeedRate(double feed);
+    // The mask comes before the system here, unlike the straight moves.
+    void ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
+                 double axisEnd, double a, double b, double c, int mask, int system, int index);
+    void Queue5(double value);
+    void Dwell(double seconds);
+    void StartSpindleCW(bool wait);
+    void StartSpindleCCW(bool wait);
+    void StopSpindle(bool wait);
+    void SetMotionControlMode(double value);
+    void UseLengthUnits(int units);
+    void FloodOff();
+    void FloodOn();
+    void MistOn();
+    void MistOff();
+    void SetSpindleSpeed(double speed);
+    void HomeAxis(int axis);
+    void Queue123(double value);
+    void Queue124(double value);
+    void ThreadMove(double x, double y, double z, double a, double b, double c, int index);
+    void CssOn();
+    void CssOff();
+    void CycleCancel();
+    // With the controller's Z-direction marking on: a command (without state copy) marking
+    // whether the move's Z is above (133), below (134) or equal to (code 0) the current Z.
+    void CheckZThreshold(double z);
+    void Queue135(double v1, double v2, double v3, double v4, double v5, double v6);
+    void UpdateCssLimit();
+    void TapStart(bool alternate);
+    void TapEnd(bool alternate);
+    void RigidTap(double x, double y, double zBottom, double zReturn, double a, double b, double c, int system,
+                  int mask, int index);
+    void WaitSpindleAtSpeed(double v1, double v2, double v3);
+    void QueueSpindleWait();
+    void UseToolLengthOffset(double first, double second);
+    void SetOriginOffsets(double x, double y, double z, double a, double b, double c, int system);
+    void ProgramStop();
+    void OptionalProgramStop();
+    void ProgramEnd();
+    // Arguments and flags are the 34-element macro argument block (either may be null).
+    void CallSub(int number, int repeat, int label, const double* arguments, const int* flags);
+    void CallSubFile(std::string_view fileName, int repeat, int label, const double* arguments,
+                     const int* flags);
+    void ReturnSub(int line);
+    void RunMacro(std::string_view name, const std::array<double, 8>& values);
+    void RunMCodeMacro(int mCode, const std::array<double, 8>& values);
+    void StraightProbe(double x, double y, double z, double a, double b, double c, int probe);
+    void Queue551(double z);
+    void ProgramRewind();
+    void Comment(std::string_view text);
+    void Queue554();
+    void Sync();
+    void QueueMacro(std::string_view name, const double* arguments, const int* flags);
+    void QueueMCodeMacro(int mCode, const double* arguments, const int* flags);
+    void WaitForCycleStart(std::string_view text);
+    void WaitInput(int input, int mode, double timeout);
+    void CountPart(int mCode);
+    void DisableFeedHold();
+    void EnableFeedHold();
+    void DisableFeedOverride();
+    void EnableFeedOverride();
+    void DisableSpindleOverride();
+    void EnableSpindleOverride();
+
+    // Immediate operations.
+    // The text (8-bit, read as UTF-8) goes to the controller's error list.
+    void Message(std::string_view text);
+    void SelectTool(int tool);
+    void ChangeTool(int tool);
+
+    // Read-back after probing.
+    double GetCurrentX() const { return external_position; }
+    double GetCurrentY() const { return external_position; }
+    // The Z of the last rapid queued by any layer of the process.
+    static double GetCurrentZ();
+    double GetCurrentA() const { return external_position; }
+    double GetCurrentB() const { return external_position; }
+    double GetCurrentC() const { return external_position; }
+    double GetProbeX() const { return probe_result; }
+    double GetProbeY() const { return probe_result; }
+    double GetProbeZ() const { return probe_result; }
+    double GetProbeA() const { return probe_result; }
+    double GetProbeB() const { return probe_result; }
+    double GetProbeC() const { return probe_result; }
+    double GetProbeTripped() const { return 1.0; }
+    bool IsQueueEmpty() const { return true; }
+
+    // The 8-bit text of the interpreters as wide text: UTF-8, or ISO-8859-1 where it is not.
+    static wxString Decode(std::string_view text);
+
+private:
+    // Builds a command with the layer's state and the values and appends it.
+    CanonCommand& Push(int code, std::initializer_list<double> values = {});
+    double MoveTag() const;
+    bool SkipWhileGenerating() const;
+    void WaitForMotion() const;
+    void CallMacroHook(const CanonCommand& command);
+    void SetOverrideEnable(int code, bool on);
+
+    // Nothing writes the external position or the probe result: they read 0.0.
+    static constexpr double external_position = 0.0;
+    static constexpr double probe_result = 0.0;
+
+    std::array<char, kNameSize> name{};
+    CanonQueue queue;
+    qlMutex mutex;
+    bool scan_mode = false;
+    bool macros_enabled = true;
+    std::unique_ptr<ToolPathDisplayRecord> look_ahead;
+    MachineState* machine_state;
+    int instance = 0;
+    Controller* controller;
+    bool motion_pending = false;
+};

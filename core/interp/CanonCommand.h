@@ -1,0 +1,69 @@
+#pragma once
+// One queued machine action: a TV_CANON_ code, its numeric values in the order the builder
+// pushed them, an optional UTF-8 text, the macro argument block and a private copy of the
+// interpreter's machine state as it stood when the command was built.
+#include <wx/string.h>
+
+#include <array>
+#include <cfloat>
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+class MachineState;
+
+class CanonCommand {
+public:
+    static constexpr int kArgumentCount = 34;
+    static constexpr std::size_t kTextSize = 1024;  // at most 1,023 bytes of text and a zero
+    static constexpr double kVacant = -DBL_MAX;     // an argument (or value) not given
+    static constexpr const char* kTag = "TVCMD";
+
+    // Code 0, no state copy, no values.
+    CanonCommand();
+    // The state is copied when it is not null; the values are queued in order.
+    CanonCommand(int code, const MachineState* state, std::initializer_list<double> values = {});
+    ~CanonCommand();
+    CanonCommand(const CanonCommand&) = delete;
+    CanonCommand& operator=(const CanonCommand&) = delete;
+
+    const char* GetTag() const { return tag; }
+    int GetType() const { return type; }
+
+    // Copies the 34 argument values when given, and turns the 34 set flags into 0.0 or 1.0
+    // when given.
+    void SetArgs(const double* arguments, const int* flags);
+    const std::array<double, kArgumentCount>& GetArgs() const { return arguments; }
+    const std::array<double, kArgumentCount>& GetArgFlags() const { return argument_flags; }
+    // True when the first argument is given: the block is passed on to a called sub-program.
+    bool HasArgs() const { return arguments[0] != kVacant; }
+
+    // Stores the text's UTF-8 form, cut to 1,023 bytes without splitting a character.
+    void SetText(const wxString& text);
+    wxString GetText() const;
+    std::string_view GetUtf8Text() const;
+    bool HasText() const { return text[0] != '\0'; }
+
+    // Removes and returns the front value; an empty queue answers the empty value (-DBL_MAX)
+    // and counts the fault, so a reader that pops too many gets a defined "not given".
+    double PopValue();
+    std::size_t ValueCount() const { return values.size(); }
+    int PopUnderflows() const { return pop_underflows; }
+
+    // The state copy made at construction, or null.
+    MachineState* GetMachineState() const { return machine_state.get(); }
+
+private:
+    void Reset();
+
+    const char* tag;
+    int type;
+    std::deque<double> values;
+    std::array<double, kArgumentCount> arguments;
+    std::array<double, kArgumentCount> argument_flags;
+    std::unique_ptr<MachineState> machine_state;
+    std::array<char, kTextSize> text;
+    int pop_underflows = 0;
+};
