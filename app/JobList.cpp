@@ -172,7 +172,10 @@ void JobList::FindCurrentJob()
 
 std::string JobList::BuildProgramText() const
 {
+    size_t size = 0;
+    for (const auto& op : ops) size += op->GetGcodeText().size();
     std::string text;
+    text.reserve(size);
     for (const auto& op : ops) text += op->GetGcodeText();
     return text;
 }
