@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: installs what is missing and builds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libboost-dev libglew-dev libgtest-dev libgmock-dev
+PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libboost-dev libglew-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core hershey-fonts-data)
 
 install_packages() {

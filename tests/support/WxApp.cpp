@@ -11,9 +11,11 @@ public:
 };
 }  // namespace
 
-WxTestApp::WxTestApp()
+WxTestApp::WxTestApp() : WxTestApp(new TestApplication) {}
+
+WxTestApp::WxTestApp(wxApp* application)
 {
-    wxApp::SetInstance(new TestApplication);
+    wxApp::SetInstance(application);
     int argc = 1;
     static char name[] = "devizev-tests";
     char* argv[] = {name, nullptr};

@@ -6,6 +6,9 @@
 class WxTestApp {
 public:
     WxTestApp();
+    // Starts the toolkit with the given application (owned by the toolkit from here on); its
+    // OnInit runs as the program's would.
+    explicit WxTestApp(wxApp* application);
     ~WxTestApp();
     WxTestApp(const WxTestApp&) = delete;
     WxTestApp& operator=(const WxTestApp&) = delete;

@@ -1,0 +1,56 @@
+#include "app/DevIzevApp.h"
+
+#include "app/FirstRunSetup.h"
+#include "app/QuorlaneCorvane.h"
+
+#include <wx/fileconf.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/image.h>
+
+DevIzevApp::DevIzevApp(std::string dataDir) : dataOverride(std::move(dataDir)) {}
+
+DevIzevApp::~DevIzevApp() = default;
+
+bool DevIzevApp::FirstRunSetup()
+{
+    return RunFirstRunSetup(folders);
+}
+
+wxHtmlHelpController* DevIzevApp::CreateHelpController()
+{
+    auto* controller = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+    const std::string book = folders.HelpBook();
+    if (!book.empty()) controller->AddBook(wxFileName(wxString::FromUTF8(book)));
+    return controller;
+}
+
+bool DevIzevApp::OnInit()
+{
+    SetAppName("DevIzev");
+    folders = AppFolders::Standard(dataOverride);
+    FirstRunSetup();  // start-up goes on without the copies: every setting then reads its default
+
+    // The application's own settings; the toolkit's global configuration belongs to the core.
+    settings = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString::FromUTF8(folders.SettingsFile()),
+                                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+    help.reset(CreateHelpController());
+
+    frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxSize(900, 700),
+                                wxDEFAULT_FRAME_STYLE);
+    frame->LoadSettings(settings.get());
+    frame->Show(true);
+    return true;
+}
+
+int DevIzevApp::OnExit()
+{
+    settings.reset();
+    help.reset();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// ".job" files (one line per operation) and ".tap" program files.
+#include "app/JobList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace JobFile {
+
+// Captions and texts of the messages a job file gives.
+inline constexpr const char* kFileError = "File Error...";
+
+// Reads a job file into operations without touching the current job, so that a wrong file
+// loses nothing: false with the message to show when the name is not a ".job" file, the file
+// is missing or cannot be read, or it holds operations but no job settings. Lines that give no
+// operation are skipped; Windows paths ("\") in the stored file names become "/".
+bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message);
+
+// Writes the lines with "\r\n" after each, through a temporary file; false with a message when
+// the file could not be written.
+bool Write(const std::string& path, const std::vector<std::string>& lines, std::string& message);
+
+// Writes a program as the ".tap" file holds it: the listing and one more "\r\n".
+bool WriteProgram(const std::string& path, const std::string& program, std::string& message);
+
+}  // namespace JobFile

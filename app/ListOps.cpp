@@ -1,0 +1,62 @@
+#include "app/ListOps.h"
+
+#include "app/Pictures.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ListOps, wxDialog);
+
+namespace {
+constexpr int kListingId = 10000;
+}
+
+ListOps::ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                 long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void ListOps::Init()
+{
+    listingText = nullptr;
+}
+
+bool ListOps::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    SetIcon(Pictures::FindIcon("CORVANE_ICON_V2-32.xpm"));
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void ListOps::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    listingText = new wxTextCtrl(this, kListingId, wxEmptyString, wxDefaultPosition, wxSize(400, 500),
+                                 wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
+    column->Add(listingText, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* ok = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    listingText->Bind(wxEVT_RIGHT_UP, &ListOps::OnTextRightUp, this);
+}
+
+void ListOps::SetText(const wxString& text)
+{
+    listingText->AppendText(text);
+}
+
+void ListOps::OnTextRightUp(wxMouseEvent& event)
+{
+    if (passRightClick) event.Skip();
+}

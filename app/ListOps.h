@@ -1,0 +1,30 @@
+#pragma once
+// The read-only listing of the program, with an OK button.
+#include <wx/dialog.h>
+
+class wxTextCtrl;
+class wxMouseEvent;
+
+class ListOps : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(ListOps);
+
+public:
+    ListOps() { Init(); }
+    ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+            const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
+    // Appends to the listing; the listing starts empty.
+    void SetText(const wxString& text);
+
+    wxTextCtrl* listingText = nullptr;
+
+private:
+    void Init();
+    void CreateControls();
+    // The text control's own context menu (copy, select all) follows a right click.
+    void OnTextRightUp(wxMouseEvent& event);
+
+    bool passRightClick = true;
+};

@@ -1,0 +1,3 @@
+#include "app/DevIzevApp.h"
+
+wxIMPLEMENT_APP(DevIzevApp);

@@ -1,0 +1,138 @@
+#include "app/JobFile.h"
+#include "common/TextFile.h"
+#include "operations/opJobSettings.h"
+#include "tests/app/JobFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace JobFixture;
+
+namespace {
+
+JobList SmallJob()
+{
+    JobList jobs;
+    jobs.Append(std::make_unique<opJobSettings>(Job()));
+    jobs.Append(std::make_unique<opTool>(Tool(1, 10)));
+    jobs.Append(Disabled(std::make_unique<opCircle>(Circle(1))));
+    jobs.Append(std::make_unique<opCircle>(Circle(2)));
+    jobs.RegenerateAll();
+    return jobs;
+}
+
+TEST(JobFile, SavedJobReadsBackAsTheSameListAndProgram)
+{
+    TempDir dir;
+    JobList saved = SmallJob();
+    const std::string path = (dir.Path() / "a.job").string();
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(path, saved.JobLines(), message)) << message;
+
+    const std::string bytes = FileBytes(path);
+    EXPECT_EQ(bytes.substr(0, 4), "1|1|");
+    EXPECT_NE(bytes.find("\r\n2|1|TOOL|"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n5|0|CIRCLE|"), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\r\n"));
+
+    std::vector<std::unique_ptr<Operation>> ops;
+    ASSERT_TRUE(JobFile::Read(path, ops, message)) << message;
+    JobList loaded;
+    loaded.Load(std::move(ops), MachineMaxima{4500, 100, 60});
+    EXPECT_EQ(loaded.JobLines(), saved.JobLines());
+    EXPECT_EQ(loaded.BuildProgramText(), saved.BuildProgramText());
+}
+
+TEST(JobFile, LinesThatGiveNoOperationAreSkipped)
+{
+    TempDir dir;
+    const std::string good = SmallJob().JobLines()[0];
+    const std::string path =
+        dir.Write("b.job", "garbage\r\n" + good + "\n\n0|1|Job\r23|1|X\n5|1|RECTANGLE|1|2\r\n19|1|UserGCode|G0 X1");
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::string message;
+    ASSERT_TRUE(JobFile::Read(path, ops, message));
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0]->Type(), 1);
+    EXPECT_EQ(ops[1]->Type(), 19);
+}
+
+TEST(JobFile, WindowsPathsOfStoredFilesUseSlashes)
+{
+    TempDir dir;
+    const std::string path = dir.Write(
+        "c.job", "1|1|Job|C:\\Gcode\\part.tap|Steel|2|95|130|250|250|G0 X0\\Y0|0|Equal |0|1|0.1|C:\\Q\\T.wtl|1|1|1\r\n");
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::string message;
+    ASSERT_TRUE(JobFile::Read(path, ops, message));
+    const auto* job = static_cast<JobSetup*>(ops.at(0)->GetData());
+    EXPECT_EQ(job->FileName, "C:/Gcode/part.tap");
+    EXPECT_EQ(job->ToolTableName, "C:/Q/T.wtl");
+    EXPECT_EQ(job->CustomCode, "G0 X0\\Y0");  // G-code passes through untouched
+}
+
+TEST(JobFile, FilesThatAreNoJobAreRefusedWithTheirReason)
+{
+    TempDir dir;
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::filesystem::create_directory(dir.Path() / "folder.job");
+    const Case cases[] = {
+        {dir.Write("notes.txt", SmallJob().JobLines()[0]), "Unknown file type error"},
+        {(dir.Path() / "missing.job").string(), "File could not be found"},
+        {(dir.Path() / "folder.job").string(), "File could not be found"},
+        {dir.Write("huge.job", std::string(TextFile::MaxBytes + 1, 'x')), "File could not be opened"},
+        {dir.Write("nojob.job", "5|1|CIRCLE|0|0|4|0|0|0|-1|0.5|0|50\r\n"), "The file holds no job settings"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Operation>> ops;
+        std::string message;
+        EXPECT_FALSE(JobFile::Read(c.path, ops, message)) << c.path;
+        EXPECT_EQ(message, c.message) << c.path;
+        EXPECT_TRUE(ops.empty());
+    }
+}
+
+TEST(JobFile, AnEmptyFileIsAnEmptyJob)
+{
+    TempDir dir;
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::string message;
+    EXPECT_TRUE(JobFile::Read(dir.Write("empty.JOB", ""), ops, message));
+    EXPECT_TRUE(ops.empty());
+}
+
+TEST(ProgramFile, HoldsTheProgramTheEndLinesAndOneMoreLineEnd)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "p.tap").string();
+    std::string message;
+    ASSERT_TRUE(JobFile::WriteProgram(path, JobList().BuildProgramText(), message));
+    EXPECT_EQ(FileBytes(path), "M09 \r\nM05 \r\nM30 (end of file)\r\n\r\n");
+
+    JobList jobs;
+    jobs.Append(std::make_unique<opJobSettings>(Job()));
+    jobs.RegenerateAll();
+    ASSERT_TRUE(JobFile::WriteProgram(path, jobs.BuildProgramText(), message));
+    EXPECT_EQ(FileBytes(path), "G98 G80 G17 G90 G54 G64 G91.1\r\n"
+                           "\r\n"
+                           "G20 G90\r\n"
+                           "M09 \r\n"
+                           "M05 \r\n"
+                           "M30 (end of file)\r\n"
+                           "\r\n");
+}
+
+TEST(ProgramFile, AFailedWriteIsReported)
+{
+    TempDir dir;
+    std::string message;
+    EXPECT_FALSE(JobFile::WriteProgram((dir.Path() / "no/such/p.tap").string(), "G0\r\n", message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(JobFile::Write((dir.Path() / "no/such/a.job").string(), {"1|1|Job"}, message));
+}
+
+}  // namespace

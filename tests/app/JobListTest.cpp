@@ -1,0 +1,246 @@
+#include "app/JobList.h"
+#include "operations/DepthPasses.h"
+#include "tests/app/JobFixture.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/MessageBoxAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace JobFixture;
+
+namespace {
+
+// Rows: 0 job, 1 tool T1 (feed 10), 2 circle A, 3 strategy (feed 20), 4 circle B,
+// 5 tool T2 (feed 30), 6 circle C, 7 circle D; all generated.
+class JobListTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        jobs.Append(std::make_unique<opJobSettings>(Job()));
+        jobs.Append(std::make_unique<opTool>(Tool(1, 10)));
+        jobs.Append(std::make_unique<opCircle>(Circle(1)));
+        jobs.Append(std::make_unique<opToolStrategy>(Strategy(20)));
+        jobs.Append(std::make_unique<opCircle>(Circle(2)));
+        jobs.Append(std::make_unique<opTool>(Tool(2, 30)));
+        jobs.Append(std::make_unique<opCircle>(Circle(3)));
+        jobs.Append(std::make_unique<opCircle>(Circle(4)));
+        jobs.RegenerateAll();
+        ASSERT_TRUE(boxes.Shown().empty());
+    }
+
+    CircleParams& Record(Operation* op) { return *static_cast<CircleParams*>(op->GetData()); }
+    std::vector<int> Types() const
+    {
+        std::vector<int> types;
+        for (int i = 0; i < jobs.Count(); ++i) types.push_back(jobs.FindOp(i)->Type());
+        return types;
+    }
+
+    MessageBoxAnswerer boxes;
+    JobList jobs;
+};
+
+TEST_F(JobListTest, EachOperationCutsWithTheToolAndStrategyAboveIt)
+{
+    EXPECT_NE(jobs.FindOp(2)->GetGcodeText().find("F10.00"), std::string::npos);
+    EXPECT_NE(jobs.FindOp(4)->GetGcodeText().find("F20.00"), std::string::npos);
+    EXPECT_NE(jobs.FindOp(6)->GetGcodeText().find("F30.00"), std::string::npos);
+    EXPECT_EQ(jobs.CurrentTool().ToolNum, 2);
+}
+
+TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
+{
+    struct Case {
+        int row;
+        int tool;
+        double feed;
+        double speed;
+    };
+    // Row 2 finds T1 at row 1, and the strategy at row 3 (below the row asked) applies too.
+    for (Case c : {Case{2, 1, 20, 2000}, Case{1, 1, 20, 2000}, Case{7, 2, 30, 1000}, Case{5, 2, 30, 1000}}) {
+        jobs.SetCurrentTool(nullptr);
+        ToolRecord none;
+        jobs.SetCurrentTool(&none);
+        jobs.ActivateToolAt(c.row);
+        EXPECT_EQ(jobs.CurrentTool().ToolNum, c.tool) << c.row;
+        EXPECT_EQ(jobs.CurrentTool().Feed, c.feed) << c.row;
+        EXPECT_EQ(jobs.CurrentTool().Speed, c.speed) << c.row;
+    }
+    ToolRecord none;
+    jobs.SetCurrentTool(&none);
+    jobs.ActivateToolAt(0);  // row 0 is never a tool's row
+    EXPECT_EQ(jobs.CurrentTool().ToolNum, 0);
+}
+
+struct ChangeCase {
+    std::string name;
+    std::function<void(JobList&)> change;
+    bool regeneratesEverything;
+};
+
+class JobListChange : public JobListTest, public testing::WithParamInterface<ChangeCase> {};
+
+// Circle A's record is changed behind the list's back: its text changes only when the change
+// under test writes everything again.
+TEST_P(JobListChange, RegeneratesOnlyWhatItMust)
+{
+    Operation* a = jobs.FindOp(2);
+    const std::string before = a->GetGcodeText();
+    Record(a).Dia = 3;
+    GetParam().change(jobs);
+    EXPECT_EQ(a->GetGcodeText() != before, GetParam().regeneratesEverything);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, JobListChange,
+    testing::Values(ChangeCase{"move two circles", [](JobList& j) { j.MoveOpDown(6); }, false},
+                    ChangeCase{"move a circle past a strategy", [](JobList& j) { j.MoveOpUp(4); }, true},
+                    ChangeCase{"move a circle past a tool", [](JobList& j) { j.MoveOpDown(4); }, true},
+                    ChangeCase{"delete a circle", [](JobList& j) { j.DeleteOp(7); }, false},
+                    ChangeCase{"delete a strategy", [](JobList& j) { j.DeleteOp(3); }, false},
+                    ChangeCase{"delete a tool", [](JobList& j) { j.DeleteOp(5); }, true},
+                    ChangeCase{"disable", [](JobList& j) { j.ToggleEnable(7); }, false},
+                    ChangeCase{"enable again",
+                               [](JobList& j) {
+                                   j.ToggleEnable(7);
+                                   j.ToggleEnable(7);
+                               },
+                               true},
+                    ChangeCase{"copy another circle", [](JobList& j) { j.CopyOp(6); }, false},
+                    ChangeCase{"rows 0 and 1 stay enabled", [](JobList& j) { j.ToggleEnable(1); }, false},
+                    ChangeCase{"edit the operation", [](JobList& j) { j.GenerateAt(2); }, true}),
+    CaseName<ChangeCase>);
+
+TEST_F(JobListTest, DeletingAToolLetsTheOperationsAfterItUseThePreviousOne)
+{
+    jobs.DeleteOp(5);
+    EXPECT_NE(jobs.FindOp(5)->GetGcodeText().find("F20.00"), std::string::npos);
+}
+
+TEST_F(JobListTest, ProgramTextJoinsTheEnabledOperationsOnly)
+{
+    std::string all;
+    for (int i = 0; i < jobs.Count(); ++i) all += jobs.FindOp(i)->GetGcodeText();
+    EXPECT_EQ(jobs.BuildProgramText(), all);
+
+    const std::string c = jobs.FindOp(6)->GetGcodeText();
+    jobs.ToggleEnable(6);
+    EXPECT_EQ(jobs.BuildProgramText().find(c), std::string::npos);
+    EXPECT_EQ(jobs.BuildProgramText().size(), all.size() - c.size());
+}
+
+TEST_F(JobListTest, CopyGoesBeforeTheOriginalEnabledAndWithTheToolAboveIt)
+{
+    jobs.ToggleEnable(4);
+    ASSERT_EQ(jobs.CopyOp(4), 0);
+    ASSERT_EQ(jobs.Count(), 9);
+    Operation* copy = jobs.FindOp(4);
+    EXPECT_TRUE(copy->IsEnabled());
+    EXPECT_FALSE(jobs.FindOp(5)->IsEnabled());
+    EXPECT_NE(copy->GetGcodeText().find("F20.00"), std::string::npos);
+    EXPECT_EQ(Record(copy).Xorign, 2);
+
+    for (int row : {0, 1}) EXPECT_EQ(jobs.CopyOp(row), 0);
+    EXPECT_EQ(jobs.Count(), 9);
+}
+
+TEST_F(JobListTest, AnInvalidCopyIsReportedAndDisabledNotGenerated)
+{
+    Record(jobs.FindOp(7)).Zdepth = 1;  // below nothing: the cut would go up
+    jobs.CopyOp(7);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
+    EXPECT_TRUE(boxes.Shown()[0].message.ends_with("\rOperation will be disabled"));
+    EXPECT_FALSE(jobs.FindOp(7)->IsEnabled());
+    EXPECT_TRUE(jobs.FindOp(7)->GetGcodeText().empty());
+}
+
+TEST_F(JobListTest, EnablingAnOperationThatNoLongerPassesDisablesItAgain)
+{
+    jobs.ToggleEnable(7);
+    Record(jobs.FindOp(7)).Zdepth = 1;
+    jobs.ToggleEnable(7);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
+    EXPECT_FALSE(jobs.FindOp(7)->IsEnabled());
+}
+
+TEST_F(JobListTest, MovesSwapNeighboursAndRefuseRowsOutsideTheList)
+{
+    EXPECT_EQ(jobs.MoveOpDown(6), 0);
+    EXPECT_EQ(Record(jobs.FindOp(6)).Xorign, 4);
+    EXPECT_EQ(Record(jobs.FindOp(7)).Xorign, 3);
+    EXPECT_EQ(jobs.MoveOpUp(7), 0);
+    EXPECT_EQ(Record(jobs.FindOp(7)).Xorign, 4);
+
+    const auto types = Types();
+    for (int row : {-1, 7, 8}) EXPECT_EQ(jobs.MoveOpDown(row), JobList::kNoRow) << row;
+    for (int row : {0, 8, -3}) EXPECT_EQ(jobs.MoveOpUp(row), JobList::kNoRow) << row;
+    for (int row : {-1, 8}) EXPECT_EQ(jobs.DeleteOp(row), JobList::kNoRow) << row;
+    EXPECT_EQ(Types(), types);
+    EXPECT_EQ(jobs.FindOp(8), nullptr);
+    EXPECT_EQ(jobs.FindOp(-1), nullptr);
+}
+
+TEST_F(JobListTest, MoveButtonsNeverMoveRowsZeroAndOneNorIntoRowOne)
+{
+    struct Case {
+        int row;
+        bool up, down;
+    };
+    for (Case c : {Case{0, false, false}, Case{1, false, false}, Case{2, false, true}, Case{3, true, true},
+                   Case{6, true, true}, Case{7, true, false}}) {
+        EXPECT_EQ(JobList::CanMoveUp(c.row), c.up) << c.row;
+        EXPECT_EQ(jobs.CanMoveDown(c.row), c.down) << c.row;
+    }
+}
+
+TEST_F(JobListTest, DeletingTheJobSettingsLeavesNoCurrentJob)
+{
+    ASSERT_NE(jobs.CurrentJob(), nullptr);
+    jobs.DeleteOp(0);
+    EXPECT_EQ(jobs.CurrentJob(), nullptr);
+    jobs.RegenerateAll();  // validates against empty settings: the tools are refused, nothing crashes
+    EXPECT_FALSE(boxes.Shown().empty());
+}
+
+TEST_F(JobListTest, LoadingTakesTheMachineMaximaAndTheJobsOwnStrategy)
+{
+    SetZStepStrategy("Equal ");
+    std::vector<std::unique_ptr<Operation>> ops;
+    ops.push_back(std::make_unique<opTool>(Tool(7, 10)));
+    JobSetup stored = Job();
+    stored.MaxRPM = 1;
+    ops.push_back(std::make_unique<opJobSettings>(stored));
+    ops.push_back(std::make_unique<opCircle>(Circle(5)));
+    jobs.Load(std::move(ops), MachineMaxima{4000, 90, 50});
+
+    EXPECT_EQ(Types(), (std::vector<int>{2, 1, 5}));  // the file's order is kept
+    ASSERT_NE(jobs.CurrentJob(), nullptr);
+    EXPECT_EQ(jobs.CurrentJob()->MaxRPM, 4000);
+    EXPECT_EQ(jobs.CurrentJob()->MaxFeed, 90);
+    EXPECT_EQ(jobs.CurrentJob()->MaxPlunge, 50);
+    EXPECT_EQ(ZStepStrategy(), " As Entered");
+    EXPECT_EQ(jobs.CurrentTool().ToolNum, 7);
+    EXPECT_FALSE(jobs.FindOp(2)->GetGcodeText().empty());
+    SetZStepStrategy("");
+}
+
+TEST(JobListCaptions, TypeNames)
+{
+    EXPECT_EQ(JobList::TypeName(1), "Job Settings");
+    EXPECT_EQ(JobList::TypeName(11), "Thread Dizi");
+    EXPECT_EQ(JobList::TypeName(15), "Hole Rectangle");
+    EXPECT_EQ(JobList::TypeName(22), "Polyline");
+    for (int type : {0, 23, -1}) EXPECT_EQ(JobList::TypeName(type), "Operation Not found");
+}
+
+TEST(JobListListing, EmptyJobListsOnlyTheEndLines)
+{
+    EXPECT_EQ(ProgramListing(JobList().BuildProgramText()), "M09 \r\nM05 \r\nM30 (end of file)\r\n");
+}
+
+}  // namespace

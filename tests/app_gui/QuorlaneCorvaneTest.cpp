@@ -1,0 +1,235 @@
+#include "app/DevIzevApp.h"
+#include "app/FrameIds.h"
+#include "app/JobFile.h"
+#include "app/ListOps.h"
+#include "app/QuorlaneCorvane.h"
+#include "tests/app/JobFixture.h"
+#include "tests/app_gui/Screenshot.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WxApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+
+using namespace JobFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The application started as the program starts it, in a temporary home.
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = new DevIzevApp(DEVIZEV_RESOURCES_DIR);
+        toolkit = std::make_unique<WxTestApp>(app);
+        delete wxLog::SetActiveTarget(new wxLogStderr);  // no modal log windows in a test
+        frame = app->Frame();
+        ASSERT_NE(frame, nullptr);
+        toolkit->Yield();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            boxes.Queue(wxYES);
+            frame->Close();
+        }
+        toolkit->Yield();
+        toolkit.reset();
+    }
+
+    fs::path Documents() const { return home.Path() / "QLS_Mill"; }
+
+    template <class Control>
+    Control* Find(int id)
+    {
+        return dynamic_cast<Control*>(wxWindow::FindWindowById(id, frame));
+    }
+
+    TempHome home;
+    MessageBoxAnswerer boxes;
+    DevIzevApp* app = nullptr;
+    std::unique_ptr<WxTestApp> toolkit;
+    wxWeakRef<QuorlaneCorvane> frame;
+};
+
+TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
+{
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Quorlane Corvane");
+    frame->SetSize(wxSize(400, 300));
+    toolkit->Yield();
+    EXPECT_EQ(frame->GetSize(), wxSize(900, 700));
+
+    const std::pair<int, const char*> buttons[] = {
+        {FrameId::NewJobButton, "New Job"},         {FrameId::LoadJobButton, "Load Job"},
+        {FrameId::SaveJobButton, "Save Job"},       {FrameId::ToolChangeButton, "Tool Change"},
+        {FrameId::SaveGcodeButton, "Save Gcode"},   {FrameId::ShowGcodeButton, "Show Gcode"},
+        {FrameId::PostButton, "Save and Load to Torvo4"},
+        {FrameId::SurfaceButton, "Surface"},        {FrameId::RectangleButton, "Rectangle"},
+        {FrameId::CircleButton, "Circle"},          {FrameId::PolygonButton, "Polygon"},
+        {FrameId::PolylineButton, "Polyline"},      {FrameId::KeywaySlotButton, "Keyway Slot"},
+        {FrameId::ArcSlotButton, "Arc Slot"},       {FrameId::LinkButton, "Link"},
+        {FrameId::ThreadMillButton, "Thread Dizi"}, {FrameId::EngraveButton, "Engrave"},
+        {FrameId::HoleCircleButton, "Bolt Circle"}, {FrameId::HoleLineButton, "Line of Holes"},
+        {FrameId::HoleRectangleButton, "Rectangle"}, {FrameId::HoleListButton, "List of Holes"},
+        {FrameId::GearButton, "Gear"},              {FrameId::SplineButton, "Spline"},
+        {FrameId::UserGcodeButton, "User Gcode"},   {FrameId::ToolStrategyButton, "Tool Strategy"},
+        {FrameId::ExitButton, "Exit"},              {FrameId::HelpButton, "Help"},
+    };
+    const wxRect client = frame->GetClientRect();
+    for (auto [id, label] : buttons) {
+        auto* button = Find<wxButton>(id);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_EQ(button->GetLabel(), label);
+        if (id != FrameId::PostButton) {
+            EXPECT_TRUE(client.Contains(button->GetRect())) << label;
+        }
+    }
+    EXPECT_EQ(frame->operationButtons.size(), 18u);
+    EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
+
+    // With the post button shown too, no two controls of the job column overlap.
+    frame->postButton->Show();
+    frame->Layout();
+    std::vector<wxWindow*> column = {frame->jobFileText->GetParent(), frame->operationList};
+    for (auto [id, label] : buttons)
+        if (!frame->operationButtons.count(id)) column.push_back(Find<wxWindow>(id));
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j)
+            EXPECT_FALSE(column[i]->GetRect().Intersects(column[j]->GetRect()))
+                << column[i]->GetLabel() << " / " << column[j]->GetLabel();
+
+    const std::pair<int, const char*> labels[] = {{FrameId::UnitsLabel, "units"}};
+    for (auto [id, label] : labels) EXPECT_EQ(Find<wxStaticText>(id)->GetLabel(), label);
+    EXPECT_EQ(frame->materialLabel->GetLabel(), "material");
+    EXPECT_EQ(frame->zStrategyLabel->GetLabel(), "Zstrategy");
+    EXPECT_EQ(frame->rapidHeightLabel->GetLabel(), "0.0000");
+    EXPECT_EQ(Find<wxTextCtrl>(FrameId::JobFileText)->GetValue(), "");
+    EXPECT_EQ(Find<wxListCtrl>(FrameId::OperationList)->GetItemCount(), 0);
+    EXPECT_NE(Find<wxWindow>(FrameId::PreviewPanel), nullptr);
+    EXPECT_FALSE(Find<wxBitmapButton>(FrameId::MoveUpButton)->IsEnabled());
+    EXPECT_FALSE(Find<wxBitmapButton>(FrameId::MoveDownButton)->IsEnabled());
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 7u);
+    const char* titles[] = {"File", "2D Milling", "Drill", "4th Axis", "Code Control", "Config", "Help"};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    const std::pair<int, const char*> items[] = {
+        {FrameId::MenuNewJob, "New Job"},   {FrameId::MenuSaveJobAs, "SaveAs"},
+        {wxID_EXIT, "Exit"},                {FrameId::MenuPolygon, "PolygonW"},
+        {FrameId::MenuPolyline, "Polyline"}, {FrameId::MenuHoleCircle, "Circle of Holes"},
+        {FrameId::MenuToolStrategy, "Tool Strategy"}, {FrameId::MenuMachineSettings, "Machine Max Settings"},
+        {FrameId::MenuOutputSettings, "Output Settings"}, {FrameId::MenuAbout, "About"},
+    };
+    for (auto [id, label] : items) {
+        wxMenuItem* item = bar->FindItem(id);
+        ASSERT_NE(item, nullptr) << label;
+        EXPECT_EQ(item->GetItemLabelText(), label);
+    }
+}
+
+TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
+{
+    JobList saved;
+    saved.Append(std::make_unique<opJobSettings>(Job()));
+    saved.Append(std::make_unique<opTool>(Tool(1, 10)));
+    saved.Append(std::make_unique<opCircle>(Circle(1)));
+    saved.Append(Disabled(std::make_unique<opCircle>(Circle(2))));
+    saved.Append(std::make_unique<opCircle>(Circle(3)));
+    saved.RegenerateAll();
+    const fs::path jobPath = Documents() / "Jobs" / "part.job";
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(jobPath.string(), saved.JobLines(), message));
+
+    ASSERT_TRUE(frame->LoadJob(jobPath.string()));
+    EXPECT_TRUE(boxes.Shown().empty());
+    wxListCtrl* list = frame->operationList;
+    ASSERT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(list->GetItemText(0), "Job Settings");
+    EXPECT_EQ(list->GetItemText(1), "Tool Change");
+    EXPECT_EQ(list->GetItemText(2), "Circle");
+    EXPECT_EQ(list->GetItemTextColour(3), *wxLIGHT_GREY);
+    EXPECT_EQ(frame->unitsLabel->GetLabel(), "INCH");
+    EXPECT_EQ(frame->materialLabel->GetLabel(), "Aluminum");
+    EXPECT_EQ(frame->rapidHeightLabel->GetLabel(), "1.0000");
+    EXPECT_EQ(frame->clearanceHeightLabel->GetLabel(), "0.1000");
+    EXPECT_EQ(frame->jobFileText->GetValue(), jobPath.string());
+    EXPECT_EQ(frame->Jobs().BuildProgramText(), saved.BuildProgramText());
+
+    frame->SelectRow(2);
+    EXPECT_FALSE(frame->moveUpButton->IsEnabled());
+    EXPECT_TRUE(frame->moveDownButton->IsEnabled());
+    frame->SelectRow(4);
+    EXPECT_TRUE(frame->moveUpButton->IsEnabled());
+    EXPECT_FALSE(frame->moveDownButton->IsEnabled());
+
+    // The frame with its job, kept beside the test program.
+    const wxString shot =
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep() + "QuorlaneCorvane.png";
+    EXPECT_TRUE(SaveScreenshot(*frame, shot.utf8_string()));
+
+    // A file that is no job is refused before the job is touched, dropped or opened.
+    wxArrayString dropped;
+    dropped.Add((home.Path() / "notes.txt").string());
+    dropped.Add(jobPath.string());
+    EXPECT_TRUE(frame->OnDropFiles(0, 0, dropped));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Unknown file type error");
+    EXPECT_EQ(boxes.Shown()[0].caption, "File Error...");
+    EXPECT_FALSE(frame->LoadJob((Documents() / "missing.job").string()));
+    EXPECT_EQ(boxes.Shown().back().message, "File could not be found");
+    EXPECT_EQ(list->GetItemCount(), 5);
+    EXPECT_EQ(frame->jobFileText->GetValue(), jobPath.string());
+
+    ListOps* listing = frame->CreateGcodeListing();
+    EXPECT_EQ(listing->GetTitle(), "Gcode");
+    EXPECT_FALSE(listing->listingText->IsEditable());
+    EXPECT_EQ(listing->listingText->GetValue().utf8_string(), ProgramListing(saved.BuildProgramText()));
+    listing->Destroy();
+
+    // A failed write is reported and leaves the saved flags clear.
+    const fs::path nowhere = home.Path() / "no" / "such";
+    EXPECT_FALSE(frame->WriteGcodeFile((nowhere / "part.tap").string()));
+    EXPECT_EQ(boxes.Shown().back().caption, "File ERROR...");
+    EXPECT_FALSE(frame->SaveJob((nowhere / "part.job").string()));
+    EXPECT_EQ(boxes.Shown().back().message, "Unable to Save :" + (nowhere / "part.job").string());
+    EXPECT_FALSE(frame->GcodeSaved());
+    EXPECT_FALSE(frame->JobSaved());
+
+    const fs::path tap = Documents() / "Gcode" / "part.tap";
+    ASSERT_TRUE(frame->WriteGcodeFile(tap.string()));
+    EXPECT_EQ(FileBytes(tap.string()), ProgramListing(saved.BuildProgramText()) + "\r\n");
+    EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, tap.string());
+    EXPECT_TRUE(frame->GcodeSaved());
+
+    boxes.Queue(wxNO);
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(boxes.Shown().back().message, "You have not saved Job file, do you really want to exit?");
+    EXPECT_EQ(boxes.Shown().back().caption, "Exit DevIzev");
+    toolkit->Yield();
+    ASSERT_TRUE(frame);
+
+    ASSERT_TRUE(frame->SaveJob(jobPath.string()));
+    boxes.Queue(wxYES);
+    EXPECT_TRUE(frame->Close());
+    EXPECT_EQ(boxes.Shown().back().message, "Are you sure?");
+    toolkit->Yield();
+    EXPECT_FALSE(frame);
+}
+
+}  // namespace
