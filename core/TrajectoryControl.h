@@ -4,11 +4,20 @@
 // planning is built; until then no move is accepted.
 #include "core/Traj.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Controller;
 class MachineState;
+
+// Soft-limit extents of one stretch of motion: six axes X to C.
+struct SoftMaxMins {
+    std::array<double, 6> maxima{};
+    std::array<double, 6> minima{};
+};
+using SoftMaxMinsArray = std::vector<SoftMaxMins>;
 
 class TrajectoryControl {
 public:
@@ -23,6 +32,14 @@ public:
     // Set while a toolpath generation runs; read by other threads.
     void SetToolPathGenerating(bool on) { toolpath_generating = on; }
     bool IsToolPathGenerating() const { return toolpath_generating; }
+
+    // Set by the toolpath worker before a generation; the first display record consumes it
+    // and starts a new display file.
+    std::atomic<bool> display_reset{false};
+    // Extents of the recorded path, X to C; a reset sets maxima to -1e20 and minima to +1e20.
+    std::array<double, 6> path_maxima{};
+    std::array<double, 6> path_minima{};
+    SoftMaxMinsArray soft_max_mins;
 
 private:
     Controller* controller;
