@@ -33,6 +33,9 @@ public:
 
     // Display records.
 
+    // Called by the generation worker before its first line: no records yet, and the first
+    // motion starts a new display file.
+    void BeginGeneration();
     // Records one motion of a generation as a display record (straight: 1 straight move,
     // 0 arc; turns: the arc's rotation, positive counter-clockwise; rapid: 1 rapid straight
     // move). Called by the canonical runner in display mode, on the generation worker.

@@ -62,7 +62,7 @@ public:
     const std::array<float, 4>& Minima() const { return minima; }
 
 private:
-    const ToolPathArraySettings& settings;
+    ToolPathArraySettings settings;
     std::array<float, 4> maxima{};
     std::array<float, 4> minima{};
 };

@@ -34,6 +34,13 @@ ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
 
 ToolPath::~ToolPath() = default;
 
+void ToolPath::BeginGeneration()
+{
+    qlMutexLocker lock(&mutex);
+    record_count = 0;
+    if (trajectory) trajectory->display_reset = true;
+}
+
 void ToolPath::ResetDisplay()
 {
     trajectory->soft_max_mins.clear();

@@ -1,6 +1,7 @@
 #include "core/Controller.h"
 #include "core/ControllerTable.h"
 #include "core/MemoryMappedFile.h"
+#include "core/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/toolpath/RecordedPath.h"
 
@@ -64,7 +65,7 @@ protected:
         ASSERT_NE(controller, nullptr);
         path = controller->GetToolPath();
         trajectory = controller->GetTrajectoryControl();
-        recorded::StartGeneration(*trajectory);
+        recorded::StartGeneration(*path);
     }
 
     MachineState& State() { return controller->CurrentState(); }
@@ -116,7 +117,7 @@ TEST_F(DisplayRecordTest, RecordsAreLaidOutByteByByte)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        recorded::StartGeneration(*trajectory);
+        recorded::StartGeneration(*path);
         for (int axis = 0; axis < 3; ++axis) *State().shift_offset[axis] = axis + 1;
         State().line_number = 4;
         State().sequence_number = 7;
@@ -153,11 +154,11 @@ TEST_F(DisplayRecordTest, ToolOffsetsReduceTheEndPoint)
     EXPECT_FLOAT_EQ(path->GetExecutionRecord(0)->end[0], 4.0f);  // a mill keeps X
 
     State().machine_mode = 1;  // lathe: X less the offset and half the wear
-    recorded::StartGeneration(*trajectory);
+    recorded::StartGeneration(*path);
     recorded::Straight(*path, {4, 0, 15, 0}, false, 1);
     EXPECT_FLOAT_EQ(path->GetExecutionRecord(0)->end[0], 1.5f);
 
-    recorded::StartGeneration(*trajectory);
+    recorded::StartGeneration(*path);
     recorded::Straight(*path, {4, 0, 15, 0}, false, 2);  // a bad tool offsets nothing
     EXPECT_FLOAT_EQ(path->GetExecutionRecord(0)->end[2], 15.0f);
 }
@@ -208,7 +209,7 @@ TEST_F(DisplayRecordTest, NewGenerationStartsAnEmptyFileAndOldMappingsStayWhole)
     wxMemoryMappedFile peer;  // another reader of the old records
     ASSERT_TRUE(peer.Open(path->GetDisplayFilePath(), true));
 
-    recorded::StartGeneration(*trajectory);
+    recorded::StartGeneration(*path);
     recorded::Straight(*path, {7, 0, 0, 0});
     EXPECT_EQ(FileBytes().size(), 68u);
     ASSERT_EQ(path->GetRecordCount(), 1);

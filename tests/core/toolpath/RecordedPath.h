@@ -2,7 +2,6 @@
 // Test helpers for the toolpath recorder: motions handed over as the canonical runner hands
 // them, and display records built directly for the vertex-array builder.
 #include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
 #include "core/toolpath/ToolPathDisplayRecord.h"
 
 #include <array>
@@ -11,10 +10,10 @@ namespace recorded {
 
 constexpr int kAllAxes = 63;
 
-// Starts a generation: the next motion begins a new display file.
-inline void StartGeneration(TrajectoryControl& trajectory)
+// Starts a generation as the worker does: the next motion begins a new display file.
+inline void StartGeneration(ToolPath& path)
 {
-    trajectory.display_reset = true;
+    path.BeginGeneration();
 }
 
 inline void Straight(ToolPath& path, std::array<double, 4> end, bool rapid = false, int toolOffset = 0,
