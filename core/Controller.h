@@ -4,6 +4,9 @@
 // the state machine. tvCntlInit constructs one and calls Init; tvCntlCleanup destroys it.
 #include "core/BackEndHooks.h"
 #include "core/ControllerLog.h"
+#include "core/GcodeFile.h"
+#include "core/GcodeString.h"
+#include "core/GcodeStringArray.h"
 #include "core/MachineSettings.h"
 #include "core/MachineState.h"
 #include "core/Spindle.h"
@@ -48,6 +51,14 @@ public:
     GcodeExec* GetFileExec() { return file_exec.get(); }
     GcodeExec* GetMdiExec() { return mdi_exec.get(); }
     ToolPath* GetToolPath() { return tool_path.get(); }
+
+    // Program sources, one of each kind, owned here; the current source is the one the last
+    // load chose (at first the file source).
+    GcodeFile& GetFileSource() { return file_source; }
+    GcodeString& GetStringSource() { return string_source; }
+    GcodeStringArray& GetMdiSource() { return mdi_source; }
+    GcodeContainer* GetCurrentSource() { return current_source; }
+    void SetCurrentSource(GcodeContainer* source) { current_source = source; }
 
     // State tests.
     StateNumber GetState() const;
@@ -104,6 +115,11 @@ private:
     wxString name;
     MachineState machine_state;
     MachineState* current_state = &machine_state;
+    // Built before and destroyed after the executors and the recorder that read them.
+    GcodeFile file_source{this};
+    GcodeString string_source{this};
+    GcodeStringArray mdi_source{this};
+    GcodeContainer* current_source = &file_source;
     std::unique_ptr<TrajectoryControl> trajectory;
     std::unique_ptr<GcodeExec> file_exec;
     std::unique_ptr<GcodeExec> mdi_exec;
