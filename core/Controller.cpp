@@ -30,6 +30,7 @@ Controller::~Controller()
 
 void Controller::Init(const wxString& profileName, int instanceNumber)
 {
+    shutting_down = false;
     profile_name = profileName.empty() ? wxString("Torvo4Mill") : profileName;
     instance = instanceNumber;
     torvo_dir = wxGetCwd();
@@ -60,6 +61,8 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
 bool Controller::Shutdown()
 {
     shutting_down = true;
+    WakeWaits();
+    JoinSpindleChecks();
     DestroyStateMachine();
     const bool saved = SaveSettings();
     // Give the process's configuration back only while it is still ours: another controller

@@ -12,13 +12,18 @@
 #include "core/Spindle.h"
 #include "core/StateMachine.h"
 #include "core/TextQueue.h"
+#include "core/interp/CanonCodes.h"
 #include "core/qlThread.h"
 
 #include <wx/string.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
+class Canon;
+class CanonCommand;
+class GcodeContainer;
 class GcodeExec;
 class ToolPath;
 class TrajectoryControl;
@@ -107,7 +112,64 @@ public:
     void SetLogging(bool on) { log.SetLogging(on); }
     bool IsLogging() const { return log.IsLogging(); }
 
+    // Canonical command runner. RunCanon empties the layer's queue and carries each command out:
+    // in normal mode through the trajectory control, the state machine, spindle and outputs;
+    // in display mode into the toolpath recorder. RunCanonScan follows sub-program calls and
+    // records the scanned line's last move in the layer's look-ahead record.
+    CanonRunResult RunCanon(Canon* layer, TrajectoryControl* trajectory, bool display, int* lineCounter,
+                            MachineState* state, int sourceLine, int* resumeLine);
+    CanonRunResult RunCanonScan(Canon* layer, int* lineCounter, MachineState* state, GcodeContainer* container,
+                                double startX, double startY, double startZ, bool* found);
+
+    // State machine: 1 when the event moved the machine, another value when no transition
+    // exists.
+    int PostEvent(StateEventId event, const char* sourceFile = nullptr, int sourceLine = 0);
+
+    // Parts counters: #6712 and #3901 count up, #6711 follows #3901.
+    void CountPart();
+    // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
+    // is woken). True when it timed out.
+    bool WaitSignal(int signal, int mode, double timeout);
+    // Body of the spindle-speed check thread: polls the spindle every 10 ms, at most 60,000
+    // times, and broadcasts the spindle-at-speed condition once it is at speed.
+    void WaitSpindleAtSpeed();
+    // Waits on the motion condition until it is broadcast, at most `milliseconds`, or until
+    // shutdown.
+    void WaitMotionCondition(int milliseconds);
+    // The companion of WaitMotionCondition: output 1135 off and the condition broadcast.
+    void SignalMotionCondition();
+    // Waits, while input 1115 stays on, for the run condition (a feed hold that ends).
+    void WaitRunCondition();
+    // The cycle-start condition: broadcast on entering Idle, MDI running and a file cycle start.
+    void BroadcastCycleStart();
+    // Waits for the next cycle start (or shutdown, or a canon abort).
+    void WaitCycleStart();
+
+    bool IsShuttingDown() const { return shutting_down; }
+    // Set to stop the runner before its next command.
+    void SetCanonAbort(bool on) { canon_abort = on; }
+    bool IsCanonAbort() const { return canon_abort; }
+    // Marks moves with the direction of their Z; it has no setter in this system and is off.
+    bool IsZDirectionMarking() const { return z_direction_marking; }
+    bool IsToolChangePending() const { return tool_change_pending; }
+    void SetToolChangePending(bool on) { tool_change_pending = on; }
+    // The runner waits for the spindle (TV_CANON_WAIT_SPINDLE) only while this is on; it has
+    // no setter in this system.
+    bool IsWaitForSpindle() const { return wait_for_spindle; }
+
+    // Probing: the target of the last probe move, its probe number and the done flag.
+    std::array<double, 6> probe_target{};
+    int probe_number = 0;
+    std::atomic<bool> probe_done{false};
+
+    // Starts the spindle-speed check thread and waits for its broadcast at most
+    // `milliseconds` (or until shutdown); false when the spindle did not reach speed in time.
+    bool WaitForSpindleAtSpeed(int milliseconds);
+
 private:
+    // Wakes every wait of the runner (at shutdown) and waits for running spindle checks.
+    void WakeWaits();
+    void JoinSpindleChecks();
     void CreateStateMachine();
     void DestroyStateMachine();
     wxString ProfilePath(const wxString& section, const wxString& key) const;
@@ -134,6 +196,25 @@ private:
     qlMutex profile_mutex;
     std::atomic<bool> enabled{false};
     std::atomic<bool> shutting_down{false};
+    std::atomic<bool> canon_abort{false};
+    bool z_direction_marking = false;
+    bool wait_for_spindle = false;
+    std::atomic<bool> tool_change_pending{false};
+    qlMutex cycle_start_mutex;
+    qlCondition cycle_start_condition{&cycle_start_mutex};
+    unsigned cycle_starts = 0;  // counts broadcasts, under cycle_start_mutex
+    qlMutex motion_mutex;
+    qlCondition motion_condition{&motion_mutex};
+    unsigned motion_signals = 0;  // under motion_mutex
+    qlMutex run_mutex;
+    qlCondition run_condition{&run_mutex};
+    unsigned run_signals = 0;  // under run_mutex
+    qlMutex spindle_speed_mutex;
+    qlCondition spindle_speed_condition{&spindle_speed_mutex};
+    bool spindle_at_speed = false;  // under spindle_speed_mutex
+    std::atomic<int> spindle_checks{0};  // spindle-speed check threads still running
+    qlMutex signal_wait_mutex;
+    qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;
     ControllerLog log;
 };

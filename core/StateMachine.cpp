@@ -32,3 +32,27 @@ StateNumber StateMachineGetState(int /*index*/)
 {
     return kStateIdle;
 }
+
+wxString StateMachineGetStateName(StateNumber state)
+{
+    return state == kStateIdle ? wxString("Idle") : wxString::Format("State %d", state);
+}
+
+wxString StateMachineGetEventName(StateEventId event)
+{
+    switch (event) {
+    case evtFeedHold: return "evtFeedHold";
+    case evtStartProbe: return "evtStartProbe";
+    case evtStartTap: return "evtStartTap";
+    case evtStopTap: return "evtStopTap";
+    case evtStartDryRun: return "evtStartDryRun";
+    case evtStartConfig: return "evtStartConfig";
+    case evtStopConfig: return "evtStopConfig";
+    }
+    return wxString::Format("Event %d", static_cast<int>(event));
+}
+
+int StateMachinePostEvent(int /*index*/, StateEventId /*event*/)
+{
+    return 0;
+}

@@ -1,7 +1,12 @@
 #pragma once
-// The motion planner of a trajectory control. For now it holds the blending settings that the
-// controller loads from its profile; the planner queue and its segment builders join it when
-// motion planning is built.
+// The motion planner of a trajectory control. It holds the blending settings that the
+// controller loads from its profile, the commanded position and the single-block flag; the
+// planner queue and its segment builders join it when motion planning is built, and until
+// then a dwell block is counted, not executed.
+#include <array>
+
+class MachineState;
+
 class Traj {
 public:
     int SetCvAngleStopEnabled(bool on) { cv_angle_stop_enabled = on; return 0; }
@@ -11,8 +16,19 @@ public:
     double GetCvAngleStop() const { return cv_angle_stop; }
     bool IsCvDistanceEnabled() const { return cv_distance_enabled; }
 
+    // Queues a dwell block of the given seconds.
+    void AddDwell(double seconds, MachineState* state, int sourceLine, int kind);
+    int GetDwellCount() const { return dwell_count; }
+    // The commanded position of axis 0..5; another axis leaves `out` unchanged.
+    void GetCurrentPosition(int axis, double* out) const;
+    // While set, the canonical layer's motion waits stop waiting.
+    bool IsSingleBlock() const { return single_block; }
+
 private:
     bool cv_angle_stop_enabled = false;
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
+    std::array<double, 6> position{};
+    bool single_block = false;
+    int dwell_count = 0;
 };

@@ -1,0 +1,471 @@
+#include "core/interp/Canon.h"
+
+#include "common/Text.h"
+#include "core/BackEndHooks.h"
+#include "core/Controller.h"
+#include "core/MachineState.h"
+#include "core/TrajectoryControl.h"
+#include "core/toolpath/ToolPathDisplayRecord.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+// Layers alive in the process; a new layer is named after the count it finds.
+std::atomic<int> layers_alive{0};
+// The Z of the last rapid queued by any layer. Layers of several controllers run on their
+// own threads, so it is an atomic rather than a plain shared double.
+std::atomic<double> last_rapid_z{0.0};
+
+constexpr int kGroupSpindleMode = 13;   // #4013: 960 is G96 constant surface speed
+constexpr double kConstantSurfaceSpeed = 960.0;
+constexpr int kMotionPollMs = 10;
+
+std::array<double, 8> NoValues()
+{
+    return {};
+}
+}  // namespace
+
+Canon::Canon(Controller* owner, MachineState* state)
+    : look_ahead(std::make_unique<ToolPathDisplayRecord>()), machine_state(state), controller(owner)
+{
+    std::snprintf(name.data(), name.size(), "CANON%d", layers_alive.fetch_add(1));
+    if (controller) instance = controller->GetInstance();
+}
+
+Canon::~Canon()
+{
+    layers_alive.fetch_sub(1);
+    Clear();
+}
+
+double Canon::GetCurrentZ()
+{
+    return last_rapid_z.load();
+}
+
+wxString Canon::Decode(std::string_view text)
+{
+    const std::string utf8 = Text::ToUtf8(text);
+    return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
+std::unique_ptr<CanonCommand> Canon::TakeFront()
+{
+    qlMutexLocker lock(&mutex);
+    if (queue.empty()) return nullptr;
+    std::unique_ptr<CanonCommand> front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+}
+
+void Canon::Clear()
+{
+    qlMutexLocker lock(&mutex);
+    queue.clear();
+}
+
+CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
+{
+    queue.push_back(std::make_unique<CanonCommand>(code, machine_state, values));
+    return *queue.back();
+}
+
+double Canon::MoveTag() const
+{
+    return controller && controller->HasMoveTag() ? controller->GetMoveTag() : -1.0;
+}
+
+bool Canon::SkipWhileGenerating() const
+{
+    return scan_mode || (controller && controller->IsGeneratingToolPath());
+}
+
+void Canon::WaitForMotion() const
+{
+    if (!controller) return;
+    while (!controller->IsMotionDone() && !controller->IsShuttingDown()) {
+        TrajectoryControl* trajectory = controller->GetTrajectoryControl();
+        if (trajectory && trajectory->GetTraj() && trajectory->GetTraj()->IsSingleBlock()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMotionPollMs));
+    }
+}
+
+void Canon::CheckZThreshold(double z)
+{
+    if (!controller || !controller->IsZDirectionMarking()) return;
+    const double current = machine_state && machine_state->position_z ? *machine_state->position_z : 0.0;
+    const int code = z > current ? TV_CANON_Z_ABOVE : z < current ? TV_CANON_Z_BELOW : 0;
+    queue.push_back(std::make_unique<CanonCommand>(code, nullptr, std::initializer_list<double>{z}));
+}
+
+void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
+                         int index, int kind)
+{
+    CheckZThreshold(z);
+    Push(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index), double(kind),
+                                  MoveTag()});
+}
+
+void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
+                             int index)
+{
+    CheckZThreshold(z);
+    Push(TV_CANON_STRAIGHT_TRAVERSE,
+         {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
+    last_rapid_z = z;
+}
+
+void Canon::SetFeedRate(double feed)
+{
+    Push(TV_CANON_SET_FEED_RATE, {feed});
+}
+
+void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
+                    double axisEnd, double a, double b, double c, int mask, int system, int index)
+{
+    CheckZThreshold(axisEnd);
+    Push(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
+                             double(mask), double(system), double(index), MoveTag()});
+}
+
+void Canon::Queue5(double value)
+{
+    Push(TV_CANON_CODE_5, {value});
+}
+
+void Canon::Dwell(double seconds)
+{
+    Push(TV_CANON_DWELL, {seconds});
+}
+
+void Canon::StartSpindleCW(bool wait)
+{
+    if (!SkipWhileGenerating()) Push(TV_CANON_SPINDLE_CW, {wait ? 1.0 : 0.0});
+}
+
+void Canon::StartSpindleCCW(bool wait)
+{
+    if (!SkipWhileGenerating()) Push(TV_CANON_SPINDLE_CCW, {wait ? 1.0 : 0.0});
+}
+
+void Canon::StopSpindle(bool wait)
+{
+    if (!SkipWhileGenerating()) Push(TV_CANON_SPINDLE_STOP, {wait ? 1.0 : 0.0});
+}
+
+void Canon::SetMotionControlMode(double value)
+{
+    Push(TV_CANON_MOTION_CONTROL_MODE, {value});
+}
+
+void Canon::UseLengthUnits(int units)
+{
+    Push(TV_CANON_LENGTH_UNITS, {double(units)});
+}
+
+void Canon::FloodOff()
+{
+    if (!scan_mode) Push(TV_CANON_FLOOD_OFF);
+}
+
+void Canon::FloodOn()
+{
+    Push(TV_CANON_FLOOD_ON);
+}
+
+void Canon::MistOn()
+{
+    Push(TV_CANON_MIST_ON);
+}
+
+void Canon::MistOff()
+{
+    if (!scan_mode) Push(TV_CANON_MIST_OFF);
+}
+
+void Canon::SetSpindleSpeed(double speed)
+{
+    if (SkipWhileGenerating()) return;
+    Push(TV_CANON_SPINDLE_SPEED, {speed});
+    if (!controller) return;
+    MachineState& current = controller->CurrentState();
+    Spindle& spindle = controller->GetSpindle();
+    if (current.modal_group[kGroupSpindleMode - 1] && *current.modal_group[kGroupSpindleMode - 1] == kConstantSurfaceSpeed) {
+        *current.surface_speed = speed;
+        spindle.SetSurfaceSpeed(speed);
+        return;
+    }
+    *current.spindle_speed = speed;
+    current.programmed_speed = speed;
+    spindle.SetCSSMode(false);
+    spindle.SetCommandRPM(speed);
+    controller->CallSpindleToolMacro("spindlespeed", 4, {speed, 0.0}, 1);
+}
+
+void Canon::HomeAxis(int axis)
+{
+    Push(TV_CANON_HOME_AXIS, {double(axis)});
+    motion_pending = true;
+}
+
+void Canon::Queue123(double value)
+{
+    Push(TV_CANON_CODE_123, {value});
+}
+
+void Canon::Queue124(double value)
+{
+    Push(TV_CANON_CODE_124, {value});
+}
+
+void Canon::ThreadMove(double x, double y, double z, double a, double b, double c, int index)
+{
+    Push(TV_CANON_THREAD_MOVE, {x, y, z, a, b, c, double(index), MoveTag()});
+}
+
+void Canon::CssOn()
+{
+    Push(TV_CANON_CSS_ON);
+}
+
+void Canon::CssOff()
+{
+    Push(TV_CANON_CSS_OFF);
+}
+
+void Canon::CycleCancel()
+{
+    Push(TV_CANON_CYCLE_CANCEL);
+}
+
+void Canon::Queue135(double v1, double v2, double v3, double v4, double v5, double v6)
+{
+    Push(TV_CANON_CODE_135, {v1, v2, v3, v4, v5, v6});
+}
+
+void Canon::UpdateCssLimit()
+{
+    Push(TV_CANON_SET_CSS_LIMIT);
+}
+
+void Canon::TapStart(bool alternate)
+{
+    Push(alternate ? TV_CANON_TAP_START_ALT : TV_CANON_TAP_START);
+}
+
+void Canon::TapEnd(bool alternate)
+{
+    Push(alternate ? TV_CANON_TAP_END_ALT : TV_CANON_TAP_END);
+}
+
+void Canon::RigidTap(double x, double y, double zBottom, double zReturn, double a, double b, double c, int system,
+                     int mask, int index)
+{
+    Push(TV_CANON_RIGID_TAP, {x, y, zBottom, zReturn, a, b, c, double(system), double(mask), double(index),
+                              MoveTag()});
+}
+
+void Canon::WaitSpindleAtSpeed(double, double, double)
+{
+    Push(TV_CANON_WAIT_SPINDLE);
+}
+
+void Canon::QueueSpindleWait()
+{
+    Push(TV_CANON_WAIT_SPINDLE);
+}
+
+void Canon::UseToolLengthOffset(double first, double second)
+{
+    Push(TV_CANON_TOOL_LENGTH_OFFSET, {first, second});
+}
+
+void Canon::SetOriginOffsets(double x, double y, double z, double a, double b, double c, int system)
+{
+    Push(TV_CANON_SET_ORIGIN_OFFSETS, {x, y, z, a, b, c, double(system)});
+}
+
+void Canon::ProgramStop()
+{
+    if (scan_mode) return;
+    WaitForMotion();
+    Push(TV_CANON_STOP);
+}
+
+void Canon::OptionalProgramStop()
+{
+    if (!scan_mode) Push(TV_CANON_OP_STOP);
+}
+
+void Canon::ProgramEnd()
+{
+    Push(TV_CANON_END);
+}
+
+void Canon::CallSub(int number, int repeat, int label, const double* arguments, const int* flags)
+{
+    Push(TV_CANON_SUB_CALL, {double(number), double(repeat), double(label)}).SetArgs(arguments, flags);
+}
+
+void Canon::CallSubFile(std::string_view fileName, int repeat, int label, const double* arguments,
+                        const int* flags)
+{
+    CanonCommand& command = Push(TV_CANON_SUB_CALL, {-1.0, double(repeat), double(label)});
+    command.SetText(Decode(fileName));
+    command.SetArgs(arguments, flags);
+}
+
+void Canon::ReturnSub(int line)
+{
+    Push(TV_CANON_SUB_RETURN, {double(line)});
+}
+
+void Canon::RunMacro(std::string_view macroName, const std::array<double, 8>& v)
+{
+    CanonCommand& command = Push(TV_CANON_MACRO, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    command.SetText(Decode(macroName));
+    CallMacroHook(command);
+}
+
+void Canon::RunMCodeMacro(int mCode, const std::array<double, 8>& values)
+{
+    RunMacro("m" + std::to_string(mCode), values);
+}
+
+void Canon::StraightProbe(double x, double y, double z, double a, double b, double c, int probe)
+{
+    WaitForMotion();
+    Push(TV_CANON_STRAIGHT_PROBE, {x, y, z, a, b, c, double(probe)});
+}
+
+void Canon::Queue551(double z)
+{
+    Push(TV_CANON_CODE_551, {z});
+}
+
+void Canon::ProgramRewind()
+{
+    Push(TV_CANON_REWIND);
+}
+
+void Canon::Comment(std::string_view text)
+{
+    if (!scan_mode) Push(TV_CANON_COMMENT).SetText(Decode(text));
+}
+
+void Canon::Queue554()
+{
+    Push(TV_CANON_CODE_554);
+}
+
+void Canon::Sync()
+{
+    Push(TV_CANON_SYNC);
+}
+
+void Canon::QueueMacro(std::string_view macroName, const double* arguments, const int* flags)
+{
+    CanonCommand& command = Push(TV_CANON_MACRO_ARGS);
+    command.SetText(Decode(macroName));
+    command.SetArgs(arguments, flags);
+    CallMacroHook(command);
+}
+
+void Canon::QueueMCodeMacro(int mCode, const double* arguments, const int* flags)
+{
+    QueueMacro("m" + std::to_string(mCode), arguments, flags);
+}
+
+void Canon::WaitForCycleStart(std::string_view text)
+{
+    if (!scan_mode) Push(TV_CANON_HOLD).SetText(Decode(text));
+}
+
+void Canon::WaitInput(int input, int mode, double timeout)
+{
+    Push(TV_CANON_WAIT_INPUT, {double(input), double(mode), timeout});
+}
+
+void Canon::CountPart(int mCode)
+{
+    Push(TV_CANON_COUNT_PART, {double(mCode)});
+}
+
+void Canon::DisableFeedHold()
+{
+    Push(TV_CANON_FEED_HOLD_ENABLE, {0.0});
+}
+
+void Canon::EnableFeedHold()
+{
+    Push(TV_CANON_FEED_HOLD_ENABLE, {1.0});
+}
+
+void Canon::SetOverrideEnable(int code, bool on)
+{
+    if (controller) {
+        MachineState& current = controller->CurrentState();
+        (code == TV_CANON_FEED_OVERRIDE_ENABLE ? current.feed_override_enabled : current.spindle_override_enabled) = on;
+    }
+    Push(code, {on ? 1.0 : 0.0});
+}
+
+void Canon::DisableFeedOverride()
+{
+    SetOverrideEnable(TV_CANON_FEED_OVERRIDE_ENABLE, false);
+}
+
+void Canon::EnableFeedOverride()
+{
+    SetOverrideEnable(TV_CANON_FEED_OVERRIDE_ENABLE, true);
+}
+
+void Canon::DisableSpindleOverride()
+{
+    SetOverrideEnable(TV_CANON_SPINDLE_OVERRIDE_ENABLE, false);
+}
+
+void Canon::EnableSpindleOverride()
+{
+    SetOverrideEnable(TV_CANON_SPINDLE_OVERRIDE_ENABLE, true);
+}
+
+void Canon::CallMacroHook(const CanonCommand& /*command*/)
+{
+    if (scan_mode || !macros_enabled || !controller) return;
+    // A macro run by the back end holds the line while input 1115 is on; a feed hold that
+    // ends (or a shutdown) wakes the wait.
+    if (controller->GetInputSignal(SIGNAL_MACRO_RUN)) controller->WaitRunCondition();
+}
+
+void Canon::Message(std::string_view text)
+{
+    if (controller) controller->SetLastError(Decode(text));
+}
+
+void Canon::SelectTool(int tool)
+{
+    if (controller) controller->CallSpindleToolMacro("t", 4, {double(tool), 0.0}, 1);
+}
+
+void Canon::ChangeTool(int tool)
+{
+    if (SkipWhileGenerating()) return;
+    WaitForMotion();
+    if (controller) {
+        controller->ToolChangeBegin(tool);
+        controller->SetOutputSignal(SIGNAL_TOOL_CHANGE, true);
+    }
+    RunMCodeMacro(6, NoValues());
+    if (!controller || controller->IsToolChangePending()) return;
+    // Without a pending change at the back end the change finishes at once.
+    controller->ToolChangeFinish(tool);
+    controller->SendMsg(MSG_TOOL_CHANGED, tool, 0);
+    controller->PostToolMsg(MSG_TOOL_CHANGED, tool, 0, 0);
+    controller->SetOutputSignal(SIGNAL_TOOL_CHANGE, false);
+    controller->SetToolChangePending(false);
+}

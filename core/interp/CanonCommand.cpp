@@ -1,0 +1,72 @@
+#include "core/interp/CanonCommand.h"
+
+#include "common/Text.h"
+#include "core/MachineState.h"
+
+#include <algorithm>
+#include <cstring>
+
+CanonCommand::CanonCommand()
+{
+    Reset();
+}
+
+CanonCommand::CanonCommand(int code, const MachineState* state, std::initializer_list<double> initial)
+{
+    Reset();
+    type = code;
+    if (state) machine_state = std::make_unique<MachineState>(*state);
+    values.assign(initial.begin(), initial.end());
+}
+
+CanonCommand::~CanonCommand() = default;
+
+void CanonCommand::Reset()
+{
+    tag = kTag;
+    type = 0;
+    text.fill('\0');
+    values.clear();
+    arguments.fill(kVacant);
+    argument_flags.fill(0.0);
+    machine_state.reset();
+    pop_underflows = 0;
+}
+
+void CanonCommand::SetArgs(const double* source, const int* flags)
+{
+    if (source) std::copy(source, source + kArgumentCount, arguments.begin());
+    if (flags)
+        std::transform(flags, flags + kArgumentCount, argument_flags.begin(),
+                       [](int flag) { return flag != 0 ? 1.0 : 0.0; });
+}
+
+void CanonCommand::SetText(const wxString& source)
+{
+    text.fill('\0');
+    const wxScopedCharBuffer utf8 = source.utf8_str();
+    const std::string_view kept = Text::Utf8Prefix(std::string_view(utf8.data(), utf8.length()), kTextSize - 1);
+    std::memcpy(text.data(), kept.data(), kept.size());
+}
+
+std::string_view CanonCommand::GetUtf8Text() const
+{
+    return std::string_view(text.data(), strnlen(text.data(), kTextSize));
+}
+
+wxString CanonCommand::GetText() const
+{
+    const std::string_view bytes = GetUtf8Text();
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+double CanonCommand::PopValue()
+{
+    if (values.empty()) {
+        ++pop_underflows;
+        return kVacant;
+    }
+    const double front = values.front();
+    values.pop_front();
+    return front;
+}
