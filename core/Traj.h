@@ -1,7 +1,18 @@
 #pragma once
 // The motion planner of a trajectory control. For now it holds the blending settings that the
-// controller loads from its profile; the planner queue and its segment builders join it when
-// motion planning is built.
+// controller loads from its profile, the overrides and the single-block flag; the planner
+// queue and its segment builders join it when motion planning is built, and until then the
+// queue is always empty.
+#include "core/MachineState.h"
+
+// One planner queue element: what the controller reads of the block at the head of the queue.
+struct TrajBlock {
+    MachineState state;        // the machine state in force for the block
+    int source_line = -1;      // program line the block came from
+    int container_number = 0;  // program source part holding that line
+    int move_tag = -1;         // the tag handed in before the block was queued
+};
+
 class Traj {
 public:
     int SetCvAngleStopEnabled(bool on) { cv_angle_stop_enabled = on; return 0; }
@@ -11,8 +22,23 @@ public:
     double GetCvAngleStop() const { return cv_angle_stop; }
     bool IsCvDistanceEnabled() const { return cv_distance_enabled; }
 
+    // The block at the head of the look-ahead queue, or null when the queue is empty.
+    TrajBlock* GetCurrentBlock() { return nullptr; }
+
+    // Overrides as fractions (1.0 = 100 %).
+    double GetFeedOverride() const { return feed_override; }
+    double GetRapidOverride() const { return rapid_override; }
+    int SetFeedOverride(double fraction) { feed_override = fraction; return 0; }
+    int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
+
+    bool IsSingleBlock() const { return single_block; }
+    void SetSingleBlock(bool on) { single_block = on; }
+
 private:
     bool cv_angle_stop_enabled = false;
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
+    double feed_override = 1.0;
+    double rapid_override = 1.0;
+    bool single_block = false;
 };
