@@ -15,6 +15,14 @@ std::string Fixed(double value, int decimals)
     return std::string(buf, res.ptr);
 }
 
+std::string Exact(double value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    if (res.ec != std::errc()) return "nan";
+    return std::string(buf, res.ptr);
+}
+
 std::string Int(long long value)
 {
     return std::to_string(value);

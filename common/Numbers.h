@@ -9,6 +9,10 @@ namespace Numbers {
 // printf("%.<decimals>f") with a point, whatever the locale.
 std::string Fixed(double value, int decimals);
 
+// The shortest text that reads back as exactly the same double ("0.1", "1e-07", "-2.5"),
+// with a point whatever the locale; for values stored in files and read again.
+std::string Exact(double value);
+
 // printf("%i").
 std::string Int(long long value);
 

@@ -1,9 +1,8 @@
 // The exported Cntl functions of the controller's lifecycle, machine type, error list and log.
 #include "core/ApiFrame.h"
+#include "core/ControllerValue.h"
 #include "core/tvApi.h"
 
-#include <climits>
-#include <cmath>
 #include <memory>
 
 using ApiFrame::Call;
@@ -31,13 +30,7 @@ TV_API int tvCntlCleanup(int inst)
 
 TV_API int tvCntlSetMode(int inst, double mode)
 {
-    return Call(inst, [&](Controller& c) {
-        // Truncated to an integer; a value no integer holds is refused rather than converted.
-        if (!std::isfinite(mode) || mode <= double(INT_MIN) - 1.0 || mode >= double(INT_MAX) + 1.0)
-            return ApiResult::BadArgument;
-        c.CurrentState().machine_mode = int(mode);
-        return ApiResult::Ok;
-    });
+    return Call(inst, [&](Controller& c) { return c.SetValue(CV_MACHINE_TYPE, 0, mode); });
 }
 
 TV_API int tvCntlGetMode(int inst, int* mode)

@@ -21,6 +21,7 @@ constexpr int NotEnabled = -31;        // the machine is not enabled
 constexpr int FileNotFound = -33;      // program file does not exist
 constexpr int NoToolPathWindow = -39;  // no tool-path window for the parent window handle
 constexpr int TimedOut = -40;          // a wait timed out
-constexpr int WriteFailed = -41;       // the profile file could not be written
+constexpr int WriteFailed = -41;       // the profile, a tool file or a fixture file could not be written
+constexpr int FileUnreadable = -42;    // a tool or fixture file that cannot be read as an ini document
 
 }  // namespace ApiResult

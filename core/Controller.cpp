@@ -33,6 +33,7 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     shutting_down = false;
     profile_name = profileName.empty() ? wxString("Torvo4Mill") : profileName;
     instance = instanceNumber;
+    run_flags = {};
     torvo_dir = wxGetCwd();
     current_state = &machine_state;
 
@@ -56,6 +57,7 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     CreateStateMachine();
     LoadStatistics();
     LoadSettings();
+    uptime_watch.Start(0);
 }
 
 bool Controller::Shutdown()
@@ -97,6 +99,18 @@ void Controller::DestroyStateMachine()
 StateNumber Controller::GetState() const
 {
     return StateMachineGetState(instance);
+}
+
+MachineState& Controller::StateInForce()
+{
+    TrajBlock* block = trajectory ? trajectory->GetTraj()->GetCurrentBlock() : nullptr;
+    return block ? block->state : *current_state;
+}
+
+bool Controller::IsFileRunning() const
+{
+    const StateNumber state = GetState();
+    return state >= 100 && state <= 198 && state != 108 && state != 109;
 }
 
 bool Controller::IsGeneratingToolPath() const

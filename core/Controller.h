@@ -66,9 +66,13 @@ public:
     GcodeStringArray& GetMdiSource() { return mdi_source; }
     GcodeContainer* GetCurrentSource() { return current_source; }
     void SetCurrentSource(GcodeContainer* source) { current_source = source; }
+    // The machine state in force: the copy carried by the planner's current block when there
+    // is one, else the current state.
+    MachineState& StateInForce();
 
     // State tests.
     StateNumber GetState() const;
+    bool IsFileRunning() const;  // a file run that is not in macro hold
     bool IsGeneratingToolPath() const;
     void SetToolPathGenerating(bool on);
 
@@ -180,6 +184,40 @@ private:
     // Wakes every wait of the runner (at shutdown) and waits for running spindle checks.
     void WakeWaits();
     void JoinSpindleChecks();
+public:
+    // Values by id (ControllerValueId, core/ControllerValue.h); see ControllerValues.cpp.
+    int GetValue(int id, int index, double* value);
+    int SetValue(int id, int index, double value);
+    // The active work offset of the state's coordinate system (#4014, 1 = G54) for the axis;
+    // 0.0 for a null state or a coordinate system outside the fixture table.
+    static double GetActiveFixtureOffset(int axis, const MachineState* state);
+
+    // Work offsets of a state by fixture 0..44 (0 = G54) and axis 0..5; BadArgument outside
+    // them or for a null pointer, and nothing changes.
+    static int GetFixtureOffset(const MachineState* state, int fixture, int axis, double* value);
+    static int SetFixtureOffset(MachineState* state, int fixture, int axis, double value);
+
+    // Single block through the file executor; Refused when it refuses, else output 1117
+    // follows the state.
+    int SetSingleBlock(bool on);
+    // Feed-override lock (bit 1 of #3004) and the state's feed-override flag.
+    void SetFeedOverrideEnabled(bool on);
+    void SetSpindleOverrideEnabled(bool on) { spindle.SetOverrideEnabled(on); }
+    int FeatureNotAvailable();
+
+    // Tool and fixture files (ini documents, one group per tool or fixture). A load remembers
+    // the path even when it fails: FileEmpty when the file did not exist (an empty one is
+    // created), FileUnreadable when it is not an ini document. A save writes every group to
+    // the path last loaded: FileBadType without one, WriteFailed when it cannot be written.
+    int LoadToolTable(const wxString& path);
+    int SaveToolTable();
+    int LoadFixtures(const wxString& path);
+    int SaveFixtures();
+
+private:
+    int GetParameter(int number, double& value);
+    int SetParameter(int number, double value);
+    int CurrentLine();
     void CreateStateMachine();
     void DestroyStateMachine();
     wxString ProfilePath(const wxString& section, const wxString& key) const;
@@ -229,4 +267,16 @@ private:
     ControllerLog log;
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
+
+    // Values and switches of the value interface.
+    std::array<bool, 3> run_flags{};      // CV_RUN_FLAG_1..3, cleared by Init
+    bool optional_stop = false;           // CV_OPTIONAL_STOP
+    std::array<bool, 10> block_delete{};  // CV_BLOCK_DELETE, levels 0..9
+    double motion_period = 0.001;         // seconds
+    wxStopWatch hours_watch;              // #3002
+    wxStopWatch uptime_watch;             // #3001, restarted by Init
+    int saved_control_word = 0;           // #3004 as it was before the last lock change
+
+    wxString tool_file_path;     // empty until a tool file is loaded
+    wxString fixture_file_path;  // empty until a fixture file is loaded
 };

@@ -18,6 +18,10 @@ public:
     int GetCurrentLine() const { return current_line; }
     int GetLastExecutedLine() const { return last_executed_line; }
 
+    // Switches the planner's single block; Refused (and an error-list entry) when switching
+    // on while bit 0 of #3003 locks it.
+    int SetSingleBlock(bool on);
+
 private:
     Controller* controller;
     TrajectoryControl* trajectory;

@@ -64,7 +64,7 @@ struct MachineStateValues {
     std::array<double, 3> comp_point{};  // working point of the cutter-compensation solvers
 
     int tool_in_spindle = 0;  // tool the last M6 put in the spindle during a generation
-    int tool_count = 0;       // highest valid tool number (255 after interpreter initialisation)
+    int tool_count = kMaxToolNumber;  // highest tool number the tool table accepts
     double tip_tool = 0.0;    // lathe tool whose tip orientation is read ("tool-nose value")
     int sequence_number = 0;  // lines read since the modal state was set
     int speed_feed_mode = 0;  // handed to the tapping cycles (2 after initialisation)

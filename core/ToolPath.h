@@ -82,6 +82,11 @@ public:
     // The recorder's lock: the worker holds it for each record, the GUI side for each update.
     qlMutex& GetMutex() { return mutex; }
 
+    void SetFollowMode(bool on) { follow_mode = on; }
+    bool IsFollowMode() const { return follow_mode; }
+    // Percent of the running or last generation; the generation worker writes it.
+    int GetProgress() const { return progress; }
+
 private:
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
@@ -100,7 +105,7 @@ private:
     ToolPathDisplayFile display_file;
     std::atomic<int> record_count{0};
     std::array<double, 6> last_end{};  // previous end in the runner's coordinates
-    int display_index = 0;
+    std::atomic<int> display_index{0};
 
     ToolPathArrays arrays;
     std::vector<const int*> line_table_rows;  // the render block's view of the line tables
@@ -112,4 +117,6 @@ private:
 
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};
+    std::atomic<bool> follow_mode{false};
+    std::atomic<int> progress{0};
 };

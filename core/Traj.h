@@ -1,11 +1,19 @@
 #pragma once
-// The motion planner of a trajectory control. It holds the blending settings that the
-// controller loads from its profile, the commanded position and the single-block flag; the
-// planner queue and its segment builders join it when motion planning is built, and until
-// then a dwell block is counted, not executed.
+// The motion planner of a trajectory control. For now it holds the blending settings that the
+// controller loads from its profile, the overrides and the single-block flag; the planner
+// queue and its segment builders join it when motion planning is built, and until then the
+// queue is always empty and a dwell block is counted, not executed.
+#include "core/MachineState.h"
+
 #include <array>
 
-class MachineState;
+// One planner queue element: what the controller reads of the block at the head of the queue.
+struct TrajBlock {
+    MachineState state;        // the machine state in force for the block
+    int source_line = -1;      // program line the block came from
+    int container_number = 0;  // program source part holding that line
+    int move_tag = -1;         // the tag handed in before the block was queued
+};
 
 class Traj {
 public:
@@ -21,8 +29,17 @@ public:
     int GetDwellCount() const { return dwell_count; }
     // The commanded position of axis 0..5; another axis leaves `out` unchanged.
     void GetCurrentPosition(int axis, double* out) const;
-    // While set, the canonical layer's motion waits stop waiting.
+    // The block at the head of the look-ahead queue, or null when the queue is empty.
+    TrajBlock* GetCurrentBlock() { return nullptr; }
+
+    // Overrides as fractions (1.0 = 100 %).
+    double GetFeedOverride() const { return feed_override; }
+    double GetRapidOverride() const { return rapid_override; }
+    int SetFeedOverride(double fraction) { feed_override = fraction; return 0; }
+    int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
+
     bool IsSingleBlock() const { return single_block; }
+    void SetSingleBlock(bool on) { single_block = on; }
 
 private:
     bool cv_angle_stop_enabled = false;
@@ -31,4 +48,6 @@ private:
     std::array<double, 6> position{};
     bool single_block = false;
     int dwell_count = 0;
+    double feed_override = 1.0;
+    double rapid_override = 1.0;
 };

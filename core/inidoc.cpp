@@ -192,6 +192,16 @@ int inidoc_merge(inidoc_handle* h, const char* path)
     return INIDOC_OK;
 }
 
+int inidoc_parse(inidoc_handle* h, std::string_view text)
+{
+    std::vector<inidoc_section> sections;
+    if (!h || !Parse(text, *h, false, sections))
+        return INIDOC_ERROR;
+    h->sections = std::move(sections);
+    SelectSection(h, 0);
+    return INIDOC_OK;
+}
+
 int inidoc_clear(inidoc_handle* h)
 {
     if (!h)

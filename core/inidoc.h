@@ -62,6 +62,9 @@ int inidoc_open(inidoc_handle** out, const char* path, const char* comments, cha
 // Appends the file's sections that the document lacks, with their keys, and makes the
 // document read-only.
 int inidoc_merge(inidoc_handle* h, const char* path);
+// Replaces the document's sections with those of an ini text, read as inidoc_open reads a
+// file; 0 and the document unchanged when content comes before the first section header.
+int inidoc_parse(inidoc_handle* h, std::string_view text);
 int inidoc_clear(inidoc_handle* h);
 int inidoc_close(inidoc_handle* h);  // frees the document
 // Replaces the file through a temporary file; 0 when read-only or the file cannot be written.

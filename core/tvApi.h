@@ -71,3 +71,35 @@ TV_API int tvSpindleSetDecelTime(int inst, int range, double time);
 TV_API int tvSpindleGetMotorRatio(int inst, int range, double* ratio);
 TV_API int tvSpindleGetReverse(int inst, int range, int* reversed);
 TV_API int tvSpindleSetReverse(int inst, int range, int reversed);
+
+// Controller values by id (core/ControllerValue.h): -13 for an id without that direction,
+// -16 or -2 for an index outside the id's range.
+TV_API int tvCntlGetValue(int inst, int id, int index, double* value);
+TV_API int tvCntlSetValue(int inst, int id, int index, double value);
+TV_API int tvCntlGetBlockDelete(int inst, int level, int* on);  // level 0..9
+TV_API int tvCntlSetBlockDelete(int inst, int level, int on);
+TV_API int tvCntlGetOptionalStop(int inst, int* on);
+TV_API int tvCntlSetOptionalStop(int inst, int on);
+TV_API int tvCntlGetSingleBlock(int inst, int* on);
+TV_API int tvCntlSetSingleBlock(int inst, int on);  // -18 while #3003 bit 0 locks it
+TV_API int tvCntlGetPoundVar(int inst, int number, double* value);  // #0..#14999
+TV_API int tvCntlSetPoundVar(int inst, int number, double value);   // #1..#14999
+TV_API int tvCntlGcodeInterpGetPos(int inst, int axis, double* position);
+TV_API int tvCntlGetDistToGo(int inst, int axis, double* distance);  // always -13
+TV_API int tvCntlGetToolOffset(int inst, int kind, double* offset);  // kind 0 X, 1 Y, 2 Z
+TV_API int tvCntlGetGcodeLineNbr(int inst, int* line);
+
+// Tools: value index 0..9 (core/CoreToolTable.h) of tool 1..255; -2 outside.
+TV_API int tvToolLoadFile(int inst, const char* path);  // path in the local code page; -6: created empty
+TV_API int tvToolSaveFile(int inst);                    // -8: no file loaded; -41: not written
+TV_API int tvToolGetData(int inst, int index, int tool, double* value);
+TV_API int tvToolSetData(int inst, int index, int tool, double value);
+TV_API int tvToolGetDesc(int inst, int tool, char* buffer, int len);
+TV_API int tvToolSetDesc(int inst, int tool, const char* description);
+TV_API int tvToolGetCurrent(int inst, int* tool);
+TV_API int tvToolSetCurrent(int inst, int tool);  // 0..255
+TV_API int tvToolGetSelected(int inst, int* tool);
+
+// Fixtures (work offsets) G54..G59 and G54.1 P1..P39.
+TV_API int tvFixtureLoadFile(int inst, const char* path);  // -6: created empty
+TV_API int tvFixtureSaveFile(int inst);                    // -8: no file loaded; -41: not written

@@ -66,6 +66,17 @@ TEST(NumbersParseInt, ReadsLeadingIntegerAndRefusesOverflow)
     EXPECT_EQ(v, -3);
 }
 
+TEST(NumbersExact, ReadsBackAsTheSameDouble)
+{
+    for (double value : {0.1, -2.5, 1.0 / 3.0, 1e-7, 123456789.123456789, 5e-324, -1.7976931348623157e308, 0.0}) {
+        double back = 0.5;
+        ASSERT_TRUE(Numbers::ParseDouble(Numbers::Exact(value), back)) << Numbers::Exact(value);
+        EXPECT_EQ(back, value) << Numbers::Exact(value);
+    }
+    EXPECT_EQ(Numbers::Exact(1.5), "1.5");
+    EXPECT_EQ(Numbers::Exact(-4.0), "-4");
+}
+
 // A user with a comma-decimal locale must get the same text as everyone else.
 TEST(NumbersLocale, CommaDecimalLocaleDoesNotChangeText)
 {
@@ -75,6 +86,7 @@ TEST(NumbersLocale, CommaDecimalLocaleDoesNotChangeText)
         !std::setlocale(LC_ALL, "C.UTF-8"))
         GTEST_SKIP() << "no locale available";
     EXPECT_EQ(Numbers::Fixed(1.5, 4), "1.5000");
+    EXPECT_EQ(Numbers::Exact(0.25), "0.25");
     double v = 0;
     EXPECT_TRUE(Numbers::ParseDouble("2.25", v));
     EXPECT_DOUBLE_EQ(v, 2.25);

@@ -90,6 +90,31 @@ const ApiCase kCases[] = {
     CASE(tvSpindleGetMotorRatio, (inst, 0, &o.d), NULLS(tvSpindleGetMotorRatio(inst, 0, nullptr))),
     CASE(tvSpindleGetReverse, (inst, 0, &o.i), NULLS(tvSpindleGetReverse(inst, 0, nullptr))),
     CASE(tvSpindleSetReverse, (inst, 0, 0), nullptr),
+    CASE(tvCntlGetValue, (inst, 2017, 1, &o.d), NULLS(tvCntlGetValue(inst, 2017, 1, nullptr))),
+    CASE(tvCntlSetValue, (inst, 2017, 1, 1.0), nullptr),
+    CASE(tvCntlGetBlockDelete, (inst, 0, &o.i), NULLS(tvCntlGetBlockDelete(inst, 0, nullptr))),
+    CASE(tvCntlSetBlockDelete, (inst, 0, 1), nullptr),
+    CASE(tvCntlGetOptionalStop, (inst, &o.i), NULLS(tvCntlGetOptionalStop(inst, nullptr))),
+    CASE(tvCntlSetOptionalStop, (inst, 1), nullptr),
+    CASE(tvCntlGetSingleBlock, (inst, &o.i), NULLS(tvCntlGetSingleBlock(inst, nullptr))),
+    CASE(tvCntlSetSingleBlock, (inst, 1), nullptr),
+    CASE(tvCntlGetPoundVar, (inst, 100, &o.d), NULLS(tvCntlGetPoundVar(inst, 100, nullptr))),
+    CASE(tvCntlSetPoundVar, (inst, 100, 1.0), nullptr),
+    CASE(tvCntlGcodeInterpGetPos, (inst, 0, &o.d), NULLS(tvCntlGcodeInterpGetPos(inst, 0, nullptr))),
+    CASE(tvCntlGetDistToGo, (inst, 0, &o.d), NULLS(tvCntlGetDistToGo(inst, 0, nullptr))),
+    CASE(tvCntlGetToolOffset, (inst, 0, &o.d), NULLS(tvCntlGetToolOffset(inst, 0, nullptr))),
+    CASE(tvCntlGetGcodeLineNbr, (inst, &o.i), NULLS(tvCntlGetGcodeLineNbr(inst, nullptr))),
+    CASE(tvToolSaveFile, (inst), nullptr),
+    CASE(tvToolLoadFile, (inst, "/proc/none/t.tbl"), NULLS(tvToolLoadFile(inst, nullptr))),
+    CASE(tvToolGetData, (inst, 0, 1, &o.d), NULLS(tvToolGetData(inst, 0, 1, nullptr))),
+    CASE(tvToolSetData, (inst, 0, 1, 1.0), nullptr),
+    CASE(tvToolGetDesc, (inst, 1, o.text, 8), NULLS(tvToolGetDesc(inst, 1, o.text, 0))),
+    CASE(tvToolSetDesc, (inst, 1, "d"), NULLS(tvToolSetDesc(inst, 1, nullptr))),
+    CASE(tvToolGetCurrent, (inst, &o.i), NULLS(tvToolGetCurrent(inst, nullptr))),
+    CASE(tvToolSetCurrent, (inst, 1), nullptr),
+    CASE(tvToolGetSelected, (inst, &o.i), NULLS(tvToolGetSelected(inst, nullptr))),
+    CASE(tvFixtureSaveFile, (inst), nullptr),
+    CASE(tvFixtureLoadFile, (inst, "/proc/none/f.fix"), NULLS(tvFixtureLoadFile(inst, nullptr))),
 };
 
 class ApiFrameTest : public ControllerFixture {};
@@ -120,10 +145,17 @@ TEST_F(ApiFrameTest, MissingPointersAndEmptyBuffersAnswerMinusTwoAndWriteNothing
 
 TEST_F(ApiFrameTest, EveryFunctionAcceptsValidArgumentsOnAnInitialisedInstance)
 {
-    // A fresh controller has no error or log line pending and is not in CSS mode.
+    // A fresh controller has no error or log line pending, is not in CSS mode and has no tool
+    // or fixture file (the saves come before the loads); a file where none can be created is answered as missing; the distance
+    // to go is not kept.
     const std::map<std::string, int> refusedWhenFresh = {{"tvCntlGetLastError", ApiResult::NothingThere},
                                                          {"tvCntlGetLastLogMsg", ApiResult::NothingThere},
-                                                         {"tvSpindleCalcCSSToRPM", ApiResult::Refused}};
+                                                         {"tvSpindleCalcCSSToRPM", ApiResult::Refused},
+                                                         {"tvCntlGetDistToGo", ApiResult::UnknownValueId},
+                                                         {"tvToolLoadFile", ApiResult::FileEmpty},
+                                                         {"tvToolSaveFile", ApiResult::FileBadType},
+                                                         {"tvFixtureLoadFile", ApiResult::FileEmpty},
+                                                         {"tvFixtureSaveFile", ApiResult::FileBadType}};
     for (const ApiCase& c : kCases) {
         if (std::string(c.name) == "tvCntlCleanup") continue;
         Outputs out;
