@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 source "$(dirname "$0")/scripts/common.sh"
-install_packages locales
+install_packages "${TEST_PACKAGES[@]}"
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 build "$ROOT/build"

@@ -1,0 +1,49 @@
+#pragma once
+// The reference interpreter of the differential tests: `rs274` from Debian's linuxcnc-uspace is
+// a stand-alone RS274NGC interpreter that prints the canonical machining calls of a program,
+// one a line ("   12 N..... STRAIGHT_FEED(1.0000, 2.0000, ...)"). This runs it on a program and
+// reads back every straight move and arc in machine coordinates and millimetres, so that our
+// own interpreter's moves can be compared with them.
+#include "core/interp/PoseMath.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Rs274Reference {
+
+enum class MoveKind { Traverse, Feed, Arc, Probe };
+
+struct Move {
+    MoveKind kind = MoveKind::Feed;
+    int call = 0;        // the call's number in rs274's output
+    bool inch = false;   // printed in inches: its values were rounded to 0.0001 inch
+    pose_cart start;     // machine coordinates in millimetres (work and G92/G52 offsets added)
+    pose_cart end;
+    pose_cart program_end;  // the end in the active coordinate system, millimetres
+    double a = 0, b = 0, c = 0;  // rotary axes as printed
+    // Arcs only. The centre's coordinate along the normal is the start's.
+    pose_cart centre;
+    pose_cart normal;    // (0, 0, 1) for G17, (0, 1, 0) for G18, (1, 0, 0) for G19
+    int plane = 0;       // 170, 180 or 190
+    int turn = 0;        // rs274's rotation: > 0 counter-clockwise about the normal, |turn| passes
+};
+
+struct Trace {
+    std::vector<Move> moves;
+    std::string error;   // empty when rs274 ran the program to its end and the trace was read whole
+};
+
+// Reads the lines rs274 printed. Only the calls that move or change the frame of the moves
+// (units, plane, work and G92 offsets) are looked at; an unreadable line, a call with too few
+// values or an XY rotation (not followed here) ends the trace with an error.
+Trace ParseTrace(const std::vector<std::string>& lines);
+
+// The path of rs274 on PATH, or empty when it is not installed.
+std::string FindRs274();
+
+// Runs rs274 on the program in a fresh temporary folder, with an empty tool table and an empty
+// parameter file of its own, and reads its trace. On failure the error holds rs274's message.
+Trace Run(const std::string& rs274, std::string_view program);
+
+}  // namespace Rs274Reference
