@@ -1,3 +1,4 @@
+#include "app/DialogHelp.h"
 #include "app/MaterialTable.h"
 #include "tests/app/MaterialDefaults.h"
 #include "tests/app_gui/SmallDialogDriver.h"
@@ -103,6 +104,17 @@ TEST_F(MaterialTableDialog, CancelLeavesTheFileUntouched)
               }),
               wxID_CANCEL);
     EXPECT_EQ(ReadMaterials(), kDefaultMaterialBytes);
+}
+
+TEST_F(MaterialTableDialog, HelpOpensItsTopicAndWritesNothing)
+{
+    std::vector<std::string> topics;
+    const DialogHelp::Handler previous = DialogHelp::SetHandler([&](const std::string& t) { topics.push_back(t); });
+    MaterialTable dialog(nullptr);
+    EXPECT_EQ(RunModal(dialog, [&] { Press(dialog, wxID_HELP); }), kLeftOpen);
+    DialogHelp::SetHandler(previous);
+    EXPECT_EQ(topics, std::vector<std::string>{"Material"});
+    EXPECT_FALSE(std::filesystem::exists(MaterialPath()));
 }
 
 struct BadCellCase {

@@ -1,3 +1,4 @@
+#include "app/DialogHelp.h"
 #include "app/MaterialFile.h"
 #include "app/NewJob.h"
 #include "operations/DepthPasses.h"
@@ -274,6 +275,18 @@ TEST_F(NewJobDialog, AMaterialFileThatCannotBeMadeIsReportedAndOffersNothing)
     EXPECT_EQ(dialog.materialList->GetCount(), 0u);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "Material Table");
+}
+
+TEST_F(NewJobDialog, HelpOpensItsTopicAndLeavesTheDialogOpen)
+{
+    std::vector<std::string> topics;
+    const DialogHelp::Handler previous = DialogHelp::SetHandler([&](const std::string& t) { topics.push_back(t); });
+    JobSetup job = Existing();
+    NewJob dialog(nullptr);
+    dialog.SetData(&job);
+    EXPECT_EQ(RunModal(dialog, [&] { Press(dialog, wxID_HELP); }), kLeftOpen);
+    DialogHelp::SetHandler(previous);
+    EXPECT_EQ(topics, std::vector<std::string>{"New Job"});
 }
 
 }  // namespace
