@@ -52,6 +52,17 @@ bool ParseDouble(std::string_view text, double& value)
     return true;
 }
 
+bool ParseWholeDouble(std::string_view text, double& value)
+{
+    text = NumberStart(text);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    double v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
 bool ParseInt(std::string_view text, long long& value)
 {
     text = NumberStart(text);

@@ -21,6 +21,10 @@ std::string Int(long long value);
 // with a number or the number is out of range.
 bool ParseDouble(std::string_view text, double& value);
 
+// The whole text as one number, blanks around it allowed: for fields where trailing letters are
+// a typing error rather than a unit. False (value untouched) otherwise.
+bool ParseWholeDouble(std::string_view text, double& value);
+
 // The leading base-10 integer, as strtol reads it; false (value untouched) as above.
 bool ParseInt(std::string_view text, long long& value);
 bool ParseInt(std::string_view text, int& value);

@@ -54,6 +54,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumbersParseDouble,
                                          ParseCase{"1e999", false, 0}, ParseCase{".5", true, 0.5},
                                          ParseCase{"1,5", true, 1}, ParseCase{"-", false, 0}));
 
+class NumbersParseWholeDouble : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(NumbersParseWholeDouble, TakesOnlyATextThatIsOneNumber)
+{
+    const auto& c = GetParam();
+    double v = 42;
+    EXPECT_EQ(Numbers::ParseWholeDouble(c.text, v), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.ok ? c.value : 42) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumbersParseWholeDouble,
+                         testing::Values(ParseCase{" 95", true, 95}, ParseCase{"1.5 ", true, 1.5},
+                                         ParseCase{"+.5", true, 0.5}, ParseCase{"-2e1", true, -20},
+                                         ParseCase{"12abc", false, 0}, ParseCase{"1,5", false, 0},
+                                         ParseCase{"", false, 0}, ParseCase{"  ", false, 0},
+                                         ParseCase{"inf", false, 0}, ParseCase{"1e999", false, 0}));
+
 TEST(NumbersParseInt, ReadsLeadingIntegerAndRefusesOverflow)
 {
     int v = 7;

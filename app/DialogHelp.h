@@ -1,0 +1,16 @@
+#pragma once
+// The seam through which dialogs open a topic of the help book: the application installs a
+// handler once its help controller exists; until then (and in tests) a request does nothing.
+#include <functional>
+#include <string>
+
+namespace DialogHelp {
+
+using Handler = std::function<void(const std::string& topic)>;
+
+void Show(const std::string& topic);
+
+// Installs a handler and returns the one it replaces; an empty handler ignores requests.
+Handler SetHandler(Handler handler);
+
+}  // namespace DialogHelp

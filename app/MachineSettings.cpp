@@ -1,0 +1,69 @@
+#include "app/MachineSettings.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(MachineSettings, SmallDialog);
+
+namespace {
+const char* const kLabels[] = {"Max Spindle RPM", "Max Feed Rate", "Max Plunge Rate"};
+}
+
+MachineSettings::MachineSettings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                 const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void MachineSettings::Init()
+{
+    maxRpmText = nullptr;
+    maxFeedText = nullptr;
+    maxPlungeText = nullptr;
+    limits = nullptr;
+}
+
+void MachineSettings::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    column->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    wxTextCtrl** const fields[] = {&maxRpmText, &maxFeedText, &maxPlungeText};
+    const int ids[] = {ID_MAX_RPM, ID_MAX_FEED, ID_MAX_PLUNGE};
+    for (int i = 0; i < 3; ++i) {
+        grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(kLabels[i]), wxDefaultPosition, wxDefaultSize,
+                                   i == 0 ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_RIGHT),
+                  0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        *fields[i] = new wxTextCtrl(this, ids[i]);
+        grid->Add(*fields[i], 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    }
+    grid->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0,
+              wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    Bind(wxEVT_BUTTON, &MachineSettings::OnOK, this, wxID_OK);
+}
+
+void MachineSettings::SetData(MachineLimits* record)
+{
+    if (!record) return;
+    limits = record;
+    wxTextCtrl* const fields[] = {maxRpmText, maxFeedText, maxPlungeText};
+    for (int i = 0; i < 3; ++i) fields[i]->SetValue(limits->Text(MachineLimits::Fields[i]));
+}
+
+void MachineSettings::OnOK(wxCommandEvent& event)
+{
+    if (!limits) return;
+    wxTextCtrl* const fields[] = {maxRpmText, maxFeedText, maxPlungeText};
+    MachineLimits edited = *limits;
+    for (int i = 0; i < 3; ++i)
+        if (!ReadNumber(fields[i], wxGetTranslation(kLabels[i]), edited.*MachineLimits::Fields[i].value, false)) return;
+    *limits = edited;
+    event.Skip();
+}

@@ -1,0 +1,162 @@
+#include "app/NewJob.h"
+
+#include "app/DialogHelp.h"
+#include "app/MaterialFile.h"
+#include "app/MaterialTable.h"
+#include "common/MessageBox.h"
+#include "common/Numbers.h"
+#include "operations/DepthPasses.h"
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include <iterator>
+
+wxIMPLEMENT_DYNAMIC_CLASS(NewJob, SmallDialog);
+
+NewJob::NewJob(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+               long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void NewJob::Init()
+{
+    materialList = nullptr;
+    customCodeText = nullptr;
+    unitsRadio = nullptr;
+    zStrategyRadio = nullptr;
+    commentsCheck = nullptr;
+    rapidHeightText = nullptr;
+    clearanceHeightText = nullptr;
+    job = nullptr;
+}
+
+void NewJob::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    const int centred = wxALIGN_CENTER_HORIZONTAL | wxALL;
+
+    auto* title = new wxStaticText(this, wxID_STATIC, _("Job Settings"));
+    title->SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial"));
+    column->Add(title, 0, centred, 5);
+    column->Add(new wxStaticLine(this, wxID_STATIC), 0, wxGROW | wxALL, 5);
+
+    auto* materialRow = new wxBoxSizer(wxHORIZONTAL);
+    materialRow->Add(new wxStaticText(this, wxID_STATIC, _("Material")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    materialList = new wxListBox(this, ID_MATERIAL_LIST, wxDefaultPosition, wxSize(-1, 70), 0, nullptr, wxLB_SINGLE);
+    materialRow->Add(materialList, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    column->Add(materialRow, 0, centred, 5);
+
+    auto* codeRow = new wxBoxSizer(wxHORIZONTAL);
+    codeRow->Add(new wxStaticText(this, wxID_STATIC, _("Custom Code")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    customCodeText = new wxTextCtrl(this, ID_CUSTOM_CODE, "", wxDefaultPosition, wxSize(200, -1), wxTE_MULTILINE);
+    codeRow->Add(customCodeText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    column->Add(codeRow, 0, centred, 5);
+
+    auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
+    const wxString units[] = {_("Inch"), _("Metric")};
+    unitsRadio = new wxRadioBox(this, ID_UNITS, _("Units"), wxDefaultPosition, wxDefaultSize, 2, units, 1,
+                                wxRA_SPECIFY_ROWS);
+    choiceRow->Add(unitsRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    wxString strategies[std::size(kStrategies)];
+    for (size_t i = 0; i < std::size(kStrategies); ++i) strategies[i] = kStrategies[i];
+    zStrategyRadio = new wxRadioBox(this, ID_Z_STRATEGY, _("Z Step Strategy"), wxDefaultPosition, wxDefaultSize,
+                                    std::size(kStrategies), strategies, 1, wxRA_SPECIFY_ROWS);
+    choiceRow->Add(zStrategyRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    commentsCheck = new wxCheckBox(this, ID_COMMENTS, _("Use Gcode Comments"));
+    commentsCheck->SetValue(true);
+    choiceRow->Add(commentsCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    column->Add(choiceRow, 0, centred, 5);
+
+    // The filter keeps typing to number characters; OK checks the whole text, since pasting
+    // can still bring in anything. Blanks pass the filter because OK accepts them around a number.
+    wxTextValidator numeric(wxFILTER_INCLUDE_CHAR_LIST);
+    numeric.SetCharIncludes("0123456789.+-eE ");
+    auto* heightRow = new wxBoxSizer(wxHORIZONTAL);
+    auto addHeight = [&](const wxString& label, int id) {
+        heightRow->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(70, -1), 0, numeric);
+        heightRow->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        return field;
+    };
+    rapidHeightText = addHeight(_("Rapid Height"), ID_RAPID_HEIGHT);
+    clearanceHeightText = addHeight(_("Clearance Height"), ID_CLEARANCE_HEIGHT);
+    column->Add(heightRow, 0, centred, 5);
+
+    AddOkCancelHelp(column);
+
+    Bind(wxEVT_BUTTON, &NewJob::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &MaterialTable::OnCancel, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &NewJob::OnHelp, this, wxID_HELP);
+    // A list box that takes the focus without a selection selects its first row under GTK,
+    // which would choose a material for the user: the focus starts in the custom code instead.
+    customCodeText->SetFocus();
+}
+
+void NewJob::SetData(JobSetup* record)
+{
+    if (!record) return;
+    job = record;
+    customCodeText->SetValue(wxString::FromUTF8(job->CustomCode));
+    for (size_t i = 0; i < std::size(kStrategies); ++i)
+        if (wxString::FromUTF8(job->Strategy).IsSameAs(kStrategies[i], false)) zStrategyRadio->SetSelection(i);
+    if (job->Units == 0 || job->Units == 1) unitsRadio->SetSelection(job->Units);
+    commentsCheck->SetValue(job->UseGcodeComments);
+    rapidHeightText->SetValue(Numbers::Fixed(job->Rapid, 4));
+    clearanceHeightText->SetValue(Numbers::Fixed(job->Clear, 4));
+
+    MaterialFile materials;
+    std::string error;
+    if (!materials.ReadOrCreate(MaterialFile::DefaultPath(), error))
+        MessageBox::Show(error, _("Material Table").utf8_string(), wxOK | wxICON_ERROR);
+    materialList->Clear();
+    for (const auto& row : materials.rows) materialList->Append(wxString::FromUTF8(row.Name));
+    if (job->MatNum >= 1 && job->MatNum <= static_cast<int>(materialList->GetCount()))
+        materialList->SetSelection(job->MatNum - 1);
+}
+
+void NewJob::OnOK(wxCommandEvent& event)
+{
+    if (!job) return;
+    const int selected = materialList->GetSelection();
+    if (selected == wxNOT_FOUND) {
+        MessageBox::Show(_("You must select a material").utf8_string(), _("Material Selection Error").utf8_string(),
+                         wxOK | wxICON_INFORMATION);
+        return;
+    }
+    double rapid = 0, clear = 0;
+    if (!ReadNumber(rapidHeightText, _("Rapid Height"), rapid, true) ||
+        !ReadNumber(clearanceHeightText, _("Clearance Height"), clear, true))
+        return;
+
+    job->Units = unitsRadio->GetSelection();
+    job->Material = materialList->GetString(selected).utf8_string();
+    job->CustomCode = customCodeText->GetValue().utf8_string();
+    job->Strategy = kStrategies[zStrategyRadio->GetSelection()];
+    SetZStepStrategy(job->Strategy);
+    job->UseGcodeComments = commentsCheck->GetValue();
+    job->Rapid = rapid;
+    job->Clear = clear;
+    job->MatNum = selected + 1;
+    // The file as it is now: a material whose row has gone keeps the job's values.
+    MaterialFile materials;
+    std::string error;
+    if (materials.Read(MaterialFile::DefaultPath(), error))
+        if (const MaterialRow* row = materials.Find(job->Material)) row->ApplyTo(*job);
+    event.Skip();
+}
+
+void NewJob::OnHelp(wxCommandEvent& event)
+{
+    event.Skip();
+    DialogHelp::Show("New Job");
+}

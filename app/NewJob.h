@@ -1,0 +1,54 @@
+#pragma once
+// The New Job Setup dialog: the job's material (from "Materials.txt"), custom start code,
+// units, Z-step strategy, comment flag and rapid and clearance heights. It edits the caller's
+// JobSetup and writes it only when OK finds every value acceptable.
+#include "app/SmallDialog.h"
+#include "operations/JobSetup.h"
+
+class wxCheckBox;
+class wxListBox;
+class wxRadioBox;
+class wxTextCtrl;
+
+class NewJob : public SmallDialog {
+public:
+    static constexpr int kId = 10024;
+    enum ControlId {
+        ID_MATERIAL_LIST = 10026,
+        ID_CUSTOM_CODE = 10028,
+        ID_Z_STRATEGY = 10090,
+        ID_UNITS = 10119,
+        ID_RAPID_HEIGHT = 10124,
+        ID_CLEARANCE_HEIGHT = 10166,
+        ID_COMMENTS = 10167,
+    };
+    // The strategy choices; the texts, blanks included, are the values stored.
+    static constexpr const char* kStrategies[] = {"Equal ", " As Entered"};
+
+    NewJob() { Init(); }
+    explicit NewJob(wxWindow* parent, wxWindowID id = kId, const wxString& caption = _("New Job Setup"),
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                    long style = wxDEFAULT_DIALOG_STYLE);
+
+    // Fills the fields from the record and the material list from "Materials.txt", creating
+    // the file with its default materials when it is missing. The record is kept and written
+    // on an accepted OK.
+    void SetData(JobSetup* job);
+
+    wxListBox* materialList;
+    wxTextCtrl* customCodeText;
+    wxRadioBox* unitsRadio;
+    wxRadioBox* zStrategyRadio;
+    wxCheckBox* commentsCheck;
+    wxTextCtrl* rapidHeightText;
+    wxTextCtrl* clearanceHeightText;
+    JobSetup* job;
+
+private:
+    void Init();
+    void CreateControls() override;
+    void OnOK(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+
+    wxDECLARE_DYNAMIC_CLASS(NewJob);
+};

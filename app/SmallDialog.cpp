@@ -1,0 +1,93 @@
+#include "app/SmallDialog.h"
+
+#include "common/MessageBox.h"
+#include "common/Numbers.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+namespace {
+// A red end mill seen from above, with four flutes.
+static const char* const kProgramIconXpm[] = {
+    "32 32 4 1",
+    "  c None",
+    "# c #7A1010",
+    "r c #C8282D",
+    ". c #FFFFFF",
+    "                                ",
+    "            ########            ",
+    "         ##############         ",
+    "        ###rrrrr...rr###        ",
+    "      ###rrrrrrr...rrrr###      ",
+    "     ###rrrrrrrr...rrrrr###     ",
+    "    ##rrrrrrrrrr..rrrrrrrr##    ",
+    "    ##rrrrrrrrrr..rrrrrrrr##    ",
+    "   ##rrrrrrrrrrr..rrrrrrrrr##   ",
+    "  ##rrrrrrrrrrrr..rrrrrrrrrr##  ",
+    "  ##rrrrrrrrrrrr.rrrrrrrrrrr##  ",
+    "  #rrrrrrrrrrrrr.rrrrrrrrrrrr#  ",
+    " ##rrrrrrrrrrrrrrrrrrrrrrrrrr## ",
+    " ##...rrrrrrrr####rrrrrrrrrrr## ",
+    " ##.......rrr######rrrrrrrrrr## ",
+    " ##.........r######rrrrrrrrrr## ",
+    " ##rrrrrrrrrr######r.........## ",
+    " ##rrrrrrrrrr######rrr.......## ",
+    " ##rrrrrrrrrrr####rrrrrrrr...## ",
+    " ##rrrrrrrrrrrrrrrrrrrrrrrrrr## ",
+    "  #rrrrrrrrrrrr.rrrrrrrrrrrrr#  ",
+    "  ##rrrrrrrrrrr.rrrrrrrrrrrr##  ",
+    "  ##rrrrrrrrrr..rrrrrrrrrrrr##  ",
+    "   ##rrrrrrrrr..rrrrrrrrrrr##   ",
+    "    ##rrrrrrrr..rrrrrrrrrr##    ",
+    "    ##rrrrrrrr..rrrrrrrrrr##    ",
+    "     ###rrrrr...rrrrrrrr###     ",
+    "      ###rrrr...rrrrrrr###      ",
+    "        ###rr...rrrrr###        ",
+    "         ##############         ",
+    "            ########            ",
+    "                                ",
+};
+}  // namespace
+
+wxIMPLEMENT_ABSTRACT_CLASS(SmallDialog, wxDialog);
+
+bool SmallDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
+    CreateControls();
+    SetIcon(FindIcon("CORVANE_ICON_V2-32.xpm"));
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre();
+    return true;
+}
+
+wxIcon SmallDialog::FindIcon(const wxString& name)
+{
+    if (name == "CORVANE_ICON_V2-32.xpm") return wxIcon(kProgramIconXpm);
+    return wxNullIcon;
+}
+
+bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative)
+{
+    double number = 0;
+    if (Numbers::ParseWholeDouble(field->GetValue().utf8_string(), number) && (allowNegative || number >= 0)) {
+        value = number;
+        return true;
+    }
+    const wxString rule = allowNegative ? _(" must be a number") : _(" must be a number of 0 or more");
+    MessageBox::Show((label + rule).utf8_string(), _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
+    field->SetFocus();
+    return false;
+}
+
+void SmallDialog::AddOkCancelHelp(wxSizer* column)
+{
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_HELP, _("&Help")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The common frame of the program's small modal dialogs: created without a parent by the
+// commands that show them, with the program icon, fitted to their controls and centred.
+// OK and Cancel end the modal run through the toolkit's own button handling, which the
+// dialogs' OK handlers let continue only when the values are acceptable.
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+class wxSizer;
+class wxTextCtrl;
+
+class SmallDialog : public wxDialog {
+public:
+    // Creates the window and its controls, sets the program icon, fits and centres the dialog.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
+
+    // The program's 32 x 32 icon for "CORVANE_ICON_V2-32.xpm", an empty icon for any other name.
+    static wxIcon FindIcon(const wxString& name);
+
+protected:
+    virtual void CreateControls() = 0;
+
+    // The centred row of "OK", "Cancel" and "&Help" buttons below the controls.
+    void AddOkCancelHelp(wxSizer* column);
+
+    // The field's text as a number into value. Otherwise (letters, an empty field, or a
+    // negative number where none is allowed) says so under "Invalid Entry", puts the focus on
+    // the field and returns false with value untouched.
+    static bool ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative);
+
+private:
+    wxDECLARE_ABSTRACT_CLASS(SmallDialog);
+};

@@ -1,0 +1,91 @@
+#include "app/MachineSettings.h"
+#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/MessageBoxAnswerer.h"
+
+#include <wx/textctrl.h>
+
+namespace {
+
+class MachineSettingsDialog : public SmallDialogTest {};
+
+TEST_F(MachineSettingsDialog, ShowsTheLimits)
+{
+    MachineLimits limits;  // 4500, 100, 60
+    MachineSettings dialog(nullptr);
+    dialog.SetData(&limits);
+    EXPECT_EQ(dialog.maxRpmText->GetValue(), "4500.0");
+    EXPECT_EQ(dialog.maxFeedText->GetValue(), "100.00");
+    EXPECT_EQ(dialog.maxPlungeText->GetValue(), "60.00");
+}
+
+TEST_F(MachineSettingsDialog, OkTakesTheEnteredLimits)
+{
+    MachineLimits limits;
+    MachineSettings dialog(nullptr);
+    dialog.SetData(&limits);
+    ASSERT_EQ(RunModal(dialog, [&] {
+                  dialog.maxRpmText->SetValue("3000.55");
+                  dialog.maxFeedText->SetValue(" 12");
+                  dialog.maxPlungeText->SetValue("0");
+                  Press(dialog, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(limits.MaxRPM, 3000.55);
+    EXPECT_EQ(limits.MaxFeed, 12);
+    EXPECT_EQ(limits.MaxPlunge, 0);
+}
+
+TEST_F(MachineSettingsDialog, CancelChangesNothing)
+{
+    MachineLimits limits;
+    MachineSettings dialog(nullptr);
+    dialog.SetData(&limits);
+    ASSERT_EQ(RunModal(dialog, [&] {
+                  dialog.maxRpmText->SetValue("1");
+                  Press(dialog, wxID_CANCEL);
+              }),
+              wxID_CANCEL);
+    EXPECT_EQ(limits.MaxRPM, 4500);
+}
+
+struct BadLimitCase {
+    const char* name;
+    int field;  // 0 spindle, 1 feed, 2 plunge
+    const char* text;
+    const char* message;
+};
+
+class MachineSettingsRefusal : public SmallDialogTest, public testing::WithParamInterface<BadLimitCase> {};
+
+TEST_P(MachineSettingsRefusal, OkKeepsTheDialogOpenAndTheLimitsUnchanged)
+{
+    const auto& c = GetParam();
+    MachineLimits limits;
+    MessageBoxAnswerer boxes;
+    MachineSettings dialog(nullptr);
+    dialog.SetData(&limits);
+    wxTextCtrl* const fields[] = {dialog.maxRpmText, dialog.maxFeedText, dialog.maxPlungeText};
+    const int result = RunModal(dialog, [&] {
+        dialog.maxRpmText->SetValue("8000");
+        fields[c.field]->SetValue(c.text);
+        Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(result, kLeftOpen);
+    EXPECT_EQ(limits.MaxRPM, 4500);
+    EXPECT_EQ(limits.MaxFeed, 100);
+    EXPECT_EQ(limits.MaxPlunge, 60);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, c.message);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineSettingsRefusal,
+    testing::Values(BadLimitCase{"letters", 0, "abc", "Max Spindle RPM must be a number of 0 or more"},
+                    BadLimitCase{"letters after the number", 1, "12abc", "Max Feed Rate must be a number of 0 or more"},
+                    BadLimitCase{"negative", 2, "-5", "Max Plunge Rate must be a number of 0 or more"},
+                    BadLimitCase{"empty", 1, "", "Max Feed Rate must be a number of 0 or more"}),
+    CaseName<BadLimitCase>);
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "tests/app_gui/SmallDialogDriver.h"
+
+#include "app/MaterialFile.h"
+#include "tests/support/WxApp.h"
+
+#include <wx/button.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// One toolkit for the whole test program; an assertion of the toolkit fails the running test
+// instead of opening a box nobody answers.
+class ToolkitEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        app = std::make_unique<WxTestApp>();
+        wxTheApp->SetAppName("DevIzev");
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion " << cond << " in " << func << " (" << file << ":" << line
+                          << "): " << msg;
+        });
+    }
+    void TearDown() override { app.reset(); }
+
+private:
+    std::unique_ptr<WxTestApp> app;
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+}  // namespace
+
+int RunModal(wxDialog& dialog, const std::function<void()>& actions)
+{
+    dialog.CallAfter([&dialog, actions] {
+        actions();
+        if (dialog.IsModal()) dialog.EndModal(kLeftOpen);
+    });
+    return dialog.ShowModal();
+}
+
+void Press(wxDialog& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+std::string SmallDialogTest::MaterialPath() const
+{
+    return MaterialFile::DefaultPath();
+}
+
+void SmallDialogTest::WriteMaterials(const std::string& bytes) const
+{
+    const std::filesystem::path path = MaterialPath();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string SmallDialogTest::ReadMaterials() const
+{
+    std::ifstream in(MaterialPath(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
