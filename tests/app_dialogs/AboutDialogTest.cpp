@@ -1,6 +1,6 @@
 #include "app/About.h"
 #include "app/SmallDialog.h"
-#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 
 #include <wx/stattext.h>
 

@@ -4,7 +4,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/GCodeWriter.h"
 #include "tests/app/MaterialDefaults.h"
-#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 

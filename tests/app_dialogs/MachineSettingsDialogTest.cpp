@@ -1,5 +1,5 @@
 #include "app/MachineSettings.h"
-#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 

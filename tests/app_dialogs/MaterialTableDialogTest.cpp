@@ -1,7 +1,7 @@
 #include "app/DialogHelp.h"
 #include "app/MaterialTable.h"
 #include "tests/app/MaterialDefaults.h"
-#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 

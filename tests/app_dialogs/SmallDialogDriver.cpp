@@ -1,4 +1,4 @@
-#include "tests/app_gui/SmallDialogDriver.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 
 #include "app/MaterialFile.h"
 #include "tests/support/WxApp.h"
