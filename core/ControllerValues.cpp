@@ -205,7 +205,7 @@ int Controller::GetParameter(int number, double& value)
 int Controller::SetParameter(int number, double value)
 {
     if (number < 1 || !MachineState::IsParameterNumber(number)) return ApiResult::BadArgument;
-    std::vector<double>& parameters = current_state->parameters;
+    ParameterBlock& parameters = current_state->parameters;
     parameters[number] = value;
     // A write into the active coordinate system's offsets also reaches its copy at #4140.
     const int first = FixtureTable::ParameterNumber(FixtureOfNumber(parameters[4014]), 0);

@@ -81,10 +81,12 @@ int GcodeContainer::CallSub(const wxString& name, int number, int repeat, int la
     frame->caller_line = line;
     frame->label = label;
     frame->repeat = repeat;
-    std::copy_n(state.parameters.begin(), kSubLocalCount, frame->saved_locals.begin());
+    const ParameterBlock& parameters = state.parameters;
+    for (std::size_t i = 0; i < frame->saved_locals.size(); ++i) frame->saved_locals[i] = parameters[i];
     call_stack.push_back(frame);
 
-    if (arguments) std::copy_n(arguments, kSubLocalCount, state.parameters.begin());
+    if (arguments)
+        for (int i = 0; i < kSubLocalCount; ++i) state.parameters[std::size_t(i)] = arguments[i];
     line = frame->start_line;
     return active != caller ? 1 : 0;
 }
@@ -102,7 +104,7 @@ int GcodeContainer::ReturnSub(MachineState& state, int& line, int target, bool /
     call_stack.pop_back();
     GcodeContainer* const before = active;
     active = frame->caller;
-    std::copy(frame->saved_locals.begin(), frame->saved_locals.end(), state.parameters.begin());
+    for (std::size_t i = 0; i < frame->saved_locals.size(); ++i) state.parameters[i] = frame->saved_locals[i];
     line = frame->caller_line;
     if (target >= 0) {
         const int target_line = frame->caller->FindOwnLineNumber(0, target);

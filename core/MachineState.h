@@ -6,14 +6,17 @@
 // designates another record's storage.
 //
 // The parameters and the tool descriptions are kept on the heap, so a record on a thread's
-// stack stays small. Other names of a member, where the controller code knows it by one, are
-// noted beside it.
+// stack stays small, and copies share them until one side writes (the interpreter copies its
+// record before every line and into every queued command). Other names of a member, where the
+// controller code knows it by one, are noted beside it.
+#include "core/ParameterBlock.h"
 #include "core/interp/GCodeBlock.h"
 
 #include <wx/string.h>
 
 #include <array>
 #include <cfloat>
+#include <memory>
 #include <vector>
 
 class GcodeContainer;
@@ -59,7 +62,7 @@ struct MachineStateValues {
     bool macro_call_active = false;          // [41] a G65 call is in progress
 
     // #0 to #14999, indexed by number; always kParameterCount elements.
-    std::vector<double> parameters;
+    ParameterBlock parameters;
 
     std::array<double, 3> comp_point{};  // working point of the cutter-compensation solvers
 
@@ -126,8 +129,8 @@ struct MachineStateValues {
     double spindle_wait_marker = 0.0;
 
     // Tool descriptions, element t-1 for tool t; reached only through MachineState's
-    // accessors.
-    std::vector<wxString> tool_description;
+    // accessors. Copies share them: a change replaces the whole table, never one a copy sees.
+    std::shared_ptr<const std::vector<wxString>> tool_description;
 };
 
 class MachineState : public MachineStateValues {

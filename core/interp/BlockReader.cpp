@@ -77,7 +77,7 @@ int GCodeInterpreter::close_and_downcase(char* line)
 int GCodeInterpreter::parse_line(char* line, GCodeBlock& block, MachineState& state)
 {
     reset_block(block);
-    INTERP_PASS(read_items(block, line, state.parameters.data()));
+    INTERP_PASS(read_items(block, line, state.parameters));
     INTERP_PASS(enhance_block(block, state));
     INTERP_PASS(check_items(block, state));
     return 0;
@@ -90,7 +90,7 @@ int GCodeInterpreter::reset_block(GCodeBlock& block)
     return 0;
 }
 
-int GCodeInterpreter::read_items(GCodeBlock& block, char* line, double* parameters)
+int GCodeInterpreter::read_items(GCodeBlock& block, char* line, ParameterBlock& parameters)
 {
     int position = line[0] == '/' ? 1 : 0;
     if (line[position] == 'n') INTERP_PASS(read_line_number(line, position, block));
@@ -103,9 +103,9 @@ int GCodeInterpreter::read_items(GCodeBlock& block, char* line, double* paramete
     return 0;
 }
 
-int GCodeInterpreter::read_one_item(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_one_item(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    using Reader = int (GCodeInterpreter::*)(char*, int&, GCodeBlock&, double*);
+    using Reader = int (GCodeInterpreter::*)(char*, int&, GCodeBlock&, ParameterBlock&);
     static constexpr Reader kLetters[26] = {
         &GCodeInterpreter::read_a, &GCodeInterpreter::read_b, &GCodeInterpreter::read_c,
         &GCodeInterpreter::read_d, &GCodeInterpreter::read_e, &GCodeInterpreter::read_f,
@@ -134,7 +134,7 @@ int GCodeInterpreter::read_one_item(char* line, int& position, GCodeBlock& block
     return 0;
 }
 
-int GCodeInterpreter::read_comment(char* line, int& position, GCodeBlock& block, double*)
+int GCodeInterpreter::read_comment(char* line, int& position, GCodeBlock& block, ParameterBlock&)
 {
     INTERP_CHECK(line[position] != '(', 32);
     const char* start = line + position + 1;
@@ -172,7 +172,7 @@ int GCodeInterpreter::read_integer_unsigned(char* line, int& position, int& valu
     return 0;
 }
 
-int GCodeInterpreter::read_integer_value(char* line, int& position, int& value, double* parameters)
+int GCodeInterpreter::read_integer_value(char* line, int& position, int& value, ParameterBlock& parameters)
 {
     double real = 0.0;
     INTERP_PASS(read_real_value(line, position, real, parameters, false));

@@ -52,7 +52,7 @@ int MatchName(const char* line, int& position, const OperatorName (&names)[N])
 
 }  // namespace
 
-int GCodeInterpreter::read_real_value(char* line, int& position, double& value, double* parameters,
+int GCodeInterpreter::read_real_value(char* line, int& position, double& value, ParameterBlock& parameters,
                                       bool implied_decimal)
 {
     INTERP_CHECK(line[position] == '\0', 133);
@@ -67,7 +67,7 @@ int GCodeInterpreter::read_real_value(char* line, int& position, double& value, 
     return 0;
 }
 
-int GCodeInterpreter::read_real_expression(char* line, int& position, double& value, double* parameters)
+int GCodeInterpreter::read_real_expression(char* line, int& position, double& value, ParameterBlock& parameters)
 {
     // Operator precedence with a stack: each level holds a value and the operator after it;
     // precedences rise strictly up the stack, so it never holds more than four levels.
@@ -259,7 +259,7 @@ int GCodeInterpreter::execute_unary(double& value, int op)
     }
 }
 
-int GCodeInterpreter::read_unary(char* line, int& position, double& value, double* parameters)
+int GCodeInterpreter::read_unary(char* line, int& position, double& value, ParameterBlock& parameters)
 {
     int op = 0;
     INTERP_PASS(read_operation_unary(line, position, op));
@@ -270,7 +270,7 @@ int GCodeInterpreter::read_unary(char* line, int& position, double& value, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_atan(char* line, int& position, double& value, double* parameters)
+int GCodeInterpreter::read_atan(char* line, int& position, double& value, ParameterBlock& parameters)
 {
     if (line[position] != '/') {
         value = std::atan(value) * kDegreesPerRadian;

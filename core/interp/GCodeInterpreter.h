@@ -99,59 +99,59 @@ public:
     virtual int close_and_downcase(char* line);
     // The readers take the normalised line, the position of the next character (moved past
     // what they read), the block being filled and the parameter array (#0 at index 0).
-    virtual int read_comment(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_a(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_atan(char* line, int& position, double& value, double* parameters);
-    virtual int read_b(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_c(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_d(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_e(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_end(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_f(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_g(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_goto(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_h(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_i(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_if(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_comment(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_a(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_atan(char* line, int& position, double& value, ParameterBlock& parameters);
+    virtual int read_b(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_c(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_d(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_e(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_end(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_f(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_g(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_goto(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_h(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_i(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_if(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     virtual int read_integer_unsigned(char* line, int& position, int& value);
-    virtual int read_integer_value(char* line, int& position, int& value, double* parameters);
-    virtual int read_items(GCodeBlock& block, char* line, double* parameters);
-    virtual int read_j(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_k(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_l(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_integer_value(char* line, int& position, int& value, ParameterBlock& parameters);
+    virtual int read_items(GCodeBlock& block, char* line, ParameterBlock& parameters);
+    virtual int read_j(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_k(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_l(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     virtual int read_line_number(char* line, int& position, GCodeBlock& block);
-    virtual int read_m(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_o(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_m(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_o(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     // The same in every dialect.
-    virtual int read_one_item(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_one_item(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     virtual int read_operation(char* line, int& position, int& op);
     virtual int read_operation_unary(char* line, int& position, int& op);
-    virtual int read_p(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_parameter(char* line, int& position, double& value, double* parameters);
+    virtual int read_p(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_parameter(char* line, int& position, double& value, ParameterBlock& parameters);
     // bit is -1 when the reference names no bit.
-    virtual int read_parameter_index(char* line, int& position, int& number, int& bit, double* parameters);
-    virtual int read_parameter_setting(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_setvn_parameter_setting(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_q(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_r(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_real_expression(char* line, int& position, double& value, double* parameters);
+    virtual int read_parameter_index(char* line, int& position, int& number, int& bit, ParameterBlock& parameters);
+    virtual int read_parameter_setting(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_setvn_parameter_setting(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_q(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_r(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_real_expression(char* line, int& position, double& value, ParameterBlock& parameters);
     virtual int read_real_number(char* line, int& position, double& value, bool implied_decimal);
-    virtual int read_real_value(char* line, int& position, double& value, double* parameters,
+    virtual int read_real_value(char* line, int& position, double& value, ParameterBlock& parameters,
                                 bool implied_decimal);
-    virtual int read_s(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_setvn(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_t(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_s(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_setvn(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_t(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     // Takes the command text (the interpreter has no program file of its own) into raw and
     // normalises it into block_text.
     virtual int read_text(const char* command, char* raw, char* block_text, int& length);
-    virtual int read_u(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_unary(char* line, int& position, double& value, double* parameters);
-    virtual int read_v(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_w(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_while(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_x(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_y(char* line, int& position, GCodeBlock& block, double* parameters);
-    virtual int read_z(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_u(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_unary(char* line, int& position, double& value, ParameterBlock& parameters);
+    virtual int read_v(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_w(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_while(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_x(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_y(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+    virtual int read_z(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
 
     // The dialect's completion and checks of a parsed block, and its read-back of a probe.
     virtual int enhance_block(GCodeBlock& block, MachineState& state) = 0;
@@ -209,10 +209,10 @@ private:
     // such word yet; 0, 32 or the repeat error, without tracing.
     int enter_word(char* line, int& position, const GCodeBlock& block, char letter, GCodeBlock::Flag flag,
                    int repeat_error) const;
-    int read_word(const WordRule& rule, char* line, int& position, GCodeBlock& block, double* parameters);
+    int read_word(const WordRule& rule, char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
     // The target of a setting, "#n=" or, bracketed, "[#name]=": its number and bit.
-    int read_setting_target(char* line, int& position, int& number, int& bit, double* parameters, bool bracketed);
-    int read_setting_value(char* line, int& position, double& value, double* parameters, std::string& comment);
+    int read_setting_target(char* line, int& position, int& number, int& bit, ParameterBlock& parameters, bool bracketed);
+    int read_setting_value(char* line, int& position, double& value, ParameterBlock& parameters, std::string& comment);
     int queue_setting(int number, double value);
     int jump_to_line_number(int number, const char* name);
     int call_modal_macro(const double* arguments, const int* given);

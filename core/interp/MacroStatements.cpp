@@ -31,7 +31,7 @@ int GCodeInterpreter::jump_to_line_number(int number, const char* name)
     return kJump;
 }
 
-int GCodeInterpreter::read_if(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_if(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_CHECK(!Skip(line, position, "if"), 32);
     INTERP_CHECK(block.Has(GCodeBlock::IfRead), 226);
@@ -53,7 +53,7 @@ int GCodeInterpreter::read_if(char* line, int& position, GCodeBlock& block, doub
     return jump_to_line_number(number, __func__);
 }
 
-int GCodeInterpreter::read_goto(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_goto(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     INTERP_CHECK(!Skip(line, position, "goto"), 32);
     int number = 0;
@@ -61,7 +61,7 @@ int GCodeInterpreter::read_goto(char* line, int& position, GCodeBlock&, double* 
     return jump_to_line_number(number, __func__);
 }
 
-int GCodeInterpreter::read_while(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_while(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_CHECK(!Skip(line, position, "while"), 32);
     double condition = 0.0;
@@ -81,7 +81,7 @@ int GCodeInterpreter::read_while(char* line, int& position, GCodeBlock& block, d
     return kJump;
 }
 
-int GCodeInterpreter::read_end(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_end(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     INTERP_CHECK(!Skip(line, position, "end"), 32);
     int loop = 0;
@@ -93,7 +93,7 @@ int GCodeInterpreter::read_end(char* line, int& position, GCodeBlock&, double* p
     return kJump;
 }
 
-int GCodeInterpreter::read_setvn(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_setvn(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     INTERP_CHECK(!Skip(line, position, "setvn"), 32);
     int first = 0;
@@ -114,7 +114,7 @@ int GCodeInterpreter::read_setvn(char* line, int& position, GCodeBlock&, double*
     return 0;
 }
 
-int GCodeInterpreter::read_setvn_parameter_setting(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_setvn_parameter_setting(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     int number = 0;
     int bit = -1;

@@ -195,7 +195,7 @@ bool MillInterpreter::compensation_on() const
 int MillInterpreter::store_active_g_codes(const GCodeBlock* block, MachineState& state)
 {
     auto& codes = state.active_g_codes;
-    const double* p = state.parameters.data();
+    const ParameterBlock& p = state.parameters;
     const int group0 = block != nullptr ? block->g_modes[0] : -1;
     codes[0] = group0 < 0 ? 0 : group0 / 10;
     for (int group = 1; group <= 13; ++group) codes[std::size_t(group)] = int(p[4000 + group]) / 10;
@@ -228,7 +228,7 @@ int MillInterpreter::store_active_settings(MachineState& state)
 
 int MillInterpreter::set_probe_data(MachineState& state)
 {
-    double* p = state.parameters.data();
+    ParameterBlock& p = state.parameters;
     const double current[6] = {canon->GetCurrentX(), canon->GetCurrentY(), Canon::GetCurrentZ(),
                                canon->GetCurrentA(), canon->GetCurrentB(), canon->GetCurrentC()};
     const double probe[6] = {canon->GetProbeX(), canon->GetProbeY(), canon->GetProbeZ(),

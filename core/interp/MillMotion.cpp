@@ -247,7 +247,7 @@ static void QueueStraight(MillInterpreter& interp, Canon& canon, MachineState& s
                           double z, double a, double b, double c, int system, int tool, int kind, bool rotate)
 {
     if (!canon.IsScanMode() && rotate) {
-        const double* p = state.parameters.data();
+        const ParameterBlock& p = state.parameters;
         const double cx = p[5201] + p[5110] + p[4140] + p[2135];
         const double cy = p[5202] + p[5111] + p[4141] + p[2136];
         rotate_point_2d(x - cx, y - cy, p[2137] * MillInterpreter::kDegree, x, y);

@@ -30,7 +30,7 @@ void MillInterpreter::scan_to_line(int line)
     MillInterpreter scan(controller, &scan_canon, source, state.get());
     scan.line_maps = source->GetLineMaps();
     scan_canon.SetScanMode(true);
-    double* p = state->parameters.data();
+    ParameterBlock& p = state->parameters;
     if (p[4007] > 400)
         for (int i = 0; i < 3; ++i) p[5021 + i] = state->comp_point[std::size_t(i)];
     const double start_x = p[5021], start_y = p[5022], start_z = p[5023];

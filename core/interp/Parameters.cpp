@@ -67,7 +67,7 @@ double DigitsOf(const wxString& text)
 
 }  // namespace
 
-int GCodeInterpreter::read_parameter(char* line, int& position, double& value, double* parameters)
+int GCodeInterpreter::read_parameter(char* line, int& position, double& value, ParameterBlock& parameters)
 {
     INTERP_CHECK(line[position] != '#', 32);
     ++position;
@@ -86,7 +86,7 @@ int GCodeInterpreter::read_parameter(char* line, int& position, double& value, d
     return 0;
 }
 
-int GCodeInterpreter::read_parameter_index(char* line, int& position, int& number, int& bit, double* parameters)
+int GCodeInterpreter::read_parameter_index(char* line, int& position, int& number, int& bit, ParameterBlock& parameters)
 {
     bit = -1;
     if (controller != nullptr && !controller->variable_names.Empty()) {
@@ -138,7 +138,7 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
     }
 }
 
-int GCodeInterpreter::read_setting_value(char* line, int& position, double& value, double* parameters,
+int GCodeInterpreter::read_setting_value(char* line, int& position, double& value, ParameterBlock& parameters,
                                          std::string& comment)
 {
     // The rest of the line is the value; one that is an expression without its own brackets
@@ -177,7 +177,7 @@ int GCodeInterpreter::queue_setting(int number, double value)
     return 0;
 }
 
-int GCodeInterpreter::read_setting_target(char* line, int& position, int& number, int& bit, double* parameters,
+int GCodeInterpreter::read_setting_target(char* line, int& position, int& number, int& bit, ParameterBlock& parameters,
                                           bool bracketed)
 {
     if (bracketed) {
@@ -197,7 +197,7 @@ int GCodeInterpreter::read_setting_target(char* line, int& position, int& number
     return 0;
 }
 
-int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     int number = 0;
     int bit = -1;
@@ -234,7 +234,7 @@ int GCodeInterpreter::write_parameter(int number, double value)
 {
     if (scan_mode()) return 0;
     INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
-    double* parameters = machine_state->parameters.data();
+    ParameterBlock& parameters = machine_state->parameters;
     const int first = int(parameters[6031]);
     const int last = int(parameters[6032]);
     if (first >= 500 && first <= 999 && last >= 500 && last <= 999 && number >= first && number <= last) {
@@ -298,7 +298,7 @@ void GCodeInterpreter::expand_message(GCodeBlock& block)
         }
         double value = 0.0;
         const int start = position;
-        if (read_parameter(text.data(), position, value, machine_state->parameters.data()) != 0) {
+        if (read_parameter(text.data(), position, value, machine_state->parameters) != 0) {
             value = 0.0;
             const char* close = std::strchr(text.data() + start, ']');
             position = close ? int(close - text.data()) + 1 : int(std::strlen(text.data()));

@@ -29,7 +29,7 @@ int GCodeInterpreter::enter_word(char* line, int& position, const GCodeBlock& bl
 }
 
 int GCodeInterpreter::read_word(const WordRule& rule, char* line, int& position, GCodeBlock& block,
-                                double* parameters)
+                                ParameterBlock& parameters)
 {
     if (const int error = enter_word(line, position, block, rule.letter, rule.flag, rule.repeat_error))
         return trace_error(error, rule.name);
@@ -53,7 +53,7 @@ int GCodeInterpreter::read_word(const WordRule& rule, char* line, int& position,
 }
 
 #define READ_WORD(l, F, repeat, implied, arg, param, negative, axis)                                        \
-    int GCodeInterpreter::read_##l(char* line, int& position, GCodeBlock& block, double* parameters)         \
+    int GCodeInterpreter::read_##l(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)         \
     {                                                                                                         \
         static const WordRule rule{"read_" #l, #l[0], GCodeBlock::F, repeat, implied, arg, param, negative,  \
                                    &GCodeBlock::l##_number, axis};                                           \
@@ -81,7 +81,7 @@ READ_WORD(y, Y, 118, true, 25, 0, 0, 1)
 READ_WORD(z, Z, 119, true, 26, 0, 0, 2)
 #undef READ_WORD
 
-int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_START(enter_word(line, position, block, 'e', GCodeBlock::E, 205));
     int value = 0;
@@ -94,7 +94,7 @@ int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_START(enter_word(line, position, block, 'h', GCodeBlock::H, 107));
     double value = 0.0;
@@ -108,7 +108,7 @@ int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_START(enter_word(line, position, block, 'l', GCodeBlock::L, 111));
     double value = 0.0;
@@ -121,7 +121,7 @@ int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_CHECK(line[position] != 'p', 32);
     ++position;
@@ -139,7 +139,7 @@ int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_o(char* line, int& position, GCodeBlock&, double* parameters)
+int GCodeInterpreter::read_o(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
     INTERP_CHECK(line[position] != 'o', 32);
     ++position;
@@ -151,7 +151,7 @@ int GCodeInterpreter::read_o(char* line, int& position, GCodeBlock&, double* par
     return 0;
 }
 
-int GCodeInterpreter::read_g(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_g(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_CHECK(line[position] != 'g', 32);
     ++position;
@@ -173,7 +173,7 @@ int GCodeInterpreter::read_g(char* line, int& position, GCodeBlock& block, doubl
     return 0;
 }
 
-int GCodeInterpreter::read_m(char* line, int& position, GCodeBlock& block, double* parameters)
+int GCodeInterpreter::read_m(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_CHECK(line[position] != 'm', 32);
     ++position;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,61 @@ TEST(MachineState, CopiesAndAssignmentsReferToTheirOwnStorage)
     }
 }
 
+// Copies share the parameter pages until one side writes; the pages the references designate
+// are never shared, so a write through a reference stays in its record.
+TEST(MachineState, CopiesShareParameterPagesUntilEitherSideWrites)
+{
+    auto source = std::make_unique<MachineState>();
+    source->parameters[7771] = 3.0;  // a tool value, on a page no reference designates
+    auto copy = std::make_unique<MachineState>(*source);
+    const MachineState& reader = *copy;
+    EXPECT_TRUE(reader.parameters.IsShared(7771));
+    EXPECT_EQ(reader.parameters[7771], 3.0);
+    EXPECT_TRUE(reader.parameters.IsShared(7771)) << "reading a const record copies nothing";
+    for (auto [ref, number] : References(*copy)) EXPECT_FALSE(copy->parameters.IsShared(number)) << "#" << number;
+
+    source->parameters[7771] = 4.0;
+    source->parameters[7772] = 5.0;
+    EXPECT_FALSE(source->parameters.IsShared(7771));
+    EXPECT_EQ(reader.parameters[7771], 3.0);
+    EXPECT_EQ(reader.parameters[7772], 0.0);
+    copy->parameters[7773] = 6.0;
+    EXPECT_EQ(source->parameters[7773], 0.0);
+
+    // An assignment shares again, and the records compare equal by value.
+    *copy = *source;
+    EXPECT_TRUE(copy->parameters.IsShared(7771));
+    EXPECT_TRUE(copy->parameters == source->parameters);
+    copy->parameters[14999] = 1.0;
+    EXPECT_FALSE(copy->parameters == source->parameters);
+    ExpectReferencesInside(*copy);
+
+    // The last record holding a page frees it; the survivor keeps its values.
+    source.reset();
+    EXPECT_FALSE(reader.parameters.IsShared(7771));
+    EXPECT_EQ(reader.parameters[7771], 4.0);
+}
+
+// A command's copy is read and dropped on another thread while the interpreter writes its own
+// record: the shared pages are handed over without a race.
+TEST(MachineState, ACopyDroppedOnAnotherThreadWhileTheSourceWrites)
+{
+    auto source = std::make_unique<MachineState>();
+    for (int round = 0; round < 50; ++round) {
+        source->parameters[7771] = round;
+        auto copy = std::make_unique<MachineState>(*source);
+        double seen = 0;
+        std::thread reader([&seen, copy = std::move(copy)]() mutable {
+            seen = std::as_const(*copy).parameters[7771];
+            copy.reset();
+        });
+        source->parameters[7771] = -1.0;
+        source->parameters[7772] = round;
+        reader.join();
+        EXPECT_EQ(seen, round);
+    }
+}
+
 TEST(MachineState, SelfAssignmentKeepsEveryValue)
 {
     auto s = std::make_unique<MachineState>();
@@ -94,8 +151,8 @@ TEST(MachineState, ToolDescriptionsAreReachedByToolNumberOneTo255Only)
     auto s = std::make_unique<MachineState>();
     EXPECT_TRUE(s->SetToolDescription(255, "last"));
     EXPECT_TRUE(s->SetToolDescription(1, "first"));
-    EXPECT_EQ(s->tool_description[254], "last");
-    EXPECT_EQ(s->tool_description[0], "first");
+    EXPECT_EQ((*s->tool_description)[254], "last");
+    EXPECT_EQ((*s->tool_description)[0], "first");
     for (int bad : {0, -1, 256, 100000}) {
         EXPECT_FALSE(s->SetToolDescription(bad, "x")) << bad;
         EXPECT_EQ(s->ToolDescription(bad), "") << bad;

@@ -91,7 +91,7 @@ TEST_F(ToolFixtureTablesTest, ToolValuesLiveAtTheirParametersAndBadIndexesAreRef
     ASSERT_EQ(tvToolSetData(kInstance, 9, 255, -1.0), 0);
     EXPECT_EQ(State().parameters[7771 + 2550 + 9], -1.0);
 
-    const std::vector<double> before = State().parameters;
+    const ParameterBlock before = State().parameters;
     for (auto [index, tool] : {std::pair{10, 1}, {-1, 2}, {0, 0}, {0, 256}, {0, -1}, {100000, 1}, {0, 100000}}) {
         value = 7.0;
         EXPECT_EQ(tvToolSetData(kInstance, index, tool, 9.0), ApiResult::BadArgument) << index << " " << tool;

@@ -21,7 +21,7 @@ Evaluated Evaluate(InterpreterRig& rig, const char* text)
     if (const int status = rig.interp.close_and_downcase(line)) return {status, 0.0};
     int position = 0;
     double value = 0.0;
-    const int status = rig.interp.read_real_value(line, position, value, rig.state.parameters.data(), false);
+    const int status = rig.interp.read_real_value(line, position, value, rig.state.parameters, false);
     return {status, value};
 }
 
