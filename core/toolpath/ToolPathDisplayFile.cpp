@@ -68,17 +68,35 @@ bool ToolPathDisplayFile::Restart()
 bool ToolPathDisplayFile::Append(const ToolPathDisplayRecord& record)
 {
     if (writer < 0) return false;
-    if (::write(writer, &record, sizeof record) == static_cast<ssize_t>(sizeof record)) return true;
-    // A short write would shift every later record: keep what is whole and stop.
-    ::close(writer);
-    writer = -1;
-    return false;
+    pending.push_back(record);
+    return pending.size() < kBatch || WritePending();
+}
+
+bool ToolPathDisplayFile::WritePending()
+{
+    const char* bytes = reinterpret_cast<const char*>(pending.data());
+    std::size_t left = pending.size() * sizeof(ToolPathDisplayRecord);
+    pending.clear();
+    while (left > 0) {
+        const ssize_t written = ::write(writer, bytes, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            // Writing stops; the reader takes only the whole records the file holds.
+            ::close(writer);
+            writer = -1;
+            return false;
+        }
+        bytes += written;
+        left -= std::size_t(written);
+    }
+    return true;
 }
 
 void ToolPathDisplayFile::FinishWriting()
 {
-    if (writer >= 0) ::close(writer);
+    if (writer >= 0 && WritePending()) ::close(writer);
     writer = -1;
+    pending.clear();
 }
 
 const ToolPathDisplayRecord* ToolPathDisplayFile::Records(int& count)

@@ -1,7 +1,8 @@
 #pragma once
 // The display file of one controller, "Display%d.dat" in the user data directory: the
-// display records of the last generation, written one by one on the worker and read back
-// through a read-only mapping.
+// display records of the last generation, appended one by one on the worker (written to the
+// file in batches, and all of them once writing finishes) and read back through a read-only
+// mapping.
 //
 // A new generation never truncates the file in place: the old file is unlinked and a new one
 // created, so a mapping of the old records (ours or a peer's) never loses its pages.
@@ -9,6 +10,7 @@
 #include "core/toolpath/ToolPathDisplayRecord.h"
 
 #include <string>
+#include <vector>
 
 class ToolPathDisplayFile {
 public:
@@ -24,8 +26,9 @@ public:
     // directory when needed). False when it cannot be created; nothing is written then.
     bool Restart();
     bool IsWriting() const { return writer >= 0; }
-    // Appends one record; false (and writing stops) when the write fails.
+    // Appends one record; false (and writing stops) when a write fails.
     bool Append(const ToolPathDisplayRecord& record);
+    // Writes what is pending and closes the file.
     void FinishWriting();
 
     // The mapped records: maps the file read-only on first use. Null with count 0 when the
@@ -37,7 +40,11 @@ public:
     const std::string& Path() const { return path; }
 
 private:
+    static constexpr std::size_t kBatch = 1024;  // records per write
+    bool WritePending();
+
     std::string path;
     int writer = -1;
+    std::vector<ToolPathDisplayRecord> pending;
     wxMemoryMappedFile mapping;
 };

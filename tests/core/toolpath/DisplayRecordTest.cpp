@@ -191,6 +191,19 @@ TEST_F(DisplayRecordTest, FileHoldsTheRecordsBackToBack)
     EXPECT_EQ(std::filesystem::path(path->GetDisplayFilePath()).filename(), "Display0.dat");
 }
 
+// Records reach the file in batches: a generation of several batches and a part batch comes
+// back whole and in order.
+TEST_F(DisplayRecordTest, ManyRecordsComeBackWholeAndInOrder)
+{
+    constexpr int kCount = 2500;
+    for (int i = 0; i < kCount; ++i) recorded::Straight(*path, {double(i), 0, 0, 0});
+    ASSERT_EQ(path->GetRecordCount(), kCount);
+    ASSERT_NE(path->GetExecutionRecord(kCount - 1), nullptr);
+    EXPECT_EQ(path->GetExecutionRecord(kCount), nullptr);
+    for (int i : {0, 1023, 1024, 2047, 2048, kCount - 1}) EXPECT_FLOAT_EQ(path->GetExecutionRecord(i)->end[0], float(i)) << i;
+    EXPECT_EQ(FileBytes().size(), std::size_t(kCount) * 68u);
+}
+
 TEST_F(DisplayRecordTest, DisplayIndexIsKeptOnlyInsideTheRecords)
 {
     for (int i = 0; i < 3; ++i) recorded::Straight(*path, {double(i), 0, 0, 0});
@@ -211,10 +224,10 @@ TEST_F(DisplayRecordTest, NewGenerationStartsAnEmptyFileAndOldMappingsStayWhole)
 
     recorded::StartGeneration(*path);
     recorded::Straight(*path, {7, 0, 0, 0});
-    EXPECT_EQ(FileBytes().size(), 68u);
     ASSERT_EQ(path->GetRecordCount(), 1);
     EXPECT_FLOAT_EQ(path->GetExecutionRecord(0)->end[0], 7.0f);
     EXPECT_EQ(path->GetExecutionRecord(1), nullptr);
+    EXPECT_EQ(FileBytes().size(), 68u);  // written in full once records are read
 
     ASSERT_EQ(peer.GetSize(), 204u);
     EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(peer.GetData())[2].end[0], 2.0f);
