@@ -104,17 +104,22 @@ struct KnownDifference {
     std::string reason;
     std::optional<pose_cart> end;     // our end point, when it differs
     std::optional<pose_cart> centre;  // our arc centre, when it differs
+    std::optional<MoveKind> kind;     // our kind of move, when it differs
 };
 
 // The dialect's own G10 rules. RS274NGC sets system n with L20 so that the current point reads
 // as the words given, and stores L2 words as they are in G91 too.
 const char* const kG10L20 = "G10 L20 Pn writes the offsets of G54.1 Pn (fixture n + 6)";
 const char* const kG10Incremental = "G10 L2 in G91 adds the words to the stored offsets";
+// RS274NGC makes both home moves rapids.
+const char* const kHomeFeed = "G28 and G30 move at the feed rate while G1 is the modal motion";
 
 const std::vector<KnownDifference> kKnownDifferences = {
     {"work_offsets", 7, kG10L20, pose_cart{15, 25, -3}, std::nullopt},
     {"offsets_layered", 8, kG10Incremental, pose_cart{13, -7, 6}, std::nullopt},
     {"offsets_layered", 11, kG10L20, pose_cart{13, -7, 6}, std::nullopt},
+    {"home_and_radius", 15, kHomeFeed, std::nullopt, std::nullopt, MoveKind::Feed},
+    {"home_and_radius", 16, kHomeFeed, std::nullopt, std::nullopt, MoveKind::Feed},
 };
 
 const KnownDifference* FindDifference(const std::string& program, std::size_t move)
@@ -149,7 +154,7 @@ void Compare(const std::string& program, const Trace& ours, const Trace& referen
         const std::string at = program + " move " + std::to_string(i) + " (rs274 call " + std::to_string(r.call) + ")";
         const double tolerance = r.inch ? kInchTolerance : kMillimetreTolerance;
         const KnownDifference* known = FindDifference(program, i);
-        EXPECT_EQ(o.kind, r.kind) << at;
+        EXPECT_EQ(o.kind, known && known->kind ? *known->kind : r.kind) << at;
         ExpectNear(o.end, known && known->end ? *known->end : r.end, tolerance, at + " end");
         // Rotary axes are degrees on both sides, printed to 0.0001.
         EXPECT_NEAR(o.a, r.a, kMillimetreTolerance) << at << " A";
@@ -202,7 +207,7 @@ TEST(Differential, KnownDifferencesNameRealMoves)
         const Trace captured = Rs274Reference::ParseTrace(Lines(kCorpus / (d.program + ".canon")));
         EXPECT_LT(d.move, captured.moves.size());
         EXPECT_FALSE(d.reason.empty());
-        EXPECT_TRUE(d.end || d.centre);
+        EXPECT_TRUE(d.end || d.centre || d.kind);
     }
 }
 

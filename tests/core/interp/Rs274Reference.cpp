@@ -251,7 +251,13 @@ Trace Run(const std::string& rs274, std::string_view program)
     const std::string ngc = dir.Write("program.ngc", program);
     const std::string canon = (dir.Path() / "canon.txt").string();
     const std::string messages = (dir.Path() / "messages.txt").string();
-    const int status = Interpret(rs274, dir.Path(), ngc, canon, messages);
+    // rs274 now and then dies of a signal on a loaded machine (seen: SIGBUS); another run of the
+    // same program goes through.
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status = Interpret(rs274, dir.Path(), ngc, canon, messages);
+        if (status < 0 || !WIFSIGNALED(status)) break;
+    }
     Trace trace;
     if (status < 0) {
         trace.error = "cannot start " + rs274;
