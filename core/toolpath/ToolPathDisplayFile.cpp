@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,10 @@ void ShowMappingError(const std::string& text)
 // application object exists; a host without one (and the tests) gets its Unix layout, ~/.DevIzev.
 wxString UserDataDir()
 {
+    // The toolkit reads the environment through a shared buffer, and controllers may be set up
+    // on several threads at once.
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
     return wxFileName(wxFileName::GetHomeDir(), ".DevIzev").GetFullPath();
 }
