@@ -26,7 +26,8 @@ ParameterBlock& ParameterBlock::operator=(const ParameterBlock& other)
         Page* page = other.pages[i];
         if (pinned[i]) {
             // Copied into this block's own page, which keeps its address.
-            Own(std::size_t(i)).values = page->values;
+            Page* own = pages[i]->references.load(std::memory_order_acquire) == 1 ? pages[i] : Unshare(std::size_t(i));
+            own->values = page->values;
         } else if (pages[i] != page) {
             page->references.fetch_add(1, std::memory_order_relaxed);
             Release(pages[i]);
@@ -60,15 +61,12 @@ bool ParameterBlock::operator==(const ParameterBlock& other) const
     return true;
 }
 
-ParameterBlock::Page& ParameterBlock::Own(std::size_t index)
+ParameterBlock::Page* ParameterBlock::Unshare(std::size_t index)
 {
-    Page* page = pages[index];
-    // Acquire: every reader of the other copies has let go before this block writes in place.
-    if (page->references.load(std::memory_order_acquire) == 1) return *page;
-    Page* own = new Page(page->values);
-    Release(page);
+    Page* own = new Page(pages[index]->values);
+    Release(pages[index]);
     pages[index] = own;
-    return *own;
+    return own;
 }
 
 void ParameterBlock::Release(Page* page)

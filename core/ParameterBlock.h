@@ -31,7 +31,13 @@ public:
 
     double operator[](std::size_t number) const { return pages[number / kPageSize]->values[number % kPageSize]; }
     // Writable: the page becomes this block's own first.
-    double& operator[](std::size_t number) { return Own(number / kPageSize).values[number % kPageSize]; }
+    double& operator[](std::size_t number)
+    {
+        Page* page = pages[number / kPageSize];
+        // Acquire: every reader of the other copies has let go before this block writes in place.
+        if (page->references.load(std::memory_order_acquire) != 1) page = Unshare(number / kPageSize);
+        return page->values[number % kPageSize];
+    }
 
     // Pins the page of the parameter and returns the parameter's address, valid for the life of
     // this block.
@@ -51,7 +57,8 @@ private:
         std::array<double, kPageSize> values;
     };
 
-    Page& Own(std::size_t page);
+    // Replaces a shared page by this block's own copy.
+    Page* Unshare(std::size_t page);
     static void Release(Page* page);
 
     std::array<Page*, kPageCount> pages{};

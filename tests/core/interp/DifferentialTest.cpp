@@ -115,9 +115,9 @@ const char* const kG10Incremental = "G10 L2 in G91 adds the words to the stored 
 const char* const kHomeFeed = "G28 and G30 move at the feed rate while G1 is the modal motion";
 
 const std::vector<KnownDifference> kKnownDifferences = {
-    {"work_offsets", 7, kG10L20, pose_cart{15, 25, -3}, std::nullopt},
-    {"offsets_layered", 8, kG10Incremental, pose_cart{13, -7, 6}, std::nullopt},
-    {"offsets_layered", 11, kG10L20, pose_cart{13, -7, 6}, std::nullopt},
+    {"work_offsets", 7, kG10L20, pose_cart{15, 25, -3}, std::nullopt, std::nullopt},
+    {"offsets_layered", 8, kG10Incremental, pose_cart{13, -7, 6}, std::nullopt, std::nullopt},
+    {"offsets_layered", 11, kG10L20, pose_cart{13, -7, 6}, std::nullopt, std::nullopt},
     {"home_and_radius", 15, kHomeFeed, std::nullopt, std::nullopt, MoveKind::Feed},
     {"home_and_radius", 16, kHomeFeed, std::nullopt, std::nullopt, MoveKind::Feed},
 };
