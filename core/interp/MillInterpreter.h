@@ -13,6 +13,7 @@
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
 // (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp, MillCycles.cpp (M codes and tools,
 // cutter compensation and canned cycles).
+#include "core/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
 #include <array>
@@ -23,7 +24,8 @@ public:
     static constexpr const char* kName = "MILLGCODE";
     static constexpr double kUnset = 1e-20;  // a compensation point not set yet
     static constexpr double kDegree = 0.017453293;
-    static constexpr int kMaxFixture = 254;
+    // The last work-offset fixture: later blocks of parameters would reach the tool values.
+    static constexpr int kMaxFixture = FixtureTable::kFixtureCount;
 
     MillInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state);
 
