@@ -1,17 +1,41 @@
 #pragma once
 // The toolpath recorder of one controller. It is created with the controller and its
-// trajectory control; generation, the display file and the tool-path windows join it when the
-// toolpath preview is built.
+// trajectory control. During a generation the canonical runner hands it every motion, which
+// becomes a display record in the controller's display file; afterwards the GUI thread turns
+// the records into vertex arrays for the tool-path windows. The generation worker and the
+// windows join it when they are built.
+#include "core/qlThread.h"
+#include "core/toolpath/ToolPathArrays.h"
+#include "core/toolpath/ToolPathDisplayFile.h"
+#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/toolpath/ToolPathRenderData.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
 class Controller;
 class TrajectoryControl;
 
 class ToolPath {
 public:
-    ToolPath(Controller* controller, TrajectoryControl* trajectory)
-        : controller(controller), trajectory(trajectory)
-    {
-    }
+    // Reads value i (0 X offset, 1 X-offset wear, 4 Z offset, 5 Z-offset wear) of a tool;
+    // non-zero for a bad tool. The interpreter provides it.
+    using ToolValueSource = std::function<int(int index, int tool, double& value)>;
 
+    ToolPath(Controller* controller, TrajectoryControl* trajectory);
+    ~ToolPath();
+    ToolPath(const ToolPath&) = delete;
+    ToolPath& operator=(const ToolPath&) = delete;
+
+    // Display records.
+
+    // Called by the generation worker before its first line: no records yet, and the first
+    // motion starts a new display file.
+    void BeginGeneration();
     // Records one motion of a generation as a display record (straight: 1 straight move,
     // 0 arc; turns: the arc's rotation, positive counter-clockwise; rapid: 1 rapid straight
     // move). Called by the canonical runner in display mode, on the generation worker.
@@ -19,8 +43,73 @@ public:
                        double endB, double endC, double centreX, double centreY, double centreZ,
                        double normalX, double normalY, double normalZ, int turns, int rapid,
                        int coordinateSystem, int axisMask, int toolOffset);
+    // Record n of the last generation, read-only, valid until the next generation starts;
+    // record 0 for a negative n; null when n is beyond the records or there are none.
+    // Ends writing: call it only once a generation is over.
+    const ToolPathDisplayRecord* GetExecutionRecord(int n);
+    const ToolPathDisplayRecord* GetRecord(int n) { return GetExecutionRecord(n); }
+    // Index of the first record made by the source line; 0 when none is.
+    int FindRecordByLine(int line);
+    int GetRecordCount() const { return record_count; }
+    // Stored only when 0 < index < record count.
+    void SetDisplayIndex(int index);
+    int GetDisplayIndex() const { return display_index; }
+    void SetToolValueSource(ToolValueSource source) { tool_values = std::move(source); }
+    const std::string& GetDisplayFilePath() const { return display_file.Path(); }
+
+    // Vertex arrays, on the GUI thread.
+
+    // Rebuilds the vertex arrays from the records (containerLineCounts: the line count of
+    // each container of the loaded program, empty when none is loaded), uploading the
+    // vertices into a buffer object where wanted and offered (a GL context must be current).
+    // 0, or -11 when no program is loaded or there are no records; a failed build keeps the
+    // previous arrays. Either way the controller's generating flag is lowered.
+    int BuildGLArrays(const std::vector<int>& containerLineCounts);
+    // Reads and clears the OpenGL error flag.
+    static int CheckGLError();
+    // Copies the arrays' fields into the render block.
+    void FillRenderData();
+    ToolPathRenderData& GetRenderData() { return render; }
+    const ToolPathArrays& GetArrays() const { return arrays; }
+    bool IsBufferInUse() const { return buffer_in_use; }
+    void ResetTrail();
+
+    // Flags shared with the generation worker.
+    bool IsPathReady() const { return path_ready; }
+    void SetPathReady(bool on) { path_ready = on; }
+    bool IsBuilding() const { return building; }
+
+    // The recorder's lock: the worker holds it for each record, the GUI side for each update.
+    qlMutex& GetMutex() { return mutex; }
 
 private:
+    // The records this generation wrote, through the mapping; empty when there are none.
+    std::span<const ToolPathDisplayRecord> Records();
+    void ResetDisplay();
+    void ApplyToolOffsets(int tool, double end[6], double centre[3], const double normal[3]) const;
+    void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
+                         int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
+    ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    void UploadVertices();
+
     Controller* controller;
     TrajectoryControl* trajectory;
+    qlMutex mutex;
+    ToolValueSource tool_values;
+
+    ToolPathDisplayFile display_file;
+    std::atomic<int> record_count{0};
+    std::array<double, 6> last_end{};  // previous end in the runner's coordinates
+    int display_index = 0;
+
+    ToolPathArrays arrays;
+    std::vector<const int*> line_table_rows;  // the render block's view of the line tables
+    unsigned int buffer_name = 0;
+    bool buffer_wanted = true;
+    bool buffer_in_use = false;
+    int vertex_count = 0;  // also once the vertices live in the buffer object
+    ToolPathRenderData render;
+
+    std::atomic<bool> path_ready{false};
+    std::atomic<bool> building{false};
 };

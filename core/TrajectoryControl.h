@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Controller;
 class MachineState;
@@ -23,6 +24,13 @@ struct TrajAuxRecord {
     char text[80] = {};
 };
 static_assert(sizeof(TrajAuxRecord) == 92);
+
+// Soft-limit extents of one stretch of motion: six axes X to C.
+struct SoftMaxMins {
+    std::array<double, 6> maxima{};
+    std::array<double, 6> minima{};
+};
+using SoftMaxMinsArray = std::vector<SoftMaxMins>;
 
 class TrajectoryControl {
 public:
@@ -69,6 +77,14 @@ public:
     int GetBlockCount() const { return block_count; }
     int GetLastSyncCode() const { return last_sync_code; }
     const TrajAuxRecord& GetLastAux() const { return last_aux; }
+
+    // Set by the toolpath worker before a generation; the first display record consumes it
+    // and starts a new display file.
+    std::atomic<bool> display_reset{false};
+    // Extents of the recorded path, X to C; a reset sets maxima to -1e20 and minima to +1e20.
+    std::array<double, 6> path_maxima{};
+    std::array<double, 6> path_minima{};
+    SoftMaxMinsArray soft_max_mins;
 
 private:
     Controller* controller;

@@ -1,0 +1,238 @@
+#include "core/toolpath/ToolPathArrays.h"
+
+#include "core/toolpath/ToolPathGeometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Degrees to radians as the rotary wrap of subdivided points has always used it.
+constexpr double kWrapRadiansPerDegree = 0.017453;
+// The first motion of a program starts at the work origin.
+constexpr float kProgramStart[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+ToolPathMode ModeOf(const ToolPathDisplayRecord& record)
+{
+    if (!record.IsStraight()) return kModeArc;
+    return record.IsRapid() ? kModeRapid : kModeLine;
+}
+
+// Turns the pair (a, b) about (ca, cb) by the angle, from +a towards +b.
+void TurnPair(double& a, double& b, double ca, double cb, double angle)
+{
+    const double da = a - ca;
+    const double db = b - cb;
+    const double radius = std::hypot(da, db);
+    const double turned = std::atan2(db, da) + angle;
+    a = ca + radius * std::cos(turned);
+    b = cb + radius * std::sin(turned);
+}
+
+int ArcTurn(const ToolPathDisplayRecord& record)
+{
+    return record.IsCounterClockwise() ? 1 : -1;
+}
+
+ArcPlane PlaneOf(const ToolPathDisplayRecord& record)
+{
+    return ArcPlane::FromNormal(record.normal[0], record.normal[1], record.normal[2]);
+}
+
+// The arc's sweep from start to the record's end, a full turn where the arc closes on itself.
+double ArcSweepOf(const float start[4], const ToolPathDisplayRecord& record)
+{
+    const double from[3] = {start[0], start[1], start[2]};
+    const double to[3] = {record.end[0], record.end[1], record.end[2]};
+    const double centre[3] = {record.centre[0], record.centre[1], record.centre[2]};
+    const double sweep = ArcSweep(from, to, centre, ArcTurn(record), PlaneOf(record), nullptr);
+    return sweep == 0.0 ? kTwoPi : sweep;
+}
+
+}  // namespace
+
+ToolPathArrayBuilder::ToolPathArrayBuilder(const ToolPathArraySettings& settings) : settings(settings)
+{
+    const ToolPathArrays reset;
+    maxima = reset.maxima;
+    minima = reset.minima;
+}
+
+int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const
+{
+    if (!record.IsStraight()) return std::max(5, static_cast<int>(std::fabs(9.0 * ArcSweepOf(start, record))));
+
+    const double turnDegrees = static_cast<double>(record.end[3]) - start[3];
+    if (turnDegrees == 0.0) return 1;
+    const auto& c = settings.rotary_centre;
+    double radius = 1.0;
+    double length = 0.0;
+    const int axial = settings.rotary_orientation;
+    if (axial >= 0 && axial <= 2) {
+        // The two coordinates that turn: Y, Z about X; X, Z about Y; X, Y about Z.
+        const int p = axial == 0 ? 1 : 0;
+        const int q = axial == 2 ? 1 : 2;
+        radius = std::hypot(start[p] - c[p], start[q] - c[q]);
+        length = std::fabs(static_cast<double>(start[axial]) - record.end[axial]) +
+                 std::fabs(turnDegrees / 360.0 * std::numbers::pi * radius);
+    }
+    if (radius == 0.0) return 5;
+    return static_cast<int>(std::clamp(length / (radius / 15.0), 5.0, 150.0));
+}
+
+void ToolPathArrayBuilder::SubdivideSegment(float* points, int n, const float start[4],
+                                            const ToolPathDisplayRecord& record)
+{
+    if (n < 1) return;
+    const double startA = start[3];
+    const double endA = record.end[3];
+    auto store = [&](int i, double t, double point[3]) {
+        RotateAboutRotaryAxis((startA + t * (endA - startA)) * kWrapRadiansPerDegree, point);
+        for (int axis = 0; axis < 3; ++axis) points[3 * i + axis] = static_cast<float>(point[axis]);
+        ExtendBounds(point[0], point[1], point[2]);
+    };
+
+    if (record.IsStraight()) {
+        for (int i = 1; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            double point[3];
+            for (int axis = 0; axis < 3; ++axis)
+                point[axis] = start[axis] + t * (static_cast<double>(record.end[axis]) - start[axis]);
+            store(i - 1, t, point);
+        }
+        return;
+    }
+
+    const ArcPlane plane = PlaneOf(record);
+    const double cu = record.centre[plane.u];
+    const double cv = record.centre[plane.v];
+    const double r0 = std::hypot(start[plane.u] - cu, start[plane.v] - cv);
+    const double r1 = std::hypot(record.end[plane.u] - cu, record.end[plane.v] - cv);
+    const double a0 = std::atan2(start[plane.v] - cv, start[plane.u] - cu);
+    const double sweep = ArcTurn(record) * ArcSweepOf(start, record);
+    const double ws = start[plane.w];
+    const double we = record.end[plane.w];
+    for (int i = 0; i < n; ++i) {
+        const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 1.0;
+        const double angle = a0 + t * sweep;
+        const double radius = r0 + t * (r1 - r0);
+        double point[3];
+        point[plane.u] = cu + radius * std::cos(angle);
+        point[plane.v] = cv + radius * std::sin(angle);
+        point[plane.w] = ws + t * (we - ws);
+        store(i, t, point);
+    }
+}
+
+void ToolPathArrayBuilder::RotateAboutRotaryAxis(double angle, double point[3]) const
+{
+    const auto& c = settings.rotary_centre;
+    switch (settings.rotary_orientation) {
+    case 0: TurnPair(point[1], point[2], c[1], c[2], angle); break;
+    case 1: TurnPair(point[0], point[2], c[0], c[2], angle); break;
+    case 2: TurnPair(point[1], point[0], c[1], c[0], angle); break;
+    default: break;
+    }
+}
+
+void ToolPathArrayBuilder::RotateAboutXDegrees(double point[4]) const
+{
+    if (settings.rotary_orientation != 0) return;
+    const auto& c = settings.rotary_centre;
+    TurnPair(point[1], point[2], c[1], c[2], point[3] * std::numbers::pi / 180.0);
+}
+
+void ToolPathArrayBuilder::ExtendBounds(double x, double y, double z)
+{
+    const double point[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis) {
+        maxima[axis] = std::max(maxima[axis], static_cast<float>(point[axis]));
+        minima[axis] = std::min(minima[axis], static_cast<float>(point[axis]));
+    }
+}
+
+bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records, ToolPathArrays& out)
+{
+    const int count = static_cast<int>(std::min<std::size_t>(records.size(), kMaxRecords));
+    if (count == 0) return false;
+
+    // First pass: the exact vertex count, so that every array is allocated once.
+    std::int64_t vertexCount = 1;  // the start of the first motion
+    int previousMode = -1;
+    const float* current = kProgramStart;
+    for (int j = 0; j < count; ++j) {
+        const ToolPathDisplayRecord& record = records[j];
+        const int n = CountSubdivisions(current, record);
+        current = record.end;
+        const int mode = ModeOf(record);
+        if (mode != previousMode) {
+            if (previousMode != -1) ++vertexCount;  // the joint vertex at a change of mode
+            previousMode = mode;
+        }
+        vertexCount += n;
+    }
+    if (vertexCount > INT_MAX) return false;
+
+    ToolPathArrays built;
+    built.vertices.reserve(static_cast<std::size_t>(vertexCount));
+    built.first_vertex.resize(count);
+    for (int lines : settings.container_line_counts) built.line_tables.emplace_back(std::max(lines, 0), 0);
+    std::vector<int> lastLine(built.line_tables.size(), 0);
+    const ToolPathArrays reset;
+    maxima = reset.maxima;
+    minima = reset.minima;
+
+    // Second pass: the vertices, strips and tables.
+    const std::uint32_t colours[3] = {settings.rapid_colour, settings.line_colour, settings.arc_colour};
+    auto vertexAt = [](const float* p, std::uint32_t colour) { return ToolPathVertex{p[0], p[1], p[2], colour}; };
+    std::vector<float> points;
+    previousMode = -1;
+    current = kProgramStart;
+    for (int j = 0; j < count; ++j) {
+        const ToolPathDisplayRecord& record = records[j];
+        const int next = static_cast<int>(built.vertices.size());
+        ++built.visited_count;
+        built.first_vertex[j] = next;
+
+        // Every line up to this record's line ends where this record begins. A record whose
+        // container or line lies outside the program reaches no table.
+        const std::size_t k = record.container;
+        const int line = record.source_line;
+        if (k < built.line_tables.size() && line >= 0 && line < static_cast<int>(built.line_tables[k].size())) {
+            if (lastLine[k] > line) lastLine[k] = 0;
+            std::fill(built.line_tables[k].begin() + lastLine[k], built.line_tables[k].begin() + line + 1, next);
+            lastLine[k] = line;
+        }
+
+        const int n = CountSubdivisions(current, record);
+        points.resize(3 * static_cast<std::size_t>(n));
+        SubdivideSegment(points.data(), n, current, record);
+        const ToolPathMode mode = ModeOf(record);
+        const std::uint32_t colour = colours[mode];
+        if (mode != previousMode) {
+            if (previousMode != -1) built.vertices.push_back(vertexAt(current, colour));
+            built.strips.push_back({static_cast<int>(built.vertices.size()), mode});
+            previousMode = mode;
+        }
+        if (j == 0) {
+            built.vertices.push_back(vertexAt(current, colour));
+            ExtendBounds(current[0], current[1], current[2]);
+        }
+        for (int i = 0; i < n; ++i) built.vertices.push_back(vertexAt(&points[3 * i], colour));
+        current = record.end;
+    }
+
+    // Lines after the last record of their container end with the whole path.
+    const int total = static_cast<int>(built.vertices.size());
+    for (std::size_t k = 0; k < built.line_tables.size(); ++k)
+        std::fill(built.line_tables[k].begin() + std::min<std::size_t>(lastLine[k], built.line_tables[k].size()),
+                  built.line_tables[k].end(), total);
+    built.maxima = maxima;
+    built.minima = minima;
+    out = std::move(built);
+    return true;
+}

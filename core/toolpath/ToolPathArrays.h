@@ -1,0 +1,68 @@
+#pragma once
+// Turns display records into what the canvases draw: one array of coloured vertices for a
+// single line strip (arcs and rotary moves subdivided), the table of mode runs, the first
+// vertex of every record, per-container line tables and the path extents. A pure function of
+// the records and the settings below; the recorder swaps a finished build in whole.
+#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/toolpath/ToolPathRenderData.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The settings a build reads.
+struct ToolPathArraySettings {
+    // Packed colours red | green << 8 | blue << 16.
+    std::uint32_t rapid_colour = 0;
+    std::uint32_t line_colour = 0;
+    std::uint32_t arc_colour = 0;
+    // The rotary axis: 0 turns about X, 1 about Y, 2 about Z; anything else: no wrap.
+    int rotary_orientation = -1;
+    std::array<double, 3> rotary_centre{};
+    // The line count of each program container (0 the main program).
+    std::vector<int> container_line_counts;
+};
+
+struct ToolPathArrays {
+    std::vector<ToolPathVertex> vertices;
+    std::vector<ToolPathStrip> strips;
+    std::vector<int> first_vertex;             // per record
+    std::vector<std::vector<int>> line_tables;  // per container, per line
+    int visited_count = 0;
+    std::array<float, 4> maxima{-999999.0f, -999999.0f, -999999.0f, -999999.0f};
+    std::array<float, 4> minima{999999.0f, 999999.0f, 999999.0f, 999999.0f};
+};
+
+class ToolPathArrayBuilder {
+public:
+    // Records beyond this many are not drawn.
+    static constexpr int kMaxRecords = 100000000;
+
+    explicit ToolPathArrayBuilder(const ToolPathArraySettings& settings);
+
+    // Builds from the records; false (out untouched) when there are none or the path needs
+    // more vertices than an int counts. The first motion is drawn from the work origin.
+    bool Build(std::span<const ToolPathDisplayRecord> records, ToolPathArrays& out);
+
+    // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
+    // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5).
+    int CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const;
+    // Fills n points (x, y, z each) and widens the extents. A straight move's points leave
+    // out the start; an arc's run from its start to its end.
+    void SubdivideSegment(float* points, int n, const float start[4], const ToolPathDisplayRecord& record);
+    // Wraps the point about the rotary axis by the angle (radians).
+    void RotateAboutRotaryAxis(double angle, double point[3]) const;
+    // With the rotary axis about X, turns the point's Y and Z about it by the point's own A
+    // (degrees); otherwise leaves it.
+    void RotateAboutXDegrees(double point[4]) const;
+    void ExtendBounds(double x, double y, double z);
+
+    const std::array<float, 4>& Maxima() const { return maxima; }
+    const std::array<float, 4>& Minima() const { return minima; }
+
+private:
+    ToolPathArraySettings settings;
+    std::array<float, 4> maxima{};
+    std::array<float, 4> minima{};
+};

@@ -1,0 +1,115 @@
+#include "core/toolpath/ToolPathDisplayFile.h"
+
+#include "common/MessageBox.h"
+
+#include <wx/app.h>
+#include <wx/defs.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little,
+              "display records are written in the machine's byte order, which must be little-endian");
+
+namespace {
+
+void ShowMappingError(const std::string& text)
+{
+    MessageBox::Show(text, "Memory Mapped File Error", wxOK | wxCENTRE);
+}
+
+// The user data directory of the application "DevIzev". The toolkit answers only once an
+// application object exists; a host without one (and the tests) gets its Unix layout, ~/.DevIzev.
+wxString UserDataDir()
+{
+    if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
+    return wxFileName(wxFileName::GetHomeDir(), ".DevIzev").GetFullPath();
+}
+
+int CreateEmpty(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+ToolPathDisplayFile::ToolPathDisplayFile(int instance) : path(PathFor(instance)) {}
+
+ToolPathDisplayFile::~ToolPathDisplayFile()
+{
+    FinishWriting();
+}
+
+std::string ToolPathDisplayFile::PathFor(int instance)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Display%d.dat", instance);
+    return wxFileName(UserDataDir(), name).GetFullPath().utf8_string();
+}
+
+bool ToolPathDisplayFile::Restart()
+{
+    mapping.Close();
+    FinishWriting();
+    const wxString dir = wxFileName(wxString::FromUTF8(path)).GetPath();
+    if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    writer = CreateEmpty(path);
+    if (writer < 0) writer = CreateEmpty(path);  // one more try
+    return writer >= 0;
+}
+
+bool ToolPathDisplayFile::Append(const ToolPathDisplayRecord& record)
+{
+    if (writer < 0) return false;
+    if (::write(writer, &record, sizeof record) == static_cast<ssize_t>(sizeof record)) return true;
+    // A short write would shift every later record: keep what is whole and stop.
+    ::close(writer);
+    writer = -1;
+    return false;
+}
+
+void ToolPathDisplayFile::FinishWriting()
+{
+    if (writer >= 0) ::close(writer);
+    writer = -1;
+}
+
+const ToolPathDisplayRecord* ToolPathDisplayFile::Records(int& count)
+{
+    count = 0;
+    if (!mapping.IsOpen()) {
+        struct stat info {};
+        // Missing or empty: no records, which is no failure (a program without motion).
+        if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return nullptr;
+        const std::string quoted = "\"" + path + "\"";
+        try {
+            if (!mapping.Open(path, true)) return nullptr;
+        } catch (const wxMemoryMappedFileNotFound&) {
+            return nullptr;  // vanished since the test above
+        } catch (const wxMemoryMappedFileException& e) {
+            ShowMappingError("General mem map file exception: " + quoted + "\n" + e.Message());
+            return nullptr;
+        } catch (const wxMemoryMappedFileEmptyException&) {
+            ShowMappingError("Mem map file empty exception: " + quoted);
+            return nullptr;
+        } catch (const wxMemoryMappedFileShareViolationException&) {
+            ShowMappingError("Mem map file sharing exception: " + quoted);
+            return nullptr;
+        } catch (const wxMemoryMappedInvalidFileType&) {
+            ShowMappingError("Mem map file invalid exception: " + quoted);
+            return nullptr;
+        } catch (const wxMemoryMappedInvalidFileSize&) {
+            ShowMappingError("Mem map file size exception: " + quoted);
+            return nullptr;
+        }
+    }
+    count = static_cast<int>(mapping.GetSize() / sizeof(ToolPathDisplayRecord));
+    return static_cast<const ToolPathDisplayRecord*>(mapping.GetData());
+}

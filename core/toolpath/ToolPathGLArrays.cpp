@@ -1,0 +1,122 @@
+// The recorder's vertex arrays: rebuilt from the display records on the GUI thread and moved
+// into a vertex buffer object where the driver offers one.
+#include "core/Controller.h"
+#include "core/ToolPath.h"
+#include "core/toolpath/ToolPathGl.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+// Marks the recorder as rebuilding for the life of the object.
+class BuildingScope {
+public:
+    explicit BuildingScope(std::atomic<bool>& flag) : flag(flag) { flag = true; }
+    ~BuildingScope() { flag = false; }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+
+private:
+    std::atomic<bool>& flag;
+};
+
+}  // namespace
+
+ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerLineCounts) const
+{
+    ToolPathArraySettings settings;
+    settings.container_line_counts = containerLineCounts;
+    if (!controller) return settings;
+    settings.rapid_colour = static_cast<std::uint32_t>(controller->colors.rapid);
+    settings.line_colour = static_cast<std::uint32_t>(controller->colors.line);
+    settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
+    settings.rotary_orientation = controller->preferences.rotation_about;
+    settings.rotary_centre = controller->preferences.rotary_axis_position;
+    return settings;
+}
+
+int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
+{
+    qlMutexLocker lock(&mutex);
+    BuildingScope buildingScope(building);
+    // Whatever the outcome, the path on its way to the screen has arrived or will not come.
+    struct GeneratingDone {
+        Controller* controller;
+        ~GeneratingDone()
+        {
+            if (controller) controller->SetToolPathGenerating(false);
+        }
+    } generatingDone{controller};
+
+    if (containerLineCounts.empty()) return -11;  // no program: path-ready stays up for a retry
+    path_ready = false;
+    const auto records = Records();
+    ToolPathArrays built;
+    ToolPathArrayBuilder builder(ArraySettings(containerLineCounts));
+    if (!builder.Build(records, built)) return -11;
+
+    arrays = std::move(built);
+    vertex_count = static_cast<int>(arrays.vertices.size());
+    UploadVertices();
+    ResetTrail();
+    return 0;
+}
+
+void ToolPath::UploadVertices()
+{
+    buffer_in_use = false;
+    if (!buffer_wanted) return;
+    if (!ToolPathGl::HasVertexBuffers()) {
+        if (controller) controller->SetLastError("Vertex Buffer Objects requested but not available.");
+        buffer_wanted = false;
+        return;
+    }
+    CheckGLError();
+    if (buffer_name != 0) glDeleteBuffersARB(1, &buffer_name);
+    glGenBuffersARB(1, &buffer_name);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer_name);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(arrays.vertices.size() * sizeof(ToolPathVertex)),
+                    arrays.vertices.data(), GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (CheckGLError() != GL_NO_ERROR) {
+        // The driver could not take the vertices: draw them from the client copy instead.
+        glDeleteBuffersARB(1, &buffer_name);
+        buffer_name = 0;
+        return;
+    }
+    arrays.vertices.clear();
+    arrays.vertices.shrink_to_fit();
+    buffer_in_use = true;
+}
+
+int ToolPath::CheckGLError()
+{
+    return static_cast<int>(glGetError());
+}
+
+void ToolPath::FillRenderData()
+{
+    auto orNull = [](const auto& v) { return v.empty() ? nullptr : v.data(); };
+    render.trajectory = trajectory;
+    render.vertices = orNull(arrays.vertices);
+    render.buffer_name = buffer_in_use ? buffer_name : 0;
+    render.strips = orNull(arrays.strips);
+    render.strip_count = static_cast<int>(arrays.strips.size());
+    render.vertex_count = vertex_count;
+    render.first_vertex = orNull(arrays.first_vertex);
+    render.visited_count = arrays.visited_count;
+    line_table_rows.clear();
+    for (const auto& table : arrays.line_tables) line_table_rows.push_back(table.data());
+    render.line_tables = orNull(line_table_rows);
+    render.line_table_count = static_cast<int>(line_table_rows.size());
+    render.buffer_in_use = buffer_in_use;
+    std::copy(arrays.maxima.begin(), arrays.maxima.end(), render.maxima);
+    std::copy(arrays.minima.begin(), arrays.minima.end(), render.minima);
+    render.display_index = display_index;
+}
+
+void ToolPath::ResetTrail()
+{
+    render.trail_count = 0;
+    render.trail_wrapped = false;
+}

@@ -1,0 +1,183 @@
+// The recorder's record store: display records made from the runner's motions, written to
+// the display file on the generation worker and read back through its mapping.
+#include "core/Controller.h"
+#include "core/ToolPath.h"
+#include "core/TrajectoryControl.h"
+#include "core/toolpath/ToolPathGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kNoMaximum = -1e20;
+constexpr double kNoMinimum = 1e20;
+
+bool IsLathe(const MachineState& state)
+{
+    return state.machine_mode == 1 || state.machine_mode == 2;
+}
+
+}  // namespace
+
+ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
+    : controller(controller), trajectory(trajectory),
+      display_file(controller ? controller->GetInstance() : 0)
+{
+    if (controller) {
+        buffer_wanted = controller->ProfileGetInt("Preferences", "DisableVboToolPath", 0) != 1;
+        render.instance = controller->GetInstance();
+    }
+    render.trajectory = trajectory;
+}
+
+ToolPath::~ToolPath() = default;
+
+void ToolPath::BeginGeneration()
+{
+    qlMutexLocker lock(&mutex);
+    record_count = 0;
+    if (trajectory) trajectory->display_reset = true;
+}
+
+void ToolPath::ResetDisplay()
+{
+    trajectory->soft_max_mins.clear();
+    trajectory->path_maxima.fill(kNoMaximum);
+    trajectory->path_minima.fill(kNoMinimum);
+    record_count = 0;
+    last_end = {};
+    display_file.Restart();
+}
+
+void ToolPath::ApplyToolOffsets(int tool, double end[6], double centre[3], const double normal[3]) const
+{
+    if (!tool_values) return;
+    auto value = [&](int index) {
+        double v = 0.0;
+        return tool_values(index, tool, v) == 0 ? v : 0.0;
+    };
+    const double z = value(4) + value(5);
+    end[2] -= z;
+    if (normal[2] == 0.0) centre[2] -= z;
+    if (controller && IsLathe(controller->CurrentState())) {
+        const double x = value(0) + value(1) / 2.0;
+        end[0] -= x;
+        if (normal[0] == 0.0) centre[0] -= x;
+    }
+}
+
+// Widens the extents by the arc from the last end point to end: in each of the four extreme
+// directions of its plane the extent is on the circle when the arc passes that direction,
+// otherwise at the farther of its two ends; the axial axis is bounded by the ends.
+void ToolPath::WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
+                               int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const
+{
+    const ArcPlane plane = ArcPlane::FromNormal(normal[0], normal[1], normal[2]);
+    const int turn = turns > 0 ? 1 : -1;
+    double radius = 0.0;
+    double sweep = ArcSweep(last_end.data(), end, centre, turn, plane, &radius);
+    if (sweep == 0.0) sweep = 2.0 * std::numbers::pi;  // closes on itself: a full circle
+    const double startAngle =
+        NormalizeAngle(std::atan2(last_end[plane.v] - centre[plane.v], last_end[plane.u] - centre[plane.u]));
+    for (int axis : {plane.u, plane.v}) {
+        const double towardsPlus = axis == plane.u ? 0.0 : std::numbers::pi / 2.0;
+        const double hi = AngleInSweep(startAngle, sweep, towardsPlus, turn) ? centre[axis] + radius
+                                                                              : std::max(last_end[axis], end[axis]);
+        const double lo = AngleInSweep(startAngle, sweep, towardsPlus + std::numbers::pi, turn)
+                              ? centre[axis] - radius
+                              : std::min(last_end[axis], end[axis]);
+        maxima[axis] = std::max(maxima[axis], hi);
+        minima[axis] = std::min(minima[axis], lo);
+    }
+    maxima[plane.w] = std::max({maxima[plane.w], last_end[plane.w], end[plane.w]});
+    minima[plane.w] = std::min({minima[plane.w], last_end[plane.w], end[plane.w]});
+}
+
+void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ, double endA,
+                             double endB, double endC, double centreX, double centreY, double centreZ,
+                             double normalX, double normalY, double normalZ, int turns, int rapid,
+                             int coordinateSystem, int axisMask, int toolOffset)
+{
+    qlMutexLocker lock(&mutex);
+    std::array<double, 6> maxima;
+    std::array<double, 6> minima;
+    maxima.fill(kNoMaximum);
+    minima.fill(kNoMinimum);
+    if (trajectory && trajectory->display_reset.exchange(false)) ResetDisplay();
+
+    double end[6] = {endX, endY, endZ, endA, endB, endC};
+    double centre[3] = {centreX, centreY, centreZ};
+    const double normal[3] = {normalX, normalY, normalZ};
+    if (toolOffset > 0) ApplyToolOffsets(toolOffset, end, centre, normal);
+
+    if (display_file.IsWriting() && controller) {
+        const MachineState& state = controller->CurrentState();
+        const double workOffset[6] = {*state.shift_offset[0], *state.shift_offset[1], *state.shift_offset[2],
+                                      *state.shift_offset[3], *state.shift_offset[4], *state.shift_offset[5]};
+        ToolPathDisplayRecord record{};
+        if (straight) record.flags |= ToolPathDisplayRecord::kStraight;
+        if (straight && rapid == 1) record.flags |= ToolPathDisplayRecord::kRapid;
+        if (*state.modal_group[2] == 910) record.flags |= ToolPathDisplayRecord::kIncremental;
+        if (state.comp_used) record.flags |= ToolPathDisplayRecord::kCutterComp;
+        if (!straight && turns > 0) record.flags |= ToolPathDisplayRecord::kCounterClockwise;
+        record.SetAxisMask(axisMask);
+        for (int axis = 0; axis < 6; ++axis)
+            record.end[axis] = (axisMask >> axis & 1) ? static_cast<float>(end[axis] - workOffset[axis])
+                                                      : ToolPathDisplayRecord::kAbsentAxis;
+        for (int axis = 0; axis < 3; ++axis) {
+            record.centre[axis] = static_cast<float>(centre[axis] - workOffset[axis]);
+            record.normal[axis] = static_cast<float>(normal[axis]);
+        }
+        record.source_line = state.line_number;
+        record.sequence_number = state.sequence_number;
+        record.feed_rate = static_cast<float>(*state.feed_rate);
+        record.tool_offset = static_cast<std::uint8_t>(toolOffset);
+        record.coordinate_system = static_cast<std::uint8_t>(coordinateSystem);
+        record.container = static_cast<std::uint8_t>(state.container_number);
+        if (display_file.Append(record)) ++record_count;
+    }
+
+    if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
+    std::copy(end, end + 6, last_end.begin());
+    if (!trajectory) return;
+    for (int axis = 0; axis < 6; ++axis) {
+        minima[axis] = std::min(minima[axis], end[axis]);
+        maxima[axis] = std::max(maxima[axis], end[axis]);
+        trajectory->path_minima[axis] = std::min(trajectory->path_minima[axis], minima[axis]);
+        trajectory->path_maxima[axis] = std::max(trajectory->path_maxima[axis], maxima[axis]);
+    }
+}
+
+std::span<const ToolPathDisplayRecord> ToolPath::Records()
+{
+    qlMutexLocker lock(&mutex);
+    display_file.FinishWriting();  // writing is over once records are read
+    int mapped = 0;
+    const ToolPathDisplayRecord* base = display_file.Records(mapped);
+    // Only what this generation wrote: never a file left by an earlier session.
+    const int count = std::min(mapped, record_count.load());
+    if (!base || count <= 0) return {};
+    return {base, static_cast<std::size_t>(count)};
+}
+
+const ToolPathDisplayRecord* ToolPath::GetExecutionRecord(int n)
+{
+    const auto records = Records();
+    if (records.empty() || n >= static_cast<int>(records.size())) return nullptr;
+    return &records[std::max(n, 0)];
+}
+
+int ToolPath::FindRecordByLine(int line)
+{
+    const auto records = Records();
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [line](const ToolPathDisplayRecord& r) { return r.source_line == line; });
+    return found == records.end() ? 0 : static_cast<int>(found - records.begin());
+}
+
+void ToolPath::SetDisplayIndex(int index)
+{
+    if (index > 0 && index < record_count) display_index = index;
+}

@@ -1,0 +1,198 @@
+#include "core/toolpath/ToolPathArrays.h"
+#include "tests/core/toolpath/RecordedPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using recorded::Arc;
+using recorded::Line;
+using recorded::Rapid;
+
+constexpr std::uint32_t kRapidColour = 0x0000FF;
+constexpr std::uint32_t kLineColour = 0x00FF00;
+constexpr std::uint32_t kArcColour = 0xFF0000;
+
+ToolPathArraySettings Settings(std::vector<int> lineCounts = {8}, int orientation = -1)
+{
+    ToolPathArraySettings settings;
+    settings.rapid_colour = kRapidColour;
+    settings.line_colour = kLineColour;
+    settings.arc_colour = kArcColour;
+    settings.rotary_orientation = orientation;
+    settings.container_line_counts = std::move(lineCounts);
+    return settings;
+}
+
+ToolPathArrays Build(const std::vector<ToolPathDisplayRecord>& records, const ToolPathArraySettings& settings = Settings())
+{
+    ToolPathArrays arrays;
+    EXPECT_TRUE(ToolPathArrayBuilder(settings).Build(records, arrays));
+    return arrays;
+}
+
+void ExpectVertex(const ToolPathVertex& v, float x, float y, float z)
+{
+    EXPECT_NEAR(v.x, x, 1e-4);
+    EXPECT_NEAR(v.y, y, 1e-4);
+    EXPECT_NEAR(v.z, z, 1e-4);
+}
+
+TEST(ToolPathArraysTest, ModeRunsGetAJointVertexAndAStripEntry)
+{
+    const auto arrays = Build({Rapid(0, 0, 5), Rapid(10, 0, 5), Line(10, 0, 0), Line(20, 0, 0)});
+    ASSERT_EQ(arrays.vertices.size(), 6u);  // origin, two rapid ends, joint, two feed ends
+    ASSERT_EQ(arrays.strips.size(), 2u);
+    EXPECT_EQ(arrays.strips[0].first_vertex, 0);
+    EXPECT_EQ(arrays.strips[0].mode, kModeRapid);
+    EXPECT_EQ(arrays.strips[1].first_vertex, 4);
+    EXPECT_EQ(arrays.strips[1].mode, kModeLine);
+    EXPECT_EQ(arrays.first_vertex, (std::vector<int>{0, 2, 3, 5}));
+    EXPECT_EQ(arrays.visited_count, 4);
+    ExpectVertex(arrays.vertices[3], 10, 0, 5);  // the joint: where the feed starts, in its colour
+    EXPECT_EQ(arrays.vertices[3].colour, kLineColour);
+    EXPECT_EQ(arrays.vertices[2].colour, kRapidColour);
+}
+
+TEST(ToolPathArraysTest, FirstMotionIsDrawnFromTheOrigin)
+{
+    const auto arrays = Build({Line(10, 0, 0), Line(10, 10, 0), Line(0, 10, 0), Line(0, 0, 0)});
+    ASSERT_EQ(arrays.vertices.size(), 5u);  // all four sides of the square
+    const float expected[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int i = 0; i < 5; ++i) ExpectVertex(arrays.vertices[i], expected[i][0], expected[i][1], 0);
+    EXPECT_FLOAT_EQ(arrays.maxima[0], 10);
+    EXPECT_FLOAT_EQ(arrays.maxima[1], 10);
+    EXPECT_FLOAT_EQ(arrays.minima[0], 0);
+    EXPECT_FLOAT_EQ(arrays.minima[1], 0);
+    EXPECT_FLOAT_EQ(arrays.maxima[3], -999999.0f);  // A is not widened
+}
+
+TEST(ToolPathArraysTest, ArcsGetNinePointsPerRadian)
+{
+    struct Case {
+        const char* name;
+        ToolPathDisplayRecord arc;  // from (10, 0, 0) about the origin
+        int points;
+        float maxY;
+        float minY;
+    };
+    const Case cases[] = {
+        {"full clockwise circle", Arc({10, 0, 0}, {0, 0, 0}, false), 56, 10, -10},
+        {"quarter counter-clockwise", Arc({0, 10, 0}, {0, 0, 0}, true), 14, 10, 0},
+        {"three quarters clockwise", Arc({0, 10, 0}, {0, 0, 0}, false), 42, 10, -10},
+        {"half counter-clockwise", Arc({-10, 0, 0}, {0, 0, 0}, true), 28, 10, 0},
+        {"small arc at least five", Arc({9.99f, 0.447f, 0}, {0, 0, 0}, true), 5, 0.447f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrays = Build({Rapid(10, 0, 0), c.arc});
+        // origin, rapid end, joint, then the arc's points from its start to its end
+        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
+        EXPECT_EQ(arrays.strips.back().first_vertex, 3);
+        EXPECT_EQ(arrays.strips.back().mode, kModeArc);
+        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ExpectVertex(arrays.vertices.back(), c.arc.end[0], c.arc.end[1], 0);
+        for (std::size_t i = 3; i < arrays.vertices.size(); ++i)
+            EXPECT_NEAR(std::hypot(arrays.vertices[i].x, arrays.vertices[i].y), 10, 0.01) << i;
+        EXPECT_NEAR(arrays.maxima[1], c.maxY, 0.3);
+        EXPECT_NEAR(arrays.minima[1], c.minY, 0.3);
+    }
+}
+
+TEST(ToolPathArraysTest, ArcsInTheOtherPlanesTurnAboutTheirNormal)
+{
+    // G18 (normal +Y) counter-clockwise from +Z towards +X; G19 (normal +X) from +Y towards +Z.
+    const auto zx = Build({Rapid(0, 0, 10), Arc({10, 0, 0}, {0, 0, 0}, true, {0, 1, 0})});
+    ASSERT_EQ(zx.vertices.size(), 3u + 14);
+    const double angle = 7.0 / 13.0 * std::numbers::pi / 2;
+    ExpectVertex(zx.vertices[3 + 7], 10 * std::sin(angle), 0, 10 * std::cos(angle));
+    const auto yz = Build({Rapid(0, 10, 0), Arc({0, 0, 10}, {0, 0, 0}, true, {1, 0, 0})});
+    ASSERT_EQ(yz.vertices.size(), 3u + 14);
+    EXPECT_GT(yz.vertices[3 + 7].z, 0);
+    EXPECT_GT(yz.vertices[3 + 7].y, 0);
+}
+
+TEST(ToolPathArraysTest, RotaryMovesAreSubdividedAndWrapped)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        ToolPathDisplayRecord move;  // from (0, 10, 0, A 0)
+        int points;
+    };
+    const Case cases[] = {
+        {"90 degrees at radius 10 about X", 0, Line(0, 10, 0, 90), 11},
+        {"no rotary change", 0, Line(5, 10, 0, 0), 1},
+        {"no rotary axis configured", -1, Line(0, 10, 0, 90), 5},
+        {"long turn capped", 0, Line(0, 10, 0, 3600), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrays = Build({Rapid(0, 10, 0), c.move}, Settings({8}, c.orientation));
+        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
+    }
+    // About X the point (0, 10, 0) turned by A 90 ends near (0, 0, 10).
+    const auto wrapped = Build({Rapid(0, 10, 0), Line(0, 10, 0, 90)}, Settings({8}, 0));
+    ExpectVertex(wrapped.vertices.back(), 0, std::cos(90 * 0.017453) * 10, std::sin(90 * 0.017453) * 10);
+    const auto unwrapped = Build({Rapid(0, 10, 0), Line(0, 10, 0, 90)}, Settings({8}, -1));
+    ExpectVertex(unwrapped.vertices.back(), 0, 10, 0);
+}
+
+TEST(ToolPathArraysTest, RotaryHelpersTurnAboutTheConfiguredCentre)
+{
+    ToolPathArraySettings settings = Settings({8}, 2);
+    settings.rotary_centre = {1, 1, 0};
+    ToolPathArrayBuilder builder(settings);
+    double point[3] = {1, 2, 5};  // about Z from +Y towards +X
+    builder.RotateAboutRotaryAxis(std::numbers::pi / 2, point);
+    EXPECT_NEAR(point[0], 2, 1e-9);
+    EXPECT_NEAR(point[1], 1, 1e-9);
+    EXPECT_NEAR(point[2], 5, 1e-9);
+
+    double notAboutX[4] = {3, 2, 0, 90};
+    builder.RotateAboutXDegrees(notAboutX);
+    EXPECT_EQ(notAboutX[1], 2);
+    EXPECT_EQ(notAboutX[2], 0);
+    settings.rotary_orientation = 0;
+    double offAxis[4] = {3, 2, 0, 90};
+    ToolPathArrayBuilder(settings).RotateAboutXDegrees(offAxis);
+    EXPECT_NEAR(offAxis[1], 1, 1e-9);
+    EXPECT_NEAR(offAxis[2], 1, 1e-9);
+}
+
+TEST(ToolPathArraysTest, LineTablesTellTheVerticesDrawnThroughEachLine)
+{
+    // Records on lines 0, 2 and 5 of an 8-line main program and a 4-line sub-program.
+    ToolPathDisplayRecord sub = Line(3, 3, 0, 0, 1);
+    sub.container = 1;
+    const auto arrays = Build({Line(1, 0, 0, 0, 0), Line(2, 0, 0, 0, 2), sub, Line(4, 0, 0, 0, 5)}, Settings({8, 4}));
+    ASSERT_EQ(arrays.line_tables.size(), 2u);
+    // Line 2's motion ends where line 5's begins, the sub-program's move included.
+    EXPECT_EQ(arrays.line_tables[0], (std::vector<int>{2, 2, 4, 4, 4, 5, 5, 5}));
+    // Lines after a container's last record end with the whole path.
+    EXPECT_EQ(arrays.line_tables[1], (std::vector<int>{3, 5, 5, 5}));
+}
+
+TEST(ToolPathArraysTest, RecordsOutsideTheProgramReachNoTable)
+{
+    ToolPathDisplayRecord unknownContainer = Line(2, 0, 0, 0, 1);
+    unknownContainer.container = 9;
+    const auto arrays = Build({Line(1, 0, 0, 0, 0), Line(1, 1, 0, 0, 99), Line(1, 2, 0, 0, -4), unknownContainer},
+                              Settings({3}));
+    EXPECT_EQ(arrays.vertices.size(), 5u);  // still drawn
+    EXPECT_EQ(arrays.line_tables[0], (std::vector<int>{5, 5, 5}));
+}
+
+TEST(ToolPathArraysTest, NoRecordsBuildNothing)
+{
+    ToolPathArrays arrays;
+    arrays.visited_count = 42;
+    EXPECT_FALSE(ToolPathArrayBuilder(Settings()).Build({}, arrays));
+    EXPECT_EQ(arrays.visited_count, 42);
+}
+
+}  // namespace
