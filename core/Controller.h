@@ -13,8 +13,10 @@
 #include "core/StateMachine.h"
 #include "core/TextQueue.h"
 #include "core/interp/CanonCodes.h"
+#include "core/interp/VariableNameTable.h"
 #include "core/qlThread.h"
 
+#include <wx/stopwatch.h>
 #include <wx/string.h>
 
 #include <array>
@@ -104,6 +106,14 @@ public:
     // A macro alarm (#3000) switches the alarm output on; a macro message (#3006) does not.
     void MacroAlarm(int code, const wxString& message);
     void MacroMessage(int code, const wxString& message);
+
+    // Milliseconds the controller has been up (#3001) and the hours the hours stopwatch has
+    // counted (#3002).
+    long UpTimeMilliseconds() const { return uptime_stopwatch.Time(); }
+    double HoursCounted() const { return hours_stopwatch.Time() / 3600000.0; }
+
+    // Names SETVN gave to parameters, shared by every interpreter of this controller.
+    VariableNameTable variable_names;
 
     // Log, written only while logging is on; GetLastLogMsg drains it as GetLastError does.
     void Log(const wxString& text) { log.Log(text); }
@@ -217,4 +227,6 @@ private:
     qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;
     ControllerLog log;
+    wxStopWatch uptime_stopwatch;
+    wxStopWatch hours_stopwatch;
 };

@@ -8,6 +8,8 @@
 // The parameters and the tool descriptions are kept on the heap, so a record on a thread's
 // stack stays small. Other names of a member, where the controller code knows it by one, are
 // noted beside it.
+#include "core/interp/GCodeBlock.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -24,7 +26,10 @@ struct MachineStateValues {
     static constexpr int kErrorStackDepth = 48;
     static constexpr int kErrorNameLength = 80;
     static constexpr int kSettingQueueSize = 50;
-    static constexpr int kLineLength = 256;
+    static constexpr int kLineLength = 256;  // a line of 255 characters and its terminating zero
+    // The normalised line: a parameter setting may put its value in brackets (two more
+    // characters) and the text ends with two zeros.
+    static constexpr int kBlockTextLength = kLineLength + 4;
     static constexpr double kVacant = -DBL_MAX;  // a vacant ("empty") parameter, also #3100
 
     // Flags (flag number of the packed layout in brackets).
@@ -68,7 +73,8 @@ struct MachineStateValues {
     std::array<int, 7> active_m_codes{};
     std::array<double, 3> active_settings{};
 
-    std::array<char, kLineLength> block_text{};  // the line as prepared for parsing
+    GCodeBlock block;  // the parsed line
+    std::array<char, kBlockTextLength> block_text{};  // the line as prepared for parsing
 
     // Canned-cycle values of the last cycle.
     double cycle_normal = 0.0;  // coordinate on the plane's normal axis

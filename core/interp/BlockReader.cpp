@@ -1,0 +1,214 @@
+// The block reader: one line of text into the machine state's block.
+#include "core/interp/GCodeInterpreter.h"
+
+#include "core/interp/Canon.h"
+#include "core/interp/InterpreterTrace.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool StartsWith(const char* line, int position, std::string_view word)
+{
+    return std::strncmp(line + position, word.data(), word.size()) == 0;
+}
+
+}  // namespace
+
+int GCodeInterpreter::rs274ngc_read(const char* line)
+{
+    MachineState& state = *machine_state;
+    if (state.probe_pending) {
+        INTERP_CHECK(!canon->IsQueueEmpty(), 145);
+        set_probe_data(state);
+        state.probe_pending = false;
+    }
+    // The interpreter reads no program file of its own: every line is handed in.
+    INTERP_CHECK(line == nullptr, 83);
+    const int read = read_text(line, state.line_text.data(), state.block_text.data(), state.line_length);
+    if (read != 0 && read != kProbePending) return read == kPercentLine ? read : trace_pass(read, __func__);
+    if (state.line_length != 0) INTERP_PASS(parse_line(state.block_text.data(), state.block, state));
+    return read;
+}
+
+int GCodeInterpreter::read_text(const char* command, char* raw, char* block_text, int& length)
+{
+    MachineState& state = *machine_state;
+    const std::size_t size = ::strnlen(command, MachineState::kLineLength);
+    INTERP_CHECK(size >= std::size_t(MachineState::kLineLength), 66);
+    std::memcpy(raw, command, size + 1);
+    std::memcpy(block_text, command, size + 1);
+    INTERP_PASS(close_and_downcase(block_text));
+    ++state.sequence_number;
+    state.setting_count = 0;
+    const bool only_slash = std::strcmp(block_text, "/") == 0;
+    length = (block_text[0] == '\0' || only_slash) ? 0 : int(std::strlen(block_text));
+    return block_text[0] == '/' ? kProbePending : 0;
+}
+
+int GCodeInterpreter::close_and_downcase(char* line)
+{
+    bool comment = false;
+    int out = 0;
+    for (int in = 0; line[in] != '\0'; ++in) {
+        const char c = line[in];
+        if (comment) {
+            INTERP_CHECK(c == '(', 132);
+            if (c == ')') comment = false;
+            line[out++] = c;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            continue;
+        } else if (c == '\n') {
+            INTERP_CHECK(line[in + 1] != '\0', 136);
+        } else {
+            if (c == '(') comment = true;
+            line[out++] = char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    INTERP_CHECK(comment, 171);
+    line[out] = '\0';
+    line[out + 1] = '\0';
+    return 0;
+}
+
+int GCodeInterpreter::parse_line(char* line, GCodeBlock& block, MachineState& state)
+{
+    reset_block(block);
+    INTERP_PASS(read_items(block, line, state.parameters.data()));
+    INTERP_PASS(enhance_block(block, state));
+    INTERP_PASS(check_items(block, state));
+    return 0;
+}
+
+int GCodeInterpreter::reset_block(GCodeBlock& block)
+{
+    block.Reset();
+    macro_arg_given.fill(0);
+    return 0;
+}
+
+int GCodeInterpreter::read_items(GCodeBlock& block, char* line, double* parameters)
+{
+    int position = line[0] == '/' ? 1 : 0;
+    if (line[position] == 'n') INTERP_PASS(read_line_number(line, position, block));
+    if (StartsWith(line, position, "if")) INTERP_PASS(read_if(line, position, block, parameters));
+    if (StartsWith(line, position, "goto")) INTERP_PASS(read_goto(line, position, block, parameters));
+    if (StartsWith(line, position, "while")) INTERP_PASS(read_while(line, position, block, parameters));
+    if (StartsWith(line, position, "end")) INTERP_PASS(read_end(line, position, block, parameters));
+    if (StartsWith(line, position, "setvn")) INTERP_PASS(read_setvn(line, position, block, parameters));
+    while (line[position] != '\0') INTERP_PASS(read_one_item(line, position, block, parameters));
+    return 0;
+}
+
+int GCodeInterpreter::read_one_item(char* line, int& position, GCodeBlock& block, double* parameters)
+{
+    using Reader = int (GCodeInterpreter::*)(char*, int&, GCodeBlock&, double*);
+    static constexpr Reader kLetters[26] = {
+        &GCodeInterpreter::read_a, &GCodeInterpreter::read_b, &GCodeInterpreter::read_c,
+        &GCodeInterpreter::read_d, &GCodeInterpreter::read_e, &GCodeInterpreter::read_f,
+        &GCodeInterpreter::read_g, &GCodeInterpreter::read_h, &GCodeInterpreter::read_i,
+        &GCodeInterpreter::read_j, &GCodeInterpreter::read_k, &GCodeInterpreter::read_l,
+        &GCodeInterpreter::read_m, nullptr,                   &GCodeInterpreter::read_o,
+        &GCodeInterpreter::read_p, &GCodeInterpreter::read_q, &GCodeInterpreter::read_r,
+        &GCodeInterpreter::read_s, &GCodeInterpreter::read_t, &GCodeInterpreter::read_u,
+        &GCodeInterpreter::read_v, &GCodeInterpreter::read_w, &GCodeInterpreter::read_x,
+        &GCodeInterpreter::read_y, &GCodeInterpreter::read_z,
+    };
+    const char c = line[position];
+    Reader reader = nullptr;
+    switch (c) {
+    case '#': reader = &GCodeInterpreter::read_parameter_setting; break;
+    case '(': reader = &GCodeInterpreter::read_comment; break;
+    case '[': reader = &GCodeInterpreter::read_setvn_parameter_setting; break;
+    case '%': case ':': case ';':
+        position += int(std::strlen(line + position));
+        return 0;
+    default:
+        if (c >= 'a' && c <= 'z') reader = kLetters[c - 'a'];
+    }
+    if (reader == nullptr) return trace_error(12, "read_one_item");
+    INTERP_PASS((this->*reader)(line, position, block, parameters));
+    return 0;
+}
+
+int GCodeInterpreter::read_comment(char* line, int& position, GCodeBlock& block, double*)
+{
+    INTERP_CHECK(line[position] != '(', 32);
+    const char* start = line + position + 1;
+    const char* end = std::strchr(start, ')');
+    const std::size_t length = end ? std::size_t(end - start) : std::strlen(start);
+    const std::size_t kept = std::min<std::size_t>(length, block.comment.size() - 1);
+    std::memcpy(block.comment.data(), start, kept);
+    block.comment[kept] = '\0';
+    position += int(length) + (end ? 2 : 1);
+    return 0;
+}
+
+int GCodeInterpreter::read_line_number(char* line, int& position, GCodeBlock& block)
+{
+    INTERP_CHECK(line[position] != 'n', 32);
+    ++position;
+    int number = 0;
+    INTERP_PASS(read_integer_unsigned(line, position, number));
+    INTERP_CHECK(number > 9999999, 98);
+    block.line_number = number;
+    machine_state->parameters[4114] = number;
+    set_macro_arg(14, number);
+    return 0;
+}
+
+int GCodeInterpreter::read_integer_unsigned(char* line, int& position, int& value)
+{
+    const char* start = line + position;
+    const char* end = start;
+    while (std::isdigit(static_cast<unsigned char>(*end))) ++end;
+    INTERP_CHECK(end == start, 13);
+    const auto [ptr, error] = std::from_chars(start, end, value);
+    INTERP_CHECK(error != std::errc() || ptr != end, 161);
+    position += int(end - start);
+    return 0;
+}
+
+int GCodeInterpreter::read_integer_value(char* line, int& position, int& value, double* parameters)
+{
+    double real = 0.0;
+    INTERP_PASS(read_real_value(line, position, real, parameters, false));
+    const double whole = std::floor(real);
+    // Outside the int range no value can be an index or a count.
+    INTERP_CHECK(!(whole >= -2147483648.0 && whole < 2147483647.0), 135);
+    if (real - whole > 0.9999) {
+        value = int(whole) + 1;
+        return 0;
+    }
+    INTERP_CHECK(real - whole > 0.0001, 135);
+    value = int(whole);
+    return 0;
+}
+
+int GCodeInterpreter::read_real_number(char* line, int& position, double& value, bool implied_decimal)
+{
+    const char* start = line + position;
+    const char* p = start;
+    if (*p == '+') ++p, ++start;
+    else if (*p == '-') ++p;
+    INTERP_CHECK(*p == '\0', 134);
+    INTERP_CHECK(p == start && *p != '.' && !std::isdigit(static_cast<unsigned char>(*p)), 14);
+    bool point = false;
+    int digits = 0;
+    for (;; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p))) ++digits;
+        else if (*p == '.' && !point) point = true;
+        else break;
+    }
+    INTERP_CHECK(digits == 0, 134);
+    // from_chars never consults the locale: the point is always the decimal separator.
+    const auto [ptr, error] = std::from_chars(start, p, value);
+    INTERP_CHECK(error != std::errc() || ptr != p, 161);
+    position = int(p - line);
+    if (implied_decimal && !point && machine_state->least_increment_input)
+        value /= machine_state->parameters[4006] == 200 ? 10000.0 : 1000.0;
+    return 0;
+}

@@ -1,0 +1,285 @@
+// Values of words: numbers, bracketed expressions, parameter references and unary functions.
+#include "core/interp/GCodeInterpreter.h"
+
+#include "core/interp/Canon.h"
+#include "core/interp/InterpreterTrace.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+
+enum BinaryOp {
+    kDivide = 1, kMod, kPower, kTimes, kAnd, kXor, kMinus, kOr, kPlus, kCloseBracket,
+    kLt, kEq, kNe, kLe, kGe, kGt,
+};
+enum UnaryOp {
+    kAbs = 1, kAcos, kAsin, kAtan, kCos, kExp, kFix, kFup, kLn, kRound, kSin, kSqrt, kTan, kGoto,
+};
+
+struct OperatorName {
+    std::string_view text;
+    int op;
+};
+
+// Binary operators written as words, and the unary functions.
+constexpr OperatorName kWordOperators[] = {
+    {"mod", kMod}, {"and", kAnd}, {"xor", kXor}, {"or", kOr}, {"lt", kLt}, {"eq", kEq},
+    {"ne", kNe},   {"le", kLe},   {"ge", kGe},   {"gt", kGt},
+};
+constexpr OperatorName kUnaryNames[] = {
+    {"abs", kAbs}, {"acos", kAcos}, {"asin", kAsin}, {"atan", kAtan}, {"cos", kCos},
+    {"exp", kExp}, {"fix", kFix},   {"fup", kFup},   {"goto", kGoto}, {"ln", kLn},
+    {"round", kRound}, {"sin", kSin}, {"sqrt", kSqrt}, {"tan", kTan},
+};
+
+// Matches one of names at the position; 0 when none stands there.
+template <std::size_t N>
+int MatchName(const char* line, int& position, const OperatorName (&names)[N])
+{
+    for (const auto& name : names) {
+        if (std::strncmp(line + position, name.text.data(), name.text.size()) == 0) {
+            position += int(name.text.size());
+            return name.op;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int GCodeInterpreter::read_real_value(char* line, int& position, double& value, double* parameters,
+                                      bool implied_decimal)
+{
+    INTERP_CHECK(line[position] == '\0', 133);
+    const bool negative = line[position] == '-';
+    if (negative) ++position;
+    const char c = line[position];
+    if (c == '[') INTERP_PASS(read_real_expression(line, position, value, parameters));
+    else if (c == '#') INTERP_PASS(read_parameter(line, position, value, parameters));
+    else if (c >= 'a' && c <= 'z') INTERP_PASS(read_unary(line, position, value, parameters));
+    else INTERP_PASS(read_real_number(line, position, value, implied_decimal));
+    if (negative) value = -value;
+    return 0;
+}
+
+int GCodeInterpreter::read_real_expression(char* line, int& position, double& value, double* parameters)
+{
+    // Operator precedence with a stack: each level holds a value and the operator after it;
+    // precedences rise strictly up the stack, so it never holds more than four levels.
+    constexpr int kDepth = 5;
+    double values[kDepth];
+    int ops[kDepth];
+    INTERP_CHECK(line[position] != '[', 32);
+    ++position;
+    INTERP_PASS(read_real_value(line, position, values[0], parameters, false));
+    INTERP_PASS(read_operation(line, position, ops[0]));
+    int i = 1;
+    while (ops[0] != kCloseBracket) {
+        INTERP_CHECK(i >= kDepth, 172);
+        INTERP_PASS(read_real_value(line, position, values[i], parameters, false));
+        INTERP_PASS(read_operation(line, position, ops[i]));
+        if (operator_precedence(ops[i]) > operator_precedence(ops[i - 1])) {
+            ++i;
+            continue;
+        }
+        INTERP_PASS(execute_binary(values[i - 1], ops[i - 1], values[i]));
+        ops[i - 1] = ops[i];
+        while (i > 1 && operator_precedence(ops[i - 1]) <= operator_precedence(ops[i - 2])) {
+            --i;
+            INTERP_PASS(execute_binary(values[i - 1], ops[i - 1], values[i]));
+            ops[i - 1] = ops[i];
+        }
+    }
+    value = values[0];
+    return 0;
+}
+
+int GCodeInterpreter::read_operation(char* line, int& position, int& op)
+{
+    const char c = line[position];
+    switch (c) {
+    case '+': op = kPlus; break;
+    case '-': op = kMinus; break;
+    case '/': op = kDivide; break;
+    case ']': op = kCloseBracket; break;
+    case '*':
+        if (line[position + 1] == '*') {
+            op = kPower;
+            ++position;
+        } else {
+            op = kTimes;
+        }
+        break;
+    default:
+        op = MatchName(line, position, kWordOperators);
+        if (op != 0) return 0;
+        switch (c) {
+        case '\0': INTERP_ERROR(172);
+        case 'a': INTERP_ERROR(176);
+        case 'e': INTERP_ERROR(222);
+        case 'g': INTERP_ERROR(224);
+        case 'l': INTERP_ERROR(225);
+        case 'm': INTERP_ERROR(177);
+        case 'n': INTERP_ERROR(223);
+        case 'o': INTERP_ERROR(178);
+        case 'x': INTERP_ERROR(179);
+        default: INTERP_ERROR(175);
+        }
+    }
+    ++position;
+    return 0;
+}
+
+int GCodeInterpreter::read_operation_unary(char* line, int& position, int& op)
+{
+    op = MatchName(line, position, kUnaryNames);
+    if (op != 0) return 0;
+    switch (line[position]) {
+    case 'a': INTERP_ERROR(180);
+    case 'c': INTERP_ERROR(181);
+    case 'e': INTERP_ERROR(182);
+    case 'f': INTERP_ERROR(183);
+    case 'g': INTERP_ERROR(221);
+    case 'l': INTERP_ERROR(184);
+    case 'r': INTERP_ERROR(185);
+    case 's': INTERP_ERROR(186);
+    case 't': INTERP_ERROR(187);
+    default: INTERP_ERROR(188);
+    }
+}
+
+int GCodeInterpreter::operator_precedence(int op)
+{
+    switch (op) {
+    case kCloseBracket: return 1;
+    case kDivide: case kMod: case kTimes: return 3;
+    case kPower: return 4;
+    case kAnd: case kXor: case kMinus: case kOr: case kPlus:
+    case kLt: case kEq: case kNe: case kLe: case kGe: case kGt: return 2;
+    default: return 0;
+    }
+}
+
+bool GCodeInterpreter::is_binary_operator(const char* line, int position) const
+{
+    static constexpr std::string_view kTexts[] = {"*", "+", "-", "/", "]", "and", "eq", "ge",
+                                                  "gt", "le", "lt", "mod", "ne", "or", "xor"};
+    for (const auto text : kTexts)
+        if (std::strncmp(line + position, text.data(), text.size()) == 0) return true;
+    return false;
+}
+
+int GCodeInterpreter::execute_binary(double& left, int op, double right)
+{
+    INTERP_PASS(op <= kTimes ? execute_binary1(left, op, right) : execute_binary2(left, op, right));
+    return 0;
+}
+
+int GCodeInterpreter::execute_binary1(double& left, int op, double right)
+{
+    switch (op) {
+    case kDivide:
+        INTERP_CHECK(right == 0.0, 10);
+        left /= right;
+        return 0;
+    case kMod: {
+        // A zero divisor has no remainder: fmod would give NaN.
+        INTERP_CHECK(right == 0.0, 10);
+        left = std::fmod(left, right);
+        if (left < 0.0) left += std::fabs(right);
+        return 0;
+    }
+    case kPower:
+        INTERP_CHECK(left < 0.0 && std::floor(right) != right, 11);
+        left = std::pow(left, right);
+        return 0;
+    case kTimes:
+        left *= right;
+        return 0;
+    default:
+        INTERP_ERROR(37);
+    }
+}
+
+int GCodeInterpreter::execute_binary2(double& left, int op, double right)
+{
+    switch (op) {
+    case kAnd: left = (left != 0.0 && right != 0.0) ? 1.0 : 0.0; return 0;
+    case kXor: left = ((left != 0.0) != (right != 0.0)) ? 1.0 : 0.0; return 0;
+    case kMinus: left -= right; return 0;
+    case kOr: left = (left != 0.0 || right != 0.0) ? 1.0 : 0.0; return 0;
+    case kPlus: left += right; return 0;
+    case kLt: left = left < right ? 1.0 : 0.0; return 0;
+    case kEq: left = std::fabs(left - right) < 0.0001 ? 1.0 : 0.0; return 0;
+    case kNe: left = std::fabs(left - right) >= 0.0001 ? 1.0 : 0.0; return 0;
+    case kLe: left = left <= right ? 1.0 : 0.0; return 0;
+    case kGe: left = left >= right ? 1.0 : 0.0; return 0;
+    case kGt: left = left > right ? 1.0 : 0.0; return 0;
+    default: INTERP_ERROR(37);
+    }
+}
+
+int GCodeInterpreter::execute_unary(double& value, int op)
+{
+    switch (op) {
+    case kAbs: value = std::fabs(value); return 0;
+    case kAcos:
+        INTERP_CHECK(value < -1.0 || value > 1.0, 8);
+        value = std::acos(value) * kDegreesPerRadian;
+        return 0;
+    case kAsin:
+        INTERP_CHECK(value < -1.0 || value > 1.0, 9);
+        value = std::asin(value) * kDegreesPerRadian;
+        return 0;
+    case kAtan: value = std::atan(value) * kDegreesPerRadian; return 0;
+    case kCos: value = std::cos(value / kDegreesPerRadian); return 0;
+    case kExp: value = std::exp(value); return 0;
+    case kFix: value = std::floor(value); return 0;
+    case kFup: value = std::ceil(value); return 0;
+    case kLn:
+        INTERP_CHECK(value <= 0.0, 196);
+        value = std::log(value);
+        return 0;
+    case kRound: value = std::round(value); return 0;
+    case kSin: value = std::sin(value / kDegreesPerRadian); return 0;
+    case kSqrt:
+        INTERP_CHECK(value < 0.0, 121);
+        value = std::sqrt(value);
+        return 0;
+    case kTan: value = std::tan(value / kDegreesPerRadian); return 0;
+    case kGoto:
+        if (canon != nullptr) canon->UnaryHook(std::trunc(value));
+        return 0;
+    default: INTERP_ERROR(37);
+    }
+}
+
+int GCodeInterpreter::read_unary(char* line, int& position, double& value, double* parameters)
+{
+    int op = 0;
+    INTERP_PASS(read_operation_unary(line, position, op));
+    INTERP_CHECK(line[position] != '[', 97);
+    INTERP_PASS(read_real_expression(line, position, value, parameters));
+    if (op == kAtan) INTERP_PASS(read_atan(line, position, value, parameters));
+    else INTERP_PASS(execute_unary(value, op));
+    return 0;
+}
+
+int GCodeInterpreter::read_atan(char* line, int& position, double& value, double* parameters)
+{
+    if (line[position] != '/') {
+        value = std::atan(value) * kDegreesPerRadian;
+        return 0;
+    }
+    ++position;
+    INTERP_CHECK(line[position] != '[', 96);
+    double x = 0.0;
+    INTERP_PASS(read_real_expression(line, position, x, parameters));
+    value = std::atan2(value, x) * kDegreesPerRadian;
+    return 0;
+}

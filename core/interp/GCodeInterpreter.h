@@ -1,0 +1,222 @@
+#pragma once
+// The base of the G-code interpreter dialects (mill, lathe, tangential knife, 3D printer): an
+// RS274NGC-style interpreter with Fanuc-style macros. It holds what the dialects share (the
+// block reader, expressions and parameters, macro statements and modal macro calls, the error
+// texts) and execute_line, which runs one line. A dialect fills the pure operations and the
+// modal-group tables.
+//
+// Every operation returns 0, a line result or an error number whose text get_error_text
+// gives; nothing is thrown. An operation that finds an error starts the machine state's error
+// trace with its own name; every caller that passes it on appends its name.
+//
+// The interpreter owns none of the objects it works on: the controller, the machine state,
+// the program source and the canonical layer. One thread uses an interpreter at a time.
+#include "core/GcodeContainer.h"
+#include "core/MachineState.h"
+#include "core/interp/GCodeBlock.h"
+
+#include <wx/string.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class Canon;
+class Controller;
+
+// Line results that are not errors: 0 executed (or empty, or skipped), 1 program end, 2 let
+// the queued probe move finish, 3 a "%" line, 207 M0, 208 M1, 229 jump to goto_line, 246
+// check the spindle speed and execute the line again. Every other result is an error.
+bool IsLineResultSuccess(int result);
+
+class GCodeInterpreter {
+public:
+    static constexpr double kEmpty = MachineStateValues::kVacant;  // #3100, "_empty"
+    static constexpr int kArgumentCount = 34;                     // macro arguments #0 to #33
+    static constexpr int kGTableSize = 1000;                       // G codes times ten, 0 to 999
+    static constexpr int kMTableSize = 100;                        // M codes 0 to 99
+    // Line results (the rest are error numbers).
+    static constexpr int kNoCanon = -1;
+    static constexpr int kProgramEnd = 1;
+    static constexpr int kProbePending = 2;
+    static constexpr int kPercentLine = 3;
+    static constexpr int kJump = 229;
+
+    GCodeInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* machine_state);
+    virtual ~GCodeInterpreter();
+    GCodeInterpreter(const GCodeInterpreter&) = delete;
+    GCodeInterpreter& operator=(const GCodeInterpreter&) = delete;
+
+    // Executes one line: the text (converted to UTF-8), its index in the program source, whether
+    // it runs for the machine, and the source's active container number.
+    int execute_line(const wxString& text, int line_index, bool live, int source_value);
+    int rs274ngc_execute(const char* text, int line_index, bool live, int source_value);
+
+    // Puts the modal macro (G66, G66.1) back to "none".
+    void cancel_modal_macro();
+
+    // Virtual operations, in slot order.
+    virtual Canon* get_canon();
+    virtual MachineState* get_machine_state();
+    // Default length units (200 inch, 210 mm), initial feed and the A, B, C rollover switches.
+    virtual int init_modal_state(int units_code, double feed_rate, int rollover_a, int rollover_b,
+                                 int rollover_c) = 0;
+    virtual int gcSetGroup(int code, int group);
+    virtual void get_active_g_codes(int* out);     // 26 values
+    virtual void get_active_m_codes(int* out);     // 7 values
+    virtual void get_active_settings(double* out);  // sequence number, feed, speed
+    virtual void get_error_text(int code, char* buffer, int size);
+    virtual void get_file_name(char* buffer, unsigned size);
+    virtual int get_line_length();
+    virtual void get_line_text(char* buffer, int size);
+    virtual int get_sequence_number();
+    // Entry index of the error trace; empty for an index outside the filled entries.
+    virtual void get_stack_name(int index, char* buffer, int size);
+    virtual int get_tool_description(int tool, wxString& text) = 0;
+    virtual int get_tool_value(int index, int tool, double& value) = 0;
+    virtual int set_tool_description(int tool, const wxString& text) = 0;
+    virtual int set_tool_value(int index, int tool, double value) = 0;
+    virtual int get_fixture_value(int axis, int fixture, double& value) = 0;
+    virtual int set_fixture_value(int axis, int fixture, double value) = 0;
+    virtual int set_current_position(double x, double y, double z, double a, double b, double c) = 0;
+    virtual int get_current_offsets(double& x, double& y, double& z, double& a, double& b, double& c) = 0;
+    virtual void scan_to_line(int line) = 0;
+    virtual double to_default_units(double length);
+    virtual int convert_modal_macro(int code, GCodeBlock& block, MachineState& state);
+    virtual int plane_point_to_absolute(double plane, double p, double q, double r, double& x, double& y,
+                                        double& z);
+    // Reads and parses a line into the machine state's block (the same in every dialect).
+    virtual int rs274ngc_read(const char* line);
+    virtual int execute_block(GCodeBlock& block, MachineState& state) = 0;
+    virtual int store_active_g_codes(const GCodeBlock* block, MachineState& state) = 0;
+    virtual int store_active_m_codes(const GCodeBlock* block, MachineState& state) = 0;
+    virtual int store_active_settings(MachineState& state) = 0;
+    virtual int execute_binary(double& left, int op, double right);
+    virtual int execute_binary1(double& left, int op, double right);
+    virtual int execute_binary2(double& left, int op, double right);
+    virtual int execute_unary(double& value, int op);
+    virtual int operator_precedence(int op);
+    virtual int close_and_downcase(char* line);
+    // The readers take the normalised line, the position of the next character (moved past
+    // what they read), the block being filled and the parameter array (#0 at index 0).
+    virtual int read_comment(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_a(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_atan(char* line, int& position, double& value, double* parameters);
+    virtual int read_b(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_c(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_d(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_e(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_end(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_f(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_g(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_goto(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_h(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_i(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_if(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_integer_unsigned(char* line, int& position, int& value);
+    virtual int read_integer_value(char* line, int& position, int& value, double* parameters);
+    virtual int read_items(GCodeBlock& block, char* line, double* parameters);
+    virtual int read_j(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_k(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_l(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_line_number(char* line, int& position, GCodeBlock& block);
+    virtual int read_m(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_o(char* line, int& position, GCodeBlock& block, double* parameters);
+    // The same in every dialect.
+    virtual int read_one_item(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_operation(char* line, int& position, int& op);
+    virtual int read_operation_unary(char* line, int& position, int& op);
+    virtual int read_p(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_parameter(char* line, int& position, double& value, double* parameters);
+    // bit is -1 when the reference names no bit.
+    virtual int read_parameter_index(char* line, int& position, int& number, int& bit, double* parameters);
+    virtual int read_parameter_setting(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_setvn_parameter_setting(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_q(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_r(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_real_expression(char* line, int& position, double& value, double* parameters);
+    virtual int read_real_number(char* line, int& position, double& value, bool implied_decimal);
+    virtual int read_real_value(char* line, int& position, double& value, double* parameters,
+                                bool implied_decimal);
+    virtual int read_s(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_setvn(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_t(char* line, int& position, GCodeBlock& block, double* parameters);
+    // Takes the command text (the interpreter has no program file of its own) into raw and
+    // normalises it into block_text.
+    virtual int read_text(const char* command, char* raw, char* block_text, int& length);
+    virtual int read_u(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_unary(char* line, int& position, double& value, double* parameters);
+    virtual int read_v(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_w(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_while(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_x(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_y(char* line, int& position, GCodeBlock& block, double* parameters);
+    virtual int read_z(char* line, int& position, GCodeBlock& block, double* parameters);
+
+    // The dialect's completion and checks of a parsed block, and its read-back of a probe.
+    virtual int enhance_block(GCodeBlock& block, MachineState& state) = 0;
+    virtual int check_items(GCodeBlock& block, MachineState& state) = 0;
+    virtual int set_probe_data(MachineState& state) = 0;
+
+    // Not virtual.
+    int parse_line(char* line, GCodeBlock& block, MachineState& state);
+    int reset_block(GCodeBlock& block);
+    // Writes a parameter as a conversion does: nothing in scan mode, 142 out of range, the
+    // protected common variables raise alarm 116 (result 1), read-only numbers are ignored;
+    // mirrors and the work-offset copy follow.
+    int write_parameter(int number, double value);
+    // The value a reference to #number (and bit) reads; the number must be in range.
+    double parameter_value(int number, int bit) const;
+    bool is_binary_operator(const char* line, int position) const;
+
+    // Members.
+    std::array<int, kGTableSize> g_group_table{};  // group of each G code times ten; -1 none
+    std::array<int, kMTableSize> m_group_table{};  // group of each M code; -1 none
+    Controller* controller;
+    MachineState* machine_state;
+    GcodeContainer* source;  // callers may point it at another program
+    Canon* canon;            // a line cannot execute without it
+    bool live_run = true;
+    bool tool_length_cancelled = false;
+    bool cycle_flag = false;
+    GcodeLineMaps line_maps;
+    int goto_line = -1;  // line index to continue at after result 229
+    MachineState state_backup;  // the machine state as it was before the current line
+    std::array<double, kArgumentCount> macro_args{};
+    std::array<int, kArgumentCount> macro_arg_given{};
+    std::array<double, kArgumentCount> modal_macro_args{};
+    std::array<int, kArgumentCount> modal_macro_arg_given{};
+    int modal_macro_number = -1;
+    int modal_macro_repeat = -1;
+    int modal_macro_extra = -1;
+    bool modal_macro_calling = false;
+    bool g66_active = false;
+    bool g661_active = false;
+
+protected:
+    // Error trace: trace_error starts it with the operation's name and returns code;
+    // trace_pass appends the name of an operation that passes code on (up to the depth limit).
+    int trace_error(int code, const char* name);
+    int trace_pass(int code, const char* name);
+
+    bool scan_mode() const;
+    // The macro argument n takes value and counts as given.
+    void set_macro_arg(int n, double value);
+
+private:
+    struct WordRule;
+    // Moves past the word's letter (read_a without looking) and checks that the block has no
+    // such word yet; 0, 32 or the repeat error, without tracing.
+    int enter_word(char* line, int& position, const GCodeBlock& block, char letter, GCodeBlock::Flag flag,
+                   int repeat_error) const;
+    int read_word(const WordRule& rule, char* line, int& position, GCodeBlock& block, double* parameters);
+    // The target of a setting, "#n=" or, bracketed, "[#name]=": its number and bit.
+    int read_setting_target(char* line, int& position, int& number, int& bit, double* parameters, bool bracketed);
+    int read_setting_value(char* line, int& position, double& value, double* parameters, std::string& comment);
+    int queue_setting(int number, double value);
+    int jump_to_line_number(int number, const char* name);
+    int call_modal_macro(const double* arguments, const int* given);
+    int apply_line_settings();
+    void expand_message(GCodeBlock& block);
+    void raise_read_only_alarm(int number, const char* format);
+};

@@ -1,0 +1,127 @@
+// IF, GOTO, WHILE ... DO, END and SETVN at the start of a line, and the bracketed setting of
+// a named variable. A jump finds its target line in the program source, stores its index in
+// goto_line and returns 229; the caller continues reading there.
+#include "core/interp/GCodeInterpreter.h"
+
+#include "core/Controller.h"
+#include "core/interp/InterpreterTrace.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Moves past word when it stands at the position.
+bool Skip(const char* line, int& position, std::string_view word)
+{
+    if (std::strncmp(line + position, word.data(), word.size()) != 0) return false;
+    position += int(word.size());
+    return true;
+}
+
+constexpr int kLoopCount = 4;  // loop numbers 0 to 3
+
+}  // namespace
+
+int GCodeInterpreter::jump_to_line_number(int number, const char* name)
+{
+    const int target = source ? source->FindLineNumber(machine_state->line_number, number) : -1;
+    if (target == -1) return trace_error(228, name);
+    goto_line = target;
+    return kJump;
+}
+
+int GCodeInterpreter::read_if(char* line, int& position, GCodeBlock& block, double* parameters)
+{
+    INTERP_CHECK(!Skip(line, position, "if"), 32);
+    INTERP_CHECK(block.Has(GCodeBlock::IfRead), 226);
+    double condition = 0.0;
+    INTERP_PASS(read_real_value(line, position, condition, parameters, true));
+    block.Set(GCodeBlock::IfRead);
+    block.Put(GCodeBlock::IfTrue, condition != 0.0);
+    if (condition == 0.0) {
+        position += int(std::strlen(line + position));
+        return 0;
+    }
+    if (Skip(line, position, "then")) {
+        while (line[position] != '\0') INTERP_PASS(read_one_item(line, position, block, parameters));
+        return 0;
+    }
+    INTERP_CHECK(!Skip(line, position, "goto"), 227);
+    int number = 0;
+    INTERP_PASS(read_integer_value(line, position, number, parameters));
+    return jump_to_line_number(number, __func__);
+}
+
+int GCodeInterpreter::read_goto(char* line, int& position, GCodeBlock&, double* parameters)
+{
+    INTERP_CHECK(!Skip(line, position, "goto"), 32);
+    int number = 0;
+    INTERP_PASS(read_integer_value(line, position, number, parameters));
+    return jump_to_line_number(number, __func__);
+}
+
+int GCodeInterpreter::read_while(char* line, int& position, GCodeBlock& block, double* parameters)
+{
+    INTERP_CHECK(!Skip(line, position, "while"), 32);
+    double condition = 0.0;
+    INTERP_PASS(read_real_value(line, position, condition, parameters, true));
+    block.Set(GCodeBlock::WhileRead);
+    block.Put(GCodeBlock::WhileTrue, condition != 0.0);
+    INTERP_CHECK(!Skip(line, position, "do"), 231);
+    int loop = 0;
+    INTERP_CHECK(read_integer_value(line, position, loop, parameters) != 0, 232);
+    INTERP_CHECK(loop < 0 || loop >= kLoopCount, 233);
+    const int current = machine_state->line_number;
+    if (source != nullptr) source->SetLoopStart(current, loop);
+    if (condition != 0.0) return 0;
+    const int end = source ? source->FindLoopEnd(current, loop) : -1;
+    INTERP_CHECK(end == -1, 234);
+    goto_line = end + 1;
+    return kJump;
+}
+
+int GCodeInterpreter::read_end(char* line, int& position, GCodeBlock&, double* parameters)
+{
+    INTERP_CHECK(!Skip(line, position, "end"), 32);
+    int loop = 0;
+    INTERP_CHECK(read_integer_value(line, position, loop, parameters) != 0, 235);
+    INTERP_CHECK(loop < 0 || loop >= kLoopCount, 233);
+    const int start = source ? source->GetLoopStart(loop) : -1;
+    INTERP_CHECK(start == -1, 236);
+    goto_line = start;
+    return kJump;
+}
+
+int GCodeInterpreter::read_setvn(char* line, int& position, GCodeBlock&, double* parameters)
+{
+    INTERP_CHECK(!Skip(line, position, "setvn"), 32);
+    int first = 0;
+    INTERP_PASS(read_integer_value(line, position, first, parameters));
+    INTERP_CHECK(first < 500 || first > 549, 256);
+    INTERP_CHECK(line[position] != '[', 255);
+    const char* names = line + position + 1;
+    const char* close = std::strchr(names, ']');
+    INTERP_CHECK(close == nullptr, 255);
+    int number = first;
+    for (const char* name = names; name <= close; ++number) {
+        const char* end = name;
+        while (end != close && *end != ',') ++end;
+        if (controller != nullptr) controller->variable_names.Assign(std::string_view(name, end - name), number);
+        name = end + 1;
+    }
+    position = int(close - line) + 1;
+    return 0;
+}
+
+int GCodeInterpreter::read_setvn_parameter_setting(char* line, int& position, GCodeBlock&, double* parameters)
+{
+    int number = 0;
+    int bit = -1;
+    INTERP_PASS(read_setting_target(line, position, number, bit, parameters, true));
+    double value = 0.0;
+    std::string comment;
+    INTERP_PASS(read_setting_value(line, position, value, parameters, comment));
+    INTERP_PASS(queue_setting(number, value));
+    return 0;
+}
