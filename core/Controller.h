@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Canon;
 class CanonCommand;
@@ -66,6 +67,36 @@ public:
     GcodeStringArray& GetMdiSource() { return mdi_source; }
     GcodeContainer* GetCurrentSource() { return current_source; }
     void SetCurrentSource(GcodeContainer* source) { current_source = source; }
+
+    // Programs. Replacing or closing the program, and running the reset codes, first stop a
+    // running toolpath generation: it reads the program and drives the file executor's
+    // interpreter.
+    // Needs Idle (else -18): clears #3008, #4000, #4001 and #3901, runs the reset codes and maps
+    // the file read-only; the file source becomes current. An open failure (-5 to -9, -33) is
+    // answered and the current source stays.
+    int LoadGcodeFile(const wxString& path);
+    // The string source takes the text and becomes current; 0.
+    int LoadGcodeString(const wxString& text);
+    // Closes the file when it is the current source (which stays current) and resets the
+    // planner's run; the close's result, else 0.
+    int CloseGcodeFile();
+    // The file executor back at line 0 with nothing executed; 0.
+    int RewindFile();
+    // The reset codes: G-code lines run by the file executor's interpreter at every file load
+    // and reset. They set modal state and parameters; what they queue is dropped. An error
+    // ends them with its text in the error list. 0.
+    void SetResetCodes(const wxString& codes) { reset_codes = codes; }
+    const wxString& GetResetCodes() const { return reset_codes; }
+    int RunResetCodes(const wxString& codes);
+
+    // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
+    // current again and applies its feed rate and spindle speed (nothing on an empty stack).
+    void MachineStatePush();
+    void MachineStatePop();
+    void MachineStateClear() { machine_state_stack.clear(); }
+
+    // The cycle run time: the cycle stopwatch's milliseconds / 100.
+    double GetRunTime() const { return cycle_stopwatch.Time() / 100.0; }
 
     // State tests.
     StateNumber GetState() const;
@@ -227,6 +258,9 @@ private:
     qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;
     ControllerLog log;
+    wxString reset_codes;
+    std::vector<std::unique_ptr<MachineState>> machine_state_stack;
+    wxStopWatch cycle_stopwatch;  // runs from construction
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
 };

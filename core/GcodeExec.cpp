@@ -1,7 +1,27 @@
 #include "core/GcodeExec.h"
 
+#include "core/Controller.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
+
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
-    : controller(owner), trajectory(trajectoryControl), machine_state(current), mdi(isMdi)
+    : controller(owner), trajectory(trajectoryControl), machine_state(current), mdi(isMdi),
+      source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
+      canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
+}
+
+GcodeExec::~GcodeExec() = default;
+
+void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
+{
+    interpreter = std::move(dialect);
+    if (interpreter) interpreter->line_maps = source->GetLineMaps();
+}
+
+void GcodeExec::Rewind()
+{
+    current_line = 0;
+    last_executed_line = -1;
 }

@@ -24,11 +24,25 @@ public:
     // While set, the canonical layer's motion waits stop waiting.
     bool IsSingleBlock() const { return single_block; }
 
+    // Overrides as fractions (1.0 = 100 %), applied to every queued block; nothing is queued
+    // until motion planning is built, so they are only stored.
+    double GetFeedOverride() const { return feed_override; }
+    double GetRapidOverride() const { return rapid_override; }
+    int SetFeedOverride(double fraction) { feed_override = fraction; return 0; }
+    int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
+    // Applies the stored overrides to the queued blocks again.
+    int ResyncOverrides() { return 0; }
+    // Back to the start of a run: the run position and the queue state. Nothing is queued
+    // until motion planning is built.
+    int ResetRun() { return 0; }
+
 private:
     bool cv_angle_stop_enabled = false;
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
     std::array<double, 6> position{};
     bool single_block = false;
+    double feed_override = 1.0;
+    double rapid_override = 1.0;
     int dwell_count = 0;
 };

@@ -71,3 +71,75 @@ TV_API int tvSpindleSetDecelTime(int inst, int range, double time);
 TV_API int tvSpindleGetMotorRatio(int inst, int range, double* ratio);
 TV_API int tvSpindleGetReverse(int inst, int range, int* reversed);
 TV_API int tvSpindleSetReverse(int inst, int range, int reversed);
+
+// Programs and run control. Loading or closing a program ends a running toolpath generation
+// first; ask for a new generation afterwards.
+TV_API int tvCntlLoadGcodeFile(int inst, const char* path);  // -18 outside Idle; -5..-9, -33 open failures
+TV_API int tvCntlLoadGcodeString(int inst, const char* text);
+TV_API int tvCntlCloseGCodeFile(int inst);
+TV_API int tvCntlRewindFile(int inst);  // -18 outside Idle
+TV_API int tvCntlGetGcodeLine(int inst, int line, char* buffer, int len);  // -2: no such line
+TV_API int tvCntlGetState(int inst, int* state);
+TV_API int tvCntlGetStateName(int inst, int state, char* buffer, int len);  // -25: no name
+TV_API int tvCntlIsInCycle(int inst, int* flag);
+TV_API int tvCntlConfigStart(int inst);  // -25: event not taken
+TV_API int tvCntlConfigStop(int inst);   // -25: event not taken
+TV_API int tvCntlMachineStatePush(int inst);
+TV_API int tvCntlMachineStatePop(int inst);
+TV_API int tvCntlMachineStateClear(int inst);
+TV_API int tvCntlSetResetCodes(int inst, const char* codes);
+TV_API int tvCntlReset(int inst);
+TV_API int tvCntlGetFRO(int inst, double* percent);
+TV_API int tvCntlSetFRO(int inst, double percent);  // -18 while #3004 bit 1 locks it
+TV_API int tvCntlGetRRO(int inst, double* percent);
+TV_API int tvCntlSetRRO(int inst, double percent);
+TV_API int tvCntlGetDiaMode(int inst, int* flag);
+TV_API int tvCntlSetDiaMode(int inst, int flag);
+TV_API int tvCntlGetUnitsCurrent(int inst, int* units);  // 200 inch, 210 mm
+TV_API int tvCntlGetUnitsDefault(int inst, int* units);
+TV_API int tvCntlGetModalGroup(int inst, int group, double* value);  // group 0..25
+
+// The interpreter's modal data, 240 bytes, little-endian.
+struct InterpreterData {
+    double modal[25];       // #4001 to #4025
+    double feed_rate;       // #2134
+    double spindle_speed;   // #2132 in G97, else #2131
+    int spindle_direction;  // 1 stopped, 2 clockwise, 3 counter-clockwise
+    int mist;               // 0 or 1
+    int flood;              // 0 or 1
+    int selected_tool;      // #2031
+    int length_offset_tool; // #2032
+    int d_number;           // #2028
+};
+TV_API int tvCntlGcodeInterpGetData(int inst, InterpreterData* data);
+TV_API int tvCntlGetCoolantDelay(int inst, double* delay);
+TV_API int tvCntlSetCoolantDelay(int inst, double delay);
+TV_API int tvCntlGetMistDelay(int inst, double* delay);
+TV_API int tvCntlSetMistDelay(int inst, double delay);
+TV_API int tvCntlGetRunTime(int inst, double* time);
+TV_API int tvCtrlGetRunTime(int inst, double* time);  // the same as tvCntlGetRunTime
+TV_API int tvCntlGetCwd(int inst, char* buffer, int len);
+TV_API int tvCntlGetTorvoDir(int inst, char* buffer, int len);
+TV_API int tvCntlProbeFileOpen(int inst, const char* fileName, const char* format, int append);
+TV_API int tvCntlProbeFileClose(int inst);
+
+// Toolpath generation and display settings. A generation runs on a worker thread: poll
+// tvToolPathGeneratedPercent (100 at the end); errors go to the error list as "Line N: ...".
+// A request while a worker runs is carried out after it.
+TV_API int tvToolPathGenerate(int inst);  // -18 during a file run outside macro hold
+TV_API int tvToolPathGenerateAbort(int inst);
+TV_API int tvToolPathGeneratedPercent(int inst, double* percent);
+TV_API int tvToolPathGetGenerating(int inst, int* flag);
+// A pointer to display record `line` (68 bytes, read-only, valid until the next generation);
+// -11 when there is none. With only `size` given, the size alone.
+TV_API int tvToolPathGetExecution(int inst, int line, void** record, int* size);
+TV_API int tvToolPathSetBackColor(int inst, int top, int bottom);  // colours: red | green << 8 | blue << 16
+TV_API int tvToolPathGetBackColor(int inst, unsigned* top, unsigned* bottom);
+TV_API int tvToolPathSetPathColor(int inst, int rapid, int line, int arc, int highlight);
+TV_API int tvToolPathGetPathColor(int inst, unsigned* rapid, unsigned* line, unsigned* arc, unsigned* highlight);
+TV_API int tvToolPathSetAxisColor(int inst, int axis, int limit);
+TV_API int tvToolPathGetAxisColor(int inst, unsigned* axis, unsigned* limit);
+TV_API int tvToolPathSetDrawLimits(int inst, int flag);
+TV_API int tvToolPathGetDrawLimits(int inst, int* flag);
+TV_API int tvToolPathSetFollowMode(int inst, int mode);  // on exactly for 1
+TV_API int tvToolPathGetFollowMode(int inst, int* mode);
