@@ -103,6 +103,11 @@ public:
     bool IsGeneratingToolPath() const;
     void SetToolPathGenerating(bool on);
 
+    // Work offsets of fixture index 0 to 254 (G54 is 0), axis 0 to 5, kept in the state's
+    // parameters: -2 for an index or axis outside those ranges (or a null value), else 0.
+    static int GetFixtureOffset(MachineState* state, int fixture, int axis, double* value);
+    static int SetFixtureOffset(MachineState* state, int fixture, int axis, double value);
+
     // Profile values, addressed by section and key; without a profile reads give their
     // defaults and writes do nothing. Numbers are stored as "%d" and "%f" text.
     wxString ProfileGetString(const wxString& section, const wxString& key, const wxString& fallback);

@@ -1,0 +1,177 @@
+#pragma once
+// The mill dialect of the G-code interpreter, and the default one. It owns the mill's G and M
+// modal-group tables, fixes the order in which the parts of a parsed block are carried out and
+// converts every code into canonical commands queued on its Canon and writes to its machine
+// state.
+//
+// All positions inside the dialect are in the machine frame: a program value converted to the
+// machine's units plus the current offsets of its axis. Arcs work in plane order: (first,
+// second, axis) is (X, Y, Z) in G17, (X, Z, Y) in G18 and (Y, Z, X) in G19.
+//
+// The files: MillTables.cpp (tables, construction), MillInterpreter.cpp (slots: initial state,
+// tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
+// MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
+// (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp, MillCycles.cpp (M codes and tools,
+// cutter compensation and canned cycles).
+#include "core/interp/GCodeInterpreter.h"
+
+#include <array>
+#include <memory>
+
+class MillInterpreter : public GCodeInterpreter {
+public:
+    static constexpr const char* kName = "MILLGCODE";
+    static constexpr double kUnset = 1e-20;  // a compensation point not set yet
+    static constexpr double kDegree = 0.017453293;
+    static constexpr int kMaxFixture = 254;
+
+    MillInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state);
+
+    const char* GetName() const { return name; }
+
+    // Slots.
+    int init_modal_state(int units_code, double feed_rate, int rollover_a, int rollover_b, int rollover_c) override;
+    int get_tool_description(int tool, wxString& text) override;
+    int get_tool_value(int index, int tool, double& value) override;
+    int set_tool_description(int tool, const wxString& text) override;
+    int set_tool_value(int index, int tool, double value) override;
+    int get_fixture_value(int axis, int fixture, double& value) override;
+    int set_fixture_value(int axis, int fixture, double value) override;
+    int set_current_position(double x, double y, double z, double a, double b, double c) override;
+    int get_current_offsets(double& x, double& y, double& z, double& a, double& b, double& c) override;
+    void scan_to_line(int line) override;
+    int execute_block(GCodeBlock& block, MachineState& state) override;
+    int store_active_g_codes(const GCodeBlock* block, MachineState& state) override;
+    int store_active_m_codes(const GCodeBlock* block, MachineState& state) override;
+    int store_active_settings(MachineState& state) override;
+    int enhance_block(GCodeBlock& block, MachineState& state) override;
+    int check_items(GCodeBlock& block, MachineState& state) override;
+    int set_probe_data(MachineState& state) override;
+
+    // Block execution.
+    int check_g_codes(GCodeBlock& block, MachineState& state);
+    int check_m_codes(GCodeBlock& block, MachineState& state);
+    int check_other_codes(GCodeBlock& block, MachineState& state);
+    int convert_g(GCodeBlock& block, MachineState& state);
+    int convert_modal_0(int code, GCodeBlock& block, MachineState& state);
+    void reset_comp_state();
+    int set_length_units(int code);
+
+    // Modal settings.
+    int convert_feed_mode(int code, MachineState& state);
+    int convert_feed_rate(GCodeBlock& block, MachineState& state);
+    int convert_dwell(double seconds);
+    int convert_polar(int code, GCodeBlock& block, MachineState& state);
+    int convert_spindle_mode(int code, MachineState& state);
+    int convert_comp_mode(int code, MachineState& state);
+    int convert_set_plane(int code, MachineState& state);
+    int convert_length_units(int code, MachineState& state);
+    int convert_coordinate_system(int code, MachineState& state, double p);
+    int convert_coordinate_rotation(int code, GCodeBlock& block, MachineState& state);
+    int convert_control_mode(int code, MachineState& state);
+    int convert_distance_mode(int code, MachineState& state);
+    int convert_scale(int code, GCodeBlock& block, MachineState& state);
+    int convert_retract_mode(int code, MachineState& state);
+    int convert_arc_mode(int code, MachineState& state);
+    int convert_axis_offsets(int code, GCodeBlock& block, MachineState& state);
+    int convert_home(int code, GCodeBlock& block, MachineState& state);
+    int convert_g10_data(GCodeBlock& block, MachineState& state);
+    int convert_circle_pocket(int code, GCodeBlock& block, MachineState& state);
+
+    // Motion.
+    int convert_motion(int code, GCodeBlock& block, MachineState& state);
+    int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a, double& b,
+                  double& c);
+    int rotary_nearest_angle(double current, double target, int unused, double& out);
+    int convert_straight(int code, GCodeBlock& block, MachineState& state);
+    int convert_arc(int code, GCodeBlock& block, MachineState& state);
+    int convert_arc2(int code, GCodeBlock& block, MachineState& state, double* current1, double* current2,
+                     double* current3, double end1, double end2, double end3, double a, double b, double c,
+                     double offset1, double offset2);
+    int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
+                     double offset2, double& centre1, double& centre2, int& turn, double tolerance);
+    int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
+                   double& centre1, double& centre2, int& turn);
+    int arc_data_comp_ijk(int code, int side, double tool_radius, double current1, double current2, double end1,
+                          double end2, double offset1, double offset2, double& centre1, double& centre2, int& turn,
+                          double tolerance);
+    int arc_data_comp_r(int code, int side, double tool_radius, double current1, double current2, double end1,
+                        double end2, double radius, double& centre1, double& centre2, int& turn);
+    int convert_thread(int code, GCodeBlock& block, MachineState& state);
+    int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z, double a,
+                      double b, double c, int kind);
+    int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind);
+    int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
+                 double centre2, double a, double b, double c, int turn);
+    double find_arc_length(double start1, double start2, double start3, double centre1, double centre2, int turn,
+                           double end1, double end2, double end3);
+    double find_turn(double start1, double start2, double centre1, double centre2, int turn, double end1,
+                     double end2);
+    double find_straight_length(double x, double y, double z, double a, double b, double c, double x0, double y0,
+                                double z0, double a0, double b0, double c0);
+    int find_relative(double x, double y, double z, double a, double b, double c, double& px, double& py,
+                      double& pz, double& pa, double& pb, double& pc, MachineState& state);
+    int inverse_time_rate_arc(double start1, double start2, double start3, double centre1, double centre2, int turn,
+                              double end1, double end2, double end3, GCodeBlock& block, MachineState& state);
+    int inverse_time_rate_straight(double x, double y, double z, double a, double b, double c, GCodeBlock& block,
+                                   MachineState& state);
+    int inverse_time_rate_arc2(double end1, double end2, double centre1, double centre2, int turn1,
+                               double mid_centre1, double mid_centre2, int turn2, double end3_1, double end3_2,
+                               double end3_3, GCodeBlock& block, MachineState& state);
+    int inverse_time_rate_as(double centre1, double centre2, int turn, double end1, double end2, double end3,
+                             double x, double y, double z, double a, double b, double c, GCodeBlock& block,
+                             MachineState& state);
+
+    // M codes, tools, spindle, probing and comments.
+    int convert_m(GCodeBlock& block, MachineState& state);
+    int convert_stop(GCodeBlock& block, MachineState& state);
+    int convert_speed(GCodeBlock& block, MachineState& state);
+    int convert_comment(const char* comment);
+    int convert_probe(GCodeBlock& block, MachineState& state);
+    int convert_tool_change(GCodeBlock& block, MachineState& state);
+    int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
+    int convert_tool_select(GCodeBlock& block, MachineState& state);
+    int convert_tool_D_select(GCodeBlock& block, MachineState& state);
+
+    // Cutter compensation.
+    int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
+    int comp_off(MachineState& state);
+    int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
+                               double a, double b, double c);
+    int convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
+                               double a, double b, double c);
+    int convert_arc_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z, double a,
+                         double b, double c);
+    int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
+                               double a, double b, double c);
+
+    // Canned cycles: force is 1 when the block itself carries the cycle code.
+    int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+
+    // The end point that a compensated move leaves for the next end-point computation. Shared by
+    // every mill interpreter of one thread (the look-ahead scan runs on its caller's thread);
+    // interpreters on other threads never see it.
+    static std::array<double, 3>& pending_comp_point();
+
+private:
+    // The parameter of number n in the interpreter's state.
+    double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
+    // The offsets of the three plane axes (first, second, axis) in plane order.
+    void plane_offsets(double& first, double& second);
+    bool compensation_on() const;
+    // Turns the polar radius and angle that find_ends left in x and y into the end X and Y,
+    // remembering them as the last polar radius and angle.
+    void polar_to_cartesian(MachineState& state, double& x, double& y);
+    void queue_origin_offsets(int system);
+    int load_work_offsets(int fixture);
+
+    const char* name;
+};
+
+// (x, y) rotated by the angle (radians) about the origin.
+void rotate_point_2d(double x, double y, double angle, double& out_x, double& out_y);
+
+// The interpreter of a machine type: 1 and 2 lathe, 3 tangential knife, 4 3D printer, any
+// other value mill. Only the mill dialect exists yet, so every type gets it.
+std::unique_ptr<GCodeInterpreter> CreateInterpreter(int machine_type, Controller* controller, Canon* canon,
+                                                    GcodeContainer* source, MachineState* state);

@@ -1,0 +1,69 @@
+// The look-ahead scan of cutter compensation: a private mill interpreter runs the lines after
+// the current one on a copy of its line-start state until one of them moves away from the
+// compensated start point, and the move found becomes this canon's look-ahead record.
+#include "core/interp/MillInterpreter.h"
+
+#include "core/Controller.h"
+#include "core/interp/Canon.h"
+#include "core/toolpath/ToolPathDisplayRecord.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kScanLineLimit = 100;
+
+}  // namespace
+
+void MillInterpreter::scan_to_line(int line)
+{
+    if (source == nullptr || controller == nullptr) return;
+    wxString text;
+    if (source->GetLine(line, text) != 0) return;
+    const int active = source->GetActiveNumber();
+
+    // The private state starts as this interpreter's line-start state: one copy, kept on the
+    // heap. (Initialising it first would be overwritten entirely by that copy.)
+    auto state = std::make_unique<MachineState>(state_backup);
+    Canon scan_canon(controller, state.get());
+    const GcodeCallStack saved_calls = source->GetCallStack();
+    MillInterpreter scan(controller, &scan_canon, source, state.get());
+    scan.line_maps = source->GetLineMaps();
+    scan_canon.SetScanMode(true);
+    double* p = state->parameters.data();
+    if (p[4007] > 400)
+        for (int i = 0; i < 3; ++i) p[5021 + i] = state->comp_point[std::size_t(i)];
+    const double start_x = p[5021], start_y = p[5022], start_z = p[5023];
+
+    int index = line;
+    bool found = false;
+    scan.rs274ngc_execute(text.utf8_str().data(), index, false, active);
+    CanonRunResult result = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y,
+                                                     start_z, &found);
+    scan_canon.Clear();
+    auto& flags = scan_canon.LookAhead().flags;
+    if (p[4007] > 400 && p[2034] != 0) flags |= ToolPathDisplayRecord::kCutterComp;
+    else flags &= std::uint8_t(~ToolPathDisplayRecord::kCutterComp);
+
+    for (int count = 0; result == 0 && count < kScanLineLimit; ++count) {
+        ++index;
+        if (index >= source->GetLineCount() || source->GetLine(index, text) != 0) break;
+        const int status = scan.rs274ngc_execute(text.utf8_str().data(), index, false, source->GetActiveNumber());
+        if (status == kJump) {
+            index = scan.goto_line - 1;
+            continue;
+        }
+        // A line that ends the program, waits for a probe or fails ends the scan.
+        if (status == kProgramEnd || status == kProbePending || status == kPercentLine || !IsLineResultSuccess(status))
+            break;
+        const CanonRunResult run = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x,
+                                                            start_y, start_z, &found);
+        if (run < 0 || found) break;
+        scan_canon.Clear();
+    }
+
+    canon->LookAhead() = scan_canon.LookAhead();
+    scan_canon.SetScanMode(false);
+    scan_canon.Clear();
+    source->SetCallStack(saved_calls);
+}

@@ -1,0 +1,238 @@
+// The mill dialect's tables and modal settings, driven through execute_line.
+#include "tests/core/interp/MillRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ModalCase {
+    const char* line;
+    int parameter;
+    double expected;
+};
+
+class MillModal : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(MillModal, LineSetsItsModalParameter)
+{
+    MillRig rig;
+    const ModalCase& c = GetParam();
+    ASSERT_EQ(rig.Line(c.line), 0) << c.line;
+    EXPECT_EQ(rig.P(c.parameter), c.expected) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, MillModal,
+                         ::testing::Values(ModalCase{"G20", 4006, 200}, ModalCase{"G70", 4006, 200},
+                                           ModalCase{"G21", 4006, 210}, ModalCase{"G91", 4003, 910},
+                                           ModalCase{"G90", 4003, 900}, ModalCase{"G18", 4002, 180},
+                                           ModalCase{"G19", 4002, 190}, ModalCase{"G17", 4002, 170},
+                                           ModalCase{"G90.1", 4004, 901}, ModalCase{"G93", 4005, 930},
+                                           ModalCase{"G95", 4005, 950}, ModalCase{"G98", 4010, 980},
+                                           ModalCase{"G64", 4015, 640}, ModalCase{"G16", 4017, 160},
+                                           ModalCase{"G40.2", 4018, 402}, ModalCase{"G54", 4014, 1},
+                                           ModalCase{"G55", 4014, 2}, ModalCase{"G58", 4014, 5},
+                                           ModalCase{"G59", 4014, 6}, ModalCase{"G59 P0", 4014, 1},
+                                           ModalCase{"G59 P8", 4014, 8}, ModalCase{"G54.1 P1", 4014, 7},
+                                           ModalCase{"G54.1", 4014, 7}, ModalCase{"G54.1 P248", 4014, 254},
+                                           ModalCase{"G68 R30", 2137, 30}, ModalCase{"G51 X-1", 3007, 1},
+                                           ModalCase{"G50 S3000", 2130, 3000}, ModalCase{"G80.1", 4009, 801}));
+
+struct ErrorCase {
+    const char* line;
+    int error;
+};
+
+class MillModalError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(MillModalError, LineIsRefusedWithItsError)
+{
+    MillRig rig;
+    EXPECT_EQ(rig.Line(GetParam().line), GetParam().error) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, MillModalError,
+    ::testing::Values(ErrorCase{"G59.1", 29}, ErrorCase{"G59 P-3", 68}, ErrorCase{"G54.1 P249", 68},
+                      ErrorCase{"G61.1", 24}, ErrorCase{"G8", 24}, ErrorCase{"G10 L3 P1", 99},
+                      ErrorCase{"G10 L2 P1.00015 X1", 138}, ErrorCase{"G10 L2 P256 X1", 139},
+                      ErrorCase{"G10 L2 P-1 X1", 139}, ErrorCase{"G10 L2 P255 X1", 139},
+                      ErrorCase{"G10 L20 P249 X1", 139}, ErrorCase{"G10 L1 P0 Z1", 139},
+                      ErrorCase{"G0 G92 X1", 63}, ErrorCase{"G80 X1", 56}, ErrorCase{"G92", 5},
+                      ErrorCase{"G4 P0.001", 142}, ErrorCase{"G4", 72}, ErrorCase{"M3 M8 M6 M48 M29", 163},
+                      ErrorCase{"G18 G68 R10", 210}, ErrorCase{"G97", 201}, ErrorCase{"G96", 200},
+                      ErrorCase{"G30 P5 X0", 142}, ErrorCase{"G51 X0", 10}, ErrorCase{"G51 G92 X0", 219},
+                      ErrorCase{"G51 G28 X0", 218}, ErrorCase{"G53 G91 G0 X1", 61}, ErrorCase{"G60 G2 X1 R1", 238},
+                      ErrorCase{"G65", 237}, ErrorCase{"G41 D1", 209}, ErrorCase{"G81 X1 Z-1 R1", 210}));
+
+TEST(MillInterpreterTables, KnownCodesHaveTheirGroups)
+{
+    MillRig rig;
+    const auto& g = rig.interp.g_group_table;
+    EXPECT_EQ(g[40], 0);
+    EXPECT_EQ(g[801], 1);
+    EXPECT_EQ(g[800], 9);
+    EXPECT_EQ(g[541], 14);
+    EXPECT_EQ(g[611], 15);
+    EXPECT_EQ(g[402], 18);
+    EXPECT_EQ(g[50], -1);
+    const auto& m = rig.interp.m_group_table;
+    EXPECT_EQ(m[0], 4);
+    EXPECT_EQ(m[61], 4);
+    EXPECT_EQ(m[99], 4);
+    EXPECT_EQ(m[29], 5);
+    EXPECT_EQ(m[6], 6);
+    EXPECT_EQ(m[47], 9);
+    EXPECT_EQ(m[3], 7);
+    EXPECT_EQ(m[9], 8);
+    EXPECT_EQ(m[4 + 5], 8);
+    EXPECT_STREQ(rig.interp.GetName(), "MILLGCODE");
+}
+
+TEST(MillInitialState, ModalCodesAndActiveCodes)
+{
+    MillRig rig;
+    EXPECT_EQ(rig.P(4001), 10);
+    EXPECT_EQ(rig.P(3005), 210);
+    EXPECT_EQ(rig.P(4007), 400);
+    EXPECT_EQ(rig.P(5157), 1e-20);
+    EXPECT_EQ(rig.state.tool_count, 255);
+    EXPECT_EQ(rig.state.active_g_codes[14], 54);
+    EXPECT_EQ(rig.state.active_g_codes[16], 69);
+    ASSERT_EQ(rig.Lines({"G59", "G68 R10"}), 0);
+    EXPECT_EQ(rig.state.active_g_codes[14], 59);
+    EXPECT_EQ(rig.state.active_g_codes[16], 68);
+    EXPECT_EQ(rig.state.active_g_codes[2], 17);
+}
+
+TEST(MillCoordinateSystems, SelectingASystemLoadsAndQueuesItsOffsets)
+{
+    MillRig rig;
+    for (int axis = 0; axis < 6; ++axis) ASSERT_EQ(rig.interp.set_fixture_value(axis, 2, 10.0 + axis), 0);
+    ASSERT_EQ(rig.interp.set_fixture_value(0, 7, 3.5), 0);
+    rig.P(5030) = 1.0;
+    rig.Take();
+    ASSERT_EQ(rig.Line("G55"), 0);
+    EXPECT_EQ(rig.P(4140), 10.0);
+    EXPECT_EQ(rig.P(4145), 15.0);
+    const auto offsets = rig.Take(TV_CANON_SET_ORIGIN_OFFSETS);
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0].values, (std::vector<double>{11, 11, 12, 13, 14, 15, 2}));
+    ASSERT_EQ(rig.Line("G54.1 P1"), 0);
+    EXPECT_EQ(rig.P(4140), 3.5);
+    EXPECT_EQ(rig.P(7001), 3.5);  // fixture 7 lives from #7001
+}
+
+TEST(MillFixtureSlots, OutOfRangeToolsAndFixturesAreRefused)
+{
+    MillRig rig;
+    double value = 5.0;
+    EXPECT_EQ(rig.interp.get_tool_value(4, 0, value), -2);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(rig.interp.get_tool_value(4, 256, value), -2);
+    EXPECT_EQ(rig.interp.get_tool_value(-100000, 1, value), -2);
+    EXPECT_EQ(rig.interp.get_tool_value(1000000, 255, value), -2);
+    EXPECT_EQ(rig.interp.set_tool_value(4, 3, 2.5), 0);
+    EXPECT_EQ(rig.P(7771 + 30 + 4), 2.5);
+    EXPECT_EQ(rig.interp.get_fixture_value(0, 255, value), -2);
+    EXPECT_EQ(rig.interp.get_fixture_value(0, 0, value), -2);
+    EXPECT_EQ(rig.interp.get_fixture_value(6, 1, value), -2);
+    EXPECT_EQ(rig.interp.get_fixture_value(-1, 1, value), -2);
+    EXPECT_EQ(rig.interp.set_fixture_value(2, 1, 4.0), 0);
+    EXPECT_EQ(rig.P(5223), 4.0);
+}
+
+TEST(MillAxisOffsets, G92AndG52SetTheAxisOffsets)
+{
+    MillRig rig;
+    rig.P(5021) = 5.0;
+    rig.P(4140) = 1.0;
+    rig.P(5050) = 7.0;
+    ASSERT_EQ(rig.Line("G92 X0"), 0);
+    EXPECT_EQ(rig.P(5030), 4.0);
+    ASSERT_EQ(rig.Line("G92.1"), 0);
+    EXPECT_EQ(rig.P(5030), 0.0);
+    ASSERT_EQ(rig.Line("G92.3"), 0);
+    EXPECT_EQ(rig.P(5030), 7.0);
+    ASSERT_EQ(rig.Line("G52 X2 Z-1"), 0);
+    EXPECT_EQ(rig.P(5030), 2.0);
+    EXPECT_EQ(rig.P(5032), -1.0);
+    ASSERT_EQ(rig.Line("G20 G52 Y1"), 0);  // inch words into the millimetre machine
+    EXPECT_DOUBLE_EQ(rig.P(5031), 25.4);
+}
+
+TEST(MillG10, L2AndL20WriteWorkOffsets)
+{
+    MillRig rig;
+    rig.Take();
+    ASSERT_EQ(rig.Line("G10 L2 P1 X10"), 0);
+    EXPECT_EQ(rig.P(5221), 10.0);
+    EXPECT_EQ(rig.P(4140), 10.0);  // G54 is active: mirrored and queued
+    EXPECT_EQ(rig.Take(TV_CANON_SET_ORIGIN_OFFSETS).size(), 1u);
+    ASSERT_EQ(rig.Line("G91 G10 L2 P1 X1"), 0);
+    EXPECT_EQ(rig.P(5221), 11.0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G90 G10 L20 P1 X10"), 0);
+    EXPECT_EQ(rig.P(7001), 10.0);
+    EXPECT_TRUE(rig.Take(TV_CANON_SET_ORIGIN_OFFSETS).empty());  // fixture 7 is not active
+    ASSERT_EQ(rig.Line("G10 L2 P0 X3"), 0);
+    EXPECT_EQ(rig.P(5201), 3.0);
+    ASSERT_EQ(rig.Line("G10 L20 P0 Y4"), 0);
+    EXPECT_EQ(rig.P(5111), 4.0);
+}
+
+TEST(MillG10, L1SetsToolValuesAndTheActiveOffset)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Line("G43 H3"), 0);
+    EXPECT_EQ(rig.P(2032), 3);
+    ASSERT_EQ(rig.Line("G10 L1 P3 Z-1.5 W0.25 Q7"), 0);
+    EXPECT_EQ(rig.P(7771 + 34), -1.5);
+    EXPECT_EQ(rig.P(7771 + 35), 0.25);
+    EXPECT_EQ(rig.P(7771 + 36), 7);
+    EXPECT_EQ(rig.P(2035), -1.25);
+    ASSERT_EQ(rig.Line("G49"), 0);
+    EXPECT_EQ(rig.P(2035), 0.0);
+    EXPECT_EQ(rig.P(4008), 490);
+}
+
+TEST(MillUnits, InchWordsBecomeMillimetres)
+{
+    MillRig rig;
+    rig.Take();
+    ASSERT_EQ(rig.Line("G20 G0 X1 Y-2"), 0);
+    const auto moves = rig.Take(TV_CANON_STRAIGHT_TRAVERSE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_DOUBLE_EQ(moves[0].values[0], 25.4);
+    EXPECT_DOUBLE_EQ(moves[0].values[1], -50.8);
+    EXPECT_DOUBLE_EQ(rig.P(5021), 25.4);
+}
+
+TEST(MillHome, G28MovesThroughTheIntermediatePointToMachineZero)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Line("G0 X5 Y6 Z7"), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G28 X1"), 0);
+    const auto moves = rig.Take(TV_CANON_STRAIGHT_TRAVERSE);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].values, (std::vector<double>{1, 6, 7, 0, 0, 0, 0, 2, 0, -1}));
+    EXPECT_EQ(moves[1].values, (std::vector<double>{0, 6, 7, 0, 0, 0, 0, 2, 0, -1}));
+    EXPECT_EQ(rig.P(5021), 0.0);
+    rig.P(5181) = 9;
+    ASSERT_EQ(rig.Line("G1 X1 F100"), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G30 X3"), 0);
+    const auto feeds = rig.Take(TV_CANON_STRAIGHT_FEED);
+    ASSERT_EQ(feeds.size(), 2u);
+    EXPECT_EQ(feeds[1].values[0], 9.0);
+    EXPECT_EQ(rig.P(5021), 9.0);
+}
+
+TEST(MillModalState, EarlierStepsOfAFailingBlockStay)
+{
+    MillRig rig;
+    EXPECT_EQ(rig.Line("F250 G59.1"), 29);
+    EXPECT_EQ(rig.P(2134), 250.0);
+}
+
+}  // namespace

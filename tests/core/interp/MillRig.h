@@ -1,0 +1,56 @@
+#pragma once
+// A mill interpreter on its own machine state, program source and canonical layer, for the
+// dialect's tests: lines are executed one by one and the queued commands taken off in order.
+#include "core/Controller.h"
+#include "core/GcodeString.h"
+#include "core/interp/Canon.h"
+#include "core/interp/MillInterpreter.h"
+
+#include <string>
+#include <vector>
+
+struct QueuedCommand {
+    int code;
+    std::vector<double> values;
+};
+
+struct MillRig {
+    // Millimetre machine, feed 10, rotary rollover off.
+    MillRig() { interp.init_modal_state(210, 10.0, 0, 0, 0); }
+
+    int Line(const std::string& text, int index = 0) { return interp.rs274ngc_execute(text.c_str(), index, false, 0); }
+    // Executes the lines in order; the first result other than 0 (or 0).
+    int Lines(std::initializer_list<std::string> lines)
+    {
+        int index = 0;
+        for (const auto& text : lines)
+            if (const int result = Line(text, index++); result != 0) return result;
+        return 0;
+    }
+    // Takes every queued command off, oldest first.
+    std::vector<QueuedCommand> Take()
+    {
+        std::vector<QueuedCommand> out;
+        while (auto command = canon.TakeFront()) {
+            QueuedCommand taken{command->GetType(), {}};
+            while (command->ValueCount() > 0) taken.values.push_back(command->PopValue());
+            out.push_back(std::move(taken));
+        }
+        return out;
+    }
+    // The queued commands with that code, oldest first.
+    std::vector<QueuedCommand> Take(int code)
+    {
+        std::vector<QueuedCommand> out;
+        for (auto& command : Take())
+            if (command.code == code) out.push_back(std::move(command));
+        return out;
+    }
+    double& P(int number) { return state.parameters[std::size_t(number)]; }
+
+    Controller controller;
+    MachineState state;
+    GcodeString source{&controller};
+    Canon canon{nullptr, &state};
+    MillInterpreter interp{&controller, &canon, &source, &state};
+};
