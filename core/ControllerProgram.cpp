@@ -63,11 +63,11 @@ int Controller::RewindFile()
 
 int Controller::RunResetCodes(const wxString& codes)
 {
-    GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
-    for (const int number : kControlLockParameters) CurrentState().parameters[number] = 0.0;
-    if (!interp) return ApiResult::Ok;
-    // The generation worker drives the same interpreter and layer.
+    // The generation worker drives the same interpreter, layer and machine state.
     if (tool_path) tool_path->StopGeneration();
+    for (const int number : kControlLockParameters) CurrentState().parameters[number] = 0.0;
+    GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
+    if (!interp) return ApiResult::Ok;
 
     GcodeStringArray lines(this);
     lines.SetText(codes);

@@ -3,6 +3,7 @@
 #include "core/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
+#include "core/interp/MillInterpreter.h"
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -10,6 +11,12 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
       source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
       canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
+    // The mill dialect serves every machine type until the lathe, knife and printer dialects
+    // are built.
+    SetInterpreter(std::make_unique<MillInterpreter>(owner, canon.get(), source, &owner->CurrentState()));
+    const GcodeDefaults& defaults = owner->gcode_defaults;
+    interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
+                                  defaults.rollover_c);
 }
 
 GcodeExec::~GcodeExec() = default;

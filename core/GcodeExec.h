@@ -27,7 +27,6 @@ public:
     const MachineState& GetMachineState() const { return machine_state; }
     GcodeContainer* GetSource() const { return source; }
     Canon* GetCanon() const { return canon.get(); }
-    // Null while no dialect is built for the machine type.
     GCodeInterpreter* GetInterpreter() const { return interpreter.get(); }
     // Replaces the dialect; the new one takes the program source's loop maps.
     void SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect);
