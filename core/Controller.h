@@ -33,6 +33,17 @@ class TrajectoryControl;
 class wxConfigBase;
 class wxFileConfig;
 
+// One hand-wheel slot.
+struct MpgSlot {
+    static constexpr int kJogChannel = 13;  // the axis value of the planner's jog channel
+
+    int axis = -1;              // -1 none, 0..11 an axis, 13 the jog channel
+    double increment = -1.0;    // per count; -1: the axis's own increment
+    int counts_per_detent = 4;
+    double accel = -1.0;
+    double rate = -1.0;
+};
+
 class Controller : public BackEndHooks {
 public:
     Controller();
@@ -97,6 +108,20 @@ public:
 
     // The cycle run time: the cycle stopwatch's milliseconds / 100.
     double GetRunTime() const { return cycle_stopwatch.Time() / 100.0; }
+
+    // Hand-wheel slots 0..11; null for any other slot.
+    static constexpr int kMpgSlotCount = 12;
+    MpgSlot* FindMpgSlot(int slot);
+    // Stores only an axis of -1..11 or 13.
+    void SetMpgAxis(int slot, int axis);
+    // -1 stores 4; 0 and other negatives change nothing.
+    void SetMpgCountsPerDetent(int slot, int counts);
+
+    // Empties the soft-limit extents of the recorded path.
+    void ClearSoftLimits();
+
+    // Starts a dry run that ends at the line: 1 when the state machine took it.
+    int DryRunToLine(int line);
 
     // State tests.
     StateNumber GetState() const;
@@ -266,6 +291,10 @@ private:
     wxString reset_codes;
     std::vector<std::unique_ptr<MachineState>> machine_state_stack;
     wxStopWatch cycle_stopwatch;  // runs from construction
+    std::array<MpgSlot, kMpgSlotCount> mpg_slots;
+    int dry_run_line = -1;
+    int dry_run_mode = 0;
+    double dry_run_progress = 0.0;
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
 };

@@ -103,3 +103,37 @@ void Controller::MachineStatePop()
     spindle.SetCommandRPM(state.parameters[2132]);
     machine_state_stack.pop_back();
 }
+
+MpgSlot* Controller::FindMpgSlot(int slot)
+{
+    return slot >= 0 && slot < kMpgSlotCount ? &mpg_slots[slot] : nullptr;
+}
+
+void Controller::SetMpgAxis(int slot, int axis)
+{
+    MpgSlot* found = FindMpgSlot(slot);
+    if (found && ((axis >= -1 && axis <= 11) || axis == MpgSlot::kJogChannel)) found->axis = axis;
+}
+
+void Controller::SetMpgCountsPerDetent(int slot, int counts)
+{
+    MpgSlot* found = FindMpgSlot(slot);
+    if (!found || (counts <= 0 && counts != -1)) return;
+    found->counts_per_detent = counts == -1 ? 4 : counts;
+}
+
+void Controller::ClearSoftLimits()
+{
+    if (!trajectory || !tool_path) return;
+    // The generation worker resets the same list under the recorder's lock.
+    qlMutexLocker lock(&tool_path->GetMutex());
+    trajectory->soft_max_mins.clear();
+}
+
+int Controller::DryRunToLine(int line)
+{
+    dry_run_progress = 0.0;
+    dry_run_mode = 0;
+    dry_run_line = line;
+    return PostEvent(evtStartDryRun);
+}

@@ -32,6 +32,9 @@ public:
     int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
     // Applies the stored overrides to the queued blocks again.
     int ResyncOverrides() { return 0; }
+    // Moves the jog channel by the distance with the slot's rate and acceleration; 0. The jog
+    // channel joins when motion planning is built.
+    int MpgMoveCounts(double /*distance*/, int /*slot*/) { return 0; }
     // Back to the start of a run: the run position and the queue state. Nothing is queued
     // until motion planning is built.
     int ResetRun() { return 0; }

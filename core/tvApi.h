@@ -143,3 +143,28 @@ TV_API int tvToolPathSetDrawLimits(int inst, int flag);
 TV_API int tvToolPathGetDrawLimits(int inst, int* flag);
 TV_API int tvToolPathSetFollowMode(int inst, int mode);  // on exactly for 1
 TV_API int tvToolPathGetFollowMode(int inst, int* mode);
+
+// Hand-wheel slots 0..11 (-2 otherwise).
+TV_API int tvMpgSetAxis(int inst, int mpg, int axis);  // axis -1..11, or 13 the jog channel
+TV_API int tvMpgGetAxis(int inst, int mpg, int* axis);
+TV_API int tvMpgSetInc(int inst, int mpg, double increment);  // -1: the axis's own increment
+TV_API int tvMpgGetInc(int inst, int mpg, double* increment);  // -13 for -1
+TV_API int tvMpgSetAccel(int inst, int mpg, double accel);
+TV_API int tvMpgGetAccel(int inst, int mpg, double* accel);
+TV_API int tvMpgSetRate(int inst, int mpg, double rate);
+TV_API int tvMpgGetRate(int inst, int mpg, double* rate);
+TV_API int tvMpgSetCountsPerDetent(int inst, int mpg, int counts);  // -1 stores 4, 0 is ignored
+TV_API int tvMpgGetCountsPerDetent(int inst, int mpg, int* counts);
+TV_API int tvMpgMoveCounts(int inst, int mpg, int delta);  // -18 while the machine is not enabled
+
+// Soft limits.
+TV_API int tvSoftLimitSetState(int inst, int axis, int state);  // -13: no such value
+TV_API int tvSoftLimitGetState(int inst, int axis, int* state);  // -13: no such value
+TV_API int tvSoftLimitMaxMinsClear(int inst);
+
+// Waits for input `signal` (1..64, 1050..1113): mode 0 reads it, 1 and 2 wait for a change,
+// 3 for on, 4 for off; timeout in seconds, 0 without limit. -31 machine not enabled, -40 timed out.
+TV_API int tvSignalWait(int inst, int signal, int mode, double timeout);
+
+// Starts a dry run to the line; -18 when the state machine does not take it.
+TV_API int tvCntlDryRunToEntity(int inst, int line);
