@@ -63,6 +63,7 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
 bool Controller::Shutdown()
 {
     shutting_down = true;
+    if (tool_path) tool_path->StopGeneration();
     WakeWaits();
     JoinSpindleChecks();
     DestroyStateMachine();

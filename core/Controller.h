@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Canon;
 class CanonCommand;
@@ -31,6 +32,17 @@ class ToolPath;
 class TrajectoryControl;
 class wxConfigBase;
 class wxFileConfig;
+
+// One hand-wheel slot.
+struct MpgSlot {
+    static constexpr int kJogChannel = 13;  // the axis value of the planner's jog channel
+
+    int axis = -1;              // -1 none, 0..11 an axis, 13 the jog channel
+    double increment = -1.0;    // per count; -1: the axis's own increment
+    int counts_per_detent = 4;
+    double accel = -1.0;
+    double rate = -1.0;
+};
 
 class Controller : public BackEndHooks {
 public:
@@ -69,6 +81,50 @@ public:
     // The machine state in force: the copy carried by the planner's current block when there
     // is one, else the current state.
     MachineState& StateInForce();
+
+    // Programs. Replacing or closing the program, and running the reset codes, first stop a
+    // running toolpath generation: it reads the program and drives the file executor's
+    // interpreter.
+    // Needs Idle (else -18): clears #3008, #4000, #4001 and #3901, runs the reset codes and maps
+    // the file read-only; the file source becomes current. An open failure (-5 to -9, -33) is
+    // answered and the current source stays.
+    int LoadGcodeFile(const wxString& path);
+    // The string source takes the text and becomes current; 0.
+    int LoadGcodeString(const wxString& text);
+    // Closes the file when it is the current source (which stays current) and resets the
+    // planner's run; the close's result, else 0.
+    int CloseGcodeFile();
+    // The file executor back at line 0 with nothing executed; 0.
+    int RewindFile();
+    // The reset codes: G-code lines run by the file executor's interpreter at every file load
+    // and reset. They set modal state and parameters; what they queue is dropped. An error
+    // ends them with its text in the error list. 0.
+    void SetResetCodes(const wxString& codes) { reset_codes = codes; }
+    const wxString& GetResetCodes() const { return reset_codes; }
+    int RunResetCodes(const wxString& codes);
+
+    // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
+    // current again and applies its feed rate and spindle speed (nothing on an empty stack).
+    void MachineStatePush();
+    void MachineStatePop();
+    void MachineStateClear() { machine_state_stack.clear(); }
+
+    // The cycle run time: the cycle stopwatch's milliseconds / 100.
+    double GetRunTime() const { return cycle_stopwatch.Time() / 100.0; }
+
+    // Hand-wheel slots 0..11; null for any other slot.
+    static constexpr int kMpgSlotCount = 12;
+    MpgSlot* FindMpgSlot(int slot);
+    // Stores only an axis of -1..11 or 13.
+    void SetMpgAxis(int slot, int axis);
+    // -1 stores 4; 0 and other negatives change nothing.
+    void SetMpgCountsPerDetent(int slot, int counts);
+
+    // Empties the soft-limit extents of the recorded path.
+    void ClearSoftLimits();
+
+    // Starts a dry run that ends at the line: 1 when the state machine took it.
+    int DryRunToLine(int line);
 
     // State tests.
     StateNumber GetState() const;
@@ -265,6 +321,13 @@ private:
     qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;
     ControllerLog log;
+    wxString reset_codes;
+    std::vector<std::unique_ptr<MachineState>> machine_state_stack;
+    wxStopWatch cycle_stopwatch;  // runs from construction
+    std::array<MpgSlot, kMpgSlotCount> mpg_slots;
+    int dry_run_line = -1;
+    int dry_run_mode = 0;
+    double dry_run_progress = 0.0;
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
 

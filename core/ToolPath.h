@@ -2,8 +2,8 @@
 // The toolpath recorder of one controller. It is created with the controller and its
 // trajectory control. During a generation the canonical runner hands it every motion, which
 // becomes a display record in the controller's display file; afterwards the GUI thread turns
-// the records into vertex arrays for the tool-path windows. The generation worker and the
-// windows join it when they are built.
+// the records into vertex arrays for the tool-path windows, which join it when they are
+// built.
 #include "core/qlThread.h"
 #include "core/toolpath/ToolPathArrays.h"
 #include "core/toolpath/ToolPathDisplayFile.h"
@@ -13,8 +13,10 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Controller;
@@ -30,6 +32,33 @@ public:
     ~ToolPath();
     ToolPath(const ToolPath&) = delete;
     ToolPath& operator=(const ToolPath&) = delete;
+
+    // Generation, asked for on the GUI thread. A worker thread runs the controller's current
+    // program through the file executor's interpreter and the canonical runner in display
+    // mode; every motion becomes a display record. Nothing signals the end: the progress
+    // reaches 100, and the path-ready flag rises when no line failed and no abort came.
+
+    // Starts a worker. While one runs, the request is remembered and the worker generates
+    // once more after its current run, so the latest program is always the one generated.
+    void Generate();
+    // Raises the controller's generating flag, then Generate; 0.
+    int RequestGenerate();
+    // Asks a running worker to stop before its next line and forgets a remembered request; 0.
+    int GenerateAbort();
+    // Aborts a running worker and waits for its end: called before the program it reads is
+    // replaced or closed, and before the recorder goes.
+    void StopGeneration();
+    // Waits for the worker's end, a remembered request included.
+    void WaitForGeneration();
+    // A worker exists and has not ended.
+    bool IsGenerating() const;
+    // 0..100 of the running or last generation.
+    int GetGeneratedPercent() const { return progress; }
+    // A generation is running: the GUI side keeps away from the records.
+    bool IsBusy() const { return busy; }
+    // The follow mode of the windows (value id 2037).
+    bool GetFollowMode() const { return follow_mode; }
+    void SetFollowMode(bool on) { follow_mode = on; }
 
     // Display records.
 
@@ -82,12 +111,11 @@ public:
     // The recorder's lock: the worker holds it for each record, the GUI side for each update.
     qlMutex& GetMutex() { return mutex; }
 
-    void SetFollowMode(bool on) { follow_mode = on; }
-    bool IsFollowMode() const { return follow_mode; }
-    // Percent of the running or last generation; the generation worker writes it.
-    int GetProgress() const { return progress; }
-
 private:
+    // The worker's body: generations until no request is left.
+    int Entry();
+    void RunGeneration();
+
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
     void ResetDisplay();
@@ -118,5 +146,14 @@ private:
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};
     std::atomic<bool> follow_mode{false};
+
+    // Generation state: the worker, whether it runs and whether a request waits for it, all
+    // under generation_mutex; the flags the GUI thread reads while the worker runs.
+    mutable std::mutex generation_mutex;
+    std::thread worker;
+    bool running = false;
+    bool pending = false;
+    std::atomic<bool> abort_requested{false};
     std::atomic<int> progress{0};
+    std::atomic<bool> busy{false};
 };

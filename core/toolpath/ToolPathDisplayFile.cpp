@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,10 +27,13 @@ void ShowMappingError(const std::string& text)
 
 // The user data directory of the application "DevIzev". The toolkit answers only once an
 // application object exists; a host without one (and the tests) gets its Unix layout, ~/.DevIzev.
+// HOME is read with getenv: the toolkit's wide getenv shares one buffer between threads, and
+// controllers are initialised on several.
 wxString UserDataDir()
 {
     if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
-    return wxFileName(wxFileName::GetHomeDir(), ".DevIzev").GetFullPath();
+    const char* home = std::getenv("HOME");
+    return wxFileName(wxString::FromUTF8(home ? home : "/"), ".DevIzev").GetFullPath();
 }
 
 int CreateEmpty(const std::string& path)

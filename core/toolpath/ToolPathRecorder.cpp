@@ -32,7 +32,11 @@ ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
     render.trajectory = trajectory;
 }
 
-ToolPath::~ToolPath() = default;
+ToolPath::~ToolPath()
+{
+    // The worker writes into the records, the display file and the mapping: it ends first.
+    StopGeneration();
+}
 
 void ToolPath::BeginGeneration()
 {
