@@ -178,6 +178,13 @@ int MillInterpreter::get_current_offsets(double& x, double& y, double& z, double
     return 0;
 }
 
+PlaneAxes plane_axes(int plane)
+{
+    if (plane == 180) return {0, 2, 1};
+    if (plane == 190) return {1, 2, 0};
+    return {0, 1, 2};
+}
+
 void MillInterpreter::plane_offsets(double& first, double& second)
 {
     double o[6];

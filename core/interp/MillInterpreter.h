@@ -19,6 +19,15 @@
 #include <array>
 #include <memory>
 
+struct CompCorner;
+struct pose_cart;
+
+// Indexes (0 X .. 2 Z) of the plane's first, second and axis coordinate.
+struct PlaneAxes {
+    int first, second, axis;
+};
+PlaneAxes plane_axes(int plane);
+
 class MillInterpreter : public GCodeInterpreter {
 public:
     static constexpr const char* kName = "MILLGCODE";
@@ -138,6 +147,7 @@ public:
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
     int comp_off(MachineState& state);
+    int comp_on(int side, GCodeBlock& block, MachineState& state);
     int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
     int convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
@@ -150,10 +160,13 @@ public:
     // Canned cycles: force is 1 when the block itself carries the cycle code.
     int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
 
-    // The end point that a compensated move leaves for the next end-point computation. Shared by
-    // every mill interpreter of one thread (the look-ahead scan runs on its caller's thread);
-    // interpreters on other threads never see it.
-    static std::array<double, 3>& pending_comp_point();
+    // Scans ahead to the next move (X, Y, Z order; the centre is 0 for a straight move); true.
+    bool comp_look_ahead(pose_cart& centre, pose_cart& end, bool& straight, int& turn, bool& comp_on);
+
+    // The programmed end X, Y, Z that a later compensated move leaves for the next end-point
+    // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
+    // and takes it back, so the scan reads and clears it as the next line would.
+    std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
 
 private:
     // The parameter of number n in the interpreter's state.
@@ -161,6 +174,17 @@ private:
     // The offsets of the three plane axes (first, second, axis) in plane order.
     void plane_offsets(double& first, double& second);
     bool compensation_on() const;
+    // Cutter compensation: a point of the machine state's X, Y, Z parameters from `first` in
+    // plane order and back; the next move of the look-ahead into the corner (0 or 206); a
+    // compensated straight move from its start in plane order, the first one (lead-in) or a
+    // later one (0 or an error, untraced); the join of an outside corner.
+    pose_cart comp_plane_point(int first) const;
+    void comp_store_plane_point(int first, const pose_cart& point);
+    int comp_next_move(CompCorner& corner, bool& comp_on_next);
+    int comp_straight(int code, GCodeBlock& block, MachineState& state, const pose_cart& start,
+                      const std::array<double, 3>& programmed, double a, double b, double c, bool first);
+    void comp_close_corner(GCodeBlock& block, MachineState& state, const CompCorner& corner,
+                           const pose_cart& programmed_end, bool default_solver, double a, double b, double c);
     // Turns the polar radius and angle that find_ends left in x and y into the end X and Y,
     // remembering them as the last polar radius and angle.
     void polar_to_cartesian(MachineState& state, double& x, double& y);
