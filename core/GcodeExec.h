@@ -16,7 +16,9 @@ public:
     bool IsMdi() const { return mdi; }
     const MachineState& GetMachineState() const { return machine_state; }
     int GetCurrentLine() const { return current_line; }
+    void SetCurrentLine(int line) { current_line = line; }
     int GetLastExecutedLine() const { return last_executed_line; }
+    void SetLastExecutedLine(int line) { last_executed_line = line; }
 
     // Switches the planner's single block; Refused (and an error-list entry) when switching
     // on while bit 0 of #3003 locks it.
