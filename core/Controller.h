@@ -256,6 +256,17 @@ public:
     // Single block through the file executor; Refused when it refuses, else output 1117
     // follows the state.
     int SetSingleBlock(bool on);
+    // Moves the file run to `line` (clamped to the program's lines): the file executor and the
+    // planner's current block take it, and a line other than the last reported one (or any,
+    // with `force` or after clamping) is announced with MSG_LINE_CHANGED; 0.
+    int SetGcodeLine(int line, bool force);
+    int GetReportedLine() const { return last_reported_line; }
+    // A feed hold, unless bit 0 of #3004 locks it: then the request waits for the unlock and
+    // the error list says why. True when the state machine took the hold.
+    bool FeedHold();
+    bool IsFeedHoldPending() const { return feed_hold_pending; }
+    // Feed-hold lock (bit 0 of #3004); unlocking runs a feed hold that waited for it.
+    void SetFeedHoldEnabled(bool on);
     // Feed-override lock (bit 1 of #3004) and the state's feed-override flag.
     void SetFeedOverrideEnabled(bool on);
     void SetSpindleOverrideEnabled(bool on) { spindle.SetOverrideEnabled(on); }
@@ -339,6 +350,8 @@ private:
     wxStopWatch hours_watch;              // #3002
     wxStopWatch uptime_watch;             // #3001, restarted by Init
     int saved_control_word = 0;           // #3004 as it was before the last lock change
+    bool feed_hold_pending = false;       // a feed hold refused by the lock, run at the unlock
+    int last_reported_line = -1;          // the line last announced with MSG_LINE_CHANGED
 
     wxString tool_file_path;     // empty until a tool file is loaded
     wxString fixture_file_path;  // empty until a fixture file is loaded

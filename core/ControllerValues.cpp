@@ -165,6 +165,7 @@ int Controller::SetValue(int id, int index, double value)
         return ApiResult::Ok;
     case CV_RAPID_OVERRIDE: return IsOverride(value) ? planner.SetRapidOverride(value) : ApiResult::BadArgument;
     case CV_SINGLE_BLOCK: return SetSingleBlock(value != 0.0);
+    case CV_LINE_NUMBER: return SetGcodeLine(TruncateClamped(value), false);
     case CV_FOLLOW_MODE: tool_path->SetFollowMode(value == 1.0); return ApiResult::Ok;
     case CV_AXIS_SCALE:
         if (!IsAxis(index)) return ApiResult::BadValueIndex;

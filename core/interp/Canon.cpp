@@ -15,9 +15,6 @@
 namespace {
 // Layers alive in the process; a new layer is named after the count it finds.
 std::atomic<int> layers_alive{0};
-// The Z of the last rapid queued by any layer. Layers of several controllers run on their
-// own threads, so it is an atomic rather than a plain shared double.
-std::atomic<double> last_rapid_z{0.0};
 
 constexpr int kGroupSpindleMode = 13;   // #4013: 960 is G96 constant surface speed
 constexpr double kConstantSurfaceSpeed = 960.0;
@@ -40,11 +37,6 @@ Canon::~Canon()
 {
     layers_alive.fetch_sub(1);
     Clear();
-}
-
-double Canon::GetCurrentZ()
-{
-    return last_rapid_z.load();
 }
 
 wxString Canon::Decode(std::string_view text)
@@ -324,16 +316,17 @@ void Canon::ReturnSub(int line)
     Push(TV_CANON_SUB_RETURN, {double(line)});
 }
 
-void Canon::RunMacro(std::string_view macroName, const std::array<double, 8>& v)
+int Canon::RunMacro(std::string_view macroName, const std::array<double, 8>& v)
 {
     CanonCommand& command = Push(TV_CANON_MACRO, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     command.SetText(Decode(macroName));
     CallMacroHook(command);
+    return kNoMacro;
 }
 
-void Canon::RunMCodeMacro(int mCode, const std::array<double, 8>& values)
+int Canon::RunMCodeMacro(int mCode, const std::array<double, 8>& values)
 {
-    RunMacro("m" + std::to_string(mCode), values);
+    return RunMacro("m" + std::to_string(mCode), values);
 }
 
 void Canon::StraightProbe(double x, double y, double z, double a, double b, double c, int probe)

@@ -8,6 +8,7 @@
 #include "core/interp/Canon.h"
 #include "core/toolpath/ToolPathDisplayRecord.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kGroupPlane = 2;           // #4002
 constexpr int kGroupCoordinateSystem = 14;  // #4014
 constexpr int kSpindleWaitMs = 600000;
+constexpr int kProbeStateWaitMs = 5000;  // polled every millisecond
 constexpr int kPollSliceMs = 100;        // waits test shutdown and abort this often
 
 struct Plane {
@@ -306,7 +308,9 @@ bool CanonRunner::Probe(CanonCommand& command)
         if (controller.PostEvent(evtStartProbe, __FILE__, __LINE__) != 1) {
             controller.SetLastError("Can't transition from RUNNING to PROBING");
         } else {
-            for (;;) {
+            // The probing state follows the taken event at once; a machine that never gets
+            // there does not hold the run for longer than kProbeStateWaitMs.
+            for (int waited = 0; waited < kProbeStateWaitMs; ++waited) {
                 const StateNumber now = controller.GetState();
                 if (now == kStateFileProbing || now == kStateMdiProbing || controller.IsShuttingDown()) break;
                 std::this_thread::sleep_for(1ms);
@@ -390,7 +394,8 @@ bool CanonRunner::Execute(CanonCommand& command)
         const double seconds = command.PopValue();
         if (trajectory && trajectory->GetTraj()) trajectory->GetTraj()->AddDwell(seconds, state, source_line, 0);
         // Without a motion back end to signal the dwell's end, the wait lasts the dwell time.
-        if (!display && seconds > 0.0) controller.WaitMotionCondition(static_cast<int>(seconds * 1000.0));
+        if (!display && seconds > 0.0)
+            controller.WaitMotionCondition(static_cast<int>(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));
         break;
     }
     case TV_CANON_SPINDLE_CW: Spindle(command, 1); break;

@@ -236,7 +236,7 @@ int MillInterpreter::store_active_settings(MachineState& state)
 int MillInterpreter::set_probe_data(MachineState& state)
 {
     double* p = state.parameters.data();
-    const double current[6] = {canon->GetCurrentX(), canon->GetCurrentY(), Canon::GetCurrentZ(),
+    const double current[6] = {canon->GetCurrentX(), canon->GetCurrentY(), canon->GetCurrentZ(),
                                canon->GetCurrentA(), canon->GetCurrentB(), canon->GetCurrentC()};
     const double probe[6] = {canon->GetProbeX(), canon->GetProbeY(), canon->GetProbeZ(),
                              canon->GetProbeA(), canon->GetProbeB(), canon->GetProbeC()};

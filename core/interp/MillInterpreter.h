@@ -11,8 +11,9 @@
 // The files: MillTables.cpp (tables, construction), MillInterpreter.cpp (slots: initial state,
 // tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
-// (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp, MillCycles.cpp (M codes and tools,
-// cutter compensation and canned cycles).
+// (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
+// stops and sub-program calls, tools, probing), MillCutterComp.cpp, MillCycles.cpp (cutter
+// compensation and canned cycles).
 #include "core/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
@@ -143,6 +144,22 @@ public:
     int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
     int convert_tool_select(GCodeBlock& block, MachineState& state);
     int convert_tool_D_select(GCodeBlock& block, MachineState& state);
+    int convert_program_end(MachineState& state);
+    int convert_sub_call(GCodeBlock& block, MachineState& state);
+    int convert_sub_file_call(GCodeBlock& block, MachineState& state);
+    // The L (repeat, 1 when absent) and Q (label, -1 when absent) words of a sub-program call.
+    int sub_call_words(const GCodeBlock& block, int& repeat, int& label);
+    // The length-offset index of G43 and G44: H, else #2032, else the tool in the spindle.
+    int tool_length_index(const GCodeBlock& block, int& index);
+
+    // The approach of the G81 cycle set by M46 P (on while P is not 0): each hole is entered
+    // from (x - distance, y - distance). It belongs to the interpreter, so interpreters on
+    // other threads (another controller, the look-ahead scan) never see it change.
+    struct G81Approach {
+        bool on = false;
+        double distance = 0.0;
+    };
+    G81Approach g81_approach;
 
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
