@@ -2,7 +2,6 @@
 
 #include "app/FrameIds.h"
 #include "app/FrameSettings.h"
-#include "app/ListOps.h"
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
