@@ -11,8 +11,8 @@
 // The files: MillTables.cpp (tables, construction), MillInterpreter.cpp (slots: initial state,
 // tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
-// (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp, MillCycles.cpp (M codes and tools,
-// cutter compensation and canned cycles).
+// (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp (M codes and tools, cutter
+// compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
 #include "core/interp/GCodeInterpreter.h"
 
 #include <array>
@@ -145,8 +145,21 @@ public:
     int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
 
-    // Canned cycles: force is 1 when the block itself carries the cycle code.
+    // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
+    // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
     int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_yz(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_zx(int code, GCodeBlock& block, MachineState& state, int force);
+
+    // The G81 approach that M46 switches: while on, G81 comes to a hole at a new position by a
+    // feed from (first - distance, second - distance) at the clear plane. Each interpreter has
+    // its own.
+    struct CycleApproach {
+        bool on = false;
+        double distance = 0.0;
+    };
+    CycleApproach g81_approach;
 
     // The end point that a compensated move leaves for the next end-point computation. Shared by
     // every mill interpreter of one thread (the look-ahead scan runs on its caller's thread);
@@ -154,6 +167,8 @@ public:
     static std::array<double, 3>& pending_comp_point();
 
 private:
+    friend class MillCycle;  // one canned-cycle block (MillCycle.h)
+
     // The parameter of number n in the interpreter's state.
     double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.

@@ -5,6 +5,7 @@
 
 #include "core/interp/InterpreterTrace.h"
 
+#include <climits>
 #include <cmath>
 
 struct GCodeInterpreter::WordRule {
@@ -116,7 +117,10 @@ int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, doubl
     if (value == kEmpty) return 0;
     set_macro_arg(12, std::trunc(value));
     block.Set(GCodeBlock::L);
-    block.l_number = int(value);
+    // Saturated: a count beyond the int range (or not a number) stays out of range instead of
+    // wrapping.
+    const double count = std::trunc(value);
+    block.l_number = count >= INT_MAX ? INT_MAX : count > INT_MIN ? int(count) : INT_MIN;
     block.l_value = value;
     return 0;
 }
