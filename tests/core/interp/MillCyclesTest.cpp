@@ -371,6 +371,25 @@ TEST(MillCycle, PolarHolesTurnAboutTheCentre)
     EXPECT_EQ(rig.state.polar_angle, 180);
 }
 
+TEST(MillCycle, G87UnderG91BoresUpToKAboveTheBottom)
+{
+    MillRig rig;
+    ASSERT_EQ(RunLast(rig, {"G0 Z5", "M3", "G91 G98 G87 X1 Z-2 R1 I0.5 J0 K1"}), 0);
+    std::vector<double> feeds;
+    for (const auto& feed : rig.Take(TV_CANON_STRAIGHT_FEED)) feeds.push_back(feed.values[2]);
+    EXPECT_EQ(feeds, (std::vector<double>{-1, -2}));
+}
+
+// A stopped spindle stays stopped; the next hole of the cycle shifts by the remembered I and J.
+TEST(MillCycle, G76RestartsOnlyATurningSpindle)
+{
+    MillRig rig;
+    ASSERT_EQ(RunLast(rig, {"G0 Z5", "G98 G76 X1 Z-1 R1 I0.5 J0.25", "X2"}), 0);
+    EXPECT_EQ(Trace(rig), (std::vector<std::string>{T(2, 0, 5), T(2, 0, 1), F(2, 0, -1), "SYNC", "STOP 1", "ORIENT",
+                                                    T(2.5, 0.25, -1), T(2.5, 0.25, 5), T(2, 0, 5), "SYNC",
+                                                    "CANCEL"}));
+}
+
 TEST(MillCycle, PathModeIsExactOnlyDuringTheCycle)
 {
     MillRig rig;
