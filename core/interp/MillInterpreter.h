@@ -12,8 +12,8 @@
 // tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
 // (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
-// stops and sub-program calls, tools, probing), MillCutterComp.cpp, MillCycles.cpp (cutter
-// compensation and canned cycles).
+// stops and sub-program calls, tools, probing), MillCutterComp.cpp (cutter
+// compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
 #include "core/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
@@ -152,15 +152,6 @@ public:
     // The length-offset index of G43 and G44: H, else #2032, else the tool in the spindle.
     int tool_length_index(const GCodeBlock& block, int& index);
 
-    // The approach of the G81 cycle set by M46 P (on while P is not 0): each hole is entered
-    // from (x - distance, y - distance). It belongs to the interpreter, so interpreters on
-    // other threads (another controller, the look-ahead scan) never see it change.
-    struct G81Approach {
-        bool on = false;
-        double distance = 0.0;
-    };
-    G81Approach g81_approach;
-
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
     int comp_off(MachineState& state);
@@ -174,8 +165,21 @@ public:
     int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
 
-    // Canned cycles: force is 1 when the block itself carries the cycle code.
+    // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
+    // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
     int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_yz(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_zx(int code, GCodeBlock& block, MachineState& state, int force);
+
+    // The G81 approach that M46 switches: while on, G81 comes to a hole at a new position by a
+    // feed from (first - distance, second - distance) at the clear plane. Each interpreter has
+    // its own.
+    struct CycleApproach {
+        bool on = false;
+        double distance = 0.0;
+    };
+    CycleApproach g81_approach;
 
     // Scans ahead to the next move (X, Y, Z order; the centre is 0 for a straight move); true.
     bool comp_look_ahead(pose_cart& centre, pose_cart& end, bool& straight, int& turn, bool& comp_on);
@@ -186,6 +190,8 @@ public:
     std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
 
 private:
+    friend class MillCycle;  // one canned-cycle block (MillCycle.h)
+
     // The parameter of number n in the interpreter's state.
     double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.

@@ -31,6 +31,9 @@ void MillInterpreter::scan_to_line(int line)
     MillInterpreter scan(controller, &scan_canon, source, state.get());
     scan.line_maps = source->GetLineMaps();
     scan.pending_comp_point = pending_comp_point;
+    // The scanned lines drill and tap as this interpreter would.
+    scan.g81_approach = g81_approach;
+    scan.cycle_flag = cycle_flag;
     scan_canon.SetScanMode(true);
     double* p = state->parameters.data();
     if (p[4007] > 400)

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"G18 G68 R10", 210}, ErrorCase{"G97", 201}, ErrorCase{"G96", 200},
                       ErrorCase{"G30 P5 X0", 142}, ErrorCase{"G51 X0", 10}, ErrorCase{"G51 G92 X0", 219},
                       ErrorCase{"G51 G28 X0", 218}, ErrorCase{"G53 G91 G0 X1", 61}, ErrorCase{"G60 G2 X1 R1", 238},
-                      ErrorCase{"G65", 237}, ErrorCase{"G81 X1 Z-1 R1", 210}));
+                      ErrorCase{"G65", 237}));
 
 TEST(MillInterpreterTables, KnownCodesHaveTheirGroups)
 {

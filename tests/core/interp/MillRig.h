@@ -12,6 +12,7 @@
 struct QueuedCommand {
     int code;
     std::vector<double> values;
+    std::string text = {};
 };
 
 struct MillRig {
@@ -32,7 +33,7 @@ struct MillRig {
     {
         std::vector<QueuedCommand> out;
         while (auto command = canon.TakeFront()) {
-            QueuedCommand taken{command->GetType(), {}};
+            QueuedCommand taken{command->GetType(), {}, std::string(command->GetUtf8Text())};
             while (command->ValueCount() > 0) taken.values.push_back(command->PopValue());
             out.push_back(std::move(taken));
         }

@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,8 +213,34 @@ std::string FindRs274()
     return {};
 }
 
+namespace {
+
+// rs274 keeps state in a resource shared by every copy on the machine: two copies running at
+// once can crash. Test programs run in parallel, so each run holds this lock file's lock.
+class Rs274Lock {
+public:
+    Rs274Lock() : fd(open("/tmp/devizev-rs274.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) < 0 && errno == EINTR) {
+            }
+    }
+    ~Rs274Lock()
+    {
+        if (fd >= 0) close(fd);
+    }
+    Rs274Lock(const Rs274Lock&) = delete;
+    Rs274Lock& operator=(const Rs274Lock&) = delete;
+
+private:
+    int fd;
+};
+
+}  // namespace
+
 Trace Run(const std::string& rs274, std::string_view program)
 {
+    const Rs274Lock lock;
     const TempDir dir;
     const std::string ngc = dir.Write("program.ngc", program);
     const std::string tools = dir.Write("tool.tbl", "");
