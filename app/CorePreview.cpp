@@ -7,8 +7,6 @@
 namespace {
 int tvCntlLoadGcodeString(int, const char*) { return 0; }
 int tvCntlCloseGCodeFile(int) { return 0; }
-int tvToolPathCreate(int, int) { return 0; }
-int tvToolPathUpdate(int, int) { return 0; }
 int tvToolPathGenerate(int) { return 0; }
 int tvToolPathSetBackColor(int, long, long) { return 0; }
 int tvToolPathSetPathColor(int, long, long, long, long) { return 0; }
