@@ -2,13 +2,6 @@
 
 #include "core/tvApi.h"
 
-// The tool-path window calls are not exported by the core yet; until they are, they do
-// nothing. When core/tvApi.h declares them, delete this block and the calls bind to the core.
-namespace {
-int tvToolPathCreate(int, int) { return 0; }
-int tvToolPathUpdate(int, int) { return 0; }
-}  // namespace
-
 namespace {
 constexpr int kInstance = 0;
 }

@@ -9,6 +9,7 @@
 #include "core/toolpath/ToolPathDisplayFile.h"
 #include "core/toolpath/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPathRenderData.h"
+#include "core/toolpath/ToolPathWindowArray.h"
 
 #include <array>
 #include <atomic>
@@ -103,6 +104,36 @@ public:
     bool IsBufferInUse() const { return buffer_in_use; }
     void ResetTrail();
 
+    // Tool-path windows, on the GUI thread. A window is keyed by the id of its host window
+    // (wxWindow::GetId); lookups take the first window on that host.
+
+    // Places a window for the controller's machine type into the host window; the first
+    // window makes the shared GL context. 0; -39 when no window has that id; -18 (and an
+    // error-list entry) when no GL context can be made.
+    int CreateToolPathWindow(int hostId);
+    // Destroys the first window on the host; after the last one the arrays and the context
+    // go too (the next generation rebuilds them). 0, also when no window matched.
+    int DeleteToolPathWindow(int hostId);
+    // Under the lock: rebuilds the arrays when a generation has finished (once the context
+    // can be made current on a shown canvas), fills the render block and renders the window
+    // on the host. 0, or the rebuild's error; 0 at once while a rebuild runs.
+    int UpdateToolPathWindow(int hostId);
+    // The window's view preset or zoom factor: 0, -39 when no window is on the host; 0 at
+    // once while a rebuild runs.
+    int SetView(int hostId, int view);
+    int SetZoom(int hostId, double zoom);
+    // Mouse-click signalling through every window: the last window's answer (0 with none).
+    int SetSignalMouseClicks(bool on);
+    // The first window that answers 0 gives the flag; else the last answer (0 with none).
+    int IsSignalMouseClicks(bool& on) const;
+    // The recorded press or release of the first window that has one; else the last answer
+    // (0 with no window, outputs untouched).
+    int GetLeftMouseDn(double& x, double& y, double& z) const;
+    int GetLeftMouseUp(double& x, double& y, double& z) const;
+    int GetWindowCount() const { return static_cast<int>(windows.windows.size()); }
+    ToolPathWindow* FindToolPathWindow(int hostId) const { return windows.Find(hostId); }
+    wxGLContext* GetContext() const { return windows.context.get(); }
+
     // Flags shared with the generation worker.
     bool IsPathReady() const { return path_ready; }
     void SetPathReady(bool on) { path_ready = on; }
@@ -123,6 +154,10 @@ private:
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    // Window calls keep away while the arrays are rebuilt.
+    bool IsDrawingBlocked() const;
+    std::vector<int> ContainerLineCounts() const;
+    void FreeArrays();
     void UploadVertices();
 
     Controller* controller;
@@ -137,11 +172,13 @@ private:
 
     ToolPathArrays arrays;
     std::vector<const int*> line_table_rows;  // the render block's view of the line tables
+    std::vector<int> line_table_lengths;
     unsigned int buffer_name = 0;
     bool buffer_wanted = true;
     bool buffer_in_use = false;
     int vertex_count = 0;  // also once the vertices live in the buffer object
     ToolPathRenderData render;
+    ToolPathWindowArray windows;  // after the render block, which the canvases point at
 
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};

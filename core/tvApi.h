@@ -199,3 +199,24 @@ TV_API int tvSignalWait(int inst, int signal, int mode, double timeout);
 
 // Starts a dry run to the line; -18 when the state machine does not take it.
 TV_API int tvCntlDryRunToEntity(int inst, int line);
+
+// Tool-path windows. A host window is passed as its wxWidgets window id (wxWindow::GetId); the
+// core places a panel with an OpenGL canvas over its client area (the host keeps owning its
+// window; the core owns panel and canvas until tvToolPathDelete or tvCntlCleanup). GUI thread
+// only. The canvas follows the machine type at creation: lathe (1, 2), knife (3), else mill.
+TV_API int tvToolPathCreate(int inst, int hostWindowId);  // -39: no window has that id; -18: no GL context
+TV_API int tvToolPathDelete(int inst, int hostWindowId);  // 0 also for a host without window
+// Rebuilds the arrays after a generation, follows the host's size and draws; call it from a
+// timer. 0 while busy; -11 when the rebuild finds no program or no record.
+TV_API int tvToolPathUpdate(int inst, int hostWindowId);
+// View 0 top, 1 bottom, 2 Y+, 3 Y-, 4 isometric, 5 home (others change nothing); -39 for a
+// host without window.
+TV_API int tvToolPathSetView(int inst, int hostWindowId, int view);
+TV_API int tvToolPathSetZoom(int inst, int hostWindowId, double zoom);
+// While signalling is on, a left click records its world X and Y instead of turning the view;
+// the getters answer -11 until a press is recorded, and on a lathe window. Switching forgets
+// the recorded click.
+TV_API int tvToolPathSetSignalMouseClicks(int inst, int flag);
+TV_API int tvToolPathIsSignalMouseClicks(int inst, int* flag);
+TV_API int tvToolPathGetLeftMouseDn(int inst, double* x, double* y, double* z);  // z is 0
+TV_API int tvToolPathGetLeftMouseUp(int inst, double* x, double* y, double* z);
