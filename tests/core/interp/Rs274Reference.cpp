@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,8 +214,6 @@ std::string FindRs274()
     return {};
 }
 
-namespace {
-
 // rs274 keeps state in a resource shared by every copy on the machine: two copies running at
 // once can crash. Test programs run in parallel, so each run holds this lock file's lock.
 class Rs274Lock {
@@ -236,20 +235,17 @@ private:
     int fd;
 };
 
-}  // namespace
-
-Trace Run(const std::string& rs274, std::string_view program)
+int Interpret(const std::string& rs274, const std::filesystem::path& folder, const std::string& program,
+              const std::string& canon, const std::string& messages, double* cpu_seconds)
 {
     const Rs274Lock lock;
-    const TempDir dir;
-    const std::string ngc = dir.Write("program.ngc", program);
-    const std::string tools = dir.Write("tool.tbl", "");
-    const std::string parameters = dir.Write("parameters.var", "");  // rs274 writes it back
-    const std::string canon = (dir.Path() / "canon.txt").string();
-    const std::string messages = (dir.Path() / "messages.txt").string();
+    const std::string tools = (folder / "tool.tbl").string();
+    const std::string parameters = (folder / "parameters.var").string();  // rs274 writes it back
+    std::string error;
+    if (!TextFile::WriteAtomically(tools, "", error) || !TextFile::WriteAtomically(parameters, "", error)) return -1;
 
     // Arguments go to rs274 as they are: no shell sees them.
-    std::vector<std::string> args{rs274, "-t", tools, "-v", parameters, "-g", ngc, canon};
+    std::vector<std::string> args{rs274, "-t", tools, "-v", parameters, "-g", program, canon};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -261,13 +257,28 @@ Trace Run(const std::string& rs274, std::string_view program)
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, rs274.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (cpu_seconds)
+        *cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return status;
+}
+
+Trace Run(const std::string& rs274, std::string_view program)
+{
+    const TempDir dir;
+    const std::string ngc = dir.Write("program.ngc", program);
+    const std::string canon = (dir.Path() / "canon.txt").string();
+    const std::string messages = (dir.Path() / "messages.txt").string();
+    const int status = Interpret(rs274, dir.Path(), ngc, canon, messages);
     Trace trace;
-    if (spawned != 0) {
+    if (status < 0) {
         trace.error = "cannot start " + rs274;
         return trace;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 
     std::vector<std::string> lines;

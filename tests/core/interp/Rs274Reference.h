@@ -6,6 +6,7 @@
 // own interpreter's moves can be compared with them.
 #include "core/interp/PoseMath.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,13 @@ Trace ParseTrace(const std::vector<std::string>& lines);
 
 // The path of rs274 on PATH, or empty when it is not installed.
 std::string FindRs274();
+
+// Runs rs274 on a program file with an empty tool table and an empty parameter file of its own,
+// written into the folder: the trace goes to the canon file, what it says to the messages file.
+// The wait status of rs274, or -1 when it could not be started; the processor time it took
+// (user and system) goes to cpu_seconds when that is given.
+int Interpret(const std::string& rs274, const std::filesystem::path& folder, const std::string& program,
+              const std::string& canon, const std::string& messages, double* cpu_seconds = nullptr);
 
 // Runs rs274 on the program in a fresh temporary folder, with an empty tool table and an empty
 // parameter file of its own, and reads its trace. On failure the error holds rs274's message.

@@ -1,0 +1,209 @@
+// Differential test of the mill interpreter against rs274, an independent RS274NGC interpreter:
+// every program of the corpus runs through our interpreter and the canonical runner in display
+// mode, and the moves drawn (straight ends, arc ends, centres, planes and turns, in machine
+// millimetres) must match the reference's in order. The reference is rs274 itself when it is
+// installed, else the trace captured from it beside the program, so the test always runs.
+// Where this dialect is meant to differ from RS274NGC, the table of known differences says so
+// move by move, with the reason.
+#include "common/TextFile.h"
+#include "core/Controller.h"
+#include "core/GcodeString.h"
+#include "core/interp/Canon.h"
+#include "core/interp/CanonRunner.h"
+#include "core/interp/InterpreterErrors.h"
+#include "core/interp/MillInterpreter.h"
+#include "tests/core/interp/Rs274Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rs274Reference::Move;
+using Rs274Reference::MoveKind;
+using Rs274Reference::Trace;
+
+const std::filesystem::path kCorpus = std::filesystem::path(DEVIZEV_INTERP_DATA_DIR) / "ngc";
+
+constexpr double kMillimetreTolerance = 1e-4;
+// rs274 prints inch programs rounded to 0.0001 inch.
+constexpr double kInchTolerance = 0.00254;
+
+std::vector<std::string> Lines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::string error;
+    EXPECT_TRUE(TextFile::ReadLines(file.string(), lines, error)) << error;
+    return lines;
+}
+
+int PlaneOf(const std::array<double, 3>& normal)
+{
+    return normal[2] != 0 ? 170 : normal[1] != 0 ? 180 : 190;
+}
+
+// Our side: a millimetre mill interpreter on a fresh controller; each line is executed and its
+// queued commands run in display mode, every drawn motion becoming one move.
+Trace RunOurs(const std::vector<std::string>& program)
+{
+    Controller controller;
+    MachineState state;
+    GcodeString source{&controller};
+    Canon canon{nullptr, &state};
+    MillInterpreter interp{&controller, &canon, &source, &state};
+    interp.init_modal_state(210, 10.0, 0, 0, 0);
+
+    Trace trace;
+    pose_cart position{0, 0, 0};  // the machine starts at its origin, as rs274 does
+    const auto record = [&](const CanonSegment& s) {
+        Move move;
+        move.start = position;
+        move.end = {s.end[0], s.end[1], s.end[2]};
+        move.a = s.end[3];
+        move.b = s.end[4];
+        move.c = s.end[5];
+        if (s.straight) {
+            move.kind = s.rapid ? MoveKind::Traverse : MoveKind::Feed;
+        } else {
+            move.kind = MoveKind::Arc;
+            move.centre = {s.centre[0], s.centre[1], s.centre[2]};
+            move.normal = {s.normal[0], s.normal[1], s.normal[2]};
+            move.plane = PlaneOf(s.normal);
+            move.turn = s.turns;
+        }
+        position = move.end;
+        trace.moves.push_back(move);
+    };
+    int line = 0;
+    for (; line < int(program.size()); ++line) {
+        const int result = interp.rs274ngc_execute(program[std::size_t(line)].c_str(), line, false, 0);
+        if (!IsLineResultSuccess(result) || result == 2) {
+            char text[2048];
+            get_error_text(result, text, sizeof text);
+            trace.error = "line " + std::to_string(line + 1) + ": " + text;
+            return trace;
+        }
+        CanonRunner runner(controller, canon, controller.GetTrajectoryControl(), true, &line, &state, -1, nullptr,
+                           &source);
+        runner.SetSegmentSink(record);
+        runner.Run();
+        if (result == 1 || result == 3) break;  // program end, closing "%"
+    }
+    return trace;
+}
+
+// A move where this dialect differs from RS274NGC by design: what our interpreter draws instead.
+struct KnownDifference {
+    std::string program;
+    std::size_t move;  // index in the reference's moves
+    std::string reason;
+    std::optional<pose_cart> end;     // our end point, when it differs
+    std::optional<pose_cart> centre;  // our arc centre, when it differs
+};
+
+// The dialect's own G10 rules. RS274NGC sets system n with L20 so that the current point reads
+// as the words given, and stores L2 words as they are in G91 too.
+const char* const kG10L20 = "G10 L20 Pn writes the offsets of G54.1 Pn (fixture n + 6)";
+const char* const kG10Incremental = "G10 L2 in G91 adds the words to the stored offsets";
+
+const std::vector<KnownDifference> kKnownDifferences = {
+    {"work_offsets", 7, kG10L20, pose_cart{15, 25, -3}, std::nullopt},
+    {"offsets_layered", 8, kG10Incremental, pose_cart{13, -7, 6}, std::nullopt},
+    {"offsets_layered", 11, kG10L20, pose_cart{13, -7, 6}, std::nullopt},
+};
+
+const KnownDifference* FindDifference(const std::string& program, std::size_t move)
+{
+    for (const KnownDifference& d : kKnownDifferences)
+        if (d.program == program && d.move == move) return &d;
+    return nullptr;
+}
+
+void ExpectNear(pose_cart ours, pose_cart reference, double tolerance, const std::string& what,
+                pose_cart skipped = {0, 0, 0})
+{
+    if (skipped.x == 0) {
+        EXPECT_NEAR(ours.x, reference.x, tolerance) << what << " X";
+    }
+    if (skipped.y == 0) {
+        EXPECT_NEAR(ours.y, reference.y, tolerance) << what << " Y";
+    }
+    if (skipped.z == 0) {
+        EXPECT_NEAR(ours.z, reference.z, tolerance) << what << " Z";
+    }
+}
+
+void Compare(const std::string& program, const Trace& ours, const Trace& reference)
+{
+    ASSERT_EQ(reference.error, "") << "the reference failed";
+    ASSERT_EQ(ours.error, "");
+    ASSERT_EQ(ours.moves.size(), reference.moves.size());
+    for (std::size_t i = 0; i < ours.moves.size(); ++i) {
+        const Move& o = ours.moves[i];
+        const Move& r = reference.moves[i];
+        const std::string at = program + " move " + std::to_string(i) + " (rs274 call " + std::to_string(r.call) + ")";
+        const double tolerance = r.inch ? kInchTolerance : kMillimetreTolerance;
+        const KnownDifference* known = FindDifference(program, i);
+        EXPECT_EQ(o.kind, r.kind) << at;
+        ExpectNear(o.end, known && known->end ? *known->end : r.end, tolerance, at + " end");
+        // Rotary axes are degrees on both sides, printed to 0.0001.
+        EXPECT_NEAR(o.a, r.a, kMillimetreTolerance) << at << " A";
+        EXPECT_NEAR(o.b, r.b, kMillimetreTolerance) << at << " B";
+        EXPECT_NEAR(o.c, r.c, kMillimetreTolerance) << at << " C";
+        if (r.kind != MoveKind::Arc) continue;
+        EXPECT_EQ(o.plane, r.plane) << at;
+        EXPECT_EQ(o.turn, r.turn) << at;
+        // The reference gives the centre's coordinate along the normal as the start's; ours
+        // carries the axial end: only the plane's two coordinates are compared.
+        ExpectNear(o.centre, known && known->centre ? *known->centre : r.centre, tolerance, at + " centre", r.normal);
+    }
+}
+
+std::vector<std::string> CorpusPrograms()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
+        if (entry.path().extension() == ".ngc") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Differential : public testing::TestWithParam<std::string> {};
+
+TEST_P(Differential, MovesMatchTheReference)
+{
+    const std::string& name = GetParam();
+    const std::vector<std::string> program = Lines(kCorpus / (name + ".ngc"));
+    Trace reference;
+    if (const std::string rs274 = Rs274Reference::FindRs274(); !rs274.empty()) {
+        std::string text;
+        for (const std::string& line : program) text += line + "\n";
+        reference = Rs274Reference::Run(rs274, text);
+    } else {
+        reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
+    }
+    Compare(name, RunOurs(program), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Differential, testing::ValuesIn(CorpusPrograms()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Every known difference names a move of a corpus program, so the table cannot go stale.
+TEST(Differential, KnownDifferencesNameRealMoves)
+{
+    for (const KnownDifference& d : kKnownDifferences) {
+        SCOPED_TRACE(d.program);
+        ASSERT_TRUE(std::filesystem::exists(kCorpus / (d.program + ".ngc")));
+        const Trace captured = Rs274Reference::ParseTrace(Lines(kCorpus / (d.program + ".canon")));
+        EXPECT_LT(d.move, captured.moves.size());
+        EXPECT_FALSE(d.reason.empty());
+        EXPECT_TRUE(d.end || d.centre);
+    }
+}
+
+}  // namespace
