@@ -188,4 +188,14 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_FALSE(frame);
 }
 
+// The program's loop ends as soon as its last window is closed: the frame, still waiting for
+// deletion then, flushes the settings the application is about to release.
+TEST_F(ShellTest, EndsRightAfterTheFrameIsClosed)
+{
+    boxes.Queue(wxYES);
+    ASSERT_TRUE(frame->Close());
+    toolkit.reset();
+    EXPECT_FALSE(frame);
+}
+
 }  // namespace
