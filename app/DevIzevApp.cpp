@@ -52,6 +52,9 @@ bool DevIzevApp::OnInit()
 
 int DevIzevApp::OnExit()
 {
+    // A frame closed as the loop ended still waits for deletion, and flushes the settings as
+    // it goes: it must go before them.
+    DeletePendingObjects();
     settings.reset();
     DialogHelp::SetHandler({});
     help.reset();

@@ -4,18 +4,15 @@
 #include "app/ListOps.h"
 #include "app/QuorlaneCorvane.h"
 #include "tests/app/JobFixture.h"
-#include "tests/app_gui/Screenshot.h"
 #include "tests/app_gui/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -142,11 +139,6 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_TRUE(frame->moveUpButton->IsEnabled());
     EXPECT_FALSE(frame->moveDownButton->IsEnabled());
 
-    // The frame with its job, kept beside the test program.
-    const wxString shot =
-        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep() + "QuorlaneCorvane.png";
-    EXPECT_TRUE(SaveScreenshot(*frame, shot.utf8_string()));
-
     // A file that is no job is refused before the job is touched, dropped or opened.
     wxArrayString dropped;
     dropped.Add((home.Path() / "notes.txt").string());
@@ -193,6 +185,16 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_TRUE(frame->Close());
     EXPECT_EQ(boxes.Shown().back().message, "Are you sure?");
     toolkit->Yield();
+    EXPECT_FALSE(frame);
+}
+
+// The program's loop ends as soon as its last window is closed: the frame, still waiting for
+// deletion then, flushes the settings the application is about to release.
+TEST_F(ShellTest, EndsRightAfterTheFrameIsClosed)
+{
+    boxes.Queue(wxYES);
+    ASSERT_TRUE(frame->Close());
+    toolkit.reset();
     EXPECT_FALSE(frame);
 }
 

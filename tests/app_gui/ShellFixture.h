@@ -33,7 +33,7 @@ protected:
             boxes.Queue(wxYES);
             frame->Close();
         }
-        toolkit->Yield();
+        if (toolkit) toolkit->Yield();
         toolkit.reset();
     }
 
