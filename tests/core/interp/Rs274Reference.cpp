@@ -238,12 +238,12 @@ private:
 
 }  // namespace
 
-Trace Run(const std::string& rs274, std::string_view program)
+Trace Run(const std::string& rs274, std::string_view program, std::string_view tool_table)
 {
     const Rs274Lock lock;
     const TempDir dir;
     const std::string ngc = dir.Write("program.ngc", program);
-    const std::string tools = dir.Write("tool.tbl", "");
+    const std::string tools = dir.Write("tool.tbl", tool_table);
     const std::string parameters = dir.Write("parameters.var", "");  // rs274 writes it back
     const std::string canon = (dir.Path() / "canon.txt").string();
     const std::string messages = (dir.Path() / "messages.txt").string();

@@ -42,8 +42,9 @@ Trace ParseTrace(const std::vector<std::string>& lines);
 // The path of rs274 on PATH, or empty when it is not installed.
 std::string FindRs274();
 
-// Runs rs274 on the program in a fresh temporary folder, with an empty tool table and an empty
-// parameter file of its own, and reads its trace. On failure the error holds rs274's message.
-Trace Run(const std::string& rs274, std::string_view program);
+// Runs rs274 on the program in a fresh temporary folder, with the tool table (lines as
+// "T1 P1 D0.5 ;comment"; rs274 reads the diameters in inches) and an empty parameter file of
+// its own, and reads its trace. On failure the error holds rs274's message.
+Trace Run(const std::string& rs274, std::string_view program, std::string_view tool_table = {});
 
 }  // namespace Rs274Reference
