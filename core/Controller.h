@@ -271,6 +271,15 @@ public:
     void SetFeedOverrideEnabled(bool on);
     void SetSpindleOverrideEnabled(bool on) { spindle.SetOverrideEnabled(on); }
     int FeatureNotAvailable();
+    // Runs the current program through the file executor's interpreter without motion, so the
+    // machine state is what it would be at a line. Mode 0 or 1 stops once line `target` (an
+    // index) is next and makes it the file executor's current line; other modes scan the whole
+    // program. An error puts "Line N: " and its text into the error list and ends the scan.
+    // The progress counts towards `target` in mode 0, towards the end otherwise. 0.
+    int RunScanToLine(int target, int mode);
+    int GetScanProgress() const { return scan_progress; }
+    // Ends a running scan before its next line (from another thread).
+    void AbortScan() { scan_abort = true; }
 
     // Tool and fixture files (ini documents, one group per tool or fixture). A load remembers
     // the path even when it fails: FileEmpty when the file did not exist (an empty one is
@@ -338,7 +347,8 @@ private:
     std::array<MpgSlot, kMpgSlotCount> mpg_slots;
     int dry_run_line = -1;
     int dry_run_mode = 0;
-    double dry_run_progress = 0.0;
+    std::atomic<int> scan_progress{0};  // percent, of the dry run's run-to-line scan
+    std::atomic<bool> scan_abort{false};
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
 

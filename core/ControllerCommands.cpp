@@ -1,18 +1,24 @@
 // Controller commands of the interpreters, the run loops and the value interface: work
-// offsets by fixture, the program line, single block, the feed-hold and feed-override locks.
+// offsets by fixture, the program line, single block, the feed-hold and feed-override locks,
+// the run-to-line scan.
 #include "core/ApiResult.h"
 #include "core/Controller.h"
 #include "core/FixtureTable.h"
+#include "core/GcodeContainer.h"
 #include "core/GcodeExec.h"
 #include "core/IntValue.h"
+#include "core/ToolPath.h"
 #include "core/Traj.h"
 #include "core/TrajectoryControl.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
 
 #include <algorithm>
 
 namespace {
 constexpr int kFeedHoldLocked = 1;      // bit 0 of #3004
 constexpr int kFeedOverrideLocked = 2;  // bit 1 of #3004
+constexpr int kErrorTextSize = 2048;
 }  // namespace
 
 int Controller::GetFixtureOffset(const MachineState* state, int fixture, int axis, double* value)
@@ -92,4 +98,52 @@ void Controller::SetFeedOverrideEnabled(bool on)
 int Controller::FeatureNotAvailable()
 {
     return SetLastError("Feature not avalable");
+}
+
+int Controller::RunScanToLine(int target, int mode)
+{
+    GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
+    GcodeContainer* program = current_source;
+    if (!interp || !program) return ApiResult::Ok;
+    // The generation worker drives the same interpreter, layer and machine state.
+    if (tool_path) tool_path->StopGeneration();
+
+    const bool stopsAtTarget = mode == 0 || mode == 1;
+    const int total = mode != 0 ? program->GetLineCount() : target;
+    SetToolPathGenerating(true);
+    scan_abort = false;
+    scan_progress = 0;
+    if (trajectory) trajectory->display_reset = true;
+    Canon* layer = file_exec->GetCanon();
+    layer->Clear();
+    file_exec->AttachProgram(program);
+
+    wxString text;
+    for (int line = 0; !scan_abort && program->GetLine(line, text) == 0;) {
+        const int result = interp->execute_line(text, line, false, program->GetActiveNumber());
+        if (result == GCodeInterpreter::kJump) {
+            line = interp->goto_line;
+            continue;
+        }
+        layer->Clear();  // the scan moves nothing
+        if (result == GCodeInterpreter::kProgramEnd) break;
+        if (!IsLineResultSuccess(result)) {
+            char message[kErrorTextSize] = {};
+            interp->get_error_text(result, message, kErrorTextSize);
+            // Lowered first: while a toolpath is being generated the error list keeps no text.
+            SetToolPathGenerating(false);
+            SetLastError(wxString::Format("Line %d: ", line + 1) + Canon::Decode(message));
+            break;
+        }
+        ++line;
+        if (stopsAtTarget && line == target) {
+            file_exec->SetCurrentLine(line);
+            break;
+        }
+        if (total > 0) scan_progress = std::min(line * 100 / total, 100);
+    }
+    program->ClearCallStack();
+    scan_progress = 100;
+    SetToolPathGenerating(false);
+    return ApiResult::Ok;
 }

@@ -132,7 +132,7 @@ void Controller::ClearSoftLimits()
 
 int Controller::DryRunToLine(int line)
 {
-    dry_run_progress = 0.0;
+    scan_progress = 0;
     dry_run_mode = 0;
     dry_run_line = line;
     return PostEvent(evtStartDryRun);

@@ -3,8 +3,8 @@
 #include "core/ApiResult.h"
 #include "core/Controller.h"
 #include "core/IntValue.h"
+#include "core/GcodeContainer.h"
 #include "core/TrajectoryControl.h"
-#include "core/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 #include "core/interp/MillInterpreter.h"
@@ -29,6 +29,13 @@ void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
 {
     interpreter = std::move(dialect);
     if (interpreter) interpreter->line_maps = source->GetLineMaps();
+}
+
+void GcodeExec::AttachProgram(GcodeContainer* program)
+{
+    interpreter->line_maps = program->GetLineMaps();
+    interpreter->source = program;
+    program->ClearSubs();
 }
 
 void GcodeExec::Rewind()

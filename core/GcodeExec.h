@@ -28,6 +28,9 @@ public:
     GcodeContainer* GetSource() const { return source; }
     Canon* GetCanon() const { return canon.get(); }
     GCodeInterpreter* GetInterpreter() const { return interpreter.get(); }
+    // Points the interpreter at `program` and its loop maps, with no sub-program open: the
+    // start of a pass over a program without motion (preview, run-to-line scan).
+    void AttachProgram(GcodeContainer* program);
     // Replaces the dialect; the new one takes the program source's loop maps.
     void SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect);
 

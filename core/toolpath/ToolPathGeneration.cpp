@@ -125,9 +125,7 @@ void ToolPath::RunGeneration()
     SetToolValueSource(
         [interp](int index, int tool, double& value) { return interp->get_tool_value(index, tool, value); });
     BeginGeneration();
-    interp->line_maps = program->GetLineMaps();
-    interp->source = program;
-    program->ClearSubs();
+    exec->AttachProgram(program);
     layer->Clear();
     const bool macrosEnabled = layer->IsMacrosEnabled();
     layer->SetMacrosEnabled(false);  // no macro runs for a preview

@@ -40,18 +40,6 @@ Move Arc(double x, double y, double cx, double cy, int turn, double z = 0)
 struct CompRig : MillRig {
     CompRig() { interp.set_tool_value(7, 1, 1.0); }
 
-    // Runs the program to its end or first failure: that line's result.
-    int Run(const std::string& program)
-    {
-        source.SetText(wxString::FromUTF8(program));
-        for (int index = 0; index < source.GetLineCount(); ++index) {
-            wxString text;
-            source.GetLine(index, text);
-            if (const int result = Line(text.utf8_str().data(), index); result != 0) return result;
-        }
-        return 0;
-    }
-
     // The queued moves, oldest first.
     std::vector<Move> Moves()
     {

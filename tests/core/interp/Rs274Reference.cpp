@@ -236,13 +236,14 @@ private:
 };
 
 int Interpret(const std::string& rs274, const std::filesystem::path& folder, const std::string& program,
-              const std::string& canon, const std::string& messages, double* cpu_seconds)
+              const std::string& canon, const std::string& messages, double* cpu_seconds,
+              std::string_view tool_table)
 {
     const Rs274Lock lock;
     const std::string tools = (folder / "tool.tbl").string();
     const std::string parameters = (folder / "parameters.var").string();  // rs274 writes it back
     std::string error;
-    if (!TextFile::WriteAtomically(tools, "", error) || !TextFile::WriteAtomically(parameters, "", error)) return -1;
+    if (!TextFile::WriteAtomically(tools, std::string(tool_table), error) || !TextFile::WriteAtomically(parameters, "", error)) return -1;
 
     // Arguments go to rs274 as they are: no shell sees them.
     std::vector<std::string> args{rs274, "-t", tools, "-v", parameters, "-g", program, canon};
@@ -268,13 +269,13 @@ int Interpret(const std::string& rs274, const std::filesystem::path& folder, con
     return status;
 }
 
-Trace Run(const std::string& rs274, std::string_view program)
+Trace Run(const std::string& rs274, std::string_view program, std::string_view tool_table)
 {
     const TempDir dir;
     const std::string ngc = dir.Write("program.ngc", program);
     const std::string canon = (dir.Path() / "canon.txt").string();
     const std::string messages = (dir.Path() / "messages.txt").string();
-    const int status = Interpret(rs274, dir.Path(), ngc, canon, messages);
+    const int status = Interpret(rs274, dir.Path(), ngc, canon, messages, nullptr, tool_table);
     Trace trace;
     if (status < 0) {
         trace.error = "cannot start " + rs274;
