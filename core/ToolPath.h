@@ -150,7 +150,7 @@ private:
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
     void ResetDisplay();
-    void ApplyToolOffsets(int tool, double end[6], double centre[3], const double normal[3]) const;
+    void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
