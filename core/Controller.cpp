@@ -65,7 +65,6 @@ bool Controller::Shutdown()
     shutting_down = true;
     if (tool_path) tool_path->StopGeneration();
     WakeWaits();
-    JoinSpindleChecks();
     DestroyStateMachine();
     const bool saved = SaveSettings();
     // Give the process's configuration back only while it is still ours: another controller

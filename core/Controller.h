@@ -200,9 +200,6 @@ public:
     // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
     // is woken). True when it timed out.
     bool WaitSignal(int signal, int mode, double timeout);
-    // Body of the spindle-speed check thread: polls the spindle every 10 ms, at most 60,000
-    // times, and broadcasts the spindle-at-speed condition once it is at speed.
-    void WaitSpindleAtSpeed();
     // Waits on the motion condition until it is broadcast, at most `milliseconds`, or until
     // shutdown.
     void WaitMotionCondition(int milliseconds);
@@ -219,27 +216,18 @@ public:
     // Set to stop the runner before its next command.
     void SetCanonAbort(bool on) { canon_abort = on; }
     bool IsCanonAbort() const { return canon_abort; }
-    // Marks moves with the direction of their Z; it has no setter in this system and is off.
-    bool IsZDirectionMarking() const { return z_direction_marking; }
     bool IsToolChangePending() const { return tool_change_pending; }
     void SetToolChangePending(bool on) { tool_change_pending = on; }
-    // The runner waits for the spindle (TV_CANON_WAIT_SPINDLE) only while this is on; it has
-    // no setter in this system.
-    bool IsWaitForSpindle() const { return wait_for_spindle; }
 
     // Probing: the target of the last probe move, its probe number and the done flag.
     std::array<double, 6> probe_target{};
     int probe_number = 0;
     std::atomic<bool> probe_done{false};
 
-    // Starts the spindle-speed check thread and waits for its broadcast at most
-    // `milliseconds` (or until shutdown); false when the spindle did not reach speed in time.
-    bool WaitForSpindleAtSpeed(int milliseconds);
-
 private:
-    // Wakes every wait of the runner (at shutdown) and waits for running spindle checks.
+    // Wakes every wait of the runner (at shutdown).
     void WakeWaits();
-    void JoinSpindleChecks();
+
 public:
     // Values by id (ControllerValueId, core/ControllerValue.h); see ControllerValues.cpp.
     int GetValue(int id, int index, double* value);
@@ -321,8 +309,6 @@ private:
     std::atomic<bool> enabled{false};
     std::atomic<bool> shutting_down{false};
     std::atomic<bool> canon_abort{false};
-    bool z_direction_marking = false;
-    bool wait_for_spindle = false;
     std::atomic<bool> tool_change_pending{false};
     qlMutex cycle_start_mutex;
     qlCondition cycle_start_condition{&cycle_start_mutex};
@@ -333,10 +319,6 @@ private:
     qlMutex run_mutex;
     qlCondition run_condition{&run_mutex};
     unsigned run_signals = 0;  // under run_mutex
-    qlMutex spindle_speed_mutex;
-    qlCondition spindle_speed_condition{&spindle_speed_mutex};
-    bool spindle_at_speed = false;  // under spindle_speed_mutex
-    std::atomic<int> spindle_checks{0};  // spindle-speed check threads still running
     qlMutex signal_wait_mutex;
     qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;

@@ -86,18 +86,9 @@ void Canon::WaitForMotion() const
     }
 }
 
-void Canon::CheckZThreshold(double z)
-{
-    if (!controller || !controller->IsZDirectionMarking()) return;
-    const double current = machine_state && machine_state->position_z ? *machine_state->position_z : 0.0;
-    const int code = z > current ? TV_CANON_Z_ABOVE : z < current ? TV_CANON_Z_BELOW : 0;
-    queue.push_back(std::make_unique<CanonCommand>(code, nullptr, std::initializer_list<double>{z}));
-}
-
 void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
                          int index, int kind)
 {
-    CheckZThreshold(z);
     Push(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index), double(kind),
                                   MoveTag()});
 }
@@ -105,7 +96,6 @@ void Canon::StraightFeed(double x, double y, double z, double a, double b, doubl
 void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
                              int index)
 {
-    CheckZThreshold(z);
     Push(TV_CANON_STRAIGHT_TRAVERSE,
          {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
     last_rapid_z = z;
@@ -119,7 +109,6 @@ void Canon::SetFeedRate(double feed)
 void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
                     double axisEnd, double a, double b, double c, int mask, int system, int index)
 {
-    CheckZThreshold(axisEnd);
     Push(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
                              double(mask), double(system), double(index), MoveTag()});
 }

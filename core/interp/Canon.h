@@ -119,9 +119,6 @@ public:
     void CssOn();
     void CssOff();
     void CycleCancel();
-    // With the controller's Z-direction marking on: a command (without state copy) marking
-    // whether the move's Z is above (133), below (134) or equal to (code 0) the current Z.
-    void CheckZThreshold(double z);
     void Queue135(double v1, double v2, double v3, double v4, double v5, double v6);
     void UpdateCssLimit();
     void TapStart(bool alternate);

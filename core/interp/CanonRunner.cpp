@@ -16,7 +16,6 @@
 namespace {
 constexpr int kGroupPlane = 2;           // #4002
 constexpr int kGroupCoordinateSystem = 14;  // #4014
-constexpr int kSpindleWaitMs = 600000;
 constexpr int kProbeStateWaitMs = 5000;  // polled every millisecond
 constexpr int kPollSliceMs = 100;        // waits test shutdown and abort this often
 
@@ -264,15 +263,6 @@ void CanonRunner::Tap(int event, const wxString& refusal)
     result = CanonRun::TV_CANON_STOP;
 }
 
-void CanonRunner::WaitSpindle()
-{
-    if (!controller.IsWaitForSpindle()) return;
-    controller.Log(wxString::Format("Waiting on spindle speed check, target RPM = %d...",
-                                    static_cast<int>(controller.GetSpindle().GetCommandRPM())));
-    controller.Log(controller.WaitForSpindleAtSpeed(kSpindleWaitMs) ? "Waiting on spindle speed check is done!"
-                                                                     : "Waiting on spindle speed check timed out!");
-}
-
 void CanonRunner::Hold(CanonCommand& command)
 {
     if (!display) {
@@ -430,7 +420,8 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_TAP_END:
     case TV_CANON_TAP_END_ALT: Tap(evtStopTap, "Can't transition from TAPPING to RUNNING"); break;
     case TV_CANON_RIGID_TAP: RigidTap(command); break;
-    case TV_CANON_WAIT_SPINDLE: WaitSpindle(); break;
+    // The controller has no wait-for-spindle switch to turn on: the command is only consumed.
+    case TV_CANON_WAIT_SPINDLE: break;
     case TV_CANON_STOP:
         result = CanonRun::TV_CANON_STOP;
         WriteResumeLine();
