@@ -34,9 +34,18 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 
 AppFolders AppFolders::Standard(const std::string& dataOverride)
 {
-    const wxStandardPathsBase& paths = wxStandardPaths::Get();
-    return {dataOverride.empty() ? LocateDataDir() : dataOverride, paths.GetUserDataDir().utf8_string(),
-            paths.GetDocumentsDir().utf8_string()};
+    return {dataOverride.empty() ? LocateDataDir() : dataOverride, StandardUserData(),
+            wxStandardPaths::Get().GetDocumentsDir().utf8_string()};
+}
+
+std::string AppFolders::StandardUserData()
+{
+    return wxStandardPaths::Get().GetUserDataDir().utf8_string();
+}
+
+std::string AppFolders::StandardMaterialsFile()
+{
+    return JoinPath(StandardUserData(), "Materials.txt");
 }
 
 std::string AppFolders::JobsDir() const

@@ -12,6 +12,10 @@ struct AppFolders {
     // The standard folders; the toolkit's application name must be set. An empty dataOverride
     // locates the data folder from the program's path.
     static AppFolders Standard(const std::string& dataOverride = {});
+    // The user data folder the toolkit gives the application; its name must be set.
+    static std::string StandardUserData();
+    // "Materials.txt" in that folder: the table the New Job dialog and the editor use.
+    static std::string StandardMaterialsFile();
 
     // Where the job and G-code file dialogs open.
     std::string JobsDir() const;

@@ -2,18 +2,6 @@
 
 #include "core/tvApi.h"
 
-// The calls below are not exported by the core yet; until they are, they do nothing. When
-// core/tvApi.h declares them, delete this block and the calls bind to the core.
-namespace {
-int tvCntlLoadGcodeString(int, const char*) { return 0; }
-int tvCntlCloseGCodeFile(int) { return 0; }
-int tvToolPathCreate(int, int) { return 0; }
-int tvToolPathUpdate(int, int) { return 0; }
-int tvToolPathGenerate(int) { return 0; }
-int tvToolPathSetBackColor(int, long, long) { return 0; }
-int tvToolPathSetPathColor(int, long, long, long, long) { return 0; }
-}  // namespace
-
 namespace {
 constexpr int kInstance = 0;
 }

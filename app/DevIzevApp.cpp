@@ -1,5 +1,6 @@
 #include "app/DevIzevApp.h"
 
+#include "app/DialogHelp.h"
 #include "app/FirstRunSetup.h"
 #include "app/QuorlaneCorvane.h"
 
@@ -40,6 +41,7 @@ bool DevIzevApp::OnInit()
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
     help.reset(CreateHelpController());
+    DialogHelp::SetHandler([this](const std::string& topic) { help->Display(wxString::FromUTF8(topic)); });
 
     frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxSize(900, 700),
                                 wxDEFAULT_FRAME_STYLE);
@@ -50,7 +52,11 @@ bool DevIzevApp::OnInit()
 
 int DevIzevApp::OnExit()
 {
+    // A frame closed as the loop ended still waits for deletion, and flushes the settings as
+    // it goes: it must go before them.
+    DeletePendingObjects();
     settings.reset();
+    DialogHelp::SetHandler({});
     help.reset();
     return wxApp::OnExit();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The seam through which dialogs open a topic of the help book: the application installs a
-// handler once its help controller exists; until then (and in tests) a request does nothing.
+// The one seam through which the windows open a topic of the help book (the frame's Help
+// commands and the dialogs' Help buttons): the application installs a handler on its help
+// controller once that exists; until then (and in tests) a request does nothing.
 #include <functional>
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the main frame reads from "DevIzev.ini" at start-up: the toolpath colours, the machine's
 // maxima and the folder of the external controller.
-#include "app/JobList.h"
+#include "app/MachineLimits.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ struct FrameSettings {
         std::optional<long> backgroundTop, backgroundBottom;
         std::optional<long> rapid, linear, arc, highlight;
     } colors;
-    MachineMaxima maxima;
+    MachineLimits maxima;
     std::string controllerDir;
 
     static FrameSettings Read(wxConfigBase& config);

@@ -140,7 +140,7 @@ void JobList::Append(std::unique_ptr<Operation> op)
     ops.push_back(std::move(op));
 }
 
-void JobList::Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineMaxima& maxima)
+void JobList::Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima)
 {
     Clear();
     for (auto& op : loaded) {
@@ -148,9 +148,7 @@ void JobList::Load(std::vector<std::unique_ptr<Operation>> loaded, const Machine
         Append(std::move(op));
     }
     if (job) {
-        job->MaxRPM = maxima.rpm;
-        job->MaxFeed = maxima.feed;
-        job->MaxPlunge = maxima.plunge;
+        maxima.ApplyTo(*job);
         // The depth passes follow the loaded job's own strategy, not the last New Job's.
         SetZStepStrategy(job->Strategy);
     }

@@ -2,18 +2,12 @@
 // The job being edited: an ordered list of operations with the current job settings and the
 // current tool, and the rules of what is written again after each change. No window here: the
 // main frame shows the list and hands the program to the preview.
+#include "app/MachineLimits.h"
 #include "operations/Operation.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// The machine's limits from the settings; a loaded job gets them in place of its own.
-struct MachineMaxima {
-    double rpm = 0;
-    double feed = 0;
-    double plunge = 0;
-};
 
 class JobList {
 public:
@@ -59,7 +53,7 @@ public:
     // Replaces the job by the operations of a job file: the last job-settings operation becomes
     // the current job, its Z-step strategy the process's, and the machine's maxima replace the
     // job's own; then everything is written again.
-    void Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineMaxima& maxima);
+    void Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima);
     // Empties the list; no current job afterwards.
     void Clear();
 

@@ -1,12 +1,10 @@
 #include "app/ListOps.h"
 
-#include "app/Pictures.h"
-
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-wxIMPLEMENT_DYNAMIC_CLASS(ListOps, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(ListOps, SmallDialog);
 
 namespace {
 constexpr int kListingId = 10000;
@@ -22,18 +20,6 @@ ListOps::ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const
 void ListOps::Init()
 {
     listingText = nullptr;
-}
-
-bool ListOps::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                     const wxSize& size, long style)
-{
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    SetIcon(Pictures::FindIcon("CORVANE_ICON_V2-32.xpm"));
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
 }
 
 void ListOps::CreateControls()

@@ -1,11 +1,11 @@
 #pragma once
 // The read-only listing of the program, with an OK button.
-#include <wx/dialog.h>
+#include "app/SmallDialog.h"
 
 class wxTextCtrl;
 class wxMouseEvent;
 
-class ListOps : public wxDialog {
+class ListOps : public SmallDialog {
     wxDECLARE_DYNAMIC_CLASS(ListOps);
 
 public:
@@ -13,8 +13,6 @@ public:
     ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
             const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
 
-    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
     // Appends to the listing; the listing starts empty.
     void SetText(const wxString& text);
 
@@ -22,7 +20,7 @@ public:
 
 private:
     void Init();
-    void CreateControls();
+    void CreateControls() override;
     // The text control's own context menu (copy, select all) follows a right click.
     void OnTextRightUp(wxMouseEvent& event);
 

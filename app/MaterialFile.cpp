@@ -1,10 +1,8 @@
 #include "app/MaterialFile.h"
 
+#include "app/ShippedMaterials.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
-
-#include <wx/filename.h>
-#include <wx/stdpaths.h>
 
 #include <filesystem>
 #include <set>
@@ -28,15 +26,8 @@ void MaterialRow::ApplyTo(JobSetup& job) const
 
 const std::vector<std::string>& MaterialFile::DefaultLines()
 {
-    static const std::vector<std::string> lines = {
-        "Aluminum,500,650,850,1000,1,.5", "Steel,95,130,250,250,1,.5", "Brass,260,325,550,750,1,.5",
-        "Cast Iron, 95,110,225,270,1,.5", "Other,100,100,100,100,1,.5"};
+    static const std::vector<std::string> lines = TextFile::SplitLines(kShippedMaterials);
     return lines;
-}
-
-std::string MaterialFile::DefaultPath()
-{
-    return wxFileName(wxStandardPaths::Get().GetUserDataDir(), "Materials.txt").GetFullPath().utf8_string();
 }
 
 MaterialFile MaterialFile::Parse(const std::vector<std::string>& lines)

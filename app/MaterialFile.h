@@ -28,11 +28,8 @@ public:
     // The editor's column headings, one per field.
     static const std::array<const char*, MaterialRow::kFields> ColumnNames;
 
-    // The lines a missing file is created with.
+    // The lines a missing file is created with: those of the shipped "Materials.txt".
     static const std::vector<std::string>& DefaultLines();
-
-    // "Materials.txt" in the user data directory (needs the toolkit's application object).
-    static std::string DefaultPath();
 
     // The materials of the lines. A line without a comma names no material and is skipped; a
     // line of fewer than seven fields lends its last field to every missing one; fields after

@@ -1,5 +1,6 @@
 #include "app/MaterialTable.h"
 
+#include "app/AppFolders.h"
 #include "app/DialogHelp.h"
 #include "app/MaterialFile.h"
 #include "common/MessageBox.h"
@@ -70,7 +71,7 @@ void MaterialTable::CreateControls()
 // file gives an empty grid, and lines that had to be read with care are named once.
 void MaterialTable::LoadGrid()
 {
-    path = MaterialFile::DefaultPath();
+    path = AppFolders::StandardMaterialsFile();
     MaterialFile materials;
     std::string error;
     if (!materials.Read(path, error)) return;

@@ -1,5 +1,6 @@
 #include "app/NewJob.h"
 
+#include "app/AppFolders.h"
 #include "app/DialogHelp.h"
 #include "app/MaterialFile.h"
 #include "app/MaterialTable.h"
@@ -116,7 +117,7 @@ void NewJob::SetData(JobSetup* record)
 
     MaterialFile materials;
     std::string error;
-    if (!materials.ReadOrCreate(MaterialFile::DefaultPath(), error))
+    if (!materials.ReadOrCreate(AppFolders::StandardMaterialsFile(), error))
         MessageBox::Show(error, _("Material Table").utf8_string(), wxOK | wxICON_ERROR);
     materialList->Clear();
     for (const auto& row : materials.rows) materialList->Append(wxString::FromUTF8(row.Name));
@@ -150,7 +151,7 @@ void NewJob::OnOK(wxCommandEvent& event)
     // The file as it is now: a material whose row has gone keeps the job's values.
     MaterialFile materials;
     std::string error;
-    if (materials.Read(MaterialFile::DefaultPath(), error))
+    if (materials.Read(AppFolders::StandardMaterialsFile(), error))
         if (const MaterialRow* row = materials.Find(job->Material)) row->ApplyTo(*job);
     event.Skip();
 }

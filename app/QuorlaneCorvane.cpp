@@ -2,7 +2,6 @@
 
 #include "app/FrameIds.h"
 #include "app/FrameSettings.h"
-#include "app/ListOps.h"
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
@@ -18,6 +17,7 @@ QuorlaneCorvane::QuorlaneCorvane(const AppFolders& f, wxWindow* parent, wxWindow
                                  const wxPoint& pos, const wxSize& size, long style)
     : folders(f)
 {
+    SetFileChooser({});
     Create(parent, id, title, pos, size, style);
 }
 
@@ -37,9 +37,7 @@ bool QuorlaneCorvane::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     preview.AttachTo(previewPanel->GetId());
     previewTimer.Start(50);
 
-    Bind(wxEVT_CLOSE_WINDOW, &QuorlaneCorvane::OnCloseWindow, this);
-    Bind(wxEVT_LIST_ITEM_SELECTED, &QuorlaneCorvane::OnListSelected, this, FrameId::OperationList);
-    Bind(wxEVT_BUTTON, &QuorlaneCorvane::OnShowGcode, this, FrameId::ShowGcodeButton);
+    BindCommands();
     RefreshList(true);
     return true;
 }
@@ -78,6 +76,7 @@ void QuorlaneCorvane::ClearJob()
         SaveJob(jobFileText->GetValue());
     jobs.Clear();
     jobFileText->SetValue(wxEmptyString);
+    RefreshList(false);  // the list must not go on showing operations that are gone
 }
 
 void QuorlaneCorvane::SelectRow(int row)
@@ -87,8 +86,12 @@ void QuorlaneCorvane::SelectRow(int row)
     moveDownButton->Enable(jobs.CanMoveDown(row));
 }
 
+// The list is rebuilt after every change to the job, so from here the job and its program
+// count as unsaved until they are saved again.
 void QuorlaneCorvane::RefreshList(bool keepSelection)
 {
+    jobSaved = false;
+    gcodeSaved = false;
     const long kept = keepSelection ? operationList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
     operationList->ClearAll();
     operationList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 150);
@@ -98,12 +101,19 @@ void QuorlaneCorvane::RefreshList(bool keepSelection)
         operationList->SetItemData(i, i);
         operationList->SetItemTextColour(i, op->IsEnabled() ? *wxBLACK : *wxLIGHT_GREY);
     }
-    if (kept >= 0 && kept < jobs.Count()) {
-        operationList->SetFocus();
-        operationList->SetItemState(kept, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        operationList->EnsureVisible(kept);
-    }
+    if (kept >= 0 && kept < jobs.Count()) ShowSelectedRow(static_cast<int>(kept));
     RefreshPreview();
+}
+
+void QuorlaneCorvane::ShowSelectedRow(int row)
+{
+    if (row < 0 || row >= operationList->GetItemCount()) return;
+    operationList->SetFocus();
+    for (long r = -1; (r = operationList->GetNextItem(r, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) >= 0;)
+        if (r != row) operationList->SetItemState(r, 0, wxLIST_STATE_SELECTED);
+    operationList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    operationList->EnsureVisible(row);
 }
 
 void QuorlaneCorvane::RefreshPreview()
@@ -111,49 +121,16 @@ void QuorlaneCorvane::RefreshPreview()
     preview.Load(jobs.BuildProgramText());
 }
 
-void QuorlaneCorvane::ShowJobLabels()
+void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
 {
-    const JobSetup* job = jobs.CurrentJob();
-    if (!job) return;
-    zStrategyLabel->SetLabel(wxString::FromUTF8(job->Strategy));
-    materialLabel->SetLabel(wxString::FromUTF8(job->Material));
-    unitsLabel->SetLabel(job->Units != 0 ? "METRIC" : "INCH");
-    rapidHeightLabel->SetLabel(Numbers::Fixed(job->Rapid, 4));
-    clearanceHeightLabel->SetLabel(Numbers::Fixed(job->Clear, 4));
-}
-
-ListOps* QuorlaneCorvane::CreateGcodeListing()
-{
-    auto* listing = new ListOps(nullptr, FrameId::GcodeListing, _("Gcode"));
-    listing->SetText(wxString::FromUTF8(ProgramListing(jobs.BuildProgramText())));
-    return listing;
-}
-
-void QuorlaneCorvane::OnShowGcode(wxCommandEvent& event)
-{
-    ListOps* listing = CreateGcodeListing();
-    listing->ShowModal();
-    listing->Destroy();
-    event.Skip();
+    zStrategyLabel->SetLabel(wxString::FromUTF8(job.Strategy));
+    materialLabel->SetLabel(wxString::FromUTF8(job.Material));
+    unitsLabel->SetLabel(job.Units != 0 ? "METRIC" : "INCH");
+    rapidHeightLabel->SetLabel(Numbers::Fixed(job.Rapid, 4));
+    clearanceHeightLabel->SetLabel(Numbers::Fixed(job.Clear, 4));
 }
 
 void QuorlaneCorvane::OnPreviewTimer(wxTimerEvent&)
 {
     preview.Update(previewPanel->GetId());
-}
-
-void QuorlaneCorvane::OnListSelected(wxListEvent& event)
-{
-    SelectRow(static_cast<int>(event.GetIndex()));
-}
-
-void QuorlaneCorvane::OnCloseWindow(wxCloseEvent& event)
-{
-    const char* question = jobSaved ? (gcodeSaved ? "Are you sure?" : "You have not saved Gcode, do you really want to exit?")
-                                    : (gcodeSaved ? "You have not saved Job file, do you really want to exit?"
-                                                  : "You have not saved Job file or gcode, do you really want to exit?");
-    if (MessageBox::Show(question, "Exit DevIzev", wxYES_NO | wxICON_QUESTION) == wxYES || !event.CanVeto())
-        Destroy();
-    else
-        event.Veto();
 }

@@ -9,13 +9,16 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 class wxBitmapButton;
 class wxButton;
 class wxFileConfig;
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxPanel;
 class wxStaticBitmap;
 class wxStaticText;
@@ -24,6 +27,14 @@ class ListOps;
 
 class QuorlaneCorvane : public wxFrame {
 public:
+    // Refusal code of the edit command: the operation's type has no dialog.
+    static constexpr int kNoDialog = -99;
+
+    // Asks for a file: (message, folder, proposed name, wildcard, wxFD_OPEN or wxFD_SAVE) -> the
+    // path chosen, empty when cancelled.
+    using FileChooser = std::function<wxString(const wxString& message, const wxString& folder,
+                                               const wxString& name, const wxString& wildcard, long style)>;
+
     QuorlaneCorvane(const AppFolders& folders, wxWindow* parent, wxWindowID id = 10000,
                     const wxString& title = "Quorlane Corvane", const wxPoint& pos = wxDefaultPosition,
                     const wxSize& size = wxSize(900, 700), long style = wxDEFAULT_FRAME_STYLE);
@@ -39,16 +50,24 @@ public:
     void LoadSettings(wxFileConfig* config);
 
     JobList& Jobs() { return jobs; }
-    const MachineMaxima& Maxima() const { return maxima; }
+    const MachineLimits& Maxima() const { return maxima; }
     const std::string& ControllerDir() const { return controllerDir; }
     // The data folder, which stored tool-table names write as "%WORKING_DIR%".
     const std::string& WorkingDir() const { return folders.data; }
     wxFileConfig* Settings() const { return settings; }
+    // Whether the job, and the program, were saved since the job last changed.
     bool JobSaved() const { return jobSaved; }
     bool GcodeSaved() const { return gcodeSaved; }
     int SelectedRow() const { return selectedRow; }
 
-    // Asks to save a job of more than two rows, then empties the list and the job file field.
+    // Replaces the file dialog (tests answer it); an empty chooser restores the dialog.
+    void SetFileChooser(FileChooser chooser);
+    // Whether a menu item or button of that id has a command; the others are left out of the
+    // menus, and their buttons disabled, until their commands exist.
+    static bool HasCommand(int id);
+
+    // Asks to save a job of more than two rows, then empties the job, its list and the job file
+    // field.
     void ClearJob();
     // Remembers the row and enables the move buttons where a move is allowed.
     void SelectRow(int row);
@@ -56,8 +75,22 @@ public:
     void RefreshList(bool keepSelection);
     // Hands the job's program to the core and starts a generation.
     void RefreshPreview();
-    // Shows the current job's units, material, strategy and heights.
-    void ShowJobLabels();
+    // Shows a job's units, material, strategy and heights.
+    void ShowJobLabels(const JobSetup& job);
+
+    // New Job Setup: the remembered settings, the dialog, and on OK a new job of the one
+    // job-settings row with the machine's limits. Returns the dialog's result.
+    int AddNewJob();
+    // Runs the New Job dialog on the record; on OK the job labels show it.
+    int RunNewJobDialog(JobSetup* job);
+    // Runs the dialog of the row's operation on its own record and writes again what the change
+    // needs: -100 for no row, kNoDialog for a type without a dialog, else 0.
+    int EditOp(int row);
+    // Whether EditOp has a dialog for the type.
+    static bool HasEditDialog(int type);
+    // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
+    // Enable/Disable from row 1; Move Up and Move Down where the row may move.
+    std::unique_ptr<wxMenu> CreateListMenu(int row) const;
 
     // Job files: an empty path asks for one. False when cancelled or the file was not written.
     bool SaveJob(const wxString& path);
@@ -97,18 +130,53 @@ private:
     wxSizer* CreateOperationColumn();
     void ShowLogo();
 
+    // Binds every command of the frame: the command table, the list events and closing.
+    void BindCommands();
+    // Focuses the list and makes the row its one selected row, scrolled into view.
+    void ShowSelectedRow(int row);
+    void MoveSelected(int step, bool selectionFollows);
+
     void OnPreviewTimer(wxTimerEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    void OnListSelected(wxListEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnNewJob(wxCommandEvent& event);
+    void OnOpenJob(wxCommandEvent& event);
+    void OnSaveJob(wxCommandEvent& event);
+    void OnSaveJobAs(wxCommandEvent& event);
+    void OnSaveGcode(wxCommandEvent& event);
     void OnShowGcode(wxCommandEvent& event);
+    void OnMaterials(wxCommandEvent& event);
+    void OnMachineSettings(wxCommandEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnListSelected(wxListEvent& event);
+    void OnListRightClick(wxListEvent& event);
+    void OnEditSelected(wxListEvent& event);
+    void OnMoveUpButton(wxCommandEvent& event);
+    void OnMoveDownButton(wxCommandEvent& event);
+    void OnPopupEdit(wxCommandEvent& event);
+    void OnPopupDelete(wxCommandEvent& event);
+    void OnPopupMoveUp(wxCommandEvent& event);
+    void OnPopupMoveDown(wxCommandEvent& event);
+    void OnPopupCopy(wxCommandEvent& event);
+    void OnPopupEnable(wxCommandEvent& event);
+
+    // One row of the event table: a menu item's or a button's command.
+    struct Command {
+        const wxEventTypeTag<wxCommandEvent>* type;  // &wxEVT_MENU or &wxEVT_BUTTON
+        int id;
+        void (QuorlaneCorvane::*handler)(wxCommandEvent&);
+    };
+    static const Command kCommands[];
 
     AppFolders folders;
     JobList jobs;
     CorePreview preview;
     wxTimer previewTimer;
     wxFileConfig* settings = nullptr;
-    MachineMaxima maxima;
+    MachineLimits maxima;
     std::string controllerDir;
+    FileChooser chooseFile;
     bool jobSaved = false;
     bool gcodeSaved = false;
     int selectedRow = 0;

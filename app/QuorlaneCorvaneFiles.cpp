@@ -7,25 +7,26 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
-namespace {
-
-// The chosen path, or empty when the dialog was cancelled.
-wxString AskForFile(wxWindow* parent, const char* message, const std::string& folder, const wxString& name,
-                    const char* wildcard, long style)
+void QuorlaneCorvane::SetFileChooser(FileChooser chooser)
 {
-    wxFileDialog dialog(parent, _(message), wxString::FromUTF8(folder), name, wildcard, style, wxDefaultPosition,
-                        wxDefaultSize, "File Dialog");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    if (chooser) {
+        chooseFile = std::move(chooser);
+        return;
+    }
+    chooseFile = [this](const wxString& message, const wxString& folder, const wxString& name,
+                        const wxString& wildcard, long style) {
+        wxFileDialog dialog(this, message, folder, name, wildcard, style, wxDefaultPosition, wxDefaultSize,
+                            "File Dialog");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
 }
-
-}  // namespace
 
 bool QuorlaneCorvane::SaveJob(const wxString& given)
 {
     wxString path = given;
     if (path.empty()) {
-        path = AskForFile(this, "Select Job File", folders.JobsDir(), wxEmptyString, "JOB files (*.job)|*.job",
-                          wxFD_SAVE);
+        path = chooseFile(_("Select Job File"), wxString::FromUTF8(folders.JobsDir()), wxEmptyString,
+                          "JOB files (*.job)|*.job", wxFD_SAVE);
         if (path.empty()) {
             MessageBox::Show("File was not saved", "File...", wxOK);
             return false;
@@ -52,14 +53,14 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     ClearJob();
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima);
-    ShowJobLabels();
+    if (const JobSetup* job = jobs.CurrentJob()) ShowJobLabels(*job);
     RefreshList(true);
     return true;
 }
 
 bool QuorlaneCorvane::OpenJob()
 {
-    const wxString path = AskForFile(this, "Select Job File", folders.JobsDir(), wxEmptyString,
+    const wxString path = chooseFile(_("Select Job File"), wxString::FromUTF8(folders.JobsDir()), wxEmptyString,
                                      "JOB files (*.job)|*.job", wxFD_OPEN);
     return !path.empty() && LoadJob(path);
 }
@@ -80,7 +81,8 @@ bool QuorlaneCorvane::SaveGcode()
         if (last.DirExists()) folder = last.GetPath().utf8_string();
         name = last.GetFullName();
     }
-    const wxString path = AskForFile(this, "Save Gcode File", folder, name, "Gcode files (*.tap)|*.tap", wxFD_SAVE);
+    const wxString path =
+        chooseFile(_("Save Gcode File"), wxString::FromUTF8(folder), name, "Gcode files (*.tap)|*.tap", wxFD_SAVE);
     return !path.empty() && WriteGcodeFile(path);
 }
 

@@ -93,6 +93,14 @@ const ButtonGroup kOperationGroups[] = {
     {"Code Control", {{FrameId::UserGcodeButton, "User Gcode"}, {FrameId::ToolStrategyButton, "Tool Strategy"}}},
 };
 
+// A button whose command is not there yet stays in its place, disabled.
+wxButton* CommandButton(wxWindow* parent, int id, const wxString& label, long style = 0)
+{
+    auto* button = new wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, style);
+    button->Enable(QuorlaneCorvane::HasCommand(id));
+    return button;
+}
+
 wxFont ValueFont()
 {
     return wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma");
@@ -132,14 +140,18 @@ void QuorlaneCorvane::CreateControls()
 
 void QuorlaneCorvane::CreateMenuBar()
 {
+    // Items whose command is not there yet are left out, and so is a menu left empty.
     auto* bar = new wxMenuBar;
     for (const Menu& m : kMenus) {
         auto* menu = new wxMenu;
         for (const MenuItem& item : m.items) {
             if (item.id == 0) menu->AppendSeparator();
-            else menu->Append(item.id, wxGetTranslation(item.label));
+            else if (HasCommand(item.id)) menu->Append(item.id, wxGetTranslation(item.label));
         }
-        bar->Append(menu, wxGetTranslation(m.title));
+        if (menu->GetMenuItemCount() > 0)
+            bar->Append(menu, wxGetTranslation(m.title));
+        else
+            delete menu;
     }
     SetMenuBar(bar);
 }
@@ -181,23 +193,21 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     listRow->Add(listColumn, 0, wxALL, 5);
     auto* jobButtons = new wxBoxSizer(wxHORIZONTAL);
     listColumn->Add(jobButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    jobButtons->Add(new wxButton(this, FrameId::NewJobButton, _("New Job")), 0, wxALL, 2);
-    jobButtons->Add(new wxButton(this, FrameId::LoadJobButton, _("Load Job")), 0, wxALL, 2);
+    jobButtons->Add(CommandButton(this, FrameId::NewJobButton, _("New Job")), 0, wxALL, 2);
+    jobButtons->Add(CommandButton(this, FrameId::LoadJobButton, _("Load Job")), 0, wxALL, 2);
     operationList = new wxListCtrl(this, FrameId::OperationList, wxDefaultPosition, wxSize(160, 200),
                                    wxLC_REPORT | wxLC_NO_HEADER);
     listColumn->Add(operationList, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* fileButtons = new wxGridSizer(2, 2, 0, 0);
     listColumn->Add(fileButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    fileButtons->Add(new wxButton(this, FrameId::SaveJobButton, _("Save Job")), 0, wxALL, 2);
-    fileButtons->Add(new wxButton(this, FrameId::ToolChangeButton, _("Tool Change")), 0, wxALL, 2);
-    saveGcodeButton = new wxButton(this, FrameId::SaveGcodeButton, _("Save Gcode"), wxDefaultPosition,
-                                   wxDefaultSize, wxBU_TOP);
+    fileButtons->Add(CommandButton(this, FrameId::SaveJobButton, _("Save Job")), 0, wxALL, 2);
+    fileButtons->Add(CommandButton(this, FrameId::ToolChangeButton, _("Tool Change")), 0, wxALL, 2);
+    saveGcodeButton = CommandButton(this, FrameId::SaveGcodeButton, _("Save Gcode"), wxBU_TOP);
     fileButtons->Add(saveGcodeButton, 0, wxALL, 2);
-    showGcodeButton = new wxButton(this, FrameId::ShowGcodeButton, _("Show Gcode"), wxDefaultPosition,
-                                   wxDefaultSize, wxBU_TOP);
+    showGcodeButton = CommandButton(this, FrameId::ShowGcodeButton, _("Show Gcode"), wxBU_TOP);
     fileButtons->Add(showGcodeButton, 0, wxALL, 2);
-    postButton = new wxButton(this, FrameId::PostButton, _("Save and Load to Torvo4"));
+    postButton = CommandButton(this, FrameId::PostButton, _("Save and Load to Torvo4"));
     listColumn->Add(postButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     // The move buttons sit in a narrow grid beside the list, padded by spacers to centre them.
@@ -226,15 +236,15 @@ wxSizer* QuorlaneCorvane::CreateOperationColumn()
         auto* grid = new wxGridSizer(2, 0, 0);
         right->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
         for (const MenuItem& b : group.buttons) {
-            auto* button = new wxButton(this, b.id, wxGetTranslation(b.label));
+            wxButton* button = CommandButton(this, b.id, wxGetTranslation(b.label));
             operationButtons[b.id] = button;
             grid->Add(button, 0, wxEXPAND | wxALL, 2);
         }
     }
     auto* last = new wxBoxSizer(wxHORIZONTAL);
     right->Add(last, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    last->Add(new wxButton(this, FrameId::ExitButton, _("Exit")), 0, wxALL, 5);
-    last->Add(new wxButton(this, FrameId::HelpButton, _("Help")), 0, wxALL, 5);
+    last->Add(CommandButton(this, FrameId::ExitButton, _("Exit")), 0, wxALL, 5);
+    last->Add(CommandButton(this, FrameId::HelpButton, _("Help")), 0, wxALL, 5);
     return right;
 }
 

@@ -1,54 +1,12 @@
 #include "app/SmallDialog.h"
 
+#include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-
-namespace {
-// A red end mill seen from above, with four flutes.
-static const char* const kProgramIconXpm[] = {
-    "32 32 4 1",
-    "  c None",
-    "# c #7A1010",
-    "r c #C8282D",
-    ". c #FFFFFF",
-    "                                ",
-    "            ########            ",
-    "         ##############         ",
-    "        ###rrrrr...rr###        ",
-    "      ###rrrrrrr...rrrr###      ",
-    "     ###rrrrrrrr...rrrrr###     ",
-    "    ##rrrrrrrrrr..rrrrrrrr##    ",
-    "    ##rrrrrrrrrr..rrrrrrrr##    ",
-    "   ##rrrrrrrrrrr..rrrrrrrrr##   ",
-    "  ##rrrrrrrrrrrr..rrrrrrrrrr##  ",
-    "  ##rrrrrrrrrrrr.rrrrrrrrrrr##  ",
-    "  #rrrrrrrrrrrrr.rrrrrrrrrrrr#  ",
-    " ##rrrrrrrrrrrrrrrrrrrrrrrrrr## ",
-    " ##...rrrrrrrr####rrrrrrrrrrr## ",
-    " ##.......rrr######rrrrrrrrrr## ",
-    " ##.........r######rrrrrrrrrr## ",
-    " ##rrrrrrrrrr######r.........## ",
-    " ##rrrrrrrrrr######rrr.......## ",
-    " ##rrrrrrrrrrr####rrrrrrrr...## ",
-    " ##rrrrrrrrrrrrrrrrrrrrrrrrrr## ",
-    "  #rrrrrrrrrrrr.rrrrrrrrrrrrr#  ",
-    "  ##rrrrrrrrrrr.rrrrrrrrrrrr##  ",
-    "  ##rrrrrrrrrr..rrrrrrrrrrrr##  ",
-    "   ##rrrrrrrrr..rrrrrrrrrrr##   ",
-    "    ##rrrrrrrr..rrrrrrrrrr##    ",
-    "    ##rrrrrrrr..rrrrrrrrrr##    ",
-    "     ###rrrrr...rrrrrrrr###     ",
-    "      ###rrrr...rrrrrrr###      ",
-    "        ###rr...rrrrr###        ",
-    "         ##############         ",
-    "            ########            ",
-    "                                ",
-};
-}  // namespace
 
 wxIMPLEMENT_ABSTRACT_CLASS(SmallDialog, wxDialog);
 
@@ -66,8 +24,7 @@ bool SmallDialog::Create(wxWindow* parent, wxWindowID id, const wxString& captio
 
 wxIcon SmallDialog::FindIcon(const wxString& name)
 {
-    if (name == "CORVANE_ICON_V2-32.xpm") return wxIcon(kProgramIconXpm);
-    return wxNullIcon;
+    return Pictures::FindIcon(name);
 }
 
 bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative)

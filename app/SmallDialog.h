@@ -15,7 +15,7 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                 const wxSize& size, long style);
 
-    // The program's 32 x 32 icon for "CORVANE_ICON_V2-32.xpm", an empty icon for any other name.
+    // The program icon (Pictures::FindIcon), under the name every small dialog looks it up by.
     static wxIcon FindIcon(const wxString& name);
 
 protected:

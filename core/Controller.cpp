@@ -63,8 +63,8 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
 bool Controller::Shutdown()
 {
     shutting_down = true;
+    if (tool_path) tool_path->StopGeneration();
     WakeWaits();
-    JoinSpindleChecks();
     DestroyStateMachine();
     const bool saved = SaveSettings();
     // Give the process's configuration back only while it is still ours: another controller

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Canon;
 class CanonCommand;
@@ -31,6 +32,17 @@ class ToolPath;
 class TrajectoryControl;
 class wxConfigBase;
 class wxFileConfig;
+
+// One hand-wheel slot.
+struct MpgSlot {
+    static constexpr int kJogChannel = 13;  // the axis value of the planner's jog channel
+
+    int axis = -1;              // -1 none, 0..11 an axis, 13 the jog channel
+    double increment = -1.0;    // per count; -1: the axis's own increment
+    int counts_per_detent = 4;
+    double accel = -1.0;
+    double rate = -1.0;
+};
 
 class Controller : public BackEndHooks {
 public:
@@ -69,6 +81,50 @@ public:
     // The machine state in force: the copy carried by the planner's current block when there
     // is one, else the current state.
     MachineState& StateInForce();
+
+    // Programs. Replacing or closing the program, and running the reset codes, first stop a
+    // running toolpath generation: it reads the program and drives the file executor's
+    // interpreter.
+    // Needs Idle (else -18): clears #3008, #4000, #4001 and #3901, runs the reset codes and maps
+    // the file read-only; the file source becomes current. An open failure (-5 to -9, -33) is
+    // answered and the current source stays.
+    int LoadGcodeFile(const wxString& path);
+    // The string source takes the text and becomes current; 0.
+    int LoadGcodeString(const wxString& text);
+    // Closes the file when it is the current source (which stays current) and resets the
+    // planner's run; the close's result, else 0.
+    int CloseGcodeFile();
+    // The file executor back at line 0 with nothing executed; 0.
+    int RewindFile();
+    // The reset codes: G-code lines run by the file executor's interpreter at every file load
+    // and reset. They set modal state and parameters; what they queue is dropped. An error
+    // ends them with its text in the error list. 0.
+    void SetResetCodes(const wxString& codes) { reset_codes = codes; }
+    const wxString& GetResetCodes() const { return reset_codes; }
+    int RunResetCodes(const wxString& codes);
+
+    // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
+    // current again and applies its feed rate and spindle speed (nothing on an empty stack).
+    void MachineStatePush();
+    void MachineStatePop();
+    void MachineStateClear() { machine_state_stack.clear(); }
+
+    // The cycle run time: the cycle stopwatch's milliseconds / 100.
+    double GetRunTime() const { return cycle_stopwatch.Time() / 100.0; }
+
+    // Hand-wheel slots 0..11; null for any other slot.
+    static constexpr int kMpgSlotCount = 12;
+    MpgSlot* FindMpgSlot(int slot);
+    // Stores only an axis of -1..11 or 13.
+    void SetMpgAxis(int slot, int axis);
+    // -1 stores 4; 0 and other negatives change nothing.
+    void SetMpgCountsPerDetent(int slot, int counts);
+
+    // Empties the soft-limit extents of the recorded path.
+    void ClearSoftLimits();
+
+    // Starts a dry run that ends at the line: 1 when the state machine took it.
+    int DryRunToLine(int line);
 
     // State tests.
     StateNumber GetState() const;
@@ -144,9 +200,6 @@ public:
     // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
     // is woken). True when it timed out.
     bool WaitSignal(int signal, int mode, double timeout);
-    // Body of the spindle-speed check thread: polls the spindle every 10 ms, at most 60,000
-    // times, and broadcasts the spindle-at-speed condition once it is at speed.
-    void WaitSpindleAtSpeed();
     // Waits on the motion condition until it is broadcast, at most `milliseconds`, or until
     // shutdown.
     void WaitMotionCondition(int milliseconds);
@@ -163,27 +216,18 @@ public:
     // Set to stop the runner before its next command.
     void SetCanonAbort(bool on) { canon_abort = on; }
     bool IsCanonAbort() const { return canon_abort; }
-    // Marks moves with the direction of their Z; it has no setter in this system and is off.
-    bool IsZDirectionMarking() const { return z_direction_marking; }
     bool IsToolChangePending() const { return tool_change_pending; }
     void SetToolChangePending(bool on) { tool_change_pending = on; }
-    // The runner waits for the spindle (TV_CANON_WAIT_SPINDLE) only while this is on; it has
-    // no setter in this system.
-    bool IsWaitForSpindle() const { return wait_for_spindle; }
 
     // Probing: the target of the last probe move, its probe number and the done flag.
     std::array<double, 6> probe_target{};
     int probe_number = 0;
     std::atomic<bool> probe_done{false};
 
-    // Starts the spindle-speed check thread and waits for its broadcast at most
-    // `milliseconds` (or until shutdown); false when the spindle did not reach speed in time.
-    bool WaitForSpindleAtSpeed(int milliseconds);
-
 private:
-    // Wakes every wait of the runner (at shutdown) and waits for running spindle checks.
+    // Wakes every wait of the runner (at shutdown).
     void WakeWaits();
-    void JoinSpindleChecks();
+
 public:
     // Values by id (ControllerValueId, core/ControllerValue.h); see ControllerValues.cpp.
     int GetValue(int id, int index, double* value);
@@ -200,10 +244,30 @@ public:
     // Single block through the file executor; Refused when it refuses, else output 1117
     // follows the state.
     int SetSingleBlock(bool on);
+    // Moves the file run to `line` (clamped to the program's lines): the file executor and the
+    // planner's current block take it, and a line other than the last reported one (or any,
+    // with `force` or after clamping) is announced with MSG_LINE_CHANGED; 0.
+    int SetGcodeLine(int line, bool force);
+    int GetReportedLine() const { return last_reported_line; }
+    // A feed hold, unless bit 0 of #3004 locks it: then the request waits for the unlock and
+    // the error list says why. True when the state machine took the hold.
+    bool FeedHold();
+    bool IsFeedHoldPending() const { return feed_hold_pending; }
+    // Feed-hold lock (bit 0 of #3004); unlocking runs a feed hold that waited for it.
+    void SetFeedHoldEnabled(bool on);
     // Feed-override lock (bit 1 of #3004) and the state's feed-override flag.
     void SetFeedOverrideEnabled(bool on);
     void SetSpindleOverrideEnabled(bool on) { spindle.SetOverrideEnabled(on); }
     int FeatureNotAvailable();
+    // Runs the current program through the file executor's interpreter without motion, so the
+    // machine state is what it would be at a line. Mode 0 or 1 stops once line `target` (an
+    // index) is next and makes it the file executor's current line; other modes scan the whole
+    // program. An error puts "Line N: " and its text into the error list and ends the scan.
+    // The progress counts towards `target` in mode 0, towards the end otherwise. 0.
+    int RunScanToLine(int target, int mode);
+    int GetScanProgress() const { return scan_progress; }
+    // Ends a running scan before its next line (from another thread).
+    void AbortScan() { scan_abort = true; }
 
     // Tool and fixture files (ini documents, one group per tool or fixture). A load remembers
     // the path even when it fails: FileEmpty when the file did not exist (an empty one is
@@ -245,8 +309,6 @@ private:
     std::atomic<bool> enabled{false};
     std::atomic<bool> shutting_down{false};
     std::atomic<bool> canon_abort{false};
-    bool z_direction_marking = false;
-    bool wait_for_spindle = false;
     std::atomic<bool> tool_change_pending{false};
     qlMutex cycle_start_mutex;
     qlCondition cycle_start_condition{&cycle_start_mutex};
@@ -257,14 +319,18 @@ private:
     qlMutex run_mutex;
     qlCondition run_condition{&run_mutex};
     unsigned run_signals = 0;  // under run_mutex
-    qlMutex spindle_speed_mutex;
-    qlCondition spindle_speed_condition{&spindle_speed_mutex};
-    bool spindle_at_speed = false;  // under spindle_speed_mutex
-    std::atomic<int> spindle_checks{0};  // spindle-speed check threads still running
     qlMutex signal_wait_mutex;
     qlCondition signal_wait_condition{&signal_wait_mutex};
     TextQueue error_list;
     ControllerLog log;
+    wxString reset_codes;
+    std::vector<std::unique_ptr<MachineState>> machine_state_stack;
+    wxStopWatch cycle_stopwatch;  // runs from construction
+    std::array<MpgSlot, kMpgSlotCount> mpg_slots;
+    int dry_run_line = -1;
+    int dry_run_mode = 0;
+    std::atomic<int> scan_progress{0};  // percent, of the dry run's run-to-line scan
+    std::atomic<bool> scan_abort{false};
     wxStopWatch uptime_stopwatch;
     wxStopWatch hours_stopwatch;
 
@@ -276,6 +342,8 @@ private:
     wxStopWatch hours_watch;              // #3002
     wxStopWatch uptime_watch;             // #3001, restarted by Init
     int saved_control_word = 0;           // #3004 as it was before the last lock change
+    bool feed_hold_pending = false;       // a feed hold refused by the lock, run at the unlock
+    int last_reported_line = -1;          // the line last announced with MSG_LINE_CHANGED
 
     wxString tool_file_path;     // empty until a tool file is loaded
     wxString fixture_file_path;  // empty until a fixture file is loaded

@@ -1,10 +1,25 @@
 // Controller commands of the interpreters, the run loops and the value interface: work
-// offsets by fixture, single block, the feed-override lock.
+// offsets by fixture, the program line, single block, the feed-hold and feed-override locks,
+// the run-to-line scan.
 #include "core/ApiResult.h"
 #include "core/Controller.h"
 #include "core/FixtureTable.h"
+#include "core/GcodeContainer.h"
 #include "core/GcodeExec.h"
 #include "core/IntValue.h"
+#include "core/ToolPath.h"
+#include "core/Traj.h"
+#include "core/TrajectoryControl.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kFeedHoldLocked = 1;      // bit 0 of #3004
+constexpr int kFeedOverrideLocked = 2;  // bit 1 of #3004
+constexpr int kErrorTextSize = 2048;
+}  // namespace
 
 int Controller::GetFixtureOffset(const MachineState* state, int fixture, int axis, double* value)
 {
@@ -22,6 +37,24 @@ int Controller::SetFixtureOffset(MachineState* state, int fixture, int axis, dou
     return ApiResult::Ok;
 }
 
+int Controller::SetGcodeLine(int line, bool force)
+{
+    const int count = file_source.GetLineCount();
+    if (line >= count) {
+        line = count - 1;
+        force = true;
+    }
+    line = std::max(line, 0);
+    file_exec->SetCurrentLine(line);
+    if (line == 0) file_exec->SetLastExecutedLine(-1);
+    if (TrajBlock* block = trajectory->GetTraj()->GetCurrentBlock()) block->state.line_number = line;
+    if (line != last_reported_line || force) {
+        last_reported_line = line;
+        SendMsg(MSG_LINE_CHANGED, line, IsFileRunning() ? 1 : 0);
+    }
+    return ApiResult::Ok;
+}
+
 int Controller::SetSingleBlock(bool on)
 {
     if (file_exec->SetSingleBlock(on) != ApiResult::Ok) return ApiResult::Refused;
@@ -29,9 +62,32 @@ int Controller::SetSingleBlock(bool on)
     return ApiResult::Ok;
 }
 
+bool Controller::FeedHold()
+{
+    if (TruncateClamped(current_state->parameters[3004]) & kFeedHoldLocked) {
+        feed_hold_pending = true;
+        SetLastError("Feed Hold disabled by CNTL2");
+        return false;
+    }
+    if (PostEvent(evtFeedHold, __FILE__, __LINE__) != 1) return false;
+    feed_hold_pending = false;
+    return true;
+}
+
+void Controller::SetFeedHoldEnabled(bool on)
+{
+    double& controlWord = current_state->parameters[3004];
+    if (!on) {
+        saved_control_word = TruncateClamped(controlWord);
+        controlWord = saved_control_word | kFeedHoldLocked;
+        return;
+    }
+    controlWord = saved_control_word & ~kFeedHoldLocked;
+    if (feed_hold_pending) FeedHold();
+}
+
 void Controller::SetFeedOverrideEnabled(bool on)
 {
-    constexpr int kFeedOverrideLocked = 2;  // bit 1 of #3004
     double& controlWord = current_state->parameters[3004];
     saved_control_word = TruncateClamped(controlWord);
     controlWord = on ? saved_control_word & ~kFeedOverrideLocked : saved_control_word | kFeedOverrideLocked;
@@ -42,4 +98,52 @@ void Controller::SetFeedOverrideEnabled(bool on)
 int Controller::FeatureNotAvailable()
 {
     return SetLastError("Feature not avalable");
+}
+
+int Controller::RunScanToLine(int target, int mode)
+{
+    GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
+    GcodeContainer* program = current_source;
+    if (!interp || !program) return ApiResult::Ok;
+    // The generation worker drives the same interpreter, layer and machine state.
+    if (tool_path) tool_path->StopGeneration();
+
+    const bool stopsAtTarget = mode == 0 || mode == 1;
+    const int total = mode != 0 ? program->GetLineCount() : target;
+    SetToolPathGenerating(true);
+    scan_abort = false;
+    scan_progress = 0;
+    if (trajectory) trajectory->display_reset = true;
+    Canon* layer = file_exec->GetCanon();
+    layer->Clear();
+    file_exec->AttachProgram(program);
+
+    wxString text;
+    for (int line = 0; !scan_abort && program->GetLine(line, text) == 0;) {
+        const int result = interp->execute_line(text, line, false, program->GetActiveNumber());
+        if (result == GCodeInterpreter::kJump) {
+            line = interp->goto_line;
+            continue;
+        }
+        layer->Clear();  // the scan moves nothing
+        if (result == GCodeInterpreter::kProgramEnd) break;
+        if (!IsLineResultSuccess(result)) {
+            char message[kErrorTextSize] = {};
+            interp->get_error_text(result, message, kErrorTextSize);
+            // Lowered first: while a toolpath is being generated the error list keeps no text.
+            SetToolPathGenerating(false);
+            SetLastError(wxString::Format("Line %d: ", line + 1) + Canon::Decode(message));
+            break;
+        }
+        ++line;
+        if (stopsAtTarget && line == target) {
+            file_exec->SetCurrentLine(line);
+            break;
+        }
+        if (total > 0) scan_progress = std::min(line * 100 / total, 100);
+    }
+    program->ClearCallStack();
+    scan_progress = 100;
+    SetToolPathGenerating(false);
+    return ApiResult::Ok;
 }

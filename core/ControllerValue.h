@@ -16,7 +16,7 @@ enum ControllerValueId : int {
     CV_DISPLAY_INDEX = 2011,      // read: the planner block's move tag; write: the toolpath's display index
     CV_FEED_OVERRIDE = 2013,      // fraction, 1.0 = 100 %
     CV_INTERP_POSITION = 2014,    // index: axis 0..5 (#5001 + axis); read only
-    CV_LINE_NUMBER = 2015,        // current program line; read only until the program sources join
+    CV_LINE_NUMBER = 2015,        // current program line; a write moves the file run (SetGcodeLine)
     CV_LINE_COUNT = 2016,         // not kept until the program sources join
     CV_PARAMETER = 2017,          // index: # parameter number
     CV_GENERATED_PERCENT = 2018,  // toolpath generation progress; read only

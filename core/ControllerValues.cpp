@@ -115,12 +115,12 @@ int Controller::GetValue(int id, int index, double* value)
         if (status != ApiResult::Ok) return status;
         break;
     }
-    case CV_GENERATED_PERCENT: result = tool_path->GetProgress(); break;
+    case CV_GENERATED_PERCENT: result = tool_path->GetGeneratedPercent(); break;
     case CV_OPTIONAL_STOP: result = optional_stop ? 1.0 : 0.0; break;
     case CV_GENERATING: result = IsGeneratingToolPath() ? 1.0 : 0.0; break;
     case CV_RAPID_OVERRIDE: result = planner.GetRapidOverride(); break;
     case CV_SINGLE_BLOCK: result = planner.IsSingleBlock() ? 1.0 : 0.0; break;
-    case CV_FOLLOW_MODE: result = tool_path->IsFollowMode() ? 1.0 : 0.0; break;
+    case CV_FOLLOW_MODE: result = tool_path->GetFollowMode() ? 1.0 : 0.0; break;
     case CV_OUTPUT: return ApiResult::Ok;
     case CV_TOOL_OFFSET:
         if (index < 0 || index > 6) return ApiResult::BadValueIndex;
@@ -165,6 +165,7 @@ int Controller::SetValue(int id, int index, double value)
         return ApiResult::Ok;
     case CV_RAPID_OVERRIDE: return IsOverride(value) ? planner.SetRapidOverride(value) : ApiResult::BadArgument;
     case CV_SINGLE_BLOCK: return SetSingleBlock(value != 0.0);
+    case CV_LINE_NUMBER: return SetGcodeLine(TruncateClamped(value), false);
     case CV_FOLLOW_MODE: tool_path->SetFollowMode(value == 1.0); return ApiResult::Ok;
     case CV_AXIS_SCALE:
         if (!IsAxis(index)) return ApiResult::BadValueIndex;

@@ -2,15 +2,10 @@
 // or tests the shutdown flag, so a run loop never outlives its controller.
 #include "core/Controller.h"
 
-#include <wx/thread.h>
-
 #include <chrono>
-#include <thread>
 
 namespace {
 constexpr int kWaitSliceMs = 100;  // open-ended waits look at shutdown this often
-constexpr int kSpindlePolls = 60000;
-constexpr int kSpindlePollMs = 10;
 constexpr int kSignalWaitResult = 5399;
 constexpr int kTotalParts = 6712;
 constexpr int kPartsCount = 3901;
@@ -77,60 +72,6 @@ bool Controller::WaitSignal(int signal, int mode, double timeout)
     return timedOut;
 }
 
-void Controller::WaitSpindleAtSpeed()
-{
-    for (int poll = 0; poll < kSpindlePolls && !shutting_down; ++poll) {
-        if (spindle.IsAtSpeed(spindle.GetAtSpeedPercent())) {
-            qlMutexLocker lock(&spindle_speed_mutex);
-            spindle_at_speed = true;
-            spindle_speed_condition.Broadcast();
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSpindlePollMs));
-    }
-}
-
-namespace {
-class spindleSpeedCheckThread : public wxThread {
-public:
-    spindleSpeedCheckThread(Controller* controller, std::atomic<int>& running)
-        : wxThread(wxTHREAD_DETACHED), controller(controller), running(running)
-    {
-        ++running;
-    }
-
-protected:
-    ExitCode Entry() override
-    {
-        controller->WaitSpindleAtSpeed();
-        return 0;
-    }
-    // The controller's shutdown waits for this count before it goes.
-    void OnExit() override { --running; }
-
-private:
-    Controller* controller;
-    std::atomic<int>& running;
-};
-}  // namespace
-
-bool Controller::WaitForSpindleAtSpeed(int milliseconds)
-{
-    // Holding the mutex while the thread starts keeps its broadcast after the wait begins.
-    qlMutexLocker lock(&spindle_speed_mutex);
-    spindle_at_speed = false;
-    auto* check = new spindleSpeedCheckThread(this, spindle_checks);
-    if (check->Run() != wxTHREAD_NO_ERROR) {
-        delete check;
-        --spindle_checks;
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!spindle_at_speed && !shutting_down && std::chrono::steady_clock::now() < deadline)
-        spindle_speed_condition.WaitUntil([this] { return spindle_at_speed || shutting_down.load(); }, kWaitSliceMs);
-    return spindle_at_speed;
-}
-
 void Controller::WaitMotionCondition(int milliseconds)
 {
     qlMutexLocker lock(&motion_mutex);
@@ -175,14 +116,8 @@ void Controller::WakeWaits()
     // Every wait tests the shutdown flag; the broadcasts only make them see it at once.
     for (auto [mutex, condition] : {std::pair{&cycle_start_mutex, &cycle_start_condition},
                                     std::pair{&motion_mutex, &motion_condition}, std::pair{&run_mutex, &run_condition},
-                                    std::pair{&signal_wait_mutex, &signal_wait_condition},
-                                    std::pair{&spindle_speed_mutex, &spindle_speed_condition}}) {
+                                    std::pair{&signal_wait_mutex, &signal_wait_condition}}) {
         qlMutexLocker lock(mutex);
         condition->Broadcast();
     }
-}
-
-void Controller::JoinSpindleChecks()
-{
-    while (spindle_checks > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kSpindlePollMs));
 }

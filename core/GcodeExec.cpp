@@ -3,12 +3,45 @@
 #include "core/ApiResult.h"
 #include "core/Controller.h"
 #include "core/IntValue.h"
+#include "core/GcodeContainer.h"
 #include "core/TrajectoryControl.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
+#include "core/interp/MillInterpreter.h"
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
-    : controller(owner), trajectory(trajectoryControl), machine_state(current), mdi(isMdi)
+    : controller(owner), trajectory(trajectoryControl), machine_state(current), mdi(isMdi),
+      source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
+      canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
+    // The mill dialect serves every machine type until the lathe, knife and printer dialects
+    // are built.
+    SetInterpreter(std::make_unique<MillInterpreter>(owner, canon.get(), source, &owner->CurrentState()));
+    const GcodeDefaults& defaults = owner->gcode_defaults;
+    interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
+                                  defaults.rollover_c);
+}
+
+GcodeExec::~GcodeExec() = default;
+
+void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
+{
+    interpreter = std::move(dialect);
+    if (interpreter) interpreter->line_maps = source->GetLineMaps();
+}
+
+void GcodeExec::AttachProgram(GcodeContainer* program)
+{
+    interpreter->line_maps = program->GetLineMaps();
+    interpreter->source = program;
+    program->ClearSubs();
+}
+
+void GcodeExec::Rewind()
+{
+    current_line = 0;
+    last_executed_line = -1;
 }
 
 int GcodeExec::SetSingleBlock(bool on)

@@ -30,8 +30,8 @@ MachineState& MachineState::operator=(const MachineState& other)
 
 void MachineState::FixPointers()
 {
-    // Pinned: the pointed-to pages are this record's alone, in every copy too.
-    const auto p = [this](int number) { return parameters.Pin(std::size_t(number)); };
+    // Held parameters: their storage is this record's alone, in every copy too.
+    const auto p = [this](int number) { return &parameters[std::size_t(number)]; };
     for (int axis = 0; axis < 6; ++axis) {
         common_offset[axis] = p(5201 + axis);
         shift_offset[axis] = p(5110 + axis);

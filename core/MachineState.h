@@ -5,10 +5,11 @@
 // Those pointers are re-seated by every construction, copy and assignment, so a copy never
 // designates another record's storage.
 //
-// The parameters and the tool descriptions are kept on the heap, so a record on a thread's
-// stack stays small, and copies share them until one side writes (the interpreter copies its
-// record before every line and into every queued command). Other names of a member, where the
-// controller code knows it by one, are noted beside it.
+// The parameters (all but those the pointers designate and the words of a line) and the tool
+// descriptions are kept on the heap, so a record on a thread's stack stays small, and copies
+// share them until one side writes (the interpreter copies its record before every line and
+// into every queued command). Other names of a member, where the controller code knows it by
+// one, are noted beside it.
 #include "core/ParameterBlock.h"
 #include "core/interp/GCodeBlock.h"
 

@@ -1,72 +1,73 @@
 #include "core/ParameterBlock.h"
 
-ParameterBlock::ParameterBlock()
+ParameterBlock::ParameterBlock() : table(new Table)
 {
-    for (Page*& page : pages) page = new Page;
+    for (Page*& page : table->pages) page = new Page;
 }
 
-ParameterBlock::ParameterBlock(const ParameterBlock& other) : pinned(other.pinned)
+ParameterBlock::ParameterBlock(const ParameterBlock& other) : table(other.table), held(other.held)
 {
-    for (int i = 0; i < kPageCount; ++i) {
-        Page* page = other.pages[i];
-        if (pinned[i]) {
-            pages[i] = new Page(page->values);
-        } else {
-            page->references.fetch_add(1, std::memory_order_relaxed);
-            pages[i] = page;
-        }
-    }
+    table->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 ParameterBlock& ParameterBlock::operator=(const ParameterBlock& other)
 {
-    if (this == &other) return *this;
-    pinned |= other.pinned;
-    for (int i = 0; i < kPageCount; ++i) {
-        Page* page = other.pages[i];
-        if (pinned[i]) {
-            // Copied into this block's own page, which keeps its address.
-            Page* own = pages[i]->references.load(std::memory_order_acquire) == 1 ? pages[i] : Unshare(std::size_t(i));
-            own->values = page->values;
-        } else if (pages[i] != page) {
-            page->references.fetch_add(1, std::memory_order_relaxed);
-            Release(pages[i]);
-            pages[i] = page;
-        }
+    held = other.held;
+    if (table != other.table) {
+        other.table->references.fetch_add(1, std::memory_order_relaxed);
+        Release(table);
+        table = other.table;
     }
     return *this;
 }
 
 ParameterBlock::~ParameterBlock()
 {
-    for (Page* page : pages) Release(page);
-}
-
-double* ParameterBlock::Pin(std::size_t number)
-{
-    double* address = &(*this)[number];
-    pinned.set(number / kPageSize);
-    return address;
+    Release(table);
 }
 
 bool ParameterBlock::IsShared(std::size_t number) const
 {
-    return pages[number / kPageSize]->references.load(std::memory_order_acquire) != 1;
+    if (IsHeld(number)) return false;
+    return table->references.load(std::memory_order_acquire) != 1 ||
+           table->pages[number / kPageSize]->references.load(std::memory_order_acquire) != 1;
 }
 
 bool ParameterBlock::operator==(const ParameterBlock& other) const
 {
-    for (int i = 0; i < kPageCount; ++i)
-        if (pages[i] != other.pages[i] && pages[i]->values != other.pages[i]->values) return false;
+    if (held != other.held) return false;
+    if (table == other.table) return true;
+    // A held parameter's place in a page is never written, so it is 0.0 in every page.
+    for (int i = 0; i < kPageCount; ++i) {
+        const Page* mine = table->pages[i];
+        const Page* theirs = other.table->pages[i];
+        if (mine != theirs && mine->values != theirs->values) return false;
+    }
     return true;
 }
 
-ParameterBlock::Page* ParameterBlock::Unshare(std::size_t index)
+void ParameterBlock::UnshareTable()
 {
-    Page* own = new Page(pages[index]->values);
-    Release(pages[index]);
-    pages[index] = own;
+    Table* own = new Table;
+    own->pages = table->pages;
+    for (Page* page : own->pages) page->references.fetch_add(1, std::memory_order_relaxed);
+    Release(table);
+    table = own;
+}
+
+ParameterBlock::Page* ParameterBlock::UnsharePage(std::size_t index)
+{
+    Page* own = new Page(table->pages[index]->values);
+    Release(table->pages[index]);
+    table->pages[index] = own;
     return own;
+}
+
+void ParameterBlock::Release(Table* table)
+{
+    if (table->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    for (Page* page : table->pages) Release(page);
+    delete table;
 }
 
 void ParameterBlock::Release(Page* page)

@@ -2,19 +2,22 @@
 // The toolpath recorder of one controller. It is created with the controller and its
 // trajectory control. During a generation the canonical runner hands it every motion, which
 // becomes a display record in the controller's display file; afterwards the GUI thread turns
-// the records into vertex arrays for the tool-path windows. The generation worker and the
-// windows join it when they are built.
+// the records into vertex arrays for the tool-path windows, which join it when they are
+// built.
 #include "core/qlThread.h"
 #include "core/toolpath/ToolPathArrays.h"
 #include "core/toolpath/ToolPathDisplayFile.h"
 #include "core/toolpath/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPathRenderData.h"
+#include "core/toolpath/ToolPathWindowArray.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Controller;
@@ -30,6 +33,33 @@ public:
     ~ToolPath();
     ToolPath(const ToolPath&) = delete;
     ToolPath& operator=(const ToolPath&) = delete;
+
+    // Generation, asked for on the GUI thread. A worker thread runs the controller's current
+    // program through the file executor's interpreter and the canonical runner in display
+    // mode; every motion becomes a display record. Nothing signals the end: the progress
+    // reaches 100, and the path-ready flag rises when no line failed and no abort came.
+
+    // Starts a worker. While one runs, the request is remembered and the worker generates
+    // once more after its current run, so the latest program is always the one generated.
+    void Generate();
+    // Raises the controller's generating flag, then Generate; 0.
+    int RequestGenerate();
+    // Asks a running worker to stop before its next line and forgets a remembered request; 0.
+    int GenerateAbort();
+    // Aborts a running worker and waits for its end: called before the program it reads is
+    // replaced or closed, and before the recorder goes.
+    void StopGeneration();
+    // Waits for the worker's end, a remembered request included.
+    void WaitForGeneration();
+    // A worker exists and has not ended.
+    bool IsGenerating() const;
+    // 0..100 of the running or last generation.
+    int GetGeneratedPercent() const { return progress; }
+    // A generation is running: the GUI side keeps away from the records.
+    bool IsBusy() const { return busy; }
+    // The follow mode of the windows (value id 2037).
+    bool GetFollowMode() const { return follow_mode; }
+    void SetFollowMode(bool on) { follow_mode = on; }
 
     // Display records.
 
@@ -74,6 +104,36 @@ public:
     bool IsBufferInUse() const { return buffer_in_use; }
     void ResetTrail();
 
+    // Tool-path windows, on the GUI thread. A window is keyed by the id of its host window
+    // (wxWindow::GetId); lookups take the first window on that host.
+
+    // Places a window for the controller's machine type into the host window; the first
+    // window makes the shared GL context. 0; -39 when no window has that id; -18 (and an
+    // error-list entry) when no GL context can be made.
+    int CreateToolPathWindow(int hostId);
+    // Destroys the first window on the host; after the last one the arrays and the context
+    // go too (the next generation rebuilds them). 0, also when no window matched.
+    int DeleteToolPathWindow(int hostId);
+    // Under the lock: rebuilds the arrays when a generation has finished (once the context
+    // can be made current on a shown canvas), fills the render block and renders the window
+    // on the host. 0, or the rebuild's error; 0 at once while a rebuild runs.
+    int UpdateToolPathWindow(int hostId);
+    // The window's view preset or zoom factor: 0, -39 when no window is on the host; 0 at
+    // once while a rebuild runs.
+    int SetView(int hostId, int view);
+    int SetZoom(int hostId, double zoom);
+    // Mouse-click signalling through every window: the last window's answer (0 with none).
+    int SetSignalMouseClicks(bool on);
+    // The first window that answers 0 gives the flag; else the last answer (0 with none).
+    int IsSignalMouseClicks(bool& on) const;
+    // The recorded press or release of the first window that has one; else the last answer
+    // (0 with no window, outputs untouched).
+    int GetLeftMouseDn(double& x, double& y, double& z) const;
+    int GetLeftMouseUp(double& x, double& y, double& z) const;
+    int GetWindowCount() const { return static_cast<int>(windows.windows.size()); }
+    ToolPathWindow* FindToolPathWindow(int hostId) const { return windows.Find(hostId); }
+    wxGLContext* GetContext() const { return windows.context.get(); }
+
     // Flags shared with the generation worker.
     bool IsPathReady() const { return path_ready; }
     void SetPathReady(bool on) { path_ready = on; }
@@ -82,19 +142,22 @@ public:
     // The recorder's lock: the worker holds it for each record, the GUI side for each update.
     qlMutex& GetMutex() { return mutex; }
 
-    void SetFollowMode(bool on) { follow_mode = on; }
-    bool IsFollowMode() const { return follow_mode; }
-    // Percent of the running or last generation; the generation worker writes it.
-    int GetProgress() const { return progress; }
-
 private:
+    // The worker's body: generations until no request is left.
+    int Entry();
+    void RunGeneration();
+
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
     void ResetDisplay();
-    void ApplyToolOffsets(int tool, double end[6], double centre[3], const double normal[3]) const;
+    void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    // Window calls keep away while the arrays are rebuilt.
+    bool IsDrawingBlocked() const;
+    std::vector<int> ContainerLineCounts() const;
+    void FreeArrays();
     void UploadVertices();
 
     Controller* controller;
@@ -109,14 +172,25 @@ private:
 
     ToolPathArrays arrays;
     std::vector<const int*> line_table_rows;  // the render block's view of the line tables
+    std::vector<int> line_table_lengths;
     unsigned int buffer_name = 0;
     bool buffer_wanted = true;
     bool buffer_in_use = false;
     int vertex_count = 0;  // also once the vertices live in the buffer object
     ToolPathRenderData render;
+    ToolPathWindowArray windows;  // after the render block, which the canvases point at
 
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};
     std::atomic<bool> follow_mode{false};
+
+    // Generation state: the worker, whether it runs and whether a request waits for it, all
+    // under generation_mutex; the flags the GUI thread reads while the worker runs.
+    mutable std::mutex generation_mutex;
+    std::thread worker;
+    bool running = false;
+    bool pending = false;
+    std::atomic<bool> abort_requested{false};
     std::atomic<int> progress{0};
+    std::atomic<bool> busy{false};
 };

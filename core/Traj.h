@@ -32,14 +32,23 @@ public:
     // The block at the head of the look-ahead queue, or null when the queue is empty.
     TrajBlock* GetCurrentBlock() { return nullptr; }
 
-    // Overrides as fractions (1.0 = 100 %).
+    bool IsSingleBlock() const { return single_block; }
+    void SetSingleBlock(bool on) { single_block = on; }
+
+    // Overrides as fractions (1.0 = 100 %), applied to every queued block; nothing is queued
+    // until motion planning is built, so they are only stored.
     double GetFeedOverride() const { return feed_override; }
     double GetRapidOverride() const { return rapid_override; }
     int SetFeedOverride(double fraction) { feed_override = fraction; return 0; }
     int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
-
-    bool IsSingleBlock() const { return single_block; }
-    void SetSingleBlock(bool on) { single_block = on; }
+    // Applies the stored overrides to the queued blocks again.
+    int ResyncOverrides() { return 0; }
+    // Moves the jog channel by the distance with the slot's rate and acceleration; 0. The jog
+    // channel joins when motion planning is built.
+    int MpgMoveCounts(double /*distance*/, int /*slot*/) { return 0; }
+    // Back to the start of a run: the run position and the queue state. Nothing is queued
+    // until motion planning is built.
+    int ResetRun() { return 0; }
 
 private:
     bool cv_angle_stop_enabled = false;
@@ -47,7 +56,7 @@ private:
     bool cv_distance_enabled = false;
     std::array<double, 6> position{};
     bool single_block = false;
-    int dwell_count = 0;
     double feed_override = 1.0;
     double rapid_override = 1.0;
+    int dwell_count = 0;
 };

@@ -103,3 +103,120 @@ TV_API int tvToolGetSelected(int inst, int* tool);
 // Fixtures (work offsets) G54..G59 and G54.1 P1..P39.
 TV_API int tvFixtureLoadFile(int inst, const char* path);  // -6: created empty
 TV_API int tvFixtureSaveFile(int inst);                    // -8: no file loaded; -41: not written
+// Programs and run control. Loading or closing a program ends a running toolpath generation
+// first; ask for a new generation afterwards.
+TV_API int tvCntlLoadGcodeFile(int inst, const char* path);  // -18 outside Idle; -5..-9, -33 open failures
+TV_API int tvCntlLoadGcodeString(int inst, const char* text);
+TV_API int tvCntlCloseGCodeFile(int inst);
+TV_API int tvCntlRewindFile(int inst);  // -18 outside Idle
+TV_API int tvCntlGetGcodeLine(int inst, int line, char* buffer, int len);  // -2: no such line
+TV_API int tvCntlGetState(int inst, int* state);
+TV_API int tvCntlGetStateName(int inst, int state, char* buffer, int len);  // -25: no name
+TV_API int tvCntlIsInCycle(int inst, int* flag);
+TV_API int tvCntlConfigStart(int inst);  // -25: event not taken
+TV_API int tvCntlConfigStop(int inst);   // -25: event not taken
+TV_API int tvCntlMachineStatePush(int inst);
+TV_API int tvCntlMachineStatePop(int inst);
+TV_API int tvCntlMachineStateClear(int inst);
+TV_API int tvCntlSetResetCodes(int inst, const char* codes);
+TV_API int tvCntlReset(int inst);
+TV_API int tvCntlGetFRO(int inst, double* percent);
+TV_API int tvCntlSetFRO(int inst, double percent);  // -18 while #3004 bit 1 locks it
+TV_API int tvCntlGetRRO(int inst, double* percent);
+TV_API int tvCntlSetRRO(int inst, double percent);
+TV_API int tvCntlGetDiaMode(int inst, int* flag);
+TV_API int tvCntlSetDiaMode(int inst, int flag);
+TV_API int tvCntlGetUnitsCurrent(int inst, int* units);  // 200 inch, 210 mm
+TV_API int tvCntlGetUnitsDefault(int inst, int* units);
+TV_API int tvCntlGetModalGroup(int inst, int group, double* value);  // group 0..25
+
+// The interpreter's modal data, 240 bytes, little-endian.
+struct InterpreterData {
+    double modal[25];       // #4001 to #4025
+    double feed_rate;       // #2134
+    double spindle_speed;   // #2132 in G97, else #2131
+    int spindle_direction;  // 1 stopped, 2 clockwise, 3 counter-clockwise
+    int mist;               // 0 or 1
+    int flood;              // 0 or 1
+    int selected_tool;      // #2031
+    int length_offset_tool; // #2032
+    int d_number;           // #2028
+};
+TV_API int tvCntlGcodeInterpGetData(int inst, InterpreterData* data);
+TV_API int tvCntlGetCoolantDelay(int inst, double* delay);
+TV_API int tvCntlSetCoolantDelay(int inst, double delay);
+TV_API int tvCntlGetMistDelay(int inst, double* delay);
+TV_API int tvCntlSetMistDelay(int inst, double delay);
+TV_API int tvCntlGetRunTime(int inst, double* time);
+TV_API int tvCtrlGetRunTime(int inst, double* time);  // the same as tvCntlGetRunTime
+TV_API int tvCntlGetCwd(int inst, char* buffer, int len);
+TV_API int tvCntlGetTorvoDir(int inst, char* buffer, int len);
+TV_API int tvCntlProbeFileOpen(int inst, const char* fileName, const char* format, int append);
+TV_API int tvCntlProbeFileClose(int inst);
+
+// Toolpath generation and display settings. A generation runs on a worker thread: poll
+// tvToolPathGeneratedPercent (100 at the end); errors go to the error list as "Line N: ...".
+// A request while a worker runs is carried out after it.
+TV_API int tvToolPathGenerate(int inst);  // -18 during a file run outside macro hold
+TV_API int tvToolPathGenerateAbort(int inst);
+TV_API int tvToolPathGeneratedPercent(int inst, double* percent);
+TV_API int tvToolPathGetGenerating(int inst, int* flag);
+// A pointer to display record `line` (68 bytes, read-only, valid until the next generation);
+// -11 when there is none. With only `size` given, the size alone.
+TV_API int tvToolPathGetExecution(int inst, int line, void** record, int* size);
+TV_API int tvToolPathSetBackColor(int inst, int top, int bottom);  // colours: red | green << 8 | blue << 16
+TV_API int tvToolPathGetBackColor(int inst, unsigned* top, unsigned* bottom);
+TV_API int tvToolPathSetPathColor(int inst, int rapid, int line, int arc, int highlight);
+TV_API int tvToolPathGetPathColor(int inst, unsigned* rapid, unsigned* line, unsigned* arc, unsigned* highlight);
+TV_API int tvToolPathSetAxisColor(int inst, int axis, int limit);
+TV_API int tvToolPathGetAxisColor(int inst, unsigned* axis, unsigned* limit);
+TV_API int tvToolPathSetDrawLimits(int inst, int flag);
+TV_API int tvToolPathGetDrawLimits(int inst, int* flag);
+TV_API int tvToolPathSetFollowMode(int inst, int mode);  // on exactly for 1
+TV_API int tvToolPathGetFollowMode(int inst, int* mode);
+
+// Hand-wheel slots 0..11 (-2 otherwise).
+TV_API int tvMpgSetAxis(int inst, int mpg, int axis);  // axis -1..11, or 13 the jog channel
+TV_API int tvMpgGetAxis(int inst, int mpg, int* axis);
+TV_API int tvMpgSetInc(int inst, int mpg, double increment);  // -1: the axis's own increment
+TV_API int tvMpgGetInc(int inst, int mpg, double* increment);  // -13 for -1
+TV_API int tvMpgSetAccel(int inst, int mpg, double accel);
+TV_API int tvMpgGetAccel(int inst, int mpg, double* accel);
+TV_API int tvMpgSetRate(int inst, int mpg, double rate);
+TV_API int tvMpgGetRate(int inst, int mpg, double* rate);
+TV_API int tvMpgSetCountsPerDetent(int inst, int mpg, int counts);  // -1 stores 4, 0 is ignored
+TV_API int tvMpgGetCountsPerDetent(int inst, int mpg, int* counts);
+TV_API int tvMpgMoveCounts(int inst, int mpg, int delta);  // -18 while the machine is not enabled
+
+// Soft limits.
+TV_API int tvSoftLimitSetState(int inst, int axis, int state);  // -13: no such value
+TV_API int tvSoftLimitGetState(int inst, int axis, int* state);  // -13: no such value
+TV_API int tvSoftLimitMaxMinsClear(int inst);
+
+// Waits for input `signal` (1..64, 1050..1113): mode 0 reads it, 1 and 2 wait for a change,
+// 3 for on, 4 for off; timeout in seconds, 0 without limit. -31 machine not enabled, -40 timed out.
+TV_API int tvSignalWait(int inst, int signal, int mode, double timeout);
+
+// Starts a dry run to the line; -18 when the state machine does not take it.
+TV_API int tvCntlDryRunToEntity(int inst, int line);
+
+// Tool-path windows. A host window is passed as its wxWidgets window id (wxWindow::GetId); the
+// core places a panel with an OpenGL canvas over its client area (the host keeps owning its
+// window; the core owns panel and canvas until tvToolPathDelete or tvCntlCleanup). GUI thread
+// only. The canvas follows the machine type at creation: lathe (1, 2), knife (3), else mill.
+TV_API int tvToolPathCreate(int inst, int hostWindowId);  // -39: no window has that id; -18: no GL context
+TV_API int tvToolPathDelete(int inst, int hostWindowId);  // 0 also for a host without window
+// Rebuilds the arrays after a generation, follows the host's size and draws; call it from a
+// timer. 0 while busy; -11 when the rebuild finds no program or no record.
+TV_API int tvToolPathUpdate(int inst, int hostWindowId);
+// View 0 top, 1 bottom, 2 Y+, 3 Y-, 4 isometric, 5 home (others change nothing); -39 for a
+// host without window.
+TV_API int tvToolPathSetView(int inst, int hostWindowId, int view);
+TV_API int tvToolPathSetZoom(int inst, int hostWindowId, double zoom);
+// While signalling is on, a left click records its world X and Y instead of turning the view;
+// the getters answer -11 until a press is recorded, and on a lathe window. Switching forgets
+// the recorded click.
+TV_API int tvToolPathSetSignalMouseClicks(int inst, int flag);
+TV_API int tvToolPathIsSignalMouseClicks(int inst, int* flag);
+TV_API int tvToolPathGetLeftMouseDn(int inst, double* x, double* y, double* z);  // z is 0
+TV_API int tvToolPathGetLeftMouseUp(int inst, double* x, double* y, double* z);

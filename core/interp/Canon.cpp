@@ -15,9 +15,6 @@
 namespace {
 // Layers alive in the process; a new layer is named after the count it finds.
 std::atomic<int> layers_alive{0};
-// The Z of the last rapid queued by any layer. Layers of several controllers run on their
-// own threads, so it is an atomic rather than a plain shared double.
-std::atomic<double> last_rapid_z{0.0};
 
 constexpr int kGroupSpindleMode = 13;   // #4013: 960 is G96 constant surface speed
 constexpr double kConstantSurfaceSpeed = 960.0;
@@ -40,11 +37,6 @@ Canon::~Canon()
 {
     layers_alive.fetch_sub(1);
     Clear();
-}
-
-double Canon::GetCurrentZ()
-{
-    return last_rapid_z.load();
 }
 
 wxString Canon::Decode(std::string_view text)
@@ -94,18 +86,9 @@ void Canon::WaitForMotion() const
     }
 }
 
-void Canon::CheckZThreshold(double z)
-{
-    if (!controller || !controller->IsZDirectionMarking()) return;
-    const double current = machine_state && machine_state->position_z ? *machine_state->position_z : 0.0;
-    const int code = z > current ? TV_CANON_Z_ABOVE : z < current ? TV_CANON_Z_BELOW : 0;
-    queue.push_back(std::make_unique<CanonCommand>(code, nullptr, std::initializer_list<double>{z}));
-}
-
 void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
                          int index, int kind)
 {
-    CheckZThreshold(z);
     Push(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index), double(kind),
                                   MoveTag()});
 }
@@ -113,7 +96,6 @@ void Canon::StraightFeed(double x, double y, double z, double a, double b, doubl
 void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
                              int index)
 {
-    CheckZThreshold(z);
     Push(TV_CANON_STRAIGHT_TRAVERSE,
          {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
     last_rapid_z = z;
@@ -127,7 +109,6 @@ void Canon::SetFeedRate(double feed)
 void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
                     double axisEnd, double a, double b, double c, int mask, int system, int index)
 {
-    CheckZThreshold(axisEnd);
     Push(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
                              double(mask), double(system), double(index), MoveTag()});
 }
@@ -324,16 +305,17 @@ void Canon::ReturnSub(int line)
     Push(TV_CANON_SUB_RETURN, {double(line)});
 }
 
-void Canon::RunMacro(std::string_view macroName, const std::array<double, 8>& v)
+int Canon::RunMacro(std::string_view macroName, const std::array<double, 8>& v)
 {
     CanonCommand& command = Push(TV_CANON_MACRO, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     command.SetText(Decode(macroName));
     CallMacroHook(command);
+    return kNoMacro;
 }
 
-void Canon::RunMCodeMacro(int mCode, const std::array<double, 8>& values)
+int Canon::RunMCodeMacro(int mCode, const std::array<double, 8>& values)
 {
-    RunMacro("m" + std::to_string(mCode), values);
+    return RunMacro("m" + std::to_string(mCode), values);
 }
 
 void Canon::StraightProbe(double x, double y, double z, double a, double b, double c, int probe)

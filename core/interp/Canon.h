@@ -33,6 +33,11 @@ public:
     // Segment kinds of straight feeds.
     static constexpr int kFeedKind = 1;
     static constexpr int kTapFeedKind = 5;
+    // The answer of the macro operations when no macro took the call: this program runs no
+    // macro scripts, so the interpreter acts on the code itself.
+    static constexpr int kNoMacro = -33;
+    // The longest dwell a program may ask for; the runner never waits longer.
+    static constexpr double kMaxDwellSeconds = 86400.0;
 
     // The controller may be null (a layer without hooks: immediate effects on the controller
     // are skipped); the state is the interpreter's and is not owned.
@@ -114,9 +119,6 @@ public:
     void CssOn();
     void CssOff();
     void CycleCancel();
-    // With the controller's Z-direction marking on: a command (without state copy) marking
-    // whether the move's Z is above (133), below (134) or equal to (code 0) the current Z.
-    void CheckZThreshold(double z);
     void Queue135(double v1, double v2, double v3, double v4, double v5, double v6);
     void UpdateCssLimit();
     void TapStart(bool alternate);
@@ -135,8 +137,9 @@ public:
     void CallSubFile(std::string_view fileName, int repeat, int label, const double* arguments,
                      const int* flags);
     void ReturnSub(int line);
-    void RunMacro(std::string_view name, const std::array<double, 8>& values);
-    void RunMCodeMacro(int mCode, const std::array<double, 8>& values);
+    // Both answer kNoMacro.
+    int RunMacro(std::string_view name, const std::array<double, 8>& values);
+    int RunMCodeMacro(int mCode, const std::array<double, 8>& values);
     void StraightProbe(double x, double y, double z, double a, double b, double c, int probe);
     void Queue551(double z);
     void ProgramRewind();
@@ -164,8 +167,8 @@ public:
     // Read-back after probing.
     double GetCurrentX() const { return external_position; }
     double GetCurrentY() const { return external_position; }
-    // The Z of the last rapid queued by any layer of the process.
-    static double GetCurrentZ();
+    // The Z of the last rapid queued by this layer: each interpreter reads its own moves.
+    double GetCurrentZ() const { return last_rapid_z; }
     double GetCurrentA() const { return external_position; }
     double GetCurrentB() const { return external_position; }
     double GetCurrentC() const { return external_position; }
@@ -204,4 +207,5 @@ private:
     int instance = 0;
     Controller* controller;
     bool motion_pending = false;
+    double last_rapid_z = 0.0;
 };

@@ -5,7 +5,7 @@
 // The code of a queued CanonCommand. Codes not listed here are never built; the runner
 // discards them.
 enum CanonCode : int {
-    TV_CANON_NONE = 0,  // a command left without a code (a Z-direction mark for an unchanged Z)
+    TV_CANON_NONE = 0,  // a command left without a code
     TV_CANON_STRAIGHT_FEED = 1,
     TV_CANON_STRAIGHT_TRAVERSE = 2,
     TV_CANON_SET_FEED_RATE = 3,

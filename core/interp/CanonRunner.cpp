@@ -8,6 +8,7 @@
 #include "core/interp/Canon.h"
 #include "core/toolpath/ToolPathDisplayRecord.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,7 +16,7 @@
 namespace {
 constexpr int kGroupPlane = 2;           // #4002
 constexpr int kGroupCoordinateSystem = 14;  // #4014
-constexpr int kSpindleWaitMs = 600000;
+constexpr int kProbeStateWaitMs = 5000;  // polled every millisecond
 constexpr int kPollSliceMs = 100;        // waits test shutdown and abort this often
 
 struct Plane {
@@ -262,15 +263,6 @@ void CanonRunner::Tap(int event, const wxString& refusal)
     result = CanonRun::TV_CANON_STOP;
 }
 
-void CanonRunner::WaitSpindle()
-{
-    if (!controller.IsWaitForSpindle()) return;
-    controller.Log(wxString::Format("Waiting on spindle speed check, target RPM = %d...",
-                                    static_cast<int>(controller.GetSpindle().GetCommandRPM())));
-    controller.Log(controller.WaitForSpindleAtSpeed(kSpindleWaitMs) ? "Waiting on spindle speed check is done!"
-                                                                     : "Waiting on spindle speed check timed out!");
-}
-
 void CanonRunner::Hold(CanonCommand& command)
 {
     if (!display) {
@@ -306,7 +298,9 @@ bool CanonRunner::Probe(CanonCommand& command)
         if (controller.PostEvent(evtStartProbe, __FILE__, __LINE__) != 1) {
             controller.SetLastError("Can't transition from RUNNING to PROBING");
         } else {
-            for (;;) {
+            // The probing state follows the taken event at once; a machine that never gets
+            // there does not hold the run for longer than kProbeStateWaitMs.
+            for (int waited = 0; waited < kProbeStateWaitMs; ++waited) {
                 const StateNumber now = controller.GetState();
                 if (now == kStateFileProbing || now == kStateMdiProbing || controller.IsShuttingDown()) break;
                 std::this_thread::sleep_for(1ms);
@@ -390,7 +384,8 @@ bool CanonRunner::Execute(CanonCommand& command)
         const double seconds = command.PopValue();
         if (trajectory && trajectory->GetTraj()) trajectory->GetTraj()->AddDwell(seconds, state, source_line, 0);
         // Without a motion back end to signal the dwell's end, the wait lasts the dwell time.
-        if (!display && seconds > 0.0) controller.WaitMotionCondition(static_cast<int>(seconds * 1000.0));
+        if (!display && seconds > 0.0)
+            controller.WaitMotionCondition(static_cast<int>(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));
         break;
     }
     case TV_CANON_SPINDLE_CW: Spindle(command, 1); break;
@@ -425,7 +420,8 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_TAP_END:
     case TV_CANON_TAP_END_ALT: Tap(evtStopTap, "Can't transition from TAPPING to RUNNING"); break;
     case TV_CANON_RIGID_TAP: RigidTap(command); break;
-    case TV_CANON_WAIT_SPINDLE: WaitSpindle(); break;
+    // The controller has no wait-for-spindle switch to turn on: the command is only consumed.
+    case TV_CANON_WAIT_SPINDLE: break;
     case TV_CANON_STOP:
         result = CanonRun::TV_CANON_STOP;
         WriteResumeLine();

@@ -58,7 +58,6 @@ private:
     void RigidTap(CanonCommand& command);
     void Spindle(CanonCommand& command, int direction);
     void Tap(int event, const wxString& refusal);
-    void WaitSpindle();
     void Hold(CanonCommand& command);
     bool Probe(CanonCommand& command);
     void CallSub(CanonCommand& command);

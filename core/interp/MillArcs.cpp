@@ -16,18 +16,6 @@ using F = GCodeBlock::Flag;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Indexes (0 X .. 2 Z) of the plane's first, second and axis coordinate.
-struct PlaneAxes {
-    int first, second, axis;
-};
-
-PlaneAxes AxesOf(int plane)
-{
-    if (plane == 180) return {0, 2, 1};
-    if (plane == 190) return {1, 2, 0};
-    return {0, 1, 2};
-}
-
 // Whether the plane's two scale factors have opposite signs (the arc runs the other way).
 bool Mirrored(double f1, double f2)
 {
@@ -80,7 +68,7 @@ int MillInterpreter::convert_arc(int code, GCodeBlock& block, MachineState& stat
         polar_to_cartesian(state, end[0], end[1]);
     }
 
-    const PlaneAxes axes = AxesOf(plane);
+    const PlaneAxes axes = plane_axes(plane);
     const double ijk[3] = {block.i_number, block.j_number, block.k_number};
     INTERP_PASS(convert_arc2(code, block, state, &P(5021 + axes.first), &P(5021 + axes.second), &P(5021 + axes.axis),
                              end[axes.first], end[axes.second], end[axes.axis], end[3], end[4], end[5],
@@ -107,7 +95,7 @@ int MillInterpreter::convert_arc2(int code, GCodeBlock& block, MachineState& sta
     *current3 = end3;
     P(5024) = a, P(5025) = b, P(5026) = c;
     if (scan_mode() && compensation_on()) {
-        const PlaneAxes axes = AxesOf(int(P(4002)));
+        const PlaneAxes axes = plane_axes(int(P(4002)));
         P(5157 + axes.first) = end1;
         P(5157 + axes.second) = end2;
     }
@@ -117,7 +105,7 @@ int MillInterpreter::convert_arc2(int code, GCodeBlock& block, MachineState& sta
 int MillInterpreter::arc_data_ijk(int code, double current1, double current2, double end1, double end2,
                                   double offset1, double offset2, double& centre1, double& centre2, int& turn, double)
 {
-    const PlaneAxes axes = AxesOf(int(P(4002)));
+    const PlaneAxes axes = plane_axes(int(P(4002)));
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     if (Mirrored(f1, f2)) code = code == 20 ? 30 : 20;
@@ -136,7 +124,7 @@ int MillInterpreter::arc_data_r(int code, double current1, double current2, doub
 {
     INTERP_CHECK(current1 == end1 && current2 == end2, 69);
     const int plane = int(P(4002));
-    const PlaneAxes axes = AxesOf(plane);
+    const PlaneAxes axes = plane_axes(plane);
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     radius *= std::fabs(f1);
@@ -162,7 +150,7 @@ int MillInterpreter::arc_data_comp_ijk(int code, int side, double tool_radius, d
                                        double end1, double end2, double offset1, double offset2, double& centre1,
                                        double& centre2, int& turn, double tolerance)
 {
-    const PlaneAxes axes = AxesOf(int(P(4002)));
+    const PlaneAxes axes = plane_axes(int(P(4002)));
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     double base1 = current1, base2 = current2;
@@ -220,7 +208,7 @@ int MillInterpreter::emit_arc(GCodeBlock& block, MachineState&, double end1, dou
         end1 += cx, end2 += cy, centre1 += cx, centre2 += cy;
     }
     double xyz[3];
-    const PlaneAxes axes = AxesOf(plane);
+    const PlaneAxes axes = plane_axes(plane);
     xyz[axes.first] = end1;
     xyz[axes.second] = end2;
     xyz[axes.axis] = end3;

@@ -80,7 +80,7 @@ int MillInterpreter::check_g_codes(GCodeBlock& block, MachineState& state)
         return 0;
     case 40:
         INTERP_CHECK(!block.Has(F::P), 72);
-        INTERP_CHECK(block.p_number <= kTrajectoryPeriod, 142);
+        INTERP_CHECK(block.p_number <= kTrajectoryPeriod || block.p_number > Canon::kMaxDwellSeconds, 142);
         return 0;
     case 100: {
         INTERP_CHECK(block.l_number != 1 && block.l_number != 2 && block.l_number != 20, 99);

@@ -178,6 +178,13 @@ int MillInterpreter::get_current_offsets(double& x, double& y, double& z, double
     return 0;
 }
 
+PlaneAxes plane_axes(int plane)
+{
+    if (plane == 180) return {0, 2, 1};
+    if (plane == 190) return {1, 2, 0};
+    return {0, 1, 2};
+}
+
 void MillInterpreter::plane_offsets(double& first, double& second)
 {
     double o[6];
@@ -229,7 +236,7 @@ int MillInterpreter::store_active_settings(MachineState& state)
 int MillInterpreter::set_probe_data(MachineState& state)
 {
     ParameterBlock& p = state.parameters;
-    const double current[6] = {canon->GetCurrentX(), canon->GetCurrentY(), Canon::GetCurrentZ(),
+    const double current[6] = {canon->GetCurrentX(), canon->GetCurrentY(), canon->GetCurrentZ(),
                                canon->GetCurrentA(), canon->GetCurrentB(), canon->GetCurrentC()};
     const double probe[6] = {canon->GetProbeX(), canon->GetProbeY(), canon->GetProbeZ(),
                              canon->GetProbeA(), canon->GetProbeB(), canon->GetProbeC()};

@@ -11,19 +11,31 @@
 // The files: MillTables.cpp (tables, construction), MillInterpreter.cpp (slots: initial state,
 // tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
-// (look-ahead scan), MillMCodes.cpp, MillCutterComp.cpp, MillCycles.cpp (M codes and tools,
-// cutter compensation and canned cycles).
+// (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
+// stops and sub-program calls, tools, probing), MillCutterComp.cpp (cutter
+// compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
+#include "core/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
 #include <array>
 #include <memory>
+
+struct CompCorner;
+struct pose_cart;
+
+// Indexes (0 X .. 2 Z) of the plane's first, second and axis coordinate.
+struct PlaneAxes {
+    int first, second, axis;
+};
+PlaneAxes plane_axes(int plane);
 
 class MillInterpreter : public GCodeInterpreter {
 public:
     static constexpr const char* kName = "MILLGCODE";
     static constexpr double kUnset = 1e-20;  // a compensation point not set yet
     static constexpr double kDegree = 0.017453293;
-    static constexpr int kMaxFixture = 254;
+    // The last work-offset fixture: later blocks of parameters would reach the tool values.
+    static constexpr int kMaxFixture = FixtureTable::kFixtureCount;
 
     MillInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state);
 
@@ -132,10 +144,18 @@ public:
     int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
     int convert_tool_select(GCodeBlock& block, MachineState& state);
     int convert_tool_D_select(GCodeBlock& block, MachineState& state);
+    int convert_program_end(MachineState& state);
+    int convert_sub_call(GCodeBlock& block, MachineState& state);
+    int convert_sub_file_call(GCodeBlock& block, MachineState& state);
+    // The L (repeat, 1 when absent) and Q (label, -1 when absent) words of a sub-program call.
+    int sub_call_words(const GCodeBlock& block, int& repeat, int& label);
+    // The length-offset index of G43 and G44: H, else #2032, else the tool in the spindle.
+    int tool_length_index(const GCodeBlock& block, int& index);
 
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
     int comp_off(MachineState& state);
+    int comp_on(int side, GCodeBlock& block, MachineState& state);
     int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
     int convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
@@ -145,20 +165,49 @@ public:
     int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
 
-    // Canned cycles: force is 1 when the block itself carries the cycle code.
+    // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
+    // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
     int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_yz(int code, GCodeBlock& block, MachineState& state, int force);
+    int convert_cycle_zx(int code, GCodeBlock& block, MachineState& state, int force);
 
-    // The end point that a compensated move leaves for the next end-point computation. Shared by
-    // every mill interpreter of one thread (the look-ahead scan runs on its caller's thread);
-    // interpreters on other threads never see it.
-    static std::array<double, 3>& pending_comp_point();
+    // The G81 approach that M46 switches: while on, G81 comes to a hole at a new position by a
+    // feed from (first - distance, second - distance) at the clear plane. Each interpreter has
+    // its own.
+    struct CycleApproach {
+        bool on = false;
+        double distance = 0.0;
+    };
+    CycleApproach g81_approach;
+
+    // Scans ahead to the next move (X, Y, Z order; the centre is 0 for a straight move); true.
+    bool comp_look_ahead(pose_cart& centre, pose_cart& end, bool& straight, int& turn, bool& comp_on);
+
+    // The programmed end X, Y, Z that a later compensated move leaves for the next end-point
+    // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
+    // and takes it back, so the scan reads and clears it as the next line would.
+    std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
 
 private:
+    friend class MillCycle;  // one canned-cycle block (MillCycle.h)
+
     // The parameter of number n in the interpreter's state.
     double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.
     void plane_offsets(double& first, double& second);
     bool compensation_on() const;
+    // Cutter compensation: a point of the machine state's X, Y, Z parameters from `first` in
+    // plane order and back; the next move of the look-ahead into the corner (0 or 206); a
+    // compensated straight move from its start in plane order, the first one (lead-in) or a
+    // later one (0 or an error, untraced); the join of an outside corner.
+    pose_cart comp_plane_point(int first) const;
+    void comp_store_plane_point(int first, const pose_cart& point);
+    int comp_next_move(CompCorner& corner, bool& comp_on_next);
+    int comp_straight(int code, GCodeBlock& block, MachineState& state, const pose_cart& start,
+                      const std::array<double, 3>& programmed, double a, double b, double c, bool first);
+    void comp_close_corner(GCodeBlock& block, MachineState& state, const CompCorner& corner,
+                           const pose_cart& programmed_end, bool default_solver, double a, double b, double c);
     // Turns the polar radius and angle that find_ends left in x and y into the end X and Y,
     // remembering them as the last polar radius and angle.
     void polar_to_cartesian(MachineState& state, double& x, double& y);

@@ -37,12 +37,6 @@ void rotate_point_2d(double x, double y, double angle, double& out_x, double& ou
     out_y = x * s + y * c;
 }
 
-std::array<double, 3>& MillInterpreter::pending_comp_point()
-{
-    thread_local std::array<double, 3> point{kUnset, kUnset, kUnset};
-    return point;
-}
-
 int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& state)
 {
     if (IsCycleCode(code)) {
@@ -121,7 +115,7 @@ int MillInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x
         return 0;
     }
 
-    auto& pending = pending_comp_point();
+    auto& pending = pending_comp_point;
     const bool has_pending = comp && pending[0] != kUnset;
     if (!incremental) {
         if (has_pending && HasAny(block, {F::X, F::Y, F::Z})) {

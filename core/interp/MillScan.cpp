@@ -1,6 +1,7 @@
-// The look-ahead scan of cutter compensation: a private mill interpreter runs the lines after
-// the current one on a copy of its line-start state until one of them moves away from the
-// compensated start point, and the move found becomes this canon's look-ahead record.
+// The look-ahead scan of cutter compensation: a private mill interpreter runs the current line
+// and the lines after it on a copy of its line-start state until one of them moves away, in
+// the plane, from where the current line's move ends; the move found becomes this canon's
+// look-ahead record.
 #include "core/interp/MillInterpreter.h"
 
 #include "core/Controller.h"
@@ -29,19 +30,29 @@ void MillInterpreter::scan_to_line(int line)
     const GcodeCallStack saved_calls = source->GetCallStack();
     MillInterpreter scan(controller, &scan_canon, source, state.get());
     scan.line_maps = source->GetLineMaps();
+    scan.pending_comp_point = pending_comp_point;
+    // The scanned lines drill and tap as this interpreter would.
+    scan.g81_approach = g81_approach;
+    scan.cycle_flag = cycle_flag;
     scan_canon.SetScanMode(true);
     ParameterBlock& p = state->parameters;
     if (p[4007] > 400)
         for (int i = 0; i < 3; ++i) p[5021 + i] = state->comp_point[std::size_t(i)];
-    const double start_x = p[5021], start_y = p[5022], start_z = p[5023];
 
     int index = line;
     bool found = false;
     scan.rs274ngc_execute(text.utf8_str().data(), index, false, active);
+    // The next move is the first that leaves the end of this line's move in the plane: moves
+    // along the axis only are passed over. Until one is found the record holds a straight move
+    // that stays there.
+    const double start_x = p[5021], start_y = p[5022], start_z = p[5023];
+    auto& record = scan_canon.LookAhead();
+    record.flags = ToolPathDisplayRecord::kStraight;
+    record.end[0] = float(start_x), record.end[1] = float(start_y), record.end[2] = float(start_z);
     CanonRunResult result = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y,
                                                      start_z, &found);
     scan_canon.Clear();
-    auto& flags = scan_canon.LookAhead().flags;
+    auto& flags = record.flags;
     if (p[4007] > 400 && p[2034] != 0) flags |= ToolPathDisplayRecord::kCutterComp;
     else flags &= std::uint8_t(~ToolPathDisplayRecord::kCutterComp);
 
@@ -63,6 +74,7 @@ void MillInterpreter::scan_to_line(int line)
     }
 
     canon->LookAhead() = scan_canon.LookAhead();
+    pending_comp_point = scan.pending_comp_point;
     scan_canon.SetScanMode(false);
     scan_canon.Clear();
     source->SetCallStack(saved_calls);

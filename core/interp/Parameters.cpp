@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -122,7 +123,7 @@ int GCodeInterpreter::read_parameter_index(char* line, int& position, int& numbe
 
 double GCodeInterpreter::parameter_value(int number, int bit) const
 {
-    const double stored = machine_state->parameters[number];
+    const double stored = std::as_const(machine_state->parameters)[number];
     switch (number) {
     case 3001: return controller ? double(controller->UpTimeMilliseconds()) : 0.0;
     case 3002: return controller ? controller->HoursCounted() : 0.0;
@@ -235,8 +236,9 @@ int GCodeInterpreter::write_parameter(int number, double value)
     if (scan_mode()) return 0;
     INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
     ParameterBlock& parameters = machine_state->parameters;
-    const int first = int(parameters[6031]);
-    const int last = int(parameters[6032]);
+    const ParameterBlock& values = parameters;  // reading copies no shared page
+    const int first = int(values[6031]);
+    const int last = int(values[6032]);
     if (first >= 500 && first <= 999 && last >= 500 && last <= 999 && number >= first && number <= last) {
         raise_read_only_alarm(number, "Common var %d is marked as Read Only");
         return 1;

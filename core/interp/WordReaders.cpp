@@ -3,6 +3,7 @@
 // H and E have readers of their own.
 #include "core/interp/GCodeInterpreter.h"
 
+#include "core/IntValue.h"
 #include "core/interp/InterpreterTrace.h"
 
 #include <cmath>
@@ -103,7 +104,7 @@ int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, Param
     parameters[4111] = value;
     if (block.macro_arguments_only || value == kEmpty) return 0;
     block.Set(GCodeBlock::H);
-    block.h_number = int(value);
+    block.h_number = TruncateClamped(value);
     block.h_value = value;
     return 0;
 }
@@ -116,7 +117,7 @@ int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, Param
     if (value == kEmpty) return 0;
     set_macro_arg(12, std::trunc(value));
     block.Set(GCodeBlock::L);
-    block.l_number = int(value);
+    block.l_number = TruncateClamped(value);
     block.l_value = value;
     return 0;
 }
@@ -129,10 +130,11 @@ int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, Param
     double value = 0.0;
     INTERP_PASS(read_real_value(line, position, value, parameters, false));
     set_macro_arg(16, value);
+    if (value == kEmpty) return 0;
     if (block.m_modes[4] == 98) {
-        block.sub_number = int(value);
+        block.sub_number = TruncateClamped(value);
         block.Set(GCodeBlock::SubNumberGiven);
-    } else if (value != kEmpty) {
+    } else {
         block.Set(GCodeBlock::P);
         block.p_number = value;
     }

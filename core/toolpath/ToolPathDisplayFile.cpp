@@ -10,7 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +27,13 @@ void ShowMappingError(const std::string& text)
 
 // The user data directory of the application "DevIzev". The toolkit answers only once an
 // application object exists; a host without one (and the tests) gets its Unix layout, ~/.DevIzev.
+// HOME is read with getenv: the toolkit's wide getenv shares one buffer between threads, and
+// controllers are initialised on several.
 wxString UserDataDir()
 {
-    // The toolkit reads the environment through a shared buffer, and controllers may be set up
-    // on several threads at once.
-    static std::mutex guard;
-    const std::lock_guard lock(guard);
     if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
-    return wxFileName(wxFileName::GetHomeDir(), ".DevIzev").GetFullPath();
+    const char* home = std::getenv("HOME");
+    return wxFileName(wxString::FromUTF8(home ? home : "/"), ".DevIzev").GetFullPath();
 }
 
 int CreateEmpty(const std::string& path)
@@ -81,20 +80,19 @@ bool ToolPathDisplayFile::WritePending()
 {
     const char* bytes = reinterpret_cast<const char*>(pending.data());
     std::size_t left = pending.size() * sizeof(ToolPathDisplayRecord);
-    pending.clear();
     while (left > 0) {
         const ssize_t written = ::write(writer, bytes, left);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            // Writing stops; the reader takes only the whole records the file holds.
-            ::close(writer);
-            writer = -1;
-            return false;
-        }
+        if (written <= 0) break;
         bytes += written;
         left -= std::size_t(written);
     }
-    return true;
+    pending.clear();
+    if (left == 0) return true;
+    // Writing stops; the reader takes only the whole records the file holds.
+    ::close(writer);
+    writer = -1;
+    return false;
 }
 
 void ToolPathDisplayFile::FinishWriting()

@@ -106,8 +106,13 @@ void ToolPath::FillRenderData()
     render.first_vertex = orNull(arrays.first_vertex);
     render.visited_count = arrays.visited_count;
     line_table_rows.clear();
-    for (const auto& table : arrays.line_tables) line_table_rows.push_back(table.data());
+    line_table_lengths.clear();
+    for (const auto& table : arrays.line_tables) {
+        line_table_rows.push_back(table.data());
+        line_table_lengths.push_back(static_cast<int>(table.size()));
+    }
     render.line_tables = orNull(line_table_rows);
+    render.line_table_lengths = orNull(line_table_lengths);
     render.line_table_count = static_cast<int>(line_table_rows.size());
     render.buffer_in_use = buffer_in_use;
     std::copy(arrays.maxima.begin(), arrays.maxima.end(), render.maxima);

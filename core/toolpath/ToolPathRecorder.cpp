@@ -19,6 +19,20 @@ bool IsLathe(const MachineState& state)
     return state.machine_mode == 1 || state.machine_mode == 2;
 }
 
+// The offset between the runner's coordinates and the program's for a move in the coordinate
+// system (1 = G54; 0 for G28, G30 and G53 moves, which are in machine coordinates): that
+// system's fixture offset and the further offset of G10 L20 P0.
+std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem)
+{
+    std::array<double, 6> offset{};
+    for (int axis = 0; axis < 6; ++axis) {
+        double fixture = 0.0;
+        if (coordinateSystem > 0) Controller::GetFixtureOffset(&state, coordinateSystem - 1, axis, &fixture);
+        offset[axis] = *state.shift_offset[axis] + fixture;
+    }
+    return offset;
+}
+
 }  // namespace
 
 ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
@@ -32,7 +46,11 @@ ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
     render.trajectory = trajectory;
 }
 
-ToolPath::~ToolPath() = default;
+ToolPath::~ToolPath()
+{
+    // The worker writes into the records, the display file and the mapping: it ends first.
+    StopGeneration();
+}
 
 void ToolPath::BeginGeneration()
 {
@@ -51,7 +69,8 @@ void ToolPath::ResetDisplay()
     display_file.Restart();
 }
 
-void ToolPath::ApplyToolOffsets(int tool, double end[6], double centre[3], const double normal[3]) const
+void ToolPath::ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3],
+                                const double normal[3]) const
 {
     if (!tool_values) return;
     auto value = [&](int index) {
@@ -60,11 +79,12 @@ void ToolPath::ApplyToolOffsets(int tool, double end[6], double centre[3], const
     };
     const double z = value(4) + value(5);
     end[2] -= z;
-    if (normal[2] == 0.0) centre[2] -= z;
+    // A straight move has no centre: its stored centre stays the negated work offset.
+    if (!straight && normal[2] == 0.0) centre[2] -= z;
     if (controller && IsLathe(controller->CurrentState())) {
         const double x = value(0) + value(1) / 2.0;
         end[0] -= x;
-        if (normal[0] == 0.0) centre[0] -= x;
+        if (!straight && normal[0] == 0.0) centre[0] -= x;
     }
 }
 
@@ -110,12 +130,11 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
     double end[6] = {endX, endY, endZ, endA, endB, endC};
     double centre[3] = {centreX, centreY, centreZ};
     const double normal[3] = {normalX, normalY, normalZ};
-    if (toolOffset > 0) ApplyToolOffsets(toolOffset, end, centre, normal);
+    if (toolOffset > 0) ApplyToolOffsets(toolOffset, straight != 0, end, centre, normal);
 
     if (display_file.IsWriting() && controller) {
         const MachineState& state = controller->CurrentState();
-        const double workOffset[6] = {*state.shift_offset[0], *state.shift_offset[1], *state.shift_offset[2],
-                                      *state.shift_offset[3], *state.shift_offset[4], *state.shift_offset[5]};
+        const std::array<double, 6> workOffset = WorkOffset(state, coordinateSystem);
         ToolPathDisplayRecord record{};
         if (straight) record.flags |= ToolPathDisplayRecord::kStraight;
         if (straight && rapid == 1) record.flags |= ToolPathDisplayRecord::kRapid;

@@ -45,6 +45,7 @@ struct ToolPathRenderData {
     // Per program container, indexed by line: the number of vertices drawn through that line.
     const int* const* line_tables = nullptr;
     int line_table_count = 0;
+    const int* line_table_lengths = nullptr;  // lines of each table
     bool buffer_in_use = false;
     // Path extents X, Y, Z, A; each rebuild resets them and widens X, Y and Z.
     float maxima[4] = {-999999.0f, -999999.0f, -999999.0f, -999999.0f};

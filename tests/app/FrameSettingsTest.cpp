@@ -21,9 +21,9 @@ class FrameSettingsTest : public testing::Test {
 TEST_F(FrameSettingsTest, AnEmptyFileGivesTheDefaultMaximaAndNoController)
 {
     const FrameSettings s = ReadFrom("");
-    EXPECT_EQ(s.maxima.rpm, 4500);
-    EXPECT_EQ(s.maxima.feed, 100);
-    EXPECT_EQ(s.maxima.plunge, 60);
+    EXPECT_EQ(s.maxima.MaxRPM, 4500);
+    EXPECT_EQ(s.maxima.MaxFeed, 100);
+    EXPECT_EQ(s.maxima.MaxPlunge, 60);
     EXPECT_TRUE(s.controllerDir.empty());
     EXPECT_FALSE(s.colors.backgroundTop);
     EXPECT_FALSE(s.colors.highlight);
@@ -32,9 +32,9 @@ TEST_F(FrameSettingsTest, AnEmptyFileGivesTheDefaultMaximaAndNoController)
 TEST_F(FrameSettingsTest, NumbersAreReadFromTheStartOfTheText)
 {
     const FrameSettings s = ReadFrom("[MachineSettings]\nMaxRPM=3000.5rpm\nMaxFeed=abc\nMaxPlunge= 12\n");
-    EXPECT_EQ(s.maxima.rpm, 3000.5);
-    EXPECT_EQ(s.maxima.feed, 0);  // no number: the maximum keeps its start value
-    EXPECT_EQ(s.maxima.plunge, 12);
+    EXPECT_EQ(s.maxima.MaxRPM, 3000.5);
+    EXPECT_EQ(s.maxima.MaxFeed, 100);  // no number: the limit keeps its default, never 0
+    EXPECT_EQ(s.maxima.MaxPlunge, 12);
 }
 
 TEST_F(FrameSettingsTest, ColoursAreWholeNumbersOrNone)

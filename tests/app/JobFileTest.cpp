@@ -39,7 +39,7 @@ TEST(JobFile, SavedJobReadsBackAsTheSameListAndProgram)
     std::vector<std::unique_ptr<Operation>> ops;
     ASSERT_TRUE(JobFile::Read(path, ops, message)) << message;
     JobList loaded;
-    loaded.Load(std::move(ops), MachineMaxima{4500, 100, 60});
+    loaded.Load(std::move(ops), MachineLimits{});
     EXPECT_EQ(loaded.JobLines(), saved.JobLines());
     EXPECT_EQ(loaded.BuildProgramText(), saved.BuildProgramText());
 }

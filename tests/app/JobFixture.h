@@ -65,6 +65,16 @@ inline std::unique_ptr<Operation> Disabled(std::unique_ptr<Operation> op)
     return op;
 }
 
+// The job settings, a tool and three circles at X 1, 2 and 3, the second disabled.
+inline void AppendFiveRows(JobList& jobs)
+{
+    jobs.Append(std::make_unique<opJobSettings>(Job()));
+    jobs.Append(std::make_unique<opTool>(Tool(1, 10)));
+    jobs.Append(std::make_unique<opCircle>(Circle(1)));
+    jobs.Append(Disabled(std::make_unique<opCircle>(Circle(2))));
+    jobs.Append(std::make_unique<opCircle>(Circle(3)));
+}
+
 // The bytes of a file the shell wrote.
 inline std::string FileBytes(const std::string& path)
 {

@@ -216,7 +216,7 @@ TEST_F(JobListTest, LoadingTakesTheMachineMaximaAndTheJobsOwnStrategy)
     stored.MaxRPM = 1;
     ops.push_back(std::make_unique<opJobSettings>(stored));
     ops.push_back(std::make_unique<opCircle>(Circle(5)));
-    jobs.Load(std::move(ops), MachineMaxima{4000, 90, 50});
+    jobs.Load(std::move(ops), MachineLimits{4000, 90, 50});
 
     EXPECT_EQ(Types(), (std::vector<int>{2, 1, 5}));  // the file's order is kept
     ASSERT_NE(jobs.CurrentJob(), nullptr);

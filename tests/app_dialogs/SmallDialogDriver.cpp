@@ -1,9 +1,7 @@
 #include "tests/app_dialogs/SmallDialogDriver.h"
 
-#include "app/MaterialFile.h"
+#include "app/AppFolders.h"
 #include "tests/support/WxApp.h"
-
-#include <wx/button.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,27 +34,9 @@ private:
 
 }  // namespace
 
-int RunModal(wxDialog& dialog, const std::function<void()>& actions)
-{
-    dialog.CallAfter([&dialog, actions] {
-        actions();
-        if (dialog.IsModal()) dialog.EndModal(kLeftOpen);
-    });
-    return dialog.ShowModal();
-}
-
-void Press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-
 std::string SmallDialogTest::MaterialPath() const
 {
-    return MaterialFile::DefaultPath();
+    return AppFolders::StandardMaterialsFile();
 }
 
 void SmallDialogTest::WriteMaterials(const std::string& bytes) const

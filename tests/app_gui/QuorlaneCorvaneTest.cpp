@@ -4,20 +4,15 @@
 #include "app/ListOps.h"
 #include "app/QuorlaneCorvane.h"
 #include "tests/app/JobFixture.h"
-#include "tests/app_gui/Screenshot.h"
-#include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/WxApp.h"
+#include "tests/app_gui/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -27,44 +22,6 @@ using namespace JobFixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The application started as the program starts it, in a temporary home.
-class ShellTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        app = new DevIzevApp(DEVIZEV_RESOURCES_DIR);
-        toolkit = std::make_unique<WxTestApp>(app);
-        delete wxLog::SetActiveTarget(new wxLogStderr);  // no modal log windows in a test
-        frame = app->Frame();
-        ASSERT_NE(frame, nullptr);
-        toolkit->Yield();
-    }
-
-    void TearDown() override
-    {
-        if (frame) {
-            boxes.Queue(wxYES);
-            frame->Close();
-        }
-        toolkit->Yield();
-        toolkit.reset();
-    }
-
-    fs::path Documents() const { return home.Path() / "QLS_Mill"; }
-
-    template <class Control>
-    Control* Find(int id)
-    {
-        return dynamic_cast<Control*>(wxWindow::FindWindowById(id, frame));
-    }
-
-    TempHome home;
-    MessageBoxAnswerer boxes;
-    DevIzevApp* app = nullptr;
-    std::unique_ptr<WxTestApp> toolkit;
-    wxWeakRef<QuorlaneCorvane> frame;
-};
 
 TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
 {
@@ -96,6 +53,10 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         auto* button = Find<wxButton>(id);
         ASSERT_NE(button, nullptr) << label;
         EXPECT_EQ(button->GetLabel(), label);
+        // Buttons whose commands are still to come stand disabled in their places.
+        const bool later = frame->operationButtons.count(id) || id == FrameId::ToolChangeButton ||
+                           id == FrameId::PostButton;
+        EXPECT_EQ(button->IsEnabled(), !later) << label;
         if (id != FrameId::PostButton) {
             EXPECT_TRUE(client.Contains(button->GetRect())) << label;
         }
@@ -125,32 +86,32 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     EXPECT_FALSE(Find<wxBitmapButton>(FrameId::MoveUpButton)->IsEnabled());
     EXPECT_FALSE(Find<wxBitmapButton>(FrameId::MoveDownButton)->IsEnabled());
 
+    // The menus hold the commands there are so far; the operation menus come with their dialogs.
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 7u);
-    const char* titles[] = {"File", "2D Milling", "Drill", "4th Axis", "Code Control", "Config", "Help"};
-    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    const char* titles[] = {"File", "Config", "Help"};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
     const std::pair<int, const char*> items[] = {
-        {FrameId::MenuNewJob, "New Job"},   {FrameId::MenuSaveJobAs, "SaveAs"},
-        {wxID_EXIT, "Exit"},                {FrameId::MenuPolygon, "PolygonW"},
-        {FrameId::MenuPolyline, "Polyline"}, {FrameId::MenuHoleCircle, "Circle of Holes"},
-        {FrameId::MenuToolStrategy, "Tool Strategy"}, {FrameId::MenuMachineSettings, "Machine Max Settings"},
-        {FrameId::MenuOutputSettings, "Output Settings"}, {FrameId::MenuAbout, "About"},
+        {FrameId::MenuNewJob, "New Job"},         {FrameId::MenuOpenJob, "Open Job"},
+        {FrameId::MenuSaveJob, "Save Job"},       {FrameId::MenuSaveJobAs, "SaveAs"},
+        {wxID_EXIT, "Exit"},                      {FrameId::MenuMaterials, "Materials"},
+        {FrameId::MenuMachineSettings, "Machine Max Settings"},
+        {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };
     for (auto [id, label] : items) {
         wxMenuItem* item = bar->FindItem(id);
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
+    for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
+                      FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
+        EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 
 TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
 {
     JobList saved;
-    saved.Append(std::make_unique<opJobSettings>(Job()));
-    saved.Append(std::make_unique<opTool>(Tool(1, 10)));
-    saved.Append(std::make_unique<opCircle>(Circle(1)));
-    saved.Append(Disabled(std::make_unique<opCircle>(Circle(2))));
-    saved.Append(std::make_unique<opCircle>(Circle(3)));
+    AppendFiveRows(saved);
     saved.RegenerateAll();
     const fs::path jobPath = Documents() / "Jobs" / "part.job";
     std::string message;
@@ -177,11 +138,6 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     frame->SelectRow(4);
     EXPECT_TRUE(frame->moveUpButton->IsEnabled());
     EXPECT_FALSE(frame->moveDownButton->IsEnabled());
-
-    // The frame with its job, kept beside the test program.
-    const wxString shot =
-        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep() + "QuorlaneCorvane.png";
-    EXPECT_TRUE(SaveScreenshot(*frame, shot.utf8_string()));
 
     // A file that is no job is refused before the job is touched, dropped or opened.
     wxArrayString dropped;
@@ -229,6 +185,16 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_TRUE(frame->Close());
     EXPECT_EQ(boxes.Shown().back().message, "Are you sure?");
     toolkit->Yield();
+    EXPECT_FALSE(frame);
+}
+
+// The program's loop ends as soon as its last window is closed: the frame, still waiting for
+// deletion then, flushes the settings the application is about to release.
+TEST_F(ShellTest, EndsRightAfterTheFrameIsClosed)
+{
+    boxes.Queue(wxYES);
+    ASSERT_TRUE(frame->Close());
+    toolkit.reset();
     EXPECT_FALSE(frame);
 }
 

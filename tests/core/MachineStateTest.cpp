@@ -79,8 +79,8 @@ TEST(MachineState, CopiesAndAssignmentsReferToTheirOwnStorage)
     }
 }
 
-// Copies share the parameter pages until one side writes; the pages the references designate
-// are never shared, so a write through a reference stays in its record.
+// Copies share the parameter pages until one side writes; the parameters the references
+// designate are each record's own, so a write through a reference stays in its record.
 TEST(MachineState, CopiesShareParameterPagesUntilEitherSideWrites)
 {
     auto source = std::make_unique<MachineState>();
@@ -99,6 +99,18 @@ TEST(MachineState, CopiesShareParameterPagesUntilEitherSideWrites)
     EXPECT_EQ(reader.parameters[7772], 0.0);
     copy->parameters[7773] = 6.0;
     EXPECT_EQ(source->parameters[7773], 0.0);
+
+    // A line's own values (its words, the position it reaches) copy no page of the other side.
+    auto next = std::make_unique<MachineState>(*source);
+    next->parameters[4115] = 20.0;
+    next->parameters[5041] = 1.5;
+    *next->position_x = 2.5;
+    EXPECT_TRUE(next->parameters.IsShared(7771));
+    EXPECT_EQ(source->parameters[4115], 0.0);
+    EXPECT_EQ(source->parameters[5041], 0.0);
+    EXPECT_EQ(source->parameters[5021], 0.0);
+    EXPECT_FALSE(next->parameters == source->parameters);
+    next.reset();
 
     // An assignment shares again, and the records compare equal by value.
     *copy = *source;

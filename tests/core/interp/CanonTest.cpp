@@ -268,14 +268,15 @@ TEST(CanonLayerTest, NamesCountTheLayersAliveAndRepeatAfterOnesAreDestroyed)
     EXPECT_EQ(first.rfind("CANON", 0), 0u);
 }
 
-TEST(CanonLayerTest, CurrentZIsTheLastRapidOfAnyLayer)
+TEST(CanonLayerTest, CurrentZIsTheLastRapidOfTheLayerItself)
 {
     MachineState state;
     Canon one(nullptr, &state);
     Canon two(nullptr, &state);
     one.StraightTraverse(0, 0, 4.5, 0, 0, 0, 1, 63, 0);
-    EXPECT_EQ(two.GetCurrentZ(), 4.5);
-    two.StraightFeed(0, 0, -1, 0, 0, 0, 1, 63, 0, 1);  // feeds do not count
+    EXPECT_EQ(one.GetCurrentZ(), 4.5);
+    EXPECT_EQ(two.GetCurrentZ(), 0.0);  // another interpreter's rapid does not move this one
+    one.StraightFeed(0, 0, -1, 0, 0, 0, 1, 63, 0, 1);  // feeds do not count
     EXPECT_EQ(one.GetCurrentZ(), 4.5);
     EXPECT_EQ(one.GetProbeX(), 0.0);
     EXPECT_EQ(one.GetProbeTripped(), 1.0);

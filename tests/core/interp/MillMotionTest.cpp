@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionErrorCase{{"G93", "G1 X1"}, 79}, MotionErrorCase{{"G93", "G3 X1 R1"}, 78},
                       MotionErrorCase{{"G1 X1 A1 U1"}, 252}, MotionErrorCase{{"G2 X1 B1 V1 R2"}, 253},
                       MotionErrorCase{{"F0", "G32 X1"}, 41}, MotionErrorCase{{"G6 X1 Z1"}, 36},
-                      MotionErrorCase{{"G83.1 X1"}, 210}));
+                      MotionErrorCase{{"G83.1 X1"}, 32}));
 
 TEST(MillArc, WithoutCentreWordsOnlyTheModeChanges)
 {

@@ -12,6 +12,7 @@
 struct QueuedCommand {
     int code;
     std::vector<double> values;
+    std::string text = {};
 };
 
 struct MillRig {
@@ -27,12 +28,26 @@ struct MillRig {
             if (const int result = Line(text, index++); result != 0) return result;
         return 0;
     }
+    // Runs a program from the rig's source line by line, so that look-ahead scans read the
+    // lines after the current one: the first result other than 0 (or 0). M2 and M30 end it.
+    int Run(const std::string& program)
+    {
+        source.SetText(wxString::FromUTF8(program));
+        for (int index = 0; index < source.GetLineCount(); ++index) {
+            wxString text;
+            source.GetLine(index, text);
+            const int result = Line(text.utf8_str().data(), index);
+            if (result == GCodeInterpreter::kProgramEnd) return 0;
+            if (result != 0) return result;
+        }
+        return 0;
+    }
     // Takes every queued command off, oldest first.
     std::vector<QueuedCommand> Take()
     {
         std::vector<QueuedCommand> out;
         while (auto command = canon.TakeFront()) {
-            QueuedCommand taken{command->GetType(), {}};
+            QueuedCommand taken{command->GetType(), {}, std::string(command->GetUtf8Text())};
             while (command->ValueCount() > 0) taken.values.push_back(command->PopValue());
             out.push_back(std::move(taken));
         }

@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -213,13 +214,36 @@ std::string FindRs274()
     return {};
 }
 
+// rs274 keeps state in a resource shared by every copy on the machine: two copies running at
+// once can crash. Test programs run in parallel, so each run holds this lock file's lock.
+class Rs274Lock {
+public:
+    Rs274Lock() : fd(open("/tmp/devizev-rs274.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) < 0 && errno == EINTR) {
+            }
+    }
+    ~Rs274Lock()
+    {
+        if (fd >= 0) close(fd);
+    }
+    Rs274Lock(const Rs274Lock&) = delete;
+    Rs274Lock& operator=(const Rs274Lock&) = delete;
+
+private:
+    int fd;
+};
+
 int Interpret(const std::string& rs274, const std::filesystem::path& folder, const std::string& program,
-              const std::string& canon, const std::string& messages, double* cpu_seconds)
+              const std::string& canon, const std::string& messages, double* cpu_seconds,
+              std::string_view tool_table)
 {
+    const Rs274Lock lock;
     const std::string tools = (folder / "tool.tbl").string();
     const std::string parameters = (folder / "parameters.var").string();  // rs274 writes it back
     std::string error;
-    if (!TextFile::WriteAtomically(tools, "", error) || !TextFile::WriteAtomically(parameters, "", error)) return -1;
+    if (!TextFile::WriteAtomically(tools, std::string(tool_table), error) || !TextFile::WriteAtomically(parameters, "", error)) return -1;
 
     // Arguments go to rs274 as they are: no shell sees them.
     std::vector<std::string> args{rs274, "-t", tools, "-v", parameters, "-g", program, canon};
@@ -245,19 +269,13 @@ int Interpret(const std::string& rs274, const std::filesystem::path& folder, con
     return status;
 }
 
-Trace Run(const std::string& rs274, std::string_view program)
+Trace Run(const std::string& rs274, std::string_view program, std::string_view tool_table)
 {
     const TempDir dir;
     const std::string ngc = dir.Write("program.ngc", program);
     const std::string canon = (dir.Path() / "canon.txt").string();
     const std::string messages = (dir.Path() / "messages.txt").string();
-    // rs274 now and then dies of a signal on a loaded machine (seen: SIGBUS); another run of the
-    // same program goes through.
-    int status = -1;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        status = Interpret(rs274, dir.Path(), ngc, canon, messages);
-        if (status < 0 || !WIFSIGNALED(status)) break;
-    }
+    const int status = Interpret(rs274, dir.Path(), ngc, canon, messages, nullptr, tool_table);
     Trace trace;
     if (status < 0) {
         trace.error = "cannot start " + rs274;

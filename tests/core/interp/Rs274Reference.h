@@ -43,15 +43,19 @@ Trace ParseTrace(const std::vector<std::string>& lines);
 // The path of rs274 on PATH, or empty when it is not installed.
 std::string FindRs274();
 
-// Runs rs274 on a program file with an empty tool table and an empty parameter file of its own,
+// Runs rs274 on a program file with the tool table (lines as "T1 P1 D0.5 ;comment"; rs274
+// reads the diameters in inches) and an empty parameter file of its own,
 // written into the folder: the trace goes to the canon file, what it says to the messages file.
 // The wait status of rs274, or -1 when it could not be started; the processor time it took
 // (user and system) goes to cpu_seconds when that is given.
 int Interpret(const std::string& rs274, const std::filesystem::path& folder, const std::string& program,
-              const std::string& canon, const std::string& messages, double* cpu_seconds = nullptr);
+              const std::string& canon, const std::string& messages, double* cpu_seconds = nullptr,
+              std::string_view tool_table = {});
 
-// Runs rs274 on the program in a fresh temporary folder, with an empty tool table and an empty
-// parameter file of its own, and reads its trace. On failure the error holds rs274's message.
-Trace Run(const std::string& rs274, std::string_view program);
+// Runs rs274 on the program in a fresh temporary folder, with the tool table (lines as
+// "T1 P1 D0.5 ;comment"; rs274 reads the diameters in inches) and an empty parameter file of
+// its own, and reads its trace. On failure the error holds rs274's message.
+Trace Run(const std::string& rs274, std::string_view program, std::string_view tool_table = {});
+
 
 }  // namespace Rs274Reference

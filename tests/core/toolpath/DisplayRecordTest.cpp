@@ -3,6 +3,7 @@
 #include "core/MemoryMappedFile.h"
 #include "core/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
+#include "tests/core/toolpath/ExpectedRecord.h"
 #include "tests/core/toolpath/RecordedPath.h"
 
 #include <gtest/gtest.h>
@@ -19,42 +20,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::array<std::uint8_t, 68>;
-
-// The expected bytes of a record, laid out field by field in little-endian order.
-class ExpectedRecord {
-public:
-    ExpectedRecord& Byte(int offset, std::uint8_t value)
-    {
-        bytes[offset] = value;
-        return *this;
-    }
-    ExpectedRecord& Float(int offset, float value) { return Put(offset, &value); }
-    ExpectedRecord& Int(int offset, std::int32_t value) { return Put(offset, &value); }
-    ExpectedRecord& Floats(int offset, std::vector<float> values)
-    {
-        for (float v : values) Float(offset, v), offset += 4;
-        return *this;
-    }
-    const Bytes& Get() const { return bytes; }
-
-private:
-    ExpectedRecord& Put(int offset, const void* value)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(value);
-        for (int i = 0; i < 4; ++i) bytes[offset + i] = p[i];  // the machine is little-endian
-        return *this;
-    }
-    Bytes bytes{};
-};
-
-Bytes BytesOf(const ToolPathDisplayRecord* record)
-{
-    Bytes bytes{};
-    std::memcpy(bytes.data(), record, bytes.size());
-    return bytes;
-}
 
 class DisplayRecordTest : public ControllerFixture {
 protected:

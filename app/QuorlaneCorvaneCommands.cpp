@@ -1,0 +1,165 @@
+// The main frame's commands: its event table, closing, job and program files, the Config and
+// Help menus. The list's own commands are in QuorlaneCorvaneList.cpp.
+#include "app/About.h"
+#include "app/DialogHelp.h"
+#include "app/FrameIds.h"
+#include "app/ListOps.h"
+#include "app/MachineSettings.h"
+#include "app/MaterialTable.h"
+#include "app/QuorlaneCorvane.h"
+#include "common/MessageBox.h"
+
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <iterator>
+
+// The commands of the menus and buttons. The operation commands, the tool change, the tool
+// table, the toolpath colours, the output settings and the post button join this table with
+// their dialogs; until then their menu items are left out and their buttons disabled.
+const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
+    {&wxEVT_MENU, FrameId::MenuNewJob, &QuorlaneCorvane::OnNewJob},
+    {&wxEVT_MENU, FrameId::MenuOpenJob, &QuorlaneCorvane::OnOpenJob},
+    {&wxEVT_MENU, FrameId::MenuSaveJob, &QuorlaneCorvane::OnSaveJob},
+    {&wxEVT_MENU, FrameId::MenuSaveJobAs, &QuorlaneCorvane::OnSaveJobAs},
+    {&wxEVT_MENU, FrameId::MenuExit, &QuorlaneCorvane::OnExit},
+    {&wxEVT_MENU, FrameId::MenuMaterials, &QuorlaneCorvane::OnMaterials},
+    {&wxEVT_MENU, FrameId::MenuMachineSettings, &QuorlaneCorvane::OnMachineSettings},
+    {&wxEVT_MENU, FrameId::MenuHelpContents, &QuorlaneCorvane::OnHelpContents},
+    {&wxEVT_MENU, FrameId::MenuAbout, &QuorlaneCorvane::OnAbout},
+    {&wxEVT_BUTTON, FrameId::NewJobButton, &QuorlaneCorvane::OnNewJob},
+    {&wxEVT_BUTTON, FrameId::LoadJobButton, &QuorlaneCorvane::OnOpenJob},
+    {&wxEVT_BUTTON, FrameId::SaveJobButton, &QuorlaneCorvane::OnSaveJob},
+    {&wxEVT_BUTTON, FrameId::SaveGcodeButton, &QuorlaneCorvane::OnSaveGcode},
+    {&wxEVT_BUTTON, FrameId::ShowGcodeButton, &QuorlaneCorvane::OnShowGcode},
+    {&wxEVT_BUTTON, FrameId::MoveUpButton, &QuorlaneCorvane::OnMoveUpButton},
+    {&wxEVT_BUTTON, FrameId::MoveDownButton, &QuorlaneCorvane::OnMoveDownButton},
+    {&wxEVT_BUTTON, FrameId::ExitButton, &QuorlaneCorvane::OnExit},
+    {&wxEVT_BUTTON, FrameId::HelpButton, &QuorlaneCorvane::OnHelpContents},
+    {&wxEVT_MENU, FrameId::PopupEdit, &QuorlaneCorvane::OnPopupEdit},
+    {&wxEVT_MENU, FrameId::PopupDelete, &QuorlaneCorvane::OnPopupDelete},
+    {&wxEVT_MENU, FrameId::PopupMoveUp, &QuorlaneCorvane::OnPopupMoveUp},
+    {&wxEVT_MENU, FrameId::PopupMoveDown, &QuorlaneCorvane::OnPopupMoveDown},
+    {&wxEVT_MENU, FrameId::PopupCopy, &QuorlaneCorvane::OnPopupCopy},
+    {&wxEVT_MENU, FrameId::PopupEnable, &QuorlaneCorvane::OnPopupEnable},
+};
+
+bool QuorlaneCorvane::HasCommand(int id)
+{
+    return std::any_of(std::begin(kCommands), std::end(kCommands), [id](const Command& c) { return c.id == id; });
+}
+
+void QuorlaneCorvane::BindCommands()
+{
+    Bind(wxEVT_CLOSE_WINDOW, &QuorlaneCorvane::OnCloseWindow, this);
+    for (const Command& c : kCommands) Bind(*c.type, c.handler, this, c.id);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &QuorlaneCorvane::OnListSelected, this, FrameId::OperationList);
+    Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &QuorlaneCorvane::OnListRightClick, this, FrameId::OperationList);
+    // A double click on a row (or Enter) activates it.
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &QuorlaneCorvane::OnEditSelected, this, FrameId::OperationList);
+}
+
+void QuorlaneCorvane::OnCloseWindow(wxCloseEvent& event)
+{
+    const char* question = jobSaved ? (gcodeSaved ? "Are you sure?" : "You have not saved Gcode, do you really want to exit?")
+                                    : (gcodeSaved ? "You have not saved Job file, do you really want to exit?"
+                                                  : "You have not saved Job file or gcode, do you really want to exit?");
+    if (MessageBox::Show(question, "Exit DevIzev", wxYES_NO | wxICON_QUESTION) == wxYES || !event.CanVeto())
+        Destroy();
+    else
+        event.Veto();
+}
+
+// "Exit" in the File menu and the Exit button ask as closing the window does.
+void QuorlaneCorvane::OnExit(wxCommandEvent&)
+{
+    Close();
+}
+
+void QuorlaneCorvane::OnNewJob(wxCommandEvent&)
+{
+    ClearJob();
+    AddNewJob();
+}
+
+void QuorlaneCorvane::OnOpenJob(wxCommandEvent&)
+{
+    OpenJob();
+}
+
+void QuorlaneCorvane::OnSaveJob(wxCommandEvent&)
+{
+    SaveJob(jobFileText->GetValue());
+}
+
+void QuorlaneCorvane::OnSaveJobAs(wxCommandEvent&)
+{
+    SaveJob(wxEmptyString);
+}
+
+void QuorlaneCorvane::OnSaveGcode(wxCommandEvent&)
+{
+    // The program's file name belongs to the job: without one there is nothing to save.
+    if (!jobs.CurrentJob()) {
+        MessageBox::Show("New Job must be started to save Gcode\n\ror open an existing file", "Error Saving Gcode",
+                         wxOK | wxICON_EXCLAMATION);
+        return;
+    }
+    const bool saved = SaveGcode();
+    const std::string name = jobs.CurrentJob()->FileName;
+    if (saved)
+        MessageBox::Show("Saved :" + name, "File saved...", wxOK);
+    else
+        MessageBox::Show("Unable to Save :" + name, "File ERROR...", wxOK);
+}
+
+ListOps* QuorlaneCorvane::CreateGcodeListing()
+{
+    auto* listing = new ListOps(nullptr, FrameId::GcodeListing, _("Gcode"));
+    listing->SetText(wxString::FromUTF8(ProgramListing(jobs.BuildProgramText())));
+    return listing;
+}
+
+void QuorlaneCorvane::OnShowGcode(wxCommandEvent&)
+{
+    ListOps* listing = CreateGcodeListing();
+    listing->ShowModal();
+    listing->Destroy();
+}
+
+void QuorlaneCorvane::OnMaterials(wxCommandEvent&)
+{
+    auto* editor = new MaterialTable(nullptr, MaterialTable::kId, _("Edit Material table"));
+    editor->ShowModal();
+    editor->Destroy();
+}
+
+// Accepted limits are the frame's, the settings file's and the current job's; nothing is
+// written again, since no program text depends on them.
+void QuorlaneCorvane::OnMachineSettings(wxCommandEvent&)
+{
+    MachineLimits edited = maxima;
+    auto* dialog = new MachineSettings(nullptr, MachineSettings::kId, _("Machine Max Settings"));
+    dialog->SetData(&edited);
+    if (dialog->ShowModal() == wxID_OK) {
+        maxima = edited;
+        if (settings) maxima.Save(*settings);
+        if (JobSetup* job = jobs.CurrentJob()) maxima.ApplyTo(*job);
+    }
+    dialog->Destroy();
+}
+
+void QuorlaneCorvane::OnHelpContents(wxCommandEvent&)
+{
+    DialogHelp::Show("contents.htm");
+}
+
+void QuorlaneCorvane::OnAbout(wxCommandEvent&)
+{
+    auto* about = new About(nullptr, About::kId);
+    about->SetVersionText(About::kVersionText);
+    about->ShowModal();
+    about->Destroy();
+}

@@ -1,0 +1,285 @@
+// The holes of the mill's canned cycles: the moves and the spindle, dwell, hold and tapping
+// commands that each cycle queues once the plane body has brought the tool over the hole at
+// the R plane.
+#include "core/Controller.h"
+#include "core/interp/Canon.h"
+#include "core/interp/InterpreterTrace.h"
+#include "core/interp/MillCycle.h"
+
+#include <wx/intl.h>
+
+namespace {
+
+// Chip-break clearances of the pecking cycles, 0.01 inch or 0.254 mm, in single precision.
+constexpr float kPeckClearanceInch = 0.01f;
+constexpr float kPeckClearanceMm = 0.254f;
+
+}  // namespace
+
+void MillCycle::QueueMove(bool rapid, double p1, double p2, double p3, int kind)
+{
+    double machine[3];
+    const double plane_point[3] = {p1, p2, p3};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto axis = std::size_t(plane.axis[k]);
+        machine[axis] = plane_point[k] + offset[axis];
+    }
+    interp.emit_cycle_move(rapid, machine[0], machine[1], machine[2], P(5024), P(5025), P(5026), kind);
+}
+
+void MillCycle::cycle_feed_move(double p1, double p2, double p3, int kind)
+{
+    QueueMove(false, p1, p2, p3, kind);
+}
+
+void MillCycle::cycle_rapid(double p1, double p2, double p3)
+{
+    QueueMove(true, p1, p2, p3, kFeed);
+}
+
+void MillCycle::cycle_rapid_to(double p1, double p2, double p3, double a, double b, double c)
+{
+    P(5024) = a + offset[3];
+    P(5025) = b + offset[4];
+    P(5026) = c + offset[5];
+    cycle_rapid(p1, p2, p3);
+}
+
+bool MillCycle::SpindleTurning() const
+{
+    return state.spindle_direction == 2 || state.spindle_direction == 3;
+}
+
+// Starts the spindle again in the direction it turned before the cycle stopped it.
+void MillCycle::RestartSpindle()
+{
+    if (state.spindle_direction == 2) canon.StartSpindleCW(true);
+    else if (state.spindle_direction == 3) canon.StartSpindleCCW(true);
+}
+
+// Stops the spindle and orients it (the orient request waits for the spindle).
+void MillCycle::StopAndOrient()
+{
+    canon.StopSpindle(true);
+    canon.WaitSpindleAtSpeed(0, 0, 0);
+}
+
+// Drilling with pecks: each peck feeds one increment deeper, backs off (to R for G83, by the
+// chip-break retract for G73) and comes down again to just short of the depth reached; the
+// final feed goes to the bottom.
+void MillCycle::Pecks(bool back_to_r, double retract)
+{
+    const bool metric = P(3005) == 210;  // the clearances are in machine units
+    const double clearance = double(metric ? kPeckClearanceMm : kPeckClearanceInch);
+    const double s = r > bottom ? -1.0 : 1.0;
+    for (int i = 1; i <= int(pecks); ++i) {
+        const double depth = r + s * peck * i;
+        Feed(depth);
+        Rapid(back_to_r ? r : depth - s * (metric ? retract * 25.4 : retract));
+        Rapid(depth - s * clearance);
+    }
+    Feed(bottom);
+    Rapid(clear);
+}
+
+int MillCycle::convert_cycle_g73()
+{
+    Pecks(false, state.peck_retract);
+    return 0;
+}
+
+int MillCycle::convert_cycle_g83()
+{
+    Pecks(true, 0);
+    return 0;
+}
+
+int MillCycle::convert_cycle_g81()
+{
+    const MillInterpreter::CycleApproach& approach = interp.g81_approach;
+    const auto a1 = std::size_t(plane.axis[0]), a2 = std::size_t(plane.axis[1]);
+    if (approach.on && (hole[0] != P(5021 + int(a1)) - offset[a1] || hole[1] != P(5021 + int(a2)) - offset[a2])) {
+        cycle_feed_move(hole[0] - approach.distance, hole[1] - approach.distance, clear, kFeed);
+        Rapid(clear);
+        Finish(clear);
+    }
+    Feed(bottom);
+    Rapid(clear);
+    return 0;
+}
+
+int MillCycle::convert_cycle_g82()
+{
+    Feed(bottom);
+    canon.Dwell(p);
+    Rapid(clear);
+    return 0;
+}
+
+int MillCycle::convert_cycle_g85()
+{
+    Feed(bottom);
+    Feed(clear);
+    return 0;
+}
+
+int MillCycle::convert_cycle_g89()
+{
+    Feed(bottom);
+    canon.Dwell(p);
+    Feed(clear);
+    return 0;
+}
+
+// Feeds to the bottom, lets the move finish, dwells P and stops the spindle there.
+void MillCycle::BoreAndStop()
+{
+    Feed(bottom);
+    canon.Sync();
+    canon.Dwell(p);
+    canon.StopSpindle(true);
+}
+
+int MillCycle::convert_cycle_g86()
+{
+    INTERP_CHECK(!SpindleTurning(), 158);
+    BoreAndStop();
+    Rapid(clear);
+    canon.Sync();
+    RestartSpindle();
+    return 0;
+}
+
+// The tool stays at the bottom: the operator retracts it by hand during the hold.
+int MillCycle::convert_cycle_g88()
+{
+    INTERP_CHECK(!SpindleTurning(), 160);
+    BoreAndStop();
+    canon.WaitForCycleStart(wxGetTranslation("Press Cycle Start to resume.").utf8_string());
+    RestartSpindle();
+    return 0;
+}
+
+// Stops and orients the spindle at the bottom, leaves the bore shifted by I and J (clear of
+// the wall), comes back over the hole at the clear plane and starts the spindle again.
+void MillCycle::LeaveShifted()
+{
+    canon.Sync();
+    StopAndOrient();
+    RapidShifted(bottom);
+    RapidShifted(clear);
+    Rapid(clear);
+    canon.Sync();
+    RestartSpindle();
+}
+
+// Fine boring: the oriented tool leaves the bore shifted by I and J, clear of the wall.
+int MillCycle::convert_cycle_g76_bore()
+{
+    Feed(bottom);
+    LeaveShifted();
+    return 0;
+}
+
+// Back boring: the oriented tool goes down shifted by I and J, bores from the bottom up to the
+// middle height (K) and back, and leaves shifted again.
+int MillCycle::convert_cycle_g87()
+{
+    INTERP_CHECK(!SpindleTurning(), 159);
+    RapidShifted(r);
+    canon.Sync();
+    StopAndOrient();
+    RapidShifted(bottom);
+    Rapid(bottom);
+    canon.Sync();
+    RestartSpindle();
+    Feed(middle);
+    Feed(bottom);
+    LeaveShifted();
+    return 0;
+}
+
+int MillCycle::convert_cycle_g84()
+{
+    if (interp.cycle_flag) INTERP_PASS(convert_cycle_g842());  // M29 asked for rigid tapping
+    else INTERP_START(TapHole(true, false, 157));
+    return 0;
+}
+
+int MillCycle::convert_cycle_g74()
+{
+    if (interp.cycle_flag) INTERP_PASS(convert_cycle_g843());  // M29 asked for rigid tapping
+    else INTERP_START(TapHole(false, false, 211));
+    return 0;
+}
+
+int MillCycle::convert_cycle_g842()
+{
+    INTERP_START(TapHole(true, true, 212));
+    return 0;
+}
+
+int MillCycle::convert_cycle_g843()
+{
+    INTERP_START(TapHole(false, true, 213));
+    return 0;
+}
+
+// The checks of a tapping body, then the tapping: 210 when rigid tapping is asked for but not
+// available, the body's own error when the spindle does not turn the tapping way.
+int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
+{
+    if (rigid && !RigidTapAvailable()) return 210;
+    if (state.spindle_direction != (clockwise ? 2 : 3)) return direction_error;
+    Tap(clockwise, rigid);
+    return 0;
+}
+
+// Rigid tapping needs the profile's "EnableStepDirRtap" (no motion back end that could offer
+// it is attached) and taps along Z only, so the XY plane.
+bool MillCycle::RigidTapAvailable() const
+{
+    return plane.code == 170 && interp.controller && interp.controller->preferences.enable_step_dir_rtap;
+}
+
+// Tapping with the spindle turning clockwise (G84, G84.2) or counter-clockwise (G74, G84.3):
+// feed hold and overrides off, the feed synchronised with the spindle down to the bottom and,
+// with the spindle reversed, back to the clear plane; then the spindle in its own direction
+// again and hold and overrides as they were.
+void MillCycle::Tap(bool clockwise, bool rigid)
+{
+    const bool feed_override = state.feed_override_enabled;
+    const bool spindle_override = state.spindle_override_enabled;
+    canon.DisableFeedHold();
+    canon.DisableFeedOverride();
+    canon.DisableSpindleOverride();
+    canon.StartSpeedFeedSync();
+    if (rigid) {
+        QueueRigidTap();
+    } else {
+        cycle_feed_move(hole[0], hole[1], bottom, kTapFeed);
+        canon.Sync();
+        canon.StopSpindle(true);
+        if (clockwise) canon.StartSpindleCCW(false);
+        else canon.StartSpindleCW(false);
+        cycle_feed_move(hole[0], hole[1], clear, kTapFeed);
+    }
+    canon.Sync();
+    if (state.speed_feed_mode != 1) canon.StopSpeedFeedSync();
+    canon.StopSpindle(true);
+    if (clockwise) canon.StartSpindleCW(true);
+    else canon.StartSpindleCCW(true);
+    canon.EnableFeedHold();
+    if (feed_override) canon.EnableFeedOverride();
+    if (spindle_override) canon.EnableSpindleOverride();
+}
+
+// One rigid-tap command from the hole's bottom and clear points in the machine frame.
+void MillCycle::QueueRigidTap()
+{
+    double x, y, z_bottom, z_clear;
+    interp.plane_point_to_absolute(plane.code, hole[0], hole[1], bottom, x, y, z_bottom);
+    interp.plane_point_to_absolute(plane.code, hole[0], hole[1], clear, x, y, z_clear);
+    canon.RigidTap(x, y, z_bottom, z_clear, P(5024), P(5025), P(5026), int(P(4014)), Canon::kAllAxes,
+                   int(P(2032)));
+}

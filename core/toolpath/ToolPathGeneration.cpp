@@ -1,0 +1,183 @@
+// The recorder's generation worker: one joinable thread that runs the current program line by
+// line through the file executor's interpreter and hands the queued commands to the canonical
+// runner in display mode.
+#include "core/Controller.h"
+#include "core/GcodeContainer.h"
+#include "core/GcodeExec.h"
+#include "core/ToolPath.h"
+#include "core/TrajectoryControl.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kErrorTextSize = 2048;
+
+// "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
+wxString LinePrefix(const GcodeContainer& program, int line)
+{
+    const wxString file = program.GetFileName();
+    if (file.empty()) return wxString::Format("Line %d: ", line + 1);
+    return wxString::Format("File \"%s\", Line %d: ", file, line + 1);
+}
+
+// Runner results after which the generation goes on with the next line: a completed batch,
+// a stop or optional stop (nothing waits for a cycle start in a preview), an empty queue.
+bool GoesOn(CanonRunResult result)
+{
+    return result >= 0 || result == CanonRun::TV_CANON_STOP || result == CanonRun::TV_CANON_OP_STOP ||
+           result == CanonRun::CANON_RUN_NOTHING;
+}
+
+}  // namespace
+
+void ToolPath::Generate()
+{
+    if (!controller) return;
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(generation_mutex);
+        if (running) {
+            pending = true;
+            return;
+        }
+        finished = std::move(worker);
+        running = true;
+        busy = true;
+        abort_requested = false;
+        progress = 0;
+        worker = std::thread([this] { Entry(); });
+    }
+    if (finished.joinable()) finished.join();  // a worker that has already ended
+}
+
+int ToolPath::RequestGenerate()
+{
+    if (controller) controller->SetToolPathGenerating(true);
+    Generate();
+    return 0;
+}
+
+int ToolPath::GenerateAbort()
+{
+    std::lock_guard<std::mutex> lock(generation_mutex);
+    pending = false;
+    if (running) abort_requested = true;
+    return 0;
+}
+
+void ToolPath::StopGeneration()
+{
+    GenerateAbort();
+    WaitForGeneration();
+}
+
+void ToolPath::WaitForGeneration()
+{
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(generation_mutex);
+        finished = std::move(worker);
+    }
+    if (finished.joinable()) finished.join();
+}
+
+bool ToolPath::IsGenerating() const
+{
+    std::lock_guard<std::mutex> lock(generation_mutex);
+    return running;
+}
+
+int ToolPath::Entry()
+{
+    for (;;) {
+        RunGeneration();
+        std::lock_guard<std::mutex> lock(generation_mutex);
+        if (!pending) {
+            running = false;
+            busy = false;
+            return 0;
+        }
+        pending = false;
+        abort_requested = false;
+        progress = 0;
+    }
+}
+
+void ToolPath::RunGeneration()
+{
+    // A path of an earlier generation that nobody has drawn yet is stale now.
+    path_ready = false;
+    GcodeExec* exec = controller->GetFileExec();
+    GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
+    Canon* layer = exec ? exec->GetCanon() : nullptr;
+    GcodeContainer* program = controller->GetCurrentSource();
+    if (!interp || !layer || !program) {
+        progress = 100;
+        return;
+    }
+
+    const int lineCount = program->GetLineCount();
+    MachineState* state = interp->get_machine_state();
+    const auto saved = std::make_unique<MachineState>(*state);
+    SetToolValueSource(
+        [interp](int index, int tool, double& value) { return interp->get_tool_value(index, tool, value); });
+    BeginGeneration();
+    exec->AttachProgram(program);
+    layer->Clear();
+    const bool macrosEnabled = layer->IsMacrosEnabled();
+    layer->SetMacrosEnabled(false);  // no macro runs for a preview
+    const bool canonAbort = controller->IsCanonAbort();
+    controller->SetCanonAbort(false);
+
+    bool failed = false;
+    bool aborted = false;
+    int line = 0;
+    for (;;) {
+        if (abort_requested) {
+            aborted = true;
+            break;
+        }
+        wxString text;
+        if (program->GetLine(line, text) != 0) break;  // past the end
+        const int container = program->GetActiveNumber();
+        const int result = interp->execute_line(text, line, false, container);
+        if (result == GCodeInterpreter::kJump) {
+            line = interp->goto_line;
+            continue;
+        }
+        if (!IsLineResultSuccess(result)) {
+            char message[kErrorTextSize] = {};
+            interp->get_error_text(result, message, kErrorTextSize);
+            // Lowered first: only then does the text reach the error list.
+            controller->SetToolPathGenerating(false);
+            controller->SetLastError(LinePrefix(*program, line) + Canon::Decode(message));
+            failed = true;
+            break;
+        }
+        const CanonRunResult ran = controller->RunCanon(layer, trajectory, true, &line, state, -1, nullptr);
+        if (ran == CanonRun::CANON_RUN_MOTION_REFUSED) {
+            controller->SetToolPathGenerating(false);
+            break;
+        }
+        ++line;
+        // Lines of a sub-program in another container do not move the progress.
+        if (container == 0 && lineCount > 0) progress = static_cast<int>(line / double(lineCount) * 100.0);
+        if (!GoesOn(ran)) break;
+    }
+
+    progress = 100;
+    layer->Clear();
+    layer->SetMotionPending(false);
+    *state = *saved;
+    if (Traj* traj = trajectory ? trajectory->GetTraj() : nullptr) {
+        traj->ResetRun();
+        traj->ResyncOverrides();
+    }
+    program->ClearCallStack();
+    layer->SetMacrosEnabled(macrosEnabled);
+    controller->SetCanonAbort(canonAbort);
+    if (!failed && !aborted) path_ready = true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The view maths of the tool-path canvases, free of OpenGL so that it is tested without a
+// context: the aspect fit, the zoom steps of drags and wheel notches, the view presets, the
+// mapping of window points onto the trackball, the GL version text and the part of the path
+// drawn in the highlight colour.
+#include "core/toolpath/ToolPathRenderData.h"
+
+namespace ToolPathView {
+
+// The view presets by number, as the tool-path windows pass them.
+enum Preset : int { kTop = 0, kBottom = 1, kYPlus90 = 2, kYMinus90 = 3, kIsometric = 4, kHome = 5 };
+bool IsPreset(int preset);
+
+// The rotation quaternion of a preset on the mill and tangential-knife canvases, and on the
+// lathe canvas (whose home view has +Z to the right and +X downwards, and whose Y presets
+// turn by 45 degrees).
+void MillPreset(Preset preset, float q[4]);
+void LathePreset(Preset preset, float q[4]);
+
+// The world size a view shows: at least the extent, widened in one direction so that pixels
+// stay square. A size that is exactly 0 counts as 100; a client area without pixels leaves
+// the size as it is.
+struct ViewSize {
+    double width;
+    double height;
+};
+ViewSize AspectFit(ViewSize extent, int clientWidth, int clientHeight);
+
+// The middle of the path extents (X, Y, Z) and the extent the view must show: X across, and
+// up the world axis `upAxis` (1 Y on the mill, 2 Z on the lathe).
+struct ViewFrame {
+    float centre[3];
+    ViewSize extent;
+};
+ViewFrame FrameOfExtents(const ToolPathRenderData& render, int upAxis);
+
+// One step of a right-button zoom drag: dy pixels downwards shrink the picture by 3 % of
+// the zoom each. Unbounded, so a long step can turn the zoom negative (a mirrored picture).
+double ZoomAfterDrag(double zoom, int dy);
+// One wheel event: delta is the toolkit's wheel delta (120 a notch); a positive rotation
+// enlarges, any other shrinks.
+double ZoomAfterWheel(double zoom, int rotation, int delta);
+
+// A window point on the trackball square -1..1: x mirrored, y growing downwards. The centre
+// of a window without pixels maps to 0.
+void ScreenToTrackball(int x, int y, int clientWidth, int clientHeight, float& tx, float& ty);
+
+// "major.minor..." -> major * 256 + minor (one digit each): "1.1" 0x101, "4.5.0" 0x405;
+// 0 for a null or shorter text or one that does not start with digit, point, digit.
+int ParseGLVersion(const char* version);
+
+// How many vertices, from vertex 0, are drawn in the highlight colour: the line table entry
+// of `container` for the current program line, with the line taken into the program's lines
+// (the last one beyond them, 0 below) and the table's lines, and the entry clamped to the
+// vertex count. 0 while a file runs, without a program, line tables or such a container.
+int HighlightCount(const ToolPathRenderData& render, double currentLine, double container);
+
+}  // namespace ToolPathView

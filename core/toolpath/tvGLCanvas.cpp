@@ -1,0 +1,370 @@
+#include "core/toolpath/tvGLCanvas.h"
+
+#include "core/ApiResult.h"
+#include "core/Controller.h"
+#include "core/ControllerValue.h"
+#include "core/GcodeContainer.h"
+#include "core/toolpath/ToolPathGl.h"
+#include "core/toolpath/Trackball.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <wx/dcclient.h>
+
+#include <cstddef>
+#include <cstdint>
+
+tvGLCanvas::tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+                       const wxPoint& pos, const wxSize& size, long style, const wxString& name,
+                       const wxPalette& palette)
+    : wxGLCanvas(parent, id, attributes, pos, size, style | wxTRANSPARENT_WINDOW, name, palette),
+      controller(controller), parent_panel(parent)
+{
+    // The whole client area is drawn by OpenGL: the toolkit never erases it.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_SIZE, &tvGLCanvas::OnSize, this);
+    Bind(wxEVT_PAINT, &tvGLCanvas::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &tvGLCanvas::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &tvGLCanvas::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &tvGLCanvas::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &tvGLCanvas::OnRightUp, this);
+    Bind(wxEVT_MOTION, &tvGLCanvas::OnMotion, this);
+    Bind(wxEVT_RIGHT_DCLICK, &tvGLCanvas::OnRightDClick, this);
+    Bind(wxEVT_LEFT_DCLICK, &tvGLCanvas::OnLeftDClick, this);
+    Bind(wxEVT_MOUSEWHEEL, &tvGLCanvas::OnMouseWheel, this);
+    Bind(wxEVT_LEAVE_WINDOW, &tvGLCanvas::OnLeaveWindow, this);
+    // Consumed without effect, so that nothing erases the picture or reaches the host.
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_KEY_DOWN, [](wxKeyEvent&) {});
+    Bind(wxEVT_KEY_UP, [](wxKeyEvent&) {});
+    Bind(wxEVT_ENTER_WINDOW, [](wxMouseEvent&) {});
+}
+
+void tvGLCanvas::SetContext(wxGLContext* shared)
+{
+    context = shared;
+}
+
+int tvGLCanvas::SetView(int preset)
+{
+    if (ToolPathView::IsPreset(preset)) ApplyPreset(static_cast<ToolPathView::Preset>(preset));
+    return ApiResult::Ok;
+}
+
+int tvGLCanvas::SetZoom(double factor)
+{
+    zoom = factor;
+    return ApiResult::Ok;
+}
+
+void tvGLCanvas::ApplyPreset(ToolPathView::Preset preset)
+{
+    PresetRotation(preset, view_rotation);
+}
+
+int tvGLCanvas::SetSignalMouseClicks(bool on)
+{
+    signalling = on;
+    click_recorded = false;
+    return ApiResult::Ok;
+}
+
+int tvGLCanvas::IsSignalMouseClicks(bool& on) const
+{
+    on = signalling;
+    return ApiResult::Ok;
+}
+
+int tvGLCanvas::RecordedClick(const double point[2], double& x, double& y, double& z) const
+{
+    if (!signalling || !click_recorded) return ApiResult::NothingThere;
+    x = point[0];
+    y = point[1];
+    z = 0.0;
+    return ApiResult::Ok;
+}
+
+int tvGLCanvas::GetLeftMouseDn(double& x, double& y, double& z) const
+{
+    return RecordedClick(left_down, x, y, z);
+}
+
+int tvGLCanvas::GetLeftMouseUp(double& x, double& y, double& z) const
+{
+    return RecordedClick(left_up, x, y, z);
+}
+
+void tvGLCanvas::SetClientArea(int width, int height)
+{
+    client_width = width;
+    client_height = height;
+}
+
+int tvGLCanvas::CheckGLError()
+{
+    return static_cast<int>(glGetError());
+}
+
+bool tvGLCanvas::MakeContextCurrent()
+{
+    // A context can be made current only on a canvas that has its native window.
+    if (!context || !IsShownOnScreen() || GetXWindow() == 0) return false;
+    if (!context->SetCurrent(*this)) return false;
+    if (!glew_ready) glew_ready = ToolPathGl::InitGlew();
+    return true;
+}
+
+bool tvGLCanvas::ActivateContext()
+{
+    if (!MakeContextCurrent()) return false;
+    initialised = true;
+    return true;
+}
+
+wxColour tvGLCanvas::Unpack(int packed)
+{
+    return wxColour(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF);
+}
+
+void tvGLCanvas::SetGLColour(const wxColour& colour)
+{
+    glColor3ub(colour.Red(), colour.Green(), colour.Blue());
+}
+
+void tvGLCanvas::FetchHighlight()
+{
+    if (controller) highlight = Unpack(controller->colors.highlight);
+}
+
+void tvGLCanvas::BeginFrame(const ToolPathRenderData& render, int upAxis)
+{
+    CheckGLError();
+    FetchHighlight();
+    CheckGLError();
+    FrameExtents(render, upAxis);
+}
+
+void tvGLCanvas::EndFrame()
+{
+    CheckGLError();
+    glFlush();
+    SwapBuffers();
+    CheckGLError();
+}
+
+void tvGLCanvas::FrameExtents(const ToolPathRenderData& render, int upAxis)
+{
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, upAxis);
+    for (int axis = 0; axis < 3; ++axis) centre[axis] = frame.centre[axis];
+    view = frame.extent;
+}
+
+void tvGLCanvas::DrawGradient()
+{
+    glLoadIdentity();
+    glOrtho(0, box_width, 0, box_height, 1, -99999);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glBegin(GL_POLYGON);
+    SetGLColour(background_bottom);
+    glVertex2f(0, 0);
+    SetGLColour(background_top);
+    glVertex2f(0, box_height);
+    glVertex2f(box_width, box_height);
+    SetGLColour(background_bottom);
+    glVertex2f(box_width, 0);
+    glVertex2f(0, 0);
+    glEnd();
+    glPopMatrix();
+}
+
+void tvGLCanvas::SetupView()
+{
+    view = ToolPathView::AspectFit(view, client_width, client_height);
+    glLoadIdentity();
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glOrtho(-view.width / 2, view.width / 2, -view.height / 2, view.height / 2, 99999, -99999);
+    float rotation[16];
+    tb_quat_matrix(rotation, view_rotation);
+    glMultMatrixf(rotation);
+    glScaled(zoom, zoom, -zoom);
+    glTranslated(pan[0] - centre[0], pan[1] - centre[1], pan[2] - centre[2]);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+}
+
+int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
+{
+    if (!render.program || !render.program->IsLoaded()) return -1;
+    if (!render.strips) return 0;
+    const bool fromBuffer = render.buffer_in_use && render.buffer_name != 0 && ToolPathGl::HasVertexBuffers();
+    if (!fromBuffer && !render.vertices) return 0;
+    // With the buffer bound the pointers are offsets into it.
+    const std::uintptr_t start = fromBuffer ? 0 : reinterpret_cast<std::uintptr_t>(render.vertices);
+    const void* positions = reinterpret_cast<const void*>(start);
+    const void* colours = reinterpret_cast<const void*>(start + offsetof(ToolPathVertex, colour));
+    const GLsizei stride = sizeof(ToolPathVertex);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
+    int highlighted = 0;
+    if (!render.file_running && controller) {
+        double line = 0.0;
+        double container = 0.0;
+        controller->GetValue(CV_LINE_NUMBER, 0, &line);
+        if (controller->GetValue(CV_LINE_SOURCE, 0, &container) != ApiResult::Ok) container = 0.0;
+        highlighted = ToolPathView::HighlightCount(render, line, container);
+    }
+    if (highlighted > 0) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        SetGLColour(highlight);
+        glVertexPointer(3, GL_FLOAT, stride, positions);
+        glDrawArrays(GL_LINE_STRIP, 0, highlighted);
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, positions);
+    glColorPointer(3, GL_UNSIGNED_BYTE, stride, colours);
+    // The coloured part starts at the last highlighted vertex, so the path has no gap.
+    const int first = highlighted > 0 ? highlighted - 1 : 0;
+    if (render.vertex_count > first) glDrawArrays(GL_LINE_STRIP, first, render.vertex_count - first);
+    if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    return 0;
+}
+
+void tvGLCanvas::UnProject(int x, int y, double depth, double world[3]) const
+{
+    gluUnProject(x, viewport[3] - y, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
+}
+
+void tvGLCanvas::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetClientSize();
+    SetClientArea(size.x, size.y);
+    if (MakeContextCurrent()) glViewport(0, 0, client_width, client_height);
+    event.Skip();
+}
+
+void tvGLCanvas::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC validate(this);
+}
+
+void tvGLCanvas::OnLeftDown(wxMouseEvent& event)
+{
+    if (parent_panel) parent_panel->SetFocus();
+    const int x = event.GetX();
+    const int y = event.GetY();
+    if (signalling && last_render) {
+        double world[3];
+        UnProject(x, y, 0.0, world);
+        left_down[0] = world[0];
+        left_down[1] = world[1];
+        click_recorded = true;
+        return;
+    }
+    pan_start[0] = x;
+    pan_start[1] = y;
+    if (event.RightIsDown() || event.ControlDown()) {
+        drag_mode = kDragPan;
+        return;
+    }
+    drag_mode = kDragRotate;
+    ToolPathView::ScreenToTrackball(x, y, client_width, client_height, trackball_start[0], trackball_start[1]);
+}
+
+void tvGLCanvas::OnLeftUp(wxMouseEvent& event)
+{
+    if (signalling && last_render) {
+        double world[3];
+        UnProject(event.GetX(), event.GetY(), 0.0, world);
+        left_up[0] = world[0];
+        left_up[1] = world[1];
+    }
+    drag_mode = kDragNone;
+}
+
+void tvGLCanvas::OnRightDown(wxMouseEvent& event)
+{
+    if (signalling) return;
+    if (parent_panel) parent_panel->SetFocus();
+    if (event.LeftIsDown()) {
+        drag_mode = kDragPan;
+        pan_start[0] = event.GetX();
+        pan_start[1] = event.GetY();
+    } else {
+        drag_mode = kDragZoom;
+        zoom_start[0] = event.GetX();
+        zoom_start[1] = event.GetY();
+    }
+}
+
+void tvGLCanvas::OnRightUp(wxMouseEvent&)
+{
+    drag_mode = kDragNone;
+}
+
+void tvGLCanvas::OnMotion(wxMouseEvent& event)
+{
+    if (signalling || !event.Dragging()) return;
+    const int x = event.GetX();
+    const int y = event.GetY();
+    current_mouse[0] = x;
+    current_mouse[1] = y;
+    switch (drag_mode) {
+    case kDragRotate: {
+        float p[2];
+        ToolPathView::ScreenToTrackball(x, y, client_width, client_height, p[0], p[1]);
+        float turn[4];
+        tb_quat_from_drag(turn, trackball_start[0], trackball_start[1], p[0], p[1]);
+        tb_quat_compose(turn, view_rotation, view_rotation);
+        trackball_start[0] = p[0];
+        trackball_start[1] = p[1];
+        break;
+    }
+    case kDragZoom:
+        zoom = ToolPathView::ZoomAfterDrag(zoom, y - zoom_start[1]);
+        zoom_start[1] = y;
+        break;
+    case kDragPan: {
+        double from[3];
+        double to[3];
+        UnProject(pan_start[0], pan_start[1], 0.0, from);
+        UnProject(x, y, 0.0, to);
+        for (int axis = 0; axis < 3; ++axis) pan[axis] += to[axis] - from[axis];
+        pan_start[0] = x;
+        pan_start[1] = y;
+        break;
+    }
+    case kDragNone: break;
+    }
+}
+
+void tvGLCanvas::OnRightDClick(wxMouseEvent&)
+{
+    SetViewIsometric();
+    pan[0] = pan[1] = pan[2] = 0.0;
+    zoom = 0.9;
+}
+
+void tvGLCanvas::OnLeftDClick(wxMouseEvent&)
+{
+    SetViewHome();
+    pan[0] = pan[1] = pan[2] = 0.0;
+    zoom = 0.9;
+}
+
+void tvGLCanvas::OnMouseWheel(wxMouseEvent& event)
+{
+    zoom = ToolPathView::ZoomAfterWheel(zoom, event.GetWheelRotation(), event.GetWheelDelta());
+}
+
+void tvGLCanvas::OnLeaveWindow(wxMouseEvent&)
+{
+    drag_mode = kDragNone;
+}

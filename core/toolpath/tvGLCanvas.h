@@ -1,0 +1,143 @@
+#pragma once
+// The base of the tool-path canvases (MillGLCanvas, LatheGLCanvas, TangGLCanvas): an OpenGL
+// canvas inside a tool-path window that draws the recorder's path on every render call of
+// its window and lets the user turn (left drag, a trackball), zoom (right drag, wheel) and
+// pan (Ctrl or both buttons) the view; double-clicks reset it. A paint event draws nothing,
+// and a handler only changes the view: the change shows at the next render.
+//
+// The base holds what all three share: the GL context (one for all windows, owned by the
+// recorder), the owning controller, the view state, the view set-up, the path drawing, the
+// mouse handling and mouse-click signalling (which the lathe canvas refuses). GUI thread only.
+#include "core/toolpath/ToolPathRenderData.h"
+#include "core/toolpath/ToolPathView.h"
+
+// GLEW's header must come before the toolkit's, which includes gl.h.
+#include <GL/glew.h>
+#include <wx/colour.h>
+#include <wx/glcanvas.h>
+
+class Controller;
+
+class tvGLCanvas : public wxGLCanvas {
+public:
+    tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+               const wxPoint& pos, const wxSize& size, long style, const wxString& name,
+               const wxPalette& palette = wxNullPalette);
+
+    // The shared context (not owned). It is made current on this canvas only once the
+    // canvas is shown on screen.
+    virtual void SetContext(wxGLContext* context);
+    wxGLContext* GetContext() const { return context; }
+    // Makes the context current on this canvas (initialising GLEW for it); false without a
+    // context or before the canvas is shown and has its native window.
+    bool MakeContextCurrent();
+
+    // View presets; each replaces the rotation and keeps pan and zoom.
+    virtual void SetViewIsometric() { ApplyPreset(ToolPathView::kIsometric); }
+    virtual void SetViewTop() { ApplyPreset(ToolPathView::kTop); }
+    virtual void SetViewBottom() { ApplyPreset(ToolPathView::kBottom); }
+    virtual void SetViewYPlus90() { ApplyPreset(ToolPathView::kYPlus90); }
+    virtual void SetViewYMinus90() { ApplyPreset(ToolPathView::kYMinus90); }
+    virtual void SetViewHome() { ApplyPreset(ToolPathView::kHome); }
+    // 0 top, 1 bottom, 2 Y+, 3 Y-, 4 isometric, 5 home; other numbers change nothing. 0.
+    virtual int SetView(int preset);
+    virtual int SetZoom(double zoom);
+
+    // Draws one frame from the render block, which the recorder owns and keeps alive for the
+    // canvas's life.
+    virtual void Render(const ToolPathRenderData* render) = 0;
+
+    // Mouse-click signalling: while on, a left press records its world X and Y (and a
+    // release its own) instead of turning the view. Switching sets the flag and forgets the
+    // recorded click. -11 on a canvas without signalling.
+    virtual int SetSignalMouseClicks(bool on);
+    virtual int IsSignalMouseClicks(bool& on) const;
+    // The world X, Y of the recorded press or release, Z 0; -11 unless signalling is on and
+    // a press was recorded.
+    virtual int GetLeftMouseDn(double& x, double& y, double& z) const;
+    virtual int GetLeftMouseUp(double& x, double& y, double& z) const;
+
+    // The client size the window has given the canvas (the size handler keeps it too).
+    void SetClientArea(int width, int height);
+    bool IsInitialised() const { return initialised; }
+    const float* GetViewRotation() const { return view_rotation; }
+    double GetZoom() const { return zoom; }
+    const double* GetPan() const { return pan; }
+    ToolPathView::ViewSize GetViewSize() const { return view; }
+
+protected:
+    // Reads and clears the OpenGL error flag; drawing goes on whatever it holds.
+    static int CheckGLError();
+
+    virtual void PresetRotation(ToolPathView::Preset preset, float q[4]) const = 0;
+    void ApplyPreset(ToolPathView::Preset preset);
+
+    // MakeContextCurrent, marking the canvas initialised when it succeeds.
+    bool ActivateContext();
+    // The highlight colour from the controller's path colours.
+    void FetchHighlight();
+    // The view centre and size from the extents; upAxis 1 (Y) or 2 (Z).
+    void FrameExtents(const ToolPathRenderData& render, int upAxis);
+    // The start of a frame once the context is current: the highlight colour and the view
+    // frame of the extents. The end: flush and swap. OpenGL errors are polled between.
+    void BeginFrame(const ToolPathRenderData& render, int upAxis);
+    void EndFrame();
+    int RecordedClick(const double point[2], double& x, double& y, double& z) const;
+    // The gradient polygon over the fixed box, bottom colour below, top colour above.
+    void DrawGradient();
+    // The modelview of the scene: aspect fit, ortho box, rotation, mirrored-Z scale, centre
+    // and pan; the viewport and matrices are kept for UnProject.
+    void SetupView();
+    // The path as at most two line strips; -1 when the program is not loaded, else 0.
+    int DrawPath(const ToolPathRenderData& render);
+    // The world point under a window point at the given depth, with the kept matrices.
+    void UnProject(int x, int y, double depth, double world[3]) const;
+    // Colours packed red | green << 8 | blue << 16.
+    static wxColour Unpack(int packed);
+    static void SetGLColour(const wxColour& colour);
+
+    void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnRightDClick(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+
+    enum DragMode { kDragNone = 0, kDragRotate = 1, kDragZoom = 2, kDragPan = 3 };
+
+    wxGLContext* context = nullptr;
+    Controller* controller = nullptr;
+    wxWindow* parent_panel = nullptr;  // takes the keyboard focus on clicks
+    int client_width = 0;
+    int client_height = 0;
+    bool initialised = false;
+    bool glew_ready = false;
+    float view_rotation[4] = {0, 0, 0, 1};
+    double zoom = 0.9;
+    ToolPathView::ViewSize view{2.0, 2.0};
+    float box_width = 10.0f;  // the fixed box of the background and the axis triad
+    float box_height = 10.0f;
+    double pan[3] = {0, 0, 0};
+    double centre[3] = {0, 0, 0};
+    int viewport[4] = {0, 0, 0, 0};
+    double modelview[16] = {};
+    double projection[16] = {};
+    bool signalling = false;
+    bool click_recorded = false;
+    double left_down[2] = {0, 0};
+    double left_up[2] = {0, 0};
+    const ToolPathRenderData* last_render = nullptr;
+    DragMode drag_mode = kDragNone;
+    float trackball_start[2] = {0, 0};
+    int zoom_start[2] = {0, 0};
+    int current_mouse[2] = {0, 0};
+    int pan_start[2] = {0, 0};
+    wxColour background_top{47, 116, 185};
+    wxColour background_bottom{187, 213, 238};
+    wxColour highlight{255, 255, 255};
+};

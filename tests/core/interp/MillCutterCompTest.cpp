@@ -1,0 +1,311 @@
+// Cutter radius compensation of the mill: the exact moves queued for whole contours under G41
+// and G42 (outside corners rounded about the programmed corner, inside corners cut at the
+// crossing of the offset paths, lead-in and lead-out), the look-ahead scan that finds the next
+// move, G40.2, radius and side selection, and the compensation errors.
+#include "core/interp/CutterCompCorners.h"
+#include "tests/core/interp/MillRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A queued move: a straight feed or traverse to (x, y, z), or an arc to (x, y) in plane order
+// about (cx, cy) with its turn and axis end.
+struct Move {
+    int code;
+    double x, y, z;
+    double cx = 0, cy = 0;
+    int turn = 0;
+};
+
+Move Feed(double x, double y, double z = 0)
+{
+    return {TV_CANON_STRAIGHT_FEED, x, y, z};
+}
+
+Move Rapid(double x, double y, double z = 0)
+{
+    return {TV_CANON_STRAIGHT_TRAVERSE, x, y, z};
+}
+
+Move Arc(double x, double y, double cx, double cy, int turn, double z = 0)
+{
+    return {TV_CANON_ARC_FEED, x, y, z, cx, cy, turn};
+}
+
+// A mill with tool 1 of radius 1 whose program runs line by line from its source, so that the
+// look-ahead scan reads the lines after the current one.
+struct CompRig : MillRig {
+    CompRig() { interp.set_tool_value(7, 1, 1.0); }
+
+    // The queued moves, oldest first.
+    std::vector<Move> Moves()
+    {
+        std::vector<Move> moves;
+        for (const auto& command : Take()) {
+            const auto& v = command.values;
+            if (command.code == TV_CANON_ARC_FEED)
+                moves.push_back(Arc(v[0], v[1], v[2], v[3], int(v[4]), v[5]));
+            else if (command.code == TV_CANON_STRAIGHT_FEED || command.code == TV_CANON_STRAIGHT_TRAVERSE)
+                moves.push_back({command.code, v[0], v[1], v[2]});
+        }
+        return moves;
+    }
+};
+
+void ExpectMoves(const std::vector<Move>& actual, const std::vector<Move>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Move& a = actual[i];
+        const Move& e = expected[i];
+        SCOPED_TRACE(testing::Message() << "move " << i);
+        EXPECT_EQ(a.code, e.code);
+        EXPECT_NEAR(a.x, e.x, 1e-9);
+        EXPECT_NEAR(a.y, e.y, 1e-9);
+        EXPECT_NEAR(a.z, e.z, 1e-9);
+        EXPECT_NEAR(a.cx, e.cx, 1e-9);
+        EXPECT_NEAR(a.cy, e.cy, 1e-9);
+        EXPECT_EQ(a.turn, e.turn);
+    }
+}
+
+struct ContourCase {
+    const char* name;
+    std::string program;
+    std::vector<Move> moves;
+};
+
+class MillCompContour : public ::testing::TestWithParam<ContourCase> {};
+
+TEST_P(MillCompContour, QueuesTheOffsetPath)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run(GetParam().program), 0);
+    ExpectMoves(rig.Moves(), GetParam().moves);
+}
+
+// The square (0, 0) (0, 10) (10, 10) (10, 0) run clockwise, entered from (-5, -5) and left there.
+const std::string kSquareCw = "Y10\nX10\nY0\nX0\nG40 G1 X-5 Y-5\n";
+// sqrt(24) / 5 and 1 / 5: where the tangent from (-5, 0) touches the unit circle.
+const double kTouchX = -0.2;
+const double kTouchY = -std::sqrt(24.0) / 5;
+// 1 / sqrt(5): a component of the unit direction (1, -2) / sqrt(5).
+const double kFifth = 1 / std::sqrt(5.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Contours, MillCompContour,
+    ::testing::Values(
+        // G41 keeps the tool outside the clockwise square: every corner is rounded about the
+        // programmed corner; the lead-in ends at the first side's offset start, the lead-out
+        // leaves from the last side's offset end.
+        ContourCase{"SquareLeftOutside",
+                    "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\n" + kSquareCw,
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11),
+                     Arc(11, 10, 10, 10, -1), Feed(11, 0), Arc(10, -1, 10, 0, -1), Feed(0, -1), Feed(-5, -5)}},
+        // G42 keeps it inside: the corners end where the offset sides cross; lead-in and
+        // lead-out are tangent to the tool circle about (0, 0) and joined to the side by an arc.
+        ContourCase{"SquareRightInside",
+                    "G0 X-5 Y-5\nG42 D1\nG1 X0 Y0 F100\n" + kSquareCw,
+                    {Rapid(-5, -5), Feed(0.6, -0.8), Arc(1, 0, 0, 0, 1), Feed(1, 9), Feed(9, 9), Feed(9, 1),
+                     Feed(0, 1), Arc(-0.8, 0.6, 0, 0, 1), Feed(-5, -5)}},
+        // An L run clockwise under G41: its concave corner at (10, 10) is cut at (11, 11).
+        ContourCase{"LShapeLeft",
+                    "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY20\nX10\nY10\nX20\nY0\nX0\nG40 G1 X-5 Y0\n",
+                    {Rapid(-5, 0), Feed(-1, 0), Feed(-1, 20), Arc(0, 21, 0, 20, -1), Feed(10, 21),
+                     Arc(11, 20, 10, 20, -1), Feed(11, 11), Feed(20, 11), Arc(21, 10, 20, 10, -1), Feed(21, 0),
+                     Arc(20, -1, 20, 0, -1), Feed(0, -1), Arc(kTouchX, kTouchY, 0, 0, -1), Feed(-5, 0)}},
+        // The same L under G42 runs inside it: the concave corner becomes outside and is rounded.
+        ContourCase{"LShapeRight",
+                    "G0 X-5 Y-5\nG42 D1\nG1 X0 Y0 F100\nY20\nX10\nY10\nX20\nY0\nX0\nG40 G1 X-5 Y-5\n",
+                    {Rapid(-5, -5), Feed(0.6, -0.8), Arc(1, 0, 0, 0, 1), Feed(1, 19), Feed(9, 19), Feed(9, 10),
+                     Arc(10, 9, 10, 10, 1), Feed(19, 9), Feed(19, 1), Feed(0, 1), Arc(-0.8, 0.6, 0, 0, 1),
+                     Feed(-5, -5)}},
+        // Tangent arcs join without corners: the semicircle about (5, 10) runs at radius 6.
+        ContourCase{"ArcBetweenSides",
+                    "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY10\nG2 X10 Y10 I5 J0\nG1 Y0\nX0\nG40 G1 X-5 Y0\n",
+                    {Rapid(-5, 0), Feed(-1, 0), Feed(-1, 10), Arc(11, 10, 5, 10, -1), Feed(11, 0),
+                     Arc(10, -1, 10, 0, -1), Feed(0, -1), Arc(kTouchX, kTouchY, 0, 0, -1), Feed(-5, 0)}},
+        // Counter-clockwise under G41 the tool runs inside the arc of radius 1 about (10, 1),
+        // which is as large as the tool: the arc keeps a radius of 0.0000001.
+        ContourCase{"ArcAsLargeAsTheTool",
+                    "G0 X0 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nG3 X11 Y1 I0 J1\nG1 Y10\nG40 G1 X5 Y10\n",
+                    {Rapid(0, -5), Feed(-std::sqrt(24.0) / 5, -0.2), Arc(0, 1, 0, 0, -1), Feed(10, 1),
+                     Arc(10.0000001, 1, 10, 1, 1), Feed(10, 10), Feed(5, 10)}},
+        // G40.2 extends the sides of a corner to their crossing while that needs at most the
+        // radius; a sharper outside corner is closed by three feeds: on by the radius past the
+        // offset end, to the radius before the next offset start, onto it.
+        ContourCase{"G40_2InsideAndRightAngle",
+                    "G0 X-5 Y-5\nG40.2 G41 D1\nG1 X0 Y0 F100\nY10\nX10\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 11), Feed(10, 11)}},
+        ContourCase{"G40_2SharpOutsideCorner",
+                    "G0 X-5 Y-5\nG40.2 G41 D1\nG1 X0 Y0 F100\nY10\nX5 Y0\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Feed(-1, 11), Feed(kFifth, 10 + 3 * kFifth),
+                     Feed(2 * kFifth, 10 + kFifth), Feed(5 + 2 * kFifth, kFifth)}},
+        // Collinear sides meet at their common offset point without a corner arc.
+        ContourCase{"CollinearSides",
+                    "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY5\nY10\nX10\nG40 G1 X10 Y20\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 5), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11),
+                     Feed(10, 20)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MillComp, RadiusComesFromTheDWordTheSpindleToolOrAPWord)
+{
+    CompRig rig;
+    rig.interp.set_tool_value(7, 3, 0.5);
+    rig.interp.set_tool_value(8, 3, 0.25);
+    rig.P(2029) = 3;
+    ASSERT_EQ(rig.Line("G41 D0"), 0);
+    EXPECT_EQ(rig.P(2034), 0.75);
+    EXPECT_EQ(rig.P(2028), 3);
+    EXPECT_EQ(rig.P(4007), 410);
+    EXPECT_TRUE(rig.state.comp_used);
+
+    ASSERT_EQ(rig.Line("G42 P0.25"), 0);
+    EXPECT_EQ(rig.P(2034), 0.25);
+    EXPECT_EQ(rig.P(2027), 0.25);
+    EXPECT_EQ(rig.P(4007), 420);
+
+    ASSERT_EQ(rig.Line("G40"), 0);
+    EXPECT_EQ(rig.P(2034), 0);
+    EXPECT_EQ(rig.P(2028), 0);
+    EXPECT_EQ(rig.P(4007), 400);
+    EXPECT_EQ(rig.P(5157), MillInterpreter::kUnset);
+    EXPECT_TRUE(rig.state.comp_exit_pending);
+}
+
+TEST(MillComp, NegativeRadiusSwapsTheSide)
+{
+    CompRig rig;
+    rig.interp.set_tool_value(7, 2, -1.0);
+    ASSERT_EQ(rig.Line("G41 D2"), 0);
+    EXPECT_EQ(rig.P(2034), 1.0);
+    EXPECT_EQ(rig.P(4007), 420);
+    EXPECT_EQ(rig.P(2017), 420);
+}
+
+TEST(MillComp, AxisMoveFirstKeepsThePlanePointAndTheNextMoveIsALaterOne)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-5 Y-5\nG41 D1\nG1 Z-1 F100\nX0 Y0\nY10\nG40 G1 X-5 Y10\n"), 0);
+    // The plunge stays on the plane point; the lead-in, solved as a later move with an offset
+    // start, ends where its offset crosses the first side's offset.
+    ExpectMoves(rig.Moves(), {Rapid(-5, -5), Feed(-5, -5, -1), Feed(-1, std::sqrt(2.0) - 1, -1), Feed(-1, 10, -1),
+                              Feed(-5, 10, -1)});
+}
+
+TEST(MillComp, LookAheadPassesOverAxisMovesBetweenSides)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\nZ-1\nZ-2\nX10\nG40 G1 X10 Y20\n"), 0);
+    // The corner at (0, 10) is rounded although two plunges stand between its sides.
+    ExpectMoves(rig.Moves(), {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(0, 11, -1),
+                              Feed(0, 11, -2), Feed(10, 11, -2), Feed(10, 20, -2)});
+}
+
+TEST(MillComp, LastMoveOfTheProgramEndsAtItsOffsetEnd)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\n"), 0);
+    ExpectMoves(rig.Moves(), {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10)});
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string program;
+    int error;
+    const char* trace;  // the first entry of the error trace
+};
+
+class MillCompError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(MillCompError, ProgramStopsWithTheError)
+{
+    CompRig rig;
+    EXPECT_EQ(rig.Run(GetParam().program), GetParam().error);
+    EXPECT_STREQ(rig.state.error_stack[0].data(), GetParam().trace);
+    for (const Move& move : rig.Moves()) {
+        EXPECT_TRUE(std::isfinite(move.x) && std::isfinite(move.y) && std::isfinite(move.z));
+        EXPECT_TRUE(std::isfinite(move.cx) && std::isfinite(move.cy));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, MillCompError,
+    ::testing::Values(
+        ErrorCase{"ArcAsFirstMove", "G0 X-5 Y0\nG41 D1\nG2 X5 Y0 I5 J0 F100\n", 206, "convert_arc_comp_start"},
+        ErrorCase{"ArcAfterCompensationEnds",
+                  "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY10\nG40 G2 X10 Y10 I5 J0\n", 206, "convert_straight_comp2"},
+        ErrorCase{"FirstMoveGoesNowhere", "G41 D1\nG1 X0 Y0 Z0 F100\n", 211, "advanced_straight_comp"},
+        ErrorCase{"ArcSmallerThanTheTool",
+                  "G0 X0 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nG3 X10.5 Y0.5 I0 J0.5\n", 70, "convert_arc_comp"},
+        // The lead-in starts inside the tool circle about the first corner: no tangent exists.
+        ErrorCase{"LeadInInsideTheToolCircle", "G0 X-0.5 Y-0.5\nG42 D1\nG1 X0 Y0 F100\nY10\n", 70,
+                  "advanced_straight_comp"},
+        ErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MillComp, OtherCompensationCodeIsRefused)
+{
+    CompRig rig;
+    EXPECT_EQ(rig.interp.convert_cutter_compensation(430, rig.state.block, rig.state), 21);
+    EXPECT_STREQ(rig.state.error_stack[0].data(), "convert_cutter_compensation");
+}
+
+TEST(MillComp, PendingEndPointBelongsToItsInterpreter)
+{
+    // Without a program source nothing is scanned: the later move's end stays pending.
+    CompRig first;
+    ASSERT_EQ(first.Lines({"G41 D1", "G1 X0 Y0 Z-3 F100", "G1 X10"}), 0);
+    ASSERT_EQ(first.interp.pending_comp_point, (std::array<double, 3>{10, 0, -3}));
+
+    // An incremental move of another interpreter on the same thread keeps its own Z.
+    CompRig second;
+    ASSERT_EQ(second.Lines({"G41 D1", "G1 X0 Y1 F100", "G91 X10"}), 0);
+    for (const Move& move : second.Moves()) EXPECT_EQ(move.z, 0);
+}
+
+// Offset circles at an inside corner that do not meet, and a tangent from inside the tool
+// circle, are reported as gouging instead of giving points that are not numbers.
+TEST(CompCornerSolver, UnjoinableCornersReportGouging)
+{
+    CompCorner arcs;
+    arcs.start = {1.5, 0, 0};
+    arcs.centre = {0, 0, 0};
+    arcs.end = arcs.corner = {1.45, std::sqrt(1.5 * 1.5 - 1.45 * 1.45), 0};
+    arcs.straight = arcs.next_straight = false;
+    arcs.turn = arcs.next_turn = 1;
+    arcs.next_centre = {2.9, 0, 0};
+    arcs.next_end = {1.4, 0, 0};
+    arcs.radius = 1;
+    arcs.side = CompCorner::kLeft;
+    EXPECT_TRUE(comp_corner_solve_b(arcs));
+    EXPECT_EQ(arcs.error, 70);
+    EXPECT_TRUE(std::isfinite(arcs.end.x) && std::isfinite(arcs.end.y));
+
+    CompCorner lead_in;
+    lead_in.start = {-0.5, -0.5, 0};
+    lead_in.end = lead_in.corner = {0, 0, 0};
+    lead_in.next_end = {0, 10, 0};
+    lead_in.radius = 1;
+    lead_in.side = CompCorner::kRight;
+    lead_in.end_mode = CompCorner::kFirstMove;
+    EXPECT_TRUE(comp_corner_solve_b(lead_in));
+    EXPECT_EQ(lead_in.error, 70);
+    EXPECT_TRUE(std::isfinite(lead_in.end.x) && std::isfinite(lead_in.end.y));
+}
+
+TEST(CompCornerSolver, NextStraightMoveWithoutLengthChangesNothing)
+{
+    CompCorner corner;
+    corner.start = {0, 0, 0};
+    corner.end = corner.corner = corner.next_end = {10, 0, 0};
+    corner.radius = 1;
+    EXPECT_FALSE(comp_corner_solve_b(corner));
+    EXPECT_FALSE(comp_corner_solve_a(corner));
+    EXPECT_EQ(corner.end.y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Generation through the controller's own mill dialect: the program text the application
+// loads becomes display records of its moves and arcs.
+#include "core/Controller.h"
+#include "core/ControllerTable.h"
+#include "core/ToolPath.h"
+#include "tests/core/ControllerFixture.h"
+#include "tests/core/toolpath/ExpectedRecord.h"
+
+#include <functional>
+
+#include <string>
+
+class MillGenerationTest : public ControllerFixture {
+protected:
+    // Loads the text, generates and waits; the number of records.
+    int Generate(const std::string& program)
+    {
+        EXPECT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+        EXPECT_EQ(tvToolPathGenerate(kInstance), 0);
+        ControllerTable::Find(kInstance)->GetToolPath()->WaitForGeneration();
+        int count = 0;
+        void* record = nullptr;
+        while (tvToolPathGetExecution(kInstance, count, &record, nullptr) == 0) ++count;
+        return count;
+    }
+    const ToolPathDisplayRecord& Record(int index)
+    {
+        void* record = nullptr;
+        EXPECT_EQ(tvToolPathGetExecution(kInstance, index, &record, nullptr), 0);
+        return *static_cast<const ToolPathDisplayRecord*>(record);
+    }
+    std::string LastError()
+    {
+        char text[2048] = {};
+        return tvCntlGetLastError(kInstance, text, sizeof text) == 0 ? text : "";
+    }
+};
+
+TEST_F(MillGenerationTest, MovesAndArcsOfAJobProgram)
+{
+    ASSERT_EQ(Generate("G20 G90 G17\r\nG0 X10 Y0 Z5\r\nG1 Z-1 F100\r\nG3 X0 Y10 I-10 J0\r\nG0 Z5\r\nM30\r\n"), 4);
+
+    EXPECT_TRUE(Record(0).IsRapid());
+    EXPECT_FLOAT_EQ(Record(0).end[0], 10.0f);
+    EXPECT_FLOAT_EQ(Record(1).end[2], -1.0f);
+    EXPECT_FALSE(Record(1).IsRapid());
+    const ToolPathDisplayRecord& arc = Record(2);
+    EXPECT_FALSE(arc.IsStraight());
+    EXPECT_NE(arc.flags & ToolPathDisplayRecord::kCounterClockwise, 0);
+    EXPECT_FLOAT_EQ(arc.end[0], 0.0f);
+    EXPECT_FLOAT_EQ(arc.end[1], 10.0f);
+    EXPECT_FLOAT_EQ(arc.normal[2], 1.0f);
+    EXPECT_EQ(arc.source_line, 3);
+    EXPECT_TRUE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
+    EXPECT_EQ(LastError(), "");
+}
+
+TEST_F(MillGenerationTest, RejectedWordReportsItsLine)
+{
+    EXPECT_EQ(Generate("G0 X1\nG0 X2\nG7.7\n"), 2);
+    const std::string error = LastError();
+    EXPECT_EQ(error.rfind("Line 3: ", 0), 0u) << error;
+    EXPECT_FALSE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
+    double percent = 0.0;
+    EXPECT_EQ(tvToolPathGeneratedPercent(kInstance, &percent), 0);
+    EXPECT_EQ(percent, 100.0);
+}
+
+TEST_F(MillGenerationTest, ProgramWithoutMotionLeavesNoRecords)
+{
+    EXPECT_EQ(Generate("G20 G90\n(setup only)\nM30\n"), 0);
+    EXPECT_EQ(LastError(), "");
+}
+
+// Every byte of one record of a program run through the mill: straight, rapid, G91, cutter
+// compensation, arcs of both turns, a tool length offset and a work offset. The interpreter
+// reads tool 1 (radius 0.25, Z offset 2 with wear 0.5) and G55 (100, 200, 10) from its tables.
+TEST_F(MillGenerationTest, RecordsOfMillMovesByteByByte)
+{
+    // Flag bytes: every motion carries all six axes, so axis-mask bits 0 to 2 sit in bits 5 to 7.
+    constexpr std::uint8_t kMask = 0xE0;
+    constexpr std::uint8_t kStraight = 0x01, kRapid = 0x02, kG91 = 0x04, kComp = 0x08, kCcw = 0x10;
+    // Straight moves: normal 0 and a centre that is the negated work offset.
+    auto straight = [](std::uint8_t flags, std::vector<float> end, int line, float feed, int cs = 1,
+                       std::vector<float> centre = {0, 0, 0}) {
+        return ExpectedRecord().Byte(0, flags | kMask).Byte(1, 0x07).Floats(4, end).Floats(28, centre)
+            .Int(52, line).Int(56, line + 1).Float(60, feed).Byte(65, cs);
+    };
+    auto arc = [](std::uint8_t flags, std::vector<float> end, std::vector<float> centreNormal, int line,
+                  float feed, int cs = 1) {
+        return ExpectedRecord().Byte(0, flags | kMask).Byte(1, 0x07).Floats(4, end).Floats(28, centreNormal)
+            .Int(52, line).Int(56, line + 1).Float(60, feed).Byte(65, cs);
+    };
+    struct Case {
+        const char* program;
+        int record;
+        ExpectedRecord expected;
+    };
+    const Case cases[] = {
+        {"G90 G17\nG1 X1 Y2 Z-0.5 F100\n", 0, straight(kStraight, {1, 2, -0.5, 0, 0, 0}, 1, 100)},
+        {"F40\nG0 X3 Y4 Z5\n", 0, straight(kStraight | kRapid, {3, 4, 5, 0, 0, 0}, 1, 40)},
+        {"G90 G1 X1 F100\nG91 G1 X2 Y1\n", 1, straight(kStraight | kG91, {3, 1, 0, 0, 0, 0}, 1, 100)},
+        {"G17 G1 X0 Y0 F100\nG2 X10 Y0 I5 J0\n", 1, arc(0, {10, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 1}, 1, 100)},
+        {"G17 G1 X0 Y0 F100\nG3 X10 Y0 I5 J0\n", 1, arc(kCcw, {10, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 1}, 1, 100)},
+        {"G18 G1 X0 Z0 F100\nG3 X10 Z0 I5 K0\n", 1, arc(kCcw, {10, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 1, 0}, 1, 100)},
+        // The first side of the left-compensated contour (after the lead-in and its corner arc)
+        // ends at the inside corner: 0.25 above the first side and 0.25 left of the second.
+        {"G0 X0 Y-1\nG41 D1\nG1 X0 Y0 F100\nG1 X10 Y0\nG1 X10 Y10\nG40\nG0 X20\n", 3,
+         straight(kStraight | kComp, {9.75, 0.25, 0, 0, 0, 0}, 3, 100)},
+        // The tool length offset is taken off Z: the record holds the programmed height, and
+        // a straight move's centre stays the negated work offset.
+        {"G43 H1\nG1 Z1 F100\n", 0, straight(kStraight, {0, 0, 1, 0, 0, 0}, 1, 100).Byte(64, 1)},
+        // An arc in the XY plane keeps the runner's centre Z (the end's height with the offset);
+        // only arcs out of that plane have their centre Z reduced.
+        {"G43 H1\nG1 X0 Y0 Z1 F100\nG3 X10 Y0 Z1 I5 J0\n", 1,
+         arc(kCcw, {10, 0, 1, 0, 0, 0}, {5, 0, 3.5, 0, 0, 1}, 2, 100).Byte(64, 1)},
+        {"G43 H1\nG18 G1 X0 Z1 F100\nG2 X10 Z1 I5 K0\n", 1,
+         arc(0, {10, 0, 1, 0, 0, 0}, {5, 0, 1, 0, 1, 0}, 2, 100).Byte(64, 1)},
+        // Moves in G55 are recorded relative to G55's offset, in the program's coordinates.
+        {"G55\nG1 X1 Y2 Z3 F100\n", 0, straight(kStraight, {1, 2, 3, 0, 0, 0}, 1, 100, 2, {-100, -200, -10})},
+        {"G55\nG1 X1 Y2 Z3 F100\nG2 X3 Y2 I1 J0\n", 1,
+         arc(0, {3, 2, 3, 0, 0, 0}, {2, 2, 3, 0, 0, 1}, 2, 100, 2)},
+    };
+    ASSERT_EQ(tvToolSetData(kInstance, 7, 1, 0.25), 0);
+    ASSERT_EQ(tvToolSetData(kInstance, 4, 1, 2.0), 0);
+    ASSERT_EQ(tvToolSetData(kInstance, 5, 1, 0.5), 0);
+    MachineState& state = ControllerTable::Find(kInstance)->CurrentState();
+    const double g55[3] = {100, 200, 10};
+    for (int axis = 0; axis < 3; ++axis) ASSERT_EQ(Controller::SetFixtureOffset(&state, 1, axis, g55[axis]), 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_GT(Generate(c.program), c.record);
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(BytesOf(&Record(c.record)), c.expected.Get());
+    }
+}

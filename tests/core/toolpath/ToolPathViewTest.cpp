@@ -1,0 +1,265 @@
+// The canvases' view maths without OpenGL: aspect fit, zoom steps, presets, the trackball
+// mapping, the GL version text and the highlighted part of the path.
+#include "core/GcodeString.h"
+#include "core/toolpath/ToolPathView.h"
+#include "core/toolpath/Trackball.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace ToolPathView;
+
+TEST(ToolPathViewTest, AspectFitShowsTheWholeExtentWithSquarePixels)
+{
+    struct Case {
+        ViewSize extent;
+        int width, height;
+        ViewSize fitted;
+    };
+    const Case cases[] = {
+        {{10, 10}, 400, 200, {20, 10}},   // 10 / 400 < 10 / 200: the height decides
+        {{10, 10}, 200, 400, {10, 20}},   // the width decides
+        {{0, 0}, 300, 300, {100, 100}},   // an empty extent counts as 100
+        {{0, 4}, 200, 100, {100, 50}},    // one empty side only
+        {{8, 2}, 0, 100, {8, 2}},         // no pixels: left as it is
+    };
+    for (const Case& c : cases) {
+        const ViewSize fitted = AspectFit(c.extent, c.width, c.height);
+        EXPECT_DOUBLE_EQ(fitted.width, c.fitted.width) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(fitted.height, c.fitted.height) << c.width << "x" << c.height;
+    }
+}
+
+TEST(ToolPathViewTest, ViewFrameTakesYOnTheMillAndZOnTheLathe)
+{
+    ToolPathRenderData render;
+    const float maxima[4] = {1, 7, 0, 0};
+    const float minima[4] = {-1, -3, -5, 0};
+    std::copy(maxima, maxima + 4, render.maxima);
+    std::copy(minima, minima + 4, render.minima);
+
+    const ViewFrame mill = FrameOfExtents(render, 1);
+    EXPECT_DOUBLE_EQ(mill.extent.width, 2);
+    EXPECT_DOUBLE_EQ(mill.extent.height, 10);
+    EXPECT_FLOAT_EQ(mill.centre[0], 0);
+    EXPECT_FLOAT_EQ(mill.centre[1], 2);
+    EXPECT_FLOAT_EQ(mill.centre[2], -2.5f);
+
+    const ViewFrame lathe = FrameOfExtents(render, 2);  // whatever the Y extent
+    EXPECT_DOUBLE_EQ(lathe.extent.width, 2);
+    EXPECT_DOUBLE_EQ(lathe.extent.height, 5);
+}
+
+TEST(ToolPathViewTest, ZoomStepsOfDragsAndWheelNotches)
+{
+    EXPECT_DOUBLE_EQ(ZoomAfterDrag(2.0, 10), 2.0 * 0.7);   // down shrinks
+    EXPECT_DOUBLE_EQ(ZoomAfterDrag(2.0, -10), 2.0 * 1.3);  // up enlarges
+    EXPECT_DOUBLE_EQ(ZoomAfterDrag(2.0, 0), 2.0);
+    EXPECT_LT(ZoomAfterDrag(1.0, 34), 0.0);  // unbounded: a long step mirrors the picture
+
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(1.0, 120, 120), 1.36);
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(1.0, -120, 120), 0.64);
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(1.0, 0, 120), 0.64);  // no rotation counts as negative
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(0.5, 240, 120), 0.5 * 1.36);  // one step per event
+}
+
+TEST(ToolPathViewTest, ScreenToTrackballMirrorsXAndLetsYGrowDownwards)
+{
+    struct Case {
+        int x, y;
+        float tx, ty;
+    };
+    const Case cases[] = {{0, 0, 1, -1}, {100, 50, 0, 0}, {200, 100, -1, 1}, {150, 25, -0.5f, -0.5f}};
+    for (const Case& c : cases) {
+        float tx = 9;
+        float ty = 9;
+        ScreenToTrackball(c.x, c.y, 200, 100, tx, ty);
+        EXPECT_FLOAT_EQ(tx, c.tx) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(ty, c.ty) << c.x << "," << c.y;
+    }
+    float tx = 9;
+    float ty = 9;
+    ScreenToTrackball(3, 4, 0, 0, tx, ty);
+    EXPECT_EQ(tx, 0.0f);
+    EXPECT_EQ(ty, 0.0f);
+}
+
+TEST(ToolPathViewTest, ParseGLVersionReadsMajorAndMinorDigits)
+{
+    struct Case {
+        const char* text;
+        int version;
+    };
+    const Case cases[] = {
+        {"1.1", 0x101},   {"1.1.0", 0x101}, {"2.1.2", 0x201}, {"4.5.0", 0x405},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", 0x405},   {"1.4 Mesa", 0x104},
+        {nullptr, 0},     {"", 0},          {"1", 0},         {"1.", 0},
+        {"x.1", 0},       {"12.1", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseGLVersion(c.text), c.version) << (c.text ? c.text : "(null)");
+}
+
+// Quaternions in double: the product a * b (apply b, then a), independent of the trackball.
+struct Quat {
+    double x, y, z, w;
+};
+
+Quat Times(Quat a, Quat b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quat About(int axis, double angle)
+{
+    Quat q{0, 0, 0, std::cos(angle / 2)};
+    (&q.x)[axis] = std::sin(angle / 2);
+    return q;
+}
+
+void ExpectQuat(const float got[4], Quat want, const char* what)
+{
+    // A quaternion and its negation are the same rotation.
+    const double sign = (got[3] * want.w + got[0] * want.x + got[1] * want.y + got[2] * want.z) < 0 ? -1 : 1;
+    EXPECT_NEAR(got[0], sign * want.x, 1e-5) << what;
+    EXPECT_NEAR(got[1], sign * want.y, 1e-5) << what;
+    EXPECT_NEAR(got[2], sign * want.z, 1e-5) << what;
+    EXPECT_NEAR(got[3], sign * want.w, 1e-5) << what;
+}
+
+TEST(ToolPathViewTest, MillPresets)
+{
+    float q[4];
+    MillPreset(kTop, q);
+    ExpectQuat(q, {0, 0, 0, 1}, "top");
+    MillPreset(kHome, q);
+    ExpectQuat(q, {0, 0, 0, 1}, "home");
+    MillPreset(kBottom, q);
+    ExpectQuat(q, About(0, 3.14159), "bottom");
+    MillPreset(kYPlus90, q);
+    ExpectQuat(q, About(1, 1.570795), "Y+90");
+    MillPreset(kYMinus90, q);
+    ExpectQuat(q, About(1, -1.570795), "Y-90");
+    // Turned about Z, then tilted about X, then about Y.
+    MillPreset(kIsometric, q);
+    ExpectQuat(q, Times(About(1, 0.63), Times(About(0, -0.7853), About(2, -0.7853))), "isometric");
+}
+
+// Where a world direction ends up on the screen under the rotation and the canvases' scale
+// with the mirrored Z axis (x to the right, y upwards).
+std::vector<double> OnScreen(const float q[4], std::vector<double> world)
+{
+    float m[16];
+    tb_quat_matrix(m, q);
+    world[2] = -world[2];
+    std::vector<double> screen(3, 0.0);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) screen[row] += m[col * 4 + row] * world[col];
+    return screen;
+}
+
+TEST(ToolPathViewTest, LathePresets)
+{
+    float q[4];
+    LathePreset(kHome, q);
+    ExpectQuat(q, Times(About(1, 1.570795), About(0, -1.5)), "home");
+    // At home +Z points to the right and +X downwards.
+    const auto z = OnScreen(q, {0, 0, 1});
+    EXPECT_GT(z[0], 0.99);
+    EXPECT_NEAR(z[1], 0.0, 1e-3);
+    const auto x = OnScreen(q, {1, 0, 0});
+    EXPECT_LT(x[1], -0.99);
+    EXPECT_NEAR(x[0], 0.0, 1e-3);
+
+    LathePreset(kIsometric, q);
+    ExpectQuat(q, Times(About(1, -0.63), Times(Times(About(1, 1.570795), About(0, -1.5)), About(0, -0.7853))),
+               "isometric");
+    LathePreset(kYPlus90, q);  // 45 degrees on the lathe
+    ExpectQuat(q, About(1, 0.7853), "Y+");
+    LathePreset(kYMinus90, q);
+    ExpectQuat(q, About(1, -0.7853), "Y-");
+    LathePreset(kTop, q);
+    ExpectQuat(q, {0, 0, 0, 1}, "top");
+    LathePreset(kBottom, q);
+    ExpectQuat(q, About(0, 3.14159), "bottom");
+    EXPECT_FALSE(IsPreset(6));
+    EXPECT_FALSE(IsPreset(-1));
+}
+
+class HighlightCountTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        program.SetText("G0 X0\nG1 X1\nG1 X2\n");
+        render.program = &program;
+        render.vertex_count = 12;
+        Tables({{2, 5, 9}});
+    }
+
+    void Tables(std::vector<std::vector<int>> tables)
+    {
+        storage = std::move(tables);
+        rows.clear();
+        lengths.clear();
+        for (const auto& table : storage) {
+            rows.push_back(table.data());
+            lengths.push_back(static_cast<int>(table.size()));
+        }
+        render.line_tables = rows.data();
+        render.line_table_lengths = lengths.data();
+        render.line_table_count = static_cast<int>(rows.size());
+    }
+
+    GcodeString program{nullptr};
+    ToolPathRenderData render;
+    std::vector<std::vector<int>> storage;
+    std::vector<const int*> rows;
+    std::vector<int> lengths;
+};
+
+TEST_F(HighlightCountTest, TheCurrentLineIsTakenIntoTheProgram)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double line;
+        int count;
+    };
+    const Case cases[] = {{0, 2}, {1, 5}, {2, 9}, {7, 9}, {-3, 2}, {1.9, 5}, {nan, 2}, {1e30, 9}};
+    for (const Case& c : cases) EXPECT_EQ(HighlightCount(render, c.line, 0), c.count) << c.line;
+}
+
+TEST_F(HighlightCountTest, TheCountStaysWithinTheVertices)
+{
+    Tables({{2, 5, 40}});
+    EXPECT_EQ(HighlightCount(render, 2, 0), 12);
+    Tables({{-4, 5, 9}});
+    EXPECT_EQ(HighlightCount(render, 0, 0), 0);
+    // A program replaced by a longer one since the tables were built.
+    program.SetText("A\nB\nC\nD\nE\nF\n");
+    Tables({{2, 5, 9}});
+    EXPECT_EQ(HighlightCount(render, 5, 0), 9);
+}
+
+TEST_F(HighlightCountTest, NothingIsHighlightedWithoutTablesProgramOrContainer)
+{
+    EXPECT_EQ(HighlightCount(render, 1, 1), 0);   // no such container
+    EXPECT_EQ(HighlightCount(render, 1, -1), 0);
+    Tables({{2, 5, 9}, {}});
+    EXPECT_EQ(HighlightCount(render, 1, 1), 0);   // an empty table
+    EXPECT_EQ(HighlightCount(render, 1, 0), 5);
+    render.file_running = true;                   // no highlight during a file run
+    EXPECT_EQ(HighlightCount(render, 1, 0), 0);
+    render.file_running = false;
+    render.program = nullptr;
+    EXPECT_EQ(HighlightCount(render, 1, 0), 0);
+    render.program = &program;
+    render.line_tables = nullptr;
+    EXPECT_EQ(HighlightCount(render, 1, 0), 0);
+}
+
+}  // namespace

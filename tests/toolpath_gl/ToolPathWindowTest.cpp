@@ -1,0 +1,387 @@
+// Tool-path windows and canvases on a real OpenGL context: what a canvas draws, read back
+// with glReadPixels, the windows' bookkeeping, and the mouse. Tests named *AnyDriver run again
+// with MESA_GL_VERSION_OVERRIDE=1.4, where the vertices stay client arrays.
+#include "core/Controller.h"
+#include "core/ControllerTable.h"
+#include "core/ToolPath.h"
+#include "core/toolpath/LatheGLCanvas.h"
+#include "core/toolpath/TangGLCanvas.h"
+#include "core/toolpath/ToolPathGl.h"
+#include "core/toolpath/ToolPathWindow.h"
+#include "core/tvApi.h"
+#include "tests/core/toolpath/RecordedPath.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WxApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <glib.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+struct Pixel {
+    int red, green, blue;
+};
+
+class ToolPathWindowTest : public testing::Test {
+protected:
+    static constexpr int kInstance = 0;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(tvCntlInit((home.Path() / "Qls").string().c_str(), kInstance), kInstance);
+        controller = ControllerTable::Find(kInstance);
+        path = controller->GetToolPath();
+        frame = new wxFrame(nullptr, wxID_ANY, "tool path", wxDefaultPosition, wxSize(400, 300));
+        // A frame stretches a single child over its client area; the hosts sit on a board.
+        board = new wxPanel(frame);
+        host = NewHost();
+        frame->Show();
+        app.Yield();
+        // Red lines, a white highlight and a gradient in blue alone, so that green marks the
+        // highlight and red the path.
+        controller->colors.line = 0x0000FF;
+        controller->colors.rapid = 0x0000FF;
+        controller->colors.arc = 0x0000FF;
+        controller->colors.highlight = 0xFFFFFF;
+        controller->colors.background_top = 0xA00000;     // (0, 0, 160)
+        controller->colors.background_bottom = 0x3C0000;  // (0, 0, 60)
+    }
+
+    void TearDown() override
+    {
+        tvCntlCleanup(kInstance);
+        frame->Destroy();
+        app.Yield();
+    }
+
+    wxPanel* NewHost(wxPoint at = wxPoint(0, 0))
+    {
+        return new wxPanel(board, wxID_ANY, at, wxSize(kWidth, kHeight));
+    }
+
+    // A 10 x 5 rectangle from the origin, one program line an edge, the bottom edge first.
+    void RecordRectangle()
+    {
+        controller->GetStringSource().SetText("G1 X10\nY5\nX0\nY0\n");
+        controller->SetCurrentSource(&controller->GetStringSource());
+        recorded::StartGeneration(*path);
+        const std::array<std::array<double, 4>, 4> corners{{{10, 0, 0, 0}, {10, 5, 0, 0}, {0, 5, 0, 0}, {0, 0, 0, 0}}};
+        for (int line = 0; line < 4; ++line) {
+            controller->CurrentState().line_number = line;
+            recorded::Straight(*path, corners[line]);
+        }
+        path->SetPathReady(true);
+    }
+
+    tvGLCanvas* Canvas(wxWindow* on)
+    {
+        ToolPathWindow* window = path->FindToolPathWindow(on->GetId());
+        return window ? window->GetCanvas() : nullptr;
+    }
+
+    // Lets GTK lay the windows out: their sizes reach the native windows in its frame clock's
+    // layout phase, which only the main loop's own iterations run.
+    void Settle()
+    {
+        app.Yield();
+        for (int i = 0; i < 10; ++i) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            wxMilliSleep(5);
+        }
+    }
+
+    // Creates the window and lets the toolkit realise it.
+    void Create(wxWindow* on)
+    {
+        ASSERT_EQ(tvToolPathCreate(kInstance, on->GetId()), 0);
+        Settle();
+    }
+
+    // Renders and reads the frame back. A mill canvas's first render only binds the context,
+    // and Mesa's software driver takes the window's size at the first buffer swap: the third
+    // frame is the one to look at. The driver keeps the back buffer after a swap.
+    std::vector<unsigned char> Draw(wxWindow* on)
+    {
+        for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(tvToolPathUpdate(kInstance, on->GetId()), 0);
+        return ReadFrame();
+    }
+
+    static std::vector<unsigned char> ReadFrame()
+    {
+        std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    static Pixel At(const std::vector<unsigned char>& pixels, int x, int y)
+    {
+        const unsigned char* p = &pixels[(y * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    // The reddest pixel along a row (vertical = false) or a column, between from and to.
+    static int Reddest(const std::vector<unsigned char>& pixels, bool vertical, int fixed, int from, int to)
+    {
+        int best = from;
+        for (int i = from; i <= to; ++i) {
+            const Pixel p = vertical ? At(pixels, fixed, i) : At(pixels, i, fixed);
+            const Pixel b = vertical ? At(pixels, fixed, best) : At(pixels, best, fixed);
+            if (p.red > b.red) best = i;
+        }
+        return best;
+    }
+
+    TempHome home;
+    WxTestApp app;
+    Controller* controller = nullptr;
+    ToolPath* path = nullptr;
+    wxFrame* frame = nullptr;
+    wxPanel* board = nullptr;
+    wxPanel* host = nullptr;
+    wxPanel* second = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolPathWindowTest, MillCanvasDrawsGradientPathAndHighlightAnyDriver)
+{
+    RecordRectangle();
+    Create(host);
+    const std::vector<unsigned char> pixels = Draw(host);
+    EXPECT_EQ(path->IsBufferInUse(), ToolPathGl::HasVertexBuffers());
+
+    // The gradient: the bottom colour at the lower edge, the top colour at the upper edge.
+    for (int x : {0, kWidth - 1}) {
+        const Pixel bottom = At(pixels, x, 0);
+        const Pixel top = At(pixels, x, kHeight - 1);
+        EXPECT_NEAR(bottom.blue, 60, 3);
+        EXPECT_NEAR(top.blue, 160, 3);
+        EXPECT_EQ(bottom.red + bottom.green + top.red + top.green, 0);
+    }
+
+    // 10 x 5 in 160 x 120 pixels: the width decides, 10 world units span 0.9 of the width.
+    // Edges at x = 8 and 152, y = 24 and 96 (from the bottom).
+    const int right = Reddest(pixels, false, 60, 120, kWidth - 1);
+    EXPECT_NEAR(right, 152, 1);
+    EXPECT_GT(At(pixels, right, 60).red, 60);
+    EXPECT_EQ(At(pixels, right, 60).green, 0);  // in the line colour
+    const int left = Reddest(pixels, false, 60, 0, 40);
+    EXPECT_NEAR(left, 8, 1);
+    const int top = Reddest(pixels, true, 80, 70, kHeight - 1);
+    EXPECT_NEAR(top, 96, 1);
+    EXPECT_EQ(At(pixels, 80, top).green, 0);
+
+    // Program line 0 (the current line) drew the bottom edge: in the highlight colour.
+    const int bottom = Reddest(pixels, true, 80, 0, 50);
+    EXPECT_NEAR(bottom, 24, 1);
+    EXPECT_GT(At(pixels, 80, bottom).green, 60);
+}
+
+TEST_F(ToolPathWindowTest, LatheCanvasDrawsItsOwnGradientFromTheFirstRenderAnyDriver)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
+    RecordRectangle();
+    Create(host);
+    ASSERT_NE(dynamic_cast<LatheGLCanvas*>(Canvas(host)), nullptr);
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    EXPECT_TRUE(Canvas(host)->IsInitialised());  // drawn at once
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);  // at the window's size
+    const std::vector<unsigned char> pixels = ReadFrame();
+    const Pixel bottom = At(pixels, 0, 0);
+    const Pixel top = At(pixels, 0, kHeight - 1);
+    EXPECT_NEAR(bottom.red, 50, 3);
+    EXPECT_NEAR(bottom.green, 106, 3);
+    EXPECT_NEAR(bottom.blue, 119, 3);
+    EXPECT_NEAR(top.red, 0, 3);
+    EXPECT_NEAR(top.green, 0, 3);
+    EXPECT_NEAR(top.blue, 128, 3);
+}
+
+TEST_F(ToolPathWindowTest, WindowsShareOneContextUntilTheLastGoes)
+{
+    RecordRectangle();
+    second = NewHost(wxPoint(200, 0));
+    app.Yield();
+    Create(host);
+    Create(second);
+    ASSERT_EQ(path->GetWindowCount(), 2);
+    wxGLContext* context = path->GetContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(Canvas(host)->GetContext(), context);
+    EXPECT_EQ(Canvas(second)->GetContext(), context);
+    Draw(host);
+    Draw(second);
+
+    EXPECT_EQ(tvToolPathDelete(kInstance, host->GetId()), 0);
+    EXPECT_EQ(path->GetContext(), context);
+    EXPECT_EQ(tvToolPathUpdate(kInstance, second->GetId()), 0);
+    EXPECT_EQ(tvToolPathDelete(kInstance, second->GetId()), 0);
+    EXPECT_EQ(path->GetWindowCount(), 0);
+    EXPECT_EQ(path->GetContext(), nullptr);
+    EXPECT_EQ(path->GetRenderData().vertex_count, 0);  // the arrays went with it
+
+    Create(host);
+    EXPECT_NE(path->GetContext(), nullptr);
+}
+
+TEST_F(ToolPathWindowTest, UnknownHostsAndMissingPrograms)
+{
+    EXPECT_EQ(tvToolPathCreate(kInstance, wxWindow::NewControlId()), -39);
+    EXPECT_EQ(tvToolPathSetView(kInstance, host->GetId(), 4), -39);
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 2.0), -39);
+    EXPECT_EQ(tvToolPathDelete(kInstance, host->GetId()), 0);
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    EXPECT_EQ(tvToolPathCreate(6, host->GetId()), -1);
+
+    Create(host);
+    EXPECT_EQ(tvToolPathSetView(kInstance, host->GetId(), 6), 0);
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 2.0), 0);
+    EXPECT_DOUBLE_EQ(Canvas(host)->GetZoom(), 2.0);
+    // A finished generation whose program was closed meanwhile: the rebuild's error.
+    RecordRectangle();
+    controller->GetStringSource().SetText("");
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), -11);
+}
+
+TEST_F(ToolPathWindowTest, AResizedHostMovesAndSizesTheCanvasOnce)
+{
+    RecordRectangle();
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    int sizeEvents = 0;
+    canvas->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) {
+        ++sizeEvents;
+        event.Skip();
+    });
+    Draw(host);
+    host->SetSize(wxSize(120, 90));
+    Settle();
+    sizeEvents = 0;
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    Settle();
+    EXPECT_EQ(sizeEvents, 1);
+    EXPECT_EQ(canvas->GetSize(), wxSize(120, 90));
+    EXPECT_EQ(canvas->GetParent()->GetSize(), wxSize(120, 90));
+    sizeEvents = 0;
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    Settle();
+    EXPECT_EQ(sizeEvents, 0);
+    // The canvas's view now fits 120 x 90 pixels: 10 x 5 becomes 10 x 7.5.
+    EXPECT_DOUBLE_EQ(canvas->GetViewSize().width, 10.0);
+    EXPECT_DOUBLE_EQ(canvas->GetViewSize().height, 7.5);
+}
+
+// Sends a mouse event of the given type at a window point to the canvas.
+void Mouse(tvGLCanvas* canvas, wxEventType type, int x, int y, int wheel = 0, bool left = false)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(canvas);
+    event.m_x = x;
+    event.m_y = y;
+    event.m_wheelRotation = wheel;
+    event.m_wheelDelta = 120;
+    event.m_leftDown = left;
+    canvas->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(ToolPathWindowTest, SignalledClicksOnAKnifeWindowGiveWorldPoints)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 3), 0);
+    RecordRectangle();
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    ASSERT_NE(dynamic_cast<TangGLCanvas*>(canvas), nullptr);
+    Draw(host);
+
+    double x = 0, y = 0, z = 7;
+    int on = -1;
+    ASSERT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 1), 0);
+    EXPECT_EQ(tvToolPathIsSignalMouseClicks(kInstance, &on), 0);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), -11);
+    Mouse(canvas, wxEVT_LEFT_UP, 152, 24);  // a release alone records nothing
+    EXPECT_EQ(tvToolPathGetLeftMouseUp(kInstance, &x, &y, &z), -11);
+
+    // Pixel (152, 96 from the top) is the rectangle's corner (10, 0).
+    const float before[4] = {canvas->GetViewRotation()[0], canvas->GetViewRotation()[1],
+                             canvas->GetViewRotation()[2], canvas->GetViewRotation()[3]};
+    Mouse(canvas, wxEVT_LEFT_DOWN, 152, kHeight - 24);
+    Mouse(canvas, wxEVT_MOTION, 100, 40, 0, true);
+    Mouse(canvas, wxEVT_LEFT_UP, 8, kHeight - 96);
+    ASSERT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), 0);
+    EXPECT_NEAR(x, 10.0, 0.1);
+    EXPECT_NEAR(y, 0.0, 0.1);
+    EXPECT_EQ(z, 0.0);
+    ASSERT_EQ(tvToolPathGetLeftMouseUp(kInstance, &x, &y, &z), 0);
+    EXPECT_NEAR(x, 0.0, 0.1);
+    EXPECT_NEAR(y, 5.0, 0.1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(canvas->GetViewRotation()[i], before[i]);  // not turned
+
+    // Switching again forgets the click.
+    ASSERT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 1), 0);
+    EXPECT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), -11);
+    ASSERT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 0), 0);
+    EXPECT_EQ(tvToolPathIsSignalMouseClicks(kInstance, &on), 0);
+    EXPECT_EQ(on, 0);
+    // Without signalling a left drag turns the view.
+    Mouse(canvas, wxEVT_LEFT_DOWN, 80, 60);
+    Mouse(canvas, wxEVT_MOTION, 100, 60, 0, true);
+    EXPECT_NE(canvas->GetViewRotation()[1], before[1]);
+}
+
+TEST_F(ToolPathWindowTest, ALatheWindowRefusesClickQueries)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 2), 0);
+    Create(host);
+    double x = 0, y = 0, z = 0;
+    int on = -1;
+    EXPECT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 1), 0);  // whatever the windows say
+    EXPECT_EQ(tvToolPathIsSignalMouseClicks(kInstance, &on), -11);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), -11);
+    EXPECT_EQ(tvToolPathGetLeftMouseUp(kInstance, &x, &y, &z), -11);
+    EXPECT_EQ(tvToolPathGetLeftMouseDn(kInstance, nullptr, &y, &z), -2);
+}
+
+TEST_F(ToolPathWindowTest, WheelDragsAndDoubleClicksChangeTheView)
+{
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    Mouse(canvas, wxEVT_MOUSEWHEEL, 10, 10, 120);
+    EXPECT_DOUBLE_EQ(canvas->GetZoom(), 0.9 * 1.36);
+    Mouse(canvas, wxEVT_RIGHT_DOWN, 50, 50);
+    wxMouseEvent drag(wxEVT_MOTION);
+    drag.m_x = 50;
+    drag.m_y = 60;
+    drag.m_rightDown = true;
+    canvas->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_DOUBLE_EQ(canvas->GetZoom(), 0.9 * 1.36 * 0.7);
+    Mouse(canvas, wxEVT_RIGHT_UP, 50, 60);
+
+    Mouse(canvas, wxEVT_RIGHT_DCLICK, 50, 60);
+    float isometric[4];
+    ToolPathView::MillPreset(ToolPathView::kIsometric, isometric);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(canvas->GetViewRotation()[i], isometric[i], 1e-6);
+    EXPECT_DOUBLE_EQ(canvas->GetZoom(), 0.9);
+    EXPECT_EQ(tvToolPathSetView(kInstance, host->GetId(), ToolPathView::kYPlus90), 0);
+    EXPECT_NEAR(canvas->GetViewRotation()[1], std::sin(1.570795 / 2), 1e-6);
+    Mouse(canvas, wxEVT_LEFT_DCLICK, 50, 60);
+    EXPECT_EQ(canvas->GetViewRotation()[3], 1.0f);  // home: the top view
+    EXPECT_EQ(canvas->GetPan()[0], 0.0);
+}
+
+}  // namespace
