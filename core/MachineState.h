@@ -24,7 +24,7 @@ class GcodeContainer;
 
 // The values of the record that copy as they are: every member except the references.
 struct MachineStateValues {
-    static constexpr int kParameterCount = 15000;  // #0 to #14999
+    static constexpr int kParameterCount = ParameterBlock::kCount;  // #0 to #14999
     static constexpr int kMaxToolNumber = 255;     // tools 1 to 255
     static constexpr int kErrorStackSize = 50;     // at most kErrorStackDepth are filled
     static constexpr int kErrorStackDepth = 48;
