@@ -70,8 +70,8 @@ protected:
     bool GenerationEnds()
     {
         const auto deadline = std::chrono::steady_clock::now() + kGenerationBound;
-        int generating = 1;
-        while (tvToolPathGetGenerating(kInstance, &generating) == 0 && generating != 0) {
+        double percent = 0.0;
+        while (tvToolPathGeneratedPercent(kInstance, &percent) == 0 && percent < 100.0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 tvToolPathGenerateAbort(kInstance);
                 return false;

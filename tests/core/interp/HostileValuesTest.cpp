@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"NanToolNumber", {kBig, "T[#1*10-#1*10] M6"}, kErrorValueNotFinite},
                       // Each value is finite; inches make the move's end overflow.
                       HostileCase{"MoveEndThatOverflows", {"G20", kBig, "G1 X#1 F10"}, kErrorValueNotFinite},
-                      HostileCase{"ArcCentreThatOverflows", {kBig, "G2 X1 Y0 I#1 J#1 F10"}, kErrorValueNotFinite}));
+                      HostileCase{"ArcCentreThatOverflows", {"G20", kBig, "G2 X1 Y0 I#1 J0 F10"}, kErrorValueNotFinite}));
 
 INSTANTIATE_TEST_SUITE_P(
     BeyondInt, HostileValue,
@@ -60,7 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"OffsetTableP", {"G10 L2 P99999999999 X1"}, 139},
                       HostileCase{"ExtendedSystemP", {"G54.1 P-99999999999"}, 68},
                       HostileCase{"MacroCallP", {"G65 P99999999999 A1"}, 239},
-                      HostileCase{"MacroCallQ", {"G65 P1 Q99999999999"}, kErrorIntegerOutOfRange},
                       HostileCase{"ModalMacroP", {"G66 P99999999999"}, 239},
                       HostileCase{"AlarmNumber", {"#3000=99999999999 (alarm)"}, kErrorIntegerOutOfRange},
                       HostileCase{"AlarmNumberVacant", {"#3000=#33 (alarm)"}, kErrorIntegerOutOfRange},

@@ -62,6 +62,7 @@ protected:
         GcodeString& program = rig->program;
         MillInterpreter& interp = rig->interp;
         EXPECT_EQ(program.SetText(text), 0);
+        program.ClearCallStack();  // a run that failed inside a call leaves its frames
         interp.init_modal_state(210, 10.0, 0, 0, 0);
         ProgramRun run;
         wxString line_text;
