@@ -1,5 +1,6 @@
 // The exported hand-wheel, soft-limit and signal functions, and the dry run to a line.
 #include "core/ApiFrame.h"
+#include "core/IntValue.h"
 #include "core/Traj.h"
 #include "core/TrajectoryControl.h"
 #include "core/tvApi.h"
@@ -130,7 +131,7 @@ TV_API int tvMpgMoveCounts(int inst, int mpg, int delta)
         if (!slot) return ApiResult::BadArgument;
         Traj* traj = c.GetTrajectoryControl() ? c.GetTrajectoryControl()->GetTraj() : nullptr;
         if (slot->axis == MpgSlot::kJogChannel && traj)
-            traj->MpgMoveCounts(static_cast<double>(static_cast<int>(slot->increment)) * delta, mpg);
+            traj->MpgMoveCounts(static_cast<double>(TruncateClamped(slot->increment)) * delta, mpg);
         ApiFrame::LogCall(c, [&] {
             return wxString::Format(_("API: tvMpgMoveCounts(inst = %d, mpg = %d, delta = %d"), inst, mpg, delta);
         });

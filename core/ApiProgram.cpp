@@ -3,6 +3,7 @@
 // reset codes, overrides, modes, modal data, delays, run time, directories and probe file.
 #include "core/ApiFrame.h"
 #include "core/GcodeContainer.h"
+#include "core/IntValue.h"
 #include "core/ToolPath.h"
 #include "core/Traj.h"
 #include "core/TrajectoryControl.h"
@@ -252,12 +253,12 @@ TV_API int tvCntlSetDiaMode(int inst, int flag)
 TV_API int tvCntlGetUnitsCurrent(int inst, int* units)
 {
     // The planner queues no blocks here, so the current machine state is the one in force.
-    return Answer(inst, units, [](Controller& c) { return static_cast<int>(c.CurrentState().parameters[4006]); });
+    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.CurrentState().parameters[4006]); });
 }
 
 TV_API int tvCntlGetUnitsDefault(int inst, int* units)
 {
-    return Answer(inst, units, [](Controller& c) { return static_cast<int>(c.CurrentState().parameters[3005]); });
+    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.CurrentState().parameters[3005]); });
 }
 
 TV_API int tvCntlGetModalGroup(int inst, int group, double* value)
@@ -287,9 +288,9 @@ TV_API int tvCntlGcodeInterpGetData(int inst, InterpreterData* data)
             out.spindle_direction = state.spindle_direction;
             out.mist = state.mist_on ? 1 : 0;
             out.flood = state.flood_on ? 1 : 0;
-            out.selected_tool = static_cast<int>(p[2031]);
-            out.length_offset_tool = static_cast<int>(p[2032]);
-            out.d_number = static_cast<int>(p[2028]);
+            out.selected_tool = TruncateClamped(p[2031]);
+            out.length_offset_tool = TruncateClamped(p[2032]);
+            out.d_number = TruncateClamped(p[2028]);
             *data = out;
             return ApiResult::Ok;
         },

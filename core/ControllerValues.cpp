@@ -195,9 +195,7 @@ int Controller::GetParameter(int number, double& value)
     case 3101: value = 3.141592653589793; break;
     case 3102: value = 2.718281828459045; break;
     default:
-        value = StateInForce().parameters[number];
-        // The modal groups hold ten times the G code.
-        if (number >= 4001 && number <= 4022) value /= 10.0;
+        value = MachineState::ReadBackValue(number, StateInForce().parameters[number]);
         break;
     }
     return ApiResult::Ok;

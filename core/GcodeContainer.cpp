@@ -282,11 +282,17 @@ int GcodeContainer::FindLoopEnd(int while_line, int n) const
     return -1;
 }
 
+GcodeContainer::LineEnd GcodeContainer::FindLineEnd(std::string_view bytes, std::size_t start)
+{
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+    if (end == bytes.size()) return {end, end};
+    const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+    return {end, end + (pair ? 2 : 1)};
+}
+
 wxString GcodeContainer::LineToString(std::string_view text)
 {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return DecodeLine(line);
+    return DecodeLine(text.substr(0, FindLineEnd(text, 0).end));
 }
 
 wxString GcodeContainer::DecodeLine(std::string_view bytes)

@@ -130,8 +130,15 @@ public:
     void SetCallStack(GcodeCallStack stack) { call_stack = std::move(stack); }
     const std::vector<std::unique_ptr<GcodeSubEntry>>& GetSubprograms() const { return subprograms; }
 
-    // One line of 8-bit program text: the bytes up to the first line feed (or the end), less
-    // a carriage return that ends them, decoded by DecodeLine.
+    // Where the line of 8-bit text that starts at `start` ends: `end` is the first byte of its
+    // line end (a line feed, a carriage return and a line feed, or a carriage return alone) or
+    // the size, `next` the first byte after the line end.
+    struct LineEnd {
+        std::size_t end;
+        std::size_t next;
+    };
+    static LineEnd FindLineEnd(std::string_view bytes, std::size_t start);
+    // One line of 8-bit program text: the bytes up to its line end, decoded by DecodeLine.
     static wxString LineToString(std::string_view text);
     // Program text is UTF-8; a line that is not valid UTF-8 is read as ISO-8859-1.
     static wxString DecodeLine(std::string_view bytes);

@@ -12,14 +12,14 @@ int GcodeFile::Open(const wxString& path, bool read_only)
     file_name = path;
     text = static_cast<const char*>(mapping.GetData());
     const size_t size = mapping.GetSize();
-    // One pass over the bytes: a line starts after each line feed that has bytes before the
-    // next one; a final run without a line feed is the last line.
-    size_t start = 0;
-    while (start < size) {
-        const void* feed = std::memchr(text + start, '\n', size - start);
-        const size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text) : size;
-        if (end > start) line_index.push_back(start);
-        start = end + 1;
+    // One pass over the bytes: every line end starts a line, but a line feed alone right
+    // after another line end makes none (an empty line ended by a carriage return stays, as
+    // the empty lines of CR-LF text do); a final run without a line end is the last line.
+    const std::string_view bytes(text, size);
+    for (size_t start = 0; start < size;) {
+        const LineEnd line = FindLineEnd(bytes, start);
+        if (line.end > start || bytes[start] == '\r') line_index.push_back(start);
+        start = line.next;
     }
     line_count = static_cast<int>(line_index.size());
     loaded = true;
@@ -60,8 +60,7 @@ int GcodeFile::ReplaceLine(int index, const wxString& new_text)
 {
     if (!loaded || mapping.IsReadOnly() || index < 0 || index >= line_count) return -1;
     std::string_view line = FromLine(index);
-    line = line.substr(0, line.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // the line end stays
+    line = line.substr(0, FindLineEnd(line, 0).end);  // the line end stays
     const std::string bytes = new_text.utf8_string();
     if (bytes.size() > line.size()) return -1;
     std::memcpy(static_cast<char*>(mapping.GetData()) + line_index[index], bytes.data(), bytes.size());

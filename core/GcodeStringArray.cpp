@@ -4,7 +4,12 @@
 
 bool GcodeStringArray::SplitLines()
 {
-    lines = NonEmptyPieces(text, "\n");
+    // A carriage return alone ends a line as a line feed does; the one before a line feed
+    // stays in its line.
+    wxString split = text;
+    for (size_t i = 0; i < split.length(); ++i)
+        if (split[i] == '\r' && (i + 1 == split.length() || split[i + 1] != '\n')) split[i] = '\n';
+    lines = NonEmptyPieces(split, "\n");
     ProgramReplaced();
     return true;
 }
@@ -18,10 +23,9 @@ int GcodeStringArray::Open(const wxString& path)
     const std::string_view bytes(static_cast<const char*>(mapping.GetData()), mapping.GetSize());
     text.clear();
     for (size_t start = 0; start < bytes.size();) {
-        const size_t feed = bytes.find('\n', start);
-        const size_t end = feed == std::string_view::npos ? bytes.size() : feed + 1;
-        text += DecodeLine(bytes.substr(start, end - start));
-        start = end;
+        const size_t next = FindLineEnd(bytes, start).next;
+        text += DecodeLine(bytes.substr(start, next - start));
+        start = next;
     }
     mapping.Close();
     SplitLines();

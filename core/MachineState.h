@@ -145,6 +145,13 @@ public:
     void FixPointers();
 
     static bool IsParameterNumber(int number) { return number >= 0 && number < kParameterCount; }
+    // What #number reads back as from its stored value: the modal groups #4001 to #4022 hold
+    // ten times their G code and read back divided by ten, except #4014, which holds the
+    // coordinate-system number itself (1 for G54).
+    static double ReadBackValue(int number, double stored)
+    {
+        return number >= 4001 && number <= 4022 && number != 4014 ? stored / 10.0 : stored;
+    }
     static bool IsToolNumber(int tool) { return tool >= 1 && tool <= kMaxToolNumber; }
 
     // The description of tool 1..255; empty for any other number.

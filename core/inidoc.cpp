@@ -88,7 +88,7 @@ bool Parse(std::string_view text, const inidoc_handle& format, bool merging, std
             line = trimmed;
             inSection = true;
         }
-        if (line.front() == format.open) {
+        if (!line.empty() && line.front() == format.open) {
             line.remove_prefix(1);
             sections.push_back({Stored(line.substr(0, line.find(format.close))), {}});
             continue;

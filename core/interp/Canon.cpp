@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -60,8 +61,15 @@ void Canon::Clear()
     queue.clear();
 }
 
+void Canon::KeepFirst(std::size_t kept)
+{
+    qlMutexLocker lock(&mutex);
+    if (queue.size() > kept) queue.resize(kept);
+}
+
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
+    for (const double value : values) non_finite = non_finite || !std::isfinite(value);
     queue.push_back(std::make_unique<CanonCommand>(code, machine_state, values));
     return *queue.back();
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Controller;
 class MachineState;
@@ -79,6 +80,11 @@ public:
     std::unique_ptr<CanonCommand> TakeFront();
     // Deletes every queued command, under the mutex.
     void Clear();
+    // Deletes the commands queued after the first `kept`, under the mutex.
+    void KeepFirst(std::size_t kept);
+    // Whether a command queued since the last call carries a value that is NaN or infinite;
+    // the mark is cleared.
+    bool TakeNonFinite() { return std::exchange(non_finite, false); }
 
     // Operations that do nothing.
     void Init() {}
@@ -207,5 +213,6 @@ private:
     int instance = 0;
     Controller* controller;
     bool motion_pending = false;
+    bool non_finite = false;
     double last_rapid_z = 0.0;
 };

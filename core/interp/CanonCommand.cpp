@@ -41,6 +41,20 @@ void CanonCommand::SetArgs(const double* source, const int* flags)
                        [](int flag) { return flag != 0 ? 1.0 : 0.0; });
 }
 
+bool CanonCommand::HasArgs() const
+{
+    return arguments[0] != kVacant ||
+           std::any_of(argument_flags.begin(), argument_flags.end(), [](double flag) { return flag != 0.0; });
+}
+
+std::array<double, CanonCommand::kArgumentCount> CanonCommand::GivenArgs() const
+{
+    std::array<double, kArgumentCount> given = arguments;
+    for (std::size_t i = 1; i < given.size(); ++i)
+        if (argument_flags[i] == 0.0) given[i] = kVacant;
+    return given;
+}
+
 void CanonCommand::SetText(const wxString& source)
 {
     text.fill('\0');

@@ -37,8 +37,12 @@ public:
     void SetArgs(const double* arguments, const int* flags);
     const std::array<double, kArgumentCount>& GetArgs() const { return arguments; }
     const std::array<double, kArgumentCount>& GetArgFlags() const { return argument_flags; }
-    // True when the first argument is given: the block is passed on to a called sub-program.
-    bool HasArgs() const { return arguments[0] != kVacant; }
+    // True when the block is passed on to a called sub-program: the first argument (which no
+    // word fills; M98 marks its call there) is not vacant, or the block gave an argument.
+    bool HasArgs() const;
+    // The arguments a called sub-program receives: those the block gave, the others vacant
+    // whatever an earlier block left in them; the first as it stands.
+    std::array<double, kArgumentCount> GivenArgs() const;
 
     // Stores the text's UTF-8 form, cut to 1,023 bytes without splitting a character.
     void SetText(const wxString& text);

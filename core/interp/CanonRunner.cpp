@@ -2,6 +2,7 @@
 
 #include "core/Controller.h"
 #include "core/GcodeContainer.h"
+#include "core/IntValue.h"
 #include "core/MachineState.h"
 #include "core/ToolPath.h"
 #include "core/TrajectoryControl.h"
@@ -78,9 +79,11 @@ std::array<double, 6> PopAxes(CanonCommand& command)
     return axes;
 }
 
+// An integer value of a command; a missing value (or one no int holds) is clamped, never
+// converted undefined.
 int PopInt(CanonCommand& command)
 {
-    return static_cast<int>(command.PopValue());
+    return TruncateClamped(command.PopValue());
 }
 
 }  // namespace
@@ -147,7 +150,7 @@ bool CanonRunner::MotionHookRefused(const double* target, const CanonCommand& co
         result = CanonRun::CANON_RUN_MOTION_REFUSED;
         return true;
     }
-    if (tag > 0.0 && trajectory) trajectory->SetMoveText(static_cast<int>(tag));
+    if (tag > 0.0 && trajectory) trajectory->SetMoveText(TruncateClamped(tag));
     return false;
 }
 
@@ -209,7 +212,7 @@ void CanonRunner::ThreadMove(CanonCommand& command)
     const double tag = command.PopValue();
     if (display) {
         const double* system = state ? state->modal_group[kGroupCoordinateSystem - 1] : nullptr;
-        Append({true, target, {}, {}, 0, 0, system ? static_cast<int>(*system) : 0, Canon::kAllAxes, index});
+        Append({true, target, {}, {}, 0, 0, system ? TruncateClamped(*system) : 0, Canon::kAllAxes, index});
         return;
     }
     // The motion back end cuts the thread; the planner only brackets it with the sync flag.
@@ -328,7 +331,8 @@ void CanonRunner::CallSub(CanonCommand& command)
     const int number = PopInt(command);
     const int repeat = PopInt(command);
     const int label = PopInt(command);
-    const double* arguments = command.HasArgs() ? command.GetArgs().data() : nullptr;
+    const std::array<double, CanonCommand::kArgumentCount> given = command.GivenArgs();
+    const double* arguments = command.HasArgs() ? given.data() : nullptr;
     const bool named = command.HasText();
     if (!named && number < 0) {
         controller.SetLastError("Invalid sub program number.  Can't continue.");
@@ -385,7 +389,7 @@ bool CanonRunner::Execute(CanonCommand& command)
         if (trajectory && trajectory->GetTraj()) trajectory->GetTraj()->AddDwell(seconds, state, source_line, 0);
         // Without a motion back end to signal the dwell's end, the wait lasts the dwell time.
         if (!display && seconds > 0.0)
-            controller.WaitMotionCondition(static_cast<int>(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));
+            controller.WaitMotionCondition(TruncateClamped(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));
         break;
     }
     case TV_CANON_SPINDLE_CW: Spindle(command, 1); break;

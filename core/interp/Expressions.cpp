@@ -63,6 +63,8 @@ int GCodeInterpreter::read_real_value(char* line, int& position, double& value, 
     else if (c == '#') INTERP_PASS(read_parameter(line, position, value, parameters));
     else if (c >= 'a' && c <= 'z') INTERP_PASS(read_unary(line, position, value, parameters));
     else INTERP_PASS(read_real_number(line, position, value, implied_decimal));
+    // A value that overflowed, or an undefined one, would reach coordinates and feeds.
+    INTERP_CHECK(!std::isfinite(value), kErrorValueNotFinite);
     if (negative) value = -value;
     return 0;
 }

@@ -87,6 +87,13 @@ bool GCodeInterpreter::scan_mode() const
     return canon != nullptr && canon->IsScanMode();
 }
 
+int GCodeInterpreter::check_call_depth(int calls)
+{
+    const std::size_t depth = source != nullptr ? source->GetCallStack().size() : 0;
+    INTERP_CHECK(calls < 0 || depth + std::size_t(calls) > kMaxCallDepth, kErrorCallsTooDeep);
+    return 0;
+}
+
 void GCodeInterpreter::set_macro_arg(int n, double value)
 {
     macro_args[n] = value;
@@ -117,7 +124,16 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     expand_message(state.block);
     if (state.line_length == 0) return 0;
 
+    const std::size_t queued = canon->Size();
+    canon->TakeNonFinite();
     const int status = execute_block(state.block, state);
+    // Nothing NaN or infinite reaches the machine: the line's commands and its changes to the
+    // machine state go with its error.
+    if (canon->TakeNonFinite()) {
+        canon->KeepFirst(queued);
+        state = state_backup;
+        return trace_error(kErrorValueNotFinite, __func__);
+    }
     store_active_g_codes(&state.block, state);
     store_active_m_codes(&state.block, state);
     store_active_settings(state);

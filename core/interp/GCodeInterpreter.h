@@ -35,6 +35,8 @@ public:
     static constexpr int kArgumentCount = 34;                     // macro arguments #0 to #33
     static constexpr int kGTableSize = 1000;                       // G codes times ten, 0 to 999
     static constexpr int kMTableSize = 100;                        // M codes 0 to 99
+    // Sub-program and macro calls nest at most this deep, as controllers allow a few dozen.
+    static constexpr std::size_t kMaxCallDepth = 32;
     // Line results (the rest are error numbers).
     static constexpr int kNoCanon = -1;
     static constexpr int kProgramEnd = 1;
@@ -162,8 +164,8 @@ public:
     int parse_line(char* line, GCodeBlock& block, MachineState& state);
     int reset_block(GCodeBlock& block);
     // Writes a parameter as a conversion does: nothing in scan mode, 142 out of range, the
-    // protected common variables raise alarm 116 (result 1), read-only numbers are ignored;
-    // mirrors and the work-offset copy follow.
+    // protected common variables are refused with alarm 116 (result 1), read-only numbers are
+    // ignored; mirrors and the work-offset copy follow.
     int write_parameter(int number, double value);
     // The value a reference to #number (and bit) reads; the number must be in range.
     double parameter_value(int number, int bit) const;
@@ -202,6 +204,9 @@ protected:
     bool scan_mode() const;
     // The macro argument n takes value and counts as given.
     void set_macro_arg(int n, double value);
+    // 0, or 259 when `calls` more sub-program or macro calls would nest deeper than
+    // kMaxCallDepth.
+    int check_call_depth(int calls = 1);
 
 private:
     struct WordRule;
@@ -218,5 +223,4 @@ private:
     int call_modal_macro(const double* arguments, const int* given);
     int apply_line_settings();
     void expand_message(GCodeBlock& block);
-    void raise_read_only_alarm(int number, const char* format);
 };

@@ -262,6 +262,9 @@ const std::array<const char*, kInterpreterMessageCount> error_messages = {
     "SETVN malformed",  // 255
     "SETVN index out of range",  // 256
     "The End",  // 257
+    "Value not finite",  // 258
+    "Sub program calls nested too deep",  // 259
+    "Integer value out of range",  // 260
 };
 
 void get_error_text(int code, char* buffer, unsigned size)
@@ -269,7 +272,7 @@ void get_error_text(int code, char* buffer, unsigned size)
     if (buffer == nullptr || size == 0)
         return;
     std::memset(buffer, 0, size);
-    if (code < 3 || code > 256)
+    if (code < 3 || code >= kInterpreterMessageCount || code == kErrorTableEnd)
         return;
     const char* text = error_messages[code];
     std::memcpy(buffer, text, std::min<size_t>(std::strlen(text), size - 1));

@@ -37,7 +37,7 @@ int MillInterpreter::convert_arc(int code, GCodeBlock& block, MachineState& stat
     INTERP_CHECK(mode == 930 && !block.Has(F::F), 78);
     INTERP_CHECK(mode == 950 && P(2132) == 0, 215);
 
-    const int plane = int(P(4002));
+    const int plane = TruncateClamped(P(4002));
     INTERP_CHECK(plane != 170 && plane != 180 && plane != 190, 34);
     if (offsets) {
         INTERP_CHECK(plane == 170 && block.Has(F::K), 92);
@@ -95,7 +95,7 @@ int MillInterpreter::convert_arc2(int code, GCodeBlock& block, MachineState& sta
     *current3 = end3;
     P(5024) = a, P(5025) = b, P(5026) = c;
     if (scan_mode() && compensation_on()) {
-        const PlaneAxes axes = plane_axes(int(P(4002)));
+        const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
         P(5157 + axes.first) = end1;
         P(5157 + axes.second) = end2;
     }
@@ -105,7 +105,7 @@ int MillInterpreter::convert_arc2(int code, GCodeBlock& block, MachineState& sta
 int MillInterpreter::arc_data_ijk(int code, double current1, double current2, double end1, double end2,
                                   double offset1, double offset2, double& centre1, double& centre2, int& turn, double)
 {
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     if (Mirrored(f1, f2)) code = code == 20 ? 30 : 20;
@@ -123,7 +123,7 @@ int MillInterpreter::arc_data_r(int code, double current1, double current2, doub
                                 double& centre1, double& centre2, int& turn)
 {
     INTERP_CHECK(current1 == end1 && current2 == end2, 69);
-    const int plane = int(P(4002));
+    const int plane = TruncateClamped(P(4002));
     const PlaneAxes axes = plane_axes(plane);
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
@@ -150,7 +150,7 @@ int MillInterpreter::arc_data_comp_ijk(int code, int side, double tool_radius, d
                                        double end1, double end2, double offset1, double offset2, double& centre1,
                                        double& centre2, int& turn, double tolerance)
 {
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     double base1 = current1, base2 = current2;
@@ -192,12 +192,12 @@ int MillInterpreter::arc_data_comp_r(int code, int side, double tool_radius, dou
 int MillInterpreter::emit_arc(GCodeBlock& block, MachineState&, double end1, double end2, double end3,
                               double centre1, double centre2, double a, double b, double c, int turn)
 {
-    const int system = int(P(4014)), tool = int(P(2032));
+    const int system = TruncateClamped(P(4014)), tool = TruncateClamped(P(2032));
     if (scan_mode()) {
         canon->ArcFeed(end1, end2, centre1, centre2, turn, end3, a, b, c, Canon::kAllAxes, system, tool);
         return 0;
     }
-    const int plane = int(P(4002));
+    const int plane = TruncateClamped(P(4002));
     const int group0 = block.g_modes[0];
     if (plane == 170 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1) {
         const double cx = P(5201) + P(5110) + P(4140) + P(2135);

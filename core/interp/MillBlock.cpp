@@ -57,7 +57,7 @@ int MillInterpreter::enhance_block(GCodeBlock& block, MachineState& state)
     } else if (uses_axis_values) {
         INTERP_CHECK(!axis_values && group0 == 920, 5);
     } else if (axis_values) {
-        const int modal = int(state.parameters[4001]);
+        const int modal = TruncateClamped(state.parameters[4001]);
         block.motion_to_be = modal == -1 ? state.default_motion : modal;
     }
     return 0;
@@ -89,7 +89,7 @@ int MillInterpreter::check_g_codes(GCodeBlock& block, MachineState& state)
         const double p = block.p_number + 0.0001;
         const double whole = std::trunc(p);
         INTERP_CHECK(p - whole > 0.0002, 138);
-        INTERP_CHECK(whole < 0 || whole > 255, 139);
+        INTERP_CHECK(!(whole >= 0 && whole <= 255), 139);
         return 0;
     }
     case 280: case 300:
@@ -182,7 +182,7 @@ int MillInterpreter::convert_g(GCodeBlock& block, MachineState& state)
     if (g[0] != -1) INTERP_PASS(convert_modal_0(g[0], block, state));
 
     // G80.1 and G80.2 end a cycle like G80: only another cycle code makes one active.
-    const int modal_cycle = int(state.parameters[4009]);
+    const int modal_cycle = TruncateClamped(state.parameters[4009]);
     const bool cycle_active = modal_cycle != 800 && modal_cycle != 801 && modal_cycle != 802;
     if (g[9] != -1) {
         INTERP_PASS(convert_cycle(g[9], block, state, 1));
@@ -211,10 +211,14 @@ int MillInterpreter::convert_modal_0(int code, GCodeBlock& block, MachineState& 
         return 0;
     case 650: {
         const int repeat = block.l_number == -1 ? 1 : block.l_number;
+        int number = 0, label = 0;
+        INTERP_INT(block.p_number, number, 239);
+        INTERP_INT(block.q_number, label, kErrorIntegerOutOfRange);
+        INTERP_PASS(check_call_depth());
         set_macro_arg(10, 650);
         set_macro_arg(16, block.p_number);
         if (block.line_number != -1) set_macro_arg(14, block.line_number);
-        canon->CallSub(int(block.p_number), repeat, int(block.q_number), macro_args.data(), macro_arg_given.data());
+        canon->CallSub(number, repeat, label, macro_args.data(), macro_arg_given.data());
         block.p_number = -1.0;
         block.Put(F::P, false);
         return 0;

@@ -121,7 +121,7 @@ int MillInterpreter::convert_straight_comp2(int code, GCodeBlock& block, Machine
                                             double z, double a, double b, double c)
 {
     pose_cart start = comp_plane_point(5157);
-    start.z = P(5021 + plane_axes(int(P(4002))).axis);
+    start.z = P(5021 + plane_axes(TruncateClamped(P(4002))).axis);
     INTERP_START(comp_straight(code, block, state, start, {x, y, z}, a, b, c, false));
     return 0;
 }
@@ -129,7 +129,7 @@ int MillInterpreter::convert_straight_comp2(int code, GCodeBlock& block, Machine
 int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& state, const pose_cart& start,
                                    const std::array<double, 3>& programmed, double a, double b, double c, bool first)
 {
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     const pose_cart end = ToPlane(axes, {programmed[0], programmed[1], programmed[2]});
     if (std::hypot(end.x - start.x, end.y - start.y) <= kAxisOnly) {
         // Along the axis only: the tool moves there where it stands in the plane.
@@ -148,7 +148,7 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     corner.centre = {0, 0, start.z};
     corner.end = corner.corner = end;
     corner.radius = P(2034);
-    corner.side = int(P(4007));
+    corner.side = TruncateClamped(P(4007));
     bool comp_on_next = false;
     if (const int error = comp_next_move(corner, comp_on_next); error != 0) return error;
     // The lead-in is always solved by the default solver.
@@ -172,7 +172,7 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
 int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                       double a, double b, double c)
 {
-    const int plane = int(P(4002));
+    const int plane = TruncateClamped(P(4002));
     const PlaneAxes axes = plane_axes(plane);
     const pose_cart start = comp_plane_point(5157);
     const pose_cart end = ToPlane(axes, {x, y, z});
@@ -191,7 +191,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
 
     // An arc on whose inner side the tool runs shrinks by the radius; one smaller than the tool
     // gouges, one as small as the tool runs with the radius just inside it.
-    const int side = int(P(4007));
+    const int side = TruncateClamped(P(4007));
     double radius = P(2034);
     const bool inner = (side == kSideRight && turn != 1) || (side != kSideRight && turn == 1);
     const double arc_radius = std::hypot(end.x - centre1, end.y - centre2);
@@ -250,7 +250,7 @@ bool MillInterpreter::comp_look_ahead(pose_cart& centre, pose_cart& end, bool& s
 
 int MillInterpreter::comp_next_move(CompCorner& corner, bool& comp_on_next)
 {
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     // Without a source line to scan, the look-ahead finds nothing: a straight move that stays
     // at the corner with compensation on.
     Record& record = canon->LookAhead();
@@ -261,10 +261,17 @@ int MillInterpreter::comp_next_move(CompCorner& corner, bool& comp_on_next)
 
     pose_cart centre, end;
     comp_look_ahead(centre, end, corner.next_straight, corner.next_turn, comp_on_next);
+    if (!look_ahead_found && !comp_on_next) {
+        // G40 and then the program's end, without a move to lead out: the compensation ends
+        // at the move's own offset end, as if the move ran on.
+        corner.next_straight = true;
+        end = {corner_xyz[0], corner_xyz[1], corner_xyz[2]};
+        comp_on_next = true;
+    }
     if (!corner.next_straight && !comp_on_next) return 206;
     corner.next_end = ToPlane(axes, {end.x, end.y, end.z});
     corner.next_centre = ToPlane(axes, {centre.x, centre.y, centre.z});
-    if (int(P(4002)) == kPlaneXZ) corner.next_turn = -corner.next_turn;
+    if (TruncateClamped(P(4002)) == kPlaneXZ) corner.next_turn = -corner.next_turn;
     // A next move that does not leave the corner in the plane (a move along the axis, or none)
     // lets the current move run on: it ends at its own offset end.
     if (corner.next_straight && SamePlanePoint(corner.corner, corner.next_end)) {
@@ -283,7 +290,7 @@ void MillInterpreter::comp_close_corner(GCodeBlock& block, MachineState& state, 
     if (default_solver) {
         // Round the programmed corner: clockwise on the left of the path, counter-clockwise on
         // the right (the other way in the mirrored XZ plane order).
-        const bool xz = int(P(4002)) == kPlaneXZ;
+        const bool xz = TruncateClamped(P(4002)) == kPlaneXZ;
         const int turn = (corner.side != kSideLeft) != xz ? 1 : -1;
         emit_arc(block, state, corner.corner.x, corner.corner.y, axis, programmed_end.x, programmed_end.y, a, b, c,
                  turn);
@@ -299,7 +306,7 @@ void MillInterpreter::comp_close_corner(GCodeBlock& block, MachineState& state, 
     const pose_cart points[3] = {{corner.end.x + r * out.x, corner.end.y + r * out.y, axis},
                                  {corner.corner.x - r * in.x, corner.corner.y - r * in.y, axis},
                                  {corner.corner.x, corner.corner.y, axis}};
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     for (const pose_cart& point : points) {
         double to[3];
         FromPlane(axes, point, to);
@@ -310,13 +317,13 @@ void MillInterpreter::comp_close_corner(GCodeBlock& block, MachineState& state, 
 pose_cart MillInterpreter::comp_plane_point(int first) const
 {
     const ParameterBlock& p = machine_state->parameters;
-    const PlaneAxes axes = plane_axes(int(p[4002]));
+    const PlaneAxes axes = plane_axes(TruncateClamped(p[4002]));
     return {p[first + axes.first], p[first + axes.second], p[first + axes.axis]};
 }
 
 void MillInterpreter::comp_store_plane_point(int first, const pose_cart& point)
 {
-    const PlaneAxes axes = plane_axes(int(P(4002)));
+    const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     P(first + axes.first) = point.x;
     P(first + axes.second) = point.y;
     P(first + axes.axis) = point.z;

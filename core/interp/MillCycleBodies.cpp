@@ -280,6 +280,6 @@ void MillCycle::QueueRigidTap()
     double x, y, z_bottom, z_clear;
     interp.plane_point_to_absolute(plane.code, hole[0], hole[1], bottom, x, y, z_bottom);
     interp.plane_point_to_absolute(plane.code, hole[0], hole[1], clear, x, y, z_clear);
-    canon.RigidTap(x, y, z_bottom, z_clear, P(5024), P(5025), P(5026), int(P(4014)), Canon::kAllAxes,
-                   int(P(2032)));
+    canon.RigidTap(x, y, z_bottom, z_clear, P(5024), P(5025), P(5026), TruncateClamped(P(4014)), Canon::kAllAxes,
+                   TruncateClamped(P(2032)));
 }

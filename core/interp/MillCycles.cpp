@@ -56,7 +56,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
         break;
     }
     if (!block.Has(GCodeBlock::R)) block.r_number = state.cycle_retract;
-    switch (int(P(4002))) {
+    switch (TruncateClamped(P(4002))) {
     case 170: INTERP_PASS(convert_cycle_xy(code, block, state, force)); break;
     case 190: INTERP_PASS(convert_cycle_yz(code, block, state, force)); break;
     case 180: INTERP_PASS(convert_cycle_zx(code, block, state, force)); break;

@@ -52,7 +52,7 @@ int MillInterpreter::init_modal_state(int units_code, double feed_rate, int roll
 
     canon->InitMode(2);
     state.block.word_flags &= ~std::uint32_t(0xFF);
-    state.feed_override_enabled = (int(P(3004)) & 2) == 0;
+    state.feed_override_enabled = (TruncateClamped(P(3004)) & 2) == 0;
 
     P(2134) = feed_rate;
     P(2032) = 0;
@@ -189,7 +189,7 @@ void MillInterpreter::plane_offsets(double& first, double& second)
 {
     double o[6];
     get_current_offsets(o[0], o[1], o[2], o[3], o[4], o[5]);
-    const int plane = int(P(4002));
+    const int plane = TruncateClamped(P(4002));
     first = plane == 190 ? o[1] : o[0];
     second = plane == 170 ? o[1] : o[2];
 }
@@ -206,9 +206,9 @@ int MillInterpreter::store_active_g_codes(const GCodeBlock* block, MachineState&
     const int group0 = block != nullptr ? block->g_modes[0] : -1;
     codes[0] = group0 < 0 ? 0 : group0 / 10;
     for (int group = 1; group <= 13; ++group) codes[std::size_t(group)] = int(p[4000 + group]) / 10;
-    const int system = int(p[4014]);
+    const int system = TruncateClamped(p[4014]);
     codes[14] = system < 7 ? system + 53 : system / 10 + 53;
-    codes[15] = int(p[4015]) / 10;
+    codes[15] = TruncateClamped(p[4015]) / 10;
     codes[16] = p[2137] == 0 ? 69 : 68;
     for (int group = 17; group <= 25; ++group) codes[std::size_t(group)] = int(p[4000 + group]) / 10;
     return 0;

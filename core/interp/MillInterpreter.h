@@ -188,6 +188,8 @@ public:
     // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
     // and takes it back, so the scan reads and clears it as the next line would.
     std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
+    // Whether the last look-ahead scan found a move in a line after the scanned one.
+    bool look_ahead_found = false;
 
 private:
     friend class MillCycle;  // one canned-cycle block (MillCycle.h)

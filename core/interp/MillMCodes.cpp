@@ -41,7 +41,7 @@ void SwitchOutput(MillInterpreter& interp, int signal, bool on)
 int SignalNumber(const GCodeBlock& block, int& number)
 {
     if (!block.Has(F::P)) return 247;
-    if (block.p_number < 0 || block.p_number > kLastSignal) return 249;
+    if (!(block.p_number >= 0 && block.p_number <= kLastSignal)) return 249;
     number = int(block.p_number);
     return 0;
 }

@@ -14,6 +14,8 @@ namespace {
 using F = GCodeBlock::Flag;
 
 constexpr F kAxisFlags[6] = {F::X, F::Y, F::Z, F::A, F::B, F::C};
+// The most rings of a circle pocket; two moves each, as many as a long canned cycle queues.
+constexpr double kMaxPocketRings = 10000;
 
 // The block's six axis words, X to C.
 std::array<double, 6> AxisWords(const GCodeBlock& block)
@@ -159,7 +161,8 @@ void MillInterpreter::queue_origin_offsets(int system)
 
 int MillInterpreter::convert_coordinate_system(int code, MachineState&, double p)
 {
-    const int given = int(std::min(p, 253.0));  // -1 when the block has no P word
+    int given = 0;  // -1 when the block has no P word
+    INTERP_INT(std::min(p, 253.0), given, 68);
     int system = 0;
     switch (code) {
     case 540: case 550: case 560: case 570: case 580:
@@ -210,7 +213,7 @@ int MillInterpreter::convert_scale(int code, GCodeBlock& block, MachineState& st
         // next G51).
         for (int axis = 0; axis < 6; ++axis) INTERP_CHECK(block.Has(kAxisFlags[axis]) && words[axis] == 0, 10);
         P(4011) = 510;
-        int mirror = int(P(3007));
+        int mirror = TruncateClamped(P(3007));
         for (int axis = 0; axis < 6; ++axis) {
             if (!block.Has(kAxisFlags[axis])) continue;
             double& factor = state.axis_scale[std::size_t(axis)];
@@ -273,7 +276,8 @@ int MillInterpreter::convert_home(int code, GCodeBlock& block, MachineState& sta
     std::array<double, 6> home{};
     int stored = 0;  // first parameter of the stored G30 position
     if (code == 300) {
-        const int p = block.Has(F::P) ? int(block.p_number) : -1;
+        int p = -1;
+        if (block.Has(F::P)) INTERP_INT(block.p_number, p, 142);
         const int kStored[] = {5181, 5181, 5181, 5351, 5361, 5371};  // P -1 to 4
         INTERP_CHECK(p < -1 || p > 4, 142);
         stored = kStored[p + 1];
@@ -297,7 +301,8 @@ int MillInterpreter::convert_home(int code, GCodeBlock& block, MachineState& sta
 
 int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
 {
-    const int p = int(std::trunc(block.p_number + 0.0001));
+    int p = 0;
+    INTERP_INT(std::trunc(block.p_number + 0.0001), p, 139);
     const bool incremental = P(4003) == 910;
     const auto words = AxisWords(block);
     if (block.l_number == 1) {
@@ -315,8 +320,8 @@ int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
             if (block.Has(F::D)) put(7, block.d_number, !incremental);
             if (block.Has(F::R)) put(8, block.r_number, !incremental);
             if (block.Has(F::Q)) put(6, block.q_number, true);
-            if ((block.Has(F::Z) || block.Has(F::W)) && p == int(P(2032))) P(2035) = value[4] + value[5];
-            if ((block.Has(F::D) || block.Has(F::R)) && p == int(P(2028))) P(2034) = value[7] + value[8];
+            if ((block.Has(F::Z) || block.Has(F::W)) && p == TruncateClamped(P(2032))) P(2035) = value[4] + value[5];
+            if ((block.Has(F::D) || block.Has(F::R)) && p == TruncateClamped(P(2028))) P(2034) = value[7] + value[8];
             return 0;
         }
         if (block.Has(F::X)) put(0, block.x_number, true);
@@ -351,7 +356,7 @@ int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
         const double word = to_default_units(words[axis]);
         set_fixture_value(axis, fixture, incremental ? stored + word : word);
     }
-    if (fixture == int(P(4014))) {
+    if (fixture == TruncateClamped(P(4014))) {
         load_work_offsets(fixture);
         queue_origin_offsets(fixture);
     }
@@ -389,6 +394,7 @@ int MillInterpreter::convert_circle_pocket(int code, GCodeBlock& block, MachineS
     if (step > 0 && step < r) {
         const double ux = ox / r, uy = oy / r;
         double run = start > 0 ? start - step : 0.0;
+        INTERP_CHECK(!((r - start) / step <= kMaxPocketRings), 66);
         const int passes = int((r - start) / step);
         for (int pass = 0; pass < passes; ++pass) {
             run += step;

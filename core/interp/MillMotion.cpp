@@ -230,7 +230,7 @@ int MillInterpreter::convert_thread(int, GCodeBlock& block, MachineState& state)
     INTERP_CHECK(P(2134) == 0, 41);
     double end[6];
     find_ends(block, state, end[0], end[1], end[2], end[3], end[4], end[5]);
-    canon->ThreadMove(end[0], end[1], end[2], end[3], end[4], end[5], int(P(2032)));
+    canon->ThreadMove(end[0], end[1], end[2], end[3], end[4], end[5], TruncateClamped(P(2032)));
     for (int axis = 0; axis < 6; ++axis) P(5021 + axis) = end[axis];
     return 0;
 }
@@ -259,14 +259,14 @@ int MillInterpreter::emit_straight(GCodeBlock& block, MachineState& state, bool 
     const int group0 = block.g_modes[0];
     const bool machine = group0 == 530 || group0 == 280 || group0 == 300;
     const bool rotate = P(2137) != 0 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1 && P(4002) == 170;
-    QueueStraight(*this, *canon, state, rapid, x, y, z, a, b, c, machine ? 0 : int(P(4014)),
-                  machine ? 0 : int(P(2032)), kind, rotate);
+    QueueStraight(*this, *canon, state, rapid, x, y, z, a, b, c, machine ? 0 : TruncateClamped(P(4014)),
+                  machine ? 0 : TruncateClamped(P(2032)), kind, rotate);
     return 0;
 }
 
 int MillInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind)
 {
-    QueueStraight(*this, *canon, *machine_state, rapid, x, y, z, a, b, c, int(P(4014)), int(P(2032)), kind,
+    QueueStraight(*this, *canon, *machine_state, rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind,
                   P(4002) == 170);
     return 0;
 }

@@ -56,6 +56,7 @@ void MillInterpreter::scan_to_line(int line)
     if (p[4007] > 400 && p[2034] != 0) flags |= ToolPathDisplayRecord::kCutterComp;
     else flags &= std::uint8_t(~ToolPathDisplayRecord::kCutterComp);
 
+    look_ahead_found = false;
     for (int count = 0; result == 0 && count < kScanLineLimit; ++count) {
         ++index;
         if (index >= source->GetLineCount() || source->GetLine(index, text) != 0) break;
@@ -64,11 +65,16 @@ void MillInterpreter::scan_to_line(int line)
             index = scan.goto_line - 1;
             continue;
         }
-        // A line that ends the program, waits for a probe or fails ends the scan.
-        if (status == kProgramEnd || status == kProbePending || status == kPercentLine || !IsLineResultSuccess(status))
-            break;
+        // A line that ends the program or waits for a probe ends the scan; one that fails is
+        // passed over (a modal code the scan's state refuses after G40, say).
+        if (status == kProgramEnd || status == kProbePending || status == kPercentLine) break;
+        if (!IsLineResultSuccess(status)) {
+            scan_canon.Clear();
+            continue;
+        }
         const CanonRunResult run = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x,
                                                             start_y, start_z, &found);
+        look_ahead_found = found;
         if (run < 0 || found) break;
         scan_canon.Clear();
     }

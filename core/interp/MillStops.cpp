@@ -104,6 +104,7 @@ int MillInterpreter::convert_sub_call(GCodeBlock& block, MachineState& state)
     INTERP_CHECK(source == nullptr || source->HasSub("O", TruncateClamped(number), label, state.line_number) != 1,
                  239);
     if (repeat <= 0) return 0;
+    INTERP_PASS(check_call_depth());
     macro_args[0] = -1.0;
     canon->CallSub(TruncateClamped(number), repeat, label, macro_args.data(), macro_arg_given.data());
     macro_args[0] = kEmpty;
@@ -121,6 +122,7 @@ int MillInterpreter::convert_sub_file_call(GCodeBlock& block, MachineState& stat
     INTERP_PASS(sub_call_words(block, repeat, label));
     if (repeat <= 0) return 0;
     INTERP_CHECK(source == nullptr || source->FindSub(name, "O", -1, label, state.line_number) == nullptr, 239);
+    INTERP_PASS(check_call_depth());
     macro_args[0] = -1.0;
     canon->CallSubFile(block.comment.data(), repeat, label, macro_args.data(), macro_arg_given.data());
     macro_args[0] = kEmpty;

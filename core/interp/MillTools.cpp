@@ -18,9 +18,11 @@ constexpr int kXOffset = 0, kXWear = 1, kYOffset = 2, kYWear = 3, kZOffset = 4, 
 
 int MillInterpreter::convert_tool_select(GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(block.t_number > state.tool_count, 155);
-    P(2031) = int(block.t_number);
-    canon->SelectTool(int(block.t_number));
+    INTERP_CHECK(!(block.t_number <= state.tool_count), 155);
+    int tool = 0;
+    INTERP_INT(block.t_number, tool, 155);
+    P(2031) = tool;
+    canon->SelectTool(tool);
     return 0;
 }
 
@@ -28,8 +30,10 @@ int MillInterpreter::convert_tool_D_select(GCodeBlock& block, MachineState& stat
 {
     if (block.g_modes[0] == 100) return 0;  // the D of G10 is no radius index
     INTERP_CHECK(block.d_number < 0, 122);
-    INTERP_CHECK(block.d_number > state.tool_count, 166);
-    P(2028) = int(block.d_number);
+    INTERP_CHECK(!(block.d_number <= state.tool_count), 166);
+    int index = 0;
+    INTERP_INT(block.d_number, index, 166);
+    P(2028) = index;
     return 0;
 }
 

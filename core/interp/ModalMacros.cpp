@@ -13,6 +13,8 @@ constexpr int kG661 = 661;
 
 int GCodeInterpreter::call_modal_macro(const double* arguments, const int* given)
 {
+    // Each call nests inside the one before until the sub-program returns.
+    INTERP_PASS(check_call_depth(modal_macro_repeat));
     for (int i = 0; i < modal_macro_repeat; ++i) {
         modal_macro_calling = true;
         canon->CallSub(modal_macro_number, 1, modal_macro_extra, arguments, given);
@@ -31,11 +33,14 @@ int GCodeInterpreter::convert_modal_macro(int code, GCodeBlock& block, MachineSt
     }
 
     INTERP_CHECK(!block.Has(GCodeBlock::P), 237);
-    modal_macro_number = int(block.p_number);
+    int number = 0, extra = -1;
+    INTERP_INT(block.p_number, number, 239);
+    if (code == kG66) INTERP_INT(block.q_number, extra, kErrorIntegerOutOfRange);
+    modal_macro_number = number;
     block.p_number = -1.0;
     modal_macro_repeat = block.l_number == -1 ? 1 : block.l_number;
     if (code == kG66) {
-        modal_macro_extra = int(block.q_number);
+        modal_macro_extra = extra;
         modal_macro_args = macro_args;
         modal_macro_arg_given = macro_arg_given;
     } else {

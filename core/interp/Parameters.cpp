@@ -108,6 +108,8 @@ int GCodeInterpreter::read_parameter_index(char* line, int& position, int& numbe
             if (variable.number == 7001) {
                 int k = 0;
                 INTERP_PASS(read_integer_unsigned(line, position, k));
+                // Extended system k holds #7001 + 20 (k - 1) onwards.
+                INTERP_CHECK(k < 1 || k > MachineState::kParameterCount / 20, 142);
                 number += 20 * (k - 1);
             }
             double index = 0.0;
@@ -129,13 +131,13 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
     case 3002: return controller ? controller->HoursCounted() : 0.0;
     case kControl1:
     case kControl2:
-        return bit < 0 ? stored : double((static_cast<long long>(stored) >> bit) & 1);
+        return bit < 0 ? stored : double((TruncateClamped(stored) >> bit) & 1);
     case 3011: return DigitsOf(wxDateTime::Now().Format("%Y-%m-%d"));
     case 3012: return DigitsOf(wxDateTime::Now().Format("%H:%M:%S"));
     case 3100: return kEmpty;
     case 3101: return 3.141592653589793;
     case 3102: return 2.718281828459045;
-    default: return (number >= 4001 && number <= 4022) ? stored / 10.0 : stored;
+    default: return MachineState::ReadBackValue(number, stored);
     }
 }
 
@@ -207,28 +209,24 @@ int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlo
     std::string comment;
     INTERP_PASS(read_setting_value(line, position, value, parameters, comment));
     if (number == kMacroAlarm || number == kMacroMessage) {
+        int code = 0;
+        INTERP_INT(value, code, kErrorIntegerOutOfRange);
         if (!scan_mode()) {
             if (canon != nullptr) canon->ProgramStop();
             if (controller != nullptr) {
                 const wxString text = wxString::FromUTF8(comment.c_str());
-                if (number == kMacroAlarm) controller->MacroAlarm(int(value), text);
-                else controller->MacroMessage(int(value), text);
+                if (number == kMacroAlarm) controller->MacroAlarm(code, text);
+                else controller->MacroMessage(code, text);
             }
         }
         return kProgramEnd;  // the alarm ends the reading of the line
     }
     if ((number == kControl1 || number == kControl2) && bit >= 0) {
-        const long long current = static_cast<long long>(parameters[number]);
-        value = double(value != 0.0 ? (current | (1LL << bit)) : (current & ~(1LL << bit)));
+        const int current = TruncateClamped(parameters[number]);
+        value = double(value != 0.0 ? (current | (1 << bit)) : (current & ~(1 << bit)));
     }
     INTERP_PASS(queue_setting(number, value));
     return 0;
-}
-
-void GCodeInterpreter::raise_read_only_alarm(int number, const char* format)
-{
-    if (canon != nullptr) canon->ProgramStop();
-    if (controller != nullptr) controller->MacroAlarm(kReadOnlyAlarm, wxString::Format(format, number));
 }
 
 int GCodeInterpreter::write_parameter(int number, double value)
@@ -237,17 +235,19 @@ int GCodeInterpreter::write_parameter(int number, double value)
     INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
     ParameterBlock& parameters = machine_state->parameters;
     const ParameterBlock& values = parameters;  // reading copies no shared page
-    const int first = int(values[6031]);
-    const int last = int(values[6032]);
+    const int first = TruncateClamped(values[6031]);
+    const int last = TruncateClamped(values[6032]);
     if (first >= 500 && first <= 999 && last >= 500 && last <= 999 && number >= first && number <= last) {
-        raise_read_only_alarm(number, "Common var %d is marked as Read Only");
+        if (controller != nullptr)
+            controller->MacroAlarm(kReadOnlyAlarm, wxString::Format("Common var %d is marked as Read Only", number));
         return 1;
     }
     if (IsReadOnly(number)) return 0;
     parameters[number] = value;
     // The active work offset's axis values are mirrored into #4140 to #4145.
-    const int k = int(parameters[4014]) - 1;
-    if (k >= 0) {
+    const int system = TruncateClamped(values[4014]);
+    if (system >= 1 && system <= MachineState::kParameterCount / 20) {
+        const int k = system - 1;
         const int base = k < 6 ? 5221 + 20 * k : 7001 + 20 * (k - 6);
         if (number >= base && number < base + 6 && MachineState::IsParameterNumber(base + 5))
             parameters[4140 + number - base] = value;
@@ -265,21 +265,13 @@ int GCodeInterpreter::write_parameter(int number, double value)
 int GCodeInterpreter::apply_line_settings()
 {
     MachineState& state = *machine_state;
-    const bool scanning = scan_mode();
+    // A line's setting always stores its value, also in a read-only or protected number; the
+    // writer then adds the protected-range alarm and the mirrors. While scanning only the
+    // value is stored, so parameter arithmetic works ahead.
     for (int i = 0; i < state.setting_count; ++i) {
         const int number = state.setting_numbers[i];
         const double value = state.setting_values[i];
-        // While scanning, only the value is stored, so parameter arithmetic works ahead.
-        if (scanning) {
-            state.parameters[number] = value;
-            continue;
-        }
-        // A line may not change a read-only number: it raises the alarm as a protected common
-        // variable does (inside write_parameter).
-        if (IsReadOnly(number)) {
-            raise_read_only_alarm(number, "System var %d is marked as Read Only");
-            continue;
-        }
+        state.parameters[number] = value;
         write_parameter(number, value);
     }
     return 0;

@@ -187,12 +187,13 @@ TEST_F(ControllerValuesTest, ComputedParameters)
     State().parameters[4001] = 10.0;
     State().parameters[4022] = 25.0;
     State().parameters[4023] = 25.0;
+    State().parameters[4014] = 2.0;  // G55
     struct Case {
         int number;
         double value;
     } cases[] = {{3100, -DBL_MAX}, {3101, 3.141592653589793}, {3102, 2.718281828459045},
                  {4001, 1.0},      {4022, 2.5},               {4023, 25.0},
-                 {0, -DBL_MAX},    {500, 0.0}};
+                 {4014, 2.0},      {0, -DBL_MAX},             {500, 0.0}};
     for (const Case& c : cases) EXPECT_EQ(Read(CV_PARAMETER, c.number), c.value) << c.number;
     // Writes to the computed numbers land in the state but never change what is read.
     ASSERT_EQ(tvCntlSetPoundVar(kInstance, 3101, 3.0), 0);

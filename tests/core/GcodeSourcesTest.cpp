@@ -117,7 +117,7 @@ TEST_F(GcodeSourcesTest, EachSourceCountsAndReadsTheSameTextByItsOwnRule)
     }
 }
 
-TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsOnly)
+TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsAndCarriageReturns)
 {
     const struct {
         const char* bytes;
@@ -128,6 +128,8 @@ TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsOnly)
         {"%\n", {"%"}},                      // a one-character line keeps its text
         {"G0\r\n\r\n\r\nM30", {"G0", "", "", "M30"}},  // empty CR-LF lines stay, read empty
         {"\r", {""}},
+        {"G0 X1\rG0 Y2\rG0 Z3\r", {"G0 X1", "G0 Y2", "G0 Z3"}},  // a carriage return alone ends a line
+        {"G0\r\rG1", {"G0", "", "G1"}},  // and an empty one stays, as an empty CR-LF line does
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -135,6 +137,23 @@ TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsOnly)
         ASSERT_EQ(file.Open(Write("case.tap", c.bytes), true), 0);
         EXPECT_EQ(Lines(file), c.lines);
     }
+}
+
+TEST_F(GcodeSourcesTest, EverySourceReadsLinesEndedByCarriageReturnsAlone)
+{
+    const std::string bytes = "G0 X1\rG0 Y2\r\xE9\rG0 Z3\r";
+    const std::string path = Write("mac.tap", bytes);
+    GcodeFile file(controller);
+    ASSERT_EQ(file.Open(path, true), 0);
+    GcodeStringArray array(controller);
+    ASSERT_EQ(array.Open(path), 0);
+    GcodeString string(controller);
+    string.SetText(wxString::FromUTF8("G0 X1\rG0 Y2\r\xC3\xA9\rG0 Z3\r"));
+    // Each line is decoded by itself: the ISO-8859-1 line leaves the others UTF-8.
+    const std::vector<wxString> expected{"G0 X1", "G0 Y2", wxString::FromUTF8("\xC3\xA9"), "G0 Z3"};
+    EXPECT_EQ(Lines(file), expected);
+    EXPECT_EQ(Lines(array), expected);
+    EXPECT_EQ(Lines(string), expected);
 }
 
 TEST_F(GcodeSourcesTest, FailedOpensGiveTheirCodesAndReportToTheOwningController)

@@ -264,6 +264,9 @@ const std::vector<std::pair<int, const char*>> kErrorTexts = {
     {254, "C word with W word not supported"},
     {255, "SETVN malformed"},
     {256, "SETVN index out of range"},
+    {kErrorValueNotFinite, "Value not finite"},
+    {kErrorCallsTooDeep, "Sub program calls nested too deep"},
+    {kErrorIntegerOutOfRange, "Integer value out of range"},
 };
 
 TEST(InterpreterErrors, EveryErrorNumberHasItsText)
@@ -284,7 +287,7 @@ TEST(InterpreterErrors, LineResultsCarryNeutralTexts)
 
 TEST(InterpreterErrors, NumbersWithoutTextGiveAnEmptyText)
 {
-    for (int code : {-1, 0, 1, 2, 257, 258, 100000})
+    for (int code : {-1, 0, 1, 2, 257, kInterpreterMessageCount, 100000})
         EXPECT_EQ(TextOf(code), "") << "code " << code;
 }
 

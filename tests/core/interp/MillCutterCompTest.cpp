@@ -148,7 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
         ContourCase{"CollinearSides",
                     "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY5\nY10\nX10\nG40 G1 X10 Y20\n",
                     {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 5), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11),
-                     Feed(10, 20)}}),
+                     Feed(10, 20)}},
+        // G40 and the program's end without a lead-out: the last side, or arc, ends at its own
+        // offset end.
+        ContourCase{"SideEndsWithG40AndTheProgramEnd",
+                    "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\nX10\nG40\nM2\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11)}},
+        ContourCase{"ArcEndsWithG40AndTheProgramEnd",
+                    "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY10\nG2 X10 Y10 I5 J0\nG40\nM2\n",
+                    {Rapid(-5, 0), Feed(-1, 0), Feed(-1, 10), Arc(11, 10, 5, 10, -1)}},
+        // A modal line after G40 that the compensation would refuse leaves the lead-out found.
+        ContourCase{"UnitsRepeatedAfterG40",
+                    "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\nX10\nY0\nX0\nG40\nG21\nG1 X-5 Y-5\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11),
+                     Arc(11, 10, 10, 10, -1), Feed(11, 0), Arc(10, -1, 10, 0, -1), Feed(0, -1), Feed(-5, -5)}},
+        ContourCase{"PlaneChangeAfterG40BeforeTheProgramEnd",
+                    "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\nX10\nG40\nG18\nM2\n",
+                    {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MillComp, RadiusComesFromTheDWordTheSpindleToolOrAPWord)

@@ -37,6 +37,14 @@ INSTANTIATE_TEST_SUITE_P(Codes, MillModal,
                                            ModalCase{"G68 R30", 2137, 30}, ModalCase{"G51 X-1", 3007, 1},
                                            ModalCase{"G50 S3000", 2130, 3000}, ModalCase{"G80.1", 4009, 801}));
 
+TEST(MillModalReadBack, TheCoordinateSystemNumberReadsAsItIsTheOtherGroupsDividedByTen)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Lines({"G55 G91", "IF [#4014 EQ 2] THEN #1=5", "#2=#4003"}), 0);
+    EXPECT_EQ(rig.P(1), 5.0);
+    EXPECT_EQ(rig.P(2), 91.0);
+}
+
 struct ErrorCase {
     const char* line;
     int error;

@@ -5,6 +5,7 @@
 #include "core/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/CanonRunner.h"
+#include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/support/TempDir.h"
@@ -54,16 +55,22 @@ protected:
     Controller& controller() { return *ControllerTable::Find(kInstance); }
 
     // Runs the program as the preview does: a jump continues at its line, an error or a
-    // runner result that ends a preview ends the run.
+    // runner result that ends a preview ends the run. A run of more than kLineLimit lines
+    // fails the test rather than hang it.
     ProgramRun Run(const std::string& text)
     {
         GcodeString& program = rig->program;
         MillInterpreter& interp = rig->interp;
         EXPECT_EQ(program.SetText(text), 0);
+        program.ClearCallStack();  // a run that failed inside a call leaves its frames
         interp.init_modal_state(210, 10.0, 0, 0, 0);
         ProgramRun run;
         wxString line_text;
-        for (int line = 0; program.GetLine(line, line_text) == 0; ++line) {
+        for (int line = 0, count = 0; program.GetLine(line, line_text) == 0; ++line) {
+            if (++count > kLineLimit) {
+                ADD_FAILURE() << "the run did not end";
+                break;
+            }
             const int result = interp.execute_line(line_text, line, false, program.GetActiveNumber());
             if (result == GCodeInterpreter::kJump) {
                 line = interp.goto_line - 1;
@@ -94,6 +101,7 @@ protected:
         return values;
     }
 
+    static constexpr int kLineLimit = 100000;
     std::unique_ptr<ProgramRig> rig;
 };
 
@@ -143,6 +151,43 @@ TEST_F(MillProgramRunTest, SubProgramsRunTheirRepeatsAndReturnAfterTheCall)
     EXPECT_EQ(missing.error, 239);
     EXPECT_EQ(missing.error_line, 1);
     EXPECT_EQ(Axis(missing, 0), (std::vector<double>{0}));
+}
+
+TEST_F(MillProgramRunTest, MacroCallsPassTheArgumentsOfTheirLineAndNoOthers)
+{
+    const std::string macro = "M30\nO200\nG0 X#1 Y#2\nM99\n";
+    // The second call gives no A: the called program finds #1 vacant, and X stays.
+    const ProgramRun g65 = Run("G0 X0 Y0\nG65 P200 A5 B7\nG0 X0 Y0\nG65 P200 B2\n" + macro);
+    EXPECT_EQ(g65.error, 0);
+    EXPECT_EQ(Axis(g65, 0), (std::vector<double>{0, 5, 0, 0}));
+    EXPECT_EQ(Axis(g65, 1), (std::vector<double>{0, 7, 0, 2}));
+
+    // G66 calls after each move with the arguments of its own line, G66.1 at once.
+    const ProgramRun g66 = Run("G0 X0 Y0\nG66 P200 A3 B4\nG0 Z1\nG67\n" + macro);
+    EXPECT_EQ(g66.error, 0);
+    EXPECT_EQ(Axis(g66, 0).back(), 3.0);
+    EXPECT_EQ(Axis(g66, 1).back(), 4.0);
+    const ProgramRun g661 = Run("G0 X0 Y0\nG66.1 P200 A6 B8\nG67\n" + macro);
+    EXPECT_EQ(g661.error, 0);
+    EXPECT_EQ(Axis(g661, 0).back(), 6.0);
+    EXPECT_EQ(Axis(g661, 1).back(), 8.0);
+}
+
+TEST_F(MillProgramRunTest, SelfCallingProgramsEndAtTheCallDepthLimit)
+{
+    const ProgramRun m98 = Run("M98 P100\nM30\nO100\nM98 P100\nM99\n");
+    EXPECT_EQ(m98.error, kErrorCallsTooDeep);
+    EXPECT_EQ(m98.error_line, 3);
+    // Each level counts itself in its argument: the call that fails is the one past the limit.
+    const ProgramRun g65 = Run("G65 P100 A1\nM30\nO100\nG65 P100 A[#1+1]\nM99\n");
+    EXPECT_EQ(g65.error, kErrorCallsTooDeep);
+    EXPECT_EQ(g65.error_line, 3);
+    EXPECT_EQ(rig->state.parameters[1], double(GCodeInterpreter::kMaxCallDepth));
+    // A G66 whose repeats would nest past the limit calls nothing.
+    EXPECT_EQ(Run("G66 P100 L33\nG0 X1\nM30\nO100\nM99\n").error, kErrorCallsTooDeep);
+    // Calls that return stay at depth one however often they run.
+    const ProgramRun loop = Run("#100=0\nWHILE [#100 LT 100] DO1\nM98 P100\n#100=[#100+1]\nEND1\nM30\nO100\nM99\n");
+    EXPECT_EQ(loop.error, 0);
 }
 
 TEST_F(MillProgramRunTest, FileSubProgramsComeByNameOrFromTheSubroutinesFolder)

@@ -30,6 +30,10 @@ TEST(Parameters, SpecialAndNamedReads)
     EXPECT_EQ(Read(rig, "#_bufg[13]"), 97.0);
     rig.P(4001) = 10;
     EXPECT_EQ(Read(rig, "#4001"), 1.0);
+    // The coordinate-system number is held as it is.
+    rig.P(4014) = 1;
+    EXPECT_EQ(Read(rig, "#4014"), 1.0);
+    EXPECT_EQ(Read(rig, "#_bufg[14]"), 1.0);
     rig.P(3004) = 5;  // bits 0 and 2
     EXPECT_EQ(Read(rig, "#_m_fhd"), 1.0);
     EXPECT_EQ(Read(rig, "#_m_ov"), 0.0);
@@ -115,36 +119,38 @@ TEST(Parameters, ControlBitsSetAndClearOneBit)
     EXPECT_EQ(rig.P(3003), 6.0);
 }
 
-TEST(Parameters, ProtectedCommonVariablesRaiseTheAlarmAndKeepTheirValue)
+TEST(Parameters, LineSettingsOfProtectedCommonVariablesStoreAndRaiseTheAlarmWithoutAStop)
 {
     InterpreterRig rig;
     rig.P(6031) = 500;
     rig.P(6032) = 510;
     rig.P(505) = 3;
     ASSERT_EQ(rig.Line("#505=1 #511=1"), 0);
-    EXPECT_EQ(rig.P(505), 3.0);
+    EXPECT_EQ(rig.P(505), 1.0);
     EXPECT_EQ(rig.P(511), 1.0);
     EXPECT_EQ(rig.Errors(), std::vector<std::string>{"MACRO ALARM: 116 Common var 505 is marked as Read Only"});
+    EXPECT_EQ(rig.canon.Size(), 0u);  // the program goes on
+    // A conversion's write is refused.
     EXPECT_EQ(rig.interp.write_parameter(505, 2.0), 1);
-    EXPECT_EQ(rig.P(505), 3.0);
-    // A queued program stop goes with every alarm.
-    EXPECT_EQ(rig.canon.Size(), 2u);
+    EXPECT_EQ(rig.P(505), 1.0);
+    EXPECT_EQ(rig.Errors(), std::vector<std::string>{"MACRO ALARM: 116 Common var 505 is marked as Read Only"});
+    EXPECT_EQ(rig.canon.Size(), 0u);
 }
 
-TEST(Parameters, ReadOnlyNumbersRefuseLineSettingsWithTheAlarm)
+TEST(Parameters, LineSettingsOfReadOnlyNumbersStoreWithoutAnAlarm)
 {
     InterpreterRig rig;
     rig.P(3005) = 210;
-    rig.P(4003) = 900;
     ASSERT_EQ(rig.Line("#3005=200"), 0);
-    ASSERT_EQ(rig.Line("#4003=910"), 0);
-    EXPECT_EQ(rig.P(3005), 210.0);
-    EXPECT_EQ(rig.P(4003), 900.0);
-    EXPECT_EQ(rig.Errors(), (std::vector<std::string>{"MACRO ALARM: 116 System var 3005 is marked as Read Only",
-                                                      "MACRO ALARM: 116 System var 4003 is marked as Read Only"}));
+    ASSERT_EQ(rig.Line("#3001=123456789"), 0);
+    EXPECT_EQ(rig.P(3005), 200.0);
+    EXPECT_EQ(rig.P(3001), 123456789.0);
+    EXPECT_NE(Read(rig, "#3001"), 123456789.0);  // the stopwatch is still read
+    EXPECT_TRUE(rig.Errors().empty());
+    EXPECT_EQ(rig.canon.Size(), 0u);
     // A conversion's write is ignored without an alarm.
-    EXPECT_EQ(rig.interp.write_parameter(3001, 5.0), 0);
-    EXPECT_EQ(rig.P(3001), 0.0);
+    EXPECT_EQ(rig.interp.write_parameter(3005, 5.0), 0);
+    EXPECT_EQ(rig.P(3005), 200.0);
     EXPECT_TRUE(rig.Errors().empty());
 }
 
