@@ -249,6 +249,9 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
         ASSERT_NE(newJob, nullptr);
         EXPECT_EQ(dialog.GetTitle(), "New Job Setup");
         EXPECT_TRUE(newJob->commentsCheck->GetValue());  // a fresh job starts with comments
+        // First use offers heights that keep rapid moves clear of the work.
+        EXPECT_EQ(newJob->rapidHeightText->GetValue(), "1.0000");
+        EXPECT_EQ(newJob->clearanceHeightText->GetValue(), "0.1000");
         newJob->materialList->SetSelection(3);              // "Cast Iron"
         newJob->unitsRadio->SetSelection(1);
         newJob->customCodeText->SetValue("G17");
@@ -276,14 +279,14 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
     const std::string program = jobs.BuildProgramText();
     EXPECT_EQ(program.rfind("(***New File Started***)\r\n", 0), 0u) << program;
     for (const char* line : {"(posted for Cast Iron )\r\n", "(Strategy: Equal )\r\n",
-                             "(Rapid height: 1.5000  Clearance height: 0.0000 )\r\n",
+                             "(Rapid height: 1.5000  Clearance height: 0.1000 )\r\n",
                              "G98 G80 G17 G90 G54 G64 G91.1\r\nG17\r\nG21 G90\r\n"})
         EXPECT_NE(program.find(line), std::string::npos) << line;
     EXPECT_EQ(frame->materialLabel->GetLabel(), "Cast Iron");
     EXPECT_EQ(frame->unitsLabel->GetLabel(), "METRIC");
     EXPECT_EQ(frame->zStrategyLabel->GetLabel(), "Equal ");
     EXPECT_EQ(frame->rapidHeightLabel->GetLabel(), "1.5000");
-    EXPECT_EQ(frame->clearanceHeightLabel->GetLabel(), "0.0000");
+    EXPECT_EQ(frame->clearanceHeightLabel->GetLabel(), "0.1000");
 
     // The next New Job opens with the values accepted.
     wxFileConfig& settings = *frame->Settings();
