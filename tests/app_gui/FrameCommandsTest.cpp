@@ -352,6 +352,40 @@ TEST_F(FrameCommands, EditingTheJobSettingsRowRewritesTheWholeJob)
     EXPECT_EQ(frame->EditOp(9), JobList::kNoRow);
 }
 
+TEST_F(FrameCommands, ChangingTheUnitsOfAJobWithOperationsWarnsThatNothingIsConverted)
+{
+    auto editUnits = [&](int units) {
+        WhenModalOpens([units](wxDialog& dialog) {
+            dynamic_cast<NewJob&>(dialog).unitsRadio->SetSelection(units);
+            Press(dialog, wxID_OK);
+        });
+        ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0);
+        toolkit->Yield();
+    };
+    OpenFiveRowJob();
+    const double diameter = static_cast<const CircleParams*>(frame->Jobs().FindOp(2)->GetData())->Dia;
+    editUnits(0);  // unchanged
+    EXPECT_TRUE(boxes.Shown().empty());
+    editUnits(1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Units Changed");
+    EXPECT_NE(boxes.Shown()[0].message.find("now read in millimetres"), std::string::npos);
+    EXPECT_EQ(static_cast<const CircleParams*>(frame->Jobs().FindOp(2)->GetData())->Dia, diameter);
+    editUnits(0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(boxes.Shown()[1].message.find("now read in inches"), std::string::npos);
+
+    // A job of the settings alone has nothing to convert.
+    WhenModalOpens([](wxDialog& dialog) {
+        dynamic_cast<NewJob&>(dialog).materialList->SetSelection(0);
+        Press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(frame->AddNewJob(), wxID_OK);
+    ASSERT_EQ(frame->Jobs().Count(), 1);
+    editUnits(1);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
 TEST_F(FrameCommands, SaveGcodeNeedsAJobAndReportsWhereItSaved)
 {
     AnswerFileDialogs({});
