@@ -47,7 +47,7 @@ bool DevIzevApp::OnInit()
     help.reset(CreateHelpController());
     DialogHelp::SetHandler([this](const std::string& topic) { help->Display(wxString::FromUTF8(topic)); });
 
-    frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxSize(900, 700),
+    frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxDefaultSize,
                                 wxDEFAULT_FRAME_STYLE);
     frame->LoadSettings(settings.get());
     frame->Show(true);
