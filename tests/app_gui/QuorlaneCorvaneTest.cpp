@@ -231,6 +231,36 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_FALSE(frame);
 }
 
+// The listing is read like a printout: from its first line, in a fixed-width font, in a window
+// that can be made larger.
+TEST_F(ShellTest, TheGcodeListingOpensAtTheTopInAFixedWidthFontAndResizes)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    const fs::path jobPath = Documents() / "Jobs" / "part.job";
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(jobPath.string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(jobPath.string()));
+
+    ListOps* listing = frame->CreateGcodeListing();
+    wxTextCtrl* text = listing->listingText;
+    listing->Show();
+    for (int i = 0; i < 20; ++i) toolkit->Yield();
+    const wxSize shown = text->GetClientSize();
+    ASSERT_GT(text->GetNumberOfLines() * text->GetCharHeight(), shown.y) << "the listing must need scrolling";
+    EXPECT_EQ(text->GetInsertionPoint(), 0);
+    const wxPoint first = text->PositionToCoords(0);
+    EXPECT_GE(first.y, 0);
+    EXPECT_LT(first.y, shown.y);
+    EXPECT_TRUE(text->GetFont().IsFixedWidth());
+
+    EXPECT_TRUE(listing->HasFlag(wxRESIZE_BORDER));
+    listing->SetSize(listing->GetSize() + wxSize(200, 100));
+    listing->Layout();
+    EXPECT_EQ(text->GetClientSize(), shown + wxSize(200, 100));
+    listing->Destroy();
+}
+
 // The program's loop ends as soon as its last window is closed: the frame, still waiting for
 // deletion then, flushes the settings the application is about to release.
 TEST_F(ShellTest, EndsRightAfterTheFrameIsClosed)
