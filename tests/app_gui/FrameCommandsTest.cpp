@@ -33,18 +33,6 @@ namespace {
 
 class FrameCommands : public ShellTest {
 protected:
-    // The five rows of the job fixture, opened as a job file.
-    void OpenFiveRowJob()
-    {
-        JobList saved;
-        AppendFiveRows(saved);
-        std::string message;
-        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
-        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
-    }
-
-    fs::path JobPath() const { return Documents() / "Jobs" / "part.job"; }
-
     // The circles' X origins from row 2 down, which tell the operations apart.
     std::vector<double> CircleOrder()
     {

@@ -235,13 +235,7 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
 // that can be made larger.
 TEST_F(ShellTest, TheGcodeListingOpensAtTheTopInAFixedWidthFontAndResizes)
 {
-    JobList saved;
-    AppendFiveRows(saved);
-    const fs::path jobPath = Documents() / "Jobs" / "part.job";
-    std::string message;
-    ASSERT_TRUE(JobFile::Write(jobPath.string(), saved.JobLines(), message));
-    ASSERT_TRUE(frame->LoadJob(jobPath.string()));
-
+    OpenFiveRowJob();
     ListOps* listing = frame->CreateGcodeListing();
     wxTextCtrl* text = listing->listingText;
     listing->Show();
