@@ -8,6 +8,7 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
+#include <wx/sysopt.h>
 
 DevIzevApp::DevIzevApp(std::string dataDir) : dataOverride(std::move(dataDir)) {}
 
@@ -36,6 +37,9 @@ bool DevIzevApp::OnInit()
     settings = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString::FromUTF8(folders.SettingsFile()),
                                               wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    // The help pages' type comes from their extension by the toolkit's own table: the system's
+    // type database can read ".htm" as XHTML, which the help window shows as plain text.
+    wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
@@ -43,7 +47,7 @@ bool DevIzevApp::OnInit()
     help.reset(CreateHelpController());
     DialogHelp::SetHandler([this](const std::string& topic) { help->Display(wxString::FromUTF8(topic)); });
 
-    frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxSize(900, 700),
+    frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxDefaultSize,
                                 wxDEFAULT_FRAME_STYLE);
     frame->LoadSettings(settings.get());
     frame->Show(true);

@@ -1,6 +1,7 @@
 #include "app/ListOps.h"
 
 #include <wx/button.h>
+#include <wx/font.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -27,8 +28,9 @@ void ListOps::CreateControls()
     auto* column = new wxBoxSizer(wxVERTICAL);
     SetSizer(column);
     listingText = new wxTextCtrl(this, kListingId, wxEmptyString, wxDefaultPosition, wxSize(400, 500),
-                                 wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "text");
-    column->Add(listingText, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+                                 wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL, wxDefaultValidator, "text");
+    listingText->SetFont(wxFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE)));  // columns of G-code line up
+    column->Add(listingText, 1, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* ok = new wxButton(this, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
@@ -40,6 +42,8 @@ void ListOps::CreateControls()
 void ListOps::SetText(const wxString& text)
 {
     listingText->AppendText(text);
+    listingText->SetInsertionPoint(0);
+    listingText->ShowPosition(0);
 }
 
 void ListOps::OnTextRightUp(wxMouseEvent& event)

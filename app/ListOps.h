@@ -1,5 +1,6 @@
 #pragma once
-// The read-only listing of the program, with an OK button.
+// The read-only listing of the program in a fixed-width font, with an OK button; the window can
+// be resized.
 #include "app/SmallDialog.h"
 
 class wxTextCtrl;
@@ -11,9 +12,9 @@ class ListOps : public SmallDialog {
 public:
     ListOps() { Init(); }
     ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
-            const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
+            const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
 
-    // Appends to the listing; the listing starts empty.
+    // Appends to the listing (which starts empty) and shows it from its first line.
     void SetText(const wxString& text);
 
     wxTextCtrl* listingText = nullptr;

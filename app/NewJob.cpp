@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 #include "operations/DepthPasses.h"
+#include "operations/opJobSettings.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -138,6 +139,12 @@ void NewJob::OnOK(wxCommandEvent& event)
     if (!ReadNumber(rapidHeightText, _("Rapid Height"), rapid, true) ||
         !ReadNumber(clearanceHeightText, _("Clearance Height"), clear, true))
         return;
+    if (!opJobSettings::RapidAboveClearance(rapid, clear)) {
+        MessageBox::Show(std::string(kRapidNotAboveClearanceMessage), _("Invalid Entry").utf8_string(),
+                         wxOK | wxICON_EXCLAMATION);
+        rapidHeightText->SetFocus();
+        return;
+    }
 
     job->Units = unitsRadio->GetSelection();
     job->Material = materialList->GetString(selected).utf8_string();

@@ -7,6 +7,7 @@
 #include "common/Numbers.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -27,6 +28,7 @@ bool QuorlaneCorvane::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
     SetBackgroundColour(wxColour(192, 192, 192));
     CreateControls();
+    if (size == wxDefaultSize) SetSize(StartSize(wxDisplay(this).GetClientArea().GetSize(), GetMinSize()));
     SetIcon(Pictures::FindIcon("CORVANE_ICON_V2-32.xpm"));
     Centre(wxBOTH);
 
@@ -128,6 +130,7 @@ void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
     unitsLabel->SetLabel(job.Units != 0 ? "METRIC" : "INCH");
     rapidHeightLabel->SetLabel(Numbers::Fixed(job.Rapid, 4));
     clearanceHeightLabel->SetLabel(Numbers::Fixed(job.Clear, 4));
+    Layout();  // a longer material name widens its column
 }
 
 void QuorlaneCorvane::OnPreviewTimer(wxTimerEvent&)

@@ -37,11 +37,15 @@ public:
 
     QuorlaneCorvane(const AppFolders& folders, wxWindow* parent, wxWindowID id = 10000,
                     const wxString& title = "Quorlane Corvane", const wxPoint& pos = wxDefaultPosition,
-                    const wxSize& size = wxSize(900, 700), long style = wxDEFAULT_FRAME_STYLE);
+                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     ~QuorlaneCorvane() override;
 
+    // A default size opens the frame at StartSize on its screen.
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                 long style);
+    // The size the frame opens at: roomy where the screen's work area allows, never larger
+    // than that area and never below the minimum.
+    static wxSize StartSize(const wxSize& workArea, const wxSize& minimum);
     // Repaints the list after showing.
     bool Show(bool show = true) override;
 

@@ -2,6 +2,7 @@
 #include "app/JobSetupSettings.h"
 #include "app/NewJob.h"
 #include "app/QuorlaneCorvane.h"
+#include "common/MessageBox.h"
 #include "operations/opJobSettings.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
@@ -21,10 +22,25 @@ struct EditDialogRow {
     EditDialog run;
 };
 
+// Changing a job's units converts none of its values: the tools and operations keep their
+// numbers, read in the new units from then on.
+int EditJobSettings(QuorlaneCorvane& frame, void* record)
+{
+    auto* job = static_cast<JobSetup*>(record);
+    const int units = job->Units;
+    const int result = frame.RunNewJobDialog(job);
+    if (result == wxID_OK && job->Units != units && frame.Jobs().Count() > 1) {
+        const std::string now = job->Units == 0 ? "inches" : "millimetres";
+        MessageBox::Show("No value of the job was converted to the new units: every tool and operation keeps its "
+                         "numbers, now read in " + now + ". Check each of them.",
+                         "Units Changed", wxOK | wxICON_WARNING);
+    }
+    return result;
+}
+
 // The operation types that have a dialog; the others join as their dialogs are built.
 const EditDialogRow kEditDialogs[] = {
-    {opJobSettings::kType,
-     [](QuorlaneCorvane& frame, void* record) { return frame.RunNewJobDialog(static_cast<JobSetup*>(record)); }},
+    {opJobSettings::kType, EditJobSettings},
 };
 
 EditDialog FindEditDialog(int type)

@@ -20,7 +20,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
+
+// The size the frame opens at where the screen has room: the preview then gets most of it.
+const wxSize kRoomySize(1200, 800);
+const wxSize kPreviewMinimum(200, 200);
+const wxSize kListMinimum(160, 120);  // five rows; the list grows with the frame's height
 
 struct MenuItem {
     int id;  // 0: a separator
@@ -117,25 +124,36 @@ void QuorlaneCorvane::CreateControls()
 {
     CreateMenuBar();
 
+    // Borders of nested sizers add up: each gap between neighbours is one 5-pixel border, so
+    // that the whole frame fits a small screen.
     auto* column = new wxBoxSizer(wxVERTICAL);
     SetSizer(column);
     logoBitmap = new wxStaticBitmap(this, wxID_STATIC, Pictures::FindBitmap("Bitmaps/PELLORA1.xpm"),
                                     wxDefaultPosition, wxSize(667, 63));
-    column->Add(logoBitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->Add(logoBitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxLEFT | wxRIGHT, 5);
     column->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
 
+    // The list grows in height and the preview in both directions as the frame grows.
     auto* main = new wxBoxSizer(wxHORIZONTAL);
-    column->Add(main, 1, wxEXPAND | wxALL, 5);
-    main->Add(CreateJobColumn(), 0, wxALIGN_TOP | wxALL, 5);
+    column->Add(main, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    main->Add(CreateJobColumn(), 0, wxEXPAND);
     previewPanel = new wxPanel(this, FrameId::PreviewPanel, wxDefaultPosition, wxSize(450, 450),
                                wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    previewPanel->SetMinSize(kPreviewMinimum);
     previewPanel->SetBackgroundColour(wxColour(0, 0, 0));
     main->Add(previewPanel, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    main->Add(CreateOperationColumn(), 0, wxALIGN_TOP | wxALL, 5);
+    main->Add(CreateOperationColumn(), 0, wxALIGN_TOP);
 
     ShowLogo();
-    SetMinSize(wxSize(900, 700));
+    // The least size that shows every control.
+    SetMinClientSize(column->GetMinSize());
     SetDropTarget(new JobFileDropTarget(*this));
+}
+
+wxSize QuorlaneCorvane::StartSize(const wxSize& workArea, const wxSize& minimum)
+{
+    const wxSize fitted(std::min(kRoomySize.x, workArea.x), std::min(kRoomySize.y, workArea.y));
+    return wxSize(std::max(fitted.x, minimum.x), std::max(fitted.y, minimum.y));
 }
 
 void QuorlaneCorvane::CreateMenuBar()
@@ -160,24 +178,25 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
 {
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Job Settings"));
-    left->Add(box, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(box, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
 
     auto* values = new wxFlexGridSizer(2, 0, 0);
     box->Add(values, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto addValue = [&](const char* caption, wxWindowID id, const char* placeholder) {
+    auto addValue = [&](const char* caption, wxWindowID id) {
         values->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, wxGetTranslation(caption), wxDefaultPosition,
                                      wxDefaultSize, wxALIGN_RIGHT),
                     0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        auto* label = new wxStaticText(box->GetStaticBox(), id, placeholder);
+        // Empty until a job is set up or opened.
+        auto* label = new wxStaticText(box->GetStaticBox(), id, wxEmptyString);
         label->SetFont(ValueFont());
         values->Add(label, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 2);
         return label;
     };
-    unitsLabel = addValue("Units:", FrameId::UnitsLabel, "units");
-    materialLabel = addValue("Material:", wxID_STATIC, "material");
-    zStrategyLabel = addValue("Z strategy:", wxID_STATIC, "Zstrategy");
-    rapidHeightLabel = addValue("Rapid Height:", wxID_STATIC, "0.0000");
-    clearanceHeightLabel = addValue("Clearance Height:", wxID_STATIC, "0.0000");
+    unitsLabel = addValue("Units:", FrameId::UnitsLabel);
+    materialLabel = addValue("Material:", wxID_STATIC);
+    zStrategyLabel = addValue("Z strategy:", wxID_STATIC);
+    rapidHeightLabel = addValue("Rapid Height:", wxID_STATIC);
+    clearanceHeightLabel = addValue("Clearance Height:", wxID_STATIC);
 
     auto* file = new wxFlexGridSizer(2, 0, 0);
     box->Add(file, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -188,19 +207,20 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     file->Add(jobFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* listRow = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(listRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(listRow, 1, wxALIGN_CENTER_HORIZONTAL);
     auto* listColumn = new wxBoxSizer(wxVERTICAL);
-    listRow->Add(listColumn, 0, wxALL, 5);
+    listRow->Add(listColumn, 0, wxEXPAND);
     auto* jobButtons = new wxBoxSizer(wxHORIZONTAL);
-    listColumn->Add(jobButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    listColumn->Add(jobButtons, 0, wxALIGN_CENTER_HORIZONTAL);
     jobButtons->Add(CommandButton(this, FrameId::NewJobButton, _("New Job")), 0, wxALL, 2);
     jobButtons->Add(CommandButton(this, FrameId::LoadJobButton, _("Load Job")), 0, wxALL, 2);
     operationList = new wxListCtrl(this, FrameId::OperationList, wxDefaultPosition, wxSize(160, 200),
                                    wxLC_REPORT | wxLC_NO_HEADER);
-    listColumn->Add(operationList, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    operationList->SetMinSize(kListMinimum);
+    listColumn->Add(operationList, 1, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
     auto* fileButtons = new wxGridSizer(2, 2, 0, 0);
-    listColumn->Add(fileButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    listColumn->Add(fileButtons, 0, wxALIGN_CENTER_HORIZONTAL);
     fileButtons->Add(CommandButton(this, FrameId::SaveJobButton, _("Save Job")), 0, wxALL, 2);
     fileButtons->Add(CommandButton(this, FrameId::ToolChangeButton, _("Tool Change")), 0, wxALL, 2);
     saveGcodeButton = CommandButton(this, FrameId::SaveGcodeButton, _("Save Gcode"), wxBU_TOP);
@@ -208,7 +228,7 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     showGcodeButton = CommandButton(this, FrameId::ShowGcodeButton, _("Show Gcode"), wxBU_TOP);
     fileButtons->Add(showGcodeButton, 0, wxALL, 2);
     postButton = CommandButton(this, FrameId::PostButton, _("Save and Load to Torvo4"));
-    listColumn->Add(postButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    listColumn->Add(postButton, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 5);
 
     // The move buttons sit in a narrow grid beside the list, padded by spacers to centre them.
     auto* moves = new wxFlexGridSizer(12, 1, 0, 0);
@@ -232,19 +252,19 @@ wxSizer* QuorlaneCorvane::CreateOperationColumn()
     for (const ButtonGroup& group : kOperationGroups) {
         auto* heading = new wxStaticText(this, wxID_STATIC, wxGetTranslation(group.heading));
         heading->SetFont(HeadingFont());
-        right->Add(heading, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+        right->Add(heading, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, right->IsEmpty() ? 0 : 5);
         auto* grid = new wxGridSizer(2, 0, 0);
-        right->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+        right->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL);
         for (const MenuItem& b : group.buttons) {
             wxButton* button = CommandButton(this, b.id, wxGetTranslation(b.label));
             operationButtons[b.id] = button;
-            grid->Add(button, 0, wxEXPAND | wxALL, 2);
+            grid->Add(button, 0, wxEXPAND | wxALL, 1);
         }
     }
     auto* last = new wxBoxSizer(wxHORIZONTAL);
-    right->Add(last, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    last->Add(CommandButton(this, FrameId::ExitButton, _("Exit")), 0, wxALL, 5);
-    last->Add(CommandButton(this, FrameId::HelpButton, _("Help")), 0, wxALL, 5);
+    right->Add(last, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 10);
+    last->Add(CommandButton(this, FrameId::ExitButton, _("Exit")), 0, wxLEFT | wxRIGHT, 5);
+    last->Add(CommandButton(this, FrameId::HelpButton, _("Help")), 0, wxLEFT | wxRIGHT, 5);
     return right;
 }
 

@@ -229,6 +229,19 @@ TEST_F(JobListTest, LoadingTakesTheMachineMaximaAndTheJobsOwnStrategy)
     SetZStepStrategy("");
 }
 
+// A job file whose rapid height is not above its clearance height would rapid across the work.
+TEST_F(JobListTest, LoadingJobSettingsWithTheRapidHeightAtTheClearanceHeightRefusesThem)
+{
+    std::vector<std::unique_ptr<Operation>> ops;
+    JobSetup stored = Job();
+    stored.Rapid = stored.Clear = 0;
+    ops.push_back(std::make_unique<opJobSettings>(stored));
+    jobs.Load(std::move(ops), MachineLimits{4000, 90, 50});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Rapid Height must be above the Clearance Height\rOperation will be disabled");
+    EXPECT_FALSE(jobs.FindOp(0)->IsEnabled());
+}
+
 TEST(JobListCaptions, TypeNames)
 {
     EXPECT_EQ(JobList::TypeName(1), "Job Settings");

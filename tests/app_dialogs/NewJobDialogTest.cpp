@@ -241,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"emptied rapid height", 1, "", "0.1", "Rapid Height must be a number", "Invalid Entry"},
         RefusalCase{"letters after the rapid height", 1, "12abc", "0.1", "Rapid Height must be a number",
                     "Invalid Entry"},
-        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"}),
+        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"},
+        RefusalCase{"both heights zero", 1, "0", "0", "Rapid Height must be above the Clearance Height",
+                    "Invalid Entry"},
+        RefusalCase{"rapid height under the clearance height", 1, "0.1", "0.5",
+                    "Rapid Height must be above the Clearance Height", "Invalid Entry"}),
     CaseName<RefusalCase>);
 
 TEST_F(NewJobDialog, CancelChangesNothing)

@@ -33,18 +33,6 @@ namespace {
 
 class FrameCommands : public ShellTest {
 protected:
-    // The five rows of the job fixture, opened as a job file.
-    void OpenFiveRowJob()
-    {
-        JobList saved;
-        AppendFiveRows(saved);
-        std::string message;
-        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
-        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
-    }
-
-    fs::path JobPath() const { return Documents() / "Jobs" / "part.job"; }
-
     // The circles' X origins from row 2 down, which tell the operations apart.
     std::vector<double> CircleOrder()
     {
@@ -249,6 +237,9 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
         ASSERT_NE(newJob, nullptr);
         EXPECT_EQ(dialog.GetTitle(), "New Job Setup");
         EXPECT_TRUE(newJob->commentsCheck->GetValue());  // a fresh job starts with comments
+        // First use offers heights that keep rapid moves clear of the work.
+        EXPECT_EQ(newJob->rapidHeightText->GetValue(), "1.0000");
+        EXPECT_EQ(newJob->clearanceHeightText->GetValue(), "0.1000");
         newJob->materialList->SetSelection(3);              // "Cast Iron"
         newJob->unitsRadio->SetSelection(1);
         newJob->customCodeText->SetValue("G17");
@@ -276,14 +267,14 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
     const std::string program = jobs.BuildProgramText();
     EXPECT_EQ(program.rfind("(***New File Started***)\r\n", 0), 0u) << program;
     for (const char* line : {"(posted for Cast Iron )\r\n", "(Strategy: Equal )\r\n",
-                             "(Rapid height: 1.5000  Clearance height: 0.0000 )\r\n",
+                             "(Rapid height: 1.5000  Clearance height: 0.1000 )\r\n",
                              "G98 G80 G17 G90 G54 G64 G91.1\r\nG17\r\nG21 G90\r\n"})
         EXPECT_NE(program.find(line), std::string::npos) << line;
     EXPECT_EQ(frame->materialLabel->GetLabel(), "Cast Iron");
     EXPECT_EQ(frame->unitsLabel->GetLabel(), "METRIC");
     EXPECT_EQ(frame->zStrategyLabel->GetLabel(), "Equal ");
     EXPECT_EQ(frame->rapidHeightLabel->GetLabel(), "1.5000");
-    EXPECT_EQ(frame->clearanceHeightLabel->GetLabel(), "0.0000");
+    EXPECT_EQ(frame->clearanceHeightLabel->GetLabel(), "0.1000");
 
     // The next New Job opens with the values accepted.
     wxFileConfig& settings = *frame->Settings();
@@ -347,6 +338,40 @@ TEST_F(FrameCommands, EditingTheJobSettingsRowRewritesTheWholeJob)
     // A row without a dialog yet is refused without one.
     EXPECT_EQ(frame->EditOp(2), QuorlaneCorvane::kNoDialog);
     EXPECT_EQ(frame->EditOp(9), JobList::kNoRow);
+}
+
+TEST_F(FrameCommands, ChangingTheUnitsOfAJobWithOperationsWarnsThatNothingIsConverted)
+{
+    auto editUnits = [&](int units) {
+        WhenModalOpens([units](wxDialog& dialog) {
+            dynamic_cast<NewJob&>(dialog).unitsRadio->SetSelection(units);
+            Press(dialog, wxID_OK);
+        });
+        ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0);
+        toolkit->Yield();
+    };
+    OpenFiveRowJob();
+    const double diameter = static_cast<const CircleParams*>(frame->Jobs().FindOp(2)->GetData())->Dia;
+    editUnits(0);  // unchanged
+    EXPECT_TRUE(boxes.Shown().empty());
+    editUnits(1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Units Changed");
+    EXPECT_NE(boxes.Shown()[0].message.find("now read in millimetres"), std::string::npos);
+    EXPECT_EQ(static_cast<const CircleParams*>(frame->Jobs().FindOp(2)->GetData())->Dia, diameter);
+    editUnits(0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(boxes.Shown()[1].message.find("now read in inches"), std::string::npos);
+
+    // A job of the settings alone has nothing to convert.
+    WhenModalOpens([](wxDialog& dialog) {
+        dynamic_cast<NewJob&>(dialog).materialList->SetSelection(0);
+        Press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(frame->AddNewJob(), wxID_OK);
+    ASSERT_EQ(frame->Jobs().Count(), 1);
+    editUnits(1);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
 TEST_F(FrameCommands, SaveGcodeNeedsAJobAndReportsWhereItSaved)

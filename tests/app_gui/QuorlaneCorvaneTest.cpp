@@ -12,6 +12,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -28,9 +29,13 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Quorlane Corvane");
+    // The minimum fits a 1280 x 720 screen with a panel and a title bar.
+    const wxSize minimum = frame->GetMinSize();
+    EXPECT_LE(minimum.x, 1200);
+    EXPECT_LE(minimum.y, 650);
     frame->SetSize(wxSize(400, 300));
     toolkit->Yield();
-    EXPECT_EQ(frame->GetSize(), wxSize(900, 700));
+    EXPECT_EQ(frame->GetSize(), minimum);
 
     const std::pair<int, const char*> buttons[] = {
         {FrameId::NewJobButton, "New Job"},         {FrameId::LoadJobButton, "Load Job"},
@@ -75,11 +80,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
             EXPECT_FALSE(column[i]->GetRect().Intersects(column[j]->GetRect()))
                 << column[i]->GetLabel() << " / " << column[j]->GetLabel();
 
-    const std::pair<int, const char*> labels[] = {{FrameId::UnitsLabel, "units"}};
-    for (auto [id, label] : labels) EXPECT_EQ(Find<wxStaticText>(id)->GetLabel(), label);
-    EXPECT_EQ(frame->materialLabel->GetLabel(), "material");
-    EXPECT_EQ(frame->zStrategyLabel->GetLabel(), "Zstrategy");
-    EXPECT_EQ(frame->rapidHeightLabel->GetLabel(), "0.0000");
+    // No job yet: the job labels are empty.
+    EXPECT_EQ(Find<wxStaticText>(FrameId::UnitsLabel), frame->unitsLabel);
+    for (wxStaticText* label : {frame->unitsLabel, frame->materialLabel, frame->zStrategyLabel,
+                                frame->rapidHeightLabel, frame->clearanceHeightLabel})
+        EXPECT_EQ(label->GetLabel(), "");
     EXPECT_EQ(Find<wxTextCtrl>(FrameId::JobFileText)->GetValue(), "");
     EXPECT_EQ(Find<wxListCtrl>(FrameId::OperationList)->GetItemCount(), 0);
     EXPECT_NE(Find<wxWindow>(FrameId::PreviewPanel), nullptr);
@@ -106,6 +111,44 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
                       FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
+}
+
+TEST(QuorlaneCorvaneStartSize, IsRoomyWhereTheScreenAllowsAndNeverBelowTheMinimum)
+{
+    const wxSize minimum(760, 580);
+    const struct {
+        wxSize workArea, expected;
+    } cases[] = {
+        {{1920, 1050}, {1200, 800}},
+        {{1280, 690}, {1200, 690}},
+        {{1024, 740}, {1024, 740}},
+        {{640, 480}, minimum},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuorlaneCorvane::StartSize(c.workArea, minimum), c.expected) << c.workArea.x << "x" << c.workArea.y;
+}
+
+// A larger window gives the room to the preview and to the list, and the job labels widen for
+// a long material name.
+TEST_F(ShellTest, TheListAndThePreviewShareTheGrowth)
+{
+    frame->SetSize(frame->GetMinSize());
+    frame->Layout();
+    const wxSize list = frame->operationList->GetSize(), preview = frame->previewPanel->GetSize();
+    EXPECT_GE(preview.x, 200);
+    EXPECT_GE(preview.y, 200);
+    frame->SetSize(frame->GetMinSize() + wxSize(600, 300));
+    frame->Layout();
+    EXPECT_EQ(frame->operationList->GetSize().y, list.y + 300);
+    EXPECT_EQ(frame->previewPanel->GetSize(), preview + wxSize(600, 300));
+
+    JobSetup job;
+    job.Material = "Aluminium bronze, cast and annealed";
+    frame->ShowJobLabels(job);
+    const wxRect box = frame->materialLabel->GetParent()->GetRect();
+    const wxRect label = frame->materialLabel->GetRect();
+    EXPECT_GE(label.GetWidth(), frame->materialLabel->GetBestSize().x);
+    EXPECT_LE(label.GetRight(), box.GetWidth());
 }
 
 TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
@@ -186,6 +229,30 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_EQ(boxes.Shown().back().message, "Are you sure?");
     toolkit->Yield();
     EXPECT_FALSE(frame);
+}
+
+// The listing is read like a printout: from its first line, in a fixed-width font, in a window
+// that can be made larger.
+TEST_F(ShellTest, TheGcodeListingOpensAtTheTopInAFixedWidthFontAndResizes)
+{
+    OpenFiveRowJob();
+    ListOps* listing = frame->CreateGcodeListing();
+    wxTextCtrl* text = listing->listingText;
+    listing->Show();
+    for (int i = 0; i < 20; ++i) toolkit->Yield();
+    const wxSize shown = text->GetClientSize();
+    ASSERT_GT(text->GetNumberOfLines() * text->GetCharHeight(), shown.y) << "the listing must need scrolling";
+    EXPECT_EQ(text->GetInsertionPoint(), 0);
+    const wxPoint first = text->PositionToCoords(0);
+    EXPECT_GE(first.y, 0);
+    EXPECT_LT(first.y, shown.y);
+    EXPECT_TRUE(text->GetFont().IsFixedWidth());
+
+    EXPECT_TRUE(listing->HasFlag(wxRESIZE_BORDER));
+    listing->SetSize(listing->GetSize() + wxSize(200, 100));
+    listing->Layout();
+    EXPECT_EQ(text->GetClientSize(), shown + wxSize(200, 100));
+    listing->Destroy();
 }
 
 // The program's loop ends as soon as its last window is closed: the frame, still waiting for

@@ -2,7 +2,9 @@
 // The application started as the program starts it, in a temporary home, with its message
 // boxes answered by the test.
 #include "app/DevIzevApp.h"
+#include "app/JobFile.h"
 #include "app/QuorlaneCorvane.h"
+#include "tests/app/JobFixture.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WxApp.h"
@@ -38,6 +40,17 @@ protected:
     }
 
     std::filesystem::path Documents() const { return home.Path() / "QLS_Mill"; }
+    std::filesystem::path JobPath() const { return Documents() / "Jobs" / "part.job"; }
+
+    // The five rows of the job fixture, written to JobPath and opened.
+    void OpenFiveRowJob()
+    {
+        JobList saved;
+        JobFixture::AppendFiveRows(saved);
+        std::string message;
+        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    }
 
     template <class Control>
     Control* Find(int id)

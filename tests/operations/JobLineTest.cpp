@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 JobSetup SampleJob()
@@ -160,6 +162,29 @@ TEST(Operation, ValidationAndEnabledState)
     EXPECT_EQ(zero.Validate(j, nullptr), "");
     op.SetEnabled(false);
     EXPECT_EQ(op.Validate(j, nullptr), "");
+}
+
+// Rapid moves between features run at the rapid height: at or below the clearance height
+// they would cross the work where the tool comes down to cut.
+TEST(Operation, JobSettingsRefuseARapidHeightNotAboveTheClearanceHeight)
+{
+    const struct {
+        double rapid, clear;
+        bool accepted;
+    } cases[] = {
+        {1, 0.1, true}, {0.1, 0.1, false}, {0, 0, false}, {0.05, 0.1, false}, {-1, -2, true},
+        {std::nan(""), 0.1, false},
+    };
+    for (const auto& c : cases) {
+        JobSetup j = SampleJob();
+        j.Rapid = c.rapid;
+        j.Clear = c.clear;
+        opJobSettings op(j);
+        EXPECT_EQ(op.Validate(j, nullptr), c.accepted ? "" : kRapidNotAboveClearanceMessage)
+            << c.rapid << " over " << c.clear;
+        op.SetEnabled(false);
+        EXPECT_EQ(op.Validate(j, nullptr), "");
+    }
 }
 
 TEST(Operation, DisabledTextIsHiddenAndClonesStartEnabledAndEmpty)
