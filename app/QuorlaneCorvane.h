@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class wxBitmapButton;
 class wxButton;
@@ -66,9 +68,14 @@ public:
     // menus, and their buttons disabled, until their commands exist.
     static bool HasCommand(int id);
 
-    // Asks to save a job of more than two rows, then empties the job, its list and the job file
-    // field.
+    // Whether the job differs from what was last opened or saved (an empty job is all saved).
+    bool HasUnsavedJob() const;
+    // Asks to save a job of more than two rows that has unsaved work, and saves it on Yes.
+    void OfferToSaveJob();
+    // Offers to save, then empties the job, its list and the job file field.
     void ClearJob();
+    // Writes the settings file now; a failure is reported. True when written.
+    bool FlushSettings();
     // Remembers the row and enables the move buttons where a move is allowed.
     void SelectRow(int row);
     // Rebuilds the list (keeping the selected row when asked), then the preview.
@@ -179,5 +186,7 @@ private:
     FileChooser chooseFile;
     bool jobSaved = false;
     bool gcodeSaved = false;
+    // The job's lines as last opened or saved: what counts as unsaved work.
+    std::vector<std::string> savedJobLines;
     int selectedRow = 0;
 };
