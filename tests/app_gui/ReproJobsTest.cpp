@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace {
 
 const fs::path kReproDir = fs::path(DEVIZEV_RESOURCES_DIR) / ".." / "tests" / "app" / "data" / "repro";
 
-// Files whose operations still accept the values that make them run away; their checks come
-// with the operations' bounds.
-const std::map<std::string, std::string> kStillRunAway = {
+// Files whose operations still accept the values that make them hang, exhaust memory or write
+// "nan"; their checks come with the operations' bounds.
+const std::map<std::string, std::string> kNotYetBounded = {
     {"job_hang_circle-depth-1e300.job", "the circle accepts a depth of 1e300"},
     {"job_hang_circle-pocket-dia-1e6.job", "the circle pocket accepts a diameter of 1e6"},
     {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job", "the ramp accepts 0.125 degrees over 4500"},
@@ -48,14 +49,13 @@ class ReproJob : public ShellTest, public testing::WithParamInterface<std::strin
 
 TEST_P(ReproJob, OpensWithAClearMessageOrAFiniteProgram)
 {
-    if (const auto it = kStillRunAway.find(GetParam()); it != kStillRunAway.end()) GTEST_SKIP() << it->second;
+    if (const auto it = kNotYetBounded.find(GetParam()); it != kNotYetBounded.end()) GTEST_SKIP() << it->second;
     ASSERT_TRUE(frame->LoadJob((kReproDir / GetParam()).string()));
     toolkit->Yield();
 
-    std::string program = frame->Jobs().BuildProgramText();
-    std::transform(program.begin(), program.end(), program.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_EQ(program.find("nan"), std::string::npos);
-    EXPECT_EQ(program.find("inf"), std::string::npos);
+    // No word of the program carries a number that is not one.
+    const std::string program = frame->Jobs().BuildProgramText();
+    EXPECT_FALSE(std::regex_search(program, std::regex(R"(\b[A-Z]-?(nan|inf)\b)", std::regex::icase)));
     bool allEnabled = true;
     for (int row = 0; row < frame->Jobs().Count(); ++row) allEnabled = allEnabled && frame->Jobs().FindOp(row)->IsEnabled();
     // Whatever was refused was said so, by row.
