@@ -255,6 +255,9 @@ TEST_F(JobListTest, ARefusedOrDisabledFirstToolLeavesTheCutsAfterItWithoutATool)
         EXPECT_FALSE(list.FindOp(2)->IsEnabled()) << "cut with a tool that is not there";
         EXPECT_TRUE(list.FindOp(2)->GetGcodeText().empty());
         EXPECT_NE(list.FindOp(4)->GetGcodeText().find("F30.00"), std::string::npos);
+        list.ActivateToolAt(2);
+        EXPECT_FALSE(list.HasCurrentTool());
+        EXPECT_EQ(list.CurrentTool().ToolNum, 0);
         ASSERT_EQ(answers.Shown().size(), 1u);
         const std::string& text = answers.Shown()[0].message;
         EXPECT_EQ(text.find("Row 2, Tool Change: ") != std::string::npos, c.refuse) << text;
