@@ -101,10 +101,12 @@ public:
 
     // Job files: an empty path asks for one. False when cancelled or the file was not written.
     bool SaveJob(const wxString& path);
-    // Replaces the job by the file's; a file that is no job is refused before the job is touched.
+    // Offers to save unsaved work, then replaces the job by the file's and names the lines it
+    // could not read; a file that is no job is refused before the job is touched.
     bool LoadJob(const wxString& path);
     bool OpenJob();
-    // Asks for a ".tap" file name and writes the program to it.
+    // Asks for a ".tap" file name (proposing the job's) and writes the program to it; a name
+    // holding "|", or an existing file the user will not replace, asks again.
     bool SaveGcode();
     // Writes the program to the ".tap" file and makes it the job's output file.
     bool WriteGcodeFile(const wxString& path);
