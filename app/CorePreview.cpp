@@ -1,5 +1,6 @@
 #include "app/CorePreview.h"
 
+#include "core/ApiResult.h"
 #include "core/tvApi.h"
 
 namespace {
@@ -42,8 +43,9 @@ void CorePreview::Update(int windowId)
     if (running) tvToolPathUpdate(kInstance, windowId);
 }
 
-void CorePreview::Stop()
+bool CorePreview::Stop()
 {
-    if (running) tvCntlCleanup(kInstance);
+    const bool saved = !running || tvCntlCleanup(kInstance) != ApiResult::WriteFailed;
     running = false;
+    return saved;
 }

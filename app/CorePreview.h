@@ -17,8 +17,8 @@ public:
     void Load(const std::string& program);
     // Draws what the core has generated so far into the window of that id.
     void Update(int windowId);
-    // Ends controller 0; no call may follow.
-    void Stop();
+    // Ends controller 0; no call may follow. False when the core could not save its settings.
+    bool Stop();
 
 private:
     bool running = false;

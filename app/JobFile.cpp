@@ -38,17 +38,22 @@ void FixStoredPaths(Operation& op)
 
 }  // namespace
 
-bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message)
+bool CheckPath(const std::string& path, std::string& message)
 {
-    if (!HasJobExtension(path)) {
-        message = "Unknown file type error";
-        return false;
-    }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!HasJobExtension(path))
+        message = "Unknown file type error";
+    else if (!std::filesystem::is_regular_file(path, ec))
         message = "File could not be found";
-        return false;
-    }
+    else
+        return true;
+    return false;
+}
+
+bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message,
+          std::vector<KeptLine>* unread)
+{
+    if (!CheckPath(path, message)) return false;
     std::vector<std::string> lines;
     std::string error;
     if (!TextFile::ReadLines(path, lines, error)) {
@@ -56,20 +61,40 @@ bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops,
         return false;
     }
     ops.clear();
+    if (unread) unread->clear();
     bool hasJob = false;
-    for (const std::string& line : lines) {
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
         std::unique_ptr<Operation> op = CreateOperationFromJobLine(line);
-        if (!op) continue;
+        if (!op) {
+            if (unread && line.find_first_not_of(" \t") != std::string::npos)
+                unread->push_back({static_cast<int>(n + 1), ops.size(), line});
+            continue;
+        }
         FixStoredPaths(*op);
         hasJob = hasJob || op->Type() == kJobSettingsType;
         ops.push_back(std::move(op));
     }
     if (!ops.empty() && !hasJob) {
         ops.clear();
+        if (unread) unread->clear();
         message = "The file holds no job settings";
         return false;
     }
     return true;
+}
+
+std::string UnreadLinesMessage(const std::string& path, const std::vector<KeptLine>& unread)
+{
+    constexpr size_t kNumbersShown = 5;
+    std::string numbers;
+    for (size_t i = 0; i < std::min(unread.size(), kNumbersShown); ++i)
+        numbers += (i == 0 ? "" : ", ") + std::to_string(unread[i].lineNumber);
+    if (unread.size() > kNumbersShown) numbers += ", ...";
+    const bool one = unread.size() == 1;
+    return std::to_string(unread.size()) + (one ? " line" : " lines") + " of \"" + path + "\" could not be read as " +
+           (one ? "an operation" : "operations") + " (line" + (one ? " " : "s ") + numbers +
+           ").\r" + (one ? "It is" : "They are") + " kept as written and saved back with the job.";
 }
 
 bool Write(const std::string& path, const std::vector<std::string>& lines, std::string& message)

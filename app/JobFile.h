@@ -10,12 +10,22 @@ namespace JobFile {
 
 // Captions and texts of the messages a job file gives.
 inline constexpr const char* kFileError = "File Error...";
+// A file name the job stores (its program file) cannot hold the job line's separator.
+inline constexpr const char* kBarInNameMessage = "File names cannot contain the character |";
+
+// False with the message to show when the name is not a ".job" file or no such file exists.
+bool CheckPath(const std::string& path, std::string& message);
 
 // Reads a job file into operations without touching the current job, so that a wrong file
 // loses nothing: false with the message to show when the name is not a ".job" file, the file
 // is missing or cannot be read, or it holds operations but no job settings. Lines that give no
-// operation are skipped; Windows paths ("\") in the stored file names become "/".
-bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message);
+// operation go to `unread` when given (blank lines are dropped); Windows paths ("\") in the
+// stored file names become "/".
+bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message,
+          std::vector<KeptLine>* unread = nullptr);
+
+// What opening a file with unread lines tells the user: how many, and the first line numbers.
+std::string UnreadLinesMessage(const std::string& path, const std::vector<KeptLine>& unread);
 
 // Writes the lines with "\r\n" after each, through a temporary file; false with a message when
 // the file could not be written.

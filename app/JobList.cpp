@@ -2,19 +2,29 @@
 
 #include "common/MessageBox.h"
 #include "operations/DepthPasses.h"
+#include "operations/ToolStrategyRecord.h"
 
 #include <wx/defs.h>
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 constexpr int kJobSettingsType = 1;
 constexpr int kToolType = 2;
+constexpr int kUserGcodeType = 19;
 constexpr int kToolStrategyType = 20;
 
 bool IsToolOrStrategy(int type)
 {
     return type == kToolType || type == kToolStrategyType;
+}
+
+// Every operation but these cuts with the current tool's size and cutting data.
+bool CutsWithTool(int type)
+{
+    return type != kJobSettingsType && !IsToolOrStrategy(type) && type != kUserGcodeType;
 }
 }  // namespace
 
@@ -25,38 +35,68 @@ Operation* JobList::FindOp(int row) const
 
 void JobList::SetCurrentTool(const ToolRecord* t)
 {
-    if (t) tool = *t;
+    if (!t) return;
+    tool = *t;
+    hasTool = true;
 }
 
+// A disabled tool or strategy, whether the user or validation disabled it, hands nothing on:
+// cutting with a tool that was refused is what validation is there to prevent.
 void JobList::ActivateToolAt(int row)
 {
-    if (Count() < 2) return;
     for (int r = std::min(row, Count() - 1); r >= 1; --r) {
-        if (ops[r]->Type() != kToolType) continue;
+        if (ops[r]->Type() != kToolType || !ops[r]->IsEnabled()) continue;
         SetCurrentTool(static_cast<const ToolRecord*>(ops[r]->GetData()));
         for (int s = r; s < Count(); ++s)
             if (ops[s]->Type() == kToolStrategyType) ops[s]->GenerateGCode(Job(), tool);
         return;
     }
+    tool = ToolRecord{};
+    hasTool = false;
 }
 
-bool JobList::PassesValidation(Operation& op, const JobSetup& job, const ToolRecord& tool)
+void JobList::FollowTool(Operation& op)
 {
-    const std::string message = op.Validate(job, &tool);
+    if (!op.IsEnabled()) return;
+    if (op.Type() == kToolType) SetCurrentTool(static_cast<const ToolRecord*>(op.GetData()));
+    if (op.Type() == kToolStrategyType) static_cast<const ToolStrategyRecord*>(op.GetData())->ApplyTo(tool);
+}
+
+bool JobList::PassesValidation(int row, std::vector<Refusal>& refusals)
+{
+    Operation& op = *ops[row];
+    const bool refusedBefore = refused.erase(&op) > 0;
+    if (refusedBefore) op.SetEnabled(true);
+    std::string message = op.Validate(Job(), &tool);
+    if (message.empty() && op.IsEnabled() && CutsWithTool(op.Type()) && !hasTool) message = kNoToolMessage;
     if (message.empty()) return true;
-    MessageBox::Show(message + "\rOperation will be disabled", "Invalid Entry", wxOK);
     op.SetEnabled(false);
+    refused.insert(&op);
+    if (!refusedBefore) refusals.push_back({row, op.Type(), message});
     return false;
 }
 
+void JobList::Report(const std::vector<Refusal>& refusals)
+{
+    if (refusals.empty()) return;
+    std::string text;
+    for (const Refusal& r : refusals)
+        text += "Row " + std::to_string(r.row + 1) + ", " + TypeName(r.type) + ": " + r.message + "\r";
+    text += refusals.size() == 1 ? "Operation will be disabled" : "These operations will be disabled";
+    MessageBox::Show(text, "Invalid Entry", wxOK);
+}
+
+// The tool state follows the list as the generation will: a tool counts only after it passed.
 void JobList::ValidateAll()
 {
-    ActivateToolAt(1);
-    for (auto& op : ops) {
-        PassesValidation(*op, Job(), tool);
-        if (op->Type() == kToolType && op->IsEnabled())
-            SetCurrentTool(static_cast<const ToolRecord*>(op->GetData()));
+    std::vector<Refusal> refusals;
+    tool = ToolRecord{};
+    hasTool = false;
+    for (int row = 0; row < Count(); ++row) {
+        PassesValidation(row, refusals);
+        FollowTool(*ops[row]);
     }
+    Report(refusals);
 }
 
 void JobList::RegenerateAll()
@@ -72,10 +112,11 @@ void JobList::RegenerateAll()
 
 void JobList::GenerateAt(int row)
 {
-    Operation* op = FindOp(row);
-    if (!op) return;
+    if (!FindOp(row)) return;
     ActivateToolAt(row);
-    op->GenerateGCode(Job(), tool);
+    std::vector<Refusal> refusals;
+    if (PassesValidation(row, refusals)) ops[row]->GenerateGCode(Job(), tool);
+    Report(refusals);
 }
 
 int JobList::CopyOp(int row)
@@ -83,10 +124,8 @@ int JobList::CopyOp(int row)
     if (row < 2) return 0;
     Operation* original = FindOp(row);
     if (!original) return kNoRow;
-    std::unique_ptr<Operation> copy = original->Clone();
-    ActivateToolAt(row);
-    if (PassesValidation(*copy, Job(), tool)) copy->GenerateGCode(Job(), tool);
-    ops.insert(ops.begin() + row, std::move(copy));
+    ops.insert(ops.begin() + row, original->Clone());
+    GenerateAt(row);
     return 0;
 }
 
@@ -115,6 +154,11 @@ int JobList::DeleteOp(int row)
 {
     if (!FindOp(row)) return kNoRow;
     const int type = ops[row]->Type();
+    // Lines kept after it now follow the operation before it.
+    const Operation* before = row > 0 ? ops[row - 1].get() : nullptr;
+    for (auto& line : kept)
+        if (line.first == ops[row].get()) line.first = before;
+    refused.erase(ops[row].get());
     ops.erase(ops.begin() + row);
     if (type == kJobSettingsType) FindCurrentJob();  // never keep the record of a deleted operation
     if (type == kToolType) RegenerateAll();
@@ -128,6 +172,7 @@ int JobList::ToggleEnable(int row)
     if (op->IsEnabled()) {
         op->SetEnabled(false);
     } else {
+        refused.erase(op);  // enabled by the user: a failure is news again
         op->SetEnabled(true);
         RegenerateAll();
     }
@@ -140,9 +185,14 @@ void JobList::Append(std::unique_ptr<Operation> op)
     ops.push_back(std::move(op));
 }
 
-void JobList::Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima)
+void JobList::Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima,
+                   const std::vector<KeptLine>& unread)
 {
     Clear();
+    for (const KeptLine& line : unread) {
+        const size_t before = std::min(line.opsBefore, loaded.size());
+        kept.emplace_back(before == 0 ? nullptr : loaded[before - 1].get(), line.text);
+    }
     for (auto& op : loaded) {
         if (op->Type() == kToolType) SetCurrentTool(static_cast<const ToolRecord*>(op->GetData()));
         Append(std::move(op));
@@ -159,6 +209,8 @@ void JobList::Clear()
 {
     ops.clear();
     job = nullptr;
+    refused.clear();
+    kept.clear();
 }
 
 void JobList::FindCurrentJob()
@@ -181,10 +233,20 @@ std::string JobList::BuildProgramText() const
 std::vector<std::string> JobList::JobLines() const
 {
     std::vector<std::string> lines;
-    lines.reserve(ops.size());
-    for (const auto& op : ops)
-        lines.push_back(Operation::FormatInt(op->Type()) + "|" + Operation::FormatBool(op->IsEnabled()) + "|" +
+    lines.reserve(ops.size() + kept.size());
+    std::unordered_map<const Operation*, std::vector<const std::string*>> keptAt;
+    for (const auto& line : kept) keptAt[line.first].push_back(&line.second);
+    auto keptAfter = [&](const Operation* op) {
+        if (const auto it = keptAt.find(op); it != keptAt.end())
+            for (const std::string* line : it->second) lines.push_back(*line);
+    };
+    keptAfter(nullptr);
+    for (const auto& op : ops) {
+        const bool enabled = op->IsEnabled() || refused.contains(op.get());
+        lines.push_back(Operation::FormatInt(op->Type()) + "|" + Operation::FormatBool(enabled) + "|" +
                         op->GetJobLine());
+        keptAfter(op.get());
+    }
     return lines;
 }
 

@@ -6,13 +6,24 @@
 #include "operations/Operation.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+// A line of a job file that gave no operation (an operation this version cannot read): kept so
+// that saving the job writes it back where it stood, after the operations read before it.
+struct KeptLine {
+    int lineNumber = 0;    // 1-based, in the file it came from
+    size_t opsBefore = 0;  // operations read from the lines above it
+    std::string text;
+};
 
 class JobList {
 public:
     // Refusal code of the list operations: no operation at that row.
     static constexpr int kNoRow = -100;
+    // Why an operation that cuts is refused when no valid tool comes before it.
+    static constexpr const char* kNoToolMessage = "No enabled tool comes before this operation";
 
     int Count() const { return static_cast<int>(ops.size()); }
     // The operation at a row, or null outside the list.
@@ -20,18 +31,24 @@ public:
     // The job settings of the list (the last job-settings operation), or null when none.
     JobSetup* CurrentJob() const { return job; }
     const ToolRecord& CurrentTool() const { return tool; }
+    // Whether the current tool comes from an enabled, valid tool (or was set by the caller).
+    bool HasCurrentTool() const { return hasTool; }
     // Copies the tool into the current tool; null changes nothing.
     void SetCurrentTool(const ToolRecord* t);
 
-    // Makes the nearest tool at or above the row (row 0 excepted) current, with every tool
-    // strategy from that tool to the end of the list applied to it, as they write their G-code.
+    // Makes the nearest enabled tool at or above the row (row 0 excepted) current, with every
+    // enabled tool strategy from that tool to the end of the list applied to it, as they write
+    // their G-code. Without such a tool there is no current tool.
     void ActivateToolAt(int row);
-    // Validates every operation; a failure is shown under "Invalid Entry" and disables it.
+    // Validates every operation in list order, each with the tool and strategies above it.
+    // The failures of the pass are shown in one "Invalid Entry" box naming their rows, and
+    // disable their operations. An operation disabled by an earlier pass is checked again and
+    // enabled once it passes; one disabled by the user stays disabled.
     void ValidateAll();
     // Validates, then writes every operation's G-code, each with the tool above it.
     void RegenerateAll();
-    // Writes one operation's G-code with the tool above it: after an add or an edit of an
-    // operation that is neither the job settings, a tool nor a tool strategy.
+    // Validates and writes one operation's G-code with the tool above it: after an add or an
+    // edit of an operation that is neither the job settings, a tool nor a tool strategy.
     void GenerateAt(int row);
 
     // Puts an enabled copy before the operation (rows 0 and 1 are never copied). The copy is
@@ -52,22 +69,36 @@ public:
     void Append(std::unique_ptr<Operation> op);
     // Replaces the job by the operations of a job file: the last job-settings operation becomes
     // the current job, its Z-step strategy the process's, and the machine's maxima replace the
-    // job's own; then everything is written again.
-    void Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima);
+    // job's own; then everything is written again. The file's unread lines are kept.
+    void Load(std::vector<std::unique_ptr<Operation>> loaded, const MachineLimits& maxima,
+              const std::vector<KeptLine>& unread = {});
     // Empties the list; no current job afterwards.
     void Clear();
 
     // The G-code of the enabled operations in list order, with nothing between them.
     std::string BuildProgramText() const;
-    // The job-file lines, "type|enabled|" and the operation's own line each.
+    // The job-file lines, "type|enabled|" and the operation's own line each, with the kept
+    // lines after the operation they followed. An operation that only validation disabled is
+    // written enabled: the file keeps the user's choice, and opening it checks it again.
     std::vector<std::string> JobLines() const;
 
     // The caption of an operation type in the list, "Operation Not found" for other numbers.
     static std::string TypeName(int type);
 
 private:
-    // Shows the failed check and disables the operation; true when it passed.
-    static bool PassesValidation(Operation& op, const JobSetup& job, const ToolRecord& tool);
+    // A failed check: the row (0-based), the operation's type and the message.
+    struct Refusal {
+        int row;
+        int type;
+        std::string message;
+    };
+    // Checks the operation with the current job and tool; a failure disables it and, unless
+    // an earlier pass refused it already, joins the refusals. True when it passed.
+    bool PassesValidation(int row, std::vector<Refusal>& refusals);
+    // Shows the refusals in one "Invalid Entry" box; nothing when there are none.
+    static void Report(const std::vector<Refusal>& refusals);
+    // Takes an enabled tool as the current tool, and an enabled strategy's cutting data into it.
+    void FollowTool(Operation& op);
     void RegenerateIfToolOrStrategy(int typeA, int typeB);
     // The job that validations and emitters read: the current one, or empty settings.
     const JobSetup& Job() const { return job ? *job : noJob; }
@@ -77,6 +108,11 @@ private:
     JobSetup* job = nullptr;
     JobSetup noJob;
     ToolRecord tool;
+    bool hasTool = false;
+    // The operations that validation disabled: checked again by every pass.
+    std::set<const Operation*> refused;
+    // The kept lines, each after the operation it followed (null: before the first).
+    std::vector<std::pair<const Operation*, std::string>> kept;
 };
 
 // The listing of a program as the ".tap" file holds it: the program and the three end lines.

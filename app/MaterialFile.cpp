@@ -2,6 +2,7 @@
 
 #include "app/ShippedMaterials.h"
 #include "common/Numbers.h"
+#include "common/Text.h"
 #include "common/TextFile.h"
 
 #include <filesystem>
@@ -95,8 +96,9 @@ bool MaterialFile::Write(const std::string& path, std::string& error) const
 
 const MaterialRow* MaterialFile::Find(std::string_view name) const
 {
+    const std::string wanted = Text::WithoutInvisibleMarks(name);
     for (const auto& row : rows)
-        if (row.Name == name) return &row;
+        if (Text::WithoutInvisibleMarks(row.Name) == wanted) return &row;
     return nullptr;
 }
 
@@ -109,6 +111,8 @@ MaterialFile::Problem MaterialFile::Check(const std::vector<MaterialRow>& rows)
             const std::string& text = f == 0 ? row.Name : row.Values[f - 1];
             if (text.find(',') != std::string::npos) return {r, f, "a field cannot hold a comma"};
             if (text.find_first_of("\r\n") != std::string::npos) return {r, f, "a field cannot hold a line break"};
+            // A job stores its material's name in a line whose fields "|" separates.
+            if (f == 0 && text.find('|') != std::string::npos) return {r, f, "a name cannot hold the character |"};
             double ignored;
             if (f > 0 && !Numbers::ParseWholeDouble(text, ignored)) return {r, f, "\"" + text + "\" is not a number"};
         }

@@ -45,11 +45,12 @@ public:
     // Replaces the file with one line per row; false with a message when that fails.
     bool Write(const std::string& path, std::string& error) const;
 
-    // The first row whose name is exactly `name`, or null.
+    // The first row whose name is `name`, invisible marks aside, or null.
     const MaterialRow* Find(std::string_view name) const;
 
     // Why the rows cannot be stored as they are: a field holding a comma or a line break (it
-    // would split the line), a value that is not a number, or a name used twice.
+    // would split the line), a name holding "|" (it would split a job's line), a value that is
+    // not a number, or a name used twice.
     struct Problem {
         size_t row = 0;
         int field = 0;        // 0 the name, 1..6 the values

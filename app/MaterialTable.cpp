@@ -4,6 +4,7 @@
 #include "app/DialogHelp.h"
 #include "app/MaterialFile.h"
 #include "common/MessageBox.h"
+#include "common/Text.h"
 
 #include <wx/grid.h>
 #include <wx/sizer.h>
@@ -108,7 +109,7 @@ void MaterialTable::OnOK(wxCommandEvent& event)
     std::vector<int> gridRows;
     for (int r = 0; r < materialGrid->GetNumberRows(); ++r) {
         MaterialRow row;
-        row.Name = materialGrid->GetCellValue(r, 0).utf8_string();
+        row.Name = Text::WithoutInvisibleMarks(materialGrid->GetCellValue(r, 0).utf8_string());
         if (row.Name.empty()) continue;
         for (int c = 1; c < MaterialRow::kFields; ++c) row.Values[c - 1] = materialGrid->GetCellValue(r, c).utf8_string();
         materials.rows.push_back(std::move(row));

@@ -6,6 +6,8 @@
 #include "app/MaterialTable.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
+#include "common/Text.h"
+#include "operations/Operation.h"
 #include "operations/DepthPasses.h"
 #include "operations/opJobSettings.h"
 
@@ -145,10 +147,17 @@ void NewJob::OnOK(wxCommandEvent& event)
         rapidHeightText->SetFocus();
         return;
     }
+    // Both go into the job's line, whose fields "|" separates: refused here, not later.
+    const std::string material = Text::WithoutInvisibleMarks(materialList->GetString(selected).utf8_string());
+    const std::string customCode = customCodeText->GetValue().utf8_string();
+    if (material.find('|') != std::string::npos || customCode.find('|') != std::string::npos) {
+        MessageBox::Show(std::string(kBarInTextMessage), _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
+        return;
+    }
 
     job->Units = unitsRadio->GetSelection();
-    job->Material = materialList->GetString(selected).utf8_string();
-    job->CustomCode = customCodeText->GetValue().utf8_string();
+    job->Material = material;
+    job->CustomCode = customCode;
     job->Strategy = kStrategies[zStrategyRadio->GetSelection()];
     SetZStepStrategy(job->Strategy);
     job->UseGcodeComments = commentsCheck->GetValue();

@@ -47,8 +47,18 @@ bool QuorlaneCorvane::Create(wxWindow* parent, wxWindowID id, const wxString& ti
 QuorlaneCorvane::~QuorlaneCorvane()
 {
     previewTimer.Stop();
-    preview.Stop();
-    if (settings) settings->Flush();
+    if (!preview.Stop())
+        MessageBox::Show("The machine settings could not be saved to \"" + folders.ProfileName() + ".ini\"",
+                         "File ERROR...", wxOK | wxICON_ERROR);
+    FlushSettings();
+}
+
+bool QuorlaneCorvane::FlushSettings()
+{
+    if (!settings || settings->Flush()) return true;
+    MessageBox::Show("The settings could not be saved to \"" + folders.SettingsFile() + "\"", "File ERROR...",
+                     wxOK | wxICON_ERROR);
+    return false;
 }
 
 bool QuorlaneCorvane::Show(bool show)
@@ -71,12 +81,23 @@ void QuorlaneCorvane::LoadSettings(wxFileConfig* config)
     }
 }
 
-void QuorlaneCorvane::ClearJob()
+bool QuorlaneCorvane::HasUnsavedJob() const
 {
-    if (jobs.Count() > 2 &&
+    return jobs.JobLines() != savedJobLines;
+}
+
+void QuorlaneCorvane::OfferToSaveJob()
+{
+    if (jobs.Count() > 2 && HasUnsavedJob() &&
         MessageBox::Show("Would you like to save Job?", " Save Job", wxYES_NO | wxICON_QUESTION) == wxYES)
         SaveJob(jobFileText->GetValue());
+}
+
+void QuorlaneCorvane::ClearJob()
+{
+    OfferToSaveJob();
     jobs.Clear();
+    savedJobLines.clear();
     jobFileText->SetValue(wxEmptyString);
     RefreshList(false);  // the list must not go on showing operations that are gone
 }

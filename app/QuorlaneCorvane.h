@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class wxBitmapButton;
 class wxButton;
@@ -70,9 +72,14 @@ public:
     // menus, and their buttons disabled, until their commands exist.
     static bool HasCommand(int id);
 
-    // Asks to save a job of more than two rows, then empties the job, its list and the job file
-    // field.
+    // Whether the job differs from what was last opened or saved (an empty job is all saved).
+    bool HasUnsavedJob() const;
+    // Asks to save a job of more than two rows that has unsaved work, and saves it on Yes.
+    void OfferToSaveJob();
+    // Offers to save, then empties the job, its list and the job file field.
     void ClearJob();
+    // Writes the settings file now; a failure is reported. True when written.
+    bool FlushSettings();
     // Remembers the row and enables the move buttons where a move is allowed.
     void SelectRow(int row);
     // Rebuilds the list (keeping the selected row when asked), then the preview.
@@ -98,10 +105,12 @@ public:
 
     // Job files: an empty path asks for one. False when cancelled or the file was not written.
     bool SaveJob(const wxString& path);
-    // Replaces the job by the file's; a file that is no job is refused before the job is touched.
+    // Offers to save unsaved work, then replaces the job by the file's and names the lines it
+    // could not read; a file that is no job is refused before the job is touched.
     bool LoadJob(const wxString& path);
     bool OpenJob();
-    // Asks for a ".tap" file name and writes the program to it.
+    // Asks for a ".tap" file name (proposing the job's) and writes the program to it; a name
+    // holding "|", or an existing file the user will not replace, asks again.
     bool SaveGcode();
     // Writes the program to the ".tap" file and makes it the job's output file.
     bool WriteGcodeFile(const wxString& path);
@@ -183,5 +192,7 @@ private:
     FileChooser chooseFile;
     bool jobSaved = false;
     bool gcodeSaved = false;
+    // The job's lines as last opened or saved: what counts as unsaved work.
+    std::vector<std::string> savedJobLines;
     int selectedRow = 0;
 };

@@ -78,9 +78,10 @@ void QuorlaneCorvane::OnExit(wxCommandEvent&)
     Close();
 }
 
+// The job stays as it was until New Job Setup is accepted: Cancel throws nothing away.
 void QuorlaneCorvane::OnNewJob(wxCommandEvent&)
 {
-    ClearJob();
+    OfferToSaveJob();
     AddNewJob();
 }
 
@@ -145,7 +146,11 @@ void QuorlaneCorvane::OnMachineSettings(wxCommandEvent&)
     dialog->SetData(&edited);
     if (dialog->ShowModal() == wxID_OK) {
         maxima = edited;
-        if (settings) maxima.Save(*settings);
+        // Written at once: a run that ends without a clean exit keeps them too.
+        if (settings) {
+            maxima.Save(*settings);
+            FlushSettings();
+        }
         if (JobSetup* job = jobs.CurrentJob()) maxima.ApplyTo(*job);
     }
     dialog->Destroy();

@@ -8,6 +8,7 @@
 #include "operations/opToolStrategy.h"
 
 #include <wx/fileconf.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <iterator>
@@ -80,8 +81,13 @@ int QuorlaneCorvane::AddNewJob()
     if (settings) JobSetupSettings::Read(*settings, fresh);
     const int result = RunNewJobDialog(&fresh);
     if (result != wxID_OK) return result;
-    if (settings) JobSetupSettings::Write(*settings, fresh);
+    if (settings) {
+        JobSetupSettings::Write(*settings, fresh);
+        FlushSettings();
+    }
     jobs.Clear();
+    savedJobLines.clear();
+    jobFileText->SetValue(wxEmptyString);
     maxima.ApplyTo(fresh);
     jobs.Append(std::make_unique<opJobSettings>(fresh));
     jobs.GenerateAt(0);

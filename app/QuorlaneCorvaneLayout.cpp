@@ -202,8 +202,9 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     box->Add(file, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     file->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, _("Job File:")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // It shows the job's file and the saves go there: a typed path would be written over.
     jobFileText = new wxTextCtrl(box->GetStaticBox(), FrameId::JobFileText, wxEmptyString, wxDefaultPosition,
-                                 wxSize(160, -1));
+                                 wxSize(160, -1), wxTE_READONLY);
     file->Add(jobFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* listRow = new wxBoxSizer(wxHORIZONTAL);

@@ -71,4 +71,34 @@ std::string ToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
+namespace {
+
+// Characters that show nothing and mean nothing in a name: the byte-order mark (which a file
+// reader takes as a mark when the name starts the file), zero-width space, word joiner and the
+// direction marks and embeddings. The joiners U+200C and U+200D shape some scripts and stay.
+bool IsInvisibleMark(char32_t c)
+{
+    return c == 0x200B || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+}  // namespace
+
+std::string WithoutInvisibleMarks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = Utf8CharLength(text, i);
+        // Every mark is a three-byte sequence.
+        char32_t c = 0;
+        if (len == 3 && Utf8SequenceLength(text, i) == 3)
+            c = (static_cast<char32_t>(text[i] & 0x0F) << 12) | (static_cast<char32_t>(text[i + 1] & 0x3F) << 6) |
+                static_cast<char32_t>(text[i + 2] & 0x3F);
+        if (!IsInvisibleMark(c)) out.append(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 }  // namespace Text

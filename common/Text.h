@@ -19,4 +19,8 @@ size_t Utf8CharLength(std::string_view text, size_t i);
 // The text as UTF-8: valid UTF-8 is kept, anything else is read as ISO-8859-1.
 std::string ToUtf8(std::string_view bytes);
 
+// A name as the user meant it: the invisible marks (byte-order mark, zero-width space, word
+// joiner, direction marks) taken out, so that a name that looks the same is the same.
+std::string WithoutInvisibleMarks(std::string_view text);
+
 }  // namespace Text

@@ -2,11 +2,15 @@
 
 #include "common/Text.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TextFile {
 namespace {
@@ -108,26 +112,82 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
     return true;
 }
 
+namespace {
+
+// A new file beside the target, named after it and not existing yet; the process's umask
+// applies as it does to any new file. -1 with errno set when none could be made.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    constexpr int kAttempts = 100;
+    for (int i = 0; i < kAttempts; ++i) {
+        name = (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
+                                        std::to_string(counter++) + ".tmp"))
+                   .string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The rename is on disk only once the folder is.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (out) out.flush();
-        if (!out) {
-            error = "Cannot write \"" + temporary + "\": " + std::strerror(errno);
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
+    // A link is followed, so that the file it names is replaced and the link stays.
     std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = "Cannot replace \"" + path + "\": " + ec.message();
-        std::remove(temporary.c_str());
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
+    if (fd < 0) {
+        error = "Cannot create a file beside \"" + path + "\": " + std::strerror(errno);
         return false;
     }
+    // The replacement keeps the permissions of the file it replaces.
+    bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        error = "Cannot write \"" + path + "\": " + std::strerror(failure);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = "Cannot replace \"" + path + "\": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolder(target.parent_path());
     return true;
 }
 

@@ -15,8 +15,10 @@ inline constexpr std::size_t MaxBytes = 16 * 1024 * 1024;
 // False with a message naming the file when it cannot be read or is too large.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
-// Writes the bytes to a temporary file beside the target and renames it over the target, so a
-// failed write never leaves a half-written file; false with a message when anything fails.
+// Writes the bytes to a new file of a unique name beside the target, flushes it to disk and
+// renames it over the target, so a failed write or a crash never leaves a half-written file.
+// The target keeps its permissions, and a link keeps pointing at the replaced file; false with
+// a message when anything fails.
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 // The lines of a file's bytes, as ReadLines returns them.

@@ -8,11 +8,28 @@
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 constexpr double kFontUnitsPerHeight = 21;  // capitals of the fonts are 21 units high
+
+// An engraving without its font cuts nothing: the user hears of each such font once a run, not
+// at every regeneration.
+void ReportUnopenedFont(const std::string& path)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!reported.insert(path).second) return;
+    }
+    MessageBox::Show("The font \"" + path + "\" could not be opened: the text is not engraved", "Engrave Text",
+                     wxOK | wxICON_EXCLAMATION);
+}
 }  // namespace
 
 bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const ToolRecord& tool)
@@ -33,6 +50,7 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
     StrokeFont font(p.FontFile);
     if (!font.IsOpened()) {
         AppendLine("( " + Text::CommentSafe(p.FontFile) + " was not able to open)");
+        ReportUnopenedFont(p.FontFile);
         return false;
     }
 

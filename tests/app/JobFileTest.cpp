@@ -58,6 +58,44 @@ TEST(JobFile, LinesThatGiveNoOperationAreSkipped)
     EXPECT_EQ(ops[1]->Type(), 19);
 }
 
+TEST(JobFile, UnreadLinesAreKeptWithTheirNumbersAndPlaceAndNamedInTheMessage)
+{
+    TempDir dir;
+    const std::vector<std::string> good = SmallJob().JobLines();
+    const std::string path = dir.Write("c.job", "garbage\r\n" + good[0] + "\r\n \r\n" + good[1] +
+                                                    "\r\n22|1|POLYLINE|0|1|2\r\n" + good[3] + "\r\n");
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::vector<KeptLine> unread;
+    std::string message;
+    ASSERT_TRUE(JobFile::Read(path, ops, message, &unread));
+    ASSERT_EQ(ops.size(), 3u);
+    ASSERT_EQ(unread.size(), 2u) << "a blank line is no lost work";
+    EXPECT_EQ(unread[0].lineNumber, 1);
+    EXPECT_EQ(unread[0].opsBefore, 0u);
+    EXPECT_EQ(unread[0].text, "garbage");
+    EXPECT_EQ(unread[1].lineNumber, 5);
+    EXPECT_EQ(unread[1].opsBefore, 2u);
+
+    // Saved again, the file holds every line it held, in the same order.
+    JobList jobs;
+    jobs.Load(std::move(ops), MachineLimits{}, unread);
+    ASSERT_TRUE(JobFile::Write(path, jobs.JobLines(), message));
+    EXPECT_EQ(FileBytes(path),
+              "garbage\r\n" + good[0] + "\r\n" + good[1] + "\r\n22|1|POLYLINE|0|1|2\r\n" + good[3] + "\r\n");
+
+    EXPECT_EQ(JobFile::UnreadLinesMessage("/j/c.job", unread),
+              "2 lines of \"/j/c.job\" could not be read as operations (lines 1, 5).\r"
+              "They are kept as written and saved back with the job.");
+    std::vector<KeptLine> many(7);
+    for (int i = 0; i < 7; ++i) many[i].lineNumber = 10 + i;
+    EXPECT_NE(JobFile::UnreadLinesMessage("x.job", many).find("7 lines of \"x.job\" could not be read as operations "
+                                                              "(lines 10, 11, 12, 13, 14, ...)"),
+              std::string::npos);
+    EXPECT_EQ(JobFile::UnreadLinesMessage("x.job", {{3, 0, "x"}}),
+              "1 line of \"x.job\" could not be read as an operation (line 3).\r"
+              "It is kept as written and saved back with the job.");
+}
+
 TEST(JobFile, WindowsPathsOfStoredFilesUseSlashes)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "app/MaterialFile.h"
+#include "common/TextFile.h"
 #include "tests/app/MaterialDefaults.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TempDir.h"
@@ -141,6 +142,21 @@ TEST(MaterialFile, FindMatchesTheWholeNameOnly)
     EXPECT_EQ(file.Find(""), nullptr);
 }
 
+TEST(MaterialFile, FindLooksThroughInvisibleMarks)
+{
+    // The second name begins with a byte-order mark, as in a file whose first line was lost.
+    std::vector<std::string> lines;
+    std::string error;
+    ASSERT_TRUE(TextFile::ReadLines(DEVIZEV_TEST_DATA_DIR "/repro/material_dataloss_first-name-starting-with-BOM.txt",
+                                    lines, error))
+        << error;
+    const MaterialFile file = MaterialFile::Parse(lines);
+    ASSERT_EQ(file.rows.size(), 1u);
+    EXPECT_EQ(file.rows[0].Name, "\xEF\xBB\xBFSteel") << "a mark inside the file is no byte-order mark";
+    ASSERT_NE(file.Find("Steel"), nullptr);
+    EXPECT_EQ(file.Find("\xE2\x80\x8BSteel"), file.Find("Steel"));
+}
+
 TEST(MaterialFile, AValueThatIsNoNumberLeavesTheJobField)
 {
     JobSetup job;
@@ -187,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"fast\" is not a number"},
         CheckCase{"empty value", {Row("Steel", {"95", "130", "250", "250", "1", ""})}, 0, 6, "\"\" is not a number"},
         CheckCase{"name used twice", {Row("Steel", kGood), Row("Brass", kGood), Row("Steel", kGood)}, 2, 0,
-                  "\"Steel\" names an earlier material too"}),
+                  "\"Steel\" names an earlier material too"},
+        CheckCase{"bar in a name", {Row("Steel", kGood), Row("Brass|yellow", kGood)}, 1, 0,
+                  "a name cannot hold the character |"}),
     CaseName<CheckCase>);
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <wx/grid.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -81,6 +83,24 @@ TEST_F(MaterialTableDialog, ShortAndLongLinesAreShownFilledAndNamed)
     EXPECT_EQ(ReadMaterials(), "Wood,1,2,2,2,2,2\r\nSteel,95,130,250,250,1,.5\r\n");
 }
 
+// A name beginning with a byte-order mark would start the file with one, and read back without.
+TEST_F(MaterialTableDialog, InvisibleMarksAreTakenOffTheNamesSoTheyReadBackAsWritten)
+{
+    std::ifstream repro(DEVIZEV_RESOURCES_DIR "/../tests/app/data/repro/material_dataloss_first-name-starting-with-BOM.txt",
+                        std::ios::binary);
+    ASSERT_TRUE(repro);
+    WriteMaterials(std::string(std::istreambuf_iterator<char>(repro), {}));
+    MessageBoxAnswerer boxes;  // the comment line is named
+    MaterialTable dialog(nullptr);
+    ASSERT_EQ(RunModal(dialog, [&] {
+                  dialog.materialGrid->SetCellValue(1, 0, wxString::FromUTF8("\xE2\x80\x8F" "Brass\xEF\xBB\xBF"));
+                  for (int c = 1; c < 7; ++c) dialog.materialGrid->SetCellValue(1, c, "1");
+                  Press(dialog, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(ReadMaterials(), "Steel,1,2,3,4,5,6\r\nBrass,1,1,1,1,1,1\r\n");
+}
+
 TEST_F(MaterialTableDialog, AMissingFileGivesAnEmptyGridAndCancelWritesNothing)
 {
     MaterialTable dialog(nullptr);
@@ -133,7 +153,7 @@ TEST_P(MaterialTableRefusal, OkKeepsTheDialogOpenAndTheFileUntouched)
     MessageBoxAnswerer boxes;
     MaterialTable dialog(nullptr);
     const int result = RunModal(dialog, [&] {
-        dialog.materialGrid->SetCellValue(c.row, c.column, c.text);
+        dialog.materialGrid->SetCellValue(c.row, c.column, wxString::FromUTF8(c.text));
         Press(dialog, wxID_OK);
         EXPECT_EQ(dialog.materialGrid->GetGridCursorRow(), c.row);
         EXPECT_EQ(dialog.materialGrid->GetGridCursorCol(), c.column);
@@ -152,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCellCase{"comma in a value", 0, 6, "0,5", "Row 1, \"% Plunge\": a field cannot hold a comma"},
         BadCellCase{"line break", 1, 0, "Ste\nel", "Row 2, \"Material\": a field cannot hold a line break"},
         BadCellCase{"no number", 4, 1, "fast", "Row 5, \"HSS \": \"fast\" is not a number"},
-        BadCellCase{"name twice", 4, 0, "Steel", "Row 5, \"Material\": \"Steel\" names an earlier material too"}),
+        BadCellCase{"name twice", 4, 0, "Steel", "Row 5, \"Material\": \"Steel\" names an earlier material too"},
+        BadCellCase{"name twice but for a mark", 4, 0, "\xE2\x80\x8BSteel",
+                    "Row 5, \"Material\": \"Steel\" names an earlier material too"},
+        BadCellCase{"bar in a name", 3, 0, "Cast|Iron", "Row 4, \"Material\": a name cannot hold the character |"}),
     CaseName<BadCellCase>);
 
 }  // namespace

@@ -199,6 +199,41 @@ TEST_F(NewJobDialog, TheMaterialIsFoundByItsWholeName)
     EXPECT_EQ(job.PlungeFactor, 0.5);
 }
 
+TEST_F(NewJobDialog, TheMaterialNameIsTakenWithoutInvisibleMarks)
+{
+    WriteMaterials("\xE2\x80\x8BSteel\xEF\xBB\xBF,95,130,250,250,1,.5\r\n");
+    JobSetup job = Existing();
+    ASSERT_EQ(AcceptFirstMaterial(job), wxID_OK);
+    EXPECT_EQ(job.Material, "Steel");
+    EXPECT_EQ(job.SfmHss, 95) << "the row is still found";
+}
+
+// A "|" would split the job's line: the record would read back shifted, so it never gets in.
+TEST_F(NewJobDialog, ABarInTheCustomCodeOrTheMaterialIsRefused)
+{
+    WriteMaterials("Steel,95,130,250,250,1,.5\r\nBrass|yellow,1,1,1,1,1,1\r\n");
+    struct Case {
+        int material;
+        const char* code;
+    };
+    for (Case c : {Case{0, "G40 | G49"}, Case{1, "G40"}}) {
+        JobSetup job = Existing();
+        const JobSetup before = job;
+        MessageBoxAnswerer boxes;
+        NewJob dialog(nullptr);
+        dialog.SetData(&job);
+        const int result = RunModal(dialog, [&] {
+            dialog.materialList->SetSelection(c.material);
+            dialog.customCodeText->SetValue(c.code);
+            Press(dialog, wxID_OK);
+        });
+        EXPECT_EQ(result, kLeftOpen) << c.code;
+        EXPECT_TRUE(SameRecord(job, before));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].message, "Text fields cannot contain the character |");
+    }
+}
+
 struct RefusalCase {
     const char* name;
     int material;  // -1: none selected

@@ -23,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -290,13 +291,16 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
     });
     Command(FrameId::MenuNewJob);
     toolkit->Yield();
-    EXPECT_EQ(jobs.Count(), 0);  // the old job was cleared before the dialog
-    EXPECT_EQ(frame->operationList->GetItemCount(), 0);
+    EXPECT_EQ(jobs.Count(), 1);  // Cancel leaves the job as it was
+    EXPECT_EQ(frame->operationList->GetItemCount(), 1);
 }
 
 TEST_F(FrameCommands, NewJobWithoutMaterialIsRefusedAndCancelChangesNothing)
 {
     OpenFiveRowJob();
+    frame->Jobs().ToggleEnable(4);  // unsaved work, so that New Job offers to save it
+    frame->RefreshList(false);
+    const std::vector<std::string> edited = frame->Jobs().JobLines();
     boxes.Queue(wxNO);  // " Save Job"
     WhenModalOpens([](wxDialog& dialog) {
         auto& newJob = dynamic_cast<NewJob&>(dialog);
@@ -310,9 +314,10 @@ TEST_F(FrameCommands, NewJobWithoutMaterialIsRefusedAndCancelChangesNothing)
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_EQ(boxes.Shown()[0].caption, " Save Job");
     EXPECT_EQ(boxes.Shown()[1].message, "You must select a material");
-    EXPECT_EQ(frame->Jobs().Count(), 0);
-    EXPECT_EQ(frame->operationList->GetItemCount(), 0);
-    EXPECT_EQ(frame->jobFileText->GetValue(), "");
+    // "No" declined the save, not the job: Cancel leaves it as it was, edits and file included.
+    EXPECT_EQ(frame->Jobs().JobLines(), edited);
+    EXPECT_EQ(frame->operationList->GetItemCount(), 5);
+    EXPECT_EQ(frame->jobFileText->GetValue(), JobPath().string());
     EXPECT_EQ(frame->materialLabel->GetLabel(), "Aluminum");  // the labels stay
     EXPECT_FALSE(frame->Settings()->HasEntry("/JobSetup/Units"));  // nothing remembered
 }
@@ -427,6 +432,177 @@ TEST_F(FrameCommands, JobFilesAreSavedAndOpenedThroughTheFileDialog)
     EXPECT_EQ(fileRequests.back().style, wxFD_OPEN);
     EXPECT_EQ(frame->Jobs().Count(), 5);
     EXPECT_EQ(frame->jobFileText->GetValue(), copy.string());
+}
+
+// Changes the X of the circle at row 2 as an edit would, so the job has unsaved work.
+void EditFirstCircle(QuorlaneCorvane& frame, double x)
+{
+    static_cast<CircleParams*>(frame.Jobs().FindOp(2)->GetData())->Xorign = x;
+    frame.Jobs().GenerateAt(2);
+    frame.RefreshList(true);
+}
+
+TEST_F(FrameCommands, ReopeningTheJobAsksFirstThenShowsTheFileAsSaved)
+{
+    OpenFiveRowJob();
+    EditFirstCircle(*frame, 7);
+    const std::vector<std::string> edited = frame->Jobs().JobLines();
+    boxes.Queue(wxYES);  // " Save Job": the edits go to the file being reopened
+    AnswerFileDialogs({wxString(JobPath().string())});
+    Command(FrameId::MenuOpenJob);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, " Save Job");
+    EXPECT_EQ(frame->Jobs().JobLines(), edited) << "the list shows what was just saved";
+    EXPECT_EQ(CircleOrder()[0], 7);
+
+    // A later save keeps the edits too.
+    Command(FrameId::SaveJobButton, wxEVT_BUTTON);
+    JobList reread;
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::string message;
+    ASSERT_TRUE(JobFile::Read(JobPath().string(), ops, message));
+    reread.Load(std::move(ops), frame->Maxima());
+    EXPECT_EQ(reread.JobLines(), edited);
+}
+
+TEST_F(FrameCommands, TheSaveQuestionComesOnlyWithUnsavedWork)
+{
+    OpenFiveRowJob();
+    auto newJobCancelled = [&] {
+        WhenModalOpens([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
+        Command(FrameId::MenuNewJob);
+        toolkit->Yield();
+    };
+    newJobCancelled();  // just opened
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    EditFirstCircle(*frame, 6);
+    boxes.Queue(wxNO);
+    newJobCancelled();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Would you like to save Job?");
+
+    ASSERT_TRUE(frame->SaveJob(JobPath().string()));
+    newJobCancelled();  // just saved
+    frame->ClearJob();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(frame->Jobs().Count(), 0);
+}
+
+TEST_F(FrameCommands, SaveAsAddsTheJobExtensionAndAsksBeforeReplacingThatFile)
+{
+    OpenFiveRowJob();
+    const fs::path bare = Documents() / "Jobs" / "bracket";
+    AnswerFileDialogs({wxString(bare.string())});
+    Command(FrameId::MenuSaveJobAs);
+    EXPECT_EQ(frame->jobFileText->GetValue(), bare.string() + ".job");
+    EXPECT_EQ(FileBytes(bare.string() + ".job"), FileBytes(JobPath().string()));
+    EXPECT_FALSE(fs::exists(bare));
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // "bracket" again: "bracket.job" now exists, and No keeps it.
+    EditFirstCircle(*frame, 5);
+    const std::string before = FileBytes(bare.string() + ".job");
+    boxes.Queue(wxNO);
+    AnswerFileDialogs({wxString(bare.string())});
+    Command(FrameId::MenuSaveJobAs);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Confirm Save");
+    EXPECT_EQ(boxes.Shown()[1].message, "File was not saved");
+    EXPECT_EQ(FileBytes(bare.string() + ".job"), before);
+}
+
+TEST_F(FrameCommands, TheJobFileFieldShowsTheFileAndCannotBeTypedIn)
+{
+    OpenFiveRowJob();
+    EXPECT_FALSE(frame->jobFileText->IsEditable());
+    EXPECT_EQ(frame->jobFileText->GetValue(), JobPath().string());
+}
+
+TEST_F(FrameCommands, SaveGcodeProposesTheJobsNameAndAsksBeforeReplacing)
+{
+    OpenFiveRowJob();
+    frame->Jobs().CurrentJob()->FileName.clear();
+    const fs::path tap = Documents() / "Gcode" / "part.tap";
+    std::ofstream(tap) << "kept";
+    // Refused for its "|", asked again; then No to replacing, asked again; then cancelled.
+    boxes.Queue(wxOK);
+    boxes.Queue(wxNO);
+    AnswerFileDialogs({wxString((Documents() / "Gcode" / "a|b.tap").string()), wxString(tap.string()), wxString()});
+    EXPECT_FALSE(frame->SaveGcode());
+    ASSERT_EQ(fileRequests.size(), 3u);
+    EXPECT_EQ(fileRequests[0].name, "part.tap");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].message, "File names cannot contain the character |");
+    EXPECT_EQ(boxes.Shown()[1].caption, "Confirm Save");
+    EXPECT_EQ(FileBytes(tap.string()), "kept");
+    EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, "");
+
+    boxes.Queue(wxYES);
+    AnswerFileDialogs({wxString(tap.string())});
+    EXPECT_TRUE(frame->SaveGcode());
+    EXPECT_EQ(FileBytes(tap.string()), ProgramListing(frame->Jobs().BuildProgramText()) + "\r\n");
+    EXPECT_TRUE(frame->Jobs().FindOp(0)->IsEnabled());
+}
+
+TEST_F(FrameCommands, UnreadJobLinesAreNamedOnOpenAndSavedBack)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::vector<std::string> lines = saved.JobLines();
+    lines.insert(lines.begin() + 3, "22|1|POLYLINE|0|0|3");
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), lines, message));
+    const std::string bytes = FileBytes(JobPath().string());
+
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message.rfind("1 line of \"" + JobPath().string() +
+                                                 "\" could not be read as an operation (line 4).",
+                                             0),
+              0u)
+        << boxes.Shown()[0].message;
+    EXPECT_EQ(frame->Jobs().Count(), 5);
+    ASSERT_TRUE(frame->SaveJob(JobPath().string()));
+    EXPECT_EQ(FileBytes(JobPath().string()), bytes);
+}
+
+TEST_F(FrameCommands, MachineLimitsReachTheSettingsFileAtOnceAndAFailedWriteIsReported)
+{
+    const std::string ini = app->Folders().SettingsFile();
+    WhenModalOpens([](wxDialog& dialog) {
+        dynamic_cast<MachineSettings&>(dialog).maxRpmText->SetValue("2500");
+        Press(dialog, wxID_OK);
+    });
+    Command(FrameId::MenuMachineSettings);
+    EXPECT_NE(FileBytes(ini).find("MaxRPM=2500.0"), std::string::npos) << "not on disk";
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A folder where the file should be: the write fails and says so.
+    fs::remove(ini);
+    fs::create_directory(ini);
+    WhenModalOpens([](wxDialog& dialog) {
+        dynamic_cast<MachineSettings&>(dialog).maxRpmText->SetValue("2000");
+        Press(dialog, wxID_OK);
+    });
+    Command(FrameId::MenuMachineSettings);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "The settings could not be saved to \"" + ini + "\"");
+    fs::remove(ini);
+}
+
+TEST_F(FrameCommands, AMachineProfileThatCannotBeSavedAtExitIsReported)
+{
+    const std::string profile = app->Folders().ProfileName() + ".ini";
+    fs::remove(profile);
+    fs::create_directory(profile);
+    boxes.Queue(wxYES);  // "Exit DevIzev"
+    ASSERT_TRUE(frame->Close());
+    toolkit->Yield();
+    EXPECT_FALSE(frame);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].message, "The machine settings could not be saved to \"" + profile + "\"");
+    EXPECT_EQ(boxes.Shown()[1].caption, "File ERROR...");
 }
 
 TEST_F(FrameCommands, ConfigAndHelpCommandsOpenTheirDialogs)

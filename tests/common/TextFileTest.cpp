@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
 using Lines = std::vector<std::string>;
 
 TEST(TextFileSplitLines, AnyLineEndAndEncodingGivesUtf8Lines)
@@ -39,4 +44,42 @@ TEST(TextFile, ReadsWhatItWroteAndNamesFilesItCannotRead)
     }
     EXPECT_FALSE(TextFile::WriteAtomically((dir.Path() / "no/such/folder.txt").string(), "x", error));
     EXPECT_NE(error.find("no/such/folder.txt"), std::string::npos) << error;
+}
+
+TEST(TextFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndLeavesNothingBeside)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string path = dir.Write("job.job", "old\r\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A name the old fixed temporary used, taken by something else.
+    fs::create_directory(path + ".tmp");
+    fs::create_symlink(path, dir.Path() / "link.job");
+
+    std::string error;
+    ASSERT_TRUE(TextFile::WriteAtomically(path, "new\r\n", error)) << error;
+    ASSERT_TRUE(TextFile::WriteAtomically((dir.Path() / "link.job").string(), "linked\r\n", error)) << error;
+
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.job"));
+    Lines lines;
+    ASSERT_TRUE(TextFile::ReadLines(path, lines, error)) << error;
+    EXPECT_EQ(lines, (Lines{"linked"}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"job.job", "job.job.tmp", "link.job"}));
+}
+
+TEST(TextFile, ANewFileGetsTheUsualPermissions)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const mode_t mask = ::umask(022);
+    const std::string path = (dir.Path() / "new.txt").string();
+    std::string error;
+    ASSERT_TRUE(TextFile::WriteAtomically(path, "x", error)) << error;
+    ::umask(mask);
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }

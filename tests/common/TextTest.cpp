@@ -21,3 +21,19 @@ TEST(TextToUtf8, ReadsInvalidUtf8AsLatin1)
     EXPECT_EQ(Text::ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(Text::ToUtf8("caf\xE9"), "caf\xC3\xA9");
 }
+
+TEST(TextWithoutInvisibleMarks, TakesOutMarksThatShowNothing)
+{
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"\xEF\xBB\xBFSteel", "Steel"},                          // byte-order mark
+        {"St\xE2\x80\x8B" "eel\xE2\x81\xA0", "Steel"},           // zero-width space, word joiner
+        {"\xE2\x80\x8F\xE2\x80\xAESteel\xE2\x81\xA9", "Steel"},  // direction marks and embeddings
+        {"\xE0\xA4\x95\xE2\x80\x8D\xE0\xA4\xB7", "\xE0\xA4\x95\xE2\x80\x8D\xE0\xA4\xB7"},  // a joiner shapes text
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        {"bad\xEF\xBB", "bad\xEF\xBB"},  // a cut sequence is no mark
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text::WithoutInvisibleMarks(c.in), c.out) << c.in;
+}

@@ -125,12 +125,27 @@ TEST(Engrave, CommentsListTheSettingsWithTheTextMadeSafe)
     EXPECT_EQ(plunges, 4u);
     EXPECT_NE(gcode.find("X17.0000 Y23.0000 "), std::string::npos) << "\")\" at 1 + 6 + 8";
 
+    MessageBoxAnswerer boxes;  // the missing font is reported
     EngraveParams p = Params("/no/such (dir)/f.chr", "");
     EXPECT_EQ(Engrave(p, job), "(***Engrave***)\r\n"
                                "(Xstart: 1.0000  Ystart: 2.0000  Height: 21.0000  )\r\n"
                                "(Text:  )\r\n"
                                "(Depth: -0.1000  Ztop: 0.0000 )\r\n"
                                "( /no/such [dir]/f.chr was not able to open)\r\n");
+}
+
+TEST(Engrave, AFontThatCannotBeOpenedIsReportedOnceForEveryEngravingThatUsesIt)
+{
+    TempDir dir;
+    MessageBoxAnswerer boxes;
+    const std::string missing = (dir.Path() / "gone.chr").string();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Engrave(Params(missing, "#")), "( " + missing + " was not able to open)\r\n");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Engrave Text");
+    EXPECT_EQ(boxes.Shown()[0].message, "The font \"" + missing + "\" could not be opened: the text is not engraved");
+
+    Engrave(Params((dir.Path() / "other.chr").string(), "#"));
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "another font is news";
 }
 
 TEST(Engrave, EmptyTextWritesOnlyTheFinalRapid)

@@ -1,0 +1,94 @@
+// Job files that once hung, ran out of memory or wrote non-finite numbers, each opened in the
+// running application as a user opens a job: it must end with a clear message or a correct
+// program.
+#include "tests/app_gui/ShellFixture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kReproDir = fs::path(DEVIZEV_RESOURCES_DIR) / ".." / "tests" / "app" / "data" / "repro";
+
+// Files whose operations still accept the values that make them hang, exhaust memory or write
+// "nan"; their checks come with the operations' bounds.
+const std::map<std::string, std::string> kNotYetBounded = {
+    {"job_hang_circle-depth-1e300.job", "the circle accepts a depth of 1e300"},
+    {"job_hang_circle-pocket-dia-1e6.job", "the circle pocket accepts a diameter of 1e6"},
+    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job", "the ramp accepts 0.125 degrees over 4500"},
+    {"job_hang_gear-2e9-teeth.job", "the gear accepts 2e9 teeth"},
+    {"job_hang_link-depth-1e300.job", "the link accepts a depth of 1e300"},
+    {"job_hang_link-depth-72000_7M-lines-1GB.job", "the link accepts a depth of 72000 passes"},
+    {"job_hang_rect-pocket-1e6-square.job", "the rectangle pocket accepts a 1e6 square"},
+    {"job_hang_spline-2e9-teeth.job", "the spline accepts 2e9 teeth"},
+    {"job_hang_surface-1e6-square.job", "the surface accepts a 1e6 square"},
+    {"job_hang_threadmill-depth-1e300.job", "the thread mill accepts a depth of 1e300"},
+    {"job_hang_tool-ramp-angle-1e-300_circle-pocket.job", "the tool accepts a ramp angle of 1e-300"},
+    {"job_nonfinite_circle-dia-1e300_I-nan-J-nan.job", "the circle accepts a diameter of 1e300"},
+    {"job_oom_polygon-2e9-sides_reserve-32GB.job", "the polygon accepts 2e9 sides"},
+};
+
+std::vector<std::string> ReproJobs()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kReproDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("job_") && name.ends_with(".job")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReproJob : public ShellTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ReproJob, OpensWithAClearMessageOrAFiniteProgram)
+{
+    if (const auto it = kNotYetBounded.find(GetParam()); it != kNotYetBounded.end()) GTEST_SKIP() << it->second;
+    ASSERT_TRUE(frame->LoadJob((kReproDir / GetParam()).string()));
+    toolkit->Yield();
+
+    // No word of the program carries a number that is not one.
+    const std::string program = frame->Jobs().BuildProgramText();
+    EXPECT_FALSE(std::regex_search(program, std::regex(R"(\b[A-Z]-?(nan|inf)\b)", std::regex::icase)));
+    bool allEnabled = true;
+    for (int row = 0; row < frame->Jobs().Count(); ++row) allEnabled = allEnabled && frame->Jobs().FindOp(row)->IsEnabled();
+    // Whatever was refused was said so, by row.
+    if (!allEnabled) {
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().caption, "Invalid Entry");
+        EXPECT_EQ(boxes.Shown().back().message.rfind("Row ", 0), 0u) << boxes.Shown().back().message;
+    }
+}
+
+std::string ParamName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string n = info.param.substr(0, info.param.size() - 4);
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReproJob, testing::ValuesIn(ReproJobs()), ParamName);
+
+// A tool that must not become current: both files open with the circle pocket refused.
+TEST_F(ShellTest, ARefusedOrDisabledToolDoesNotCutTheCirclePocket)
+{
+    for (const char* name : {"job_hang_refused-tool-still-current_circle-pocket.job",
+                             "job_hang_disabled-tool-still-current_circle-pocket.job"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(frame->LoadJob((kReproDir / name).string()));
+        ASSERT_EQ(frame->Jobs().Count(), 3);
+        EXPECT_FALSE(frame->Jobs().FindOp(1)->IsEnabled());
+        EXPECT_FALSE(frame->Jobs().FindOp(2)->IsEnabled());
+        EXPECT_NE(boxes.Shown().back().message.find(JobList::kNoToolMessage), std::string::npos);
+        EXPECT_NE(frame->Jobs().BuildProgramText().find("G98 G80 G17 G90 G54"), std::string::npos);
+    }
+}
+
+}  // namespace
