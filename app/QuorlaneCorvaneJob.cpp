@@ -2,7 +2,10 @@
 #include "app/JobSetupSettings.h"
 #include "app/NewJob.h"
 #include "app/QuorlaneCorvane.h"
+#include "operations/opCircle.h"
 #include "operations/opJobSettings.h"
+#include "operations/opRectangle.h"
+#include "operations/opSurface.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
 
@@ -25,6 +28,14 @@ struct EditDialogRow {
 const EditDialogRow kEditDialogs[] = {
     {opJobSettings::kType,
      [](QuorlaneCorvane& frame, void* record) { return frame.RunNewJobDialog(static_cast<JobSetup*>(record)); }},
+    {opCircle::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunCutCircleDialog(static_cast<CircleParams*>(record)); }},
+    {opRectangle::kType,
+     [](QuorlaneCorvane& frame, void* record) {
+         return frame.RunCutRectangleDialog(static_cast<RectangleParams*>(record));
+     }},
+    {opSurface::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunSurfaceDDialog(static_cast<SurfaceParams*>(record)); }},
 };
 
 EditDialog FindEditDialog(int type)

@@ -22,25 +22,6 @@ protected:
         tool.ToolDia = 0.25;
     }
 
-    // Chooses a radio button as a click does, its event included.
-    static void Choose(wxRadioBox* radio, int choice)
-    {
-        radio->SetSelection(choice);
-        wxCommandEvent event(wxEVT_RADIOBOX, radio->GetId());
-        event.SetInt(choice);
-        event.SetEventObject(radio);
-        radio->GetEventHandler()->ProcessEvent(event);
-    }
-
-    static void Slide(wxSlider* slider, int position)
-    {
-        slider->SetValue(position);
-        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-        event.SetInt(position);
-        event.SetEventObject(slider);
-        slider->GetEventHandler()->ProcessEvent(event);
-    }
-
     // Types the text over the field's, as the user does (the change event included).
     static void Type(wxTextCtrl* field, const std::string& text) { field->SetValue(wxString::FromUTF8(text)); }
 
