@@ -82,7 +82,7 @@ void QuorlaneCorvane::AddOperation(int (QuorlaneCorvane::*run)(Record*))
     if ((this->*run)(&record) != wxID_OK) return;
     if (settings) {
         RememberedValues::Write(*settings, record, WorkingDir());
-        settings->Flush();
+        settings->Flush();  // kept in memory when this fails, and written again at exit
     }
     jobs.Append(std::make_unique<Op>(record));
     jobs.GenerateAt(jobs.Count() - 1);

@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "dialogs/shapes/DialogPictures.h"
 #include "dialogs/shapes/FieldText.h"
+#include "dialogs/shapes/ShapeSketches.h"
 #include "dialogs/shapes/SketchPainter.h"
 
 #include <wx/button.h>
@@ -21,14 +22,7 @@
 
 namespace {
 constexpr int kBorder = 5;
-// The cut type of a pocket, in the circle's and the rectangle's records alike.
-constexpr int kPocketCut = 3;
 constexpr int kFieldWidth = 70;
-
-wxFont BoldFont(const wxString& face)
-{
-    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, face);
-}
 }  // namespace
 
 bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -73,7 +67,7 @@ wxStaticText* OperationDialog::CreateUnitLabel()
 wxStaticText* OperationDialog::CreateBoldText(const wxString& text)
 {
     wxStaticText* label = CreateText(text);
-    label->SetFont(BoldFont("Tahoma"));
+    label->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
     return label;
 }
 
@@ -200,7 +194,7 @@ void OperationDialog::StepOverForPocketOnly(wxSlider* stepOver, wxRadioBox* cutT
 
 void OperationDialog::ApplyEnabling()
 {
-    if (pocketStepOver && pocketCutType) pocketStepOver->Enable(pocketCutType->GetSelection() == kPocketCut);
+    if (pocketStepOver && pocketCutType) pocketStepOver->Enable(pocketCutType->GetSelection() == ShapeSketches::kPocket);
 }
 
 // A change only alters what the dialog shows; the record is written by OK alone.
