@@ -26,6 +26,9 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 class ListOps;
+struct CircleParams;
+struct RectangleParams;
+struct SurfaceParams;
 
 class QuorlaneCorvane : public wxFrame {
 public:
@@ -99,6 +102,20 @@ public:
     int EditOp(int row);
     // Whether EditOp has a dialog for the type.
     static bool HasEditDialog(int type);
+
+    // Every add command starts here: an empty list asks for New Job Setup first. False when the
+    // user cancelled it.
+    bool EnsureJobStarted();
+    // The operation dialogs on a record, with the current job and tool: each returns the modal
+    // result, and the record changes only when it is wxID_OK.
+    int RunCutCircleDialog(CircleParams* record);
+    int RunCutRectangleDialog(RectangleParams* record);
+    int RunSurfaceDDialog(SurfaceParams* record);
+    // The add commands: the dialog opens with the values last accepted in it, and OK appends the
+    // new operation, written with the last tool of the job.
+    void AddCutCircle();
+    void AddRectangle();
+    void AddSurface();
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
     std::unique_ptr<wxMenu> CreateListMenu(int row) const;
@@ -173,6 +190,12 @@ private:
     void OnPopupMoveDown(wxCommandEvent& event);
     void OnPopupCopy(wxCommandEvent& event);
     void OnPopupEnable(wxCommandEvent& event);
+    // The menu items and buttons of the operations run their add command.
+    void OnAddOperation(wxCommandEvent& event);
+    template <class Dialog, class Record>
+    int RunOperationDialog(Record* record);
+    template <class Op, class Record>
+    void AddOperation(int (QuorlaneCorvane::*run)(Record*));
 
     // One row of the event table: a menu item's or a button's command.
     struct Command {

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <iterator>
 
-// The commands of the menus and buttons. The operation commands, the tool change, the tool
-// table, the toolpath colours, the output settings and the post button join this table with
-// their dialogs; until then their menu items are left out and their buttons disabled.
+// The commands of the menus and buttons. The other operation commands, the tool change, the
+// tool table, the toolpath colours, the output settings and the post button join this table
+// with their dialogs; until then their menu items are left out and their buttons disabled.
 const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuNewJob, &QuorlaneCorvane::OnNewJob},
     {&wxEVT_MENU, FrameId::MenuOpenJob, &QuorlaneCorvane::OnOpenJob},
@@ -29,6 +29,9 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuMachineSettings, &QuorlaneCorvane::OnMachineSettings},
     {&wxEVT_MENU, FrameId::MenuHelpContents, &QuorlaneCorvane::OnHelpContents},
     {&wxEVT_MENU, FrameId::MenuAbout, &QuorlaneCorvane::OnAbout},
+    {&wxEVT_MENU, FrameId::MenuSurface, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_MENU, FrameId::MenuRectangle, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_MENU, FrameId::MenuCircle, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_BUTTON, FrameId::NewJobButton, &QuorlaneCorvane::OnNewJob},
     {&wxEVT_BUTTON, FrameId::LoadJobButton, &QuorlaneCorvane::OnOpenJob},
     {&wxEVT_BUTTON, FrameId::SaveJobButton, &QuorlaneCorvane::OnSaveJob},
@@ -38,6 +41,9 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_BUTTON, FrameId::MoveDownButton, &QuorlaneCorvane::OnMoveDownButton},
     {&wxEVT_BUTTON, FrameId::ExitButton, &QuorlaneCorvane::OnExit},
     {&wxEVT_BUTTON, FrameId::HelpButton, &QuorlaneCorvane::OnHelpContents},
+    {&wxEVT_BUTTON, FrameId::SurfaceButton, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_BUTTON, FrameId::RectangleButton, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_BUTTON, FrameId::CircleButton, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_MENU, FrameId::PopupEdit, &QuorlaneCorvane::OnPopupEdit},
     {&wxEVT_MENU, FrameId::PopupDelete, &QuorlaneCorvane::OnPopupDelete},
     {&wxEVT_MENU, FrameId::PopupMoveUp, &QuorlaneCorvane::OnPopupMoveUp},

@@ -3,7 +3,10 @@
 #include "app/NewJob.h"
 #include "app/QuorlaneCorvane.h"
 #include "common/MessageBox.h"
+#include "operations/opCircle.h"
 #include "operations/opJobSettings.h"
+#include "operations/opRectangle.h"
+#include "operations/opSurface.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
 
@@ -42,6 +45,14 @@ int EditJobSettings(QuorlaneCorvane& frame, void* record)
 // The operation types that have a dialog; the others join as their dialogs are built.
 const EditDialogRow kEditDialogs[] = {
     {opJobSettings::kType, EditJobSettings},
+    {opCircle::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunCutCircleDialog(static_cast<CircleParams*>(record)); }},
+    {opRectangle::kType,
+     [](QuorlaneCorvane& frame, void* record) {
+         return frame.RunCutRectangleDialog(static_cast<RectangleParams*>(record));
+     }},
+    {opSurface::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunSurfaceDDialog(static_cast<SurfaceParams*>(record)); }},
 };
 
 EditDialog FindEditDialog(int type)

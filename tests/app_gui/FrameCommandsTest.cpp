@@ -126,8 +126,9 @@ TEST_F(FrameCommands, TheRowMenuOffersWhatTheRowAllows)
     OpenFiveRowJob();
     using Ids = std::vector<int>;
     const Ids rowCommands = {FrameId::PopupDelete, FrameId::PopupCopy, FrameId::PopupEnable};
-    auto with = [&](Ids tail) {
-        Ids ids = rowCommands;
+    auto with = [&](Ids head, Ids tail) {
+        Ids ids = head;
+        ids.insert(ids.end(), rowCommands.begin(), rowCommands.end());
         ids.insert(ids.end(), tail.begin(), tail.end());
         return ids;
     };
@@ -135,11 +136,11 @@ TEST_F(FrameCommands, TheRowMenuOffersWhatTheRowAllows)
         int row;
         Ids items;
     } cases[] = {
-        {0, {FrameId::PopupEdit}},  // only the job settings have their dialog yet
-        {1, rowCommands},
-        {2, with({wxID_SEPARATOR, FrameId::PopupMoveDown})},
-        {3, with({wxID_SEPARATOR, FrameId::PopupMoveUp, FrameId::PopupMoveDown})},
-        {4, with({wxID_SEPARATOR, FrameId::PopupMoveUp})},
+        {0, {FrameId::PopupEdit}},
+        {1, rowCommands},  // the tool has no dialog yet
+        {2, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveDown})},
+        {3, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveUp, FrameId::PopupMoveDown})},
+        {4, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveUp})},
     };
     for (const auto& c : cases) {
         const std::unique_ptr<wxMenu> menu = frame->CreateListMenu(c.row);
@@ -341,7 +342,7 @@ TEST_F(FrameCommands, EditingTheJobSettingsRowRewritesTheWholeJob)
     EXPECT_NE(after.find("Z2.0000"), std::string::npos);
 
     // A row without a dialog yet is refused without one.
-    EXPECT_EQ(frame->EditOp(2), QuorlaneCorvane::kNoDialog);
+    EXPECT_EQ(frame->EditOp(1), QuorlaneCorvane::kNoDialog);
     EXPECT_EQ(frame->EditOp(9), JobList::kNoRow);
 }
 

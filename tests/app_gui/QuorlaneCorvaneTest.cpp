@@ -59,14 +59,16 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(button, nullptr) << label;
         EXPECT_EQ(button->GetLabel(), label);
         // Buttons whose commands are still to come stand disabled in their places.
-        const bool later = frame->operationButtons.count(id) || id == FrameId::ToolChangeButton ||
-                           id == FrameId::PostButton;
-        EXPECT_EQ(button->IsEnabled(), !later) << label;
+        EXPECT_EQ(button->IsEnabled(), QuorlaneCorvane::HasCommand(id)) << label;
         if (id != FrameId::PostButton) {
             EXPECT_TRUE(client.Contains(button->GetRect())) << label;
         }
     }
     EXPECT_EQ(frame->operationButtons.size(), 18u);
+    for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton})
+        EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
+    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton, FrameId::PostButton})
+        EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
     // With the post button shown too, no two controls of the job column overlap.
@@ -93,13 +95,15 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
 
     // The menus hold the commands there are so far; the operation menus come with their dialogs.
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 3u);
-    const char* titles[] = {"File", "Config", "Help"};
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    const char* titles[] = {"File", "2D Milling", "Config", "Help"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
     const std::pair<int, const char*> items[] = {
         {FrameId::MenuNewJob, "New Job"},         {FrameId::MenuOpenJob, "Open Job"},
         {FrameId::MenuSaveJob, "Save Job"},       {FrameId::MenuSaveJobAs, "SaveAs"},
-        {wxID_EXIT, "Exit"},                      {FrameId::MenuMaterials, "Materials"},
+        {wxID_EXIT, "Exit"},                      {FrameId::MenuSurface, "Surface"},
+        {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
+        {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/radiobox.h>
+#include <wx/slider.h>
 
 namespace {
 
@@ -44,4 +46,22 @@ void Press(wxDialog& dialog, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+void Choose(wxRadioBox* radio, int choice)
+{
+    radio->SetSelection(choice);
+    wxCommandEvent event(wxEVT_RADIOBOX, radio->GetId());
+    event.SetInt(choice);
+    event.SetEventObject(radio);
+    radio->GetEventHandler()->ProcessEvent(event);
+}
+
+void Slide(wxSlider* slider, int position)
+{
+    slider->SetValue(position);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetInt(position);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
 }

@@ -3,6 +3,9 @@
 // test's actions run inside it and buttons pressed as a user would.
 #include <wx/dialog.h>
 
+class wxRadioBox;
+class wxSlider;
+
 #include <functional>
 
 // What a run returns when the actions left the dialog open.
@@ -19,3 +22,7 @@ void WhenModalOpens(const std::function<void(wxDialog&)>& actions);
 
 // Presses the dialog's button with that id.
 void Press(wxDialog& dialog, int id);
+
+// Chooses a radio button, or moves a slider, as the user does: its event included.
+void Choose(wxRadioBox* radio, int choice);
+void Slide(wxSlider* slider, int position);

@@ -1,0 +1,28 @@
+#include "dialogs/shapes/FieldText.h"
+
+#include "common/Numbers.h"
+
+#include <cmath>
+
+namespace FieldText {
+
+std::string Number(double value)
+{
+    return Numbers::Fixed(value, 4);
+}
+
+bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message)
+{
+    if (Numbers::ParseWholeDouble(text, value)) return true;
+    message = std::string(label) + " must be a number";
+    return false;
+}
+
+int StepOverPosition(double stepOver)
+{
+    if (!(stepOver >= kStepOverMin)) return kStepOverMin;  // NaN as well
+    if (stepOver >= kStepOverMax) return kStepOverMax;
+    return static_cast<int>(stepOver);
+}
+
+}  // namespace FieldText

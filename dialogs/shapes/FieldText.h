@@ -1,0 +1,22 @@
+#pragma once
+// The texts of a dialog's fields: numbers shown with four decimals and read back as one whole
+// number with a point, whatever the user's locale; the step-over slider's position.
+#include <string>
+#include <string_view>
+
+namespace FieldText {
+
+// "%.4f" with a point.
+std::string Number(double value);
+
+// The whole text as one finite number (blanks around it allowed). Otherwise the message names
+// the field ("Z Step must be a number") and value is untouched.
+bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message);
+
+// The step-over slider's range, in percent.
+inline constexpr int kStepOverMin = 1;
+inline constexpr int kStepOverMax = 99;
+// A stored step-over as the slider shows it: truncated to a whole number and held in the range.
+int StepOverPosition(double stepOver);
+
+}  // namespace FieldText

@@ -1,0 +1,224 @@
+#include "dialogs/shapes/OperationDialog.h"
+
+#include "common/MessageBox.h"
+#include "common/Numbers.h"
+#include "dialogs/shapes/DialogPictures.h"
+#include "dialogs/shapes/FieldText.h"
+#include "dialogs/shapes/ShapeSketches.h"
+#include "dialogs/shapes/SketchPainter.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int kBorder = 5;
+constexpr int kFieldWidth = 70;
+}  // namespace
+
+bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                   const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, title, pos, size, style, "dialog")) return false;
+    BuildControls();
+    Bind(wxEVT_BUTTON, &OperationDialog::OnOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &OperationDialog::OnHelp, this, wxID_HELP);
+    if (previewPanel) previewPanel->Bind(wxEVT_PAINT, &OperationDialog::OnPreviewPaint, this);
+    SetIcon(DialogPictures::FindIcon("CORVANE_ICON_V2-32.xpm"));
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre();
+    return true;
+}
+
+void OperationDialog::SetColumns(wxSizer* left, wxSizer* right, bool centreRight)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->Add(right, 0, (centreRight ? wxALIGN_CENTER_VERTICAL : wxALIGN_BOTTOM) | wxALL, kBorder);
+    top->Add(row, 0, wxALL, kBorder);
+    SetSizer(top);
+}
+
+wxPanel* OperationDialog::CreatePreview(int id)
+{
+    previewPanel = new wxPanel(this, id, wxDefaultPosition, wxSize(Sketch::kPanelSize, Sketch::kPanelSize),
+                               wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    previewPanel->SetBackgroundColour(*wxWHITE);
+    return previewPanel;
+}
+
+wxStaticText* OperationDialog::CreateUnitLabel()
+{
+    unitLabel = CreateBoldText("Unit Label");
+    return unitLabel;
+}
+
+wxStaticText* OperationDialog::CreateBoldText(const wxString& text)
+{
+    wxStaticText* label = CreateText(text);
+    label->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
+    return label;
+}
+
+wxStaticText* OperationDialog::CreateText(const wxString& text)
+{
+    return new wxStaticText(this, wxID_STATIC, text);
+}
+
+wxFlexGridSizer* OperationDialog::CreateFieldGrid()
+{
+    return new wxFlexGridSizer(4, 0, 0);
+}
+
+wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label)
+{
+    sizer->Add(CreateText(label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* field = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1));
+    sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    labels.emplace_back(field, label);
+    return field;
+}
+
+wxRadioBox* OperationDialog::CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices)
+{
+    return new wxRadioBox(this, id, caption, wxDefaultPosition, wxDefaultSize, static_cast<int>(choices.size()),
+                          choices.data(), 1, wxRA_SPECIFY_ROWS);
+}
+
+wxSlider* OperationDialog::AddStepOverSlider(wxSizer* column, int id, const wxString& label)
+{
+    column->Add(CreateText(label), 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP, kBorder);
+    auto* slider = new wxSlider(this, id, 50, FieldText::kStepOverMin, FieldText::kStepOverMax, wxDefaultPosition,
+                                wxSize(200, -1), wxSL_HORIZONTAL | wxSL_LABELS | wxSL_TOP | wxSL_SELRANGE);
+    column->Add(slider, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return slider;
+}
+
+wxWindow* OperationDialog::CreatePicture()
+{
+    return new wxStaticBitmap(this, wxID_STATIC, DialogPictures::FindBitmap("Bitmaps/MILLMEASURE.xpm"),
+                              wxDefaultPosition, wxSize(Sketch::kPanelSize, Sketch::kPanelSize), wxSUNKEN_BORDER);
+}
+
+void OperationDialog::AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
+                                 wxWindow* besideZTop)
+{
+    auto* topRow = new wxBoxSizer(wxHORIZONTAL);
+    zTop = AddNumberField(topRow, 10041, "Z Top");
+    if (besideZTop) topRow->Add(besideZTop, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    column->Add(topRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    auto* depthRow = new wxBoxSizer(wxHORIZONTAL);
+    zDepth = AddNumberField(depthRow, 10042, "Z Depth");
+    zStep = AddNumberField(depthRow, 10043, "Z Step");
+    column->Add(depthRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+}
+
+wxSizer* OperationDialog::CreateButtons()
+{
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    buttons->Add(new wxButton(this, wxID_HELP, "&Help"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return buttons;
+}
+
+void OperationDialog::ShowUnits(const JobSetup* job)
+{
+    const bool metric = job && job->Units != 0;
+    unitLabel->SetLabel(metric ? "Current job is in METRIC units" : "Current job is in INCH units");
+}
+
+void OperationDialog::ShowNumber(wxTextCtrl* field, double value)
+{
+    field->ChangeValue(FieldText::Number(value));
+    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+}
+
+bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
+{
+    const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
+    const wxString label = named == labels.end() ? wxString("A value") : named->second;
+    std::string message;
+    if (FieldText::ReadNumber(field->GetValue().utf8_string(), label.utf8_string(), value, message)) return true;
+    ShowInvalid(message);
+    field->SetFocus();
+    return false;
+}
+
+double OperationDialog::SketchNumber(const wxTextCtrl* field)
+{
+    double value = 0;
+    Numbers::ParseDouble(field->GetValue().utf8_string(), value);
+    return value;
+}
+
+void OperationDialog::ShowChoice(wxRadioBox* radio, int choice)
+{
+    radio->SetSelection(choice >= 0 && choice < static_cast<int>(radio->GetCount()) ? choice : 0);
+}
+
+void OperationDialog::ShowInvalid(const std::string& message)
+{
+    MessageBox::Show(message, "Invalid Entry", wxOK);
+}
+
+void OperationDialog::Redraw()
+{
+    if (previewPanel) previewPanel->Refresh();
+}
+
+void OperationDialog::WatchChanges(wxWindow* control)
+{
+    control->Bind(wxEVT_TEXT, &OperationDialog::OnControlChanged, this);
+    control->Bind(wxEVT_RADIOBOX, &OperationDialog::OnControlChanged, this);
+    control->Bind(wxEVT_CHECKBOX, &OperationDialog::OnControlChanged, this);
+    control->Bind(wxEVT_SLIDER, &OperationDialog::OnControlChanged, this);
+}
+
+void OperationDialog::StepOverForPocketOnly(wxSlider* stepOver, wxRadioBox* cutType)
+{
+    pocketStepOver = stepOver;
+    pocketCutType = cutType;
+}
+
+void OperationDialog::ApplyEnabling()
+{
+    if (pocketStepOver && pocketCutType) pocketStepOver->Enable(pocketCutType->GetSelection() == ShapeSketches::kPocket);
+}
+
+// A change only alters what the dialog shows; the record is written by OK alone.
+void OperationDialog::OnControlChanged(wxCommandEvent& event)
+{
+    ApplyEnabling();
+    Redraw();
+    event.Skip();
+}
+
+// The values are checked here, not by the toolkit's validators, so that nothing is written
+// unless the whole record is accepted.
+void OperationDialog::OnOk(wxCommandEvent&)
+{
+    if (AcceptValues()) EndModal(wxID_OK);
+}
+
+void OperationDialog::OnHelp(wxCommandEvent&)
+{
+    if (help) help(helpTopic);
+}
+
+void OperationDialog::OnPreviewPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(previewPanel);
+    SketchPainter::Paint(BuildSketch(), dc);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The frame every operation dialog shares: the sketch panel, the unit label, the numeric fields
+// with their labels, the Z-levels picture and the "OK", "Cancel" and "&Help" buttons. The
+// caller creates the dialog without a parent, hands it its record, runs it modally and destroys
+// it. OK reads every field into a copy of the record and lets the operation check it; only a
+// copy that passes is written to the caller's record and ends the run with wxID_OK. Cancel and
+// the close box end it with wxID_CANCEL and write nothing.
+#include "dialogs/shapes/Sketch.h"
+#include "operations/JobSetup.h"
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxFlexGridSizer;
+class wxPanel;
+class wxRadioBox;
+class wxSizer;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+class OperationDialog : public wxDialog {
+public:
+    // Opens a topic of the application's help book.
+    using HelpHandler = std::function<void(const std::string& topic)>;
+
+    // The toolkit's default dialog style: caption, system menu and close box.
+    static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+
+    // Where the Help button sends the dialog's topic; without one the button does nothing.
+    void SetHelpHandler(HelpHandler handler) { help = std::move(handler); }
+    const char* HelpTopic() const { return helpTopic; }
+
+    // The sketch of what the controls show now.
+    virtual Sketch BuildSketch() const = 0;
+
+    wxPanel* previewPanel = nullptr;
+    wxStaticText* unitLabel = nullptr;
+
+protected:
+    explicit OperationDialog(const char* topic) : helpTopic(topic) {}
+
+    // Creates the window and its controls, sets the icon, fits the dialog to its controls and
+    // centres it.
+    bool CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                      const wxSize& size, long style);
+    virtual void BuildControls() = 0;
+    // Reads the fields, lets the operation check them and writes the record: false (after
+    // saying why) keeps the dialog open with nothing written.
+    virtual bool AcceptValues() = 0;
+
+    // Building blocks of BuildControls. The two columns side by side make the dialog's sizer;
+    // the right one sits at the bottom of the row unless centred.
+    void SetColumns(wxSizer* left, wxSizer* right, bool centreRight);
+    wxPanel* CreatePreview(int id);
+    wxStaticText* CreateUnitLabel();
+    wxStaticText* CreateBoldText(const wxString& text);
+    wxStaticText* CreateText(const wxString& text);
+    // The grid of label and field pairs, two pairs to a row.
+    wxFlexGridSizer* CreateFieldGrid();
+    // A label and its numeric field, added to the sizer; the label names the field in messages.
+    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label);
+    wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
+    // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
+    wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
+    wxWindow* CreatePicture();
+    // "Z Top" on its own row (with an extra control beside it), "Z Depth" and "Z Step" on the next.
+    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
+                    wxWindow* besideZTop = nullptr);
+    wxSizer* CreateButtons();
+
+    // The job's units in the unit label; values are taken as typed, in the job's units.
+    void ShowUnits(const JobSetup* job);
+    // Shows a number with four decimals and gives the field its numeric keystroke filter.
+    static void ShowNumber(wxTextCtrl* field, double value);
+    // The field's number, or (after an "Invalid Entry" box naming it and focusing it) false.
+    bool ReadNumber(wxTextCtrl* field, double& value) const;
+    // The leading number of a field for the sketch, 0 when it holds none.
+    static double SketchNumber(const wxTextCtrl* field);
+    // Selects the choice, or the first one for a number the radio box does not offer.
+    static void ShowChoice(wxRadioBox* radio, int choice);
+    static void ShowInvalid(const std::string& message);
+    // Draws the sketch again from the controls.
+    void Redraw();
+    // Redraws the sketch (and applies the enabling below) whenever the control changes.
+    void WatchChanges(wxWindow* control);
+    // The step-over counts only for a pocket: the slider is enabled while the cut type shows one.
+    void StepOverForPocketOnly(wxSlider* stepOver, wxRadioBox* cutType);
+    void ApplyEnabling();
+
+private:
+    void OnControlChanged(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnPreviewPaint(wxPaintEvent& event);
+
+    const char* helpTopic;
+    HelpHandler help;
+    wxSlider* pocketStepOver = nullptr;
+    wxRadioBox* pocketCutType = nullptr;
+    std::vector<std::pair<const wxTextCtrl*, wxString>> labels;
+};

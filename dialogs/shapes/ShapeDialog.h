@@ -1,0 +1,92 @@
+#pragma once
+// The part of an operation dialog that depends only on its operation class: the record, job
+// and tool it is handed, the fields bound to the record's numbers and texts, and the OK check by
+// a temporary operation built from the edited copy (which refuses, among others, a text that
+// the job file could not hold).
+#include "dialogs/shapes/FieldText.h"
+#include "dialogs/shapes/OperationDialog.h"
+#include "operations/ToolRecord.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+template <class Op>
+class ShapeDialog : public OperationDialog {
+public:
+    using Record = std::remove_reference_t<decltype(std::declval<Op&>().Params())>;
+
+    // Keeps the caller's record, job and tool (none owned; they outlive the dialog) and shows
+    // the record. A null record does nothing; a null job reads as an inch job with no heights.
+    void SetData(Record* r, const JobSetup* j, const ToolRecord* t)
+    {
+        if (!r) return;
+        record = r;
+        job = j;
+        tool = t;
+        for (const auto& [field, member] : numbers) ShowNumber(field, r->*member);
+        for (const auto& [field, member] : texts) field->ChangeValue(wxString::FromUTF8(r->*member));
+        for (const auto& [radio, member] : choices) ShowChoice(radio, r->*member);
+        for (const auto& [check, member] : flags) check->SetValue(r->*member);
+        for (const auto& [slider, member] : stepOvers) slider->SetValue(FieldText::StepOverPosition(r->*member));
+        ApplyEnabling();
+        ShowUnits(j);
+        Redraw();
+    }
+
+protected:
+    using OperationDialog::OperationDialog;
+
+    // Each control shows and edits one value of the record; a change redraws the sketch.
+    wxTextCtrl* BindNumber(wxTextCtrl* field, double Record::*member) { return Watched(numbers, field, member); }
+    // A text, taken as typed.
+    wxTextCtrl* BindText(wxTextCtrl* field, std::string Record::*member) { return Watched(texts, field, member); }
+    wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member) { return Watched(choices, radio, member); }
+    wxCheckBox* BindFlag(wxCheckBox* check, bool Record::*member) { return Watched(flags, check, member); }
+    // A step-over in percent, shown as a whole number of the slider's range.
+    wxSlider* BindStepOver(wxSlider* slider, double Record::*member) { return Watched(stepOvers, slider, member); }
+
+    bool AcceptValues() override
+    {
+        if (!record) return false;
+        Record edited = *record;
+        for (const auto& [field, member] : numbers)
+            if (!ReadNumber(field, edited.*member)) return false;
+        for (const auto& [field, member] : texts) edited.*member = field->GetValue().utf8_string();
+        for (const auto& [radio, member] : choices) edited.*member = radio->GetSelection();
+        for (const auto& [check, member] : flags) edited.*member = check->GetValue();
+        for (const auto& [slider, member] : stepOvers) edited.*member = slider->GetValue();
+        const std::string message = Op(edited).Validate(job ? *job : JobSetup{}, tool);
+        if (!message.empty()) {
+            ShowInvalid(message);
+            return false;
+        }
+        *record = edited;
+        return true;
+    }
+
+    Record* record = nullptr;
+    const JobSetup* job = nullptr;
+    const ToolRecord* tool = nullptr;
+
+private:
+    template <class Control, class Member>
+    Control* Watched(std::vector<std::pair<Control*, Member>>& bound, Control* control, Member member)
+    {
+        bound.emplace_back(control, member);
+        WatchChanges(control);
+        return control;
+    }
+
+    std::vector<std::pair<wxTextCtrl*, double Record::*>> numbers;
+    std::vector<std::pair<wxTextCtrl*, std::string Record::*>> texts;
+    std::vector<std::pair<wxRadioBox*, int Record::*>> choices;
+    std::vector<std::pair<wxCheckBox*, bool Record::*>> flags;
+    std::vector<std::pair<wxSlider*, double Record::*>> stepOvers;
+};

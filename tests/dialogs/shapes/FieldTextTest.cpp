@@ -1,0 +1,64 @@
+#include "dialogs/shapes/FieldText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+TEST(FieldText, ShowsNumbersWithFourDecimalsAndAPoint)
+{
+    EXPECT_EQ(FieldText::Number(1.5), "1.5000");
+    EXPECT_EQ(FieldText::Number(-0.03125), "-0.0312");
+    EXPECT_EQ(FieldText::Number(0), "0.0000");
+}
+
+TEST(FieldText, ReadsAWholeFiniteNumberAndRefusesEverythingElseNamingTheField)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5},     {" -2.25 ", true, -2.25}, {"+3", true, 3},      {"1e-3", true, 0.001},
+        {"", false, 0},         {"   ", false, 0},        {"12abc", false, 0},  {"1,5", false, 0},
+        {"inf", false, 0},      {"-inf", false, 0},       {"nan", false, 0},    {"1e999", false, 0},
+        {"abc", false, 0},      {"1.5.2", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = 7;
+        std::string message;
+        EXPECT_EQ(FieldText::ReadNumber(c.text, "Z Step", value, message), c.accepted) << '"' << c.text << '"';
+        if (c.accepted) {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(value, 7) << "a refused text leaves the value: " << c.text;
+            EXPECT_EQ(message, "Z Step must be a number") << c.text;
+        }
+    }
+}
+
+TEST(FieldText, ReadsAndShowsPointNumbersUnderACommaLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    double value = 0;
+    std::string message;
+    EXPECT_TRUE(FieldText::ReadNumber("2.5", "X", value, message));
+    EXPECT_EQ(value, 2.5);
+    EXPECT_FALSE(FieldText::ReadNumber("2,5", "X", value, message));
+    EXPECT_EQ(FieldText::Number(2.5), "2.5000");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(FieldText, ShowsAStepOverOnTheSliderTruncatedAndHeldInItsRange)
+{
+    const std::pair<double, int> cases[] = {{37.9, 37}, {50, 50}, {1, 1},      {99, 99},
+                                            {0, 1},     {-5, 1},  {150, 99},  {99.99, 99},
+                                            {1e300, 99}, {std::nan(""), 1}, {-INFINITY, 1}, {INFINITY, 99}};
+    for (const auto& [stepOver, position] : cases)
+        EXPECT_EQ(FieldText::StepOverPosition(stepOver), position) << stepOver;
+}

@@ -1,0 +1,55 @@
+#include "dialogs/shapes/ShapeSketches.h"
+#include "dialogs/shapes/SketchPainter.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include <limits>
+
+namespace {
+
+wxImage Painted(const Sketch& sketch)
+{
+    wxBitmap bitmap(Sketch::kPanelSize, Sketch::kPanelSize);
+    {
+        wxMemoryDC dc(bitmap);
+        SketchPainter::Paint(sketch, dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool IsColour(const wxImage& image, int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    return image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
+}
+
+}  // namespace
+
+TEST(SketchPainter, PaintsTheOutlineOnAClearedPanel)
+{
+    ShapeSketches::RectangleView view;
+    view.length = 40;
+    view.width = 20;
+    const wxImage image = Painted(ShapeSketches::Rectangle(view));
+    EXPECT_TRUE(IsColour(image, 5, 5, 255, 255, 255));      // cleared
+    // The bottom edge of the outline, at y 215 with a pen 2 pixels wide.
+    EXPECT_TRUE(IsColour(image, 100, 214, 0, 0, 0) || IsColour(image, 100, 215, 0, 0, 0));
+    EXPECT_TRUE(IsColour(image, 100, 120, 255, 255, 255));  // outlines only: the inside stays clear
+}
+
+TEST(SketchPainter, PaintsDegenerateSketchesWithoutComplaint)
+{
+    // A toolkit assertion would fail the test through the toolkit environment.
+    ShapeSketches::RectangleView view;
+    view.length = 1e-300;
+    view.width = 1e-310;
+    view.cornerRadius = std::numeric_limits<double>::max();
+    Painted(ShapeSketches::Rectangle(view));
+    view.length = 10;
+    view.width = -10;
+    view.cornerRadius = -3;
+    Painted(ShapeSketches::Rectangle(view));
+    Painted(ShapeSketches::Surface(std::numeric_limits<double>::max(), 1, 2));
+    Painted(ShapeSketches::Circle(-1, 9));
+}
