@@ -25,43 +25,45 @@ void PrintTo(const DecimalsCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The operation of a sound record after an edit.
+template <class Op, class Record>
+std::function<std::unique_ptr<Operation>()> Edited(Record record, void (*edit)(Record&))
+{
+    return [record, edit] {
+        Record p = record;
+        edit(p);
+        return std::make_unique<Op>(p);
+    };
+}
+
 // An inside circle of diameter 1 at the origin, 0.5 deep in passes of 0.25.
-std::function<std::unique_ptr<Operation>()> Circle(void (*edit)(CircleParams&))
+auto Circle(void (*edit)(CircleParams&))
 {
-    return [edit] {
-        CircleParams p;
-        p.Dia = 1;
-        p.Zdepth = -0.5;
-        p.Zstep = 0.25;
-        p.StepOver = 50;
-        edit(p);
-        return std::make_unique<opCircle>(p);
-    };
+    CircleParams p;
+    p.Dia = 1;
+    p.Zdepth = -0.5;
+    p.Zstep = 0.25;
+    p.StepOver = 50;
+    return Edited<opCircle>(p, edit);
 }
 
-std::function<std::unique_ptr<Operation>()> Rectangle(void (*edit)(RectangleParams&))
+auto Rectangle(void (*edit)(RectangleParams&))
 {
-    return [edit] {
-        RectangleParams p;
-        p.Length = 3;
-        p.Width = 2;
-        p.InOut = 1;
-        p.Zdepth = -0.5;
-        p.Zstep = 0.25;
-        edit(p);
-        return std::make_unique<opRectangle>(p);
-    };
+    RectangleParams p;
+    p.Length = 3;
+    p.Width = 2;
+    p.InOut = 1;
+    p.Zdepth = -0.5;
+    p.Zstep = 0.25;
+    return Edited<opRectangle>(p, edit);
 }
 
-std::function<std::unique_ptr<Operation>()> HoleList(void (*edit)(HoleListParams&))
+auto HoleList(void (*edit)(HoleListParams&))
 {
-    return [edit] {
-        HoleListParams p;
-        p.Depth = -0.5;
-        p.Holes[0] = {1, 1, true};
-        edit(p);
-        return std::make_unique<opHoleList>(p);
-    };
+    HoleListParams p;
+    p.Depth = -0.5;
+    p.Holes[0] = {1, 1, true};
+    return Edited<opHoleList>(p, edit);
 }
 
 class SavedDecimals : public testing::TestWithParam<DecimalsCase> {
