@@ -63,7 +63,8 @@ protected:
 inline constexpr std::string_view kBarInTextMessage = "Text fields cannot contain the character |";
 
 // The shared part of every operation class: Derived has `static constexpr int kType` and a
-// record with `JobLineFields(record, visitor)` listing the job-file values in order.
+// record with `JobLineFields(record, visitor)` calling visitor(name, field) for each job-file
+// value in order (see JobLine.h).
 template <class Derived, class Record>
 class OperationOf : public Operation {
 public:
