@@ -45,15 +45,22 @@ std::vector<std::unique_ptr<Operation>> MakeJob(int copies)
     return job;
 }
 
-void BM_GenerateJob(benchmark::State& state)
+// The tool current before the job's first tool change.
+ToolRecord FirstTool()
 {
-    auto job = MakeJob(static_cast<int>(state.range(0)));
-    JobSetup settings = *static_cast<JobSetup*>(job.front()->GetData());
     ToolRecord tool;
     tool.ToolDia = 0.25;
     tool.Feed = 20;
     tool.Plunge = 5;
     tool.RampAngle = 10;
+    return tool;
+}
+
+void BM_GenerateJob(benchmark::State& state)
+{
+    auto job = MakeJob(static_cast<int>(state.range(0)));
+    JobSetup settings = *static_cast<JobSetup*>(job.front()->GetData());
+    ToolRecord tool = FirstTool();
     for (auto _ : state) {
         size_t bytes = 0;
         for (auto& op : job) {
@@ -66,6 +73,22 @@ void BM_GenerateJob(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(job.size()));
 }
 BENCHMARK(BM_GenerateJob)->Arg(100)->Arg(1000);
+
+// Validating the same job: every operation's checks, the four-decimals check and its trial run,
+// which generates the operation without keeping its text.
+void BM_ValidateJob(benchmark::State& state)
+{
+    auto job = MakeJob(static_cast<int>(state.range(0)));
+    const JobSetup settings = *static_cast<JobSetup*>(job.front()->GetData());
+    const ToolRecord tool = FirstTool();
+    for (auto _ : state) {
+        size_t refused = 0;
+        for (auto& op : job) refused += !op->Validate(settings, &tool).empty();
+        benchmark::DoNotOptimize(refused);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(job.size()));
+}
+BENCHMARK(BM_ValidateJob)->Arg(100);
 
 // The writer's hot path: rotated feed moves and arcs, as a rotated pocket writes them.
 void BM_WriterRotatedMoves(benchmark::State& state)

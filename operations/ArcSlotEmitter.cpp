@@ -2,6 +2,7 @@
 #include "operations/CutPasses.h"
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/Limits.h"
 #include "operations/opSlotArc.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@ bool GCodeWriter::EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolR
 {
     double count = 0;
     const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
     p.Zstep = step;
     if (job.UseGcodeComments) {
         AppendLine("(***Arc Slot***)");
@@ -23,6 +25,7 @@ bool GCodeWriter::EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolR
     const double room = (p.SlotWidth - t) / 2;
     // A slot without radius has no direction towards its centre to widen along.
     const SlotRings rings = p.Radius != 0 ? RingsFor(room, t) : SlotRings{};
+    if (!WithinLimit(rings.count, kMaxRings, kTooManyRings)) return false;
 
     const double cx = p.Xcen, cy = p.Ycen;
     const double a1 = DegToRad(p.StAngle), a2 = DegToRad(p.StAngle + p.ArcAngle);
@@ -33,7 +36,7 @@ bool GCodeWriter::EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolR
     const double u2x = (cx - p2x) / p.Radius, u2y = (cy - p2y) / p.Radius;
 
     double floor = p.Ztop;
-    for (double i = 1; i <= count; ++i) {
+    for (double i = 1; i <= count && !Stopped(); ++i) {
         ApproachPass(*this, p1x, p1y, floor, job, tool);
         const double z = PassZ(p.Ztop, p.Zdepth, i, step);
         floor = z;

@@ -6,6 +6,7 @@
 #include "operations/CutPasses.h"
 #include "operations/EmitterLines.h"
 #include "operations/GCodeWriter.h"
+#include "operations/Limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +46,8 @@ public:
             return;
         }
         HalfCircle(x + h);
-        // Rings without width would never reach the boundary.
-        const double n = s > 0 ? std::trunc(dia / 2 / s) : 0;
-        for (double k = 1; k <= n; ++k) {
+        const double n = Count();
+        for (double k = 1; k <= n && !w.Stopped(); ++k) {
             const double a = k * s;
             if (a >= rmax) return LastArc(x - a, true);
             HalfCircle(x - a);
@@ -56,6 +56,9 @@ public:
             HalfCircle(x + b);
         }
     }
+
+    // Rings without width would never reach the boundary.
+    double Count() const { return s > 0 ? std::trunc(dia / 2 / s) : 0; }
 
 private:
     void HalfCircle(double toX) { w.ArcMoveRadius(code, toX, y, U, std::fabs(toX - w.curX) / 2); }
@@ -97,6 +100,7 @@ bool GCodeWriter::EmitCutCircle(CircleParams& rec, const JobSetup& job, const To
     const double pitch = rec.Zstep;
     double count = 0;
     const double step = CalcZPasses(rec.Ztop, rec.Zdepth, rec.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
     rec.Zstep = step;
     static const char* const kSides[] = {"(Inside)", "(Outside)", "(Groove)"};
     const bool knownSide = rec.InOut >= 0 && rec.InOut <= 2;
@@ -121,7 +125,7 @@ bool GCodeWriter::EmitCutCircle(CircleParams& rec, const JobSetup& job, const To
     LinearMove(0, x + r, y, U);
 
     double dx = 0, dy = 0;
-    for (double i = 1; i <= count; ++i) {
+    for (double i = 1; i <= count && !Stopped(); ++i) {
         const double z = rec.SpiralStep ? rec.Zdepth : PassZ(rec.Ztop, rec.Zdepth, i, step);
         SetFeed(tool.Plunge);
         HelixDown(HelixEntry{x, y, rec.Direction == 0, z, 2 * r}, job, tool, r, rec.SpiralStep ? pitch : 0);
@@ -148,6 +152,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
 {
     double count = 0;
     const double step = CalcZPasses(rec.Ztop, rec.Zdepth, rec.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
     rec.Zstep = step;
     if (job.UseGcodeComments) {
         AppendLine("(***Circlular Pocket***)");
@@ -159,10 +164,11 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
     const double t = tool.ToolDia, x = rec.Xorign, y = rec.Yorign;
     const double rmax = (rec.Dia - t) / 2;  // farthest the tool centre may go from the centre
     PocketRings rings(*this, rec, rmax, rec.StepOver * t / 100);
+    if (!WithinLimit(rings.Count(), kMaxRings, kTooManyRings)) return false;
 
     LinearMove(0, U, U, job.Rapid);
     double floor = rec.Ztop;
-    for (double i = 1; i <= count; ++i) {
+    for (double i = 1; i <= count && !Stopped(); ++i) {
         LinearMove(0, x, y, U);
         LinearMove(0, U, U, floor + job.Clear);
         SetFeed(tool.Plunge);

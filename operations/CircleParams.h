@@ -15,8 +15,9 @@ struct CircleParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Dia), v(r.Direction), v(r.InOut), v(r.Ztop), v(r.Zdepth), v(r.Zstep),
-            v(r.SpiralStep), v(r.StepOver);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Dia", r.Dia), v("Direction", r.Direction),
+            v("InOut", r.InOut), v("Ztop", r.Ztop), v("Zdepth", r.Zdepth), v("Zstep", r.Zstep),
+            v("SpiralStep", r.SpiralStep), v("StepOver", r.StepOver);
     }
 };
 
@@ -31,6 +32,7 @@ struct CirclePocketParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Dia), v(r.Direction), v(r.Ztop), v(r.Zdepth), v(r.Zstep), v(r.StepOver);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Dia", r.Dia), v("Direction", r.Direction), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("StepOver", r.StepOver);
     }
 };

@@ -72,7 +72,7 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
     };
 
     std::vector<std::string_view> missing;  // characters the font lacks, each once
-    for (size_t i = 0; i < p.Text.size();) {
+    for (size_t i = 0; i < p.Text.size() && !Stopped();) {
         const std::string_view character = std::string_view(p.Text).substr(i, Text::Utf8CharLength(p.Text, i));
         i += character.size();
         const int code = static_cast<signed char>(character[0]);
@@ -91,7 +91,7 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
             nextPoint(x, y);
             penDownAt(x, y);
             // A pen-up on any point, the first included, starts a new stroke at the next point.
-            while (!font.IsEndOfChar()) {
+            while (!font.IsEndOfChar() && !Stopped()) {
                 const bool newStroke = font.IsPenUp();
                 font.ClearPenUp();
                 nextPoint(x, y);
@@ -105,7 +105,8 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
     }
     LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
 
-    if (!missing.empty()) {
+    // A trial run (GCodeWriter::CountOnly) shows nothing.
+    if (!missing.empty() && KeepsText()) {
         std::string characters;
         for (std::string_view c : missing) characters += c;
         MessageBox::Show("Font does not contain " + Text::ToUtf8(characters), "Incomplete font", wxOK);

@@ -17,6 +17,7 @@ struct EngraveParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xstart), v(r.Ystart), v(r.Height), v(r.Text), v(r.Ztop), v(r.Zdepth), v(r.FontFile), v(r.RotAngle);
+        v("Xstart", r.Xstart), v("Ystart", r.Ystart), v("Height", r.Height), v("Text", r.Text), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("FontFile", r.FontFile), v("RotAngle", r.RotAngle);
     }
 };

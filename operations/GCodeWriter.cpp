@@ -1,6 +1,7 @@
 #include "operations/GCodeWriter.h"
 
 #include "common/Numbers.h"
+#include "operations/Limits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,8 @@ void GCodeWriter::Reset()
     rotCentreX = rotCentreY = rotAngle = UnknownValue;
     writtenMotion = -1;
     output.clear();
+    stopReason.clear();
+    lineCount = 0;
 }
 
 void GCodeWriter::SetPosition(double x, double y, double z)
@@ -76,8 +79,23 @@ void GCodeWriter::SetPosition(double x, double y, double z)
 
 void GCodeWriter::AppendLine(const std::string& text)
 {
+    if (Stopped()) return;
+    if (++lineCount > kMaxLines) return Stop(kTooManyLines);
+    if (!keepText) return;
     output += text;
     output += "\r\n";
+}
+
+void GCodeWriter::Stop(const std::string& reason)
+{
+    if (!Stopped()) stopReason = reason;
+}
+
+bool GCodeWriter::WithinLimit(double count, double limit, const char* reason)
+{
+    if (count <= limit) return true;
+    Stop(reason);
+    return false;
 }
 
 bool GCodeWriter::RotatePoint(double& x, double& y) const
@@ -105,6 +123,16 @@ bool GCodeWriter::RotateOffset(double& i, double& j) const
     return true;
 }
 
+bool GCodeWriter::AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) {
+            Stop(kNotFinite);
+            return false;
+        }
+    return true;
+}
+
 void GCodeWriter::AppendAxisWords(std::string& line, double x, double y, double z)
 {
     struct Axis {
@@ -123,9 +151,10 @@ void GCodeWriter::AppendAxisWords(std::string& line, double x, double y, double 
 
 bool GCodeWriter::LinearMove(int mode, double x, double y, double z)
 {
-    if (mode != 0 && mode != 1) return false;
+    if ((mode != 0 && mode != 1) || Stopped()) return false;
     SetPosition(x, y, z);
     RotatePoint(x, y);
+    if (!AllFinite({x, y, z, feed})) return false;
     // An axis given as UnknownValue stays where it is, so it matches the written position.
     if (x == writtenX && y == writtenY && (z == writtenZ || z == UnknownValue)) return false;
     std::string line;
@@ -144,10 +173,11 @@ bool GCodeWriter::LinearMove(int mode, double x, double y, double z)
 
 bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, double j)
 {
-    if ((code != 2 && code != 3) || (i == 0 && j == 0)) return false;
+    if ((code != 2 && code != 3) || (i == 0 && j == 0) || Stopped()) return false;
     SetPosition(x, y, z);
     RotatePoint(x, y);
     RotateOffset(i, j);
+    if (!AllFinite({x, y, z, i, j, feed})) return false;
     std::string line;
     if (code != writtenMotion) {
         line += "G" + FormatGCodeNumber(code);

@@ -5,6 +5,7 @@
 #include "operations/JobSetup.h"
 #include "operations/ToolRecord.h"
 
+#include <initializer_list>
 #include <string>
 
 struct EngraveParams;
@@ -71,7 +72,21 @@ public:
     void Reset();
     void SetPosition(double x, double y, double z);
     void SetFeed(double f) { feed = f; }
+    // Ignored once stopped; the line past kMaxLines stops the writer instead.
     void AppendLine(const std::string& text);
+
+    // Stops the writer for good (until Reset): nothing more is written, and the operation
+    // drops what was written. Emitters stop at a limit of Limits.h, moves at a number that is
+    // not finite; validation reports the reason.
+    void Stop(const std::string& reason);
+    bool Stopped() const { return !stopReason.empty(); }
+    const std::string& StopReason() const { return stopReason; }
+    // Stops with reason unless count is at most limit; NaN is not. A count below 0 makes
+    // nothing and is within.
+    bool WithinLimit(double count, double limit, const char* reason);
+    // Lines are counted but not kept: a trial run that only asks whether the writer stops.
+    void CountOnly() { keepText = false; }
+    bool KeepsText() const { return keepText; }
 
     bool RotatePoint(double& x, double& y) const;
     bool RotateOffset(double& i, double& j) const;
@@ -118,6 +133,12 @@ public:
     bool EmitThreadMill(const ThreadMillParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
+    std::string stopReason;
+    long long lineCount = 0;
+    bool keepText = true;
+
     void AppendAxisWords(std::string& line, double x, double y, double z);
+    // False, and stopped, when one of the values is not finite.
+    bool AllFinite(std::initializer_list<double> values);
     void PlungeStraight(double z) { LinearMove(1, UnknownValue, UnknownValue, z); }
 };

@@ -1,6 +1,7 @@
 // The entry moves with which the emitters reach cutting depth.
 #include "operations/DepthPasses.h"
 #include "operations/GCodeWriter.h"
+#include "operations/Limits.h"
 
 #include <cmath>
 
@@ -61,6 +62,7 @@ bool GCodeWriter::RampAlongArc(ArcRamp& a, const JobSetup&, const ToolRecord& to
         PlungeStraight(a.TargetZ);
         return true;
     }
+    if (!WithinLimit(n, kMaxTurns, kTooManyRampTurns)) return false;
     const int out = a.Clockwise ? 2 : 3, back = a.Clockwise ? 3 : 2;
     auto outLeg = [&](double z) { ArcMove(out, a.EndX, a.EndY, z, cx - a.StartX, cy - a.StartY); };
     auto backLeg = [&](double z) { ArcMove(back, a.StartX, a.StartY, z, cx - a.EndX, cy - a.EndY); };
@@ -132,6 +134,7 @@ bool GCodeWriter::HelixDown(const HelixEntry& h, const JobSetup&, const ToolReco
         SetFeed(tool.Feed);
         return true;
     }
+    if (!WithinLimit(n, kMaxTurns, kTooManyRampTurns)) return false;
     const double turns = (curZ - h.TargetZ) / drop;
     for (double k = 0; k < n; ++k)
         ArcMove(code, UnknownValue, UnknownValue, curZ - drop, h.CentreX - curX, h.CentreY - curY);
@@ -167,6 +170,7 @@ bool GCodeWriter::ZigZagRamp(LineRamp& l, const JobSetup&, const ToolRecord& too
         PlungeStraight(l.TargetZ);
         return true;
     }
+    if (!WithinLimit(n, kMaxTurns, kTooManyRampTurns)) return false;
     bool endedAtStart = false;
     for (double leg = 0; leg < n; ++leg) {
         endedAtStart = static_cast<long long>(leg) % 2 == 1;

@@ -1,9 +1,9 @@
 // The gear: for each tooth a number of cuts along X, each deeper in Y, then the blank is
 // turned to the next tooth. Z never moves.
 #include "operations/EmitterLines.h"
+#include "operations/Limits.h"
 #include "operations/opGear.h"
 
-#include <climits>
 #include <cmath>
 
 bool GCodeWriter::EmitGear(const GearParams& p, const JobSetup& job, const ToolRecord& tool)
@@ -11,7 +11,8 @@ bool GCodeWriter::EmitGear(const GearParams& p, const JobSetup& job, const ToolR
     // A depth that the cut divides exactly still gets one cut more than the quotient.
     const double cuts = std::trunc(std::fabs(p.Depth) / p.Cut + 1);
     // A cut of 0 or below (refused by validation) would give no count or a non-finite step.
-    if (!(cuts >= 1 && cuts <= INT_MAX)) return false;
+    if (!(cuts >= 1) || !WithinLimit(cuts, kMaxPasses, kTooManyPasses)) return false;
+    if (!WithinLimit(p.NumTeeth, kMaxTeeth, kTooManyTeeth)) return false;
     const int n = static_cast<int>(cuts);
     const double d = p.Depth / n;
     const double alpha = 360.0 / p.NumTeeth;
@@ -30,8 +31,8 @@ bool GCodeWriter::EmitGear(const GearParams& p, const JobSetup& job, const ToolR
     LinearMove(0, p.Xstart, retract, UnknownValue);
     SetFeed(tool.Feed);
     AppendLine(AxisHomeLine());
-    for (int tooth = 1; tooth <= p.NumTeeth; ++tooth) {
-        for (int i = 1; i <= n; ++i) {
+    for (int tooth = 1; tooth <= p.NumTeeth && !Stopped(); ++tooth) {
+        for (int i = 1; i <= n && !Stopped(); ++i) {
             LinearMove(1, UnknownValue, i * yStep, UnknownValue);
             LinearMove(1, p.Xend, UnknownValue, UnknownValue);
             LinearMove(0, UnknownValue, retract, UnknownValue);

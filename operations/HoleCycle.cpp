@@ -57,7 +57,7 @@ void WriteDrilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pa
 template <class Record, class Emit>
 void MillEachHole(GCodeWriter& w, Record rec, const HolePattern& pattern, Emit emit)
 {
-    for (size_t k = 0; k < pattern.holes.size(); ++k) {
+    for (size_t k = 0; k < pattern.holes.size() && !w.Stopped(); ++k) {
         rec.Xorign = pattern.holes[k].X;
         rec.Yorign = pattern.holes[k].Y;
         emit(rec);

@@ -29,8 +29,8 @@ struct HoleCircleParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xcen), v(r.Ycen), v(r.Num), v(r.Dia), v(r.StAng), v(r.Depth), v(r.Peck), v(r.Type), v(r.HoleDia),
-            v(r.Ztop);
+        v("Xcen", r.Xcen), v("Ycen", r.Ycen), v("Num", r.Num), v("Dia", r.Dia), v("StAng", r.StAng),
+            v("Depth", r.Depth), v("Peck", r.Peck), v("Type", r.Type), v("HoleDia", r.HoleDia), v("Ztop", r.Ztop);
     }
 };
 
@@ -47,8 +47,8 @@ struct HoleLineParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xstart), v(r.Ystart), v(r.Num), v(r.Inc), v(r.Angle), v(r.Depth), v(r.Peck), v(r.Type), v(r.HoleDia),
-            v(r.Ztop);
+        v("Xstart", r.Xstart), v("Ystart", r.Ystart), v("Num", r.Num), v("Inc", r.Inc), v("Angle", r.Angle),
+            v("Depth", r.Depth), v("Peck", r.Peck), v("Type", r.Type), v("HoleDia", r.HoleDia), v("Ztop", r.Ztop);
     }
 };
 
@@ -71,9 +71,19 @@ struct HoleListParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Depth), v(r.Peck), v(r.Type), v(r.HoleDia);
-        for (auto& e : r.Holes) v(e.Used), v(e.X), v(e.Y);
-        v(r.Ztop);
+        v("Depth", r.Depth), v("Peck", r.Peck), v("Type", r.Type), v("HoleDia", r.HoleDia);
+        for (auto& e : r.Holes) v("Used", e.Used), v("X", e.X), v("Y", e.Y);
+        v("Ztop", r.Ztop);
+    }
+
+    // What validation looks at: the entries that hold a hole, whatever the others keep.
+    template <class Self, class Visitor>
+    static void CheckedFields(Self& r, Visitor&& v)
+    {
+        v("Depth", r.Depth), v("Peck", r.Peck), v("Type", r.Type), v("HoleDia", r.HoleDia);
+        for (auto& e : r.Holes)
+            if (e.Used) v("X", e.X), v("Y", e.Y);
+        v("Ztop", r.Ztop);
     }
 };
 
@@ -94,7 +104,9 @@ struct HoleRectangleParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xstart), v(r.Ystart), v(r.Length), v(r.Width), v(r.NumLength), v(r.NumWidth), v(r.Orign), v(r.Pattern),
-            v(r.Depth), v(r.Peck), v(r.Type), v(r.HoleDia), v(r.Ztop), v(r.RotAngle);
+        v("Xstart", r.Xstart), v("Ystart", r.Ystart), v("Length", r.Length), v("Width", r.Width),
+            v("NumLength", r.NumLength), v("NumWidth", r.NumWidth), v("Orign", r.Orign), v("Pattern", r.Pattern),
+            v("Depth", r.Depth), v("Peck", r.Peck), v("Type", r.Type), v("HoleDia", r.HoleDia), v("Ztop", r.Ztop),
+            v("RotAngle", r.RotAngle);
     }
 };

@@ -1,5 +1,7 @@
 #include "operations/HolePattern.h"
 
+#include "operations/Limits.h"
+
 #include <cmath>
 
 namespace {
@@ -8,10 +10,6 @@ namespace {
 constexpr double kTurn = 6.2831852;
 constexpr double kHalfTurn = 3.1415926;
 
-// More holes than any sane pattern: the limit keeps a mistyped count from filling memory.
-constexpr long long kMaxHoles = 100000;
-// Coordinates beyond this are typing errors; keeping below it keeps every sum and turn finite.
-constexpr double kMaxCoordinate = 1e9;
 
 struct Box {
     double left = 0, right = 0, bottom = 0, top = 0;
@@ -38,13 +36,13 @@ long long HoleCount(const HoleRectangleParams& p) { return static_cast<long long
 
 bool InRange(double v)
 {
-    return std::fabs(v) <= kMaxCoordinate;  // false for NaN too
+    return std::fabs(v) <= kMaxMagnitude;  // false for NaN too
 }
 
 template <class Params>
 std::string CheckBounds(const Params& p)
 {
-    if (HoleCount(p) > kMaxHoles) return "Too many holes";
+    if (HoleCount(p) > kMaxHoles) return kTooManyHoles;
     bool sound = InRange(p.Depth) && InRange(p.Peck) && InRange(p.HoleDia) && InRange(p.Ztop);
     for (const HolePoint& h : VisitingOrder(p).holes) sound = sound && InRange(h.X) && InRange(h.Y);
     return sound ? std::string() : "Hole positions out of range";
@@ -55,6 +53,7 @@ std::string CheckBounds(const Params& p)
 HolePattern VisitingOrder(const HoleCircleParams& p)
 {
     HolePattern out;
+    if (HoleCount(p) > kMaxHoles) return out;
     const double step = kTurn / p.Num;
     const double a0 = p.StAng * kHalfTurn / 180;
     const double r = p.Dia * 0.5;
@@ -68,6 +67,7 @@ HolePattern VisitingOrder(const HoleCircleParams& p)
 HolePattern VisitingOrder(const HoleLineParams& p)
 {
     HolePattern out;
+    if (HoleCount(p) > kMaxHoles) return out;
     for (int i = 0; i < p.Num; ++i)
         out.holes.push_back({std::cos(p.Angle) * p.Inc * i + p.Xstart, std::sin(p.Angle) * p.Inc * i + p.Ystart});
     return out;
@@ -86,6 +86,7 @@ HolePattern VisitingOrder(const HoleListParams& p)
 HolePattern VisitingOrder(const HoleRectangleParams& p)
 {
     HolePattern out;
+    if (HoleCount(p) > kMaxHoles) return out;
     const Box b = ArrayBox(p);
     const double dx = p.Length / (p.NumLength - 1), dy = p.Width / (p.NumWidth - 1);
     auto visit = [&](double x, double y) { out.holes.push_back({x, y}); };

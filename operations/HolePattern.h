@@ -17,6 +17,7 @@ struct HolePattern {
     std::vector<size_t> edgeEnds;
 };
 
+// A pattern of more than kMaxHoles holes (refused by validation) is empty.
 HolePattern VisitingOrder(const HoleCircleParams& p);
 HolePattern VisitingOrder(const HoleLineParams& p);
 HolePattern VisitingOrder(const HoleListParams& p);

@@ -19,59 +19,76 @@ std::string Operation::FormatBool(bool v)
     return v ? "1" : "0";
 }
 
+namespace {
+// Marks the next character as itself. Job files written before it existed never hold it (it
+// cannot be typed), so in them every '`' and '~' still reads as the line break it stood for.
+constexpr char kLiteral = '\x1b';
+}  // namespace
+
 std::string Operation::EscapeText(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\n') c = '`';
-        else if (c == '\r') c = '~';
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            out += '`';
+        } else if (c == '\r') {
+            out += '~';
+        } else {
+            if (c == '`' || c == '~' || c == kLiteral) out += kLiteral;
+            out += c;
+        }
     }
     return out;
 }
 
 std::string Operation::UnescapeText(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '`') c = '\n';
-        else if (c == '~') c = '\r';
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == kLiteral && i + 1 < text.size()) out += text[++i];
+        else if (c == '`') out += '\n';
+        else if (c == '~') out += '\r';
+        else out += c;
     }
     return out;
 }
 
 namespace JobLine {
 
-void Writer::operator()(int v)
+void Writer::operator()(std::string_view, int v)
 {
     Add(Operation::FormatInt(v));
 }
 
-void Writer::operator()(double v)
+void Writer::operator()(std::string_view, double v)
 {
     Add(Operation::FormatDouble(v));
 }
 
-void Writer::operator()(bool v)
+void Writer::operator()(std::string_view, bool v)
 {
     Add(Operation::FormatBool(v));
 }
 
-void Writer::operator()(const std::string& v)
+void Writer::operator()(std::string_view, const std::string& v)
 {
     Add(Operation::EscapeText(v));
 }
 
-void Reader::operator()(std::string& v)
+void Reader::operator()(std::string_view, std::string& v)
 {
     v = Operation::UnescapeText(Next());
 }
 
-void Writer::operator()(FixedText<const char> v)
+void Writer::operator()(std::string_view, FixedText<const char> v)
 {
     Add(Operation::EscapeText(v));
 }
 
-void Reader::operator()(FixedText<char> v)
+void Reader::operator()(std::string_view, FixedText<char> v)
 {
     const std::string text = Text::ToUtf8(Operation::UnescapeText(Next()));
     const std::string_view kept = Text::Utf8Prefix(text, v.size - 1);
@@ -90,17 +107,17 @@ std::string_view Reader::Next()
     return next < tokens.size() ? tokens[next++] : std::string_view();
 }
 
-void Reader::operator()(int& v)
+void Reader::operator()(std::string_view, int& v)
 {
     Numbers::ParseInt(Next(), v);
 }
 
-void Reader::operator()(double& v)
+void Reader::operator()(std::string_view, double& v)
 {
     Numbers::ParseDouble(Next(), v);
 }
 
-void Reader::operator()(bool& v)
+void Reader::operator()(std::string_view, bool& v)
 {
     long long n = 0;
     if (Numbers::ParseInt(Next(), n)) v = n > 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The job-file line of an operation: its tag, then one "|"-separated value per record field.
-// Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (line feed -> '`', CR -> '~').
+// Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (see Operation::EscapeText).
+// A record lists its fields with `JobLineFields(record, visitor)`, calling visitor(name, field)
+// for each field in line order; the name is the field's own, for messages about it.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,11 +31,11 @@ FixedText(Char (&)[N]) -> FixedText<Char>;
 class Writer {
 public:
     explicit Writer(std::string_view tag) : line(tag) {}
-    void operator()(int v);
-    void operator()(double v);
-    void operator()(bool v);
-    void operator()(const std::string& v);
-    void operator()(FixedText<const char> v);
+    void operator()(std::string_view, int v);
+    void operator()(std::string_view, double v);
+    void operator()(std::string_view, bool v);
+    void operator()(std::string_view, const std::string& v);
+    void operator()(std::string_view, FixedText<const char> v);
     void Add(const std::string& value);
     std::string Text() && { return std::move(line); }
 
@@ -47,11 +49,11 @@ class Reader {
 public:
     // tokens: the values after the tag.
     explicit Reader(std::vector<std::string_view> tokens) : tokens(std::move(tokens)) {}
-    void operator()(int& v);
-    void operator()(double& v);
-    void operator()(bool& v);
-    void operator()(std::string& v);
-    void operator()(FixedText<char> v);
+    void operator()(std::string_view, int& v);
+    void operator()(std::string_view, double& v);
+    void operator()(std::string_view, bool& v);
+    void operator()(std::string_view, std::string& v);
+    void operator()(std::string_view, FixedText<char> v);
     std::string_view Next();
 
 private:

@@ -27,8 +27,11 @@ struct JobSetup {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.FileName), v(r.Material), v(r.MatNum), v(r.SfmHss), v(r.SfmHssTin), v(r.SfmCarbide),
-            v(r.SfmCarbideTin), v(r.CustomCode), v(r.Units), v(r.Strategy), v(r.UseGcodeComments),
-            v(r.Rapid), v(r.Clear), v(r.ToolTableName), v(r.MaxRPM), v(r.MaxFeed), v(r.MaxPlunge);
+        v("FileName", r.FileName), v("Material", r.Material), v("MatNum", r.MatNum), v("SfmHss", r.SfmHss),
+            v("SfmHssTin", r.SfmHssTin), v("SfmCarbide", r.SfmCarbide), v("SfmCarbideTin", r.SfmCarbideTin),
+            v("CustomCode", r.CustomCode), v("Units", r.Units), v("Strategy", r.Strategy),
+            v("UseGcodeComments", r.UseGcodeComments), v("Rapid", r.Rapid), v("Clear", r.Clear),
+            v("ToolTableName", r.ToolTableName), v("MaxRPM", r.MaxRPM), v("MaxFeed", r.MaxFeed),
+            v("MaxPlunge", r.MaxPlunge);
     }
 };

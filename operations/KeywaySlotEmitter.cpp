@@ -3,6 +3,7 @@
 #include "operations/CutPasses.h"
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/Limits.h"
 #include "operations/opSlotLinear.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@ bool GCodeWriter::EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const
 {
     double count = 0;
     const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
     p.Zstep = step;
     if (job.UseGcodeComments) {
         AppendLine("(***Keyway Slot***)");
@@ -24,6 +26,7 @@ bool GCodeWriter::EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const
     const double t = tool.ToolDia;
     const double room = (p.SlotWidth - 2 * p.Finish - t) / 2;
     const SlotRings rings = RingsFor(room, t);
+    if (!WithinLimit(rings.count, kMaxRings, kTooManyRings)) return false;
 
     const double a = DegToRad(p.Angle);
     const double p1x = p.Xorign, p1y = p.Yorign;
@@ -43,7 +46,7 @@ bool GCodeWriter::EmitKeywaySlot(KeywaySlotParams& p, const JobSetup& job, const
     };
 
     double floor = p.Ztop;
-    for (double i = 1; i <= count; ++i) {
+    for (double i = 1; i <= count && !Stopped(); ++i) {
         ApproachPass(*this, p1x, p1y, floor, job, tool);
         const double z = PassZ(p.Ztop, p.Zdepth, i, step);
         floor = z;

@@ -2,6 +2,7 @@
 #include "operations/CutPasses.h"
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/Limits.h"
 #include "operations/opLink.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@ bool GCodeWriter::EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool)
 {
     double count = 0;
     const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
     p.Zstep = step;
     if (job.UseGcodeComments) {
         AppendLine("(***Link***)");
@@ -39,7 +41,7 @@ bool GCodeWriter::EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool)
 
     const int code = p.Direction + 2;
     const double yE = p.Direction == 1 ? yB : yT, yOther = p.Direction == 1 ? yT : yB;
-    for (double i = 1; i <= count; ++i) {
+    for (double i = 1; i <= count && !Stopped(); ++i) {
         const double z = PassZ(p.Ztop, p.Zdepth, i, step);
         ArcRamp entry{curX, curY, 0, 0, x1, yE, p.Direction == 0, z};
         LinkArcEntry(entry, rho1, job, tool);

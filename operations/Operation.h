@@ -5,6 +5,7 @@
 #include "operations/GCodeWriter.h"
 #include "operations/JobLine.h"
 #include "operations/OperationTypes.h"
+#include "operations/RecordChecks.h"
 
 #include <memory>
 #include <string>
@@ -19,9 +20,9 @@ public:
 
     // Writes the operation's G-code from the job and the current tool; nothing when disabled.
     // The tool is the caller's current tool: a tool strategy writes its cutting data into it.
-    virtual void GenerateGCode(const JobSetup& job, ToolRecord& tool);
+    virtual void GenerateGCode(const JobSetup& job, ToolRecord& tool) = 0;
     // The message of the first failing check, or empty when acceptable or disabled.
-    virtual std::string Validate(const JobSetup& job, const ToolRecord* tool) const;
+    virtual std::string Validate(const JobSetup& job, const ToolRecord* tool) const = 0;
     // The tag and the record's values, without the type and enabled fields.
     virtual std::string GetJobLine() const = 0;
     // The parameter record; its type follows from Type().
@@ -36,7 +37,8 @@ public:
     void SetEnabled(bool on) { enabled = on; }
 
     // Value kinds of the job-file line: "%i", "%.4f", "1"/"0", and texts whose line feeds
-    // become '`' and carriage returns '~'.
+    // become '`' and carriage returns '~'; a '`', '~' or ESC of the text itself is written
+    // after an ESC, so every text reads back exactly.
     static std::string FormatInt(int v);
     static std::string FormatDouble(double v);
     static std::string FormatBool(bool v);
@@ -46,7 +48,8 @@ public:
 protected:
     explicit Operation(int typeNumber) : type(typeNumber) {}
 
-    // The class's own emitter and checks; the base handles the enabled flag and the reset.
+    // The class's own emitter and checks; OperationOf handles the enabled flag, the reset and
+    // the checks every class shares.
     virtual bool Emit(const JobSetup& job, ToolRecord& tool) = 0;
     virtual std::string Check(const JobSetup& job, const ToolRecord* tool) const = 0;
 
@@ -60,7 +63,8 @@ protected:
 inline constexpr std::string_view kBarInTextMessage = "Text fields cannot contain the character |";
 
 // The shared part of every operation class: Derived has `static constexpr int kType` and a
-// record with `JobLineFields(record, visitor)` listing the job-file values in order.
+// record with `JobLineFields(record, visitor)` calling visitor(name, field) for each job-file
+// value in order (see JobLine.h).
 template <class Derived, class Record>
 class OperationOf : public Operation {
 public:
@@ -77,11 +81,30 @@ public:
     Record& Params() { return params; }
     const Record& Params() const { return params; }
 
+    // The class's checks, then the texts and the range of every number, then the four decimals
+    // of the job file (see RecordChecks.h), then a trial run: the emitter must not stop at a
+    // limit of Limits.h with this job and tool.
     std::string Validate(const JobSetup& job, const ToolRecord* tool) const override
     {
-        std::string message = Operation::Validate(job, tool);
-        if (message.empty() && enabled && HasBarInText()) message = kBarInTextMessage;
-        return message;
+        if (!enabled) return {};
+        if (auto message = ChecksOf(job, tool); !message.empty()) return message;
+        if (auto message = CheckSavedDecimals(job, tool); !message.empty()) return message;
+        return TrialRun(job, tool);
+    }
+
+    // A record that skipped validation may hold anything: numbers out of range, or an emitter
+    // that stops at a limit (GCodeWriter::Stop), leave no text at all rather than part of a
+    // program; validation gives the reason.
+    void GenerateGCode(const JobSetup& job, ToolRecord& tool) override
+    {
+        if (!enabled) return;
+        writer.Reset();
+        std::string range = RecordChecks::OutOfRange(params);
+        if (range.empty()) range = RecordChecks::OutOfRange(job);
+        if (range.empty()) range = RecordChecks::OutOfRange(tool);
+        if (range.empty()) Emit(job, tool);
+        else writer.Stop(range);
+        if (writer.Stopped()) gcode.clear();
     }
 
     // Reads "enabled|tag|values..."; null when the tag is not this class's.
@@ -108,12 +131,48 @@ private:
     bool HasBarInText() const
     {
         bool found = false;
-        auto visitor = [&](const auto& field) {
+        auto visitor = [&](std::string_view, const auto& field) {
             if constexpr (std::is_convertible_v<decltype(field), std::string_view>)
                 found = found || std::string_view(field).find('|') != std::string_view::npos;
         };
         Record::JobLineFields(params, visitor);
         return found;
+    }
+
+    std::string ChecksOf(const JobSetup& job, const ToolRecord* tool) const
+    {
+        if (auto message = Check(job, tool); !message.empty()) return message;
+        if (HasBarInText()) return std::string(kBarInTextMessage);
+        return RecordChecks::OutOfRange(params);
+    }
+
+    std::string CheckSavedDecimals(const JobSetup& job, const ToolRecord* tool) const
+    {
+        using RecordChecks::AsSaved;
+        if (auto message = RecordChecks::VanishingNumber(params); !message.empty()) return message;
+        auto checks = [](const Record& r, const JobSetup& j, const ToolRecord* t) { return Derived(r).ChecksOf(j, t); };
+        const ToolRecord savedTool = tool ? AsSaved(*tool) : ToolRecord{};
+        const std::string saved = checks(AsSaved(params), AsSaved(job), tool ? &savedTool : nullptr);
+        if (saved.empty()) return {};
+        // Name the first number whose rounding alone fails: the record's, the tool's, the job's.
+        auto message = RecordChecks::FirstRoundingThatFails(
+            params, [&](const Record& r) { return !checks(r, job, tool).empty(); });
+        if (message.empty() && tool)
+            message = RecordChecks::FirstRoundingThatFails(
+                *tool, [&](const ToolRecord& t) { return !checks(params, job, &t).empty(); });
+        if (message.empty())
+            message = RecordChecks::FirstRoundingThatFails(
+                job, [&](const JobSetup& j) { return !checks(params, j, tool).empty(); });
+        return message.empty() ? saved + " once saved with 4 decimals" : message;
+    }
+
+    std::string TrialRun(const JobSetup& job, const ToolRecord* tool) const
+    {
+        Derived trial(params);
+        trial.writer.CountOnly();
+        ToolRecord current = tool ? *tool : ToolRecord{};
+        trial.GenerateGCode(job, current);
+        return trial.writer.StopReason();
     }
 };
 

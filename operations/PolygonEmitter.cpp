@@ -1,10 +1,10 @@
 // The polygon: a profile at the tool-centre radius with a zig-zag ramp along the first side,
 // or a pocket of concentric polygons growing from the centre by one stepover each.
 #include "operations/DepthPasses.h"
+#include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPolygon.h"
 
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -27,9 +27,11 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
 {
     const int N = p.NumSides;
     // Fewer than three sides make no polygon (and no angle to divide by).
-    if (N < 3) return false;
+    if (N < 3 || !WithinLimit(N, kMaxSides, kTooManySides)) return false;
     double count = 0;
-    p.Zstep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
+    p.Zstep = step;
     if (job.UseGcodeComments) {
         static const char* const kSides[] = {"Inside ", "Outside ", "on Line ", "Pocket "};
         const std::string side = p.InOut >= 0 && p.InOut <= 3 ? kSides[p.InOut] : "";
@@ -66,7 +68,7 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
 
     LinearMove(0, U, U, job.Rapid);
     if (p.InOut < 3) {
-        for (double k = 1; k <= count; ++k) {
+        for (double k = 1; k <= count && !Stopped(); ++k) {
             LinearMove(0, X + u * vertices[0].x, Y + u * vertices[0].y, job.Rapid);
             LinearMove(0, U, U, p.Ztop + job.Clear);
             SetFeed(tool.Feed);
@@ -79,13 +81,14 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
         const double d = tool.ToolDia * p.StepOver / 100;
         // No usable stepover (0 included) gives no rings.
         const double q = u / d;
-        const double rings = std::isfinite(q) && std::trunc(q) >= 0 && q < INT_MAX ? std::trunc(q) + 1 : 0;
-        for (double k = 1; k <= count; ++k) {
+        const double rings = std::isfinite(q) && std::trunc(q) >= 0 ? std::trunc(q) + 1 : 0;
+        if (!WithinLimit(rings, kMaxRings, kTooManyRings)) return false;
+        for (double k = 1; k <= count && !Stopped(); ++k) {
             PocketEntry(HelixEntry{X, Y, p.Direction == 0, PassZ(p.Ztop, p.Zdepth, k, p.Zstep), p.Dia}, job, tool);
             SetFeed(tool.Feed);
             LinearMove(1, X, Y, U);
             double rho = d;
-            for (double j = 0; j < rings; ++j, rho += d) CutRing(*this, X, Y, rho > u ? u : rho, vertices);
+            for (double j = 0; j < rings && !Stopped(); ++j, rho += d) CutRing(*this, X, Y, rho > u ? u : rho, vertices);
         }
     }
     LinearMove(0, U, U, job.Rapid);

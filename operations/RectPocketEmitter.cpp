@@ -2,11 +2,11 @@
 // that grow from it by one step each until they reach the tool-centre boundary. Rings near the
 // boundary get rounded corners that end in the pocket's corner radius.
 #include "operations/DepthPasses.h"
+#include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPocketRectangle.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -61,7 +61,9 @@ void CutRing(GCodeWriter& w, const Ring& g, const Boundary& b, bool clockwise)
 bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const ToolRecord& tool)
 {
     double count = 0;
-    p.Zstep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    const double zStep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
+    p.Zstep = zStep;
     if (job.UseGcodeComments) {
         AppendLine("(***Rectangular Pocket***)");
         AppendLine("(Xorign: " + FormatCoordinate(p.Xorign) + " Yorign: " + FormatCoordinate(p.Yorign) + " Length " +
@@ -81,7 +83,9 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
     const double e = p.StepOver * D / 100;
     const double room = (p.Length > p.Width ? p.Width : p.Length) - D;
     double steps = 0, step = 0, half = room / 2;
-    if (e > 0 && room > 0 && room / e < INT_MAX) {
+    if (e > 0 && room > 0) {
+        // Each ring takes a step on either side of the slot.
+        if (!WithinLimit(room / e, 2 * kMaxRings, kTooManyRings)) return false;
         steps = std::ceil(room / e);
         step = room / steps;
         half = steps * step / 2;
@@ -107,7 +111,7 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
     const HelixEntry entry{sx, sy, true, 0, wide ? p.Width : p.Length};
 
     double zAbove = p.Ztop;  // the height the previous pass left the tool at, less the clearance
-    for (double k = 1; k <= count; ++k) {
+    for (double k = 1; k <= count && !Stopped(); ++k) {
         const double z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
         LinearMove(0, sx, sy, U);
         LinearMove(0, U, U, zAbove + job.Clear);

@@ -2,6 +2,7 @@
 // or outside (or on the line for a groove), with an arc lead-in and lead-out for inside and
 // outside cuts and a zig-zag ramp for the groove. The pocket choice is the rectangular pocket.
 #include "operations/DepthPasses.h"
+#include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPocketRectangle.h"
 #include "operations/opRectangle.h"
@@ -62,7 +63,9 @@ bool GCodeWriter::EmitCutRectangle(RectangleParams& p, const JobSetup& job, cons
         return EmitRectPocket(pocket, job, tool);
     }
     double count = 0;
-    p.Zstep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
+    p.Zstep = step;
     if (job.UseGcodeComments) {
         static const char* const kSides[] = {"(Inside)", "(Outside)", "(Groove)"};
         AppendLine("(***Cut Rectangle***)");
@@ -97,7 +100,7 @@ bool GCodeWriter::EmitCutRectangle(RectangleParams& p, const JobSetup& job, cons
     };
 
     LinearMove(0, U, U, job.Rapid);
-    for (double k = 1; k <= count; ++k) {
+    for (double k = 1; k <= count && !Stopped(); ++k) {
         const double z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
         if (p.Direction == 0) {
             if (groove) grooveEntry(c.YT, z);

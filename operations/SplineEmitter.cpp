@@ -1,13 +1,17 @@
 // The spline: one keyway slot per spline along +X at Y = 0, the A axis turned between them.
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/Limits.h"
 #include "operations/opSlotLinear.h"
 #include "operations/opSpline.h"
 
 bool GCodeWriter::EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool)
 {
     double count = 0;
-    p.Zstep = CalcZPasses(0, p.Zdepth, p.Zstep, count);
+    const double step = CalcZPasses(0, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses) || !WithinLimit(p.NumTeeth, kMaxTeeth, kTooManyTeeth))
+        return false;
+    p.Zstep = step;
     const double alpha = 360.0 / p.NumTeeth;
     if (job.UseGcodeComments) {
         AppendLine("(***Spline***)");
@@ -28,7 +32,7 @@ bool GCodeWriter::EmitSpline(SplineParams& p, const JobSetup& job, const ToolRec
     slot.Ztop = p.Ztop;
     slot.Zdepth = p.Zdepth;
     slot.Zstep = p.Zstep;
-    for (int i = 1; i <= p.NumTeeth; ++i) {
+    for (int i = 1; i <= p.NumTeeth && !Stopped(); ++i) {
         EmitKeywaySlot(slot, job, tool);
         AppendLine(AxisIndexLine(i * alpha));
     }

@@ -2,10 +2,9 @@
 // towards +X and -X and joined by a step in -Y, from half a row step below the top edge to
 // half a row step above the bottom edge.
 #include "operations/DepthPasses.h"
+#include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opSurface.h"
-
-#include <climits>
 
 bool GCodeWriter::EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool)
 {
@@ -13,11 +12,13 @@ bool GCodeWriter::EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolR
     const double D = tool.ToolDia;
     const double rows = p.Width / (p.StepOver / 100 * D) + 1;
     // A stepover or tool without size, or a negative width, gives no row spacing to cut with.
-    if (!(rows >= 1 && rows < INT_MAX)) return false;
+    if (!(rows >= 1) || !WithinLimit(rows, kMaxRings, kTooManyRows)) return false;
     const int ny = static_cast<int>(rows);
     const double Ystep = p.Width / ny;
     double count = 0;
-    p.Zstep = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
+    if (!WithinLimit(count, kMaxPasses, kTooManyPasses)) return false;
+    p.Zstep = step;
     if (job.UseGcodeComments) {
         AppendLine("(***Surface Stock***)");
         AppendLine("(Xorign: " + FormatCoordinate(p.Xorign) + " Yorign: " + FormatCoordinate(p.Yorign) + " )");
@@ -33,7 +34,7 @@ bool GCodeWriter::EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolR
     const double xs = box.xmin - D, xe = box.xmax + D;
     const double y0 = box.ymax - Ystep / 2, ylast = box.ymin + Ystep / 2;
     // With a fractional pass count the final depth is cut twice.
-    for (double k = 1; k < count + 1; ++k) {
+    for (double k = 1; k < count + 1 && !Stopped(); ++k) {
         const double z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
         LinearMove(0, U, U, job.Rapid);
         LinearMove(0, xs, y0, U);

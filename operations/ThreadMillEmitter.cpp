@@ -2,6 +2,7 @@
 // the top down or from the bottom up. Side, hand and climb or conventional milling decide where
 // the helix starts and which way it turns.
 #include "operations/GCodeWriter.h"
+#include "operations/Limits.h"
 #include "operations/opThreadmill.h"
 
 #include <cmath>
@@ -26,6 +27,7 @@ bool GCodeWriter::EmitThreadMill(const ThreadMillParams& p, const JobSetup& job,
     // Without a positive, finite lead there is no turn to cut.
     const double span = std::fabs((p.Zdepth - p.Ztop) / lead);
     const double turns = lead > 0 && std::isfinite(span) ? std::trunc(span) : 0;
+    if (!WithinLimit(turns, kMaxTurns, kTooManyTurns)) return false;
 
     if (job.UseGcodeComments) {
         AppendLine("(***Thread Dizi***)");

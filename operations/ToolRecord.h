@@ -32,9 +32,12 @@ struct ToolRecord {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.ToolType), v(r.ToolNum), v(r.ToolDia), v(r.UserDia), v(r.ToolUnits), v(r.Flutes), v(r.Type), v(r.SFM),
-            v(r.ChipLoad), v(r.Speed), v(r.Feed), v(r.Plunge), v(r.Flood), v(r.Mist), v(r.RampAngle),
-            v(JobLine::FixedText(r.Description)), v(r.TapHand), v(r.TapHolder), v(r.TapPitch), v(r.TapRPM),
-            v(r.TapDwell), v(r.TapReps), v(r.TapRetRPM);
+        v("ToolType", r.ToolType), v("ToolNum", r.ToolNum), v("ToolDia", r.ToolDia), v("UserDia", r.UserDia),
+            v("ToolUnits", r.ToolUnits), v("Flutes", r.Flutes), v("Type", r.Type), v("SFM", r.SFM),
+            v("ChipLoad", r.ChipLoad), v("Speed", r.Speed), v("Feed", r.Feed), v("Plunge", r.Plunge),
+            v("Flood", r.Flood), v("Mist", r.Mist), v("RampAngle", r.RampAngle),
+            v("Description", JobLine::FixedText(r.Description)), v("TapHand", r.TapHand), v("TapHolder", r.TapHolder),
+            v("TapPitch", r.TapPitch), v("TapRPM", r.TapRPM), v("TapDwell", r.TapDwell), v("TapReps", r.TapReps),
+            v("TapRetRPM", r.TapRetRPM);
     }
 };

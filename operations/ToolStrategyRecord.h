@@ -22,7 +22,8 @@ struct ToolStrategyRecord {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.SFM), v(r.ChipLoad), v(r.Speed), v(r.Feed), v(r.Plunge), v(r.Flood), v(r.Mist), v(r.RampAngle);
+        v("SFM", r.SFM), v("ChipLoad", r.ChipLoad), v("Speed", r.Speed), v("Feed", r.Feed), v("Plunge", r.Plunge),
+            v("Flood", r.Flood), v("Mist", r.Mist), v("RampAngle", r.RampAngle);
     }
 };
 

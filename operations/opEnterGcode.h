@@ -8,7 +8,7 @@ struct UserGCodeParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Code);
+        v("Code", r.Code);
     }
 };
 

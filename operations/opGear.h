@@ -14,7 +14,8 @@ struct GearParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xstart), v(r.Xend), v(r.Diameter), v(r.NumTeeth), v(r.Setup), v(r.Depth), v(r.Cut);
+        v("Xstart", r.Xstart), v("Xend", r.Xend), v("Diameter", r.Diameter), v("NumTeeth", r.NumTeeth),
+            v("Setup", r.Setup), v("Depth", r.Depth), v("Cut", r.Cut);
     }
 };
 

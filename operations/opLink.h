@@ -16,8 +16,8 @@ struct LinkParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Width), v(r.R1), v(r.R2), v(r.Direction), v(r.Ztop), v(r.Zdepth),
-            v(r.Zstep);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Length", r.Length), v("Width", r.Width), v("R1", r.R1),
+            v("R2", r.R2), v("Direction", r.Direction), v("Ztop", r.Ztop), v("Zdepth", r.Zdepth), v("Zstep", r.Zstep);
     }
 };
 

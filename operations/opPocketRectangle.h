@@ -17,8 +17,9 @@ struct RectPocketParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Width), v(r.Orign), v(r.Ztop), v(r.Zdepth), v(r.Zstep),
-            v(r.StepOver), v(r.CorR), v(r.RotAngle), v(r.Direction);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Length", r.Length), v("Width", r.Width), v("Orign", r.Orign),
+            v("Ztop", r.Ztop), v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("StepOver", r.StepOver),
+            v("CorR", r.CorR), v("RotAngle", r.RotAngle), v("Direction", r.Direction);
     }
 };
 

@@ -19,8 +19,9 @@ struct PolygonParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Dia), v(r.Form), v(r.NumSides), v(r.StartAngle), v(r.Direction), v(r.InOut),
-            v(r.Ztop), v(r.Zdepth), v(r.Zstep), v(r.SpiralStep), v(r.StepOver);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Dia", r.Dia), v("Form", r.Form), v("NumSides", r.NumSides),
+            v("StartAngle", r.StartAngle), v("Direction", r.Direction), v("InOut", r.InOut), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("SpiralStep", r.SpiralStep), v("StepOver", r.StepOver);
     }
 };
 

@@ -19,8 +19,9 @@ struct RectangleParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Width), v(r.CorR), v(r.Direction), v(r.Orign), v(r.InOut),
-            v(r.Ztop), v(r.Zdepth), v(r.Zstep), v(r.RotAngle), v(r.StepOver);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Length", r.Length), v("Width", r.Width), v("CorR", r.CorR),
+            v("Direction", r.Direction), v("Orign", r.Orign), v("InOut", r.InOut), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("RotAngle", r.RotAngle), v("StepOver", r.StepOver);
     }
 };
 

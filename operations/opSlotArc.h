@@ -15,8 +15,9 @@ struct ArcSlotParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xcen), v(r.Ycen), v(r.Radius), v(r.SlotWidth), v(r.StAngle), v(r.ArcAngle), v(r.Ztop), v(r.Zdepth),
-            v(r.Zstep);
+        v("Xcen", r.Xcen), v("Ycen", r.Ycen), v("Radius", r.Radius), v("SlotWidth", r.SlotWidth),
+            v("StAngle", r.StAngle), v("ArcAngle", r.ArcAngle), v("Ztop", r.Ztop), v("Zdepth", r.Zdepth),
+            v("Zstep", r.Zstep);
     }
 };
 

@@ -15,8 +15,9 @@ struct KeywaySlotParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xorign), v(r.Yorign), v(r.Length), v(r.Angle), v(r.SlotWidth), v(r.Finish), v(r.Ztop), v(r.Zdepth),
-            v(r.Zstep);
+        v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Length", r.Length), v("Angle", r.Angle),
+            v("SlotWidth", r.SlotWidth), v("Finish", r.Finish), v("Ztop", r.Ztop), v("Zdepth", r.Zdepth),
+            v("Zstep", r.Zstep);
     }
 };
 

@@ -15,7 +15,8 @@ struct SplineParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.X1), v(r.X2), v(r.SlotWidth), v(r.NumTeeth), v(r.Ztop), v(r.Zdepth), v(r.Zstep);
+        v("X1", r.X1), v("X2", r.X2), v("SlotWidth", r.SlotWidth), v("NumTeeth", r.NumTeeth), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("Zstep", r.Zstep);
     }
 };
 

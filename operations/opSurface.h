@@ -15,8 +15,9 @@ struct SurfaceParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Length), v(r.Width), v(r.Xorign), v(r.Yorign), v(r.Orign), v(r.Ztop), v(r.Zdepth), v(r.Zstep),
-            v(r.StepOver), v(r.RotAngle);
+        v("Length", r.Length), v("Width", r.Width), v("Xorign", r.Xorign), v("Yorign", r.Yorign), v("Orign", r.Orign),
+            v("Ztop", r.Ztop), v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("StepOver", r.StepOver),
+            v("RotAngle", r.RotAngle);
     }
 };
 

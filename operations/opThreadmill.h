@@ -14,7 +14,8 @@ struct ThreadMillParams {
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)
     {
-        v(r.Xcen), v(r.Ycen), v(r.Diameter), v(r.Pitch), v(r.Ztop), v(r.Zdepth), v(r.InOut), v(r.Hand), v(r.Dizi);
+        v("Xcen", r.Xcen), v("Ycen", r.Ycen), v("Diameter", r.Diameter), v("Pitch", r.Pitch), v("Ztop", r.Ztop),
+            v("Zdepth", r.Zdepth), v("InOut", r.InOut), v("Hand", r.Hand), v("Dizi", r.Dizi);
     }
 };
 

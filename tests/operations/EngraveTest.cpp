@@ -1,3 +1,4 @@
+#include "operations/Limits.h"
 #include "operations/StrokeFont.h"
 #include "operations/opEngrave.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -176,6 +177,23 @@ TEST(Engrave, CharactersTheFontLacksAreSkippedAndReportedOnce)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "Incomplete font");
     EXPECT_EQ(boxes.Shown()[0].message, "Font does not contain \xC3\xA9\t$");
+}
+
+TEST(Engrave, ValidationRunsTheEngravingWithoutABoxAndRefusesATextOfTooManyLines)
+{
+    TempDir dir;
+    MessageBoxAnswerer boxes;
+    const std::string font = dir.Write("short.chr", "33 4;1,1 2,2\n34 4;1,1 2,2\n35 8;4,0 4,2; 4,4 4,18;\n");
+    const JobSetup job = Job();
+    const ToolRecord tool = Tool();
+    EXPECT_EQ(opEngrave(Params(font, "#$")).Validate(job, &tool), "");
+    EXPECT_TRUE(boxes.Shown().empty()) << "the trial run of validation shows nothing";
+    // Every "#" takes eight lines or more: 200,000 of them are more than one operation may write.
+    opEngrave tooLong(Params(font, std::string(200000, '#')));
+    EXPECT_EQ(tooLong.Validate(job, &tool), kTooManyLines);
+    ToolRecord current = tool;
+    tooLong.GenerateGCode(job, current);
+    EXPECT_EQ(tooLong.GetGcodeText(), "");
 }
 
 TEST(Engrave, ValidationRefusesInOrder)
