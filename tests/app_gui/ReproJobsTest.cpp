@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,24 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kReproDir = fs::path(DEVIZEV_RESOURCES_DIR) / ".." / "tests" / "app" / "data" / "repro";
-
-// Files whose operations still accept the values that make them hang, exhaust memory or write
-// "nan"; their checks come with the operations' bounds.
-const std::map<std::string, std::string> kNotYetBounded = {
-    {"job_hang_circle-depth-1e300.job", "the circle accepts a depth of 1e300"},
-    {"job_hang_circle-pocket-dia-1e6.job", "the circle pocket accepts a diameter of 1e6"},
-    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job", "the ramp accepts 0.125 degrees over 4500"},
-    {"job_hang_gear-2e9-teeth.job", "the gear accepts 2e9 teeth"},
-    {"job_hang_link-depth-1e300.job", "the link accepts a depth of 1e300"},
-    {"job_hang_link-depth-72000_7M-lines-1GB.job", "the link accepts a depth of 72000 passes"},
-    {"job_hang_rect-pocket-1e6-square.job", "the rectangle pocket accepts a 1e6 square"},
-    {"job_hang_spline-2e9-teeth.job", "the spline accepts 2e9 teeth"},
-    {"job_hang_surface-1e6-square.job", "the surface accepts a 1e6 square"},
-    {"job_hang_threadmill-depth-1e300.job", "the thread mill accepts a depth of 1e300"},
-    {"job_hang_tool-ramp-angle-1e-300_circle-pocket.job", "the tool accepts a ramp angle of 1e-300"},
-    {"job_nonfinite_circle-dia-1e300_I-nan-J-nan.job", "the circle accepts a diameter of 1e300"},
-    {"job_oom_polygon-2e9-sides_reserve-32GB.job", "the polygon accepts 2e9 sides"},
-};
 
 std::vector<std::string> ReproJobs()
 {
@@ -49,7 +30,6 @@ class ReproJob : public ShellTest, public testing::WithParamInterface<std::strin
 
 TEST_P(ReproJob, OpensWithAClearMessageOrAFiniteProgram)
 {
-    if (const auto it = kNotYetBounded.find(GetParam()); it != kNotYetBounded.end()) GTEST_SKIP() << it->second;
     ASSERT_TRUE(frame->LoadJob((kReproDir / GetParam()).string()));
     toolkit->Yield();
 
