@@ -246,9 +246,10 @@ TEST_F(GenerationTest, ProgramsWithinTheLimitsGenerateWhole)
 
 TEST_F(GenerationTest, AbortStopsTheMotionsOfTheLineInHand)
 {
-    // The abort comes while line 1 is executed: its queued motion is never recorded.
+    // The abort comes while line 1 is executed (as tvToolPathGenerateAbort asks for it): its
+    // queued motion is never recorded.
     Dialect().on_block = [this](int line) {
-        if (line == 1) tvToolPathGenerateAbort(kInstance);
+        if (line == 1) Path().GenerateAbort();
     };
     ASSERT_TRUE(GenerateOrGiveUp("G1 X1\nG1 X2\nG1 X3\n"));
     EXPECT_EQ(RecordCount(), 1);
