@@ -232,6 +232,11 @@ public:
     // Values by id (ControllerValueId, core/ControllerValue.h); see ControllerValues.cpp.
     int GetValue(int id, int index, double* value);
     int SetValue(int id, int index, double value);
+    // Block-delete switch 0..9 (value 2005); false for any other number. Any thread.
+    bool IsBlockDeleteOn(int level) const
+    {
+        return level >= 0 && level < int(block_delete.size()) && block_delete[level];
+    }
     // The active work offset of the state's coordinate system (#4014, 1 = G54) for the axis;
     // 0.0 for a null state or a coordinate system outside the fixture table.
     static double GetActiveFixtureOffset(int axis, const MachineState* state);
@@ -337,7 +342,7 @@ private:
     // Values and switches of the value interface.
     std::array<bool, 3> run_flags{};      // CV_RUN_FLAG_1..3, cleared by Init
     bool optional_stop = false;           // CV_OPTIONAL_STOP
-    std::array<bool, 10> block_delete{};  // CV_BLOCK_DELETE, levels 0..9
+    std::array<std::atomic<bool>, 10> block_delete{};  // CV_BLOCK_DELETE, levels 0..9; any thread reads
     double motion_period = 0.001;         // seconds
     wxStopWatch hours_watch;              // #3002
     wxStopWatch uptime_watch;             // #3001, restarted by Init

@@ -44,6 +44,28 @@ void GcodeExec::Rewind()
     last_executed_line = -1;
 }
 
+bool GcodeExec::HasBlockDelete(const wxString& line)
+{
+    const size_t start = line.find_first_not_of(" \t");
+    return start != wxString::npos && line[start] == '/';
+}
+
+bool GcodeExec::IsBlockDeleted(wxString& line) const
+{
+    if (!HasBlockDelete(line)) return false;
+    wxString rest = line.AfterFirst('/');
+    rest.Trim(false);
+    int level = 0;
+    const wxUniChar first = rest.empty() ? wxUniChar(' ') : rest[0];
+    const bool digit = first >= '0' && first <= '9';
+    if (digit) level = static_cast<int>(first.GetValue() - '0');
+    // A digit names the switch; a sign in its place is switch 0. Either goes with the blanks after it.
+    if (digit || first == '+' || first == '-') rest = rest.Mid(1).Trim(false);
+    if (controller->IsBlockDeleteOn(level)) return true;
+    line = rest;
+    return false;
+}
+
 int GcodeExec::SetSingleBlock(bool on)
 {
     if (on && (TruncateClamped(controller->CurrentState().parameters[3003]) & 1)) {

@@ -7,6 +7,8 @@
 // are built.
 #include "core/MachineState.h"
 
+#include <wx/string.h>
+
 #include <memory>
 
 class Canon;
@@ -40,6 +42,13 @@ public:
     void SetLastExecutedLine(int line) { last_executed_line = line; }
     // The start of a newly loaded or rewound program: line 0, nothing executed.
     void Rewind();
+
+    // Block delete: a line that begins with "/" (after blanks) is skipped while block-delete
+    // switch n of the controller is on, where n is the digit after the "/" (0 without one).
+    static bool HasBlockDelete(const wxString& line);
+    // True when the line is skipped; otherwise the "/" and its switch digit are removed from
+    // the line, which then runs as any other.
+    bool IsBlockDeleted(wxString& line) const;
 
     // Switches the planner's single block; Refused (and an error-list entry) when switching
     // on while bit 0 of #3003 locks it.

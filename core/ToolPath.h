@@ -55,6 +55,8 @@ public:
     bool IsGenerating() const;
     // 0..100 of the running or last generation.
     int GetGeneratedPercent() const { return progress; }
+    // An abort was asked for: the worker and the runner it drives stop as soon as they see it.
+    bool IsAbortRequested() const { return abort_requested; }
     // A generation is running: the GUI side keeps away from the records.
     bool IsBusy() const { return busy; }
     // The follow mode of the windows (value id 2037).

@@ -25,6 +25,13 @@ struct Plane {
     std::array<double, 3> normal;
 };
 
+// A preview generation was asked to stop: its runner leaves the rest of the batch.
+bool GenerationAborted(Controller& controller)
+{
+    const ToolPath* toolPath = controller.GetToolPath();
+    return toolPath && toolPath->IsAbortRequested();
+}
+
 // The plane of #4002: 180 (XZ) and 190 (YZ); any other value is XY.
 int PlaneCode(const MachineState* state)
 {
@@ -101,7 +108,8 @@ CanonRunResult CanonRunner::Run()
 {
     if (layer.Empty()) return CanonRun::CANON_RUN_NOTHING;
     while (!layer.Empty()) {
-        if (controller.IsCanonAbort() || (!display && controller.GetState() == kStateIdle)) {
+        if (controller.IsCanonAbort() || (!display && controller.GetState() == kStateIdle) ||
+            (display && GenerationAborted(controller))) {
             layer.Clear();
             return CanonRun::CANON_RUN_NOTHING;
         }

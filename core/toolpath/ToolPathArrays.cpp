@@ -211,6 +211,14 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
         const int n = CountSubdivisions(current, record);
         points.resize(3 * static_cast<std::size_t>(n));
         SubdivideSegment(points.data(), n, current, record);
+        if (j == 0 && record.IsStraight()) {
+            // The lead-in from the work origin is drawn but not framed: the extents are the
+            // program's own moves, which start where this one ends.
+            maxima = reset.maxima;
+            minima = reset.minima;
+            const float* end = &points[3 * static_cast<std::size_t>(n - 1)];
+            ExtendBounds(end[0], end[1], end[2]);
+        }
         const ToolPathMode mode = ModeOf(record);
         const std::uint32_t colour = colours[mode];
         if (mode != previousMode) {
@@ -218,10 +226,7 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
             built.strips.push_back({static_cast<int>(built.vertices.size()), mode});
             previousMode = mode;
         }
-        if (j == 0) {
-            built.vertices.push_back(vertexAt(current, colour));
-            ExtendBounds(current[0], current[1], current[2]);
-        }
+        if (j == 0) built.vertices.push_back(vertexAt(current, colour));
         for (int i = 0; i < n; ++i) built.vertices.push_back(vertexAt(&points[3 * i], colour));
         current = record.end;
     }

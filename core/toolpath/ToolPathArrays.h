@@ -42,7 +42,8 @@ public:
     explicit ToolPathArrayBuilder(const ToolPathArraySettings& settings);
 
     // Builds from the records; false (out untouched) when there are none or the path needs
-    // more vertices than an int counts. The first motion is drawn from the work origin.
+    // more vertices than an int counts. The first motion is drawn from the work origin; when
+    // it is straight, only its end widens the extents, so the view frames the program's moves.
     bool Build(std::span<const ToolPathDisplayRecord> records, ToolPathArrays& out);
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight

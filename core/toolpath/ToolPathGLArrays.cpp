@@ -67,7 +67,11 @@ void ToolPath::UploadVertices()
     buffer_in_use = false;
     if (!buffer_wanted) return;
     if (!ToolPathGl::HasVertexBuffers()) {
-        if (controller) controller->SetLastError("Vertex Buffer Objects requested but not available.");
+        if (controller) {
+            // Lowered first: while a path is on its way the error list keeps no text.
+            controller->SetToolPathGenerating(false);
+            controller->SetLastError("Vertex Buffer Objects requested but not available.");
+        }
         buffer_wanted = false;
         return;
     }

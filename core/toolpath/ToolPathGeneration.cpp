@@ -15,6 +15,20 @@ namespace {
 
 constexpr int kErrorTextSize = 2048;
 
+// Bounds of one generation, far beyond any real program: a program that never ends (an endless
+// loop, a sub-program that calls itself back) stops at the first it meets. The profile may
+// set others; a value below 1 keeps the default.
+constexpr int kDefaultLineLimit = 20'000'000;    // lines executed, repeats included
+constexpr int kDefaultMotionLimit = 10'000'000;  // display records, 680 MB of display file
+constexpr const char* kLineLimitKey = "PreviewLineLimit";
+constexpr const char* kMotionLimitKey = "PreviewMotionLimit";
+
+int ProfileLimit(Controller& controller, const char* key, int fallback)
+{
+    const int limit = controller.ProfileGetInt("Preferences", key, fallback);
+    return limit > 0 ? limit : fallback;
+}
+
 // "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
 wxString LinePrefix(const GcodeContainer& program, int line)
 {
@@ -29,6 +43,13 @@ bool GoesOn(CanonRunResult result)
 {
     return result >= 0 || result == CanonRun::TV_CANON_STOP || result == CanonRun::TV_CANON_OP_STOP ||
            result == CanonRun::CANON_RUN_NOTHING;
+}
+
+// what: "ran more than N lines" or the like.
+wxString LimitText(const wxString& what, const char* key)
+{
+    return wxString::Format("Preview stopped: the program %s and does not seem to end (limit: %s in [Preferences]).",
+                            what, key);
 }
 
 }  // namespace
@@ -132,9 +153,19 @@ void ToolPath::RunGeneration()
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
 
+    const int lineLimit = ProfileLimit(*controller, kLineLimitKey, kDefaultLineLimit);
+    const int motionLimit = ProfileLimit(*controller, kMotionLimitKey, kDefaultMotionLimit);
+    int executed = 0;
     bool failed = false;
     bool aborted = false;
     int line = 0;
+    // Ends the generation with the text in the error list, naming the line.
+    auto fail = [&](int at, const wxString& text) {
+        // Lowered first: only then does the text reach the error list.
+        controller->SetToolPathGenerating(false);
+        controller->SetLastError(LinePrefix(*program, at) + text);
+        failed = true;
+    };
     for (;;) {
         if (abort_requested) {
             aborted = true;
@@ -142,6 +173,15 @@ void ToolPath::RunGeneration()
         }
         wxString text;
         if (program->GetLine(line, text) != 0) break;  // past the end
+        if (executed == lineLimit) {
+            fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), kLineLimitKey));
+            break;
+        }
+        ++executed;
+        if (exec->IsBlockDeleted(text)) {
+            ++line;
+            continue;
+        }
         const int container = program->GetActiveNumber();
         const int result = interp->execute_line(text, line, false, container);
         if (result == GCodeInterpreter::kJump) {
@@ -151,15 +191,17 @@ void ToolPath::RunGeneration()
         if (!IsLineResultSuccess(result)) {
             char message[kErrorTextSize] = {};
             interp->get_error_text(result, message, kErrorTextSize);
-            // Lowered first: only then does the text reach the error list.
-            controller->SetToolPathGenerating(false);
-            controller->SetLastError(LinePrefix(*program, line) + Canon::Decode(message));
-            failed = true;
+            fail(line, Canon::Decode(message));
             break;
         }
+        const int executing = line;  // the runner moves the line at sub-program calls and returns
         const CanonRunResult ran = controller->RunCanon(layer, trajectory, true, &line, state, -1, nullptr);
         if (ran == CanonRun::CANON_RUN_MOTION_REFUSED) {
             controller->SetToolPathGenerating(false);
+            break;
+        }
+        if (record_count > motionLimit) {
+            fail(executing, LimitText(wxString::Format("made more than %d motions", motionLimit), kMotionLimitKey));
             break;
         }
         ++line;

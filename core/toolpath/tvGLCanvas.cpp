@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 #include <wx/dcclient.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -237,9 +238,14 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     return 0;
 }
 
-void tvGLCanvas::UnProject(int x, int y, double depth, double world[3]) const
+bool tvGLCanvas::UnProject(int x, int y, double depth, double world[3]) const
 {
-    gluUnProject(x, viewport[3] - y, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
+    double found[3];
+    if (gluUnProject(x, viewport[3] - y, depth, modelview, projection, viewport, &found[0], &found[1], &found[2]) !=
+        GL_TRUE)
+        return false;
+    std::copy(found, found + 3, world);
+    return true;
 }
 
 void tvGLCanvas::OnSize(wxSizeEvent& event)
@@ -261,11 +267,13 @@ void tvGLCanvas::OnLeftDown(wxMouseEvent& event)
     const int x = event.GetX();
     const int y = event.GetY();
     if (signalling && last_render) {
+        // A press that falls on no world point records nothing.
         double world[3];
-        UnProject(x, y, 0.0, world);
-        left_down[0] = world[0];
-        left_down[1] = world[1];
-        click_recorded = true;
+        if (UnProject(x, y, 0.0, world)) {
+            left_down[0] = world[0];
+            left_down[1] = world[1];
+            click_recorded = true;
+        }
         return;
     }
     pan_start[0] = x;
@@ -280,9 +288,8 @@ void tvGLCanvas::OnLeftDown(wxMouseEvent& event)
 
 void tvGLCanvas::OnLeftUp(wxMouseEvent& event)
 {
-    if (signalling && last_render) {
-        double world[3];
-        UnProject(event.GetX(), event.GetY(), 0.0, world);
+    double world[3];
+    if (signalling && last_render && UnProject(event.GetX(), event.GetY(), 0.0, world)) {
         left_up[0] = world[0];
         left_up[1] = world[1];
     }
@@ -334,9 +341,8 @@ void tvGLCanvas::OnMotion(wxMouseEvent& event)
     case kDragPan: {
         double from[3];
         double to[3];
-        UnProject(pan_start[0], pan_start[1], 0.0, from);
-        UnProject(x, y, 0.0, to);
-        for (int axis = 0; axis < 3; ++axis) pan[axis] += to[axis] - from[axis];
+        if (UnProject(pan_start[0], pan_start[1], 0.0, from) && UnProject(x, y, 0.0, to))
+            for (int axis = 0; axis < 3; ++axis) pan[axis] += to[axis] - from[axis];
         pan_start[0] = x;
         pan_start[1] = y;
         break;

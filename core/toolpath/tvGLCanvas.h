@@ -90,8 +90,10 @@ protected:
     void SetupView();
     // The path as at most two line strips; -1 when the program is not loaded, else 0.
     int DrawPath(const ToolPathRenderData& render);
-    // The world point under a window point at the given depth, with the kept matrices.
-    void UnProject(int x, int y, double depth, double world[3]) const;
+    // The world point under a window point at the given depth, with the kept matrices; false
+    // (world untouched) when they cannot be inverted: before the first drawn frame, or at a
+    // zoom of 0.
+    bool UnProject(int x, int y, double depth, double world[3]) const;
     // Colours packed red | green << 8 | blue << 16.
     static wxColour Unpack(int packed);
     static void SetGLColour(const wxColour& colour);

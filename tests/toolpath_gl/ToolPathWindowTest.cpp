@@ -343,6 +343,63 @@ TEST_F(ToolPathWindowTest, SignalledClicksOnAKnifeWindowGiveWorldPoints)
     EXPECT_NE(canvas->GetViewRotation()[1], before[1]);
 }
 
+TEST_F(ToolPathWindowTest, AClickBeforeTheFirstDrawnFrameRecordsNothing)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 3), 0);
+    RecordRectangle();
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    ASSERT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);  // binds the context, draws nothing
+    ASSERT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 1), 0);
+
+    // No view is set up yet, so the window point maps to no world point.
+    Mouse(canvas, wxEVT_LEFT_DOWN, 80, 60);
+    Mouse(canvas, wxEVT_LEFT_UP, 80, 60);
+    double x = 0, y = 0, z = 0;
+    EXPECT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), -11);
+    EXPECT_EQ(tvToolPathGetLeftMouseUp(kInstance, &x, &y, &z), -11);
+
+    // Once a frame is drawn the same click lands in the rectangle's middle.
+    Draw(host);
+    Mouse(canvas, wxEVT_LEFT_DOWN, 80, 60);
+    ASSERT_EQ(tvToolPathGetLeftMouseDn(kInstance, &x, &y, &z), 0);
+    EXPECT_NEAR(x, 5.0, 0.1);
+    EXPECT_NEAR(y, 2.5, 0.1);
+}
+
+// A drag with the left button and Ctrl from one window point to another.
+void PanDrag(tvGLCanvas* canvas, int fromX, int fromY, int toX, int toY)
+{
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.m_x = fromX;
+    press.m_y = fromY;
+    press.m_controlDown = true;
+    canvas->GetEventHandler()->ProcessEvent(press);
+    Mouse(canvas, wxEVT_MOTION, toX, toY, 0, true);
+    Mouse(canvas, wxEVT_LEFT_UP, toX, toY);
+}
+
+TEST_F(ToolPathWindowTest, PanAtAZoomOfZeroLeavesTheViewWhereItIs)
+{
+    RecordRectangle();
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    Draw(host);
+    ASSERT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 0.0), 0);
+    ASSERT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);  // a view that maps every point to one
+
+    PanDrag(canvas, 50, 50, 90, 70);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(canvas->GetPan()[axis], 0.0) << axis;
+
+    // At a zoom of 1 the drag moves the picture with the mouse: 40 pixels are 2.5 world units
+    // across a 10-unit view 160 pixels wide.
+    ASSERT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 1.0), 0);
+    ASSERT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    PanDrag(canvas, 50, 50, 90, 50);
+    EXPECT_NEAR(canvas->GetPan()[0], 2.5, 1e-6);
+    EXPECT_NEAR(canvas->GetPan()[1], 0.0, 1e-6);
+}
+
 TEST_F(ToolPathWindowTest, ALatheWindowRefusesClickQueries)
 {
     ASSERT_EQ(tvCntlSetMode(kInstance, 2), 0);

@@ -4,6 +4,7 @@
 #include "tests/core/toolpath/ProgramFixture.h"
 
 #include <fstream>
+#include <vector>
 
 using GenerationTest = ProgramFixture;
 
@@ -184,4 +185,109 @@ TEST_F(GenerationTest, ExecutionRecordQueries)
     EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 1.0f) << "a negative index is record 0";
     EXPECT_EQ(tvToolPathGetExecution(kInstance, 0, nullptr, nullptr), 0);
     EXPECT_EQ(tvToolPathGetExecution(7, 0, &record, &size), -1);
+}
+
+// The endless program of the fixture runs line 0 once, then lines 1 to 4 over and over: the
+// WHILE, two moves and the END that jumps back.
+TEST_F(GenerationTest, AProgramThatNeverEndsStopsAtTheLineLimitNamingTheLine)
+{
+    Cntl().ProfileWriteInt("Preferences", "PreviewLineLimit", 1000);
+    P(100) = 1.0;
+    ASSERT_TRUE(GenerateOrGiveUp(kEndless)) << "the generation never stopped by itself";
+
+    // 1000 lines: line 0, 249 rounds of four, then the WHILE and both moves; the END is next.
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Line 5: Preview stopped: the program ran more than 1000 lines and does not seem to end "
+                         "(limit: PreviewLineLimit in [Preferences]).");
+    EXPECT_EQ(RecordCount(), 500);
+    EXPECT_FALSE(Path().IsPathReady());
+    EXPECT_EQ(Percent(), 100.0);
+    EXPECT_EQ(Generating(), 0);
+    EXPECT_EQ(P(100), 1.0) << "the machine state is restored as after any generation";
+}
+
+TEST_F(GenerationTest, AProgramThatNeverEndsStopsAtTheMotionLimitNamingTheLine)
+{
+    Cntl().ProfileWriteInt("Preferences", "PreviewMotionLimit", 100);
+    ASSERT_TRUE(GenerateOrGiveUp(kEndless)) << "the generation never stopped by itself";
+
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    // Motion 101 is the first of a round: G1 X1 on line 3.
+    EXPECT_EQ(errors[0], "Line 3: Preview stopped: the program made more than 100 motions and does not seem to "
+                         "end (limit: PreviewMotionLimit in [Preferences]).");
+    EXPECT_EQ(RecordCount(), 101) << "the display file grows no further";
+    EXPECT_FALSE(Path().IsPathReady());
+}
+
+TEST_F(GenerationTest, ProgramsWithinTheLimitsGenerateWhole)
+{
+    struct Case {
+        const char* name;
+        int lineLimit;  // the profile's value
+        int motionLimit;
+    };
+    const Case cases[] = {
+        {"exactly as many lines as the limit", 3, 0},
+        {"exactly as many motions as the limit", 0, 3},
+        {"a limit below 1 keeps the default", -5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cntl().ProfileWriteInt("Preferences", "PreviewLineLimit", c.lineLimit);
+        Cntl().ProfileWriteInt("Preferences", "PreviewMotionLimit", c.motionLimit);
+        Generate("G0 X1\nG1 X2\nG1 X3\n");
+        EXPECT_TRUE(Errors().empty());
+        EXPECT_EQ(RecordCount(), 3);
+        EXPECT_TRUE(Path().IsPathReady());
+    }
+}
+
+TEST_F(GenerationTest, AbortStopsTheMotionsOfTheLineInHand)
+{
+    // The abort comes while line 1 is executed (as tvToolPathGenerateAbort asks for it): its
+    // queued motion is never recorded.
+    Dialect().on_block = [this](int line) {
+        if (line == 1) Path().GenerateAbort();
+    };
+    ASSERT_TRUE(GenerateOrGiveUp("G1 X1\nG1 X2\nG1 X3\n"));
+    EXPECT_EQ(RecordCount(), 1);
+    EXPECT_FALSE(Path().IsPathReady());
+}
+
+TEST_F(GenerationTest, BlockDeleteSwitchesSkipOrKeepMarkedLines)
+{
+    struct Case {
+        const char* name;
+        int switchOn;  // -1: all switches off
+        std::vector<float> ends;
+    };
+    const Case cases[] = {
+        {"all off: the marked lines run", -1, {1, 5, 7, 9}},
+        {"switch 0 skips a plain slash", 0, {1, 7, 9}},
+        {"switch 1 skips /1", 1, {1, 5, 9}},
+        {"switch 9 skips nothing here", 9, {1, 5, 7, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int level = 0; level < 10; ++level)
+            ASSERT_EQ(tvCntlSetBlockDelete(kInstance, level, level == c.switchOn ? 1 : 0), 0);
+        Generate("G1 X1\n/G1 X5\n  /1 G1 X7\nG1 X9\n");
+        EXPECT_TRUE(Errors().empty());
+        ASSERT_EQ(RecordCount(), static_cast<int>(c.ends.size()));
+        for (std::size_t i = 0; i < c.ends.size(); ++i) EXPECT_FLOAT_EQ(Record(static_cast<int>(i)).end[0], c.ends[i]);
+        EXPECT_TRUE(Path().IsPathReady());
+    }
+}
+
+TEST_F(GenerationTest, ASkippedLineRunsNothingAndKeepsTheLineNumbers)
+{
+    ASSERT_EQ(tvCntlSetBlockDelete(kInstance, 0, 1), 0);
+    const int before = Dialect().executed_blocks;
+    Generate("/G7.7\nG1 X2\n");
+    EXPECT_TRUE(Errors().empty()) << "a skipped line is never read";
+    EXPECT_EQ(Dialect().executed_blocks - before, 1);
+    ASSERT_EQ(RecordCount(), 1);
+    EXPECT_EQ(Record(0).source_line, 1);
 }

@@ -5,6 +5,7 @@
 #include "core/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/toolpath/ExpectedRecord.h"
+#include "tests/core/toolpath/ProgramFixture.h"
 
 #include <functional>
 
@@ -134,4 +135,21 @@ TEST_F(MillGenerationTest, RecordsOfMillMovesByteByByte)
         EXPECT_EQ(LastError(), "");
         EXPECT_EQ(BytesOf(&Record(c.record)), c.expected.Get());
     }
+}
+
+TEST_F(MillGenerationTest, AnEndlessMotionLoopStopsWithAnErrorNamingFileAndLine)
+{
+    ControllerTable::Find(kInstance)->ProfileWriteInt("Preferences", "PreviewLineLimit", 100000);
+    const std::string path =
+        DEVIZEV_TEST_DATA_DIR "/repro/gcode_hang_endless-motion-loop_display-file-grows-257MB-per-min.ngc";
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, path.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    ASSERT_TRUE(GenerationEndsByItself(*ControllerTable::Find(kInstance)->GetToolPath()));
+
+    // Line 1 once, then the WHILE, the two moves and the END: the END on line 5 is the
+    // 100001st line.
+    EXPECT_EQ(LastError(), "File \"" + path +
+                               "\", Line 5: Preview stopped: the program ran more than 100000 lines and does not "
+                               "seem to end (limit: PreviewLineLimit in [Preferences]).");
+    EXPECT_FALSE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
 }

@@ -3,10 +3,13 @@
 #include "core/GcodeExec.h"
 #include "core/interp/Canon.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 int MotionTestInterpreter::execute_block(GCodeBlock& block, MachineState& state)
 {
+    if (on_block) on_block(state.line_number);
     if (block.g_modes[1] == 0 || block.g_modes[1] == 10) motion = block.g_modes[1];
     const bool moves = block.Has(GCodeBlock::X) || block.Has(GCodeBlock::Y) || block.Has(GCodeBlock::Z);
     if (block.Has(GCodeBlock::X)) position[0] = block.x_number;
@@ -39,6 +42,24 @@ void ProgramFixture::Generate(const std::string& program)
     ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
     Path().WaitForGeneration();
+}
+
+bool GenerationEndsByItself(ToolPath& path)
+{
+    constexpr auto kGiveUpAfter = std::chrono::minutes(1);
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+    while (path.IsGenerating() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = !path.IsGenerating();
+    path.StopGeneration();
+    return ended;
+}
+
+bool ProgramFixture::GenerateOrGiveUp(const std::string& program)
+{
+    EXPECT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    EXPECT_EQ(tvToolPathGenerate(kInstance), 0);
+    return GenerationEndsByItself(Path());
 }
 
 std::vector<std::string> ProgramFixture::Errors()

@@ -9,13 +9,22 @@
 #include "tests/core/interp/TestInterpreter.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+// Waits for the end of the generation; a generation still running after a minute is aborted
+// and false is returned, so that a program that is never stopped fails its test instead of
+// hanging it.
+bool GenerationEndsByItself(ToolPath& path);
 
 class MotionTestInterpreter : public TestInterpreter {
 public:
     using TestInterpreter::TestInterpreter;
     int execute_block(GCodeBlock& block, MachineState& state) override;
+
+    // Called first for every block, on the generation worker, with the block's line index.
+    std::function<void(int line)> on_block;
 
 private:
     std::array<double, 3> position{};
@@ -33,6 +42,8 @@ protected:
 
     // Loads the text (lines joined with "\n"), asks for a generation and waits for its end.
     void Generate(const std::string& program);
+    // Loads the text, asks for a generation and returns GenerationEndsByItself.
+    bool GenerateOrGiveUp(const std::string& program);
     // The texts of the error list, oldest first; the list is emptied.
     std::vector<std::string> Errors();
     // Display records of the last generation, through the exported function.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -69,6 +70,40 @@ TEST(ToolPathArraysTest, FirstMotionIsDrawnFromTheOrigin)
     EXPECT_FLOAT_EQ(arrays.minima[0], 0);
     EXPECT_FLOAT_EQ(arrays.minima[1], 0);
     EXPECT_FLOAT_EQ(arrays.maxima[3], -999999.0f);  // A is not widened
+}
+
+TEST(ToolPathArraysTest, ExtentsFrameTheProgramsMovesNotTheLeadInFromTheOrigin)
+{
+    struct Case {
+        const char* name;
+        std::vector<ToolPathDisplayRecord> records;
+        int orientation;
+        std::array<float, 3> maxima;
+        std::array<float, 3> minima;
+    };
+    const Case cases[] = {
+        {"a square at X/Y 100 to 110, entered with a rapid",
+         {Rapid(100, 100, 5), Line(100, 100, -1), Line(110, 100, -1), Line(110, 110, -1), Line(100, 110, -1),
+          Line(100, 100, -1)},
+         -1,
+         {110, 110, 5},
+         {100, 100, -1}},
+        {"a single move", {Line(100, 50, 2)}, -1, {100, 50, 2}, {100, 50, 2}},
+        // The lead-in turns A by 90 about X: its points spiral out of the origin to (0, 0, 10).
+        {"a rotary lead-in", {Line(0, 10, 0, 90), Line(5, 10, 0, 90)}, 0, {5, 0, 10}, {0, 0, 10}},
+        // A first arc is a move of the program: all of it is framed, its start included.
+        {"a first arc, a full circle", {Arc({0, 0, 0}, {5, 0, 0}, true)}, -1, {10, 5, 0}, {0, -5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto arrays = Build(c.records, Settings({8}, c.orientation));
+        ExpectVertex(arrays.vertices[0], 0, 0, 0);  // still drawn from the origin
+        // A subdivided circle falls short of its extremes by less than 0.01.
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(arrays.maxima[axis], c.maxima[axis], 0.01) << axis;
+            EXPECT_NEAR(arrays.minima[axis], c.minima[axis], 0.01) << axis;
+        }
+    }
 }
 
 TEST(ToolPathArraysTest, ArcsGetNinePointsPerRadian)

@@ -3,10 +3,12 @@
 #include "core/ControllerTable.h"
 #include "core/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
+#include "core/toolpath/ToolPathView.h"
 #include "tests/core/toolpath/RecordedPath.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -61,6 +63,34 @@ TEST_F(ToolPathBuildTest, BuildFillsTheRenderBlockAndLowersTheFlags)
     EXPECT_FLOAT_EQ(render.maxima[2], 5);
     EXPECT_EQ(render.buffer_name, 0u);
     EXPECT_EQ(render.trail_count, 0);
+}
+
+TEST_F(ToolPathBuildTest, MissingBufferObjectsAreReportedWhileTheNewPathIsOnItsWay)
+{
+    // As after a generation request: the flag is up until the rebuild.
+    ASSERT_TRUE(controller->IsGeneratingToolPath());
+    recorded::Straight(*path, {10, 0, 0, 0});
+    ASSERT_EQ(path->BuildGLArrays({1}), 0);
+    char text[256] = {};
+    ASSERT_EQ(tvCntlGetLastError(kInstance, text, sizeof text), 0) << "the text is in the error list";
+    EXPECT_STREQ(text, "Vertex Buffer Objects requested but not available.");
+    EXPECT_EQ(tvCntlGetLastError(kInstance, text, sizeof text), -11) << "said once";
+}
+
+TEST_F(ToolPathBuildTest, ViewFramesAPartAwayFromTheOrigin)
+{
+    // A 10 x 10 square at X/Y 100 to 110, the first motion from the work origin.
+    recorded::Straight(*path, {100, 100, 5, 0}, true);
+    for (const auto& corner : {std::array<double, 4>{110, 100, 5, 0}, {110, 110, 5, 0}, {100, 110, 5, 0}, {100, 100, 5, 0}})
+        recorded::Straight(*path, corner);
+    ASSERT_EQ(path->BuildGLArrays({5}), 0);
+    path->FillRenderData();
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(path->GetRenderData(), 1);
+    EXPECT_FLOAT_EQ(frame.centre[0], 105);
+    EXPECT_FLOAT_EQ(frame.centre[1], 105);
+    EXPECT_FLOAT_EQ(frame.centre[2], 5);
+    EXPECT_DOUBLE_EQ(frame.extent.width, 10);
+    EXPECT_DOUBLE_EQ(frame.extent.height, 10);
 }
 
 TEST_F(ToolPathBuildTest, FailedBuildKeepsThePreviousArraysAndLowersTheGeneratingFlag)
