@@ -9,6 +9,8 @@
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -16,15 +18,19 @@ namespace {
 constexpr int kErrorTextSize = 2048;
 
 // Bounds of one generation, far beyond any real program: a program that never ends (an endless
-// loop, a sub-program that calls itself back) stops at the first it meets. The profile may
+// loop, a sub-program that calls itself back) stops at the first it meets, after a few seconds
+// rather than minutes. A long program gets room in proportion to its length. The profile may
 // set others; a value below 1 keeps the default.
-constexpr int kDefaultLineLimit = 20'000'000;    // lines executed, repeats included
-constexpr int kDefaultMotionLimit = 10'000'000;  // display records, 680 MB of display file
+constexpr int kDefaultLineLimit = 2'000'000;    // lines executed, repeats included
+constexpr int kDefaultMotionLimit = 4'000'000;  // display records, 272 MB of display file
+constexpr int kDefaultLimitPerLine = 4;         // room a long program gets per line it holds
 constexpr const char* kLineLimitKey = "PreviewLineLimit";
 constexpr const char* kMotionLimitKey = "PreviewMotionLimit";
 
-int ProfileLimit(Controller& controller, const char* key, int fallback)
+int ProfileLimit(Controller& controller, const char* key, int fallback, int programLines)
 {
+    const long long proportional = static_cast<long long>(programLines) * kDefaultLimitPerLine;
+    fallback = static_cast<int>(std::clamp<long long>(proportional, fallback, std::numeric_limits<int>::max()));
     const int limit = controller.ProfileGetInt("Preferences", key, fallback);
     return limit > 0 ? limit : fallback;
 }
@@ -153,8 +159,8 @@ void ToolPath::RunGeneration()
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
 
-    const int lineLimit = ProfileLimit(*controller, kLineLimitKey, kDefaultLineLimit);
-    const int motionLimit = ProfileLimit(*controller, kMotionLimitKey, kDefaultMotionLimit);
+    const int lineLimit = ProfileLimit(*controller, kLineLimitKey, kDefaultLineLimit, lineCount);
+    const int motionLimit = ProfileLimit(*controller, kMotionLimitKey, kDefaultMotionLimit, lineCount);
     int executed = 0;
     bool failed = false;
     bool aborted = false;

@@ -29,14 +29,12 @@ enum class Outcome {
 struct Expectation {
     Outcome outcome;
     int records = -1;  // the number of records when the path is certain; -1 not checked
-    const char* skip = nullptr;  // why the row cannot run on this branch yet
 };
 
 // What each file must end with; a file not listed must end in either way.
 const std::map<std::string, Expectation> kExpected = {
     {"gcode_dataloss_cr-only-lines-merge-when-loaded-as-file.ngc", {Outcome::kFinite, 3}},
-    {"gcode_hang_endless-motion-loop_display-file-grows-257MB-per-min.ngc",
-     {Outcome::kError, -1, "needs the bound on generated records of the generation worker"}},
+    {"gcode_hang_endless-motion-loop_display-file-grows-257MB-per-min.ngc", {Outcome::kError}},
     {"gcode_nonfinite_inf-coordinates-centres-feed-accepted.ngc", {Outcome::kError}},
     {"gcode_nonfinite_nan-coordinates-and-arc-centre-accepted.ngc", {Outcome::kError}},
     {"gcode_oom_g65-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
@@ -51,6 +49,8 @@ const std::map<std::string, Expectation> kExpected = {
     {"gcode_ub_float-to-int_macro-alarm-vacant-var.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_macro-message-3006.ngc", {Outcome::kError}},
 };
+
+constexpr int kLineLimit = 100'000;
 
 // A generation slower than this counts as a hang (sanitizer builds run several times slower).
 constexpr auto kGenerationBound = std::chrono::seconds(60);
@@ -110,8 +110,10 @@ TEST_P(Reproducer, EndsWithAnErrorOrAFinitePath)
 {
     const auto found = kExpected.find(GetParam());
     const Expectation expected = found != kExpected.end() ? found->second : Expectation{Outcome::kEither};
-    if (expected.skip) GTEST_SKIP() << expected.skip;
 
+    // A lower bound than the default keeps the endless program quick under the sanitizers;
+    // every other file ends long before it.
+    ASSERT_EQ(tvProfileWriteInt(kInstance, "Preferences", "PreviewLineLimit", kLineLimit), 0);
     Errors();
     ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, (kReproDir / GetParam()).string().c_str()), 0);
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
