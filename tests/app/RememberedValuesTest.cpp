@@ -45,21 +45,21 @@ std::string Text(wxFileConfig& settings)
 // Gives every field of a record a value of its own.
 struct Filler {
     int n = 0;
-    void operator()(double& v) { v = ++n; }
-    void operator()(int& v) { v = ++n; }
-    void operator()(bool& v) { v = true; }
-    void operator()(std::string& v) { v = "text " + std::to_string(++n); }
-    void operator()(JobLine::FixedText<char> v) { std::snprintf(v.bytes, v.size, "tool %d", ++n); }
+    void operator()(const char*, double& v) { v = ++n; }
+    void operator()(const char*, int& v) { v = ++n; }
+    void operator()(const char*, bool& v) { v = true; }
+    void operator()(const char*, std::string& v) { v = "text " + std::to_string(++n); }
+    void operator()(const char*, JobLine::FixedText<char> v) { std::snprintf(v.bytes, v.size, "tool %d", ++n); }
 };
 
 // The record's values as one text, to compare records of any kind.
 struct Collector {
     std::string out;
-    void operator()(double v) { out += Numbers::Exact(v) + ";"; }
-    void operator()(int v) { out += Numbers::Int(v) + ";"; }
-    void operator()(bool v) { out += v ? "true;" : "false;"; }
-    void operator()(const std::string& v) { out += v + ";"; }
-    void operator()(JobLine::FixedText<const char> v) { out += std::string(std::string_view(v)) + ";"; }
+    void operator()(const char*, double v) { out += Numbers::Exact(v) + ";"; }
+    void operator()(const char*, int v) { out += Numbers::Int(v) + ";"; }
+    void operator()(const char*, bool v) { out += v ? "true;" : "false;"; }
+    void operator()(const char*, const std::string& v) { out += v + ";"; }
+    void operator()(const char*, JobLine::FixedText<const char> v) { out += std::string(std::string_view(v)) + ";"; }
 };
 
 template <class Record>

@@ -5,6 +5,7 @@
 #include "EmitterFixture.h"
 #include "common/TextFile.h"
 #include "operations/Limits.h"
+#include "operations/opJobSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,9 @@ TEST_P(ReproJobs, StopWithinTheLineLimitWhenGeneratedWithoutValidation)
 const std::vector<ReproCase> kCases = {
     {"job_hang_circle-depth-1e300.job", {"Zdepth is out of range"}},
     {"job_hang_circle-pocket-dia-1e6.job", {kTooManyRings}},
-    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job", {kTooManyRampTurns}},
+    // Its rapid height equals its clearance height, which the job settings refuse as well.
+    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job",
+     {std::string(kRapidNotAboveClearanceMessage), kTooManyRampTurns}},
     {"job_hang_disabled-tool-still-current_circle-pocket.job", {}},
     {"job_hang_gear-2e9-teeth.job", {kTooManyTeeth}},
     {"job_hang_link-depth-1e300.job", {"Zdepth is out of range"}},
