@@ -3,6 +3,7 @@
 #include "app/FrameIds.h"
 #include "app/FrameSettings.h"
 #include "app/Pictures.h"
+#include "app/PreviewStatus.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 
@@ -102,6 +103,7 @@ void QuorlaneCorvane::RefreshList(bool keepSelection)
         operationList->SetItemTextColour(i, op->IsEnabled() ? *wxBLACK : *wxLIGHT_GREY);
     }
     if (kept >= 0 && kept < jobs.Count()) ShowSelectedRow(static_cast<int>(kept));
+    ShowCurrentJobLabels();
     RefreshPreview();
 }
 
@@ -119,6 +121,25 @@ void QuorlaneCorvane::ShowSelectedRow(int row)
 void QuorlaneCorvane::RefreshPreview()
 {
     preview.Load(jobs.BuildProgramText());
+    ShowPreviewState();
+}
+
+void QuorlaneCorvane::FitPreview()
+{
+    preview.FitView(previewPanel->GetId());
+}
+
+void QuorlaneCorvane::ShowPreviewState()
+{
+    const bool failed = preview.GetState() == CorePreview::State::Failed;
+    wxString text;
+    if (failed)
+        text = wxString::FromUTF8(PreviewStatus::DescribeError(jobs, preview.Error()));
+    else if (preview.GetState() == CorePreview::State::Generating)
+        text = _("Generating the toolpath...");
+    previewStatus->SetForegroundColour(failed ? *wxRED : *wxBLACK);
+    previewStatus->SetLabel(text);
+    previewStatus->SetToolTip(text);  // the whole text where the label cuts it short
 }
 
 void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
@@ -130,7 +151,18 @@ void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
     clearanceHeightLabel->SetLabel(Numbers::Fixed(job.Clear, 4));
 }
 
+void QuorlaneCorvane::ShowCurrentJobLabels()
+{
+    if (const JobSetup* job = jobs.CurrentJob()) {
+        ShowJobLabels(*job);
+        return;
+    }
+    for (wxStaticText* label : {unitsLabel, materialLabel, zStrategyLabel, rapidHeightLabel, clearanceHeightLabel})
+        label->SetLabel(wxEmptyString);
+}
+
+// The core draws only what changed; the status follows the generation.
 void QuorlaneCorvane::OnPreviewTimer(wxTimerEvent&)
 {
-    preview.Update(previewPanel->GetId());
+    if (preview.Update(previewPanel->GetId())) ShowPreviewState();
 }

@@ -53,8 +53,8 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     ClearJob();
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima);
-    if (const JobSetup* job = jobs.CurrentJob()) ShowJobLabels(*job);
-    RefreshList(true);
+    RefreshList(true);  // with the job's labels
+    FitPreview();
     return true;
 }
 
