@@ -54,12 +54,14 @@ int Controller::CloseGcodeFile()
     return result;
 }
 
-// The preview's path belongs to the program that goes: no window may go on showing it.
+// The preview's path belongs to the program that goes: no window may go on showing it, and
+// nothing is generated for the preview until it is asked again (errors reach the list again).
 void Controller::StopPreview()
 {
     if (!tool_path) return;
     tool_path->StopGeneration();
     tool_path->DiscardPath();
+    SetToolPathGenerating(false);
 }
 
 int Controller::RewindFile()
