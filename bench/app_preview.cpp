@@ -1,6 +1,6 @@
 // The preview of the running application with large jobs: opening a job of 100 or 1000
 // operations until its toolpath is drawn, and the longest time the GUI thread is kept from
-// its events while the application idles with the 1000-operation job shown. Run under
+// its events while the application idles with such a job shown. Run under
 // xvfb-run with LIBGL_ALWAYS_SOFTWARE=1: Mesa's software renderer draws on the GUI thread.
 #include "app/JobFile.h"
 #include "bench/BenchJobs.h"
@@ -88,10 +88,11 @@ void BM_OpenJobUntilDrawn(benchmark::State& state)
 }
 BENCHMARK(BM_OpenJobUntilDrawn)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The longest single round of the main loop over two seconds of idling, in milliseconds.
-void BM_IdleStallWithLargeJob(benchmark::State& state)
+// The longest single round of the main loop over two seconds of idling with a job of that
+// many operations shown, in milliseconds.
+void BM_IdleStall(benchmark::State& state)
 {
-    PreviewBench bench(1000);
+    PreviewBench bench(static_cast<int>(state.range(0)));
     if (!bench.frame || !bench.frame->LoadJob(bench.jobPath) || !WaitUntilDrawn()) {
         state.SkipWithError("the job was not drawn");
         return;
@@ -108,6 +109,6 @@ void BM_IdleStallWithLargeJob(benchmark::State& state)
     }
     state.counters["longest_stall_ms"] = longest;
 }
-BENCHMARK(BM_IdleStallWithLargeJob)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleStall)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
