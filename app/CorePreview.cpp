@@ -7,10 +7,9 @@
 
 namespace {
 constexpr int kInstance = 0;
-constexpr int kHomeView = 5;         // the top view the preview starts with
-constexpr double kWholePath = 0.9;   // the zoom at which the path fills nine tenths of the view
+constexpr int kHomeView = 5;  // the top view the preview starts with
 constexpr int kErrorTextSize = 2048;
-constexpr int kMostErrors = 10000;   // the error list is drained within this many texts
+constexpr int kMostErrors = 10000;  // the error list is drained within this many texts
 }  // namespace
 
 // Only the results that tell what the preview shows are looked at; the core keeps the rest

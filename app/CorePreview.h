@@ -25,7 +25,8 @@ public:
     // Replaces the preview's program and starts its generation; an empty program leaves the
     // core without one.
     void Load(const std::string& program);
-    // Shows the next path whole in the window of that id: the top view, no pan, no zoom.
+    // Shows the next path whole in the window of that id: the top view, no pan, and the zoom
+    // at which the path fills the window.
     void FitView(int windowId);
     // Lets the core draw into the window of that id what changed since the last call and
     // follows the generation; true when the state changed.

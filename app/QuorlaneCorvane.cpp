@@ -77,6 +77,7 @@ void QuorlaneCorvane::ClearJob()
         SaveJob(jobFileText->GetValue());
     jobs.Clear();
     jobFileText->SetValue(wxEmptyString);
+    ShowCurrentJobLabels();
     RefreshList(false);  // the list must not go on showing operations that are gone
 }
 
@@ -103,7 +104,6 @@ void QuorlaneCorvane::RefreshList(bool keepSelection)
         operationList->SetItemTextColour(i, op->IsEnabled() ? *wxBLACK : *wxLIGHT_GREY);
     }
     if (kept >= 0 && kept < jobs.Count()) ShowSelectedRow(static_cast<int>(kept));
-    ShowCurrentJobLabels();
     RefreshPreview();
 }
 

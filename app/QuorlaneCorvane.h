@@ -77,7 +77,7 @@ public:
     void RefreshPreview();
     // Shows a job's units, material, strategy and heights.
     void ShowJobLabels(const JobSetup& job);
-    // The current job's labels; empty ones without a job.
+    // The current job's labels; empty ones once the job has gone.
     void ShowCurrentJobLabels();
     // Says under the preview whether it is being generated, or why it shows no toolpath.
     void ShowPreviewState();

@@ -53,7 +53,8 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     ClearJob();
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima);
-    RefreshList(true);  // with the job's labels
+    ShowCurrentJobLabels();
+    RefreshList(true);
     FitPreview();
     return true;
 }

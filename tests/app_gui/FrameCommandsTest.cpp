@@ -322,7 +322,7 @@ TEST_F(FrameCommands, NewJobWithoutMaterialIsRefusedAndCancelChangesNothing)
     EXPECT_EQ(frame->Jobs().Count(), 0);
     EXPECT_EQ(frame->operationList->GetItemCount(), 0);
     EXPECT_EQ(frame->jobFileText->GetValue(), "");
-    EXPECT_EQ(frame->materialLabel->GetLabel(), "Aluminum");  // the labels stay
+    EXPECT_EQ(frame->materialLabel->GetLabel(), "");  // the labels went with the job
     EXPECT_FALSE(frame->Settings()->HasEntry("/JobSetup/Units"));  // nothing remembered
 }
 

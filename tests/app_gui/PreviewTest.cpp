@@ -7,6 +7,7 @@
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/Screenshot.h"
 #include "tests/app_gui/ShellFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <GL/gl.h>
 #include <glib.h>
@@ -252,6 +253,13 @@ TEST_P(PreviewEmptied, ShowsNoToolpathAndNoJobLabels)
 INSTANTIATE_TEST_SUITE_P(
     Emptying, PreviewEmptied,
     testing::Values(EmptyingCase{"Cleared", [](QuorlaneCorvane& frame, const fs::path&) { frame.ClearJob(); }},
+                    EmptyingCase{"NewJobCancelled",
+                                 [](QuorlaneCorvane& frame, const fs::path&) {
+                                     WhenModalOpens([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
+                                     wxCommandEvent command(wxEVT_MENU, FrameId::MenuNewJob);
+                                     command.SetEventObject(&frame);
+                                     frame.ProcessWindowEvent(command);
+                                 }},
                     EmptyingCase{"DroppedFileWithoutOperations",
                                  [](QuorlaneCorvane& frame, const fs::path& folder) {
                                      const fs::path junk = folder / "notes.job";
