@@ -3,6 +3,7 @@
 #include "app/FrameIds.h"
 #include "app/FrameSettings.h"
 #include "app/Pictures.h"
+#include "app/PreviewStatus.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 
@@ -99,6 +100,7 @@ void QuorlaneCorvane::ClearJob()
     jobs.Clear();
     savedJobLines.clear();
     jobFileText->SetValue(wxEmptyString);
+    ShowCurrentJobLabels();
     RefreshList(false);  // the list must not go on showing operations that are gone
 }
 
@@ -142,6 +144,25 @@ void QuorlaneCorvane::ShowSelectedRow(int row)
 void QuorlaneCorvane::RefreshPreview()
 {
     preview.Load(jobs.BuildProgramText());
+    ShowPreviewState();
+}
+
+void QuorlaneCorvane::FitPreview()
+{
+    preview.FitView(previewPanel->GetId());
+}
+
+void QuorlaneCorvane::ShowPreviewState()
+{
+    const bool failed = preview.GetState() == CorePreview::State::Failed;
+    wxString text;
+    if (failed)
+        text = wxString::FromUTF8(PreviewStatus::DescribeError(jobs, preview.Error()));
+    else if (preview.GetState() == CorePreview::State::Generating)
+        text = _("Generating the toolpath...");
+    previewStatus->SetForegroundColour(failed ? *wxRED : *wxBLACK);
+    previewStatus->SetLabel(text);
+    previewStatus->SetToolTip(text);  // the whole text where the label cuts it short
 }
 
 void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
@@ -154,7 +175,18 @@ void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
     Layout();  // a longer material name widens its column
 }
 
+void QuorlaneCorvane::ShowCurrentJobLabels()
+{
+    if (const JobSetup* job = jobs.CurrentJob()) {
+        ShowJobLabels(*job);
+        return;
+    }
+    for (wxStaticText* label : {unitsLabel, materialLabel, zStrategyLabel, rapidHeightLabel, clearanceHeightLabel})
+        label->SetLabel(wxEmptyString);
+}
+
+// The core draws only what changed; the status follows the generation.
 void QuorlaneCorvane::OnPreviewTimer(wxTimerEvent&)
 {
-    preview.Update(previewPanel->GetId());
+    if (preview.Update(previewPanel->GetId())) ShowPreviewState();
 }

@@ -91,6 +91,12 @@ public:
     void RefreshPreview();
     // Shows a job's units, material, strategy and heights.
     void ShowJobLabels(const JobSetup& job);
+    // The current job's labels; empty ones once the job has gone.
+    void ShowCurrentJobLabels();
+    // Says under the preview whether it is being generated, or why it shows no toolpath.
+    void ShowPreviewState();
+    // A new job's path is shown whole, whatever pan, zoom and turn the last one had.
+    void FitPreview();
 
     // New Job Setup: the remembered settings, the dialog, and on OK a new job of the one
     // job-settings row with the machine's limits. Returns the dialog's result.
@@ -150,6 +156,7 @@ public:
     wxBitmapButton* moveUpButton = nullptr;
     wxBitmapButton* moveDownButton = nullptr;
     wxPanel* previewPanel = nullptr;
+    wxStaticText* previewStatus = nullptr;  // under the preview
     // The eighteen operation buttons of the right-hand column, by id.
     std::map<int, wxButton*> operationButtons;
 

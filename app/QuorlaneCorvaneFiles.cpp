@@ -87,8 +87,9 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima, unread);
     savedJobLines = jobs.JobLines();
-    if (const JobSetup* job = jobs.CurrentJob()) ShowJobLabels(*job);
+    ShowCurrentJobLabels();
     RefreshList(true);
+    FitPreview();
     if (!unread.empty())
         MessageBox::Show(JobFile::UnreadLinesMessage(path.utf8_string(), unread), JobFile::kFileError,
                          wxOK | wxICON_WARNING);

@@ -103,6 +103,7 @@ int QuorlaneCorvane::AddNewJob()
     jobs.Append(std::make_unique<opJobSettings>(fresh));
     jobs.GenerateAt(0);
     RefreshList(true);
+    FitPreview();
     return result;
 }
 

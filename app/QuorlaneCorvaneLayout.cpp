@@ -141,7 +141,12 @@ void QuorlaneCorvane::CreateControls()
                                wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     previewPanel->SetMinSize(kPreviewMinimum);
     previewPanel->SetBackgroundColour(wxColour(0, 0, 0));
-    main->Add(previewPanel, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    auto* previewColumn = new wxBoxSizer(wxVERTICAL);
+    previewColumn->Add(previewPanel, 1, wxEXPAND);
+    previewStatus = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    previewColumn->Add(previewStatus, 0, wxEXPAND | wxTOP, 2);
+    main->Add(previewColumn, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     main->Add(CreateOperationColumn(), 0, wxALIGN_TOP);
 
     ShowLogo();

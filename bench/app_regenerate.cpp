@@ -1,6 +1,7 @@
 // Regenerating a job in the shell: every change that involves a tool validates and rewrites
 // the whole list, then joins the program the preview is handed.
 #include "app/JobList.h"
+#include "bench/BenchJobs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,25 +9,11 @@
 
 namespace {
 
-// The job settings, a tool, then a mix of cuts, pockets, holes, tool strategies and user code
-// up to the given number of operations.
+// The benchmark job of that many operations.
 JobList MakeJob(int operations)
 {
-    const char* kinds[] = {
-        "5|1|CIRCLE|1.0000|2.0000|4.0000|0|0|0.0000|-0.5000|0.1000|0|50.0000",
-        "6|1|RECTANGLE|0.0000|0.0000|3.0000|2.0000|0.2500|0|2|1|0.0000|-0.5000|0.1000|15.0000|50.0000",
-        "7|1|CIRCLEPOCKET|0.0000|0.0000|6.0000|0|0.0000|-0.3000|0.1000|45.0000",
-        "12|1|HOLECIRCLE|0.0000|0.0000|12|4.0000|15.0000|-0.5000|0.1000|1|0.2500|0.0000",
-        "20|1|TOOLSTRATEGY|300.0000|0.0020|4000.0000|20.0000|4.0000|0|1|5.0000",
-        "19|1|UserGCode|G04 P0.5`M00",
-    };
     JobList jobs;
-    jobs.Append(CreateOperationFromJobLine(
-        "1|1|Job|part.tap|Aluminum|1|250.0000|300.0000|800.0000|1000.0000|G40|0| As Entered|1|1.0000|0.1000|t.wtl|"
-        "24000.0000|100.0000|50.0000"));
-    jobs.Append(CreateOperationFromJobLine("2|1|TOOL|0|3|0.2500|0.2500|0|4|2|200.0000|0.0010|3000.0000|10.0000|"
-                                           "5.0000|1|0|3.0000|1/4 END MILL|0|0|0.0000|0.0000|0.0000|0.0000|0.0000"));
-    for (int i = 2; i < operations; ++i) jobs.Append(CreateOperationFromJobLine(kinds[i % std::size(kinds)]));
+    for (const std::string& line : BenchJobs::JobLines(operations)) jobs.Append(CreateOperationFromJobLine(line));
     return jobs;
 }
 
@@ -39,7 +26,7 @@ void BM_RegenerateAll(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RegenerateAll)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerateAll)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // What an edit of an ordinary operation near the end of the list rewrites.
 void BM_GenerateOne(benchmark::State& state)

@@ -46,6 +46,11 @@ TV_API int tvToolPathSetZoom(int inst, int hostWindowId, double zoom)
     return CallRecorder(inst, [&](ToolPath& path) { return path.SetZoom(hostWindowId, zoom); });
 }
 
+TV_API int tvToolPathResetView(int inst, int hostWindowId, int view)
+{
+    return CallRecorder(inst, [&](ToolPath& path) { return path.ResetView(hostWindowId, view); });
+}
+
 TV_API int tvToolPathSetSignalMouseClicks(int inst, int flag)
 {
     return CallRecorder(inst, [&](ToolPath& path) {

@@ -84,7 +84,7 @@ public:
 
     // Programs. Replacing or closing the program, and running the reset codes, first stop a
     // running toolpath generation: it reads the program and drives the file executor's
-    // interpreter.
+    // interpreter. Loading and closing also take the old program's path off the preview.
     // Needs Idle (else -18): clears #3008, #4000, #4001 and #3901, runs the reset codes and maps
     // the file read-only; the file source becomes current. An open failure (-5 to -9, -33) is
     // answered and the current source stays.
@@ -102,6 +102,8 @@ public:
     void SetResetCodes(const wxString& codes) { reset_codes = codes; }
     const wxString& GetResetCodes() const { return reset_codes; }
     int RunResetCodes(const wxString& codes);
+    // Stops a running generation and discards the preview's path of the program.
+    void StopPreview();
 
     // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
     // current again and applies its feed rate and spindle speed (nothing on an empty stack).

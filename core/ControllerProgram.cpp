@@ -20,7 +20,7 @@ constexpr int kControlLockParameters[] = {3003, 3004};
 int Controller::LoadGcodeFile(const wxString& path)
 {
     if (GetState() != kStateIdle) return ApiResult::Refused;
-    if (tool_path) tool_path->StopGeneration();
+    StopPreview();
     for (const int number : kLoadClearedParameters) CurrentState().parameters[number] = 0.0;
     RunResetCodes(reset_codes);
     const int opened = file_source.Open(path, true);
@@ -33,7 +33,7 @@ int Controller::LoadGcodeFile(const wxString& path)
 
 int Controller::LoadGcodeString(const wxString& text)
 {
-    if (tool_path) tool_path->StopGeneration();
+    StopPreview();
     const int taken = string_source.SetText(text);
     if (taken != 0) return taken;
     current_source = &string_source;
@@ -44,7 +44,7 @@ int Controller::LoadGcodeString(const wxString& text)
 
 int Controller::CloseGcodeFile()
 {
-    if (tool_path) tool_path->StopGeneration();
+    StopPreview();
     int result = ApiResult::Ok;
     if (current_source == &file_source) {
         file_source.ClearSubs();
@@ -52,6 +52,16 @@ int Controller::CloseGcodeFile()
     }
     if (trajectory && trajectory->GetTraj()) trajectory->GetTraj()->ResetRun();
     return result;
+}
+
+// The preview's path belongs to the program that goes: no window may go on showing it, and
+// nothing is generated for the preview until it is asked again (errors reach the list again).
+void Controller::StopPreview()
+{
+    if (!tool_path) return;
+    tool_path->StopGeneration();
+    tool_path->DiscardPath();
+    SetToolPathGenerating(false);
 }
 
 int Controller::RewindFile()

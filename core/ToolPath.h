@@ -14,7 +14,9 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -51,6 +53,9 @@ public:
     void StopGeneration();
     // Waits for the worker's end, a remembered request included.
     void WaitForGeneration();
+    // The program was replaced or closed: its path leaves the windows at their next update,
+    // and a rebuild of its arrays still under way is not shown. Call it with no worker running.
+    void DiscardPath();
     // A worker exists and has not ended.
     bool IsGenerating() const;
     // 0..100 of the running or last generation.
@@ -116,14 +121,17 @@ public:
     // Destroys the first window on the host; after the last one the arrays and the context
     // go too (the next generation rebuilds them). 0, also when no window matched.
     int DeleteToolPathWindow(int hostId);
-    // Under the lock: rebuilds the arrays when a generation has finished (once the context
-    // can be made current on a shown canvas), fills the render block and renders the window
-    // on the host. 0, or the rebuild's error; 0 at once while a rebuild runs.
+    // Under the lock: drops a discarded path; once a generation has finished, rebuilds the
+    // arrays on a thread of their own and takes them in (when the context can be made current
+    // on a shown canvas) as soon as they are built; fills the render block and renders the
+    // window on the host where the picture changed. While the worker writes records a window
+    // with a path keeps its picture. 0, or the rebuild's error.
     int UpdateToolPathWindow(int hostId);
-    // The window's view preset or zoom factor: 0, -39 when no window is on the host; 0 at
-    // once while a rebuild runs.
+    // The window's view preset, zoom factor, or preset with no pan and the zoom that shows the
+    // whole path: 0, -39 when no window is on the host.
     int SetView(int hostId, int view);
     int SetZoom(int hostId, double zoom);
+    int ResetView(int hostId, int view);
     // Mouse-click signalling through every window: the last window's answer (0 with none).
     int SetSignalMouseClicks(bool on);
     // The first window that answers 0 gives the flag; else the last answer (0 with none).
@@ -156,11 +164,21 @@ private:
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
-    // Window calls keep away while the arrays are rebuilt.
-    bool IsDrawingBlocked() const;
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
     void UploadVertices();
+    // Makes the arrays the ones drawn, the vertices uploaded where wanted; a GL context must
+    // be current.
+    void InstallArrays(ToolPathArrays&& built);
+    // The path of a discarded program: no arrays, and the windows draw the empty path.
+    void DropPath();
+    // Starts the rebuild of the arrays from the finished generation's records on a thread of
+    // its own; 0, or -11 when no program is loaded (path-ready stays up for a retry).
+    int StartArrayBuild();
+    // Takes a finished rebuild in: 0, or -11 when it found no record. A rebuild of a discarded
+    // path is dropped.
+    int FinishArrayBuild();
+    bool MakeAnyContextCurrent();
 
     Controller* controller;
     TrajectoryControl* trajectory;
@@ -184,6 +202,12 @@ private:
 
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};
+    std::atomic<bool> path_discarded{false};
+    // The rebuild under way on its own thread (GUI thread only), and the number of discards
+    // when it started: a later discard makes its result stale.
+    std::future<std::optional<ToolPathArrays>> array_build;
+    int array_build_discards = 0;
+    std::atomic<int> discards{0};
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

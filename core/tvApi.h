@@ -213,6 +213,9 @@ TV_API int tvToolPathUpdate(int inst, int hostWindowId);
 // host without window.
 TV_API int tvToolPathSetView(int inst, int hostWindowId, int view);
 TV_API int tvToolPathSetZoom(int inst, int hostWindowId, double zoom);
+// The view preset with no pan and the zoom at which the whole path fills the window; -39 for a
+// host without window.
+TV_API int tvToolPathResetView(int inst, int hostWindowId, int view);
 // While signalling is on, a left click records its world X and Y instead of turning the view;
 // the getters answer -11 until a press is recorded, and on a lathe window. Switching forgets
 // the recorded click.

@@ -55,11 +55,16 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
     ToolPathArrayBuilder builder(ArraySettings(containerLineCounts));
     if (!builder.Build(records, built)) return -11;
 
+    InstallArrays(std::move(built));
+    return 0;
+}
+
+void ToolPath::InstallArrays(ToolPathArrays&& built)
+{
     arrays = std::move(built);
     vertex_count = static_cast<int>(arrays.vertices.size());
     UploadVertices();
     ResetTrail();
-    return 0;
 }
 
 void ToolPath::UploadVertices()

@@ -43,6 +43,7 @@ ToolPathWindow::ToolPathWindow(Controller* controller, wxWindow* host, int machi
     panel->SetSize(wxSize(panelSize.x + 1, panelSize.y));
     panel->SetSize(panelSize);
     made->SetClientArea(panelSize.x, panelSize.y);
+    host->Bind(wxEVT_SIZE, &ToolPathWindow::OnHostSize, this);
 }
 
 void ToolPathWindow::CreatePanel(wxWindow* parent)
@@ -57,6 +58,7 @@ void ToolPathWindow::CreatePanel(wxWindow* parent)
 ToolPathWindow::~ToolPathWindow()
 {
     closing = true;
+    if (host) host->Unbind(wxEVT_SIZE, &ToolPathWindow::OnHostSize, this);
     // A host destroyed before the window took its children with it.
     if (canvas) canvas->Destroy();
     if (panel) panel->Destroy();
@@ -65,15 +67,33 @@ ToolPathWindow::~ToolPathWindow()
 void ToolPathWindow::Update(const ToolPathRenderData& render)
 {
     if (closing || !host || !panel || !canvas) return;
+    FollowHost();
+    for (int frame = 0; frame < 2 && canvas->NeedsFrame(render); ++frame) canvas->Render(&render);
+}
+
+void ToolPathWindow::FollowHost()
+{
     const wxRect now(host->GetClientAreaOrigin(), host->GetClientSize());
-    if (now != last_rect) {
-        panel->Move(now.GetPosition());
-        panel->SetSize(now.GetSize());
-        canvas->Move(now.GetPosition());
-        canvas->SetSize(now.GetSize());
-        last_rect = now;
-    }
-    canvas->Render(&render);
+    if (now == last_rect) return;
+    panel->Move(now.GetPosition());
+    panel->SetSize(now.GetSize());
+    canvas->Move(now.GetPosition());
+    canvas->SetSize(now.GetSize());
+    last_rect = now;
+}
+
+// The panel is sized in the same layout pass as the host, so that the canvas has its new
+// size by the next update.
+void ToolPathWindow::OnHostSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!closing && host && panel && canvas) FollowHost();
+}
+
+void ToolPathWindow::MarkReset()
+{
+    reset = true;
+    if (canvas) canvas->Invalidate();
 }
 
 void ToolPathWindow::SetContext(wxGLContext* shared)
@@ -95,6 +115,11 @@ int ToolPathWindow::SetView(int preset)
 int ToolPathWindow::SetZoom(double zoom)
 {
     return canvas ? canvas->SetZoom(zoom) : ApiResult::Ok;
+}
+
+int ToolPathWindow::ResetView(int preset)
+{
+    return canvas ? canvas->ResetView(preset) : ApiResult::Ok;
 }
 
 int ToolPathWindow::SetSignalMouseClicks(bool on)

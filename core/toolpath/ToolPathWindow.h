@@ -2,7 +2,8 @@
 // A tool-path window: a panel the core places over the client area of a host window (found by
 // its wxWidgets window id, and owned by the host) with one OpenGL canvas for the controller's
 // machine type: a LatheGLCanvas for types 1 and 2, a TangGLCanvas for 3, else a
-// MillGLCanvas. Each update follows the host's size, then renders. GUI thread only.
+// MillGLCanvas. The panel follows the host's size as the host gets it; an update renders
+// only when the picture would change. GUI thread only.
 #include "core/toolpath/ToolPathRenderData.h"
 #include "core/toolpath/tvGLCanvas.h"
 
@@ -26,7 +27,8 @@ public:
     tvGLCanvas* GetCanvas() const { return canvas.get(); }
 
     // Moves and sizes panel and canvas when the host's client area changed since the last
-    // update, then renders the block (which the recorder keeps alive).
+    // update, then renders the block (which the recorder keeps alive) when the picture would
+    // change: at most twice, so that a new size shows at once.
     void Update(const ToolPathRenderData& render);
 
     void SetContext(wxGLContext* shared);
@@ -36,18 +38,23 @@ public:
 
     int SetView(int preset);
     int SetZoom(double zoom);
+    int ResetView(int preset);
     // Mouse-click signalling of the canvas; -11 on a lathe window.
     int SetSignalMouseClicks(bool on);
     int IsSignalMouseClicks(bool& on) const;
     int GetLeftMouseDn(double& x, double& y, double& z) const;
     int GetLeftMouseUp(double& x, double& y, double& z) const;
 
-    // Set after every rebuild of the arrays; the window's next update empties the trail.
-    void MarkReset() { reset = true; }
+    // Set after every rebuild of the arrays; the window's next update draws the new path and
+    // empties the trail.
+    void MarkReset();
     bool TakeReset();
 
 private:
     void CreatePanel(wxWindow* parent);
+    // Places panel and canvas over the host's client area when it changed.
+    void FollowHost();
+    void OnHostSize(wxSizeEvent& event);
 
     int host_id;
     wxWeakRef<wxWindow> host;

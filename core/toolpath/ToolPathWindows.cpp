@@ -10,7 +10,13 @@
 #include <wx/glcanvas.h>
 #include <wx/window.h>
 
+#include <chrono>
+
 namespace {
+
+// How long an update waits for a rebuild of the arrays: a small path is drawn by the update
+// that started it, a large one by a later update while the GUI thread goes on.
+constexpr auto kArrayBuildWait = std::chrono::milliseconds(20);
 
 // Asks the windows in order until one answers 0; that answer, or the last one (0 with none).
 template <typename Ask>
@@ -23,12 +29,6 @@ int FirstAnswer(const ToolPathWindowArray& windows, Ask&& ask)
 }
 
 }  // namespace
-
-// While the worker writes records or the arrays are rebuilt, the windows keep their old picture.
-bool ToolPath::IsDrawingBlocked() const
-{
-    return building || busy;
-}
 
 std::vector<int> ToolPath::ContainerLineCounts() const
 {
@@ -83,20 +83,74 @@ int ToolPath::DeleteToolPathWindow(int hostId)
     return ApiResult::Ok;
 }
 
+void ToolPath::DiscardPath()
+{
+    path_ready = false;
+    ++discards;
+    path_discarded = true;
+}
+
+void ToolPath::DropPath()
+{
+    arrays = {};
+    vertex_count = 0;
+    buffer_in_use = false;  // the buffer object is deleted by the next upload, in a context
+    ResetTrail();
+    for (const auto& window : windows.windows) window->MarkReset();
+}
+
+bool ToolPath::MakeAnyContextCurrent()
+{
+    for (const auto& window : windows.windows)
+        if (window->MakeContextCurrent()) return true;
+    return false;
+}
+
+int ToolPath::StartArrayBuild()
+{
+    const std::vector<int> counts = ContainerLineCounts();
+    if (counts.empty()) {
+        if (controller) controller->SetToolPathGenerating(false);
+        return ApiResult::NothingThere;
+    }
+    path_ready = false;
+    // The builder works on its own copy: the next generation rewrites the display file.
+    const auto records = Records();
+    array_build = std::async(
+        std::launch::async, [settings = ArraySettings(counts),
+                             copy = std::vector<ToolPathDisplayRecord>(records.begin(), records.end())] {
+            std::optional<ToolPathArrays> built(std::in_place);
+            if (!ToolPathArrayBuilder(settings).Build(copy, *built)) built.reset();
+            return built;
+        });
+    array_build_discards = discards;
+    return ApiResult::Ok;
+}
+
+int ToolPath::FinishArrayBuild()
+{
+    std::optional<ToolPathArrays> built = array_build.get();
+    if (array_build_discards != discards) return ApiResult::Ok;
+    if (controller) controller->SetToolPathGenerating(false);  // the path has arrived, or will not
+    if (!built) return ApiResult::NothingThere;
+    InstallArrays(std::move(*built));
+    for (const auto& window : windows.windows) window->MarkReset();
+    return ApiResult::Ok;
+}
+
 int ToolPath::UpdateToolPathWindow(int hostId)
 {
-    if (IsDrawingBlocked()) return ApiResult::Ok;
+    if (building) return ApiResult::Ok;
     qlMutexLocker lock(&mutex);
-    if (path_ready) {
-        // The arrays go into the shared context: wait until a shown canvas can take it.
-        bool current = false;
-        for (const auto& window : windows.windows)
-            if ((current = window->MakeContextCurrent())) break;
-        if (!current) return ApiResult::Ok;
-        const int built = BuildGLArrays(ContainerLineCounts());
-        for (const auto& window : windows.windows) window->MarkReset();
-        if (built != ApiResult::Ok) return built;
-    }
+    if (path_discarded.exchange(false)) DropPath();
+    // Drawing a path reads the current line, which a running worker moves.
+    if (busy && vertex_count > 0) return ApiResult::Ok;
+    int result = ApiResult::Ok;
+    if (!busy && path_ready && !array_build.valid()) result = StartArrayBuild();
+    // The arrays go into the shared context: they wait until a shown canvas can take it.
+    if (array_build.valid() && array_build.wait_for(kArrayBuildWait) == std::future_status::ready &&
+        MakeAnyContextCurrent())
+        result = FinishArrayBuild();
     FillRenderData();
     if (controller) {
         render.instance = controller->GetInstance();
@@ -109,23 +163,26 @@ int ToolPath::UpdateToolPathWindow(int hostId)
         window->Update(render);
         if (window->TakeReset()) ResetTrail();
     }
-    return ApiResult::Ok;
+    return result;
 }
 
+// The view lives in the canvases, on the GUI thread: a running generation does not touch it.
 int ToolPath::SetView(int hostId, int view)
 {
-    if (IsDrawingBlocked()) return ApiResult::Ok;
-    qlMutexLocker lock(&mutex);
     ToolPathWindow* window = windows.Find(hostId);
     return window ? window->SetView(view) : ApiResult::NoToolPathWindow;
 }
 
 int ToolPath::SetZoom(int hostId, double zoom)
 {
-    if (IsDrawingBlocked()) return ApiResult::Ok;
-    qlMutexLocker lock(&mutex);
     ToolPathWindow* window = windows.Find(hostId);
     return window ? window->SetZoom(zoom) : ApiResult::NoToolPathWindow;
+}
+
+int ToolPath::ResetView(int hostId, int view)
+{
+    ToolPathWindow* window = windows.Find(hostId);
+    return window ? window->ResetView(view) : ApiResult::NoToolPathWindow;
 }
 
 int ToolPath::SetSignalMouseClicks(bool on)

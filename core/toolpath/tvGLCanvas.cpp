@@ -58,6 +58,47 @@ int tvGLCanvas::SetZoom(double factor)
     return ApiResult::Ok;
 }
 
+int tvGLCanvas::ResetView(int preset)
+{
+    SetView(preset);
+    pan[0] = pan[1] = pan[2] = 0.0;
+    zoom = kWholePathZoom;
+    return ApiResult::Ok;
+}
+
+void tvGLCanvas::Invalidate(int frames)
+{
+    owed_frames = std::max(owed_frames, frames);
+}
+
+bool tvGLCanvas::NeedsFrame(const ToolPathRenderData& render) const
+{
+    return !initialised || owed_frames > 0 || !(InputsOf(render) == shown);
+}
+
+tvGLCanvas::FrameInputs tvGLCanvas::InputsOf(const ToolPathRenderData& render) const
+{
+    FrameInputs in;
+    in.vertices = render.vertices;
+    in.buffer = render.buffer_name;
+    in.vertex_count = render.vertex_count;
+    in.highlighted = render.strips ? HighlightedVertices(render) : 0;
+    in.program_loaded = render.program && render.program->IsLoaded();
+    std::copy(std::begin(render.maxima), std::end(render.maxima), in.extents.begin());
+    std::copy(std::begin(render.minima), std::end(render.minima), in.extents.begin() + 4);
+    in.trail = render.trail;
+    in.trail_count = render.trail_count;
+    in.trail_wrapped = render.trail_wrapped;
+    if (controller) in.colours = {controller->colors.background_top, controller->colors.background_bottom,
+                                  controller->colors.highlight};
+    std::copy(std::begin(view_rotation), std::end(view_rotation), in.rotation.begin());
+    in.zoom = zoom;
+    std::copy(std::begin(pan), std::end(pan), in.pan.begin());
+    in.width = client_width;
+    in.height = client_height;
+    return in;
+}
+
 void tvGLCanvas::ApplyPreset(ToolPathView::Preset preset)
 {
     PresetRotation(preset, view_rotation);
@@ -151,6 +192,8 @@ void tvGLCanvas::EndFrame()
     glFlush();
     SwapBuffers();
     CheckGLError();
+    if (last_render) shown = InputsOf(*last_render);
+    if (owed_frames > 0) --owed_frames;
 }
 
 void tvGLCanvas::FrameExtents(const ToolPathRenderData& render, int upAxis)
@@ -209,17 +252,15 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     const void* positions = reinterpret_cast<const void*>(start);
     const void* colours = reinterpret_cast<const void*>(start + offsetof(ToolPathVertex, colour));
     const GLsizei stride = sizeof(ToolPathVertex);
+    // Smoothed lines cost a software renderer seconds a frame on a path this long.
+    if (render.vertex_count > kMostSmoothedVertices) {
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_BLEND);
+    }
 
     glEnableClientState(GL_VERTEX_ARRAY);
     if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
-    int highlighted = 0;
-    if (!render.file_running && controller) {
-        double line = 0.0;
-        double container = 0.0;
-        controller->GetValue(CV_LINE_NUMBER, 0, &line);
-        if (controller->GetValue(CV_LINE_SOURCE, 0, &container) != ApiResult::Ok) container = 0.0;
-        highlighted = ToolPathView::HighlightCount(render, line, container);
-    }
+    const int highlighted = HighlightedVertices(render);
     if (highlighted > 0) {
         glDisableClientState(GL_COLOR_ARRAY);
         SetGLColour(highlight);
@@ -238,6 +279,16 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     return 0;
 }
 
+int tvGLCanvas::HighlightedVertices(const ToolPathRenderData& render) const
+{
+    if (render.file_running || !controller) return 0;
+    double line = 0.0;
+    double container = 0.0;
+    controller->GetValue(CV_LINE_NUMBER, 0, &line);
+    if (controller->GetValue(CV_LINE_SOURCE, 0, &container) != ApiResult::Ok) container = 0.0;
+    return ToolPathView::HighlightCount(render, line, container);
+}
+
 bool tvGLCanvas::UnProject(int x, int y, double depth, double world[3]) const
 {
     double found[3];
@@ -252,6 +303,7 @@ void tvGLCanvas::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();
     SetClientArea(size.x, size.y);
+    Invalidate(2);
     if (MakeContextCurrent()) glViewport(0, 0, client_width, client_height);
     event.Skip();
 }
@@ -259,6 +311,7 @@ void tvGLCanvas::OnSize(wxSizeEvent& event)
 void tvGLCanvas::OnPaint(wxPaintEvent&)
 {
     wxPaintDC validate(this);
+    Invalidate();  // what covered the canvas took its pixels
 }
 
 void tvGLCanvas::OnLeftDown(wxMouseEvent& event)
@@ -353,16 +406,12 @@ void tvGLCanvas::OnMotion(wxMouseEvent& event)
 
 void tvGLCanvas::OnRightDClick(wxMouseEvent&)
 {
-    SetViewIsometric();
-    pan[0] = pan[1] = pan[2] = 0.0;
-    zoom = 0.9;
+    ResetView(ToolPathView::kIsometric);
 }
 
 void tvGLCanvas::OnLeftDClick(wxMouseEvent&)
 {
-    SetViewHome();
-    pan[0] = pan[1] = pan[2] = 0.0;
-    zoom = 0.9;
+    ResetView(ToolPathView::kHome);
 }
 
 void tvGLCanvas::OnMouseWheel(wxMouseEvent& event)

@@ -1,9 +1,9 @@
 #pragma once
 // The base of the tool-path canvases (MillGLCanvas, LatheGLCanvas, TangGLCanvas): an OpenGL
 // canvas inside a tool-path window that draws the recorder's path on every render call of
-// its window and lets the user turn (left drag, a trackball), zoom (right drag, wheel) and
-// pan (Ctrl or both buttons) the view; double-clicks reset it. A paint event draws nothing,
-// and a handler only changes the view: the change shows at the next render.
+// its window that changes the picture, and lets the user turn (left drag, a trackball), zoom
+// (right drag, wheel) and pan (Ctrl or both buttons) the view; double-clicks reset it. A paint
+// or size event and a handler only change what the next render draws.
 //
 // The base holds what all three share: the GL context (one for all windows, owned by the
 // recorder), the owning controller, the view state, the view set-up, the path drawing, the
@@ -16,10 +16,17 @@
 #include <wx/colour.h>
 #include <wx/glcanvas.h>
 
+#include <array>
+
 class Controller;
 
 class tvGLCanvas : public wxGLCanvas {
 public:
+    // The zoom at which the path fills nine tenths of the view.
+    static constexpr double kWholePathZoom = 0.9;
+    // Paths of more vertices are drawn with plain lines, neither smoothed nor blended.
+    static constexpr int kMostSmoothedVertices = 50000;
+
     tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                const wxPalette& palette = wxNullPalette);
@@ -42,6 +49,15 @@ public:
     // 0 top, 1 bottom, 2 Y+, 3 Y-, 4 isometric, 5 home; other numbers change nothing. 0.
     virtual int SetView(int preset);
     virtual int SetZoom(double zoom);
+    // The preset with no pan and the zoom that shows the whole path, as a double-click gives.
+    int ResetView(int preset);
+
+    // Whether a render would change the picture: the canvas has not drawn yet or was exposed,
+    // resized or invalidated since its last frame, or the view, the colours or the render
+    // block's path, highlight or trail differ from what that frame drew.
+    bool NeedsFrame(const ToolPathRenderData& render) const;
+    // The next `frames` renders draw whatever they find.
+    void Invalidate(int frames = 1);
 
     // Draws one frame from the render block, which the recorder owns and keeps alive for the
     // canvas's life.
@@ -66,6 +82,30 @@ public:
     ToolPathView::ViewSize GetViewSize() const { return view; }
 
 protected:
+    // Everything a frame's pixels depend on besides the render block's arrays themselves.
+    struct FrameInputs {
+        const void* vertices = nullptr;
+        unsigned buffer = 0;
+        int vertex_count = -1;
+        int highlighted = 0;
+        bool program_loaded = false;
+        std::array<float, 8> extents{};
+        const float* trail = nullptr;
+        int trail_count = 0;
+        bool trail_wrapped = false;
+        std::array<int, 3> colours{};  // background top and bottom, highlight
+        std::array<float, 4> rotation{};
+        double zoom = 0;
+        std::array<double, 3> pan{};
+        int width = 0;
+        int height = 0;
+        bool operator==(const FrameInputs&) const = default;
+    };
+    FrameInputs InputsOf(const ToolPathRenderData& render) const;
+    // The vertices drawn in the highlight colour: the current program line's, none while a
+    // file runs.
+    int HighlightedVertices(const ToolPathRenderData& render) const;
+
     // Reads and clears the OpenGL error flag; drawing goes on whatever it holds.
     static int CheckGLError();
 
@@ -120,7 +160,7 @@ protected:
     bool initialised = false;
     bool glew_ready = false;
     float view_rotation[4] = {0, 0, 0, 1};
-    double zoom = 0.9;
+    double zoom = kWholePathZoom;
     ToolPathView::ViewSize view{2.0, 2.0};
     float box_width = 10.0f;  // the fixed box of the background and the axis triad
     float box_height = 10.0f;
@@ -142,4 +182,9 @@ protected:
     wxColour background_top{47, 116, 185};
     wxColour background_bottom{187, 213, 238};
     wxColour highlight{255, 255, 255};
+    FrameInputs shown;  // of the last frame drawn
+    // Frames to draw whatever they find. Mesa's software driver takes a window's new size at
+    // the next buffer swap, so a new size costs two: the swap that picks it up, then the frame
+    // at that size.
+    int owed_frames = 2;
 };

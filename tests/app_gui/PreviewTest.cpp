@@ -3,18 +3,23 @@
 #include "app/FrameIds.h"
 #include "app/JobFile.h"
 #include "core/tvApi.h"
+#include "operations/opEnterGcode.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/Screenshot.h"
 #include "tests/app_gui/ShellFixture.h"
+#include "tests/support/DialogDriver.h"
 
 #include <GL/gl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/glcanvas.h>
+#include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -106,6 +111,48 @@ protected:
         }
         return count;
     }
+
+    // The five-row job of the fixture in the jobs folder.
+    fs::path WriteJob()
+    {
+        JobList saved;
+        AppendFiveRows(saved);
+        const fs::path jobPath = Documents() / "Jobs" / "part.job";
+        std::string message;
+        EXPECT_TRUE(JobFile::Write(jobPath.string(), saved.JobLines(), message));
+        return jobPath;
+    }
+
+    // Lets the frame's timer follow the generation to its end, then reads the picture and
+    // counts its pixels in the arc colour (the circles of the fixture's job).
+    int ArcPixelsShown()
+    {
+        EXPECT_TRUE(WaitForGeneration());
+        RunMainLoop(20);
+        wxWindow* panel = Find<wxWindow>(FrameId::PreviewPanel);
+        unsigned rapid = 0, line = 0, arc = 0, highlight = 0;
+        EXPECT_EQ(tvToolPathGetPathColor(kInstance, &rapid, &line, &arc, &highlight), 0);
+        return CountPixels(ReadPreview(panel->GetClientSize()), panel->GetClientSize(), FromCore(arc));
+    }
+
+    // The core's canvas inside the preview panel.
+    wxGLCanvas* PreviewCanvas()
+    {
+        std::vector<wxWindow*> open{Find<wxWindow>(FrameId::PreviewPanel)};
+        while (!open.empty()) {
+            wxWindow* window = open.back();
+            open.pop_back();
+            if (auto* canvas = dynamic_cast<wxGLCanvas*>(window)) return canvas;
+            for (wxWindow* child : window->GetChildren()) open.push_back(child);
+        }
+        return nullptr;
+    }
+
+    std::vector<wxString> JobLabels() const
+    {
+        return {frame->unitsLabel->GetLabel(), frame->materialLabel->GetLabel(), frame->zStrategyLabel->GetLabel(),
+                frame->rapidHeightLabel->GetLabel(), frame->clearanceHeightLabel->GetLabel()};
+    }
 };
 
 TEST_F(PreviewTest, ShowsTheToolpathOfAnOpenedJob)
@@ -149,6 +196,103 @@ TEST_F(PreviewTest, ShowsTheToolpathOfAnOpenedJob)
     EXPECT_TRUE(SaveScreenshot(*frame, shot.utf8_string()));
 
     ASSERT_TRUE(frame->SaveJob(jobPath.string()));
+}
+
+TEST_F(PreviewTest, AProgramTheCoreCannotReadShowsNoToolpathAndSaysWhichLine)
+{
+    RunMainLoop(20);
+    ASSERT_TRUE(frame->LoadJob(WriteJob().string()));
+    ASSERT_GT(ArcPixelsShown(), 300);
+    EXPECT_EQ(frame->previewStatus->GetLabel(), "");
+
+    // The user's own code with a word the core cannot read, after the circles.
+    frame->Jobs().Append(std::make_unique<opEnterGcode>(UserGCodeParams{"G1 X0 Y0 Q"}));
+    frame->Jobs().GenerateAt(5);
+    frame->RefreshList(true);
+    EXPECT_EQ(ArcPixelsShown(), 0);
+    const std::string status = frame->previewStatus->GetLabel().utf8_string();
+    EXPECT_NE(status.find(" (operation 6, User G Code): "), std::string::npos) << status;
+    EXPECT_EQ(status.rfind("Line ", 0), 0u) << status;
+    // Right under the preview, inside the window.
+    const wxRect label = frame->previewStatus->GetRect();
+    const wxRect preview = Find<wxWindow>(FrameId::PreviewPanel)->GetRect();
+    EXPECT_GE(label.GetTop(), preview.GetBottom());
+    EXPECT_LT(label.GetTop() - preview.GetBottom(), 10);
+    EXPECT_TRUE(frame->GetClientRect().Contains(label)) << label.GetBottom();
+    EXPECT_EQ(JobLabels()[0], "INCH");  // the job itself is still there
+
+    ASSERT_EQ(frame->Jobs().DeleteOp(5), 0);
+    frame->RefreshList(true);
+    EXPECT_GT(ArcPixelsShown(), 300);
+    EXPECT_EQ(frame->previewStatus->GetLabel(), "");
+}
+
+// The ways a job is emptied, each leaving an empty preview and empty job labels.
+struct EmptyingCase {
+    const char* name;
+    void (*empty)(QuorlaneCorvane& frame, const fs::path& folder);
+};
+
+class PreviewEmptied : public PreviewTest, public testing::WithParamInterface<EmptyingCase> {};
+
+TEST_P(PreviewEmptied, ShowsNoToolpathAndNoJobLabels)
+{
+    RunMainLoop(20);
+    ASSERT_TRUE(frame->LoadJob(WriteJob().string()));
+    ASSERT_GT(ArcPixelsShown(), 300);
+    ASSERT_EQ(JobLabels()[1], "Aluminum");
+
+    boxes.Queue(wxNO);  // no save of the job that goes
+    GetParam().empty(*frame, Documents() / "Jobs");
+    EXPECT_EQ(frame->Jobs().Count(), 0);
+    EXPECT_EQ(ArcPixelsShown(), 0);
+    for (const wxString& label : JobLabels()) EXPECT_EQ(label, "");
+    EXPECT_EQ(frame->previewStatus->GetLabel(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emptying, PreviewEmptied,
+    testing::Values(EmptyingCase{"Cleared", [](QuorlaneCorvane& frame, const fs::path&) { frame.ClearJob(); }},
+                    EmptyingCase{"NewJobCancelled",
+                                 [](QuorlaneCorvane& frame, const fs::path&) {
+                                     WhenModalOpens([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
+                                     wxCommandEvent command(wxEVT_MENU, FrameId::MenuNewJob);
+                                     command.SetEventObject(&frame);
+                                     frame.ProcessWindowEvent(command);
+                                 }},
+                    EmptyingCase{"DroppedFileWithoutOperations",
+                                 [](QuorlaneCorvane& frame, const fs::path& folder) {
+                                     const fs::path junk = folder / "notes.job";
+                                     std::ofstream(junk) << "shopping list\r\nmilk\r\n";
+                                     frame.OnDropFiles(0, 0, wxArrayString(1, wxString(junk.string())));
+                                 }}),
+    [](const testing::TestParamInfo<EmptyingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewTest, ANewJobIsShownWholeWhateverViewTheLastOneHad)
+{
+    RunMainLoop(20);
+    const fs::path job = WriteJob();
+    ASSERT_TRUE(frame->LoadJob(job.string()));
+    ASSERT_GT(ArcPixelsShown(), 300);
+
+    // Panned far to the side with Ctrl and a left drag, zoomed in and turned over.
+    wxGLCanvas* canvas = PreviewCanvas();
+    ASSERT_NE(canvas, nullptr);
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.m_x = press.m_y = 10;
+    press.m_controlDown = true;
+    canvas->GetEventHandler()->ProcessEvent(press);
+    wxMouseEvent drag(wxEVT_MOTION);
+    drag.m_x = drag.m_y = 400;
+    drag.m_leftDown = true;
+    canvas->GetEventHandler()->ProcessEvent(drag);
+    ASSERT_EQ(tvToolPathSetZoom(kInstance, FrameId::PreviewPanel, 3.0), 0);
+    ASSERT_EQ(tvToolPathSetView(kInstance, FrameId::PreviewPanel, 1), 0);
+    ASSERT_LT(ArcPixelsShown(), 100);
+
+    boxes.Queue(wxNO);  // no save of the job that goes
+    ASSERT_TRUE(frame->LoadJob(job.string()));
+    EXPECT_GT(ArcPixelsShown(), 300);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,19 +118,37 @@ protected:
         return ReadFrame();
     }
 
-    static std::vector<unsigned char> ReadFrame()
+    static std::vector<unsigned char> ReadFrame(int width = kWidth, int height = kHeight)
     {
-        std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+        std::vector<unsigned char> pixels(width * height * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 
-    static Pixel At(const std::vector<unsigned char>& pixels, int x, int y)
+    static Pixel At(const std::vector<unsigned char>& pixels, int x, int y, int width = kWidth)
     {
-        const unsigned char* p = &pixels[(y * kWidth + x) * 4];
+        const unsigned char* p = &pixels[(y * width + x) * 4];
         return {p[0], p[1], p[2]};
+    }
+
+    // Pixels of the path: the gradient holds no red, and the axis triad's red stays in the
+    // columns left of x = 48.
+    static int PathPixels(const std::vector<unsigned char>& pixels)
+    {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 48; x < kWidth; ++x) count += At(pixels, x, y).red > 60 ? 1 : 0;
+        return count;
+    }
+
+    // Loads the program through the exported functions and waits (boundedly) for the worker.
+    void Generate(const char* program)
+    {
+        ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program), 0);
+        ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+        path->WaitForGeneration();
     }
 
     // The reddest pixel along a row (vertical = false) or a column, between from and to.
@@ -268,9 +288,11 @@ TEST_F(ToolPathWindowTest, AResizedHostMovesAndSizesTheCanvasOnce)
         event.Skip();
     });
     Draw(host);
+    // The canvas follows the host as the host is sized, not only at the next update.
+    sizeEvents = 0;
     host->SetSize(wxSize(120, 90));
     Settle();
-    sizeEvents = 0;
+    EXPECT_EQ(sizeEvents, 1);
     EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
     Settle();
     EXPECT_EQ(sizeEvents, 1);
@@ -439,6 +461,134 @@ TEST_F(ToolPathWindowTest, WheelDragsAndDoubleClicksChangeTheView)
     Mouse(canvas, wxEVT_LEFT_DCLICK, 50, 60);
     EXPECT_EQ(canvas->GetViewRotation()[3], 1.0f);  // home: the top view
     EXPECT_EQ(canvas->GetPan()[0], 0.0);
+}
+
+TEST_F(ToolPathWindowTest, AnUnchangedPictureIsNotDrawnAgainAnyDriver)
+{
+    RecordRectangle();
+    Create(host);
+    Draw(host);
+    // Green in the back buffer stays until a render draws over it.
+    auto paintGreen = [] {
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    paintGreen();
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    EXPECT_EQ(At(ReadFrame(), 80, 60).green, 255);
+
+    // A new zoom, an exposed canvas and a new path are drawn by the next update.
+    const std::vector<std::function<void()>> changes = {
+        [&] { tvToolPathSetZoom(kInstance, host->GetId(), 0.5); },
+        [&] {
+            Canvas(host)->Refresh();
+            Settle();
+        },
+        [&] { RecordRectangle(); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        paintGreen();
+        EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+        EXPECT_EQ(At(ReadFrame(), 80, 60).green, 0) << "change " << i;
+    }
+}
+
+TEST_F(ToolPathWindowTest, AResizedHostIsDrawnAtItsNewSizeByTheNextUpdate)
+{
+    RecordRectangle();
+    Create(host);
+    Draw(host);
+    constexpr int kWide = 200;
+    constexpr int kLow = 100;
+    host->SetSize(wxSize(kWide, kLow));
+    Settle();
+    EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    // 10 x 5 in 200 x 100 pixels: edges at x = 10 and 190, y = 5 and 95 (from the bottom).
+    const std::vector<unsigned char> pixels = ReadFrame(kWide, kLow);
+    int right = 150;
+    for (int x = 150; x < kWide; ++x)
+        if (At(pixels, x, 50, kWide).red > At(pixels, right, 50, kWide).red) right = x;
+    EXPECT_NEAR(right, 190, 1);
+}
+
+TEST_F(ToolPathWindowTest, AProgramThatCannotBeReadOrIsClosedLeavesTheWindowEmpty)
+{
+    Create(host);
+    Generate("G1 X10\nY5\nX0\nY0\n");
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+
+    char error[256] = {};
+    while (tvCntlGetLastError(kInstance, error, sizeof error) == 0) {
+    }
+    Generate("G1 X10\nY5\nG1 X0 Y0 Z0 Q\nY0\n");
+    EXPECT_EQ(PathPixels(Draw(host)), 0);
+    ASSERT_EQ(tvCntlGetLastError(kInstance, error, sizeof error), 0);
+    EXPECT_EQ(std::string(error).rfind("Line 3: ", 0), 0u) << error;
+
+    Generate("G1 X10\nY5\nX0\nY0\n");
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    ASSERT_EQ(tvCntlCloseGCodeFile(kInstance), 0);
+    EXPECT_EQ(PathPixels(Draw(host)), 0);
+}
+
+TEST_F(ToolPathWindowTest, TheViewFollowsItsRequestsWhileAGenerationRuns)
+{
+    Create(host);
+    std::string program;
+    for (int i = 0; i < 20000; ++i) program += i % 2 ? "G1 X0\n" : "G1 X1\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    ASSERT_TRUE(path->IsBusy());
+    tvGLCanvas* canvas = Canvas(host);
+    EXPECT_EQ(tvToolPathSetView(kInstance, host->GetId(), ToolPathView::kYPlus90), 0);
+    EXPECT_NEAR(canvas->GetViewRotation()[1], std::sin(1.570795 / 2), 1e-6);
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 3.0), 0);
+    EXPECT_DOUBLE_EQ(canvas->GetZoom(), 3.0);
+    tvToolPathGenerateAbort(kInstance);
+    path->WaitForGeneration();
+}
+
+TEST_F(ToolPathWindowTest, ResettingTheViewShowsTheWholePathFromThePreset)
+{
+    Create(host);
+    tvGLCanvas* canvas = Canvas(host);
+    Draw(host);
+    // Panned with Ctrl and a left drag, zoomed with the wheel, turned.
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.m_x = 40;
+    press.m_y = 40;
+    press.m_controlDown = true;
+    canvas->GetEventHandler()->ProcessEvent(press);
+    Mouse(canvas, wxEVT_MOTION, 90, 70, 0, true);
+    Mouse(canvas, wxEVT_LEFT_UP, 90, 70);
+    Mouse(canvas, wxEVT_MOUSEWHEEL, 10, 10, 120);
+    ASSERT_EQ(tvToolPathSetView(kInstance, host->GetId(), ToolPathView::kIsometric), 0);
+    ASSERT_NE(canvas->GetPan()[0], 0.0);
+
+    EXPECT_EQ(tvToolPathResetView(kInstance, host->GetId(), ToolPathView::kHome), 0);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(canvas->GetPan()[axis], 0.0);
+    EXPECT_DOUBLE_EQ(canvas->GetZoom(), tvGLCanvas::kWholePathZoom);
+    EXPECT_EQ(canvas->GetViewRotation()[3], 1.0f);
+    EXPECT_EQ(tvToolPathResetView(kInstance, second ? second->GetId() : wxWindow::NewControlId(), 0), -39);
+}
+
+TEST_F(ToolPathWindowTest, APathTooLongToSmoothIsDrawnWithPlainLinesAnyDriver)
+{
+    RecordRectangle();
+    Create(host);
+    Draw(host);
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+
+    // A zigzag of more straight moves than are smoothed.
+    recorded::StartGeneration(*path);
+    for (int i = 0; i <= tvGLCanvas::kMostSmoothedVertices; ++i)
+        recorded::Straight(*path, {double(i % 2), double(i) / tvGLCanvas::kMostSmoothedVertices, 0, 0});
+    path->SetPathReady(true);
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    EXPECT_GT(path->GetRenderData().vertex_count, tvGLCanvas::kMostSmoothedVertices);
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 }  // namespace

@@ -162,6 +162,23 @@ TEST_F(GenerationTest, ClosingTheProgramEndsARunningGenerationFirst)
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
     ASSERT_EQ(tvCntlCloseGCodeFile(kInstance), 0);
     EXPECT_FALSE(Path().IsGenerating());
+    // Nothing is generated any more: errors reach the list again.
+    EXPECT_EQ(Generating(), 0);
+    ASSERT_EQ(tvCntlSetLastError(kInstance, "after the close"), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"after the close"});
+}
+
+TEST_F(GenerationTest, ReplacingOrClosingTheProgramTakesItsPathAway)
+{
+    for (const bool close : {false, true}) {
+        Generate("G0 X1\n");
+        ASSERT_TRUE(Path().IsPathReady());
+        if (close)
+            ASSERT_EQ(tvCntlCloseGCodeFile(kInstance), 0);
+        else
+            ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G0 X2\n"), 0);
+        EXPECT_FALSE(Path().IsPathReady()) << "closed: " << close;
+    }
 }
 
 TEST_F(GenerationTest, CleanupEndsARunningGeneration)
