@@ -46,7 +46,7 @@ void GcodeExec::Rewind()
 
 int GcodeExec::SetSingleBlock(bool on)
 {
-    if (on && (TruncateClamped(controller->CurrentState().parameters[3003]) & 1)) {
+    if (on && (TruncateClamped(controller->LockCurrentState()->parameters[3003]) & 1)) {
         controller->SetLastError("Single Block disabled by CNTL1");
         return ApiResult::Refused;
     }

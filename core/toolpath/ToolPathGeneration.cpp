@@ -10,6 +10,7 @@
 #include "core/interp/GCodeInterpreter.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -113,6 +114,10 @@ void ToolPath::RunGeneration()
     GcodeExec* exec = controller->GetFileExec();
     GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
     Canon* layer = exec ? exec->GetCanon() : nullptr;
+    // The machine state, the interpreter and the program are the controller's: every other
+    // thread reaches them under its state lock, which the worker holds for one line at a time.
+    qlMutex& stateLock = controller->StateMutex();
+    std::optional<qlMutexLocker> lock(std::in_place, &stateLock);
     GcodeContainer* program = controller->GetCurrentSource();
     if (!interp || !layer || !program) {
         progress = 100;
@@ -131,6 +136,7 @@ void ToolPath::RunGeneration()
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
+    lock.reset();
 
     bool failed = false;
     bool aborted = false;
@@ -140,6 +146,7 @@ void ToolPath::RunGeneration()
             aborted = true;
             break;
         }
+        const qlMutexLocker lineLock(&stateLock);
         wxString text;
         if (program->GetLine(line, text) != 0) break;  // past the end
         const int container = program->GetActiveNumber();
@@ -168,6 +175,7 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
+    lock.emplace(&stateLock);
     progress = 100;
     layer->Clear();
     layer->SetMotionPending(false);

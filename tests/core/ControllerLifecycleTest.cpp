@@ -4,6 +4,9 @@
 #include "core/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
+#include <wx/app.h>
+
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,12 +92,13 @@ TEST_F(ControllerLifecycleTest, ErrorsDrainInOrderAndRepeatTheLastWhenEmpty)
     EXPECT_STREQ(error, "generating");
 }
 
-TEST_F(ControllerLifecycleTest, SeveralInstancesLiveSideBySideOnTheirOwnThreads)
+// Instances 1 to 5 started, used and cleaned up three times, each on a thread of its own.
+void LiveSideBySide(const std::filesystem::path& home)
 {
     std::vector<std::thread> threads;
     for (int inst = 1; inst < 6; ++inst)
-        threads.emplace_back([this, inst] {
-            const std::string profile = (home.Path() / ("Machine" + std::to_string(inst))).string();
+        threads.emplace_back([&home, inst] {
+            const std::string profile = (home / ("Machine" + std::to_string(inst))).string();
             for (int round = 0; round < 3; ++round) {
                 ASSERT_EQ(tvCntlInit(profile.c_str(), inst), inst);
                 tvSpindleSetMaxRPM(inst, 0, 100.0 * inst);
@@ -106,6 +110,28 @@ TEST_F(ControllerLifecycleTest, SeveralInstancesLiveSideBySideOnTheirOwnThreads)
             }
         });
     for (auto& t : threads) t.join();
+}
+
+TEST_F(ControllerLifecycleTest, SeveralInstancesLiveSideBySideOnTheirOwnThreads)
+{
+    LiveSideBySide(home.Path());
+}
+
+// With an application object the display file's folder comes from the toolkit, which reads
+// the environment through one buffer for all threads (a race the thread sanitizer reports).
+TEST_F(ControllerLifecycleTest, SeveralInstancesStartSideBySideUnderAnApplicationObject)
+{
+    struct Application {
+        Application()
+        {
+            wxAppConsole::SetInstance(&app);
+            app.SetAppName("DevIzev");
+        }
+        ~Application() { wxAppConsole::SetInstance(nullptr); }
+        wxAppConsole app;
+    } application;
+    ASSERT_NE(wxTheApp, nullptr);
+    LiveSideBySide(home.Path());
 }
 
 }  // namespace
