@@ -35,7 +35,7 @@ TV_API int tvCntlSetMode(int inst, double mode)
 
 TV_API int tvCntlGetMode(int inst, int* mode)
 {
-    return ApiFrame::Answer(inst, mode, [](Controller& c) { return c.CurrentState().machine_mode; });
+    return ApiFrame::Answer(inst, mode, [](Controller& c) { return c.LockCurrentState()->machine_mode; });
 }
 
 TV_API int tvCntlGetLastError(int inst, char* buffer, int len)

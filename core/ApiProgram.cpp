@@ -214,7 +214,7 @@ TV_API int tvCntlSetFRO(int inst, double percent)
 {
     return Call(inst, [&](Controller& c) {
         // #3004 bit 1 (CNTL2) locks the feed-rate override.
-        const double lock = c.CurrentState().parameters[3004];
+        const double lock = c.LockCurrentState()->parameters[3004];
         if (std::isfinite(lock) && (static_cast<long long>(lock) & 2) != 0) {
             c.SetLastError(_("Feed Rate Override disabled by CNTL2"));
             return ApiResult::Refused;
@@ -239,13 +239,13 @@ TV_API int tvCntlSetRRO(int inst, double percent)
 
 TV_API int tvCntlGetDiaMode(int inst, int* flag)
 {
-    return Answer(inst, flag, [](Controller& c) { return c.CurrentState().diameter_mode ? 1 : 0; });
+    return Answer(inst, flag, [](Controller& c) { return c.LockCurrentState()->diameter_mode ? 1 : 0; });
 }
 
 TV_API int tvCntlSetDiaMode(int inst, int flag)
 {
     return Call(inst, [&](Controller& c) {
-        c.CurrentState().diameter_mode = flag != 0;
+        c.LockCurrentState()->diameter_mode = flag != 0;
         return ApiResult::Ok;
     });
 }
@@ -253,12 +253,12 @@ TV_API int tvCntlSetDiaMode(int inst, int flag)
 TV_API int tvCntlGetUnitsCurrent(int inst, int* units)
 {
     // The planner queues no blocks here, so the current machine state is the one in force.
-    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.CurrentState().parameters[4006]); });
+    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.LockCurrentState()->parameters[4006]); });
 }
 
 TV_API int tvCntlGetUnitsDefault(int inst, int* units)
 {
-    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.CurrentState().parameters[3005]); });
+    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.LockCurrentState()->parameters[3005]); });
 }
 
 TV_API int tvCntlGetModalGroup(int inst, int group, double* value)
@@ -266,7 +266,8 @@ TV_API int tvCntlGetModalGroup(int inst, int group, double* value)
     return Call(
         inst,
         [&](Controller& c) {
-            const auto& codes = c.CurrentState().active_g_codes;
+            const LockedState state = c.LockCurrentState();
+            const auto& codes = state->active_g_codes;
             if (group < 0 || group >= static_cast<int>(codes.size())) return ApiResult::BadArgument;
             *value = codes[group];
             return ApiResult::Ok;
@@ -279,7 +280,8 @@ TV_API int tvCntlGcodeInterpGetData(int inst, InterpreterData* data)
     return Call(
         inst,
         [&](Controller& c) {
-            const MachineState& state = c.CurrentState();
+            const LockedState locked = c.LockCurrentState();
+            const MachineState& state = *locked;
             const auto& p = state.parameters;
             InterpreterData out{};
             for (int i = 0; i < 25; ++i) out.modal[i] = p[4001 + i];

@@ -41,7 +41,8 @@ void ReapplyLatheOffsets(MachineState& state, int tool)
 // A tool-number parameter (#2029, #2031) of the state in force.
 int ToolNumber(int inst, int* tool, int parameter)
 {
-    return ApiFrame::Answer(inst, tool, [&](Controller& c) { return TruncateClamped(c.StateInForce().parameters[parameter]); });
+    return ApiFrame::Answer(inst, tool,
+                            [&](Controller& c) { return TruncateClamped(c.LockStateInForce()->parameters[parameter]); });
 }
 
 // A load of a tool or fixture file by its decoded name; an empty name is refused.
@@ -69,7 +70,7 @@ TV_API int tvToolGetData(int inst, int index, int tool, double* value)
         inst,
         [&](Controller& c) {
             double read = 0.0;
-            const int status = GetValue(c.CurrentState(), index, tool, read);
+            const int status = GetValue(*c.LockCurrentState(), index, tool, read);
             if (status == ApiResult::Ok) *value = read;
             return status;
         },
@@ -79,8 +80,9 @@ TV_API int tvToolGetData(int inst, int index, int tool, double* value)
 TV_API int tvToolSetData(int inst, int index, int tool, double value)
 {
     return Call(inst, [&](Controller& c) {
-        const int status = SetValue(c.CurrentState(), index, tool, value);
-        if (status == ApiResult::Ok) ReapplyLatheOffsets(c.CurrentState(), tool);
+        const LockedState state = c.LockCurrentState();
+        const int status = SetValue(*state, index, tool, value);
+        if (status == ApiResult::Ok) ReapplyLatheOffsets(*state, tool);
         return status;
     });
 }
@@ -88,7 +90,7 @@ TV_API int tvToolSetData(int inst, int index, int tool, double value)
 TV_API int tvToolGetDesc(int inst, int tool, char* buffer, int len)
 {
     return ApiFrame::CallTextOut(inst, buffer, len, [&](Controller& c, wxString& text) {
-        return GetDescription(c.CurrentState(), tool, text);
+        return GetDescription(*c.LockCurrentState(), tool, text);
     });
 }
 
@@ -99,7 +101,7 @@ TV_API int tvToolSetDesc(int inst, int tool, const char* description)
         [&](Controller& c) {
             const wxString text = TextIn(description);
             ApiFrame::LogCall(c, [&] { return wxString::Format("API: tvToolSetDesc() Tool:%i, Desc:%s.", tool, text); });
-            return SetDescription(c.CurrentState(), tool, text);
+            return SetDescription(*c.LockCurrentState(), tool, text);
         },
         description);
 }
@@ -117,11 +119,11 @@ TV_API int tvToolGetSelected(int inst, int* tool)
 TV_API int tvToolSetCurrent(int inst, int tool)
 {
     return Call(inst, [&](Controller& c) {
-        MachineState& state = c.StateInForce();
+        const LockedState state = c.LockStateInForce();
         // 0 is the empty spindle.
-        if (tool != 0 && !IsTool(state, tool)) return ApiResult::BadArgument;
-        if (TruncateClamped(*state.current_tool) != tool) {
-            *state.current_tool = tool;
+        if (tool != 0 && !IsTool(*state, tool)) return ApiResult::BadArgument;
+        if (TruncateClamped(*state->current_tool) != tool) {
+            *state->current_tool = tool;
             c.SendMsg(MSG_TOOL_CHANGED, tool, 0);
         }
         return ApiResult::Ok;

@@ -103,3 +103,13 @@ TV_API int tvCntlGetGcodeLineNbr(int inst, int* line)
 {
     return GetInt(inst, CV_LINE_NUMBER, 0, line);
 }
+
+TV_API int tvCntlSetGcodeLineNbr(int inst, double line)
+{
+    return Set(inst, CV_LINE_NUMBER, 0, line);
+}
+
+TV_API int tvCntlGetGcodeLineCount(int inst, int* count)
+{
+    return GetInt(inst, CV_LINE_COUNT, 0, count);
+}

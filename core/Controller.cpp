@@ -34,6 +34,7 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     profile_name = profileName.empty() ? wxString("Torvo4Mill") : profileName;
     instance = instanceNumber;
     run_flags = {};
+    first_enable_done = false;
     torvo_dir = wxGetCwd();
     current_state = &machine_state;
 
@@ -54,19 +55,22 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     file_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, false);
     tool_path = std::make_unique<ToolPath>(this, trajectory.get());
     mdi_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, true);
+    ClearContainers();
     CreateStateMachine();
     LoadStatistics();
     LoadSettings();
-    uptime_watch.Start(0);
 }
 
 bool Controller::Shutdown()
 {
     shutting_down = true;
+    // A change of the enable switch still under way runs the reset codes on what goes below.
+    if (enable_thread.joinable()) enable_thread.join();
     if (tool_path) tool_path->StopGeneration();
     WakeWaits();
     DestroyStateMachine();
     const bool saved = SaveSettings();
+    ClearContainers();
     // Give the process's configuration back only while it is still ours: another controller
     // or the application may have set its own since.
     {
@@ -111,6 +115,11 @@ bool Controller::IsFileRunning() const
 {
     const StateNumber state = GetState();
     return state >= 100 && state <= 198 && state != 108 && state != 109;
+}
+
+bool Controller::IsDryRun() const
+{
+    return GetState() == kStateDryRun;
 }
 
 bool Controller::IsGeneratingToolPath() const

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class Canon;
@@ -32,6 +33,27 @@ class ToolPath;
 class TrajectoryControl;
 class wxConfigBase;
 class wxFileConfig;
+
+// A machine state with its controller's state lock held for the object's life. The preview's
+// generation worker runs the controller's state line by line under that lock, so every other
+// thread reaches the state only through one of these.
+class LockedState {
+public:
+    // `find` names the state once the lock is held.
+    template <typename Find>
+    LockedState(qlMutex& mutex, Find&& find) : lock(&mutex), state(find())
+    {
+    }
+    LockedState(const LockedState&) = delete;
+    LockedState& operator=(const LockedState&) = delete;
+
+    MachineState& operator*() const { return state; }
+    MachineState* operator->() const { return &state; }
+
+private:
+    qlMutexLocker lock;
+    MachineState& state;
+};
 
 // One hand-wheel slot.
 struct MpgSlot {
@@ -63,8 +85,27 @@ public:
     const wxString& GetProfileName() const { return profile_name; }
     const wxString& GetTorvoDir() const { return torvo_dir; }
     bool IsEnabled() const { return enabled; }
+    // Switching off first wakes the waits the machine's enable releases; on or off, the change
+    // itself (SetEnabled) runs on a thread of its own. The thread start result: 0 when it runs.
+    int Enable(bool on);
+    // Stores the switch and shows it on output 1120; the first switch on in the controller's
+    // life runs the reset codes.
+    void SetEnabled(bool on);
 
+    // The current machine state. The file executor's interpreter works on it, also on the
+    // generation worker: other threads take it with LockCurrentState (or hold StateMutex).
     MachineState& CurrentState() { return *current_state; }
+    LockedState LockCurrentState()
+    {
+        return LockedState(state_mutex, [this]() -> MachineState& { return *current_state; });
+    }
+    // StateInForce under the state lock.
+    LockedState LockStateInForce()
+    {
+        return LockedState(state_mutex, [this]() -> MachineState& { return StateInForce(); });
+    }
+    // Held by whoever works on the current state; re-entrant.
+    qlMutex& StateMutex() { return state_mutex; }
     Spindle& GetSpindle() { return spindle; }
     TrajectoryControl* GetTrajectoryControl() { return trajectory.get(); }
     GcodeExec* GetFileExec() { return file_exec.get(); }
@@ -99,20 +140,44 @@ public:
     // The reset codes: G-code lines run by the file executor's interpreter at every file load
     // and reset. They set modal state and parameters; what they queue is dropped. An error
     // ends them with its text in the error list. 0.
-    void SetResetCodes(const wxString& codes) { reset_codes = codes; }
-    const wxString& GetResetCodes() const { return reset_codes; }
+    void SetResetCodes(const wxString& codes)
+    {
+        const qlMutexLocker lock(&state_mutex);
+        reset_codes = codes;
+    }
+    wxString GetResetCodes()
+    {
+        const qlMutexLocker lock(&state_mutex);
+        return reset_codes;
+    }
     int RunResetCodes(const wxString& codes);
     // Stops a running generation and discards the preview's path of the program.
     void StopPreview();
+
+    // Program sources registered with the controller; nothing registers one yet.
+    void RegisterContainer(GcodeContainer* container);
+    // Removes the first registration of the container.
+    void UnregisterContainer(GcodeContainer* container);
+    void ClearContainers();
+    int GetRegisteredContainerCount();
 
     // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
     // current again and applies its feed rate and spindle speed (nothing on an empty stack).
     void MachineStatePush();
     void MachineStatePop();
-    void MachineStateClear() { machine_state_stack.clear(); }
+    void MachineStateClear();
 
+    // The run timers: the cycle stopwatch (#3001, and the run time) and the hours stopwatch
+    // (#3002). Both run from construction until the first start, which restarts the cycle at
+    // 0 and the hours at what #3002 holds (a vacant #3002 becomes 0); later starts resume
+    // paused timers and leave running ones alone. A pause stops both while they run.
+    void StartRunTimers();
+    void PauseRunTimers();
     // The cycle run time: the cycle stopwatch's milliseconds / 100.
-    double GetRunTime() const { return cycle_stopwatch.Time() / 100.0; }
+    double GetRunTime() const { return double(CycleMilliseconds()) / 100.0; }
+    // Milliseconds of the cycle stopwatch (#3001) and the hours counted (#3002).
+    long CycleMilliseconds() const;
+    double HoursCounted() const;
 
     // Hand-wheel slots 0..11; null for any other slot.
     static constexpr int kMpgSlotCount = 12;
@@ -131,6 +196,7 @@ public:
     // State tests.
     StateNumber GetState() const;
     bool IsFileRunning() const;  // a file run that is not in macro hold
+    bool IsDryRun() const;
     bool IsGeneratingToolPath() const;
     void SetToolPathGenerating(bool on);
 
@@ -169,11 +235,6 @@ public:
     void MacroAlarm(int code, const wxString& message);
     void MacroMessage(int code, const wxString& message);
 
-    // Milliseconds the controller has been up (#3001) and the hours the hours stopwatch has
-    // counted (#3002).
-    long UpTimeMilliseconds() const { return uptime_stopwatch.Time(); }
-    double HoursCounted() const { return hours_stopwatch.Time() / 3600000.0; }
-
     // Names SETVN gave to parameters, shared by every interpreter of this controller.
     VariableNameTable variable_names;
 
@@ -199,6 +260,8 @@ public:
 
     // Parts counters: #6712 and #3901 count up, #6711 follows #3901.
     void CountPart();
+    // #3901 and #6711 take the count, or with `required` #3902 and #6713.
+    void SetPartsCount(int count, bool required);
     // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
     // is woken). True when it timed out.
     bool WaitSignal(int signal, int mode, double timeout);
@@ -289,11 +352,16 @@ private:
     int GetParameter(int number, double& value);
     int SetParameter(int number, double value);
     int CurrentLine();
+    int CurrentLineSource();
+    // The reset codes' lines, with the state lock held and no generation running.
+    void RunResetLines(const wxString& codes);
     void CreateStateMachine();
     void DestroyStateMachine();
     wxString ProfilePath(const wxString& section, const wxString& key) const;
 
     wxString name;
+    // Guards the current state, the state stack, the reset codes and the current source.
+    qlMutex state_mutex;
     MachineState machine_state;
     MachineState* current_state = &machine_state;
     // Built before and destroyed after the executors and the recorder that read them.
@@ -332,24 +400,31 @@ private:
     ControllerLog log;
     wxString reset_codes;
     std::vector<std::unique_ptr<MachineState>> machine_state_stack;
+    // The run timers, read from any thread.
+    mutable qlMutex run_timers_mutex;
     wxStopWatch cycle_stopwatch;  // runs from construction
+    wxStopWatch hours_stopwatch;  // with hours_base, #3002
+    double hours_base = 0.0;      // hours #3002 held at the first start
+    bool run_timers_started = false;
+    bool run_timers_paused = false;
+    // The enable switch's thread, joined before the next one starts and at shutdown.
+    std::thread enable_thread;
+    std::atomic<bool> first_enable_done{false};
+    qlMutex registry_mutex;
+    std::vector<GcodeContainer*> registered_containers;  // not owned
     std::array<MpgSlot, kMpgSlotCount> mpg_slots;
     int dry_run_line = -1;
     int dry_run_mode = 0;
     std::atomic<int> scan_progress{0};  // percent, of the dry run's run-to-line scan
     std::atomic<bool> scan_abort{false};
-    wxStopWatch uptime_stopwatch;
-    wxStopWatch hours_stopwatch;
 
-    // Values and switches of the value interface.
+    // Values and switches of the value interface, and the table paths: under the state lock.
     std::array<bool, 3> run_flags{};      // CV_RUN_FLAG_1..3, cleared by Init
     bool optional_stop = false;           // CV_OPTIONAL_STOP
     std::array<std::atomic<bool>, 10> block_delete{};  // CV_BLOCK_DELETE, levels 0..9; any thread reads
     double motion_period = 0.001;         // seconds
-    wxStopWatch hours_watch;              // #3002
-    wxStopWatch uptime_watch;             // #3001, restarted by Init
     int saved_control_word = 0;           // #3004 as it was before the last lock change
-    bool feed_hold_pending = false;       // a feed hold refused by the lock, run at the unlock
+    std::atomic<bool> feed_hold_pending{false};  // a feed hold refused by the lock, run at the unlock
     int last_reported_line = -1;          // the line last announced with MSG_LINE_CHANGED
 
     wxString tool_file_path;     // empty until a tool file is loaded

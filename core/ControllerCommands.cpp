@@ -64,7 +64,7 @@ int Controller::SetSingleBlock(bool on)
 
 bool Controller::FeedHold()
 {
-    if (TruncateClamped(current_state->parameters[3004]) & kFeedHoldLocked) {
+    if (TruncateClamped(LockCurrentState()->parameters[3004]) & kFeedHoldLocked) {
         feed_hold_pending = true;
         SetLastError("Feed Hold disabled by CNTL2");
         return false;
@@ -76,18 +76,22 @@ bool Controller::FeedHold()
 
 void Controller::SetFeedHoldEnabled(bool on)
 {
-    double& controlWord = current_state->parameters[3004];
-    if (!on) {
-        saved_control_word = TruncateClamped(controlWord);
-        controlWord = saved_control_word | kFeedHoldLocked;
-        return;
+    {
+        const LockedState state = LockCurrentState();
+        double& controlWord = state->parameters[3004];
+        if (!on) {
+            saved_control_word = TruncateClamped(controlWord);
+            controlWord = saved_control_word | kFeedHoldLocked;
+            return;
+        }
+        controlWord = saved_control_word & ~kFeedHoldLocked;
     }
-    controlWord = saved_control_word & ~kFeedHoldLocked;
     if (feed_hold_pending) FeedHold();
 }
 
 void Controller::SetFeedOverrideEnabled(bool on)
 {
+    const qlMutexLocker lock(&state_mutex);
     double& controlWord = current_state->parameters[3004];
     saved_control_word = TruncateClamped(controlWord);
     controlWord = on ? saved_control_word & ~kFeedOverrideLocked : saved_control_word | kFeedOverrideLocked;
@@ -103,10 +107,13 @@ int Controller::FeatureNotAvailable()
 int Controller::RunScanToLine(int target, int mode)
 {
     GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
-    GcodeContainer* program = current_source;
-    if (!interp || !program) return ApiResult::Ok;
-    // The generation worker drives the same interpreter, layer and machine state.
+    if (!interp) return ApiResult::Ok;
+    // The generation worker drives the same interpreter, layer and machine state: it ends
+    // first, and one that starts meanwhile waits for the lock.
     if (tool_path) tool_path->StopGeneration();
+    const qlMutexLocker lock(&state_mutex);
+    GcodeContainer* program = current_source;
+    if (!program) return ApiResult::Ok;
 
     const bool stopsAtTarget = mode == 0 || mode == 1;
     const int total = mode != 0 ? program->GetLineCount() : target;

@@ -17,12 +17,15 @@ constexpr int kControlLockParameters[] = {3003, 3004};
 
 }  // namespace
 
+// Each of these stops a running generation before it takes the state lock: the worker needs
+// that lock to reach its end.
 int Controller::LoadGcodeFile(const wxString& path)
 {
     if (GetState() != kStateIdle) return ApiResult::Refused;
     StopPreview();
+    const qlMutexLocker lock(&state_mutex);
     for (const int number : kLoadClearedParameters) CurrentState().parameters[number] = 0.0;
-    RunResetCodes(reset_codes);
+    RunResetLines(reset_codes);
     const int opened = file_source.Open(path, true);
     if (opened != 0) return opened;
     current_source = &file_source;
@@ -34,6 +37,7 @@ int Controller::LoadGcodeFile(const wxString& path)
 int Controller::LoadGcodeString(const wxString& text)
 {
     StopPreview();
+    const qlMutexLocker lock(&state_mutex);
     const int taken = string_source.SetText(text);
     if (taken != 0) return taken;
     current_source = &string_source;
@@ -45,6 +49,7 @@ int Controller::LoadGcodeString(const wxString& text)
 int Controller::CloseGcodeFile()
 {
     StopPreview();
+    const qlMutexLocker lock(&state_mutex);
     int result = ApiResult::Ok;
     if (current_source == &file_source) {
         file_source.ClearSubs();
@@ -75,9 +80,16 @@ int Controller::RunResetCodes(const wxString& codes)
 {
     // The generation worker drives the same interpreter, layer and machine state.
     if (tool_path) tool_path->StopGeneration();
+    const qlMutexLocker lock(&state_mutex);
+    RunResetLines(codes);
+    return ApiResult::Ok;
+}
+
+void Controller::RunResetLines(const wxString& codes)
+{
     for (const int number : kControlLockParameters) CurrentState().parameters[number] = 0.0;
     GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
-    if (!interp) return ApiResult::Ok;
+    if (!interp) return;
 
     GcodeStringArray lines(this);
     lines.SetText(codes);
@@ -96,22 +108,29 @@ int Controller::RunResetCodes(const wxString& codes)
         }
     }
     layer->Clear();  // the reset codes move nothing
-    return ApiResult::Ok;
 }
 
 void Controller::MachineStatePush()
 {
+    const qlMutexLocker lock(&state_mutex);
     machine_state_stack.push_back(std::make_unique<MachineState>(CurrentState()));
 }
 
 void Controller::MachineStatePop()
 {
+    const qlMutexLocker lock(&state_mutex);
     if (machine_state_stack.empty()) return;
     MachineState& state = CurrentState();
     state = *machine_state_stack.back();
     if (trajectory) trajectory->SetFeed(state.parameters[2134]);
     spindle.SetCommandRPM(state.parameters[2132]);
     machine_state_stack.pop_back();
+}
+
+void Controller::MachineStateClear()
+{
+    const qlMutexLocker lock(&state_mutex);
+    machine_state_stack.clear();
 }
 
 MpgSlot* Controller::FindMpgSlot(int slot)

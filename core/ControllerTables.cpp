@@ -130,6 +130,7 @@ std::string OneLine(const wxString& text)
 
 int Controller::LoadToolTable(const wxString& path)
 {
+    const qlMutexLocker lock(&state_mutex);  // the table and its path
     tool_file_path = path;
     Document doc(nullptr, inidoc_close);
     const int status = ReadTableFile(*this, path, "Tool", doc);
@@ -148,6 +149,7 @@ int Controller::LoadToolTable(const wxString& path)
 
 int Controller::SaveToolTable()
 {
+    const qlMutexLocker lock(&state_mutex);
     if (tool_file_path.empty()) return ApiResult::FileBadType;
     Document doc = NewDocument();
     const MachineState& state = *current_state;
@@ -167,6 +169,7 @@ int Controller::SaveToolTable()
 
 int Controller::LoadFixtures(const wxString& path)
 {
+    const qlMutexLocker lock(&state_mutex);
     fixture_file_path = path;
     Document doc(nullptr, inidoc_close);
     const int status = ReadTableFile(*this, path, "Fixture", doc);
@@ -186,6 +189,7 @@ int Controller::LoadFixtures(const wxString& path)
 
 int Controller::SaveFixtures()
 {
+    const qlMutexLocker lock(&state_mutex);
     if (fixture_file_path.empty()) return ApiResult::FileBadType;
     Document doc = NewDocument();
     for (int fixture = 0; fixture < FixtureTable::kFixtureCount; ++fixture) {

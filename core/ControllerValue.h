@@ -17,7 +17,7 @@ enum ControllerValueId : int {
     CV_FEED_OVERRIDE = 2013,      // fraction, 1.0 = 100 %
     CV_INTERP_POSITION = 2014,    // index: axis 0..5 (#5001 + axis); read only
     CV_LINE_NUMBER = 2015,        // current program line; a write moves the file run (SetGcodeLine)
-    CV_LINE_COUNT = 2016,         // not kept until the program sources join
+    CV_LINE_COUNT = 2016,         // lines of the current program source's active part; read only
     CV_PARAMETER = 2017,          // index: # parameter number
     CV_GENERATED_PERCENT = 2018,  // toolpath generation progress; read only
     CV_OPTIONAL_STOP = 2026,
@@ -29,7 +29,7 @@ enum ControllerValueId : int {
     CV_OUTPUT = 2038,             // read: Ok with the caller's value left alone
     CV_TOOL_OFFSET = 2039,        // index: kind 0 X, 1 Y, 2 Z, 3..6 read 0.0; read only
     CV_AXIS_SCALE = 2046,         // index: axis 0..5 (the six axis scale factors)
-    CV_LINE_SOURCE = 2047,        // not kept until the program sources join
+    CV_LINE_SOURCE = 2047,        // the program source part of the current line (0 the program); read only
     CV_RUN_FLAG_1 = 2048,         // 2048..2050: the controller's three run flags; read only
     CV_RUN_FLAG_3 = 2050,
 };

@@ -5,16 +5,16 @@
 #include "core/Controller.h"
 #include "core/ControllerValue.h"
 #include "core/FixtureTable.h"
+#include "core/GcodeContainer.h"
 #include "core/GcodeExec.h"
 #include "core/IntValue.h"
 #include "core/ToolPath.h"
 #include "core/TrajectoryControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-
-constexpr double kMillisecondsPerHour = 3600000.0;
 
 bool IsAxis(int axis)
 {
@@ -93,6 +93,7 @@ double Controller::GetActiveFixtureOffset(int axis, const MachineState* state)
 int Controller::GetValue(int id, int index, double* value)
 {
     if (!value) return ApiResult::BadArgument;
+    const qlMutexLocker lock(&state_mutex);
     Traj& planner = *trajectory->GetTraj();
     double result = 0.0;
     switch (id) {
@@ -110,6 +111,8 @@ int Controller::GetValue(int id, int index, double* value)
     case CV_FEED_OVERRIDE: result = planner.GetFeedOverride(); break;
     case CV_INTERP_POSITION: result = IsAxis(index) ? *current_state->end_point[index] : 0.0; break;
     case CV_LINE_NUMBER: result = CurrentLine(); break;
+    case CV_LINE_COUNT: result = current_source ? current_source->GetLineCount() : 0; break;
+    case CV_LINE_SOURCE: result = CurrentLineSource(); break;
     case CV_PARAMETER: {
         const int status = GetParameter(index, result);
         if (status != ApiResult::Ok) return status;
@@ -141,6 +144,7 @@ int Controller::GetValue(int id, int index, double* value)
 
 int Controller::SetValue(int id, int index, double value)
 {
+    const qlMutexLocker lock(&state_mutex);
     Traj& planner = *trajectory->GetTraj();
     switch (id) {
     case CV_RESERVED: return ApiResult::Ok;
@@ -165,7 +169,10 @@ int Controller::SetValue(int id, int index, double value)
         return ApiResult::Ok;
     case CV_RAPID_OVERRIDE: return IsOverride(value) ? planner.SetRapidOverride(value) : ApiResult::BadArgument;
     case CV_SINGLE_BLOCK: return SetSingleBlock(value != 0.0);
-    case CV_LINE_NUMBER: return SetGcodeLine(TruncateClamped(value), false);
+    case CV_LINE_NUMBER:
+        // A line past the end is the last one; NaN and a negative line are none.
+        if (std::isnan(value) || value <= -1.0) return ApiResult::BadArgument;
+        return GetState() == kStateIdle ? SetGcodeLine(TruncateClamped(value), false) : ApiResult::Refused;
     case CV_FOLLOW_MODE: tool_path->SetFollowMode(value == 1.0); return ApiResult::Ok;
     case CV_AXIS_SCALE:
         if (!IsAxis(index)) return ApiResult::BadValueIndex;
@@ -183,12 +190,21 @@ int Controller::CurrentLine()
     return line == -1 ? file_exec->GetCurrentLine() : line;
 }
 
+int Controller::CurrentLineSource()
+{
+    int source = -1;
+    if (IsFileRunning())
+        if (const TrajBlock* block = trajectory->GetTraj()->GetCurrentBlock()) source = block->container_number;
+    if (source == -1 && current_source) source = current_source->GetActiveNumber();
+    return source;
+}
+
 int Controller::GetParameter(int number, double& value)
 {
     if (!MachineState::IsParameterNumber(number)) return ApiResult::BadArgument;
     switch (number) {
-    case 3001: value = uptime_watch.Time(); break;
-    case 3002: value = hours_watch.Time() / kMillisecondsPerHour; break;
+    case 3001: value = double(CycleMilliseconds()); break;
+    case 3002: value = HoursCounted(); break;
     case 3011: value = TextAsNumber(FormatDateString(wxDateTime::Now()), '-'); break;
     case 3012: value = TextAsNumber(FormatTimeString(wxDateTime::Now()), ':'); break;
     case 3100: value = MachineState::kVacant; break;

@@ -6,10 +6,13 @@
 
 namespace {
 constexpr int kWaitSliceMs = 100;  // open-ended waits look at shutdown this often
+constexpr double kLongestTimedWaitSeconds = 365.0 * 24 * 3600;
 constexpr int kSignalWaitResult = 5399;
 constexpr int kTotalParts = 6712;
 constexpr int kPartsCount = 3901;
 constexpr int kPartsCountCopy = 6711;
+constexpr int kPartsRequired = 3902;
+constexpr int kPartsRequiredCopy = 6713;
 
 // Waits on the condition (its mutex held by the caller) until `done` holds.
 template <class Done>
@@ -35,26 +38,35 @@ int Controller::PostEvent(StateEventId event, const char* sourceFile, int source
 
 void Controller::CountPart()
 {
-    MachineState& state = CurrentState();
-    state.parameters[kTotalParts] += 1.0;
-    state.parameters[kPartsCount] += 1.0;
-    state.parameters[kPartsCountCopy] = state.parameters[kPartsCount];
+    const LockedState state = LockCurrentState();
+    state->parameters[kTotalParts] += 1.0;
+    state->parameters[kPartsCount] += 1.0;
+    state->parameters[kPartsCountCopy] = state->parameters[kPartsCount];
     for (int number : {kTotalParts, kPartsCount, kPartsCountCopy}) SendMsg(MSG_PARAMETER_CHANGED, number, 0);
+}
+
+void Controller::SetPartsCount(int count, bool required)
+{
+    const LockedState state = LockCurrentState();
+    for (const int number : {required ? kPartsRequired : kPartsCount, required ? kPartsRequiredCopy : kPartsCountCopy}) {
+        state->parameters[number] = count;
+        SendMsg(MSG_PARAMETER_CHANGED, number, 0);
+    }
 }
 
 bool Controller::WaitSignal(int signal, int mode, double timeout)
 {
     if (mode < 0 || mode > 4 || timeout < 0.0) return false;
-    MachineState& state = CurrentState();
     const bool on = GetInputSignal(signal);
     if (mode == 0 || (mode == 3 && on) || (mode == 4 && !on)) {
-        state.parameters[kSignalWaitResult] = on ? 1.0 : 0.0;
+        LockCurrentState()->parameters[kSignalWaitResult] = on ? 1.0 : 0.0;
         return false;
     }
     // The condition is broadcast when the controller is disabled or shut down, and by a back
-    // end when the waited signal changes.
+    // end when the waited signal changes. The state lock is not held while waiting.
     qlMutexLocker lock(&signal_wait_mutex);
-    const bool unlimited = timeout == 0.0;
+    // A timeout no clock can count to waits until woken, as 0 does.
+    const bool unlimited = timeout == 0.0 || timeout > kLongestTimedWaitSeconds;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     bool timedOut = false;
     while (!shutting_down) {
@@ -68,7 +80,7 @@ bool Controller::WaitSignal(int signal, int mode, double timeout)
         }
         if (signal_wait_condition.WaitTimeout(std::min(slice, kWaitSliceMs)) == qlCONDITION_NO_ERROR) break;
     }
-    if (timedOut) state.parameters[kSignalWaitResult] = -1.0;
+    if (timedOut) LockCurrentState()->parameters[kSignalWaitResult] = -1.0;
     return timedOut;
 }
 

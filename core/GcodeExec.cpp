@@ -68,7 +68,7 @@ bool GcodeExec::IsBlockDeleted(wxString& line) const
 
 int GcodeExec::SetSingleBlock(bool on)
 {
-    if (on && (TruncateClamped(controller->CurrentState().parameters[3003]) & 1)) {
+    if (on && (TruncateClamped(controller->LockCurrentState()->parameters[3003]) & 1)) {
         controller->SetLastError("Single Block disabled by CNTL1");
         return ApiResult::Refused;
     }

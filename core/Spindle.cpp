@@ -55,14 +55,18 @@ int Spindle::SetCommandRPM(double rpm)
 
 void Spindle::StoreCommand(double rpm)
 {
-    qlMutexLocker lock(&data_mutex);
-    if (rpm == commanded_rpm) return;
-    commanded_rpm = rpm;
+    {
+        qlMutexLocker lock(&data_mutex);
+        if (rpm == commanded_rpm) return;
+        commanded_rpm = rpm;
+    }
+    // The state lock is never taken under the data mutex: the generation worker holds the
+    // state lock when its runner reaches the spindle.
     if (!controller) return;
-    MachineState& state = controller->CurrentState();
-    if (*state.spindle_speed != rpm) {
-        *state.spindle_speed = rpm;
-        state.commanded_rpm = rpm;
+    const LockedState state = controller->LockCurrentState();
+    if (*state->spindle_speed != rpm) {
+        *state->spindle_speed = rpm;
+        state->commanded_rpm = rpm;
     }
 }
 

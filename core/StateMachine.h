@@ -9,6 +9,7 @@ class Controller;
 
 using StateNumber = int;
 constexpr StateNumber kStateIdle = 0;
+constexpr StateNumber kStateDryRun = 5;
 constexpr StateNumber kStateFileProbing = 102;
 constexpr StateNumber kStateFileSingleBlock = 110;
 constexpr StateNumber kStateMdiProbing = 202;

@@ -88,6 +88,10 @@ TV_API int tvCntlGcodeInterpGetPos(int inst, int axis, double* position);
 TV_API int tvCntlGetDistToGo(int inst, int axis, double* distance);  // always -13
 TV_API int tvCntlGetToolOffset(int inst, int kind, double* offset);  // kind 0 X, 1 Y, 2 Z
 TV_API int tvCntlGetGcodeLineNbr(int inst, int* line);
+// Moves the file run to a line (truncated, and clamped to the program's last line): -2 for NaN
+// and a negative line, -18 outside Idle.
+TV_API int tvCntlSetGcodeLineNbr(int inst, double line);
+TV_API int tvCntlGetGcodeLineCount(int inst, int* count);  // lines of the current program
 
 // Tools: value index 0..9 (core/CoreToolTable.h) of tool 1..255; -2 outside.
 TV_API int tvToolLoadFile(int inst, const char* path);  // path in the local code page; -6: created empty

@@ -127,7 +127,7 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
 {
     const double stored = std::as_const(machine_state->parameters)[number];
     switch (number) {
-    case 3001: return controller ? double(controller->UpTimeMilliseconds()) : 0.0;
+    case 3001: return controller ? double(controller->CycleMilliseconds()) : 0.0;
     case 3002: return controller ? controller->HoursCounted() : 0.0;
     case kControl1:
     case kControl2:

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,10 +28,12 @@ void ShowMappingError(const std::string& text)
 
 // The user data directory of the application "DevIzev". The toolkit answers only once an
 // application object exists; a host without one (and the tests) gets its Unix layout, ~/.DevIzev.
-// HOME is read with getenv: the toolkit's wide getenv shares one buffer between threads, and
-// controllers are initialised on several.
+// The toolkit reads the environment through one shared buffer, and controllers are set up on
+// several threads at once: its lookup runs under a lock, and without it HOME is read directly.
 wxString UserDataDir()
 {
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
     const char* home = std::getenv("HOME");
     return wxFileName(wxString::FromUTF8(home ? home : "/"), ".DevIzev").GetFullPath();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -140,6 +141,10 @@ void ToolPath::RunGeneration()
     GcodeExec* exec = controller->GetFileExec();
     GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
     Canon* layer = exec ? exec->GetCanon() : nullptr;
+    // The machine state, the interpreter and the program are the controller's: every other
+    // thread reaches them under its state lock, which the worker holds for one line at a time.
+    qlMutex& stateLock = controller->StateMutex();
+    std::optional<qlMutexLocker> lock(std::in_place, &stateLock);
     GcodeContainer* program = controller->GetCurrentSource();
     if (!interp || !layer || !program) {
         progress = 100;
@@ -158,6 +163,7 @@ void ToolPath::RunGeneration()
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
+    lock.reset();
 
     const int lineLimit = ProfileLimit(*controller, kLineLimitKey, kDefaultLineLimit, lineCount);
     const int motionLimit = ProfileLimit(*controller, kMotionLimitKey, kDefaultMotionLimit, lineCount);
@@ -177,6 +183,7 @@ void ToolPath::RunGeneration()
             aborted = true;
             break;
         }
+        const qlMutexLocker lineLock(&stateLock);
         wxString text;
         if (program->GetLine(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
@@ -216,6 +223,7 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
+    lock.emplace(&stateLock);
     progress = 100;
     layer->Clear();
     layer->SetMotionPending(false);

@@ -43,7 +43,7 @@ int ToolPath::CreateToolPathWindow(int hostId)
 {
     wxWindow* host = wxWindow::FindWindowById(hostId);
     if (!host) return ApiResult::NoToolPathWindow;
-    auto window = std::make_unique<ToolPathWindow>(controller, host, controller ? controller->CurrentState().machine_mode : 0);
+    auto window = std::make_unique<ToolPathWindow>(controller, host, controller ? controller->LockCurrentState()->machine_mode : 0);
     if (!windows.context) {
         auto context = std::make_unique<wxGLContext>(window->GetCanvas());
         if (!context->IsOK()) {

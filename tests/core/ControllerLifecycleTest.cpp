@@ -4,6 +4,10 @@
 #include "core/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
+#include <wx/app.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,23 +93,48 @@ TEST_F(ControllerLifecycleTest, ErrorsDrainInOrderAndRepeatTheLastWhenEmpty)
     EXPECT_STREQ(error, "generating");
 }
 
-TEST_F(ControllerLifecycleTest, SeveralInstancesLiveSideBySideOnTheirOwnThreads)
+// Instances 1 to 5 started, used and cleaned up three times, each on a thread of its own.
+void LiveSideBySide(const std::filesystem::path& home, const std::function<void(int inst)>& use)
 {
     std::vector<std::thread> threads;
     for (int inst = 1; inst < 6; ++inst)
-        threads.emplace_back([this, inst] {
-            const std::string profile = (home.Path() / ("Machine" + std::to_string(inst))).string();
+        threads.emplace_back([&home, &use, inst] {
+            const std::string profile = (home / ("Machine" + std::to_string(inst))).string();
             for (int round = 0; round < 3; ++round) {
                 ASSERT_EQ(tvCntlInit(profile.c_str(), inst), inst);
-                tvSpindleSetMaxRPM(inst, 0, 100.0 * inst);
-                tvSpindleSetCommandRPM(inst, 1e6);
-                double rpm = 0.0;
-                tvSpindleGetCommandRPM(inst, &rpm);
-                EXPECT_EQ(rpm, 100.0 * inst);
+                use(inst);
                 ASSERT_EQ(tvCntlCleanup(inst), 0);
             }
         });
     for (auto& t : threads) t.join();
+}
+
+TEST_F(ControllerLifecycleTest, SeveralInstancesLiveSideBySideOnTheirOwnThreads)
+{
+    LiveSideBySide(home.Path(), [](int inst) {
+        tvSpindleSetMaxRPM(inst, 0, 100.0 * inst);
+        tvSpindleSetCommandRPM(inst, 1e6);
+        double rpm = 0.0;
+        tvSpindleGetCommandRPM(inst, &rpm);
+        EXPECT_EQ(rpm, 100.0 * inst);
+    });
+}
+
+// With an application object the display file's folder comes from the toolkit, which reads
+// the environment through one buffer for all threads (a race the thread sanitizer reports).
+TEST_F(ControllerLifecycleTest, SeveralInstancesStartSideBySideUnderAnApplicationObject)
+{
+    struct Application {
+        Application()
+        {
+            wxApp::SetInstance(&app);
+            app.SetAppName("DevIzev");
+        }
+        ~Application() { wxApp::SetInstance(nullptr); }
+        wxApp app;
+    } application;
+    ASSERT_NE(wxTheApp, nullptr);
+    LiveSideBySide(home.Path(), [](int) {});
 }
 
 }  // namespace

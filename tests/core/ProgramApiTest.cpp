@@ -1,10 +1,13 @@
 // The exported program and run-control functions: loading, closing, rewinding and listing
 // programs, state names, the reset codes, the machine-state stack, overrides and modal data.
+#include "core/ControllerValue.h"
 #include "core/GcodeExec.h"
 #include "core/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "tests/core/toolpath/ProgramFixture.h"
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -269,6 +272,62 @@ TEST_F(ProgramApiTest, ModalGroupsUnitsAndInterpreterData)
     P(2131) = 300.0;
     EXPECT_EQ(tvCntlGcodeInterpGetData(kInstance, &data), 0);
     EXPECT_EQ(data.spindle_speed, 300.0) << "the surface speed in G96";
+}
+
+TEST_F(ProgramApiTest, NumbersNoIntHoldsAreClampedIntoTheIntegerOutputs)
+{
+    P(4006) = 1e300;
+    P(3005) = -1e300;
+    P(2031) = std::nan("");
+    P(2032) = HUGE_VAL;
+    int units = 0;
+    EXPECT_EQ(tvCntlGetUnitsCurrent(kInstance, &units), 0);
+    EXPECT_EQ(units, INT_MAX);
+    EXPECT_EQ(tvCntlGetUnitsDefault(kInstance, &units), 0);
+    EXPECT_EQ(units, INT_MIN);
+    InterpreterData data{};
+    EXPECT_EQ(tvCntlGcodeInterpGetData(kInstance, &data), 0);
+    EXPECT_EQ(data.selected_tool, 0);
+    EXPECT_EQ(data.length_offset_tool, INT_MAX);
+}
+
+TEST_F(ProgramApiTest, LineCountAndLineSourceFollowTheCurrentProgram)
+{
+    int count = -1;
+    EXPECT_EQ(tvCntlGetGcodeLineCount(kInstance, &count), 0);
+    EXPECT_EQ(count, 0) << "nothing loaded";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G0 X1\nG0 X2\nG0 X3\n"), 0);
+    EXPECT_EQ(tvCntlGetGcodeLineCount(kInstance, &count), 0);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, WriteProgram("five.tap", "G0 X1\nG0 X2\nG0 X3\nG0 X4\nM30\n").c_str()), 0);
+    EXPECT_EQ(tvCntlGetGcodeLineCount(kInstance, &count), 0);
+    EXPECT_EQ(count, 5);
+    double source = -1.0;
+    EXPECT_EQ(tvCntlGetValue(kInstance, CV_LINE_SOURCE, 0, &source), 0);
+    EXPECT_EQ(source, 0.0) << "the program itself";
+    EXPECT_EQ(tvCntlGetGcodeLineCount(kInstance, nullptr), -2);
+    EXPECT_EQ(tvCntlGetGcodeLineCount(6, &count), -1);
+}
+
+TEST_F(ProgramApiTest, SettingTheLineChecksItAndClampsItToTheProgram)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, WriteProgram("five.tap", "G0 X1\nG0 X2\nG0 X3\nG0 X4\nM30\n").c_str()), 0);
+    const struct {
+        double line;
+        int result;
+        int current;  // the line in force afterwards
+    } cases[] = {
+        {2.0, 0, 2},     {3.9, 0, 3},           {0.0, 0, 0},       {40.0, 0, 4},
+        {-1.0, -2, 4},   {-0.5, 0, 0},          {std::nan(""), -2, 0}, {-HUGE_VAL, -2, 0},
+        {-3e9, -2, 0},   {HUGE_VAL, 0, 4},      {3e9, 0, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tvCntlSetGcodeLineNbr(kInstance, c.line), c.result) << c.line;
+        int line = -1;
+        EXPECT_EQ(tvCntlGetGcodeLineNbr(kInstance, &line), 0);
+        EXPECT_EQ(line, c.current) << c.line;
+    }
+    EXPECT_EQ(tvCntlSetGcodeLineNbr(6, 1.0), -1);
 }
 
 TEST_F(ProgramApiTest, ModesDelaysAndDirectories)
