@@ -56,9 +56,10 @@ bool DevIzevApp::OnInit()
 
 int DevIzevApp::OnExit()
 {
-    // A frame closed as the loop ended still waits for deletion, and flushes the settings as
-    // it goes: it must go before them.
+    // A frame closed as the loop ended still waits for deletion, and one whose closing was
+    // refused still stands; each flushes the settings as it goes, so each goes before them.
     DeletePendingObjects();
+    while (!wxTopLevelWindows.empty()) delete wxTopLevelWindows.GetFirst()->GetData();
     settings.reset();
     DialogHelp::SetHandler({});
     help.reset();

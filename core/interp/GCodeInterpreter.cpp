@@ -16,7 +16,7 @@ void CopyText(std::string_view text, char* buffer, int size)
 {
     if (buffer == nullptr || size < 1) return;
     const auto count = std::min<std::size_t>(text.size(), std::size_t(size - 1));
-    std::memcpy(buffer, text.data(), count);
+    if (count > 0) std::memcpy(buffer, text.data(), count);  // an empty view may hold no pointer
     buffer[count] = '\0';
 }
 

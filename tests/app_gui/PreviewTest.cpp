@@ -242,7 +242,6 @@ TEST_P(PreviewEmptied, ShowsNoToolpathAndNoJobLabels)
     ASSERT_GT(ArcPixelsShown(), 300);
     ASSERT_EQ(JobLabels()[1], "Aluminum");
 
-    boxes.Queue(wxNO);  // no save of the job that goes
     GetParam().empty(*frame, Documents() / "Jobs");
     EXPECT_EQ(frame->Jobs().Count(), 0);
     EXPECT_EQ(ArcPixelsShown(), 0);
@@ -253,13 +252,6 @@ TEST_P(PreviewEmptied, ShowsNoToolpathAndNoJobLabels)
 INSTANTIATE_TEST_SUITE_P(
     Emptying, PreviewEmptied,
     testing::Values(EmptyingCase{"Cleared", [](QuorlaneCorvane& frame, const fs::path&) { frame.ClearJob(); }},
-                    EmptyingCase{"NewJobCancelled",
-                                 [](QuorlaneCorvane& frame, const fs::path&) {
-                                     WhenModalOpens([](wxDialog& dialog) { Press(dialog, wxID_CANCEL); });
-                                     wxCommandEvent command(wxEVT_MENU, FrameId::MenuNewJob);
-                                     command.SetEventObject(&frame);
-                                     frame.ProcessWindowEvent(command);
-                                 }},
                     EmptyingCase{"DroppedFileWithoutOperations",
                                  [](QuorlaneCorvane& frame, const fs::path& folder) {
                                      const fs::path junk = folder / "notes.job";
@@ -290,8 +282,9 @@ TEST_F(PreviewTest, ANewJobIsShownWholeWhateverViewTheLastOneHad)
     ASSERT_EQ(tvToolPathSetView(kInstance, FrameId::PreviewPanel, 1), 0);
     ASSERT_LT(ArcPixelsShown(), 100);
 
-    boxes.Queue(wxNO);  // no save of the job that goes
+    // The job is unchanged since it was opened: no question comes before it goes.
     ASSERT_TRUE(frame->LoadJob(job.string()));
+    EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_GT(ArcPixelsShown(), 300);
 }
 

@@ -371,10 +371,9 @@ TEST_F(ToolPathWindowTest, AClickBeforeTheFirstDrawnFrameRecordsNothing)
     RecordRectangle();
     Create(host);
     tvGLCanvas* canvas = Canvas(host);
-    ASSERT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);  // binds the context, draws nothing
     ASSERT_EQ(tvToolPathSetSignalMouseClicks(kInstance, 1), 0);
 
-    // No view is set up yet, so the window point maps to no world point.
+    // No frame is drawn and no view set up yet, so the window point maps to no world point.
     Mouse(canvas, wxEVT_LEFT_DOWN, 80, 60);
     Mouse(canvas, wxEVT_LEFT_UP, 80, 60);
     double x = 0, y = 0, z = 0;
