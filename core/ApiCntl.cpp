@@ -3,14 +3,31 @@
 #include "core/ControllerValue.h"
 #include "core/tvApi.h"
 
+#include <wx/translation.h>
+
 #include <memory>
+#include <mutex>
 
 using ApiFrame::Call;
 using ApiFrame::TextIn;
 
+namespace {
+
+// The toolkit creates the lock of its untranslated-text table on first use, without a lock of
+// its own; controllers on several threads translate their messages at once, so the table is
+// set up once, before any controller exists.
+void PrepareTranslations()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { (void)wxGetTranslation(wxString("DevIzev")); });
+}
+
+}  // namespace
+
 TV_API int tvCntlInit(const char* profileName, int inst)
 {
     if (!ControllerTable::IsInstance(inst)) return ApiResult::BadInstance;
+    PrepareTranslations();
     if (!profileName) return ApiResult::BadArgument;
     const wxString name = TextIn(profileName);
     if (ControllerTable::Find(inst)) return ApiResult::BadInstance;
