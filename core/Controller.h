@@ -212,6 +212,14 @@ public:
     void ProfileWriteDouble(const wxString& section, const wxString& key, double value);
     bool ProfileHasSection(const wxString& section);
     bool ProfileExists(const wxString& section, const wxString& key);
+    // Bounds of one run of a program without motion (the preview, the run-to-line scan), far
+    // beyond any real program, so that one that never ends stops: lines executed (repeats
+    // included) and motions made. A long program gets room in proportion to its length; the
+    // profile may set others under these keys of [Preferences]; a value below 1 keeps the default.
+    static constexpr const char* kLineLimitKey = "PreviewLineLimit";
+    static constexpr const char* kMotionLimitKey = "PreviewMotionLimit";
+    int ProgramLineLimit(int programLines);
+    int ProgramMotionLimit(int programLines);
 
     // Machine settings kept in the profile.
     int LoadGcodeDefaults();

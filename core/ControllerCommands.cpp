@@ -125,22 +125,35 @@ int Controller::RunScanToLine(int target, int mode)
     layer->Clear();
     file_exec->AttachProgram(program);
 
+    // A program that never ends stops at the bound the preview has; block-deleted lines are
+    // passed over as the preview passes them.
+    const int lineLimit = ProgramLineLimit(program->GetLineCount());
+    int executed = 0;
     wxString text;
     for (int line = 0; !scan_abort && program->GetLine(line, text) == 0;) {
-        const int result = interp->execute_line(text, line, false, program->GetActiveNumber());
-        if (result == GCodeInterpreter::kJump) {
-            line = interp->goto_line;
-            continue;
-        }
-        layer->Clear();  // the scan moves nothing
-        if (result == GCodeInterpreter::kProgramEnd) break;
-        if (!IsLineResultSuccess(result)) {
-            char message[kErrorTextSize] = {};
-            interp->get_error_text(result, message, kErrorTextSize);
-            // Lowered first: while a toolpath is being generated the error list keeps no text.
+        if (executed++ == lineLimit) {
             SetToolPathGenerating(false);
-            SetLastError(wxString::Format("Line %d: ", line + 1) + Canon::Decode(message));
+            SetLastError(wxString::Format("Line %d: Run to line stopped: the program ran more than %d lines and does "
+                                          "not seem to end (limit: %s in [Preferences]).",
+                                          line + 1, lineLimit, kLineLimitKey));
             break;
+        }
+        if (!file_exec->IsBlockDeleted(text)) {
+            const int result = interp->execute_line(text, line, false, program->GetActiveNumber());
+            if (result == GCodeInterpreter::kJump) {
+                line = interp->goto_line;
+                continue;
+            }
+            layer->Clear();  // the scan moves nothing
+            if (result == GCodeInterpreter::kProgramEnd) break;
+            if (!IsLineResultSuccess(result)) {
+                char message[kErrorTextSize] = {};
+                interp->get_error_text(result, message, kErrorTextSize);
+                // Lowered first: while a toolpath is being generated the error list keeps no text.
+                SetToolPathGenerating(false);
+                SetLastError(wxString::Format("Line %d: ", line + 1) + Canon::Decode(message));
+                break;
+            }
         }
         ++line;
         if (stopsAtTarget && line == target) {

@@ -5,7 +5,22 @@
 
 #include <wx/fileconf.h>
 
+#include <algorithm>
 #include <climits>
+
+namespace {
+
+constexpr int kDefaultLineLimit = 2'000'000;    // a few seconds of an endless loop
+constexpr int kDefaultMotionLimit = 4'000'000;  // display records, 272 MB of display file
+constexpr int kDefaultLimitPerLine = 4;         // room a long program gets per line it holds
+
+int DefaultLimit(int fallback, int programLines)
+{
+    const long long proportional = static_cast<long long>(programLines) * kDefaultLimitPerLine;
+    return static_cast<int>(std::clamp<long long>(proportional, fallback, INT_MAX));
+}
+
+}  // namespace
 
 wxString Controller::ProfilePath(const wxString& section, const wxString& key) const
 {
@@ -74,4 +89,18 @@ bool Controller::ProfileExists(const wxString& section, const wxString& key)
     qlMutexLocker lock(&profile_mutex);
     const wxString relative = section + "/" + key;
     return profile && (profile->HasGroup(relative) || profile->HasEntry(relative));
+}
+
+int Controller::ProgramLineLimit(int programLines)
+{
+    const int fallback = DefaultLimit(kDefaultLineLimit, programLines);
+    const int limit = ProfileGetInt("Preferences", kLineLimitKey, fallback);
+    return limit > 0 ? limit : fallback;
+}
+
+int Controller::ProgramMotionLimit(int programLines)
+{
+    const int fallback = DefaultLimit(kDefaultMotionLimit, programLines);
+    const int limit = ProfileGetInt("Preferences", kMotionLimitKey, fallback);
+    return limit > 0 ? limit : fallback;
 }

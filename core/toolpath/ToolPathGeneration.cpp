@@ -9,32 +9,12 @@
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 
 namespace {
 
 constexpr int kErrorTextSize = 2048;
-
-// Bounds of one generation, far beyond any real program: a program that never ends (an endless
-// loop, a sub-program that calls itself back) stops at the first it meets, after a few seconds
-// rather than minutes. A long program gets room in proportion to its length. The profile may
-// set others; a value below 1 keeps the default.
-constexpr int kDefaultLineLimit = 2'000'000;    // lines executed, repeats included
-constexpr int kDefaultMotionLimit = 4'000'000;  // display records, 272 MB of display file
-constexpr int kDefaultLimitPerLine = 4;         // room a long program gets per line it holds
-constexpr const char* kLineLimitKey = "PreviewLineLimit";
-constexpr const char* kMotionLimitKey = "PreviewMotionLimit";
-
-int ProfileLimit(Controller& controller, const char* key, int fallback, int programLines)
-{
-    const long long proportional = static_cast<long long>(programLines) * kDefaultLimitPerLine;
-    fallback = static_cast<int>(std::clamp<long long>(proportional, fallback, std::numeric_limits<int>::max()));
-    const int limit = controller.ProfileGetInt("Preferences", key, fallback);
-    return limit > 0 ? limit : fallback;
-}
 
 // "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
 wxString LinePrefix(const GcodeContainer& program, int line)
@@ -165,8 +145,8 @@ void ToolPath::RunGeneration()
     controller->SetCanonAbort(false);
     lock.reset();
 
-    const int lineLimit = ProfileLimit(*controller, kLineLimitKey, kDefaultLineLimit, lineCount);
-    const int motionLimit = ProfileLimit(*controller, kMotionLimitKey, kDefaultMotionLimit, lineCount);
+    const int lineLimit = controller->ProgramLineLimit(lineCount);
+    const int motionLimit = controller->ProgramMotionLimit(lineCount);
     int executed = 0;
     bool failed = false;
     bool aborted = false;
@@ -187,7 +167,7 @@ void ToolPath::RunGeneration()
         wxString text;
         if (program->GetLine(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
-            fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), kLineLimitKey));
+            fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), Controller::kLineLimitKey));
             break;
         }
         ++executed;
@@ -214,7 +194,8 @@ void ToolPath::RunGeneration()
             break;
         }
         if (record_count > motionLimit) {
-            fail(executing, LimitText(wxString::Format("made more than %d motions", motionLimit), kMotionLimitKey));
+            fail(executing,
+                 LimitText(wxString::Format("made more than %d motions", motionLimit), Controller::kMotionLimitKey));
             break;
         }
         ++line;

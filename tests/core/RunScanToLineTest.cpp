@@ -75,6 +75,31 @@ TEST_F(RunScanToLineTest, ReportsTheFirstErrorWithItsLineNumberAndStops)
     EXPECT_FALSE(C().IsGeneratingToolPath());
 }
 
+TEST_F(RunScanToLineTest, AProgramThatNeverEndsStopsAtTheLineLimitNamingTheLine)
+{
+    C().ProfileWriteInt("Preferences", Controller::kLineLimitKey, 1000);
+    Load("#1=0\nN10 #1=[#1+1]\nGOTO 10\n");
+    EXPECT_EQ(C().RunScanToLine(0, 2), 0);
+    // Line 0 once, then lines 1 and 2 in turn: line 1 ran 500 times and the GOTO of line 2
+    // would be the 1001st line.
+    EXPECT_EQ(TakeError(), "Line 3: Run to line stopped: the program ran more than 1000 lines and does not seem to "
+                           "end (limit: PreviewLineLimit in [Preferences]).");
+    EXPECT_EQ(Parameter(1), 500);
+    EXPECT_FALSE(C().IsGeneratingToolPath());
+}
+
+TEST_F(RunScanToLineTest, BlockDeletedLinesArePassedOverWhileTheirSwitchIsOn)
+{
+    ASSERT_EQ(tvCntlSetBlockDelete(kInstance, 0, 1), 0);
+    Load("#100=1\n/#100=2\n/1#101=5\n#102=7\n");
+    C().CurrentState().parameters[101] = 0;
+    EXPECT_EQ(C().RunScanToLine(0, 2), 0);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Parameter(100), 1) << "switch 0 is on";
+    EXPECT_EQ(Parameter(101), 5) << "switch 1 is off";
+    EXPECT_EQ(Parameter(102), 7);
+}
+
 TEST_F(RunScanToLineTest, TargetZeroInModeZeroScansWithoutDividingByZero)
 {
     Load(kCounting);
