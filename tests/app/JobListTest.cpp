@@ -13,6 +13,8 @@ using namespace JobFixture;
 
 namespace {
 
+using test_cases::PrintTo;
+
 // Rows: 0 job, 1 tool T1 (feed 10), 2 circle A, 3 strategy (feed 20), 4 circle B,
 // 5 tool T2 (feed 30), 6 circle C, 7 circle D; all generated.
 class JobListTest : public testing::Test {

@@ -12,6 +12,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 std::string Bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 class MachineSettingsDialog : public SmallDialogTest {};
 
 TEST_F(MachineSettingsDialog, ShowsTheLimits)

@@ -13,6 +13,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 std::vector<std::string> Row(const wxGrid& grid, int row)
 {
     std::vector<std::string> cells;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 // A record as a job read from a file leaves it, so that every field written is seen to change.
 JobSetup Existing()
 {

@@ -13,6 +13,11 @@ struct FixedCase {
     const char* text;
 };
 
+void PrintTo(const FixedCase& c, std::ostream* os)
+{
+    *os << c.value << " to " << c.decimals << " places";
+}
+
 class NumbersFixed : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(NumbersFixed, MatchesPrintf)
@@ -36,6 +41,11 @@ struct ParseCase {
     bool ok;
     double value;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class NumbersParseDouble : public testing::TestWithParam<ParseCase> {};
 

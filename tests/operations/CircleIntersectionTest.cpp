@@ -1,10 +1,13 @@
 #include "operations/CircleIntersection.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
+
+using test_cases::PrintTo;
 
 struct Case {
     const char* name;
@@ -38,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"too far apart", {0, 0, 1}, {3, 0, 1}, false, {}, {}},
                     Case{"one inside the other", {0, 0, 3}, {0.5, 0, 1}, false, {}, {}},
                     Case{"concentric", {1, 1, 1}, {1, 1, 1}, false, {}, {}},
-                    Case{"negative radius", {0, 0, -1}, {1, 0, 1}, false, {}, {}}));
+                    Case{"negative radius", {0, 0, -1}, {1, 0, 1}, false, {}, {}}),
+    CaseName<Case>);
 
 }  // namespace

@@ -12,6 +12,11 @@ struct PassCase {
     double count, result;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os)
+{
+    *os << '"' << c.strategy << "\" from " << c.top << " to " << c.depth << " by " << c.step;
+}
+
 class DepthPasses : public testing::TestWithParam<PassCase> {
 protected:
     void TearDown() override { SetZStepStrategy(""); }

@@ -128,6 +128,12 @@ struct RadiusCase {
     double i, j;
 };
 
+void PrintTo(const RadiusCase& c, std::ostream* os)
+{
+    *os << (c.clockwise ? "G2" : "G3") << " from " << c.x1 << ',' << c.y1 << " to " << c.x2 << ',' << c.y2
+        << " R" << c.r;
+}
+
 class ArcCentre : public testing::TestWithParam<RadiusCase> {};
 
 TEST_P(ArcCentre, FromRadius)

@@ -6,6 +6,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 // Two holes on a line along X, from (1, 2) to (3, 2), through every drilled cycle.
 struct CycleCase {
     const char* name;

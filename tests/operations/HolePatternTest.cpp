@@ -8,6 +8,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 using Points = std::vector<HolePoint>;
 
 void ExpectPoints(const HolePattern& got, const Points& want, const char* name)

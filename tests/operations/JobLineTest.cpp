@@ -72,6 +72,11 @@ struct FactoryCase {
     bool enabled;
 };
 
+void PrintTo(const FactoryCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
+
 class JobLineFactory : public testing::TestWithParam<FactoryCase> {};
 
 TEST_P(JobLineFactory, TypeEnabledAndTagDecideTheOperation)

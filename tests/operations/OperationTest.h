@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 class OperationTest : public testing::Test {
 protected:
     JobSetup job;
@@ -53,3 +55,10 @@ struct CheckCase {
     void (*change)(Record&, ToolRecord&);
     const char* message;
 };
+
+// Prints as its name, so test lists read as sentences rather than byte dumps.
+template <class Record>
+void PrintTo(const CheckCase<Record>& c, std::ostream* os)
+{
+    *os << c.name;
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 struct ShapeJob {
@@ -64,6 +65,12 @@ struct GCodeCase {
     bool comments;
     const char* gcode;
 };
+
+// Prints as its name, so test lists read as sentences rather than byte dumps.
+inline void PrintTo(const GCodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShapeGCode : public testing::TestWithParam<GCodeCase> {
 protected:

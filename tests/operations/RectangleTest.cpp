@@ -45,6 +45,11 @@ struct CheckCase {
     const char* message;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.line << " -> \"" << c.message << '"';
+}
+
 class RectangleValidation : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(RectangleValidation, FirstFailingCheckWins)

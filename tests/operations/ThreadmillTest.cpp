@@ -1,7 +1,10 @@
 #include "OperationTestSupport.h"
+#include "tests/support/CaseName.h"
 #include "operations/opThreadmill.h"
 
 namespace {
+
+using test_cases::PrintTo;
 
 // Values: Xcen, Ycen, Diameter, Pitch, Ztop, Zdepth, InOut, Hand, Dizi.
 std::string Thread(const std::string& values)

@@ -1,4 +1,5 @@
 #include "tests/operations/OperationTest.h"
+#include "tests/support/CaseName.h"
 #include "operations/opCircle.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <optional>
 
 namespace {
+
+using test_cases::PrintTo;
 
 CircleParams Circle(int inOut)
 {
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"step over before pocket tool",
                   [](CircleParams& r, ToolRecord& t) { r.InOut = 3, r.StepOver = 0.5, t.ToolDia = 4; },
                   "Step Over must be greater than 1"},
-        CheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""}));
+        CheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""}),
+    CaseName<CheckCase>);
 
 TEST_F(CircleCut, ValidationDisabledOrWithoutToolSkipsWhatItCannotCheck)
 {
@@ -153,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "G02 X0.2615 Y-1.9828 Z-0.5000 I-2.0000 \r\nX-0.2615 Y1.9828 I-0.2615 J1.9828 F9.00 \r\n"
                  "X0.2615 Y-1.9828 I0.2615 J-1.9828 \r\nG00 Z1.0000 \r\n",
                  0.5},
-        EmitCase{"unknown side writes nothing", [](CircleParams& r, ToolRecord&) { r.InOut = 4; }, "", 0.25}));
+        EmitCase{"unknown side writes nothing", [](CircleParams& r, ToolRecord&) { r.InOut = 4; }, "", 0.25}),
+    CaseName<EmitCase>);
 
 TEST_F(CircleCut, CommentsAndFractionalPassesAsEntered)
 {

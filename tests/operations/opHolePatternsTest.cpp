@@ -9,6 +9,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 // A job with the rapid plane at 1 and sound records of each pattern, top at 0, depth -0.5.
 JobSetup Job()
 {

@@ -1,4 +1,5 @@
 #include "tests/operations/OperationTest.h"
+#include "tests/support/CaseName.h"
 #include "operations/opPocketCircle.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Step Over must be larger than Zero"},
         CheckCase{"negative step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = -10; },
                   "Step Over must be larger than Zero"},
-        CheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""}));
+        CheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""}),
+    CaseName<CheckCase>);
 
 // The example pocket: rings at X+0.25, X-0.5, X+0.75, X-1.0, X+1.25, the last one ending
 // exactly on the boundary at, then the finishing circle of radius 1.5, at both passes.
@@ -120,6 +122,11 @@ struct RingCase {
     double dia, stepOver;
     long arcs;  // rings and the two halves of the finishing circle, in one pass
 };
+
+void PrintTo(const RingCase& c, std::ostream* os)
+{
+    *os << "diameter " << c.dia << ", step over " << c.stepOver << '%';
+}
 
 class CirclePocketRings : public CirclePocket, public testing::WithParamInterface<RingCase> {};
 

@@ -1,4 +1,5 @@
 #include "operations/opCircle.h"
+#include "tests/support/CaseName.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
 #include "tests/operations/OperationTest.h"
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"feed maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Feed = 101; },
                   "Requested feed greater than Machine maximum"},
         CheckCase{"plunge maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 51; },
-                  "Requested Plunge greater than Machine maximum"}));
+                  "Requested Plunge greater than Machine maximum"}),
+    CaseName<CheckCase>);
 
 // Coolant that is on is switched on again: "M8" whenever the strategy has flood.
 TEST_F(ToolStrategy, SameSpeedWithoutCoolantWritesOnlyCommentsYetHandsOverItsData)

@@ -1,4 +1,5 @@
 #include "operations/opTool.h"
+#include "tests/support/CaseName.h"
 #include "tests/operations/OperationTest.h"
 
 #include <cstring>
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"tap speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRPM = 20000, t.TapRetRPM = 20000; },
                   "Requested speed greater than Machine maximum"},
         CheckCase{"tap retract speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRetRPM = 10001; },
-                  "Requested retract speed greater than Machine maximum"}));
+                  "Requested retract speed greater than Machine maximum"}),
+    CaseName<CheckCase>);
 
 TEST_F(ToolChange, DisabledToolValidatesEmpty)
 {

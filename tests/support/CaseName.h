@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info)
@@ -14,3 +16,14 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;
 }
+
+namespace test_cases {
+// Cases print as their name, so test lists read as sentences rather than byte dumps. A test
+// file brings this in with `using test_cases::PrintTo;` in the namespace holding its case type.
+template <class Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+}  // namespace test_cases

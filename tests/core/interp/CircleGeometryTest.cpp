@@ -10,6 +10,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 constexpr double kNear = 1e-12;
 constexpr double kQuarter = 1.5707963267948966;  // pi/2 in double precision
 const pose_cart kOrigin{0, 0, 0};

@@ -3,6 +3,7 @@
 // crossing of the offset paths, lead-in and lead-out), the look-ahead scan that finds the next
 // move, G40.2, radius and side selection, and the compensation errors.
 #include "core/interp/CutterCompCorners.h"
+#include "tests/support/CaseName.h"
 #include "tests/core/interp/MillRig.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+using test_cases::PrintTo;
 
 // A queued move: a straight feed or traverse to (x, y, z), or an arc to (x, y) in plane order
 // about (cx, cy) with its turn and axis end.

@@ -2,6 +2,7 @@
 // command it queues, with exact values, in the three planes, in G90 and G91, with G98 and G99
 // and L repeats; then the errors, the limits and the state a cycle leaves.
 #include "tests/core/interp/MillRig.h"
+#include "tests/support/CaseName.h"
 #include "tests/core/interp/Rs274Reference.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+using test_cases::PrintTo;
 
 // The shortest text that reads back as the same double.
 std::string Number(double value)
@@ -322,6 +325,11 @@ struct PeckCase {
     std::vector<double> depths;  // the feeds
 };
 
+void PrintTo(const PeckCase& c, std::ostream* os)
+{
+    *os << c.q;
+}
+
 class MillCyclePecks : public ::testing::TestWithParam<PeckCase> {};
 
 TEST_P(MillCyclePecks, QBecomesAPositiveIncrement)
@@ -420,6 +428,12 @@ struct ErrorCase {
     std::vector<std::string> lines;  // the last one fails
     int error;
 };
+
+// The case's program, its lines joined by "; ".
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    for (std::size_t i = 0; i < c.lines.size(); ++i) *os << (i ? "; " : "") << c.lines[i];
+}
 
 class MillCycleError : public ::testing::TestWithParam<ErrorCase> {};
 

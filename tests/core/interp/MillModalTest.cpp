@@ -11,6 +11,11 @@ struct ModalCase {
     double expected;
 };
 
+void PrintTo(const ModalCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
+
 class MillModal : public ::testing::TestWithParam<ModalCase> {};
 
 TEST_P(MillModal, LineSetsItsModalParameter)
@@ -49,6 +54,11 @@ struct ErrorCase {
     const char* line;
     int error;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
 
 class MillModalError : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -16,6 +16,17 @@ struct EndCase {
     std::array<double, 3> end;
 };
 
+// The case's program, its lines joined by "; ".
+void PrintLines(const std::vector<std::string>& lines, std::ostream* os)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) *os << (i ? "; " : "") << lines[i];
+}
+
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    PrintLines(c.lines, os);
+}
+
 class MillEndPoint : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(MillEndPoint, LastMoveEndsAtTheExpectedMachinePoint)
@@ -112,6 +123,11 @@ struct ArcCase {
     std::array<double, 6> values;  // end first, second, centre first, second, turn, axis end
 };
 
+void PrintTo(const ArcCase& c, std::ostream* os)
+{
+    PrintLines(c.lines, os);
+}
+
 class MillArc : public ::testing::TestWithParam<ArcCase> {};
 
 TEST_P(MillArc, ArcIsQueuedInPlaneOrder)
@@ -158,6 +174,11 @@ struct MotionErrorCase {
     std::vector<std::string> lines;
     int error;
 };
+
+void PrintTo(const MotionErrorCase& c, std::ostream* os)
+{
+    PrintLines(c.lines, os);
+}
 
 class MillMotionError : public ::testing::TestWithParam<MotionErrorCase> {};
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 constexpr double kNear = 1e-12;
 
 void ExpectNear(pose_cart actual, pose_cart expected, double tolerance = kNear)

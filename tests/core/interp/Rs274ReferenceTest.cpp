@@ -12,6 +12,8 @@
 
 namespace {
 
+using test_cases::PrintTo;
+
 using Rs274Reference::Move;
 using Rs274Reference::MoveKind;
 using Rs274Reference::Trace;
