@@ -34,3 +34,14 @@ void WxTestApp::Yield()
     while (wxTheApp->Pending()) wxTheApp->Dispatch();
     wxTheApp->ProcessIdle();
 }
+
+void ToolkitEnvironment::SetUp()
+{
+    app = std::make_unique<WxTestApp>();
+    if (!name.empty()) wxTheApp->SetAppName(name);
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion " << cond << " in " << func << " (" << file << ":" << line
+                          << "): " << msg;
+        });
+}

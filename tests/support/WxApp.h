@@ -1,7 +1,11 @@
 #pragma once
 // A wxWidgets application for tests that need the toolkit: construct one per test (or per
 // suite) before creating windows; GUI tests run under xvfb-run.
+#include <gtest/gtest.h>
 #include <wx/app.h>
+
+#include <memory>
+#include <string>
 
 class WxTestApp {
 public:
@@ -15,4 +19,18 @@ public:
 
     // Runs pending events until none is left.
     void Yield();
+};
+
+// One toolkit for a whole test program, registered with testing::AddGlobalTestEnvironment; an
+// assertion of the toolkit fails the running test instead of opening a box nobody answers.
+class ToolkitEnvironment : public testing::Environment {
+public:
+    // appName, when given, is the application name the toolkit reports (it names folders).
+    explicit ToolkitEnvironment(std::string appName = {}) : name(std::move(appName)) {}
+    void SetUp() override;
+    void TearDown() override { app.reset(); }
+
+private:
+    std::string name;
+    std::unique_ptr<WxTestApp> app;
 };
