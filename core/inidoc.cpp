@@ -1,13 +1,12 @@
 #include "core/inidoc.h"
 
 #include "common/Text.h"
+#include "common/TextFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -244,29 +243,10 @@ int inidoc_save(inidoc_handle* h)
 {
     if (!h || h->read_only || h->path.empty())
         return INIDOC_ERROR;
-    // Written beside the file and renamed over it, so a failed write leaves the old file.
-    const std::filesystem::path target(h->path);
-    auto temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return INIDOC_ERROR;
-        inidoc_write(h, out);
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return INIDOC_ERROR;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return INIDOC_ERROR;
-    }
-    return INIDOC_OK;
+    std::ostringstream text;
+    inidoc_write(h, text);
+    std::string ignored;
+    return TextFile::WriteAtomically(h->path, text.str(), ignored) ? INIDOC_OK : INIDOC_ERROR;
 }
 
 int inidoc_first_section(inidoc_handle* h)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -127,6 +128,22 @@ TEST_F(InidocTest, SaveThatCannotWriteFailsAndKeepsTheFile)
     ASSERT_EQ(inidoc_open(&blank, nullptr, ";", '[', ']', '=', 0), INIDOC_OK);
     EXPECT_EQ(inidoc_save(blank), INIDOC_ERROR);  // no file to write to
     inidoc_close(blank);
+}
+
+TEST_F(InidocTest, SaveReplacesTheFileALinkNamesAndLeavesNeighboursAlone)
+{
+    const auto real = Write("real.ini", "[A]\nx=1\n");
+    const auto link = PathOf("link.ini");
+    std::filesystem::create_symlink(real, link);
+    const auto neighbour = Write("link.ini.tmp", "the user's own file");
+    {
+        const auto doc = Open(link);
+        inidoc_add_key(doc.get(), "y", "2");
+        ASSERT_EQ(inidoc_save(doc.get()), INIDOC_OK);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Read(real), "[A]\r\nx=1\r\ny=2\r\n\r\n");
+    EXPECT_EQ(Read(neighbour), "the user's own file");
 }
 
 TEST_F(InidocTest, MergeAddsMissingSectionsAndMakesTheDocumentReadOnly)
