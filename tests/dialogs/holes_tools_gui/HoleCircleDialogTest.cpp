@@ -209,6 +209,24 @@ TEST_F(HoleCircleDialog, ATapTapsOnlyTakesNoPeckAndWritesItsCycleOnOk)
     EXPECT_EQ(record.Type, kHoleTapped);
 }
 
+// The pattern asks a tapped hole for a diameter: a locked field would refuse the dialog for good.
+TEST_F(HoleCircleDialog, ATappedPatternWithoutADiameterCanBeMendedInTheDialog)
+{
+    tool.ToolType = 1;
+    HoleCircleParams record = Circle();
+    record.HoleDia = 0;
+    const int result = Run(record, [](HoleCircle& d) {
+        Press(d, wxID_OK);
+        ASSERT_TRUE(d.IsModal());
+        ASSERT_TRUE(d.holeDiameterText->IsEnabled());
+        Type(d.holeDiameterText, "0.25");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(OnlyBox(), "Hole diameter must be larger than Zero");
+    EXPECT_EQ(record.HoleDia, 0.25);
+}
+
 TEST_F(HoleCircleDialog, HelpOpensTheDrillCircleTopic)
 {
     std::vector<std::string> topics;
