@@ -41,7 +41,9 @@ void HoleList::BuildControls()
     importMessage = CreateText(wxEmptyString);
     left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, 5);
     Bind(wxEVT_FILEPICKER_CHANGED, &HoleList::OnCsvFileChanged, this, ID_CSV_FILE);
-    SetColumns(left, CreateCycleColumn(false, ID_LIST_HOLE_DIAMETER, CreateUnitLabel()), false);
+    wxStaticText* units = CreateUnitLabel();
+    units->SetFont(units->GetFont().Larger());  // 12 points: the list's column has room for it
+    SetColumns(left, CreateCycleColumn(false, ID_LIST_HOLE_DIAMETER, units), false);
 }
 
 void HoleList::SetData(HoleListParams* r, const JobSetup* j, const ToolRecord* t)
