@@ -29,6 +29,10 @@ class ListOps;
 struct CircleParams;
 struct RectangleParams;
 struct SurfaceParams;
+struct HoleCircleParams;
+struct HoleLineParams;
+struct HoleRectangleParams;
+struct HoleListParams;
 
 class QuorlaneCorvane : public wxFrame {
 public:
@@ -117,11 +121,19 @@ public:
     int RunCutCircleDialog(CircleParams* record);
     int RunCutRectangleDialog(RectangleParams* record);
     int RunSurfaceDDialog(SurfaceParams* record);
+    int RunHoleCircleDialog(HoleCircleParams* record);
+    int RunLineHolesDialog(HoleLineParams* record);
+    int RunRectHolesDialog(HoleRectangleParams* record);
+    int RunHoleListDialog(HoleListParams* record);
     // The add commands: the dialog opens with the values last accepted in it, and OK appends the
     // new operation, written with the last tool of the job.
     void AddCutCircle();
     void AddRectangle();
     void AddSurface();
+    void AddHoleCircle();
+    void AddHoleLine();
+    void AddHoleRectangle();
+    void AddHoleList();
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
     std::unique_ptr<wxMenu> CreateListMenu(int row) const;

@@ -4,6 +4,7 @@
 #include "app/QuorlaneCorvane.h"
 #include "common/MessageBox.h"
 #include "operations/opCircle.h"
+#include "operations/opHolePatterns.h"
 #include "operations/opJobSettings.h"
 #include "operations/opRectangle.h"
 #include "operations/opSurface.h"
@@ -53,6 +54,18 @@ const EditDialogRow kEditDialogs[] = {
      }},
     {opSurface::kType,
      [](QuorlaneCorvane& frame, void* record) { return frame.RunSurfaceDDialog(static_cast<SurfaceParams*>(record)); }},
+    {opHoleCircle::kType,
+     [](QuorlaneCorvane& frame, void* record) {
+         return frame.RunHoleCircleDialog(static_cast<HoleCircleParams*>(record));
+     }},
+    {opHoleList::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunHoleListDialog(static_cast<HoleListParams*>(record)); }},
+    {opHoleLine::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunLineHolesDialog(static_cast<HoleLineParams*>(record)); }},
+    {opHoleRectangle::kType,
+     [](QuorlaneCorvane& frame, void* record) {
+         return frame.RunRectHolesDialog(static_cast<HoleRectangleParams*>(record));
+     }},
 };
 
 EditDialog FindEditDialog(int type)

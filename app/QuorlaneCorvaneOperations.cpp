@@ -4,6 +4,10 @@
 #include "app/FrameIds.h"
 #include "app/QuorlaneCorvane.h"
 #include "app/RememberedValues.h"
+#include "dialogs/holes_tools/HoleCircle.h"
+#include "dialogs/holes_tools/HoleList.h"
+#include "dialogs/holes_tools/LineHoles.h"
+#include "dialogs/holes_tools/RectHoles.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "dialogs/shapes/CutRectangle.h"
 #include "dialogs/shapes/SurfaceD.h"
@@ -26,6 +30,10 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuSurface, FrameId::SurfaceButton, &QuorlaneCorvane::AddSurface},
     {FrameId::MenuRectangle, FrameId::RectangleButton, &QuorlaneCorvane::AddRectangle},
     {FrameId::MenuCircle, FrameId::CircleButton, &QuorlaneCorvane::AddCutCircle},
+    {FrameId::MenuHoleCircle, FrameId::HoleCircleButton, &QuorlaneCorvane::AddHoleCircle},
+    {FrameId::MenuHoleLine, FrameId::HoleLineButton, &QuorlaneCorvane::AddHoleLine},
+    {FrameId::MenuHoleRectangle, FrameId::HoleRectangleButton, &QuorlaneCorvane::AddHoleRectangle},
+    {FrameId::MenuHoleList, FrameId::HoleListButton, &QuorlaneCorvane::AddHoleList},
 };
 
 }  // namespace
@@ -71,6 +79,26 @@ int QuorlaneCorvane::RunSurfaceDDialog(SurfaceParams* record)
     return RunOperationDialog<SurfaceD>(record);
 }
 
+int QuorlaneCorvane::RunHoleCircleDialog(HoleCircleParams* record)
+{
+    return RunOperationDialog<HoleCircle>(record);
+}
+
+int QuorlaneCorvane::RunLineHolesDialog(HoleLineParams* record)
+{
+    return RunOperationDialog<LineHoles>(record);
+}
+
+int QuorlaneCorvane::RunRectHolesDialog(HoleRectangleParams* record)
+{
+    return RunOperationDialog<RectHoles>(record);
+}
+
+int QuorlaneCorvane::RunHoleListDialog(HoleListParams* record)
+{
+    return RunOperationDialog<HoleList>(record);
+}
+
 // Nothing changes unless the dialog is accepted: then the values are remembered for the next
 // operation of the kind, and the operation is written with the last tool of the job and appended.
 template <class Op, class Record>
@@ -102,4 +130,24 @@ void QuorlaneCorvane::AddRectangle()
 void QuorlaneCorvane::AddSurface()
 {
     AddOperation<opSurface>(&QuorlaneCorvane::RunSurfaceDDialog);
+}
+
+void QuorlaneCorvane::AddHoleCircle()
+{
+    AddOperation<opHoleCircle>(&QuorlaneCorvane::RunHoleCircleDialog);
+}
+
+void QuorlaneCorvane::AddHoleLine()
+{
+    AddOperation<opHoleLine>(&QuorlaneCorvane::RunLineHolesDialog);
+}
+
+void QuorlaneCorvane::AddHoleRectangle()
+{
+    AddOperation<opHoleRectangle>(&QuorlaneCorvane::RunRectHolesDialog);
+}
+
+void QuorlaneCorvane::AddHoleList()
+{
+    AddOperation<opHoleList>(&QuorlaneCorvane::RunHoleListDialog);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/shapes/FieldText.h"
 
 #include "common/Numbers.h"
+#include "operations/Limits.h"
 
 #include <cmath>
 
@@ -15,6 +16,18 @@ bool ReadNumber(std::string_view text, std::string_view label, double& value, st
 {
     if (Numbers::ParseWholeDouble(text, value)) return true;
     message = std::string(label) + " must be a number";
+    return false;
+}
+
+bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message)
+{
+    double number = 0;
+    // Within the magnitude every record keeps, so the conversion below is exact.
+    if (Numbers::ParseWholeDouble(text, number) && std::trunc(number) == number && std::fabs(number) <= kMaxMagnitude) {
+        value = static_cast<int>(number);
+        return true;
+    }
+    message = std::string(label) + " must be a whole number";
     return false;
 }
 

@@ -145,12 +145,31 @@ void OperationDialog::ShowNumber(wxTextCtrl* field, double value)
     field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
 }
 
-bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
+void OperationDialog::ShowCount(wxTextCtrl* field, int value)
+{
+    field->ChangeValue(Numbers::Int(value));
+    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+}
+
+wxString OperationDialog::LabelOf(const wxTextCtrl* field) const
 {
     const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
-    const wxString label = named == labels.end() ? wxString("A value") : named->second;
+    return named == labels.end() ? wxString("A value") : named->second;
+}
+
+bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
+{
     std::string message;
-    if (FieldText::ReadNumber(field->GetValue().utf8_string(), label.utf8_string(), value, message)) return true;
+    if (FieldText::ReadNumber(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
+    ShowInvalid(message);
+    field->SetFocus();
+    return false;
+}
+
+bool OperationDialog::ReadCount(wxTextCtrl* field, int& value) const
+{
+    std::string message;
+    if (FieldText::ReadCount(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
     ShowInvalid(message);
     field->SetFocus();
     return false;

@@ -76,8 +76,12 @@ protected:
     void ShowUnits(const JobSetup* job);
     // Shows a number with four decimals and gives the field its numeric keystroke filter.
     static void ShowNumber(wxTextCtrl* field, double value);
+    // Shows a count as a whole number, with the same filter.
+    static void ShowCount(wxTextCtrl* field, int value);
     // The field's number, or (after an "Invalid Entry" box naming it and focusing it) false.
     bool ReadNumber(wxTextCtrl* field, double& value) const;
+    // The field's whole number, or false after the same box.
+    bool ReadCount(wxTextCtrl* field, int& value) const;
     // The leading number of a field for the sketch, 0 when it holds none.
     static double SketchNumber(const wxTextCtrl* field);
     // Selects the choice, or the first one for a number the radio box does not offer.
@@ -89,9 +93,13 @@ protected:
     void WatchChanges(wxWindow* control);
     // The step-over counts only for a pocket: the slider is enabled while the cut type shows one.
     void StepOverForPocketOnly(wxSlider* stepOver, wxRadioBox* cutType);
-    void ApplyEnabling();
+    // Enables the controls that count for what the dialog shows now; run when it is filled and
+    // after every change.
+    virtual void ApplyEnabling();
 
 private:
+    // The label a field was added with, for the messages that name it.
+    wxString LabelOf(const wxTextCtrl* field) const;
     void OnControlChanged(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);

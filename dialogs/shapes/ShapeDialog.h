@@ -30,7 +30,8 @@ public:
         record = r;
         job = j;
         tool = t;
-        for (const auto& [field, member] : numbers) ShowNumber(field, r->*member);
+        for (const auto& [field, member, scale] : numbers) ShowNumber(field, r->*member * scale);
+        for (const auto& [field, member] : counts) ShowCount(field, r->*member);
         for (const auto& [field, member] : texts) field->ChangeValue(wxString::FromUTF8(r->*member));
         for (const auto& [radio, member] : choices) ShowChoice(radio, r->*member);
         for (const auto& [check, member] : flags) check->SetValue(r->*member);
@@ -43,8 +44,16 @@ public:
 protected:
     using OperationDialog::OperationDialog;
 
-    // Each control shows and edits one value of the record; a change redraws the sketch.
-    wxTextCtrl* BindNumber(wxTextCtrl* field, double Record::*member) { return Watched(numbers, field, member); }
+    // Each control shows and edits one value of the record; a change redraws the sketch. A
+    // number may be shown in other units than the record's: the field shows it times scale.
+    wxTextCtrl* BindNumber(wxTextCtrl* field, double Record::*member, double scale = 1)
+    {
+        numbers.push_back({field, member, scale});
+        WatchChanges(field);
+        return field;
+    }
+    // A whole number.
+    wxTextCtrl* BindCount(wxTextCtrl* field, int Record::*member) { return Watched(counts, field, member); }
     // A text, taken as typed.
     wxTextCtrl* BindText(wxTextCtrl* field, std::string Record::*member) { return Watched(texts, field, member); }
     wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member) { return Watched(choices, radio, member); }
@@ -56,13 +65,20 @@ protected:
     {
         if (!record) return false;
         Record edited = *record;
-        for (const auto& [field, member] : numbers)
-            if (!ReadNumber(field, edited.*member)) return false;
+        for (const auto& [field, member, scale] : numbers) {
+            double shown = 0;
+            if (!ReadNumber(field, shown)) return false;
+            edited.*member = shown / scale;
+        }
+        for (const auto& [field, member] : counts)
+            if (!ReadCount(field, edited.*member)) return false;
         for (const auto& [field, member] : texts) edited.*member = field->GetValue().utf8_string();
         for (const auto& [radio, member] : choices) edited.*member = radio->GetSelection();
         for (const auto& [check, member] : flags) edited.*member = check->GetValue();
         for (const auto& [slider, member] : stepOvers) edited.*member = slider->GetValue();
-        const std::string message = Op(edited).Validate(job ? *job : JobSetup{}, tool);
+        if (!ReadMore(edited)) return false;
+        std::string message = Op(edited).Validate(job ? *job : JobSetup{}, tool);
+        if (message.empty()) message = CheckMore(edited);
         if (!message.empty()) {
             ShowInvalid(message);
             return false;
@@ -70,6 +86,11 @@ protected:
         *record = edited;
         return true;
     }
+
+    // What a dialog reads beyond its bound controls, into the edited copy; false after saying why.
+    virtual bool ReadMore(Record&) { return true; }
+    // What a dialog checks beyond its operation, once the operation accepts the copy.
+    virtual std::string CheckMore(const Record&) const { return {}; }
 
     Record* record = nullptr;
     const JobSetup* job = nullptr;
@@ -84,7 +105,13 @@ private:
         return control;
     }
 
-    std::vector<std::pair<wxTextCtrl*, double Record::*>> numbers;
+    struct NumberField {
+        wxTextCtrl* field;
+        double Record::*member;
+        double scale;
+    };
+    std::vector<NumberField> numbers;
+    std::vector<std::pair<wxTextCtrl*, int Record::*>> counts;
     std::vector<std::pair<wxTextCtrl*, std::string Record::*>> texts;
     std::vector<std::pair<wxRadioBox*, int Record::*>> choices;
     std::vector<std::pair<wxCheckBox*, bool Record::*>> flags;

@@ -8,35 +8,6 @@ namespace {
 
 constexpr int kMiddle = Sketch::kCentre;
 
-// An area of length by width scaled so that its larger side is 260 pixels, centred on the panel.
-struct ScaledArea {
-    double scale, left, right, top, bottom;
-
-    // None when the larger side is not above zero: there is no scale to draw it with.
-    static std::optional<ScaledArea> Of(double length, double width)
-    {
-        const double larger = length > width ? length : width;
-        if (!(larger > 0)) return std::nullopt;
-        const double s = 260 / larger;
-        return ScaledArea{s, kMiddle - s * length / 2, kMiddle + s * length / 2, kMiddle - s * width / 2,
-                          kMiddle + s * width / 2};
-    }
-
-    SketchPoint Corner() const { return Sketch::At(left, top); }
-    SketchPoint Size() const { return Sketch::At(right - left, bottom - top); }
-
-    SketchPoint Reference(int reference) const
-    {
-        switch (reference) {
-        case 0: return Sketch::At(left, top);
-        case 1: return Sketch::At(right, top);
-        case 3: return Sketch::At(left, bottom);
-        case 4: return Sketch::At(right, bottom);
-        default: return {kMiddle, kMiddle};
-        }
-    }
-};
-
 // Two strokes from the tip of an arrow.
 void ArrowHead(Sketch& sketch, SketchPoint tip, SketchPoint end1, SketchPoint end2)
 {

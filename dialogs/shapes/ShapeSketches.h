@@ -5,12 +5,43 @@
 // never moved or rotated.
 #include "dialogs/shapes/Sketch.h"
 
+#include <optional>
+
 namespace ShapeSketches {
 
 // Cut types and directions as the records number them.
 enum CutType { kInside = 0, kOutside = 1, kGroove = 2, kPocket = 3 };
 enum Direction { kClockwise = 0, kCounterClockwise = 1 };
 // Reference points: 0 north-west, 1 north-east, 2 centre, 3 south-west, 4 south-east.
+
+// An area of length by width scaled so that its larger side is 260 pixels, centred on the panel.
+struct ScaledArea {
+    double scale, left, right, top, bottom;
+
+    // None when the larger side is not above zero: there is no scale to draw it with.
+    static std::optional<ScaledArea> Of(double length, double width)
+    {
+        const double larger = length > width ? length : width;
+        if (!(larger > 0)) return std::nullopt;
+        const double s = 260 / larger, middle = Sketch::kCentre;
+        return ScaledArea{s, middle - s * length / 2, middle + s * length / 2, middle - s * width / 2,
+                          middle + s * width / 2};
+    }
+
+    SketchPoint Corner() const { return Sketch::At(left, top); }
+    SketchPoint Size() const { return Sketch::At(right - left, bottom - top); }
+
+    SketchPoint Reference(int reference) const
+    {
+        switch (reference) {
+        case 0: return Sketch::At(left, top);
+        case 1: return Sketch::At(right, top);
+        case 3: return Sketch::At(left, bottom);
+        case 4: return Sketch::At(right, bottom);
+        default: return {Sketch::kCentre, Sketch::kCentre};
+        }
+    }
+};
 
 Sketch Circle(int cutType, int direction);
 

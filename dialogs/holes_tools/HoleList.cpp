@@ -1,0 +1,107 @@
+#include "dialogs/holes_tools/HoleList.h"
+
+#include "dialogs/holes_tools/HoleCsv.h"
+#include "dialogs/shapes/FieldText.h"
+
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/grid.h>
+
+namespace {
+
+constexpr int kRows = HoleListParams::kEntries;
+
+}  // namespace
+
+HoleList::HoleList(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                   long style)
+    : HoleDialog("List of Holes")
+{
+    CreateDialog(parent, id, title, pos, size, style);
+}
+
+void HoleList::BuildControls()
+{
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    holeGrid = new wxGrid(this, ID_GRID, wxDefaultPosition, wxSize(160, 550),
+                          wxSUNKEN_BORDER | wxHSCROLL | wxVSCROLL);
+    holeGrid->SetDefaultColSize(50);
+    holeGrid->SetDefaultRowSize(25);
+    holeGrid->SetColLabelSize(25);
+    holeGrid->SetRowLabelSize(50);
+    holeGrid->CreateGrid(kRows, 2, wxGrid::wxGridSelectRows);
+    holeGrid->SetColLabelValue(0, "X");
+    holeGrid->SetColLabelValue(1, "Y");
+    left->Add(holeGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    csvPicker = new wxFilePickerCtrl(this, ID_CSV_FILE, wxEmptyString, wxEmptyString, "*.csv", wxDefaultPosition,
+                                     wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
+    csvPicker->SetHelpText("Select a comma seperated variable file");
+    csvPicker->SetToolTip(csvPicker->GetHelpText());
+    left->Add(csvPicker, 0, wxEXPAND | wxALL, 5);
+    importMessage = CreateText(wxEmptyString);
+    left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, 5);
+    Bind(wxEVT_FILEPICKER_CHANGED, &HoleList::OnCsvFileChanged, this, ID_CSV_FILE);
+    wxStaticText* units = CreateUnitLabel();
+    units->SetFont(units->GetFont().Larger());  // 12 points: the list's column has room for it
+    SetColumns(left, CreateCycleColumn(false, ID_LIST_HOLE_DIAMETER, units), false);
+}
+
+void HoleList::SetData(HoleListParams* r, const JobSetup* j, const ToolRecord* t)
+{
+    if (!r) return;
+    HoleDialog::SetData(r, j, t);
+    for (int row = 0; row < kRows; ++row) {
+        const HoleListEntry& hole = r->Holes[row];
+        holeGrid->SetCellValue(row, 0, hole.Used ? wxString(FieldText::Number(hole.X)) : wxString());
+        holeGrid->SetCellValue(row, 1, hole.Used ? wxString(FieldText::Number(hole.Y)) : wxString());
+    }
+}
+
+void HoleList::ImportCsv(const wxString& path)
+{
+    const HoleCsv::Import import = HoleCsv::ReadFile(path.utf8_string(), kRows);
+    wxString message = wxString::FromUTF8(HoleCsv::Report(import, kRows));
+    if (import.error.empty()) {
+        holeGrid->ClearGrid();
+        for (size_t row = 0; row < import.rows.size(); ++row) {
+            holeGrid->SetCellValue(static_cast<int>(row), 0, wxString::FromUTF8(import.rows[row].x));
+            holeGrid->SetCellValue(static_cast<int>(row), 1, wxString::FromUTF8(import.rows[row].y));
+        }
+        const wxString read = wxString::Format("%zu holes read from %s", import.rows.size(),
+                                               wxFileName(path).GetFullName());
+        message = message.empty() ? read : read + "\n" + message;
+    }
+    importMessage->SetLabel(message);
+    Layout();
+}
+
+void HoleList::OnCsvFileChanged(wxFileDirPickerEvent& event)
+{
+    ImportCsv(event.GetPath());
+    event.Skip();
+}
+
+// A row with both cells empty is no hole and keeps the entry's old numbers; any other row is a
+// hole only with two numbers.
+bool HoleList::ReadMore(HoleListParams& edited)
+{
+    holeGrid->SaveEditControlValue();  // a cell still being typed in counts as typed
+    static constexpr const char* kColumns[] = {" X", " Y"};
+    for (int row = 0; row < kRows; ++row) {
+        HoleListEntry& hole = edited.Holes[row];
+        const wxString cells[] = {holeGrid->GetCellValue(row, 0).Strip(wxString::both),
+                                  holeGrid->GetCellValue(row, 1).Strip(wxString::both)};
+        hole.Used = !cells[0].empty() || !cells[1].empty();
+        if (!hole.Used) continue;
+        double* values[] = {&hole.X, &hole.Y};
+        for (int column = 0; column < 2; ++column) {
+            std::string message;
+            const std::string name = "Row " + std::to_string(row + 1) + kColumns[column];
+            if (FieldText::ReadNumber(cells[column].utf8_string(), name, *values[column], message)) continue;
+            ShowInvalid(message);
+            holeGrid->SetGridCursor(row, column);
+            return false;
+        }
+    }
+    return true;
+}

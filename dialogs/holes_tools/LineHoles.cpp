@@ -1,0 +1,39 @@
+#include "dialogs/holes_tools/LineHoles.h"
+
+#include "dialogs/holes_tools/HoleSketches.h"
+
+#include <wx/panel.h>
+
+#include <numbers>
+
+namespace {
+constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
+}  // namespace
+
+LineHoles::LineHoles(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                     long style)
+    : HoleDialog("Line of Holes")
+{
+    CreateDialog(parent, id, title, pos, size, style);
+}
+
+void LineHoles::BuildControls()
+{
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreateText("Coordinates of Reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxFlexGridSizer* grid = CreateFieldGrid();
+    xText = BindNumber(AddNumberField(grid, ID_X, "X"), &HoleLineParams::Xstart);
+    yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &HoleLineParams::Ystart);
+    numberText = BindCount(AddNumberField(grid, ID_NUMBER, "Number of Holes"), &HoleLineParams::Num);
+    incrementText = BindNumber(AddNumberField(grid, ID_INCREMENT, "Increment"), &HoleLineParams::Inc);
+    angleText = BindNumber(AddNumberField(grid, ID_ANGLE, "Angle"), &HoleLineParams::Angle, kDegreesPerRadian);
+    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    SetColumns(left, CreateCycleColumn(false), true);
+}
+
+Sketch LineHoles::BuildSketch() const
+{
+    return HoleSketches::Line(SketchNumber(numberText), SketchNumber(angleText));
+}

@@ -1,0 +1,50 @@
+#include "dialogs/holes_tools/RectHoles.h"
+
+#include "dialogs/holes_tools/HoleSketches.h"
+
+#include <wx/panel.h>
+
+RectHoles::RectHoles(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                     long style)
+    : HoleDialog("Rectangular Array of holes")
+{
+    CreateDialog(parent, id, title, pos, size, style);
+}
+
+void RectHoles::BuildControls()
+{
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreateText("Coordinates of Reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxFlexGridSizer* grid = CreateFieldGrid();
+    xText = BindNumber(AddNumberField(grid, ID_X, "X"), &HoleRectangleParams::Xstart);
+    yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &HoleRectangleParams::Ystart);
+    lengthText = BindNumber(AddNumberField(grid, ID_LENGTH, "Length"), &HoleRectangleParams::Length);
+    widthText = BindNumber(AddNumberField(grid, ID_WIDTH, "Width"), &HoleRectangleParams::Width);
+    numberInLengthText =
+        BindCount(AddNumberField(grid, ID_NUMBER_IN_LENGTH, "Number in Length"), &HoleRectangleParams::NumLength);
+    numberInWidthText =
+        BindCount(AddNumberField(grid, ID_NUMBER_IN_WIDTH, "Number in Width"), &HoleRectangleParams::NumWidth);
+    rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &HoleRectangleParams::RotAngle);
+    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    referenceRadio = BindChoice(CreateChoice(ID_REFERENCE, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}),
+                                &HoleRectangleParams::Orign);
+    left->Add(referenceRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    patternRadio =
+        BindChoice(CreateChoice(ID_PATTERN, "Pattern", {"Outline Only", "Full Array"}), &HoleRectangleParams::Pattern);
+    left->Add(patternRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    SetColumns(left, CreateCycleColumn(true), true);
+}
+
+Sketch RectHoles::BuildSketch() const
+{
+    HoleSketches::RectangleView view;
+    view.length = SketchNumber(lengthText);
+    view.width = SketchNumber(widthText);
+    view.holesInLength = SketchNumber(numberInLengthText);
+    view.holesInWidth = SketchNumber(numberInWidthText);
+    view.reference = referenceRadio->GetSelection();
+    view.pattern = patternRadio->GetSelection();
+    return HoleSketches::Rectangle(view);
+}
