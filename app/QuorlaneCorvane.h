@@ -29,6 +29,15 @@ class ListOps;
 struct CircleParams;
 struct RectangleParams;
 struct SurfaceParams;
+struct LinkParams;
+struct ArcSlotParams;
+struct KeywaySlotParams;
+struct PolygonParams;
+struct EngraveParams;
+struct UserGCodeParams;
+struct GearParams;
+struct SplineParams;
+struct ThreadMillParams;
 
 class QuorlaneCorvane : public wxFrame {
 public:
@@ -117,11 +126,29 @@ public:
     int RunCutCircleDialog(CircleParams* record);
     int RunCutRectangleDialog(RectangleParams* record);
     int RunSurfaceDDialog(SurfaceParams* record);
+    int RunLinkDialog(LinkParams* record);
+    int RunArcSlotDialog(ArcSlotParams* record);
+    int RunKeywaySlotDialog(KeywaySlotParams* record);
+    int RunPolygonWDialog(PolygonParams* record);
+    int RunEngraveDialog(EngraveParams* record);
+    int RunEnterGCodeDialog(UserGCodeParams* record);
+    int RunGearDialog(GearParams* record);
+    int RunSplineDialog(SplineParams* record);
+    int RunThreadMillDialog(ThreadMillParams* record);
     // The add commands: the dialog opens with the values last accepted in it, and OK appends the
     // new operation, written with the last tool of the job.
     void AddCutCircle();
     void AddRectangle();
     void AddSurface();
+    void AddLink();
+    void AddArcSlot();
+    void AddKeywaySlot();
+    void AddPolygon();
+    void AddEngrave();
+    void AddUserGcode();
+    void AddGear();
+    void AddSpline();
+    void AddThreadMill();
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
     std::unique_ptr<wxMenu> CreateListMenu(int row) const;
@@ -199,8 +226,9 @@ private:
     void OnPopupEnable(wxCommandEvent& event);
     // The menu items and buttons of the operations run their add command.
     void OnAddOperation(wxCommandEvent& event);
+    // The dialog is prepared, where it needs more than its record, before it is shown.
     template <class Dialog, class Record>
-    int RunOperationDialog(Record* record);
+    int RunOperationDialog(Record* record, const std::function<void(Dialog&)>& prepare = {});
     template <class Op, class Record>
     void AddOperation(int (QuorlaneCorvane::*run)(Record*));
 

@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace FieldText {
 
@@ -16,6 +17,19 @@ bool ReadNumber(std::string_view text, std::string_view label, double& value, st
     if (Numbers::ParseWholeDouble(text, value)) return true;
     message = std::string(label) + " must be a number";
     return false;
+}
+
+bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message)
+{
+    double number = 0;
+    if (!ReadNumber(text, label, number, message)) return false;
+    const double whole = std::trunc(number);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max()) {
+        message = std::string(label) + " is too large";
+        return false;
+    }
+    value = static_cast<int>(whole);
+    return true;
 }
 
 int StepOverPosition(double stepOver)

@@ -13,6 +13,10 @@ std::string Number(double value);
 // the field ("Z Step must be a number") and value is untouched.
 bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message);
 
+// A count: the whole text as one number, its fraction dropped ("6.5" is 6). A number beyond
+// what a count can hold is refused like a text that is no number.
+bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message);
+
 // The step-over slider's range, in percent.
 inline constexpr int kStepOverMin = 1;
 inline constexpr int kStepOverMax = 99;

@@ -31,8 +31,9 @@ public:
         job = j;
         tool = t;
         for (const auto& [field, member] : numbers) ShowNumber(field, r->*member);
+        for (const auto& [field, member] : counts) ShowCount(field, r->*member);
         for (const auto& [field, member] : texts) field->ChangeValue(wxString::FromUTF8(r->*member));
-        for (const auto& [radio, member] : choices) ShowChoice(radio, r->*member);
+        for (const auto& [radio, choice] : choices) ShowChoice(radio, r->*choice.member - choice.first);
         for (const auto& [check, member] : flags) check->SetValue(r->*member);
         for (const auto& [slider, member] : stepOvers) slider->SetValue(FieldText::StepOverPosition(r->*member));
         ApplyEnabling();
@@ -45,12 +46,28 @@ protected:
 
     // Each control shows and edits one value of the record; a change redraws the sketch.
     wxTextCtrl* BindNumber(wxTextCtrl* field, double Record::*member) { return Watched(numbers, field, member); }
+    // A whole number: the fraction of what is typed is dropped.
+    wxTextCtrl* BindCount(wxTextCtrl* field, int Record::*member) { return Watched(counts, field, member); }
     // A text, taken as typed.
     wxTextCtrl* BindText(wxTextCtrl* field, std::string Record::*member) { return Watched(texts, field, member); }
-    wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member) { return Watched(choices, radio, member); }
+    // The record numbers the radio box's choices from first on.
+    wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member, int first = 0)
+    {
+        return Watched(choices, radio, Choice{member, first});
+    }
     wxCheckBox* BindFlag(wxCheckBox* check, bool Record::*member) { return Watched(flags, check, member); }
     // A step-over in percent, shown as a whole number of the slider's range.
     wxSlider* BindStepOver(wxSlider* slider, double Record::*member) { return Watched(stepOvers, slider, member); }
+
+    // The Z fields of the frame, bound to the record's Z top, Z depth and Z step.
+    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
+                    wxWindow* besideZTop = nullptr, int zTopId = kZTopId)
+    {
+        OperationDialog::AddZFields(column, zTop, zDepth, zStep, besideZTop, zTopId);
+        BindNumber(zTop, &Record::Ztop);
+        BindNumber(zDepth, &Record::Zdepth);
+        BindNumber(zStep, &Record::Zstep);
+    }
 
     bool AcceptValues() override
     {
@@ -58,8 +75,10 @@ protected:
         Record edited = *record;
         for (const auto& [field, member] : numbers)
             if (!ReadNumber(field, edited.*member)) return false;
+        for (const auto& [field, member] : counts)
+            if (!ReadCount(field, edited.*member)) return false;
         for (const auto& [field, member] : texts) edited.*member = field->GetValue().utf8_string();
-        for (const auto& [radio, member] : choices) edited.*member = radio->GetSelection();
+        for (const auto& [radio, choice] : choices) edited.*choice.member = radio->GetSelection() + choice.first;
         for (const auto& [check, member] : flags) edited.*member = check->GetValue();
         for (const auto& [slider, member] : stepOvers) edited.*member = slider->GetValue();
         const std::string message = Op(edited).Validate(job ? *job : JobSetup{}, tool);
@@ -76,6 +95,11 @@ protected:
     const ToolRecord* tool = nullptr;
 
 private:
+    struct Choice {
+        int Record::*member;
+        int first;
+    };
+
     template <class Control, class Member>
     Control* Watched(std::vector<std::pair<Control*, Member>>& bound, Control* control, Member member)
     {
@@ -85,8 +109,9 @@ private:
     }
 
     std::vector<std::pair<wxTextCtrl*, double Record::*>> numbers;
+    std::vector<std::pair<wxTextCtrl*, int Record::*>> counts;
     std::vector<std::pair<wxTextCtrl*, std::string Record::*>> texts;
-    std::vector<std::pair<wxRadioBox*, int Record::*>> choices;
+    std::vector<std::pair<wxRadioBox*, Choice>> choices;
     std::vector<std::pair<wxCheckBox*, bool Record::*>> flags;
     std::vector<std::pair<wxSlider*, double Record::*>> stepOvers;
 };

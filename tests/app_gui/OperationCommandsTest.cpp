@@ -7,7 +7,7 @@
 #include "dialogs/shapes/CutRectangle.h"
 #include "dialogs/shapes/SurfaceD.h"
 #include "tests/app/JobFixture.h"
-#include "tests/app_gui/ShellFixture.h"
+#include "tests/app_gui/OperationCommandsFixture.h"
 #include "tests/support/DialogDriver.h"
 
 #include <wx/checkbox.h>
@@ -25,53 +25,6 @@ using namespace JobFixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-class OperationCommands : public ShellTest {
-protected:
-    // A job of its settings and one tool, opened as a job file.
-    void OpenJobWithTool()
-    {
-        JobList saved;
-        saved.Append(std::make_unique<opJobSettings>(Job()));
-        saved.Append(std::make_unique<opTool>(Tool(1, 10)));
-        Open(saved);
-    }
-
-    void OpenFiveRowJob()
-    {
-        JobList saved;
-        AppendFiveRows(saved);
-        Open(saved);
-    }
-
-    void Open(const JobList& saved)
-    {
-        const std::string path = (Documents() / "Jobs" / "part.job").string();
-        std::string message;
-        ASSERT_TRUE(JobFile::Write(path, saved.JobLines(), message)) << message;
-        ASSERT_TRUE(frame->LoadJob(path));
-    }
-
-    Operation& Last() { return *frame->Jobs().FindOp(frame->Jobs().Count() - 1); }
-
-    // The settings file as it is on disk.
-    std::string SettingsOnDisk() const { return FileBytes(app->Folders().SettingsFile()); }
-
-    // Runs the command with the dialog answered by the actions; the dialog must be of type D.
-    template <class D>
-    void WithDialog(int id, wxEventType type, std::function<void(D&)> actions)
-    {
-        WhenModalOpens([actions](wxDialog& dialog) {
-            auto* d = dynamic_cast<D*>(&dialog);
-            ASSERT_NE(d, nullptr) << "opened: " << dialog.GetTitle();
-            actions(*d);
-        });
-        Command(id, type);
-        toolkit->Yield();
-    }
-
-    static void Type(wxTextCtrl* field, const char* text) { field->SetValue(text); }
-};
 
 bool Has(const std::string& text, const std::string& part)
 {

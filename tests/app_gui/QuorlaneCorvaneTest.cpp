@@ -18,6 +18,8 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace JobFixture;
 namespace fs = std::filesystem;
@@ -65,9 +67,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         }
     }
     EXPECT_EQ(frame->operationButtons.size(), 18u);
-    for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton})
+    for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton, FrameId::PolygonButton,
+                   FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton, FrameId::ThreadMillButton,
+                   FrameId::EngraveButton, FrameId::GearButton, FrameId::SplineButton, FrameId::UserGcodeButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton, FrameId::PostButton})
+    for (int id : {FrameId::ToolChangeButton, FrameId::PostButton})
         EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
@@ -95,14 +99,19 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
 
     // The menus hold the commands there are so far; the operation menus come with their dialogs.
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
-    const char* titles[] = {"File", "2D Milling", "Config", "Help"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    const std::vector<std::string> titles = {"File", "2D Milling", "4th Axis", "Code Control", "Config", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
     const std::pair<int, const char*> items[] = {
         {FrameId::MenuNewJob, "New Job"},         {FrameId::MenuOpenJob, "Open Job"},
         {FrameId::MenuSaveJob, "Save Job"},       {FrameId::MenuSaveJobAs, "SaveAs"},
         {wxID_EXIT, "Exit"},                      {FrameId::MenuSurface, "Surface"},
         {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
+        {FrameId::MenuPolygon, "PolygonW"},       {FrameId::MenuKeywaySlot, "Keyway Slot"},
+        {FrameId::MenuArcSlot, "Arc Slot"},       {FrameId::MenuLink, "Link"},
+        {FrameId::MenuThreadMill, "Thread Dizi"}, {FrameId::MenuEngrave, "Engrave"},
+        {FrameId::MenuGear, "Gear"},              {FrameId::MenuSpline, "Spline"},
+        {FrameId::MenuUserGcode, "User Gcode"},
         {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
@@ -112,7 +121,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
+    for (int later : {FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
                       FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }

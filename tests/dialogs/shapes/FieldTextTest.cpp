@@ -40,6 +40,35 @@ TEST(FieldText, ReadsAWholeFiniteNumberAndRefusesEverythingElseNamingTheField)
     }
 }
 
+TEST(FieldText, ReadsACountAsTheWholeNumberItBeginsAndRefusesWhatNoCountHolds)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+        int value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"6", true, 6, ""},
+        {"6.5", true, 6, ""},
+        {"-4.9", true, -4, ""},
+        {" 12 ", true, 12, ""},
+        {"2147483647", true, 2147483647, ""},
+        {"2147483648", false, 0, "Number of Sides is too large"},
+        {"-1e12", false, 0, "Number of Sides is too large"},
+        {"", false, 0, "Number of Sides must be a number"},
+        {"6x", false, 0, "Number of Sides must be a number"},
+        {"nan", false, 0, "Number of Sides must be a number"},
+    };
+    for (const Case& c : cases) {
+        int value = 7;
+        std::string message;
+        EXPECT_EQ(FieldText::ReadCount(c.text, "Number of Sides", value, message), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.accepted ? c.value : 7) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
+    }
+}
+
 TEST(FieldText, ReadsAndShowsPointNumbersUnderACommaLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);

@@ -1,0 +1,60 @@
+#pragma once
+// The operation commands under test: a job opened from a file, a command run with its dialog
+// answered inside the dialog's modal run.
+#include "tests/app/JobFixture.h"
+#include "tests/app_gui/ShellFixture.h"
+#include "tests/support/DialogDriver.h"
+
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class OperationCommands : public ShellTest {
+protected:
+    // A job of its settings and one tool, opened as a job file.
+    void OpenJobWithTool()
+    {
+        JobList saved;
+        saved.Append(std::make_unique<opJobSettings>(JobFixture::Job()));
+        saved.Append(std::make_unique<opTool>(JobFixture::Tool(1, 10)));
+        Open(saved);
+    }
+
+    void OpenFiveRowJob()
+    {
+        JobList saved;
+        JobFixture::AppendFiveRows(saved);
+        Open(saved);
+    }
+
+    void Open(const JobList& saved)
+    {
+        const std::string path = (Documents() / "Jobs" / "part.job").string();
+        std::string message;
+        ASSERT_TRUE(JobFile::Write(path, saved.JobLines(), message)) << message;
+        ASSERT_TRUE(frame->LoadJob(path));
+    }
+
+    Operation& Last() { return *frame->Jobs().FindOp(frame->Jobs().Count() - 1); }
+
+    // The settings file as it is on disk.
+    std::string SettingsOnDisk() const { return JobFixture::FileBytes(app->Folders().SettingsFile()); }
+
+    // Runs the command with the dialog answered by the actions; the dialog must be of type D.
+    template <class D>
+    void WithDialog(int id, wxEventType type, std::function<void(D&)> actions)
+    {
+        WhenModalOpens([actions](wxDialog& dialog) {
+            auto* d = dynamic_cast<D*>(&dialog);
+            ASSERT_NE(d, nullptr) << "opened: " << dialog.GetTitle();
+            actions(*d);
+        });
+        Command(id, type);
+        toolkit->Yield();
+    }
+
+    static void Type(wxTextCtrl* field, const char* text) { field->SetValue(text); }
+};
+
