@@ -191,7 +191,7 @@ wxBitmap SplineShaft()
     c.Measure(70, 240, 230, 240, wxEmptyString, 0, 0);
     c.dc.DrawText("X1", 62, 248);
     c.dc.DrawText("X2", 222, 248);
-    c.Measure(245, 164, 245, 176, "Slot Width", 220, 60);
+    c.Measure(245, 164, 245, 176, "Slot Width", 205, 143);
     return c.Done();
 }
 
