@@ -85,7 +85,7 @@ void Engrave::SetData(EngraveParams* r, const JobSetup* j, const ToolRecord* t)
     ShapeDialog::SetData(r, j, t);
     if (!fontFolder.empty()) fontPicker->SetInitialDirectory(fontFolder);
     wxString path = fontFileText->GetValue();
-    if (path.empty()) {
+    if (path.empty() && !fontFolder.empty()) {
         path = wxFileName(wxString::FromUTF8(fontFolder), kDefaultFont).GetFullPath();
         fontFileText->ChangeValue(path);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -72,4 +73,14 @@ TEST_F(EngraveSketchTest, SurvivesTextThatIsNotUtf8)
     const EngraveSketch::Preview preview = EngraveSketch::Draw(font, std::string("A\xFF\xC3", 3));
     EXPECT_EQ(preview.missing, "\xFF\xC3");
     EXPECT_EQ(preview.sketch.Shapes().size(), 6u);
+}
+
+TEST_F(EngraveSketchTest, GivesTheLengthWithAPointUnderACommaLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    const std::string length = EngraveSketch::LengthText(EngraveSketch::Draw(font, "A B"), 2.1);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(length, "5.2500");
 }
