@@ -215,9 +215,9 @@ int OperationDialog::SketchCount(const wxTextCtrl* field)
     return value;
 }
 
-void OperationDialog::ShowChoice(wxRadioBox* radio, int choice)
+void OperationDialog::ShowChoice(wxRadioBox* radio, long long choice)
 {
-    radio->SetSelection(choice >= 0 && choice < static_cast<int>(radio->GetCount()) ? choice : 0);
+    radio->SetSelection(choice >= 0 && choice < radio->GetCount() ? static_cast<int>(choice) : 0);
 }
 
 void OperationDialog::ShowInvalid(const std::string& message)

@@ -54,6 +54,8 @@ protected:
     // saying why) keeps the dialog open with nothing written.
     virtual bool AcceptValues() = 0;
 
+    static constexpr int kFieldWidth = 70;
+
     // Building blocks of BuildControls. The columns side by side make the dialog's sizer; the
     // last one sits at the bottom of the row unless centred.
     void SetColumns(wxSizer* left, wxSizer* right, bool centreRight);
@@ -72,9 +74,9 @@ protected:
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
-    // The Z-levels picture, or another of the dialog pictures with its size and border.
     // "Spiral Z Step", with its help text as tooltip.
     wxCheckBox* CreateSpiralCheck(int id);
+    // The Z-levels picture, or another of the dialog pictures with its size and border.
     wxWindow* CreatePicture();
     wxWindow* CreatePicture(const wxString& name, const wxSize& size, long border);
     // "Z Top" on its own row (with an extra control beside it), "Z Depth" and "Z Step" on the next.
@@ -97,8 +99,7 @@ protected:
     // The leading whole number of a count field for the sketch, 0 when it holds none.
     static int SketchCount(const wxTextCtrl* field);
     // Selects the choice, or the first one for a number the radio box does not offer.
-    static void ShowChoice(wxRadioBox* radio, int choice);
-    static constexpr int kFieldWidth = 70;
+    static void ShowChoice(wxRadioBox* radio, long long choice);
     static void ShowInvalid(const std::string& message);
     // Draws the sketch again from the controls.
     void Redraw();

@@ -33,7 +33,7 @@ public:
         for (const auto& [field, member] : numbers) ShowNumber(field, r->*member);
         for (const auto& [field, member] : counts) ShowCount(field, r->*member);
         for (const auto& [field, member] : texts) field->ChangeValue(wxString::FromUTF8(r->*member));
-        for (const auto& [radio, choice] : choices) ShowChoice(radio, r->*choice.member - choice.first);
+        for (const auto& [radio, choice] : choices) ShowChoice(radio, static_cast<long long>(r->*choice.member) - choice.first);
         for (const auto& [check, member] : flags) check->SetValue(r->*member);
         for (const auto& [slider, member] : stepOvers) slider->SetValue(FieldText::StepOverPosition(r->*member));
         ApplyEnabling();

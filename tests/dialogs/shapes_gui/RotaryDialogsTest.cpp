@@ -6,6 +6,8 @@
 
 #include <wx/radiobox.h>
 
+#include <limits>
+
 namespace {
 
 GearParams Gear1()
@@ -51,7 +53,7 @@ TEST_F(RotaryDialogs, TheGearDialogWritesAllSevenFieldsWithTheSetUpFromOne)
 
 TEST_F(RotaryDialogs, TheGearDialogShowsASetUpOutsideOneToFourAsTheFirstAndStoresIt)
 {
-    for (int setup : {0, 5, -1}) {
+    for (int setup : {0, 5, -1, std::numeric_limits<int>::min()}) {
         GearParams record = Gear1();
         record.Setup = setup;
         EXPECT_EQ(Run<Gear>(record, [](Gear& d) {
