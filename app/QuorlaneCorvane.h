@@ -33,6 +33,15 @@ struct HoleCircleParams;
 struct HoleLineParams;
 struct HoleRectangleParams;
 struct HoleListParams;
+struct LinkParams;
+struct ArcSlotParams;
+struct KeywaySlotParams;
+struct PolygonParams;
+struct EngraveParams;
+struct UserGCodeParams;
+struct GearParams;
+struct SplineParams;
+struct ThreadMillParams;
 
 class QuorlaneCorvane : public wxFrame {
 public:
@@ -125,6 +134,15 @@ public:
     int RunLineHolesDialog(HoleLineParams* record);
     int RunRectHolesDialog(HoleRectangleParams* record);
     int RunHoleListDialog(HoleListParams* record);
+    int RunLinkDialog(LinkParams* record);
+    int RunArcSlotDialog(ArcSlotParams* record);
+    int RunKeywaySlotDialog(KeywaySlotParams* record);
+    int RunPolygonWDialog(PolygonParams* record);
+    int RunEngraveDialog(EngraveParams* record);
+    int RunEnterGCodeDialog(UserGCodeParams* record);
+    int RunGearDialog(GearParams* record);
+    int RunSplineDialog(SplineParams* record);
+    int RunThreadMillDialog(ThreadMillParams* record);
     // The add commands: the dialog opens with the values last accepted in it, and OK appends the
     // new operation, written with the last tool of the job.
     void AddCutCircle();
@@ -134,6 +152,15 @@ public:
     void AddHoleLine();
     void AddHoleRectangle();
     void AddHoleList();
+    void AddLink();
+    void AddArcSlot();
+    void AddKeywaySlot();
+    void AddPolygon();
+    void AddEngrave();
+    void AddUserGcode();
+    void AddGear();
+    void AddSpline();
+    void AddThreadMill();
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
     std::unique_ptr<wxMenu> CreateListMenu(int row) const;
@@ -211,8 +238,9 @@ private:
     void OnPopupEnable(wxCommandEvent& event);
     // The menu items and buttons of the operations run their add command.
     void OnAddOperation(wxCommandEvent& event);
+    // The dialog is prepared, where it needs more than its record, before it is shown.
     template <class Dialog, class Record>
-    int RunOperationDialog(Record* record);
+    int RunOperationDialog(Record* record, const std::function<void(Dialog&)>& prepare = {});
     template <class Op, class Record>
     void AddOperation(int (QuorlaneCorvane::*run)(Record*));
 

@@ -5,9 +5,18 @@
 #include "common/MessageBox.h"
 #include "operations/opCircle.h"
 #include "operations/opHolePatterns.h"
+#include "operations/opEngrave.h"
+#include "operations/opEnterGcode.h"
+#include "operations/opGear.h"
 #include "operations/opJobSettings.h"
+#include "operations/opLink.h"
+#include "operations/opPolygon.h"
 #include "operations/opRectangle.h"
+#include "operations/opSlotArc.h"
+#include "operations/opSlotLinear.h"
+#include "operations/opSpline.h"
 #include "operations/opSurface.h"
+#include "operations/opThreadmill.h"
 #include "operations/opTool.h"
 #include "operations/opToolStrategy.h"
 
@@ -43,29 +52,32 @@ int EditJobSettings(QuorlaneCorvane& frame, void* record)
     return result;
 }
 
+// The runner of the operation's dialog on the operation's record.
+template <class Record, int (QuorlaneCorvane::*run)(Record*)>
+int EditWith(QuorlaneCorvane& frame, void* record)
+{
+    return (frame.*run)(static_cast<Record*>(record));
+}
+
 // The operation types that have a dialog; the others join as their dialogs are built.
 const EditDialogRow kEditDialogs[] = {
     {opJobSettings::kType, EditJobSettings},
-    {opCircle::kType,
-     [](QuorlaneCorvane& frame, void* record) { return frame.RunCutCircleDialog(static_cast<CircleParams*>(record)); }},
-    {opRectangle::kType,
-     [](QuorlaneCorvane& frame, void* record) {
-         return frame.RunCutRectangleDialog(static_cast<RectangleParams*>(record));
-     }},
-    {opSurface::kType,
-     [](QuorlaneCorvane& frame, void* record) { return frame.RunSurfaceDDialog(static_cast<SurfaceParams*>(record)); }},
-    {opHoleCircle::kType,
-     [](QuorlaneCorvane& frame, void* record) {
-         return frame.RunHoleCircleDialog(static_cast<HoleCircleParams*>(record));
-     }},
-    {opHoleList::kType,
-     [](QuorlaneCorvane& frame, void* record) { return frame.RunHoleListDialog(static_cast<HoleListParams*>(record)); }},
-    {opHoleLine::kType,
-     [](QuorlaneCorvane& frame, void* record) { return frame.RunLineHolesDialog(static_cast<HoleLineParams*>(record)); }},
-    {opHoleRectangle::kType,
-     [](QuorlaneCorvane& frame, void* record) {
-         return frame.RunRectHolesDialog(static_cast<HoleRectangleParams*>(record));
-     }},
+    {opCircle::kType, EditWith<CircleParams, &QuorlaneCorvane::RunCutCircleDialog>},
+    {opRectangle::kType, EditWith<RectangleParams, &QuorlaneCorvane::RunCutRectangleDialog>},
+    {opSurface::kType, EditWith<SurfaceParams, &QuorlaneCorvane::RunSurfaceDDialog>},
+    {opLink::kType, EditWith<LinkParams, &QuorlaneCorvane::RunLinkDialog>},
+    {opSlotArc::kType, EditWith<ArcSlotParams, &QuorlaneCorvane::RunArcSlotDialog>},
+    {opSlotLinear::kType, EditWith<KeywaySlotParams, &QuorlaneCorvane::RunKeywaySlotDialog>},
+    {opPolygon::kType, EditWith<PolygonParams, &QuorlaneCorvane::RunPolygonWDialog>},
+    {opEngrave::kType, EditWith<EngraveParams, &QuorlaneCorvane::RunEngraveDialog>},
+    {opEnterGcode::kType, EditWith<UserGCodeParams, &QuorlaneCorvane::RunEnterGCodeDialog>},
+    {opGear::kType, EditWith<GearParams, &QuorlaneCorvane::RunGearDialog>},
+    {opSpline::kType, EditWith<SplineParams, &QuorlaneCorvane::RunSplineDialog>},
+    {opThreadmill::kType, EditWith<ThreadMillParams, &QuorlaneCorvane::RunThreadMillDialog>},
+    {opHoleCircle::kType, EditWith<HoleCircleParams, &QuorlaneCorvane::RunHoleCircleDialog>},
+    {opHoleList::kType, EditWith<HoleListParams, &QuorlaneCorvane::RunHoleListDialog>},
+    {opHoleLine::kType, EditWith<HoleLineParams, &QuorlaneCorvane::RunLineHolesDialog>},
+    {opHoleRectangle::kType, EditWith<HoleRectangleParams, &QuorlaneCorvane::RunRectHolesDialog>},
 };
 
 EditDialog FindEditDialog(int type)

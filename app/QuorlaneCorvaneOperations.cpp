@@ -8,9 +8,18 @@
 #include "dialogs/holes_tools/HoleList.h"
 #include "dialogs/holes_tools/LineHoles.h"
 #include "dialogs/holes_tools/RectHoles.h"
+#include "dialogs/shapes/ArcSlot.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "dialogs/shapes/CutRectangle.h"
+#include "dialogs/shapes/Engrave.h"
+#include "dialogs/shapes/EnterGCode.h"
+#include "dialogs/shapes/Gear.h"
+#include "dialogs/shapes/KeywaySlot.h"
+#include "dialogs/shapes/Link.h"
+#include "dialogs/shapes/PolygonW.h"
+#include "dialogs/shapes/Spline.h"
 #include "dialogs/shapes/SurfaceD.h"
+#include "dialogs/shapes/ThreadMill.h"
 
 #include <wx/fileconf.h>
 
@@ -34,6 +43,15 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuHoleLine, FrameId::HoleLineButton, &QuorlaneCorvane::AddHoleLine},
     {FrameId::MenuHoleRectangle, FrameId::HoleRectangleButton, &QuorlaneCorvane::AddHoleRectangle},
     {FrameId::MenuHoleList, FrameId::HoleListButton, &QuorlaneCorvane::AddHoleList},
+    {FrameId::MenuPolygon, FrameId::PolygonButton, &QuorlaneCorvane::AddPolygon},
+    {FrameId::MenuKeywaySlot, FrameId::KeywaySlotButton, &QuorlaneCorvane::AddKeywaySlot},
+    {FrameId::MenuArcSlot, FrameId::ArcSlotButton, &QuorlaneCorvane::AddArcSlot},
+    {FrameId::MenuLink, FrameId::LinkButton, &QuorlaneCorvane::AddLink},
+    {FrameId::MenuThreadMill, FrameId::ThreadMillButton, &QuorlaneCorvane::AddThreadMill},
+    {FrameId::MenuEngrave, FrameId::EngraveButton, &QuorlaneCorvane::AddEngrave},
+    {FrameId::MenuGear, FrameId::GearButton, &QuorlaneCorvane::AddGear},
+    {FrameId::MenuSpline, FrameId::SplineButton, &QuorlaneCorvane::AddSpline},
+    {FrameId::MenuUserGcode, FrameId::UserGcodeButton, &QuorlaneCorvane::AddUserGcode},
 };
 
 }  // namespace
@@ -54,10 +72,11 @@ bool QuorlaneCorvane::EnsureJobStarted()
 }
 
 template <class Dialog, class Record>
-int QuorlaneCorvane::RunOperationDialog(Record* record)
+int QuorlaneCorvane::RunOperationDialog(Record* record, const std::function<void(Dialog&)>& prepare)
 {
     auto* dialog = new Dialog(nullptr);
     dialog->SetHelpHandler(&DialogHelp::Show);
+    if (prepare) prepare(*dialog);
     dialog->SetData(record, jobs.CurrentJob(), &jobs.CurrentTool());
     const int result = dialog->ShowModal();
     dialog->Destroy();
@@ -97,6 +116,53 @@ int QuorlaneCorvane::RunRectHolesDialog(HoleRectangleParams* record)
 int QuorlaneCorvane::RunHoleListDialog(HoleListParams* record)
 {
     return RunOperationDialog<HoleList>(record);
+}
+
+int QuorlaneCorvane::RunLinkDialog(LinkParams* record)
+{
+    return RunOperationDialog<Link>(record);
+}
+
+int QuorlaneCorvane::RunArcSlotDialog(ArcSlotParams* record)
+{
+    return RunOperationDialog<ArcSlot>(record);
+}
+
+int QuorlaneCorvane::RunKeywaySlotDialog(KeywaySlotParams* record)
+{
+    return RunOperationDialog<KeywaySlot>(record);
+}
+
+int QuorlaneCorvane::RunPolygonWDialog(PolygonParams* record)
+{
+    return RunOperationDialog<PolygonW>(record);
+}
+
+// The fonts are the user's copies, which first start put in the user data folder.
+int QuorlaneCorvane::RunEngraveDialog(EngraveParams* record)
+{
+    const std::string fonts = JoinPath(folders.userData, "Fonts");
+    return RunOperationDialog<Engrave>(record, [&fonts](Engrave& dialog) { dialog.SetFontFolder(fonts); });
+}
+
+int QuorlaneCorvane::RunEnterGCodeDialog(UserGCodeParams* record)
+{
+    return RunOperationDialog<EnterGCode>(record);
+}
+
+int QuorlaneCorvane::RunGearDialog(GearParams* record)
+{
+    return RunOperationDialog<Gear>(record);
+}
+
+int QuorlaneCorvane::RunSplineDialog(SplineParams* record)
+{
+    return RunOperationDialog<Spline>(record);
+}
+
+int QuorlaneCorvane::RunThreadMillDialog(ThreadMillParams* record)
+{
+    return RunOperationDialog<ThreadMill>(record);
 }
 
 // Nothing changes unless the dialog is accepted: then the values are remembered for the next
@@ -150,4 +216,49 @@ void QuorlaneCorvane::AddHoleRectangle()
 void QuorlaneCorvane::AddHoleList()
 {
     AddOperation<opHoleList>(&QuorlaneCorvane::RunHoleListDialog);
+}
+
+void QuorlaneCorvane::AddLink()
+{
+    AddOperation<opLink>(&QuorlaneCorvane::RunLinkDialog);
+}
+
+void QuorlaneCorvane::AddArcSlot()
+{
+    AddOperation<opSlotArc>(&QuorlaneCorvane::RunArcSlotDialog);
+}
+
+void QuorlaneCorvane::AddKeywaySlot()
+{
+    AddOperation<opSlotLinear>(&QuorlaneCorvane::RunKeywaySlotDialog);
+}
+
+void QuorlaneCorvane::AddPolygon()
+{
+    AddOperation<opPolygon>(&QuorlaneCorvane::RunPolygonWDialog);
+}
+
+void QuorlaneCorvane::AddEngrave()
+{
+    AddOperation<opEngrave>(&QuorlaneCorvane::RunEngraveDialog);
+}
+
+void QuorlaneCorvane::AddUserGcode()
+{
+    AddOperation<opEnterGcode>(&QuorlaneCorvane::RunEnterGCodeDialog);
+}
+
+void QuorlaneCorvane::AddGear()
+{
+    AddOperation<opGear>(&QuorlaneCorvane::RunGearDialog);
+}
+
+void QuorlaneCorvane::AddSpline()
+{
+    AddOperation<opSpline>(&QuorlaneCorvane::RunSplineDialog);
+}
+
+void QuorlaneCorvane::AddThreadMill()
+{
+    AddOperation<opThreadmill>(&QuorlaneCorvane::RunThreadMillDialog);
 }

@@ -36,13 +36,8 @@ void CutCircle::BuildControls()
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(CreatePicture(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    spiralCheck = BindFlag(new wxCheckBox(this, ID_SPIRAL, "Spiral Z Step"), &CircleParams::SpiralStep);
-    spiralCheck->SetHelpText("Ignore Tool Ramp and Spiral down at Z Step per pass");
-    spiralCheck->SetToolTip(spiralCheck->GetHelpText());
+    spiralCheck = BindFlag(CreateSpiralCheck(ID_SPIRAL), &CircleParams::SpiralStep);
     AddZFields(right, zTopText, zDepthText, zStepText, spiralCheck);
-    BindNumber(zTopText, &CircleParams::Ztop);
-    BindNumber(zDepthText, &CircleParams::Zdepth);
-    BindNumber(zStepText, &CircleParams::Zstep);
     stepOverSlider = BindStepOver(AddStepOverSlider(right, ID_STEP_OVER, "% step Over"), &CircleParams::StepOver);
     StepOverForPocketOnly(stepOverSlider, typeRadio);
     right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

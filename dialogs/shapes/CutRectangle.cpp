@@ -42,9 +42,6 @@ void CutRectangle::BuildControls()
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(CreatePicture(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     AddZFields(right, zTopText, zDepthText, zStepText);
-    BindNumber(zTopText, &RectangleParams::Ztop);
-    BindNumber(zDepthText, &RectangleParams::Zdepth);
-    BindNumber(zStepText, &RectangleParams::Zstep);
     stepOverSlider = BindStepOver(AddStepOverSlider(right, ID_STEP_OVER, "% Step Over"), &RectangleParams::StepOver);
     StepOverForPocketOnly(stepOverSlider, typeRadio);
     right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

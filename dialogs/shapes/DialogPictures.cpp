@@ -1,6 +1,11 @@
 #include "dialogs/shapes/DialogPictures.h"
 
+#include "dialogs/shapes/FeaturePictures.h"
+
 #include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "resources/CORVANE_ICON_V2-32.xpm"
 
@@ -57,12 +62,29 @@ wxBitmap MillMeasure()
     return picture;
 }
 
+struct Picture {
+    const char* name;
+    wxBitmap (*draw)();
+};
+const Picture kPictures[] = {
+    {"Bitmaps/MILLMEASURE.xpm", MillMeasure},
+    {"Bitmaps/ENGRAVEMEASURE.xpm", FeaturePictures::EngraveMeasure},
+    {"Bitmaps/Inside_Thread.xpm", FeaturePictures::InsideThread},
+    {"Bitmaps/Outside_Thread.xpm", FeaturePictures::OutsideThread},
+    {"Bitmaps/Gear.xpm", FeaturePictures::Gear},
+    {"Bitmaps/GearAxisLocation.xpm", FeaturePictures::GearAxisLocation},
+    {"Bitmaps/GearCutDepth.xpm", FeaturePictures::GearCutDepth},
+    {"Bitmaps/SPLINEMEASURE2.xpm", FeaturePictures::SplineShaft},
+    {"Bitmaps/SPLINEMEASURE.xpm", FeaturePictures::SplineDepths},
+};
+
 }  // namespace
 
 wxBitmap FindBitmap(const wxString& name)
 {
-    if (name == "Bitmaps/MILLMEASURE.xpm") return MillMeasure();
-    return wxNullBitmap;
+    const auto picture = std::find_if(std::begin(kPictures), std::end(kPictures),
+                                      [&name](const Picture& p) { return name == p.name; });
+    return picture == std::end(kPictures) ? wxNullBitmap : picture->draw();
 }
 
 wxIcon FindIcon(const wxString& name)

@@ -1,9 +1,9 @@
 #include "dialogs/shapes/FieldText.h"
 
 #include "common/Numbers.h"
-#include "operations/Limits.h"
 
 #include <cmath>
+#include <limits>
 
 namespace FieldText {
 
@@ -22,13 +22,16 @@ bool ReadNumber(std::string_view text, std::string_view label, double& value, st
 bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message)
 {
     double number = 0;
-    // Within the magnitude every record keeps, so the conversion below is exact.
-    if (Numbers::ParseWholeDouble(text, number) && std::trunc(number) == number && std::fabs(number) <= kMaxMagnitude) {
-        value = static_cast<int>(number);
-        return true;
+    if (!Numbers::ParseWholeDouble(text, number) || std::trunc(number) != number) {
+        message = std::string(label) + " must be a whole number";
+        return false;
     }
-    message = std::string(label) + " must be a whole number";
-    return false;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        message = std::string(label) + " is too large";
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
 }
 
 int StepOverPosition(double stepOver)

@@ -12,8 +12,9 @@ std::string Number(double value);
 // The whole text as one finite number (blanks around it allowed). Otherwise the message names
 // the field ("Z Step must be a number") and value is untouched.
 bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message);
-// The whole text as one whole number within an int (a count typed as 3.0 is 3). Otherwise the
-// message names the field ("Number of Holes must be a whole number") and value is untouched.
+// The whole text as one whole number (a count typed as 3.0 is 3). A fraction or a text that is
+// no number is refused ("Number of Holes must be a whole number"), a number beyond an int with
+// "... is too large"; the value is untouched then.
 bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message);
 
 // The step-over slider's range, in percent.

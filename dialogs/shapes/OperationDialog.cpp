@@ -8,6 +8,7 @@
 #include "dialogs/shapes/SketchPainter.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -22,7 +23,6 @@
 
 namespace {
 constexpr int kBorder = 5;
-constexpr int kFieldWidth = 70;
 }  // namespace
 
 bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -42,18 +42,24 @@ bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxStri
 
 void OperationDialog::SetColumns(wxSizer* left, wxSizer* right, bool centreRight)
 {
+    SetColumns(std::vector<wxSizer*>{left, right}, centreRight);
+}
+
+void OperationDialog::SetColumns(const std::vector<wxSizer*>& columns, bool centreLast)
+{
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(left, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    row->Add(right, 0, (centreRight ? wxALIGN_CENTER_VERTICAL : wxALIGN_BOTTOM) | wxALL, kBorder);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const bool last = i + 1 == columns.size();
+        row->Add(columns[i], 0, (last && !centreLast ? wxALIGN_BOTTOM : wxALIGN_CENTER_VERTICAL) | wxALL, kBorder);
+    }
     top->Add(row, 0, wxALL, kBorder);
     SetSizer(top);
 }
 
-wxPanel* OperationDialog::CreatePreview(int id)
+wxPanel* OperationDialog::CreatePreview(int id, const wxSize& size)
 {
-    previewPanel = new wxPanel(this, id, wxDefaultPosition, wxSize(Sketch::kPanelSize, Sketch::kPanelSize),
-                               wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    previewPanel = new wxPanel(this, id, wxDefaultPosition, size, wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
     previewPanel->SetBackgroundColour(*wxWHITE);
     return previewPanel;
 }
@@ -81,12 +87,15 @@ wxFlexGridSizer* OperationDialog::CreateFieldGrid()
     return new wxFlexGridSizer(4, 0, 0);
 }
 
-wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label)
+wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, int width,
+                                            wxStaticText** labelWindow)
 {
-    sizer->Add(CreateText(label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    auto* field = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1));
+    wxStaticText* text = CreateText(label);
+    if (labelWindow) *labelWindow = text;
+    sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* field = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1));
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    labels.emplace_back(field, label);
+    labels.emplace_back(field, text);
     return field;
 }
 
@@ -105,17 +114,29 @@ wxSlider* OperationDialog::AddStepOverSlider(wxSizer* column, int id, const wxSt
     return slider;
 }
 
+wxCheckBox* OperationDialog::CreateSpiralCheck(int id)
+{
+    auto* check = new wxCheckBox(this, id, "Spiral Z Step");
+    check->SetHelpText("Ignore Tool Ramp and Spiral down at Z Step per pass");
+    check->SetToolTip(check->GetHelpText());
+    return check;
+}
+
 wxWindow* OperationDialog::CreatePicture()
 {
-    return new wxStaticBitmap(this, wxID_STATIC, DialogPictures::FindBitmap("Bitmaps/MILLMEASURE.xpm"),
-                              wxDefaultPosition, wxSize(Sketch::kPanelSize, Sketch::kPanelSize), wxSUNKEN_BORDER);
+    return CreatePicture("Bitmaps/MILLMEASURE.xpm", wxSize(Sketch::kPanelSize, Sketch::kPanelSize), wxSUNKEN_BORDER);
+}
+
+wxWindow* OperationDialog::CreatePicture(const wxString& name, const wxSize& size, long border)
+{
+    return new wxStaticBitmap(this, wxID_STATIC, DialogPictures::FindBitmap(name), wxDefaultPosition, size, border);
 }
 
 void OperationDialog::AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
-                                 wxWindow* besideZTop)
+                                 wxWindow* besideZTop, int zTopId)
 {
     auto* topRow = new wxBoxSizer(wxHORIZONTAL);
-    zTop = AddNumberField(topRow, 10041, "Z Top");
+    zTop = AddNumberField(topRow, zTopId, "Z Top");
     if (besideZTop) topRow->Add(besideZTop, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     column->Add(topRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     auto* depthRow = new wxBoxSizer(wxHORIZONTAL);
@@ -135,6 +156,7 @@ wxSizer* OperationDialog::CreateButtons()
 
 void OperationDialog::ShowUnits(const JobSetup* job)
 {
+    if (!unitLabel) return;
     const bool metric = job && job->Units != 0;
     unitLabel->SetLabel(metric ? "Current job is in METRIC units" : "Current job is in INCH units");
 }
@@ -154,15 +176,20 @@ void OperationDialog::ShowCount(wxTextCtrl* field, int value)
 wxString OperationDialog::LabelOf(const wxTextCtrl* field) const
 {
     const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
-    return named == labels.end() ? wxString("A value") : named->second;
+    return named == labels.end() ? wxString("A value") : named->second->GetLabel();
+}
+
+void OperationDialog::RefuseField(wxTextCtrl* field, const std::string& message) const
+{
+    ShowInvalid(message);
+    field->SetFocus();
 }
 
 bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 {
     std::string message;
     if (FieldText::ReadNumber(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
-    ShowInvalid(message);
-    field->SetFocus();
+    RefuseField(field, message);
     return false;
 }
 
@@ -170,8 +197,7 @@ bool OperationDialog::ReadCount(wxTextCtrl* field, int& value) const
 {
     std::string message;
     if (FieldText::ReadCount(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
-    ShowInvalid(message);
-    field->SetFocus();
+    RefuseField(field, message);
     return false;
 }
 
@@ -182,9 +208,16 @@ double OperationDialog::SketchNumber(const wxTextCtrl* field)
     return value;
 }
 
-void OperationDialog::ShowChoice(wxRadioBox* radio, int choice)
+int OperationDialog::SketchCount(const wxTextCtrl* field)
 {
-    radio->SetSelection(choice >= 0 && choice < static_cast<int>(radio->GetCount()) ? choice : 0);
+    int value = 0;
+    Numbers::ParseInt(field->GetValue().utf8_string(), value);
+    return value;
+}
+
+void OperationDialog::ShowChoice(wxRadioBox* radio, long long choice)
+{
+    radio->SetSelection(choice >= 0 && choice < radio->GetCount() ? static_cast<int>(choice) : 0);
 }
 
 void OperationDialog::ShowInvalid(const std::string& message)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class wxCheckBox;
 class wxFlexGridSizer;
 class wxPanel;
 class wxRadioBox;
@@ -34,8 +35,9 @@ public:
     void SetHelpHandler(HelpHandler handler) { help = std::move(handler); }
     const char* HelpTopic() const { return helpTopic; }
 
-    // The sketch of what the controls show now.
-    virtual Sketch BuildSketch() const = 0;
+    // The sketch of what the controls show now; dialogs without a preview panel show pictures
+    // only.
+    virtual Sketch BuildSketch() const { return {}; }
 
     wxPanel* previewPanel = nullptr;
     wxStaticText* unitLabel = nullptr;
@@ -52,24 +54,35 @@ protected:
     // saying why) keeps the dialog open with nothing written.
     virtual bool AcceptValues() = 0;
 
-    // Building blocks of BuildControls. The two columns side by side make the dialog's sizer;
-    // the right one sits at the bottom of the row unless centred.
+    static constexpr int kFieldWidth = 70;
+
+    // Building blocks of BuildControls. The columns side by side make the dialog's sizer; the
+    // last one sits at the bottom of the row unless centred.
     void SetColumns(wxSizer* left, wxSizer* right, bool centreRight);
-    wxPanel* CreatePreview(int id);
+    void SetColumns(const std::vector<wxSizer*>& columns, bool centreLast);
+    // The preview panel, square unless the dialog's preview has a shape of its own.
+    wxPanel* CreatePreview(int id, const wxSize& size = wxSize(Sketch::kPanelSize, Sketch::kPanelSize));
     wxStaticText* CreateUnitLabel();
     wxStaticText* CreateBoldText(const wxString& text);
     wxStaticText* CreateText(const wxString& text);
     // The grid of label and field pairs, two pairs to a row.
     wxFlexGridSizer* CreateFieldGrid();
     // A label and its numeric field, added to the sizer; the label names the field in messages.
-    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label);
+    // The label's window is handed out where the dialog names the field anew.
+    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label, int width = kFieldWidth,
+                               wxStaticText** labelWindow = nullptr);
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
+    // "Spiral Z Step", with its help text as tooltip.
+    wxCheckBox* CreateSpiralCheck(int id);
+    // The Z-levels picture, or another of the dialog pictures with its size and border.
     wxWindow* CreatePicture();
+    wxWindow* CreatePicture(const wxString& name, const wxSize& size, long border);
     // "Z Top" on its own row (with an extra control beside it), "Z Depth" and "Z Step" on the next.
     void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
-                    wxWindow* besideZTop = nullptr);
+                    wxWindow* besideZTop = nullptr, int zTopId = kZTopId);
+    static constexpr int kZTopId = 10041;
     wxSizer* CreateButtons();
 
     // The job's units in the unit label; values are taken as typed, in the job's units.
@@ -84,8 +97,10 @@ protected:
     bool ReadCount(wxTextCtrl* field, int& value) const;
     // The leading number of a field for the sketch, 0 when it holds none.
     static double SketchNumber(const wxTextCtrl* field);
+    // The leading whole number of a count field for the sketch, 0 when it holds none.
+    static int SketchCount(const wxTextCtrl* field);
     // Selects the choice, or the first one for a number the radio box does not offer.
-    static void ShowChoice(wxRadioBox* radio, int choice);
+    static void ShowChoice(wxRadioBox* radio, long long choice);
     static void ShowInvalid(const std::string& message);
     // Draws the sketch again from the controls.
     void Redraw();
@@ -104,10 +119,15 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnPreviewPaint(wxPaintEvent& event);
+    // The label that names the field in messages.
+    wxString LabelOf(const wxTextCtrl* field) const;
+    // Says why the field's text was refused and puts the cursor in it.
+    void RefuseField(wxTextCtrl* field, const std::string& message) const;
 
     const char* helpTopic;
     HelpHandler help;
     wxSlider* pocketStepOver = nullptr;
     wxRadioBox* pocketCutType = nullptr;
-    std::vector<std::pair<const wxTextCtrl*, wxString>> labels;
+    // Each numeric field's label, which names it in messages as it reads now.
+    std::vector<std::pair<const wxTextCtrl*, const wxStaticText*>> labels;
 };

@@ -33,7 +33,7 @@ public:
         for (const auto& [field, member, scale] : numbers) ShowNumber(field, r->*member * scale);
         for (const auto& [field, member] : counts) ShowCount(field, r->*member);
         for (const auto& [field, member] : texts) field->ChangeValue(wxString::FromUTF8(r->*member));
-        for (const auto& [radio, member] : choices) ShowChoice(radio, r->*member);
+        for (const auto& [radio, choice] : choices) ShowChoice(radio, static_cast<long long>(r->*choice.member) - choice.first);
         for (const auto& [check, member] : flags) check->SetValue(r->*member);
         for (const auto& [slider, member] : stepOvers) slider->SetValue(FieldText::StepOverPosition(r->*member));
         ApplyEnabling();
@@ -56,10 +56,24 @@ protected:
     wxTextCtrl* BindCount(wxTextCtrl* field, int Record::*member) { return Watched(counts, field, member); }
     // A text, taken as typed.
     wxTextCtrl* BindText(wxTextCtrl* field, std::string Record::*member) { return Watched(texts, field, member); }
-    wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member) { return Watched(choices, radio, member); }
+    // The record numbers the radio box's choices from first on.
+    wxRadioBox* BindChoice(wxRadioBox* radio, int Record::*member, int first = 0)
+    {
+        return Watched(choices, radio, Choice{member, first});
+    }
     wxCheckBox* BindFlag(wxCheckBox* check, bool Record::*member) { return Watched(flags, check, member); }
     // A step-over in percent, shown as a whole number of the slider's range.
     wxSlider* BindStepOver(wxSlider* slider, double Record::*member) { return Watched(stepOvers, slider, member); }
+
+    // The Z fields of the frame, bound to the record's Z top, Z depth and Z step.
+    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
+                    wxWindow* besideZTop = nullptr, int zTopId = kZTopId)
+    {
+        OperationDialog::AddZFields(column, zTop, zDepth, zStep, besideZTop, zTopId);
+        BindNumber(zTop, &Record::Ztop);
+        BindNumber(zDepth, &Record::Zdepth);
+        BindNumber(zStep, &Record::Zstep);
+    }
 
     bool AcceptValues() override
     {
@@ -73,7 +87,7 @@ protected:
         for (const auto& [field, member] : counts)
             if (!ReadCount(field, edited.*member)) return false;
         for (const auto& [field, member] : texts) edited.*member = field->GetValue().utf8_string();
-        for (const auto& [radio, member] : choices) edited.*member = radio->GetSelection();
+        for (const auto& [radio, choice] : choices) edited.*choice.member = radio->GetSelection() + choice.first;
         for (const auto& [check, member] : flags) edited.*member = check->GetValue();
         for (const auto& [slider, member] : stepOvers) edited.*member = slider->GetValue();
         if (!ReadMore(edited)) return false;
@@ -97,6 +111,11 @@ protected:
     const ToolRecord* tool = nullptr;
 
 private:
+    struct Choice {
+        int Record::*member;
+        int first;
+    };
+
     template <class Control, class Member>
     Control* Watched(std::vector<std::pair<Control*, Member>>& bound, Control* control, Member member)
     {
@@ -113,7 +132,7 @@ private:
     std::vector<NumberField> numbers;
     std::vector<std::pair<wxTextCtrl*, int Record::*>> counts;
     std::vector<std::pair<wxTextCtrl*, std::string Record::*>> texts;
-    std::vector<std::pair<wxRadioBox*, int Record::*>> choices;
+    std::vector<std::pair<wxRadioBox*, Choice>> choices;
     std::vector<std::pair<wxCheckBox*, bool Record::*>> flags;
     std::vector<std::pair<wxSlider*, double Record::*>> stepOvers;
 };

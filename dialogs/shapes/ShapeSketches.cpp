@@ -1,5 +1,9 @@
 #include "dialogs/shapes/ShapeSketches.h"
 
+#include "operations/DepthPasses.h"
+
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 
@@ -52,6 +56,24 @@ constexpr CirclePocketRow kCounterClockwisePocket = {
      {{200, 150}, {100, 150}, {150, 150}},
      {{100, 150}, {225, 150}, {162, 150}}},
     {225, 150}, {240, 175}, {210, 175}};
+
+void PocketSpiral(Sketch& sketch, int direction)
+{
+    const CirclePocketRow& row = direction == kClockwise ? kClockwisePocket : kCounterClockwisePocket;
+    for (const HalfCircle& arc : row.arcs) sketch.Arc(arc.from, arc.to, arc.centre);
+    ArrowHead(sketch, row.tip, row.end1, row.end2);
+}
+
+// More corners than the panel's pixels can show are drawn as this many.
+constexpr int kMostPolygonSides = 720;
+constexpr double kPolygonRadius = 100;
+
+// The point at the radius and angle (degrees) about the panel's centre.
+SketchPoint PolygonPoint(double radius, double degrees)
+{
+    const double a = DegToRad(degrees);
+    return Sketch::At(kMiddle + radius * std::cos(a), kMiddle - radius * std::sin(a));
+}
 
 // The rectangle's pocket: a fixed zig-zag, mirrored by the direction and turned for a tall
 // rectangle.
@@ -123,9 +145,7 @@ Sketch Circle(int cutType, int direction)
     sketch.ReferenceMark({kMiddle, kMiddle});
     sketch.SetPen(SketchPens::kPath);
     if (cutType == kPocket) {
-        const CirclePocketRow& row = direction == kClockwise ? kClockwisePocket : kCounterClockwisePocket;
-        for (const HalfCircle& arc : row.arcs) sketch.Arc(arc.from, arc.to, arc.centre);
-        ArrowHead(sketch, row.tip, row.end1, row.end2);
+        PocketSpiral(sketch, direction);
         return sketch;
     }
     for (const CirclePathRow& row : kCirclePaths) {
@@ -172,6 +192,46 @@ Sketch Surface(double length, double width, int reference)
     sketch.Line(turn, back);
     sketch.Line(back, tip);
     ArrowHead(sketch, tip, Sketch::At(170, top + 10), Sketch::At(170, top + 20));
+    return sketch;
+}
+
+Sketch Polygon(const PolygonView& view)
+{
+    Sketch sketch;
+    const int sides = std::clamp(view.sides, 3, kMostPolygonSides);
+    const double step = 360.0 / sides;
+    sketch.SetPen(SketchPens::kCentreLine);
+    if (view.form == kAroundPoints) {
+        sketch.Ellipse({50, 50}, {200, 200});
+    } else {
+        const int r = static_cast<int>(kPolygonRadius * std::cos(DegToRad(180.0 / sides)));
+        sketch.Ellipse({kMiddle - r, kMiddle - r}, {2 * r, 2 * r});
+    }
+    const SketchPoint centre{kMiddle, kMiddle};
+    sketch.ReferenceMark(centre);
+    sketch.SetPen(SketchPens::kOutline);
+    sketch.Line(centre, PolygonPoint(kPolygonRadius, view.startAngle));
+    for (int i = 0; i < sides; ++i)
+        sketch.Line(PolygonPoint(kPolygonRadius, view.startAngle + i * step),
+                    PolygonPoint(kPolygonRadius, view.startAngle + ((i + 1) % sides) * step));
+    sketch.CentreLines(275);
+    const SketchPen path{SketchColour::Blue, 1, SketchDash::ShortDash};
+    if (view.cutType == kPocket) {
+        sketch.SetPen(path);
+        PocketSpiral(sketch, view.direction);
+        return sketch;
+    }
+    static constexpr double kToolPathRadius[] = {90, 110, 100};  // inside, outside, groove
+    if (view.cutType < kInside || view.cutType > kGroove) return sketch;
+    const double rt = kToolPathRadius[view.cutType];
+    const SketchPoint tool = PolygonPoint(rt, view.startAngle);
+    sketch.SetPen(SketchPens::kToolOutline);
+    sketch.Ellipse({tool.x - 10, tool.y - 10}, {20, 20});
+    sketch.SetPen(path);
+    if (view.direction == kClockwise)
+        sketch.Line(PolygonPoint(rt, view.startAngle - step), tool);
+    else
+        sketch.Line(tool, PolygonPoint(rt, view.startAngle + step));
     return sketch;
 }
 

@@ -53,4 +53,16 @@ Sketch Rectangle(const RectangleView& view);
 
 Sketch Surface(double length, double width, int reference);
 
+// Forms of a polygon: its diameter is that of the circle inside its flats or around its points.
+enum PolygonForm { kInsideFlats = 0, kAroundPoints = 1 };
+struct PolygonView {
+    int sides = 0;  // fewer than 3 draw a triangle
+    double startAngle = 0;
+    int form = 0, direction = 0, cutType = 0;
+};
+// A fixed schematic: the polygon on a circle of 100 pixels radius, its first corner at the start
+// angle, the tool at that corner on the side the cut type gives and the path to the next corner
+// in the direction of cut; a pocket shows the circle's spiral.
+Sketch Polygon(const PolygonView& view);
+
 }  // namespace ShapeSketches

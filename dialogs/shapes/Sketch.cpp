@@ -16,7 +16,7 @@ int Sketch::Pixel(double value)
 
 void Sketch::Add(SketchShape::Kind kind, SketchPoint a, SketchPoint b, SketchPoint c, double radius)
 {
-    shapes.push_back({kind, current, a, b, c, radius});
+    shapes.push_back({kind, current, a, b, c, radius, {}});
 }
 
 void Sketch::Line(SketchPoint from, SketchPoint to)
@@ -42,6 +42,12 @@ void Sketch::Rectangle(SketchPoint corner, SketchPoint size)
 void Sketch::RoundedRectangle(SketchPoint corner, SketchPoint size, double radius)
 {
     Add(SketchShape::Kind::RoundedRectangle, corner, size, {}, radius);
+}
+
+// Text is always black, whatever pen the outlines were drawn with.
+void Sketch::Text(SketchPoint corner, const std::string& text)
+{
+    shapes.push_back({SketchShape::Kind::Text, SketchPens::kOutline, corner, {}, {}, 0, text});
 }
 
 void Sketch::CentreLines(int bottom)

@@ -2,6 +2,7 @@
 // A dialog's sketch as a list of outlines in the pixels of its 300 x 300 preview panel (origin
 // top left, y downwards), built without a window so that its geometry is tested as data; the
 // painter draws it on the panel.
+#include <string>
 #include <vector>
 
 struct SketchPoint {
@@ -26,11 +27,13 @@ struct SketchShape {
         Ellipse,           // in the box at a of size b
         Rectangle,         // at a of size b
         RoundedRectangle,  // at a of size b, corner radius
+        Text,              // its top-left corner at a, in the label font and the text colour
     };
     Kind kind = Kind::Line;
     SketchPen pen;
     SketchPoint a, b, c;
     double radius = 0;
+    std::string text;
     bool operator==(const SketchShape&) const = default;
 };
 
@@ -51,6 +54,7 @@ public:
     void Ellipse(SketchPoint corner, SketchPoint size);
     void Rectangle(SketchPoint corner, SketchPoint size);
     void RoundedRectangle(SketchPoint corner, SketchPoint size, double radius);
+    void Text(SketchPoint corner, const std::string& text);
 
     // The blue dot-dash centre lines through the panel's middle; the vertical one ends at
     // bottom.

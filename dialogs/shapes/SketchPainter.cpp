@@ -2,6 +2,7 @@
 
 #include <wx/brush.h>
 #include <wx/dc.h>
+#include <wx/font.h>
 #include <wx/pen.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ void PaintShape(const SketchShape& s, wxDC& dc)
         dc.DrawRoundedRectangle(s.a.x, s.a.y, s.b.x, s.b.y, radius);
         break;
     }
+    case Kind::Text: dc.DrawText(wxString::FromUTF8(s.text), s.a.x, s.a.y); break;
     }
 }
 
@@ -47,6 +49,8 @@ void Paint(const Sketch& sketch, wxDC& dc)
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetTextForeground(*wxBLACK);
     for (const SketchShape& shape : sketch.Shapes()) {
         dc.SetPen(PenOf(shape.pen));
         PaintShape(shape, dc);

@@ -36,9 +36,6 @@ void SurfaceD::BuildControls()
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(CreatePicture(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     AddZFields(right, zTopText, zDepthText, zStepText);
-    BindNumber(zTopText, &SurfaceParams::Ztop);
-    BindNumber(zDepthText, &SurfaceParams::Zdepth);
-    BindNumber(zStepText, &SurfaceParams::Zstep);
     stepOverSlider = BindStepOver(AddStepOverSlider(right, ID_STEP_OVER, "% Step Over"), &SurfaceParams::StepOver);
     right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetColumns(left, right, true);

@@ -8,6 +8,7 @@
 
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>

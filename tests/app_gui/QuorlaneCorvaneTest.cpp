@@ -18,6 +18,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace JobFixture;
@@ -67,9 +68,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     }
     EXPECT_EQ(frame->operationButtons.size(), 18u);
     for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton, FrameId::HoleCircleButton,
-                   FrameId::HoleLineButton, FrameId::HoleRectangleButton, FrameId::HoleListButton})
+                   FrameId::HoleLineButton, FrameId::HoleRectangleButton, FrameId::HoleListButton, FrameId::PolygonButton,
+                   FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton, FrameId::ThreadMillButton,
+                   FrameId::EngraveButton, FrameId::GearButton, FrameId::SplineButton, FrameId::UserGcodeButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton, FrameId::PostButton})
+    for (int id : {FrameId::ToolChangeButton, FrameId::PostButton})
         EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
@@ -97,7 +100,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
 
     // The menus hold the commands there are so far; the operation menus come with their dialogs.
     wxMenuBar* bar = frame->GetMenuBar();
-    const std::vector<wxString> titles = {"File", "2D Milling", "Drill", "Config", "Help"};
+    const std::vector<std::string> titles = {"File", "2D Milling", "Drill", "4th Axis", "Code Control", "Config", "Help"};
     ASSERT_EQ(bar->GetMenuCount(), titles.size());
     for (size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
     const std::pair<int, const char*> items[] = {
@@ -107,6 +110,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
         {FrameId::MenuHoleLine, "Line of Holes"}, {FrameId::MenuHoleRectangle, "Rectangle of Holes"},
         {FrameId::MenuHoleList, "List of Holes"}, {FrameId::MenuHoleCircle, "Circle of Holes"},
+        {FrameId::MenuPolygon, "PolygonW"},       {FrameId::MenuKeywaySlot, "Keyway Slot"},
+        {FrameId::MenuArcSlot, "Arc Slot"},       {FrameId::MenuLink, "Link"},
+        {FrameId::MenuThreadMill, "Thread Dizi"}, {FrameId::MenuEngrave, "Engrave"},
+        {FrameId::MenuGear, "Gear"},              {FrameId::MenuSpline, "Spline"},
+        {FrameId::MenuUserGcode, "User Gcode"},
         {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
@@ -116,7 +124,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuGear, FrameId::MenuToolStrategy,
+    for (int later : {FrameId::MenuPolyline, FrameId::MenuToolStrategy,
                       FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }

@@ -40,6 +40,36 @@ TEST(FieldText, ReadsAWholeFiniteNumberAndRefusesEverythingElseNamingTheField)
     }
 }
 
+TEST(FieldText, ReadsACountAsAWholeNumberAndRefusesFractionsAndWhatNoCountHolds)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+        int value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"6", true, 6, ""},
+        {"6.0", true, 6, ""},
+        {"6.5", false, 0, "Number of Sides must be a whole number"},
+        {"-4.9", false, 0, "Number of Sides must be a whole number"},
+        {" 12 ", true, 12, ""},
+        {"2147483647", true, 2147483647, ""},
+        {"2147483648", false, 0, "Number of Sides is too large"},
+        {"-1e12", false, 0, "Number of Sides is too large"},
+        {"", false, 0, "Number of Sides must be a whole number"},
+        {"6x", false, 0, "Number of Sides must be a whole number"},
+        {"nan", false, 0, "Number of Sides must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        int value = 7;
+        std::string message;
+        EXPECT_EQ(FieldText::ReadCount(c.text, "Number of Sides", value, message), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.accepted ? c.value : 7) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
+    }
+}
+
 TEST(FieldText, ReadsAndShowsPointNumbersUnderACommaLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);

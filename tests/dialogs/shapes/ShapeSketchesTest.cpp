@@ -1,5 +1,5 @@
 #include "dialogs/shapes/ShapeSketches.h"
-#include "tests/dialogs/shapes/SketchPrinting.h"
+#include "tests/dialogs/shapes/SketchShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,29 +8,12 @@
 #include <vector>
 
 using namespace SketchShapes;
+using namespace SketchParts;
 using namespace SketchPens;
 
 namespace {
 
 constexpr SketchPen kSurfacePath{SketchColour::Blue, 1, SketchDash::ShortDash};
-
-std::vector<SketchShape> CentreLines(int bottom)
-{
-    return {Line(kCentreLine, {25, 150}, {275, 150}), Line(kCentreLine, {150, 25}, {150, bottom})};
-}
-
-std::vector<SketchShape> Mark(SketchPoint p)
-{
-    return {Arc(kMark, {p.x - 6, p.y}, {p.x - 6, p.y}, p), Line(kMark, {p.x - 10, p.y - 10}, {p.x + 10, p.y + 10}),
-            Line(kMark, {p.x - 10, p.y + 10}, {p.x + 10, p.y - 10})};
-}
-
-std::vector<SketchShape> Joined(std::initializer_list<std::vector<SketchShape>> parts)
-{
-    std::vector<SketchShape> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // The shapes after the first n.
 std::vector<SketchShape> After(const Sketch& sketch, size_t n)
@@ -46,14 +29,6 @@ SketchPoint MarkAt(const Sketch& sketch)
         if (s.pen == kMark && s.kind == SketchShape::Kind::Arc) return s.c;
     ADD_FAILURE() << "no reference mark";
     return {};
-}
-
-bool AllPixelsBounded(const Sketch& sketch)
-{
-    for (const SketchShape& s : sketch.Shapes())
-        for (SketchPoint p : {s.a, s.b, s.c})
-            if (std::abs(p.x) > 100000 || std::abs(p.y) > 100000) return false;
-    return true;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <string>
 
 class ShapeDialogTest : public testing::Test {
@@ -22,18 +23,30 @@ protected:
         tool.ToolDia = 0.25;
     }
 
+    // Runs a dialog of type D on the record; the actions run inside its modal run.
+    template <class D, class Record>
+    int Run(Record& record, const std::function<void(D&)>& actions)
+    {
+        D dialog(nullptr);
+        dialog.SetData(&record, &job, &tool);
+        return RunModal(dialog, [&] { actions(dialog); });
+    }
+
     // Types the text over the field's, as the user does (the change event included).
     static void Type(wxTextCtrl* field, const std::string& text) { field->SetValue(wxString::FromUTF8(text)); }
 
     // The one box shown, or a failure when there was not exactly one.
-    std::string OnlyBox() const
+    std::string OnlyBox() const { return BoxSince(0); }
+
+    // The one box shown after the first ones, or a failure when there was not exactly one more.
+    std::string BoxSince(size_t first) const
     {
-        if (boxes.Shown().size() != 1) {
-            ADD_FAILURE() << boxes.Shown().size() << " boxes shown";
+        if (boxes.Shown().size() != first + 1) {
+            ADD_FAILURE() << boxes.Shown().size() - first << " boxes shown";
             return {};
         }
-        EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
-        return boxes.Shown()[0].message;
+        EXPECT_EQ(boxes.Shown()[first].caption, "Invalid Entry");
+        return boxes.Shown()[first].message;
     }
 
     JobSetup job;

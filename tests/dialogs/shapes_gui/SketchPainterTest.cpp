@@ -53,3 +53,15 @@ TEST(SketchPainter, PaintsDegenerateSketchesWithoutComplaint)
     Painted(ShapeSketches::Surface(std::numeric_limits<double>::max(), 1, 2));
     Painted(ShapeSketches::Circle(-1, 9));
 }
+
+TEST(SketchPainter, WritesALabelInBlackFromItsTopLeftCorner)
+{
+    Sketch sketch;
+    sketch.Text({220, 130}, "StartAngle");
+    const wxImage image = Painted(sketch);
+    int black = 0;
+    for (int y = 130; y < 150; ++y)
+        for (int x = 220; x < 300; ++x) black += IsColour(image, x, y, 0, 0, 0) ? 1 : 0;
+    EXPECT_GT(black, 20);
+    for (int x = 0; x < 300; ++x) EXPECT_TRUE(IsColour(image, x, 125, 255, 255, 255)) << x;  // nothing above it
+}

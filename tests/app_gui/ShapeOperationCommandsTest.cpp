@@ -1,0 +1,344 @@
+// The operation commands of the link, slot, polygon, engraving, user G-code, gear, spline and
+// thread dialogs: each operation added from its menu item or button down to the G-code it writes,
+// and every kind edited again through its dialog.
+#include "app/FrameIds.h"
+#include "dialogs/shapes/ArcSlot.h"
+#include "dialogs/shapes/Engrave.h"
+#include "dialogs/shapes/EnterGCode.h"
+#include "dialogs/shapes/Gear.h"
+#include "dialogs/shapes/KeywaySlot.h"
+#include "dialogs/shapes/Link.h"
+#include "dialogs/shapes/PolygonW.h"
+#include "dialogs/shapes/Spline.h"
+#include "dialogs/shapes/ThreadMill.h"
+#include "operations/opEngrave.h"
+#include "operations/opEnterGcode.h"
+#include "operations/opGear.h"
+#include "operations/opLink.h"
+#include "operations/opPolygon.h"
+#include "operations/opSlotArc.h"
+#include "operations/opSlotLinear.h"
+#include "operations/opSpline.h"
+#include "operations/opThreadmill.h"
+#include "tests/app_gui/OperationCommandsFixture.h"
+
+#include <wx/fileconf.h>
+#include <wx/radiobox.h>
+#include <wx/stattext.h>
+
+#include <string>
+
+namespace {
+
+class ShapeOperationCommands : public OperationCommands {
+protected:
+    // The G-code the last operation wrote, once it is the operation of the type.
+    std::string LastGcode(int type)
+    {
+        EXPECT_EQ(frame->Jobs().Count(), 3);
+        if (Last().Type() != type) {
+            ADD_FAILURE() << "the last row is of type " << Last().Type();
+            return {};
+        }
+        return Last().GetGcodeText();
+    }
+};
+
+TEST_F(ShapeOperationCommands, ALinkIsAddedFromItsMenuItem)
+{
+    OpenJobWithTool();
+    WithDialog<Link>(FrameId::MenuLink, wxEVT_MENU, [](Link& d) {
+        Type(d.lengthText, "2");
+        Type(d.widthText, "1");
+        Type(d.radius1Text, "1");
+        Type(d.radius2Text, "0.75");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    // Clockwise round the outside, the tool 0.125 off: the top edge 0.625 up meets the first end
+    // at 0.9354 and the second end (radius 0.875 about X2) at 1.3876.
+    EXPECT_EQ(LastGcode(opLink::kType),
+              "G00 Z1.0000 \r\n"
+              "X-1.1250 Y0.0000 \r\n"
+              "G01 Z0.1000 F10.00 \r\n"
+              "Z0.0000 \r\n"
+              "Z-0.1000 \r\n"
+              "G02 X0.9354 Y0.6250 I1.1250 J-0.0000 \r\n"
+              "G01 X1.3876 \r\n"
+              "G02 X2.8750 Y0.0000 I0.6124 J-0.6250 \r\n"
+              "X1.3876 Y-0.6250 I-0.8750 J0.0000 \r\n"
+              "G01 X0.9354 \r\n"
+              "G02 X-1.1250 Y0.0000 I-0.9354 J0.6250 \r\n"
+              "G00 Z1.0000 \r\n");
+    EXPECT_EQ(frame->Settings()->Read("/Link/R2"), "0.7500");
+}
+
+TEST_F(ShapeOperationCommands, AnArcSlotIsAddedFromItsButton)
+{
+    OpenJobWithTool();
+    WithDialog<ArcSlot>(FrameId::ArcSlotButton, wxEVT_BUTTON, [](ArcSlot& d) {
+        Type(d.radiusText, "2");
+        Type(d.widthText, "0.5");
+        Type(d.startAngleText, "0");
+        Type(d.arcAngleText, "90");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    // Down the centre line from 0 to 90 degrees, then round the slot 0.125 inside its edges.
+    EXPECT_EQ(LastGcode(opSlotArc::kType),
+              "G00 Z1.0000 \r\n"
+              "X2.0000 Y0.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.1000 F5.00 \r\n"
+              "G03 X0.0000 Y2.0000 I-2.0000 \r\n"
+              "G01 X0.0000 Y1.8750 \r\n"
+              "G02 X1.8750 Y0.0000 I-0.0000 J-1.8750 \r\n"
+              "G03 X2.1250 I0.1250 \r\n"
+              "X0.0000 Y2.1250 I-2.1250 \r\n"
+              "X0.0000 Y1.8750 I-0.0000 J-0.1250 \r\n"
+              "G00 Z1.0000 \r\n");
+    EXPECT_EQ(frame->Settings()->Read("/ArcSlot/ArcAngle"), "90.0000");
+}
+
+TEST_F(ShapeOperationCommands, AKeywaySlotIsAddedFromItsMenuItem)
+{
+    OpenJobWithTool();
+    WithDialog<KeywaySlot>(FrameId::MenuKeywaySlot, wxEVT_MENU, [](KeywaySlot& d) {
+        Type(d.lengthText, "2");
+        Type(d.widthText, "0.5");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(LastGcode(opSlotLinear::kType),
+              "G00 Z1.0000 \r\n"
+              "X0.0000 Y0.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.1000 F5.00 \r\n"
+              "X2.0000 \r\n"
+              "Y0.1250 F10.00 \r\n"
+              "X0.0000 \r\n"
+              "G03 Y-0.1250 J-0.1250 \r\n"
+              "G01 X2.0000 \r\n"
+              "G03 Y0.1250 J0.1250 \r\n"
+              "G01 X0.0000 \r\n"
+              "G03 Y-0.1250 J-0.1250 \r\n"
+              "G01 X2.0000 \r\n"
+              "G03 Y0.1250 J0.1250 \r\n"
+              "G00 Z1.0000 \r\n");
+}
+
+TEST_F(ShapeOperationCommands, APolygonIsAddedFromItsButtonAndRemembered)
+{
+    OpenJobWithTool();
+    WithDialog<PolygonW>(FrameId::PolygonButton, wxEVT_BUTTON, [](PolygonW& d) {
+        EXPECT_EQ(d.sidesText->GetValue(), "0");
+        Type(d.diameterText, "2");
+        Type(d.sidesText, "4");
+        Choose(d.cutLineRadio, 1);
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    // Outside a square 2 across its flats: its corners 1.4142 out, the tool's centre 1.5910.
+    EXPECT_EQ(LastGcode(opPolygon::kType),
+              "G00 Z1.0000 \r\n"
+              "X1.5910 Y0.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.1000 F5.00 \r\n"
+              "X0.0000 Y-1.5910 \r\n"
+              "X-1.5910 Y-0.0000 \r\n"
+              "X-0.0000 Y1.5910 \r\n"
+              "X1.5910 Y0.0000 \r\n"
+              "G00 Z1.0000 \r\n");
+    EXPECT_EQ(frame->Settings()->Read("/PolygonW/NumSides"), "4");
+    EXPECT_NE(SettingsOnDisk().find("[PolygonW]"), std::string::npos);
+}
+
+TEST_F(ShapeOperationCommands, AnEngravingIsAddedWithTheDefaultFontOfTheUsersFolder)
+{
+    OpenJobWithTool();
+    const std::string font = JoinPath(JoinPath(app->Folders().userData, "Fonts"), "default.chr");
+    WithDialog<Engrave>(FrameId::EngraveButton, wxEVT_BUTTON, [&font](Engrave& d) {
+        EXPECT_EQ(d.fontFileText->GetValue(), font);
+        EXPECT_EQ(d.fontStatus->GetLabel(), "");
+        Type(d.textText, "L");
+        Type(d.heightText, "0.21");
+        Type(d.zDepthText, "-0.01");
+        Press(d, wxID_OK);
+    });
+    // The two strokes of the L, 0.01 to a font unit, from the default font.
+    EXPECT_EQ(LastGcode(opEngrave::kType),
+              "G00 Z0.1000 \r\n"
+              "X0.0400 Y0.2100 \r\n"
+              "G01 Z-0.0100 F5.00 \r\n"
+              "Y0.0000 F10.00 \r\n"
+              "G00 Z0.1000 \r\n"
+              "G01 Z-0.0100 F5.00 \r\n"
+              "X0.1600 F10.00 \r\n"
+              "G00 Z0.1000 \r\n"
+              "Z1.0000 \r\n");
+    EXPECT_EQ(frame->Settings()->Read("/Engrave/FontFile").utf8_string(), font);
+}
+
+TEST_F(ShapeOperationCommands, TheUsersGcodeIsAddedAsTyped)
+{
+    OpenJobWithTool();
+    WithDialog<EnterGCode>(FrameId::MenuUserGcode, wxEVT_MENU, [](EnterGCode& d) {
+        Type(d.codeText, "G0 X1 (check)\nM0\n");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(LastGcode(opEnterGcode::kType),
+              "G0 X1 (check)\n"
+              "M0\n"
+              "\r\n");
+    EXPECT_EQ(frame->Settings()->Read("/UserGCode/Code"), "G0 X1 (check)\nM0\n");
+}
+
+TEST_F(ShapeOperationCommands, AGearIsAddedFromItsButton)
+{
+    OpenJobWithTool();
+    WithDialog<Gear>(FrameId::GearButton, wxEVT_BUTTON, [](Gear& d) {
+        Type(d.xOriginText, "0");
+        Type(d.xEndText, "1");
+        Type(d.diameterText, "2");
+        Type(d.teethText, "2");
+        Type(d.toothDepthText, "0.1");
+        Type(d.stepDepthText, "0.1");
+        Press(d, wxID_OK);
+    });
+    // Two teeth half a turn apart, each cut in two passes from the retract at -Y.
+    EXPECT_EQ(LastGcode(opGear::kType),
+              "G00 X0.0000 Y-1.0000 \r\n"
+              "G0 A 00 \r\n"
+              "G01 Y0.0500 F10.00 \r\n"
+              "X1.0000 \r\n"
+              "G00 Y-1.0000 \r\n"
+              "X0.0000 \r\n"
+              "G01 Y0.1000 \r\n"
+              "X1.0000 \r\n"
+              "G00 Y-1.0000 \r\n"
+              "X0.0000 \r\n"
+              "G0 A 180.0000 \r\n"
+              "G01 Y0.0500 \r\n"
+              "X1.0000 \r\n"
+              "G00 Y-1.0000 \r\n"
+              "X0.0000 \r\n"
+              "G01 Y0.1000 \r\n"
+              "X1.0000 \r\n"
+              "G00 Y-1.0000 \r\n"
+              "X0.0000 \r\n"
+              "G0 A 360.0000 \r\n");
+    EXPECT_EQ(frame->Settings()->Read("/Gear/Setup"), "1");
+}
+
+TEST_F(ShapeOperationCommands, ASplineIsAddedFromItsMenuItem)
+{
+    OpenJobWithTool();
+    WithDialog<Spline>(FrameId::MenuSpline, wxEVT_MENU, [](Spline& d) {
+        Type(d.x2Text, "1");
+        Type(d.widthText, "0.25");
+        Type(d.countText, "2");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    // Two slots as wide as the tool, half a turn apart.
+    EXPECT_EQ(LastGcode(opSpline::kType),
+              "G00 X0.0000 Y0.0000 Z1.0000 \r\n"
+              "G0 A 00 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.1000 F5.00 \r\n"
+              "X1.0000 \r\n"
+              "X0.0000 F10.00 \r\n"
+              "X1.0000 \r\n"
+              "G00 Z1.0000 \r\n"
+              "G0 A 180.0000 \r\n"
+              "X0.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z-0.1000 F5.00 \r\n"
+              "X1.0000 \r\n"
+              "X0.0000 F10.00 \r\n"
+              "X1.0000 \r\n"
+              "G00 Z1.0000 \r\n"
+              "G0 A 360.0000 \r\n");
+}
+
+TEST_F(ShapeOperationCommands, AThreadIsAddedFromItsButton)
+{
+    OpenJobWithTool();
+    WithDialog<ThreadMill>(FrameId::ThreadMillButton, wxEVT_BUTTON, [](ThreadMill& d) {
+        EXPECT_EQ(d.pitchLabel->GetLabel(), "TPI");
+        Type(d.diameterText, "0.5");
+        Type(d.pitchText, "10");
+        Type(d.zBottomText, "-0.2");
+        Press(d, wxID_OK);
+    });
+    // Ten threads to the inch: two turns up a bore, the tool's centre 0.125 off the axis.
+    EXPECT_EQ(LastGcode(opThreadmill::kType),
+              "(Thread is Inside  Right hand Climb Dizi)\r\n"
+              "G00 Z1.0000 \r\n"
+              "X0.0000 Y0.0000 \r\n"
+              "Z-0.2000 \r\n"
+              "G01 Y0.1250 F10.00 \r\n"
+              "G03 Z-0.1000 J-0.1250 \r\n"
+              "Z0.0000 J-0.1250 \r\n"
+              "G00 Y0.0000 \r\n"
+              "Z1.0000 \r\n");
+}
+
+TEST_F(ShapeOperationCommands, EveryKindIsEditedThroughItsOwnDialog)
+{
+    JobList saved;
+    saved.Append(std::make_unique<opJobSettings>(JobFixture::Job()));
+    saved.Append(std::make_unique<opTool>(JobFixture::Tool(1, 10)));
+    saved.Append(std::make_unique<opLink>(LinkParams{}));
+    saved.Append(std::make_unique<opSlotArc>(ArcSlotParams{}));
+    saved.Append(std::make_unique<opSlotLinear>(KeywaySlotParams{}));
+    saved.Append(std::make_unique<opPolygon>(PolygonParams{}));
+    saved.Append(std::make_unique<opEngrave>(EngraveParams{}));
+    saved.Append(std::make_unique<opEnterGcode>(UserGCodeParams{"M0"}));
+    saved.Append(std::make_unique<opGear>(GearParams{}));
+    saved.Append(std::make_unique<opSpline>(SplineParams{}));
+    saved.Append(std::make_unique<opThreadmill>(ThreadMillParams{}));
+    Open(saved);
+    const char* titles[] = {"Link", "Arc Slot", "Keyway Slot", "Polygon", "Engrave Text",
+                            "Enter g Code", "Gear", "Spline", "Thread Dizi"};
+    for (int row = 2; row < 11; ++row) {
+        const std::string before = frame->Jobs().FindOp(row)->GetJobLine();
+        std::string opened;
+        WhenModalOpens([&opened](wxDialog& dialog) {
+            opened = dialog.GetTitle().utf8_string();
+            Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(frame->EditOp(row), 0);
+        toolkit->Yield();
+        EXPECT_EQ(opened, titles[row - 2]);
+        EXPECT_EQ(frame->Jobs().FindOp(row)->GetJobLine(), before) << titles[row - 2];
+    }
+}
+
+TEST_F(ShapeOperationCommands, AnEditedPolygonWritesItsGcodeAgain)
+{
+    JobList saved;
+    saved.Append(std::make_unique<opJobSettings>(JobFixture::Job()));
+    saved.Append(std::make_unique<opTool>(JobFixture::Tool(1, 10)));
+    PolygonParams polygon{0, 0, 2, 0, 4, 0, 0, 1, 0, -0.1, 0.1, false, 50};
+    saved.Append(std::make_unique<opPolygon>(polygon));
+    Open(saved);
+    const std::string before = frame->Jobs().FindOp(2)->GetGcodeText();
+    WhenModalOpens([](wxDialog& dialog) {
+        auto& d = dynamic_cast<PolygonW&>(dialog);
+        EXPECT_EQ(d.sidesText->GetValue(), "4");
+        Type(d.sidesText, "6");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(frame->EditOp(2), 0);
+    EXPECT_EQ(static_cast<const PolygonParams*>(frame->Jobs().FindOp(2)->GetData())->NumSides, 6);
+    EXPECT_NE(frame->Jobs().FindOp(2)->GetGcodeText(), before);
+    EXPECT_FALSE(frame->Settings()->HasGroup("/PolygonW")) << "an edit is not remembered";
+}
+
+}  // namespace
