@@ -40,7 +40,9 @@ bool geo_bulge_closest(const geo_arc* arc, const geo_point* p, double* t, geo_po
     if (q < -tol || std::isnan(q))
         return false;
     const double s = q <= tol ? 0.0 : std::sqrt(q);
-    const double g = (d - e) + s;
+    // s - e cancels near the chord's far end (e close to s): there it is taken as
+    // (q - e^2) / (s + e), which keeps the parameter exact to rounding for points near the end.
+    const double g = s > 0 && e > 0 ? d + (d * d - 2 * W * d * e) / (s + e) : (d - e) + s;
     double param;
     if (std::fabs(g) > tol) {
         param = d / g;

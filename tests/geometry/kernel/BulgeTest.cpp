@@ -298,6 +298,17 @@ TEST(BulgeProjection, ClosestFindsTheRadialFootOrFails)
     EXPECT_FALSE(geo_bulge_closest(&h, &nan, &t, &foot));
 }
 
+TEST(BulgeProjection, ClosestStaysExactForPointsNearTheFarEndOfTheChord)
+{
+    const geo_arc h = arc(3, 0, 1, 1, 0); // the upper half of the circle of radius 1 about (2, 0)
+    const geo_point p = {1, 1e-6};
+    double t;
+    geo_point foot;
+    ASSERT_TRUE(geo_bulge_closest(&h, &p, &t, &foot));
+    EXPECT_NEAR(foot.y, 1e-6, 1e-15);
+    EXPECT_NEAR(foot.x, 1, 1e-15);
+}
+
 TEST(BulgeProjection, NearPointIsAnL1Test)
 {
     const geo_arc h = halfCircle();
