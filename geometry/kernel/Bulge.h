@@ -109,7 +109,8 @@ void geo_bulge_refit(geo_arc* arc, const geo_point* p, const geo_point* q, doubl
 bool geo_bulge_is_short(geo_arc* arc, double a, double b, double limit);
 void geo_bulge_rebuild_to(geo_arc* arc, const geo_point* x, double t, int direction);
 void geo_bulge_rebuild_from(geo_arc* arc, const geo_point* x, double t, int direction);
-// Radii (lambda, mu) of the biarc's two circles; the number of admissible solutions first.
+// Radii (lambda, mu) of two circles, centred at fa + lambda na and fb + mu nb, that touch with
+// the common tangent s; the number of solutions with a touching point.
 int geo_biarc_radii(const geo_point* fa, const geo_point* na, const geo_point* fb, const geo_point* nb,
                     const geo_point* s, double lambda[2], double mu[2]);
 bool geo_bulge_biarc_join(geo_arc* a, double ta, int directionA, const geo_point* jointA, const geo_point* tangentA,

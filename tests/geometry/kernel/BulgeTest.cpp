@@ -305,8 +305,9 @@ TEST(BulgeProjection, ClosestStaysExactForPointsNearTheFarEndOfTheChord)
     double t;
     geo_point foot;
     ASSERT_TRUE(geo_bulge_closest(&h, &p, &t, &foot));
-    EXPECT_NEAR(foot.y, 1e-6, 1e-15);
-    EXPECT_NEAR(foot.x, 1, 1e-15);
+    const double scale = 1 / std::hypot(1.0, 1e-6); // the radial foot on the circle
+    EXPECT_NEAR(foot.y, 1e-6 * scale, 1e-15);
+    EXPECT_NEAR(foot.x, 2 - scale, 1e-15);
 }
 
 TEST(BulgeProjection, NearPointIsAnL1Test)
