@@ -73,7 +73,7 @@ int rawLineArc(const geo_edge* first, const geo_edge* second, geo_list* hits)
     unsigned char flags[GEO_HIT_SLOTS] = {};
     const int n = lineArcSlots(first, second, t1, t2, points, orders, flags);
     if (n < 0)
-        return -1;
+        return GEO_COINCIDENT;
     const double ptol = geo_point_tolerance();
     // A range that ends at the closing point 2 reads a hit there as 2, not 0.
     if (endsAtClosingPoint(first)) {
@@ -159,9 +159,9 @@ int geo_edge_intersect(const geo_edge* first, const geo_edge* second, geo_list* 
     if (!geo_bbox_overlap(&first->box, &second->box))
         return 0;
     const int n = geo_edge_intersect_raw(first, second, hits);
-    if (n == -1 && first->type == GEO_EDGE_LINE && second->type == GEO_EDGE_LINE)
+    if (n == GEO_COINCIDENT && first->type == GEO_EDGE_LINE && second->type == GEO_EDGE_LINE)
         return geo_line_overlap_hits(first, second, hits);
-    if (n == -1 && first->type == GEO_EDGE_ARC && second->type == GEO_EDGE_ARC)
+    if (n == GEO_COINCIDENT && first->type == GEO_EDGE_ARC && second->type == GEO_EDGE_ARC)
         return geo_arc_overlap_hits(first, second, hits);
     return geo_hits_clip_to_edges(n, first, second, hits);
 }

@@ -4,22 +4,15 @@
 #pragma once
 
 #include "geometry/kernel/Edge.h"
+#include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/List.h"
-
-// Kinds of meeting.
-enum : int {
-    GEO_HIT_CROSSING = 1,
-    GEO_HIT_TANGENCY = 2,     // a double root; k > 2 is a root of multiplicity k
-    GEO_HIT_TOUCHING_END = -1, // end of a coincident stretch at which both edges end
-    GEO_HIT_OVERLAP_END = -2,  // any other end of a coincident stretch
-};
 
 struct geo_hit {
     double x, y;
     double quality; // residual of the solution; 0 for the closed forms
     geo_param first;
     geo_param second;
-    int order;
+    int order; // GEO_HIT_CROSSING, GEO_HIT_TANGENCY (k > 2: a root of multiplicity k) or an overlap end
     unsigned char near_tangent; // both of a pair of crossings close to a tangency
 };
 

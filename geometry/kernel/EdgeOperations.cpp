@@ -340,8 +340,17 @@ bool geo_edge_project_point(const geo_edge* edge, const geo_point* p, geo_param*
         return t >= edge->start.t - tol && t <= edge->end.t + tol;
     }
     case GEO_EDGE_ARC: {
+        const geo_arc* arc = arcOf(edge);
+        if (arc->degenerate) {
+            // A point: every point projects onto it, never onto its placeholder circle.
+            *param = {(edge->start.t + edge->end.t) / 2, 0};
+            geo_param_sync_span(param);
+            if (foot)
+                geo_arc_center(arc, foot);
+            return true;
+        }
         double t;
-        if (!geo_arc_param_of_point(arcOf(edge), edge->start.t, edge->end.t, p, &t, foot))
+        if (!geo_arc_param_of_point(arc, edge->start.t, edge->end.t, p, &t, foot))
             return false;
         *param = {t, 0};
         geo_param_sync_span(param);

@@ -86,12 +86,12 @@ int geo_line_line_cross(const geo_line* l1, const geo_line* l2, double t1[], dou
         // zero-length line off the other's carrier is never taken for a collinear one.
         const double off = L1 >= L2 ? std::fabs(geo_vec_cross(&d1, &w)) / (L1 > 0 ? L1 : 1)
                                     : std::fabs(geo_vec_cross(&d2, &w)) / L2;
-        return off > ptol ? 0 : -1;
+        return off > ptol ? 0 : GEO_COINCIDENT;
     }
     t1[0] = geo_vec_cross(&w, &d2) / c;
     t2[0] = geo_vec_cross(&w, &d1) / c;
     points[0] = {s1.x + t1[0] * d1.x, s1.y + t1[0] * d1.y};
-    orders[0] = 1;
+    orders[0] = GEO_HIT_CROSSING;
     return 1;
 }
 
@@ -106,12 +106,12 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
         if (isNullVector(d)) {
             const geo_point p = lineStart(line);
             if (pointOnArc(arc, p, &ta))
-                hits.add(0.0, ta, p, 1);
+                hits.add(0.0, ta, p, GEO_HIT_CROSSING);
         } else {
             geo_point c;
             geo_bulge_center(arc, &c);
             if (pointOnLine(line, c, &tl))
-                hits.add(tl, 0.0, c, 1);
+                hits.add(tl, 0.0, c, GEO_HIT_CROSSING);
         }
         return hits.count;
     }
@@ -140,11 +140,11 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
     if (geo_point_dist(&c0, &c1) <= ptol) {
         geo_point mid;
         geo_point_mid(&c0, &c1, &mid);
-        record(mid, 2, 0);
+        record(mid, GEO_HIT_TANGENCY, 0);
     } else {
         const unsigned char nearTangent = r - q < ptol ? 1 : 0;
-        record(c0, 1, nearTangent);
-        record(c1, 1, nearTangent);
+        record(c0, GEO_HIT_CROSSING, nearTangent);
+        record(c1, GEO_HIT_CROSSING, nearTangent);
     }
     return hits.count;
 }
@@ -159,11 +159,11 @@ int pointArcMeeting(const geo_arc* a1, const geo_arc* a2, HitSlots& hits)
     if (a1->degenerate) {
         geo_bulge_center(a1, &c);
         if (pointOnArc(a2, c, &t))
-            hits.add(0.0, t, c, 1);
+            hits.add(0.0, t, c, GEO_HIT_CROSSING);
     } else {
         geo_bulge_center(a2, &c);
         if (pointOnArc(a1, c, &t))
-            hits.add(t, 0.0, c, 1);
+            hits.add(t, 0.0, c, GEO_HIT_CROSSING);
     }
     return hits.count;
 }
@@ -188,7 +188,7 @@ int rationalArcArc(const geo_arc* a1, const geo_arc* a2, HitSlots& hits)
     int orders[GEO_HIT_SLOTS];
     const int n = geo_arc_arc_rational(a1, a2, p1, p2, pts, orders);
     if (n < 0)
-        return -1;
+        return GEO_COINCIDENT;
     for (int i = 0; i < n; ++i)
         hits.add(p1[i], p2[i], pts[i], orders[i]);
     geo_arc c1, c2;
@@ -227,7 +227,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
     const geo_point e = {cB.x - cA.x, cB.y - cA.y};
     if (isNullVector(e))
-        return std::fabs(rA - rB) <= ptol ? -1 : 0;
+        return std::fabs(rA - rB) <= ptol ? GEO_COINCIDENT : 0;
     const double D = geo_vec_length(&e);
     const geo_point eA = {e.x / rA, e.y / rA}, eB = {e.x / rB, e.y / rB};
     const double h = 1 / geo_vec_dot(&eA, &eA);
@@ -242,7 +242,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
             && geo_arc_param_of_point(a2, 0.0, 2.0, &candidate, &tB, &fB) && geo_point_equal(&fA, &fB)) {
             geo_point mid;
             geo_point_mid(&fA, &fB, &mid);
-            hits.add(tA, tB, mid, 1);
+            hits.add(tA, tB, mid, GEO_HIT_CROSSING);
         }
     }
     if (hits.count == 2 && geo_point_equal(&points[0], &points[1])) {
@@ -251,7 +251,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
         params1[0] = mergedParam(params1[0], params1[1]);
         params2[0] = mergedParam(params2[0], params2[1]);
         points[0] = mid;
-        orders[0] = 2;
+        orders[0] = GEO_HIT_TANGENCY;
         if (flags)
             flags[0] = 0;
         return 1;
@@ -337,13 +337,13 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
             geo_point cx, cy;
             geo_bulge_center(x, &cx);
             geo_bulge_center(y, &cy);
-            return geo_point_equal(&cx, &cy) && std::fabs(geo_bulge_radius(x) - geo_bulge_radius(y)) <= ptol ? -1 : 0;
+            return geo_point_equal(&cx, &cy) && std::fabs(geo_bulge_radius(x) - geo_bulge_radius(y)) <= ptol ? GEO_COINCIDENT : 0;
         }
         const geo_line lx = {x->x0, x->y0, x->x1, x->y1}, ly = {y->x0, y->y0, y->x1, y->y1};
         double t1[GEO_HIT_SLOTS], t2[GEO_HIT_SLOTS];
         geo_point p[GEO_HIT_SLOTS];
         int o[GEO_HIT_SLOTS];
-        return geo_line_line_cross(&lx, &ly, t1, t2, p, o, nullptr) == -1 ? -1 : 0;
+        return geo_line_line_cross(&lx, &ly, t1, t2, p, o, nullptr) == GEO_COINCIDENT ? GEO_COINCIDENT : 0;
     }
     for (int i = 0; i < m; ++i) {
         if (roots[i] < 0 || roots[i] > 1)
@@ -373,26 +373,26 @@ int geo_line_line_overlap(const geo_line* l1, double t0, double t1, const geo_li
     if (isNullVector(pq)) {
         if (isNullVector(rs)) {
             if (geo_point_equal(&P, &R))
-                hits.add(t0, u0, P, -2);
+                hits.add(t0, u0, P, GEO_HIT_OVERLAP_END);
         } else {
             const double u = geo_line_param_of_point(l2, &P, nullptr);
             if (inSpan(u, u0, u1))
-                hits.add(t0, u, P, -2);
+                hits.add(t0, u, P, GEO_HIT_OVERLAP_END);
         }
         return hits.count;
     }
     if (isNullVector(rs)) {
         const double t = geo_line_param_of_point(l1, &R, nullptr);
         if (inSpan(t, t0, t1))
-            hits.add(t, u0, R, -2);
+            hits.add(t, u0, R, GEO_HIT_OVERLAP_END);
         return hits.count;
     }
     const double uP = geo_line_param_of_point(l2, &P, nullptr);
     if (inSpan(uP, u0, u1))
-        hits.add(t0, uP, P, -2);
+        hits.add(t0, uP, P, GEO_HIT_OVERLAP_END);
     const double uQ = geo_line_param_of_point(l2, &Q, nullptr);
     if (inSpan(uQ, u0, u1))
-        hits.add(t1, uQ, Q, -2);
+        hits.add(t1, uQ, Q, GEO_HIT_OVERLAP_END);
     if (hits.count == 2)
         return geo_hit_arrays_sort(params1, params2, points, orders, 2);
     // One of l2's ends: a second hit at the same place is a touching point or a repeat.
@@ -400,7 +400,7 @@ int geo_line_line_overlap(const geo_line* l1, double t0, double t1, const geo_li
         const double t = geo_line_param_of_point(l1, &end, nullptr);
         if (!inSpan(t, t0, t1))
             return false;
-        hits.add(t, u, end, -2);
+        hits.add(t, u, end, GEO_HIT_OVERLAP_END);
         if (hits.count < 2)
             return false;
         if (std::fabs(params1[0] - params1[1]) > tol)
@@ -408,7 +408,7 @@ int geo_line_line_overlap(const geo_line* l1, double t0, double t1, const geo_li
         const double touch = sameWay ? touchSame : touchOpposite;
         hits.count = 1;
         if (std::fabs(params1[0] - touch) <= tol) {
-            orders[0] = -1;
+            orders[0] = GEO_HIT_TOUCHING_END;
             return true;
         }
         return false;
@@ -416,7 +416,7 @@ int geo_line_line_overlap(const geo_line* l1, double t0, double t1, const geo_li
     if (tryEnd(R, u0, t1, t0) || tryEnd(S, u1, t0, t1))
         return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
     if (hits.count == 1 && sameWay)
-        orders[0] = -1;
+        orders[0] = GEO_HIT_TOUCHING_END;
     return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
 }
 
@@ -428,7 +428,7 @@ void addArcOverlapEnd(HitSlots& hits, double t1, double t2, const geo_point& p, 
 {
     const double tol = geo_numeric_tolerance();
     const bool atOtherEnd = std::fabs(otherParam - otherStart) <= tol || std::fabs(otherParam - otherEnd) <= tol;
-    const int order = !anyFull && atOtherEnd ? -1 : -2;
+    const int order = !anyFull && atOtherEnd ? GEO_HIT_TOUCHING_END : GEO_HIT_OVERLAP_END;
     const int index = hits.count;
     if (index >= GEO_HIT_SLOTS)
         return;
@@ -467,9 +467,9 @@ int geo_arc_arc_overlap(const geo_arc* a1, double t0, double t1, const geo_arc* 
     endsOn(a1, t0, t1, a2, u0, u1, true);
     if (!(full1 && full2 && hits.count == 2))
         endsOn(a2, u0, u1, a1, t0, t1, false);
-    if (hits.count == 2 && orders[0] == -1 && orders[1] == -1 && sameParams(params1[0], params2[0], t0, u0)
+    if (hits.count == 2 && orders[0] == GEO_HIT_TOUCHING_END && orders[1] == GEO_HIT_TOUCHING_END && sameParams(params1[0], params2[0], t0, u0)
         && sameParams(params1[1], params2[1], t1, u1))
-        orders[0] = orders[1] = -2;
+        orders[0] = orders[1] = GEO_HIT_OVERLAP_END;
     return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
 }
 
@@ -483,11 +483,11 @@ int geo_arc_arc_overlap_local(const geo_arc* a1, const geo_arc* a2, double param
         if (geo_bulge_closest(a2, &p, &u, nullptr))
             addArcOverlapEnd(hits, t, u, p, false, 0.0, 1.0, u);
     }
-    const auto bothMinusOne = [&] { return hits.count == 2 && orders[0] == -1 && orders[1] == -1; };
+    const auto bothMinusOne = [&] { return hits.count == 2 && orders[0] == GEO_HIT_TOUCHING_END && orders[1] == GEO_HIT_TOUCHING_END; };
     if (hits.count == 2) {
         if (bothMinusOne() && sameParams(params1[0], params2[0], 0, 0) && sameParams(params1[1], params2[1], 1, 0)) {
             params2[1] = 1.0;
-            orders[0] = orders[1] = -2;
+            orders[0] = orders[1] = GEO_HIT_OVERLAP_END;
         }
         return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
     }
@@ -498,7 +498,7 @@ int geo_arc_arc_overlap_local(const geo_arc* a1, const geo_arc* a2, double param
             addArcOverlapEnd(hits, t, u, p, false, 0.0, 1.0, t);
     }
     if (bothMinusOne() && sameParams(params1[0], params2[0], 0, 0) && sameParams(params1[1], params2[1], 1, 1))
-        orders[0] = orders[1] = -2;
+        orders[0] = orders[1] = GEO_HIT_OVERLAP_END;
     return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
 }
 
@@ -524,7 +524,7 @@ int geo_hit_arrays_sort(double params1[], double params2[], geo_point points[], 
 
 bool geo_overlap_end_is_new(int index, const double params2[], const double params1[], int order)
 {
-    if (order != -1 || index <= 0)
+    if (order != GEO_HIT_TOUCHING_END || index <= 0)
         return true;
     const double tol = geo_numeric_tolerance();
     const auto same = [tol](double a, double b) { return std::fabs(a - b) <= tol || std::fabs(std::fabs(a - b) - 2) <= tol; };

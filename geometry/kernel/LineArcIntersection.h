@@ -14,6 +14,15 @@
 
 inline constexpr int GEO_HIT_SLOTS = 4;
 
+// Kinds of meeting (orders), and the answer for coincident curves.
+enum : int {
+    GEO_HIT_CROSSING = 1,
+    GEO_HIT_TANGENCY = 2,      // a double root; k > 2 is a root of multiplicity k
+    GEO_HIT_TOUCHING_END = -1, // end of a coincident stretch at which both curves end
+    GEO_HIT_OVERLAP_END = -2,  // any other end of a coincident stretch
+};
+inline constexpr int GEO_COINCIDENT = -1;
+
 int geo_line_line_cross(const geo_line* l1, const geo_line* l2, double t1[], double t2[], geo_point points[],
                         int orders[], unsigned char flags[]);
 int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double lineParams[], double arcParams[],

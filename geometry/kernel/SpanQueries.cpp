@@ -438,63 +438,63 @@ int collinearOverlap(const geo_line* l1, double a, double b, const geo_line* l2,
     if (point1) {
         if (point2) {
             if (geo_point_equal(&A, &C))
-                hits.add(a, c, -2);
+                hits.add(a, c, GEO_HIT_OVERLAP_END);
             return hits.count;
         }
         // A span that is a point must also lie on the other line, not only project into it.
         geo_point foot;
         const double u = geo_line_param_of_point(l2, &A, &foot);
         if (within(u, c, d) && geo_point_equal(&foot, &A))
-            hits.add(a, u, -2);
+            hits.add(a, u, GEO_HIT_OVERLAP_END);
         return hits.count;
     }
     if (point2) {
         geo_point foot;
         const double t = geo_line_param_of_point(l1, &C, &foot);
         if (within(t, a, b) && geo_point_equal(&foot, &C))
-            hits.add(t, c, -2);
+            hits.add(t, c, GEO_HIT_OVERLAP_END);
         return hits.count;
     }
     const bool alongY = std::fabs(B.y - A.y) > std::fabs(B.x - A.x);
     const bool sameWay = alongY ? ((B.y - A.y > 0) == (D.y - C.y > 0)) : ((B.x - A.x > 0) == (D.x - C.x > 0));
     const double uA = geo_line_param_of_point(l2, &A, nullptr), uB = geo_line_param_of_point(l2, &B, nullptr);
     if (within(uA, c, d))
-        hits.add(a, uA, -2);
+        hits.add(a, uA, GEO_HIT_OVERLAP_END);
     if (within(uB, c, d))
-        hits.add(b, uB, -2);
+        hits.add(b, uB, GEO_HIT_OVERLAP_END);
     if (hits.count == 2)
         return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, 2);
     const double tC = geo_line_param_of_point(l1, &C, nullptr);
     if (within(tC, a, b)) {
-        hits.add(tC, c, -2);
+        hits.add(tC, c, GEO_HIT_OVERLAP_END);
         if (hits.count == 2) {
             if (std::fabs(hits.t1[0] - hits.t1[1]) > tol)
                 return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, 2);
             hits.count = 1;
             if (std::fabs(hits.t1[0] - (sameWay ? b : a)) <= tol) {
-                hits.orders[0] = -1;
+                hits.orders[0] = GEO_HIT_TOUCHING_END;
                 return 1;
             }
         }
     }
     const double tD = geo_line_param_of_point(l1, &D, nullptr);
     if (within(tD, a, b)) {
-        hits.add(tD, d, -2);
+        hits.add(tD, d, GEO_HIT_OVERLAP_END);
         if (hits.count == 2) {
             if (std::fabs(hits.t1[0] - hits.t1[1]) > tol)
                 return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, 2);
             if (std::fabs(hits.t1[0] - (sameWay ? a : b)) <= tol) {
                 hits.count = 1;
-                hits.orders[0] = -1;
+                hits.orders[0] = GEO_HIT_TOUCHING_END;
                 return 1;
             }
             if (sameWay)
-                hits.orders[0] = -1;
+                hits.orders[0] = GEO_HIT_TOUCHING_END;
             return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, 2);
         }
     }
     if (hits.count == 1 && sameWay)
-        hits.orders[0] = -1;
+        hits.orders[0] = GEO_HIT_TOUCHING_END;
     return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, hits.count);
 }
 
@@ -510,13 +510,13 @@ int geo_line_line_intersect(const geo_line* l1, double a, double b, const geo_li
     if (sameLine) {
         const double lo1 = std::fmin(a, b), hi1 = std::fmax(a, b), lo2 = std::fmin(c, d), hi2 = std::fmax(c, d);
         if (std::fabs(hi1 - lo2) <= tol) {
-            hits.add(hi1, lo2, -2);
+            hits.add(hi1, lo2, GEO_HIT_OVERLAP_END);
         } else if (std::fabs(lo1 - hi2) <= tol) {
-            hits.add(lo1, hi2, -2);
+            hits.add(lo1, hi2, GEO_HIT_OVERLAP_END);
         } else if (hi1 >= lo2 && hi2 >= lo1) {
             const double from = std::fmax(lo1, lo2), to = std::fmin(hi1, hi2);
-            hits.add(from, from, -2);
-            hits.add(to, to, -2);
+            hits.add(from, from, GEO_HIT_OVERLAP_END);
+            hits.add(to, to, GEO_HIT_OVERLAP_END);
         }
         return hits.count;
     }
@@ -528,7 +528,7 @@ int geo_line_line_intersect(const geo_line* l1, double a, double b, const geo_li
     if (force || (firstTest && secondTest)) {
         const double s = geo_vec_cross(&w, &d2) / D, u = geo_vec_cross(&w, &d1) / D;
         if (a - tol < s && s < b + tol && c - tol < u && u < d + tol)
-            hits.add(s, u, 1);
+            hits.add(s, u, GEO_HIT_CROSSING);
         return hits.count;
     }
     const bool apart = !firstTest ? std::fabs(geo_vec_cross(&w, &d1)) > geo_vec_length(&d1) * ptol
