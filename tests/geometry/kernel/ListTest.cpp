@@ -137,6 +137,13 @@ TEST_F(ListTest, MoveRangeTakesTheNodesUpToTheEndNodeIntoANewList)
     geo_list_delete(moved);
 }
 
+TEST_F(ListTest, MoveRangeOntoItsOwnTailEndsAfterOneRound)
+{
+    fill({1, 2, 3});
+    EXPECT_EQ(geo_list_move_range(list, nullptr, nullptr, list), list);
+    EXPECT_EQ(values(), (Values{1, 2, 3}));
+}
+
 TEST_F(ListTest, SpliceMovesEveryNodeAndEmptiesTheSource)
 {
     fill({1, 2});
@@ -206,6 +213,17 @@ TEST_F(ListTest, DeleteWithCallsTheDestructorOnEveryElement)
         geo_list_append(owned, geo_alloc(8));
     EXPECT_EQ(geo_list_delete_with(owned, geo_free_data), 1); // the sanitizers check the frees
     EXPECT_EQ(geo_list_delete_with(nullptr, geo_free_data), 0);
+}
+
+TEST(ListOfLists, IsFreedWithTheListDestructor)
+{
+    geo_list* lists = geo_list_new();
+    for (int i = 0; i < 2; ++i) {
+        geo_list* inner = geo_list_new();
+        geo_list_append(inner, nullptr);
+        geo_list_append(lists, inner);
+    }
+    EXPECT_EQ(geo_list_delete_with(lists, geo_list_delete_data), 1); // the leak checker sees the rest
 }
 
 TEST(ListNullSafety, AccessorsAcceptNullAndYieldNothing)
