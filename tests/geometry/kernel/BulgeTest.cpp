@@ -1,5 +1,6 @@
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
 
@@ -124,6 +125,8 @@ TEST(BulgeArc, DerivativesOfEveryOrderMatchDifferences)
     geo_point pd[2];
     geo_bulge_point_deriv(&a, 0.4, &pd[0], &pd[1]);
     EXPECT_POINT_NEAR(pd[1], d[1], 1e-12);
+    geo_point many[GEO_MAX_DERIVATIVES + 2];
+    EXPECT_FALSE(geo_bulge_eval(&a, 0.4, GEO_MAX_DERIVATIVES + 1, many)) << "the derivative count is bounded";
 }
 
 TEST(BulgeArc, SubArcMatchesTheArcBetweenItsParameters)
