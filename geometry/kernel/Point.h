@@ -1,0 +1,66 @@
+// Points (also used as vectors) and axis-aligned boxes of the plane, with the small operations
+// every curve type uses. Results go to caller records; an output may be an input, except that
+// the rotations about a centre must not write into the centre.
+#pragma once
+
+struct geo_point {
+    double x;
+    double y;
+};
+
+// Closed axis-aligned box; xmin <= xmax and ymin <= ymax.
+struct geo_bbox {
+    double xmin, ymin, xmax, ymax;
+};
+
+void geo_point_set(double x, double y, geo_point* out);
+void geo_point_copy(const geo_point* p, geo_point* out);
+void geo_vec_add(const geo_point* a, const geo_point* b, geo_point* out);
+void geo_vec_sub(const geo_point* a, const geo_point* b, geo_point* out);
+void geo_vec_neg(const geo_point* v, geo_point* out);
+void geo_vec_scale(const geo_point* v, double s, geo_point* out);
+void geo_point_mid(const geo_point* a, const geo_point* b, geo_point* out);
+void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_point* out);
+double geo_vec_dot(const geo_point* a, const geo_point* b);
+// Positive when b turns counter-clockwise from a.
+double geo_vec_cross(const geo_point* a, const geo_point* b);
+double geo_vec_length(const geo_point* v);
+double geo_point_dist(const geo_point* a, const geo_point* b);
+double geo_point_dist2(const geo_point* a, const geo_point* b);
+// Both coordinate differences within the point tolerance.
+bool geo_point_equal(const geo_point* a, const geo_point* b);
+bool geo_point_is_finite(const geo_point* p);
+
+// Unit vector; false (out unchanged) when the L1 length is within the numeric tolerance.
+bool geo_vec_normalize(const geo_point* v, geo_point* out);
+// v over its L1 length; false (out unchanged) when that is within the point tolerance.
+bool geo_vec_normalize_l1(const geo_point* v, geo_point* out);
+// Parallel or antiparallel within the numeric tolerance; a null vector is parallel to all.
+bool geo_vec_parallel(const geo_point* a, const geo_point* b);
+double geo_vec_angle(const geo_point* v);
+void geo_vec_rotate_cs(const geo_point* v, double c, double s, geo_point* out);
+void geo_vec_rotate(const geo_point* v, double angle, geo_point* out);
+void geo_point_rotate_about_cs(const geo_point* p, const geo_point* centre, double c, double s, geo_point* out);
+void geo_point_rotate_about(const geo_point* p, const geo_point* centre, double angle, geo_point* out);
+// Parameter of the orthogonal projection of p onto the line a-b (not clamped); a != b.
+double geo_point_project_segment(const geo_point* a, const geo_point* b, const geo_point* p, geo_point* foot);
+// t as above and s, the offset of p in segment lengths, positive on the left of a to b.
+void geo_point_segment_coords(const geo_point* a, const geo_point* b, const geo_point* p, double* t, double* s);
+// +1 when p lies right of the line through a with direction v, -1 left, 0 on it.
+int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v);
+
+void geo_bbox_from_point(geo_bbox* box, const geo_point* p);
+void geo_bbox_add_point(geo_bbox* box, const geo_point* p);
+void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other);
+void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst);
+void geo_bbox_union(const geo_bbox* a, const geo_bbox* b, geo_bbox* out);
+void geo_bbox_inflate(geo_bbox* box, double d);
+void geo_bbox_from_center(geo_bbox* box, const geo_point* centre, double w, double h);
+void geo_bbox_center(const geo_bbox* box, geo_point* out);
+void geo_bbox_of_points(const geo_point* points, int n, geo_bbox* box);
+// Box of n homogeneous points (x w, y w, w); null when any weight is within the numeric
+// tolerance (the box may then be partly written).
+geo_bbox* geo_bbox_of_weighted_points(const double* points, int n, geo_bbox* box);
+bool geo_bbox_overlap_with(const geo_bbox* a, const geo_bbox* b, double m);
+bool geo_bbox_overlap(const geo_bbox* a, const geo_bbox* b);
+bool geo_bbox_overlap_margin(const geo_bbox* a, const geo_bbox* b, double d);

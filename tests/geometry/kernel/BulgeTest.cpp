@@ -1,0 +1,404 @@
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polynomial.h"
+#include "geometry/kernel/Tolerance.h"
+#include "tests/geometry/kernel/GeometryExpect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+const double quarter = std::tan(GEO_PI / 8);
+const double r2 = std::sqrt(0.5);
+
+geo_arc arc(double x0, double y0, double bulge, double x1, double y1) { return {x0, y0, bulge, x1, y1, 0}; }
+geo_arc quarterArc() { return arc(1, 0, quarter, 0, 1); }
+geo_arc halfCircle() { return arc(1, 0, 1, -1, 0); }
+
+geo_point at(const geo_arc& a, double t)
+{
+    geo_point p;
+    geo_bulge_point_deriv(&a, t, &p, nullptr);
+    return p;
+}
+
+TEST(BulgeArc, QuarterArcEvaluatesOnItsCircleWithANonUniformParameter)
+{
+    const geo_arc a = quarterArc();
+    EXPECT_POINT_NEAR(at(a, 0.5), (geo_point{r2, r2}), 1e-15);
+    const geo_point p = at(a, 0.25);
+    EXPECT_NEAR(std::atan2(p.y, p.x) * 180 / GEO_PI, 21.598, 1e-3);
+    geo_point c;
+    geo_bulge_center(&a, &c);
+    EXPECT_POINT_NEAR(c, (geo_point{0, 0}), 1e-15);
+    EXPECT_NEAR(geo_bulge_radius(&a), 1.0, 1e-15);
+    EXPECT_NEAR(geo_bulge_length(&a), GEO_HALF_PI, 1e-15);
+    EXPECT_NEAR(geo_bulge_curvature(&a), 1.0, 1e-15);
+}
+
+TEST(BulgeArc, HalfCircleHasItsCentreRadiusAndLength)
+{
+    const geo_arc a = halfCircle();
+    geo_point c;
+    geo_bulge_center(&a, &c);
+    EXPECT_POINT_NEAR(c, (geo_point{0, 0}), 1e-15);
+    EXPECT_DOUBLE_EQ(geo_bulge_radius(&a), 1.0);
+    EXPECT_DOUBLE_EQ(geo_bulge_length(&a), GEO_PI);
+}
+
+TEST(BulgeArc, StraightRecordHasNoCentreAndNoComplement)
+{
+    const geo_arc a = arc(0, 0, 1e-13, 2, 0);
+    EXPECT_TRUE(geo_bulge_is_straight(&a));
+    EXPECT_EQ(geo_bulge_radius(&a), -1.0);
+    geo_point c;
+    geo_bulge_center(&a, &c);
+    EXPECT_POINT_NEAR(c, (geo_point{2, 0}), 0);
+    geo_arc out = {};
+    EXPECT_EQ(geo_bulge_complement(&a, &out), nullptr);
+    EXPECT_DOUBLE_EQ(geo_bulge_length(&a), 2.0);
+}
+
+TEST(BulgeArc, ComplementIsTheRestOfTheCircle)
+{
+    const geo_arc a = quarterArc();
+    geo_arc c;
+    ASSERT_NE(geo_bulge_complement(&a, &c), nullptr);
+    EXPECT_NEAR(c.bulge, 2.414213562373095, 1e-14);
+    EXPECT_POINT_NEAR(at(c, 0), (geo_point{0, 1}), 0);
+    EXPECT_POINT_NEAR(at(c, 0.5), (geo_point{-r2, -r2}), 1e-15);
+    EXPECT_NEAR(geo_bulge_length(&c), 3 * GEO_HALF_PI, 1e-14);
+}
+
+TEST(BulgeArc, EvaluationOverTheEdgeRangeClampsAndUsesTheComplement)
+{
+    const geo_arc a = quarterArc();
+    geo_point out[3];
+    ASSERT_TRUE(geo_arc_eval(&a, 1.5, 0, out));
+    EXPECT_POINT_NEAR(out[0], (geo_point{-r2, -r2}), 1e-15);
+    ASSERT_TRUE(geo_arc_eval(&a, 2.5, 0, out));
+    EXPECT_POINT_NEAR(out[0], (geo_point{1, 0}), 1e-15);
+    ASSERT_TRUE(geo_arc_eval(&a, -1, 1, out));
+    EXPECT_POINT_NEAR(out[0], (geo_point{1, 0}), 1e-15);
+    EXPECT_FALSE(geo_arc_eval(&a, std::numeric_limits<double>::quiet_NaN(), 0, out));
+    EXPECT_FALSE(geo_arc_point_tangent(&a, std::numeric_limits<double>::quiet_NaN(), out, nullptr));
+}
+
+TEST(BulgeArc, SweepAndLengthCoverTheComplement)
+{
+    const geo_arc a = quarterArc();
+    EXPECT_NEAR(geo_bulge_sweep(&a, 0, 2), GEO_TWO_PI, 1e-15);
+    EXPECT_NEAR(geo_bulge_sweep(&a, 0, 1), GEO_HALF_PI, 1e-15);
+    EXPECT_NEAR(geo_bulge_sweep(&a, 0.5, 1.5), GEO_PI, 1e-14);
+    // Within the complement: the counter-clockwise angle between the two points.
+    geo_point p[2];
+    geo_arc_point_tangent(&a, 1.25, &p[0], nullptr);
+    geo_arc_point_tangent(&a, 1.75, &p[1], nullptr);
+    const double turn = std::fmod(std::atan2(p[1].y, p[1].x) - std::atan2(p[0].y, p[0].x) + 2 * GEO_TWO_PI, GEO_TWO_PI);
+    EXPECT_NEAR(geo_bulge_sweep(&a, 1.25, 1.75), turn, 1e-14);
+    const geo_arc h = halfCircle();
+    EXPECT_NEAR(geo_arc_length(&h, 0.5, 1.5), GEO_PI, 1e-14);
+    EXPECT_NEAR(geo_arc_length(&h, 0, 2), GEO_TWO_PI, 1e-14);
+    EXPECT_NEAR(geo_arc_length(&h, 1.2, 1.7), geo_bulge_sweep(&h, 1.2, 1.7), 1e-14) << "radius 1";
+    EXPECT_NEAR(geo_arc_length(&h, 0.7, 1.2), geo_bulge_sweep(&h, 0.7, 1.2), 1e-14);
+    const geo_arc straight = arc(0, 0, 0, 1, 0);
+    EXPECT_EQ(geo_bulge_sweep(&straight, 0.2, 1.5), 0.0);
+}
+
+TEST(BulgeArc, DerivativesOfEveryOrderMatchDifferences)
+{
+    const geo_arc a = arc(0.3, -1, -0.7, 2, 1.5);
+    geo_point d[5];
+    ASSERT_TRUE(geo_bulge_eval(&a, 0.4, 4, d));
+    const double h = 1e-5;
+    geo_point lo[4], hi[4];
+    geo_bulge_eval(&a, 0.4 - h, 3, lo);
+    geo_bulge_eval(&a, 0.4 + h, 3, hi);
+    for (int order = 1; order <= 4; ++order) {
+        const geo_point numeric = {(hi[order - 1].x - lo[order - 1].x) / (2 * h), (hi[order - 1].y - lo[order - 1].y) / (2 * h)};
+        EXPECT_POINT_NEAR(d[order], numeric, 1e-4 * (1 + std::fabs(numeric.x) + std::fabs(numeric.y))) << order;
+    }
+    geo_point pd[2];
+    geo_bulge_point_deriv(&a, 0.4, &pd[0], &pd[1]);
+    EXPECT_POINT_NEAR(pd[1], d[1], 1e-12);
+    geo_point many[GEO_MAX_DERIVATIVES + 2];
+    EXPECT_FALSE(geo_bulge_eval(&a, 0.4, GEO_MAX_DERIVATIVES + 1, many)) << "the derivative count is bounded";
+}
+
+TEST(BulgeArc, SubArcMatchesTheArcBetweenItsParameters)
+{
+    const geo_arc a = arc(1, 2, 0.8, -3, 0);
+    geo_arc sub;
+    geo_bulge_sub_arc(&a, 0.2, 0.7, &sub);
+    EXPECT_POINT_NEAR(at(sub, 0), at(a, 0.2), 1e-14);
+    EXPECT_POINT_NEAR(at(sub, 1), at(a, 0.7), 1e-14);
+    geo_point c1, c2;
+    geo_bulge_center(&a, &c1);
+    geo_bulge_center(&sub, &c2);
+    EXPECT_POINT_NEAR(c1, c2, 1e-13);
+    EXPECT_NEAR(geo_bulge_sub_bulge(0.8, 0, 1), 0.8, 1e-16);
+    geo_arc self = a;
+    geo_bulge_sub_arc(&self, 0.2, 0.7, &self);
+    EXPECT_NEAR(self.bulge, sub.bulge, 0);
+}
+
+TEST(BulgeArc, ThreePointsGiveTheBulgeOfTheArcThroughThem)
+{
+    const geo_point s = {1, 0}, e = {-1, 0}, top = {0, 1}, bottom = {0, -1}, on = {0.3, 0}, same = {1, 0};
+    geo_arc out;
+    geo_bulge_from_3pt(&s, &top, &e, &out);
+    EXPECT_DOUBLE_EQ(out.bulge, 1);
+    geo_bulge_from_3pt(&s, &bottom, &e, &out);
+    EXPECT_DOUBLE_EQ(out.bulge, -1);
+    geo_bulge_from_3pt(&s, &on, &e, &out);
+    EXPECT_EQ(out.bulge, 0);
+    // Start and end together give no arc of one bulge: the record stays straight and finite.
+    geo_bulge_from_3pt(&s, &top, &same, &out);
+    EXPECT_EQ(out.bulge, 0);
+}
+
+TEST(BulgeArc, FromCentreChoosesTheSideByDirectionAndKeepsTheStartTangentForUnequalRadii)
+{
+    const geo_point s = {1, 0}, e = {-1, 0}, c = {0, 0};
+    geo_arc out;
+    ASSERT_NE(geo_bulge_from_center(&s, &e, &c, 1, &out), nullptr);
+    EXPECT_POINT_NEAR(at(out, 0.5), (geo_point{0, 1}), 1e-15);
+    ASSERT_NE(geo_bulge_from_center(&s, &e, &c, -1, &out), nullptr);
+    EXPECT_POINT_NEAR(at(out, 0.5), (geo_point{0, -1}), 1e-15);
+    const geo_point quarterEnd = {0, 1};
+    ASSERT_NE(geo_bulge_from_center(&s, &quarterEnd, &c, 1, &out), nullptr);
+    EXPECT_NEAR(out.bulge, quarter, 1e-15);
+    ASSERT_NE(geo_bulge_from_center(&s, &quarterEnd, &c, -1, &out), nullptr);
+    EXPECT_NEAR(out.bulge, -1 / quarter, 1e-13) << "the long way round clockwise";
+    const geo_point far = {0, 1.001};
+    ASSERT_NE(geo_bulge_from_center(&s, &far, &c, 1, &out), nullptr);
+    geo_point start, tangent;
+    geo_bulge_start_dir(&out, &tangent);
+    geo_bulge_get(&out, &start, nullptr, nullptr);
+    EXPECT_POINT_NEAR(start, s, 0);
+    EXPECT_NEAR(tangent.x / std::hypot(tangent.x, tangent.y), 0, 1e-12) << "leaves upwards";
+    EXPECT_POINT_NEAR(at(out, 1), far, 1e-15);
+    // The centre as start has no tangent.
+    EXPECT_EQ(geo_bulge_from_center(&c, &far, &c, 1, &out), nullptr);
+}
+
+TEST(BulgeArc, StartTangentConstructionFailsWithoutAChordOrTangentOrForAFullTurn)
+{
+    const geo_point p0 = {0, 0}, p1 = {2, 0}, up = {0, 1}, none = {0, 0}, back = {-1, 0};
+    geo_arc out;
+    ASSERT_NE(geo_bulge_from_start_tangent(&p0, &up, &p1, &out), nullptr);
+    EXPECT_NEAR(out.bulge, -1, 1e-15) << "leaving upwards to the right is a clockwise half circle";
+    EXPECT_EQ(geo_bulge_from_start_tangent(&p0, &up, &p0, &out), nullptr);
+    EXPECT_EQ(geo_bulge_from_start_tangent(&p0, &none, &p1, &out), nullptr);
+    EXPECT_EQ(geo_bulge_from_start_tangent(&p0, &back, &p1, &out), nullptr);
+}
+
+TEST(BulgeArc, CornerArcOfAUTurnIsTheCounterClockwiseHalfCircle)
+{
+    const geo_point v = {0, 0}, in = {1, 0}, out = {-1, 0}, left = {0, 1}, right = {0, -1};
+    geo_arc a;
+    geo_bulge_corner_arc(&v, 1, &in, &out, &a);
+    EXPECT_DOUBLE_EQ(a.bulge, 1);
+    EXPECT_POINT_NEAR(at(a, 0), (geo_point{0, -1}), 1e-15);
+    EXPECT_POINT_NEAR(at(a, 1), (geo_point{0, 1}), 1e-15);
+    geo_bulge_corner_arc(&v, 1, &in, &left, &a);
+    EXPECT_NEAR(a.bulge, quarter, 1e-15);
+    geo_bulge_corner_arc(&v, 1, &in, &right, &a);
+    EXPECT_NEAR(a.bulge, -quarter, 1e-15);
+}
+
+TEST(BulgeArc, OffsetKeepsTheCentreAndChangesTheRadiusByTheDistance)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-50, 50), bulge(-3, 3), distance(-2, 2);
+    for (int i = 0; i < 200; ++i) {
+        const geo_arc a = arc(coordinate(random), coordinate(random), bulge(random), coordinate(random), coordinate(random));
+        if (geo_bulge_is_straight(&a))
+            continue;
+        const double d = distance(random);
+        geo_arc o;
+        const bool ok = geo_bulge_offset(&a, d, &o);
+        const double expected = geo_bulge_radius(&a) + (a.bulge > 0 ? d : -d);
+        ASSERT_EQ(ok, expected > 2e-12 * geo_bulge_radius(&a)) << i;
+        if (!ok)
+            continue;
+        geo_point c1, c2;
+        geo_bulge_center(&a, &c1);
+        geo_bulge_center(&o, &c2);
+        EXPECT_POINT_NEAR(c2, c1, 1e-9);
+        EXPECT_NEAR(geo_bulge_radius(&o), expected, 1e-9);
+        EXPECT_EQ(o.bulge, a.bulge);
+    }
+}
+
+TEST(ArcRecord, OffsetCollapsingOntoTheCentreBecomesAPoint)
+{
+    const geo_arc a = quarterArc();
+    geo_arc o;
+    ASSERT_TRUE(geo_arc_offset(&a, 0.5, &o));
+    EXPECT_NEAR(geo_arc_radius(&o), 1.5, 1e-15);
+    EXPECT_FALSE(geo_bulge_offset(&a, -1, &o));
+    ASSERT_TRUE(geo_arc_offset(&a, -1, &o));
+    EXPECT_TRUE(geo_arc_is_degenerate(&o));
+    EXPECT_EQ(geo_arc_radius(&o), 0.0);
+    EXPECT_EQ(geo_arc_direction(&o), 0);
+    double k;
+    EXPECT_FALSE(geo_arc_curvature(&o, &k));
+}
+
+TEST(ArcRecord, APointGrowsIntoACircleOnlyOutward)
+{
+    geo_arc point = halfCircle();
+    point.degenerate = 1;
+    geo_arc o;
+    ASSERT_TRUE(geo_arc_offset(&point, 2, &o));
+    EXPECT_FALSE(geo_arc_is_degenerate(&o));
+    EXPECT_NEAR(geo_arc_radius(&o), 2, 1e-15);
+    geo_point c;
+    geo_arc_center(&o, &c);
+    EXPECT_POINT_NEAR(c, (geo_point{0, 0}), 1e-15);
+    EXPECT_FALSE(geo_arc_offset(&point, -2, &o));
+    EXPECT_FALSE(geo_arc_offset(&point, std::numeric_limits<double>::infinity(), &o));
+    geo_point out[3];
+    ASSERT_TRUE(geo_arc_eval(&point, 0.3, 2, out));
+    EXPECT_POINT_NEAR(out[0], (geo_point{0, 0}), 1e-15);
+    EXPECT_POINT_NEAR(out[1], (geo_point{0, 0}), 0);
+}
+
+TEST(ArcRecord, StraightRecordOffsetsLikeItsSegment)
+{
+    const geo_arc straight = arc(0, 0, 0, 4, 0);
+    geo_arc o;
+    ASSERT_TRUE(geo_arc_offset(&straight, 1, &o));
+    EXPECT_FALSE(geo_arc_is_degenerate(&o));
+    EXPECT_POINT_NEAR(at(o, 0), (geo_point{0, -1}), 1e-15);
+    EXPECT_POINT_NEAR(at(o, 1), (geo_point{4, -1}), 1e-15);
+}
+
+TEST(BulgeProjection, ClosestFindsTheRadialFootOrFails)
+{
+    const geo_arc h = halfCircle();
+    double t;
+    geo_point foot;
+    const geo_point above = {0, 2}, right = {2, 0}, centre = {0, 0}, below = {0, -2};
+    ASSERT_TRUE(geo_bulge_closest(&h, &above, &t, &foot));
+    EXPECT_NEAR(t, 0.5, 1e-15);
+    EXPECT_POINT_NEAR(foot, (geo_point{0, 1}), 1e-15);
+    ASSERT_TRUE(geo_bulge_closest(&h, &right, &t, &foot));
+    EXPECT_NEAR(t, 0, 1e-15);
+    EXPECT_FALSE(geo_bulge_closest(&h, &centre, &t, &foot));
+    EXPECT_EQ(t, 0.5);
+    EXPECT_FALSE(geo_bulge_closest(&h, &below, &t, &foot));
+    EXPECT_EQ(t, 0.5);
+    ASSERT_TRUE(geo_arc_param_of_point(&h, 0, 2, &below, &t, &foot));
+    EXPECT_NEAR(t, 1.5, 1e-15);
+    EXPECT_POINT_NEAR(foot, (geo_point{0, -1}), 1e-15);
+    const geo_point nan = {std::numeric_limits<double>::quiet_NaN(), 0};
+    EXPECT_FALSE(geo_bulge_closest(&h, &nan, &t, &foot));
+}
+
+TEST(BulgeProjection, ClosestStaysExactForPointsNearTheFarEndOfTheChord)
+{
+    const geo_arc h = arc(3, 0, 1, 1, 0); // the upper half of the circle of radius 1 about (2, 0)
+    const geo_point p = {1, 1e-6};
+    double t;
+    geo_point foot;
+    ASSERT_TRUE(geo_bulge_closest(&h, &p, &t, &foot));
+    const double scale = 1 / std::hypot(1.0, 1e-6); // the radial foot on the circle
+    EXPECT_NEAR(foot.y, 1e-6 * scale, 1e-15);
+    EXPECT_NEAR(foot.x, 2 - scale, 1e-15);
+}
+
+TEST(BulgeProjection, NearPointIsAnL1Test)
+{
+    const geo_arc h = halfCircle();
+    const double d = 0.9 * r2; // the foot lies 0.9 away along a diagonal
+    const geo_point p = {r2 + d, r2 + d};
+    double t, dist;
+    EXPECT_FALSE(geo_bulge_near_point(&h, &p, 1, &t, &dist));
+    ASSERT_TRUE(geo_bulge_near_point(&h, &p, 1.3, &t, &dist));
+    EXPECT_NEAR(dist, 0.9, 1e-12);
+}
+
+TEST(BulgeProjection, BoxesOfSpansAndOfTheWholeCircle)
+{
+    const geo_arc a = quarterArc();
+    geo_bbox box;
+    geo_arc_bbox(&a, 0, 1, &box);
+    EXPECT_NEAR(box.xmin, 0, 1e-15);
+    EXPECT_NEAR(box.xmax, 1, 1e-15);
+    EXPECT_NEAR(box.ymax, 1, 1e-15);
+    geo_arc_bbox(&a, 0, 0.5, &box);
+    EXPECT_NEAR(box.xmin, r2, 1e-15);
+    EXPECT_NEAR(box.ymax, r2, 1e-15);
+    geo_arc_bbox(&a, 0, 1.5, &box);
+    EXPECT_NEAR(box.xmin, -1, 1e-15);
+    EXPECT_NEAR(box.ymin, -1, 1e-15);
+    const geo_arc h = halfCircle();
+    geo_arc_bbox(&h, 0, 1, &box);
+    EXPECT_NEAR(box.ymax, 1, 1e-15) << "the top of the half circle";
+    EXPECT_NEAR(box.ymin, 0, 1e-15);
+}
+
+TEST(BulgeProjection, BoxContainsSampledPointsOfRandomArcs)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> coordinate(-10, 10), bulge(-4, 4), param(0, 1);
+    for (int i = 0; i < 200; ++i) {
+        const geo_arc a = arc(coordinate(random), coordinate(random), bulge(random), coordinate(random), coordinate(random));
+        double from = param(random), to = param(random);
+        if (from > to)
+            std::swap(from, to);
+        geo_bbox box;
+        geo_bulge_bbox(&a, from, to, &box);
+        for (int k = 0; k <= 20; ++k) {
+            const geo_point p = at(a, from + (to - from) * k / 20);
+            EXPECT_TRUE(p.x >= box.xmin - 1e-9 && p.x <= box.xmax + 1e-9 && p.y >= box.ymin - 1e-9 && p.y <= box.ymax + 1e-9)
+                << i << " at " << k;
+        }
+    }
+}
+
+TEST(BulgeProjection, AxisExtremaOfAHalfCircle)
+{
+    const geo_arc h = halfCircle();
+    geo_list* list = geo_list_new();
+    ASSERT_EQ(geo_arc_axis_extrema(&h, 0, 1, 1, list), 1);
+    const auto* e = static_cast<geo_extremum*>(geo_list_first_data(list));
+    EXPECT_NEAR(e->t, 0.5, 1e-15);
+    EXPECT_NEAR(e->value, 1, 1e-15);
+    EXPECT_EQ(e->kind, 1);
+    geo_list_delete_with(list, geo_free_data);
+    list = geo_list_new();
+    ASSERT_EQ(geo_arc_axis_extrema(&h, 0, 1, 0, list), 2);
+    e = static_cast<geo_extremum*>(geo_list_first_data(list));
+    EXPECT_NEAR(e->t, 0, 1e-15);
+    EXPECT_EQ(e->kind, 1);
+    e = static_cast<geo_extremum*>(geo_list_last_data(list));
+    EXPECT_NEAR(e->t, 1, 1e-15);
+    EXPECT_NEAR(e->value, -1, 1e-15);
+    EXPECT_EQ(e->kind, -1);
+    geo_list_delete_with(list, geo_free_data);
+}
+
+TEST(BulgeProjection, BezierPiecesCountAndLieOnTheCircle)
+{
+    double out[27];
+    const geo_arc q = quarterArc(), h = halfCircle();
+    EXPECT_EQ(geo_arc_bezier_points(&q, false, out), 3);
+    EXPECT_EQ(geo_arc_bezier_points(&h, false, out), 5);
+    ASSERT_EQ(geo_arc_bezier_points(&q, true, out), 9);
+    // The two pieces of the complement share the arc's end and return to its start.
+    EXPECT_NEAR(out[12] / out[14], 0, 1e-15);
+    EXPECT_NEAR(out[13] / out[14], 1, 1e-15);
+    EXPECT_NEAR(out[24] / out[26], 1, 1e-15);
+    EXPECT_NEAR(out[25] / out[26], 0, 1e-15);
+    const double a[3] = {2, 4, 2}, b[3] = {1, 2, 1};
+    EXPECT_TRUE(geo_hpoint_equal(a, b));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(Vector, NormaliseGivesAUnitVectorOrLeavesTheOutputAlone)
+{
+    geo_point v = {3, 4}, out = {9, 9};
+    ASSERT_TRUE(geo_vec_normalize(&v, &out));
+    EXPECT_DOUBLE_EQ(out.x, 0.6);
+    EXPECT_DOUBLE_EQ(out.y, 0.8);
+    // Huge components stay in range because the L1 division comes first.
+    v = {1e300, 1e300};
+    ASSERT_TRUE(geo_vec_normalize(&v, &out));
+    EXPECT_NEAR(out.x, std::sqrt(0.5), 1e-15);
+    for (const geo_point bad : {geo_point{1e-13, 0}, geo_point{nan, 1}, geo_point{inf, 0}}) {
+        out = {9, 9};
+        EXPECT_FALSE(geo_vec_normalize(&bad, &out));
+        EXPECT_EQ(out.x, 9);
+        EXPECT_FALSE(geo_vec_normalize_l1(&bad, &out));
+        EXPECT_EQ(out.x, 9);
+    }
+    v = {3, -1};
+    ASSERT_TRUE(geo_vec_normalize_l1(&v, &out));
+    EXPECT_DOUBLE_EQ(out.x, 0.75);
+    EXPECT_DOUBLE_EQ(out.y, -0.25);
+}
+
+TEST(Vector, ParallelAcceptsAntiparallelAndNullVectorsOnly)
+{
+    const geo_point x = {1, 0}, minus2x = {-2, 0}, tilted = {1, 1e-6}, null = {0, 0};
+    EXPECT_TRUE(geo_vec_parallel(&x, &minus2x));
+    EXPECT_FALSE(geo_vec_parallel(&x, &tilted));
+    EXPECT_TRUE(geo_vec_parallel(&x, &null));
+}
+
+TEST(Vector, AngleOfTheNullVectorIsZero)
+{
+    const geo_point null = {0, 0}, down = {0, -2};
+    EXPECT_EQ(geo_vec_angle(&null), 0.0);
+    EXPECT_NEAR(geo_vec_angle(&down), GEO_THREE_HALF_PI, 1e-15);
+}
+
+TEST(Point, SideIsPositiveOnTheRightOfTheDirection)
+{
+    const geo_point a = {0, 0}, v = {1, 0}, below = {0, -1}, above = {0, 1}, on = {5, 1e-12};
+    EXPECT_EQ(geo_point_side(&below, &a, &v), 1);
+    EXPECT_EQ(geo_point_side(&above, &a, &v), -1);
+    EXPECT_EQ(geo_point_side(&on, &a, &v), 0);
+}
+
+TEST(Point, SegmentCoordinatesMeasureAlongAndAcrossInSegmentLengths)
+{
+    const geo_point a = {0, 0}, b = {2, 0}, p = {1, 1};
+    double t, s;
+    geo_point_segment_coords(&a, &b, &p, &t, &s);
+    EXPECT_DOUBLE_EQ(t, 0.5);
+    EXPECT_DOUBLE_EQ(s, 0.5);
+    geo_point foot;
+    EXPECT_DOUBLE_EQ(geo_point_project_segment(&a, &b, &p, &foot), 0.5);
+    EXPECT_DOUBLE_EQ(foot.x, 1);
+    EXPECT_DOUBLE_EQ(foot.y, 0);
+}
+
+TEST(Point, RotationAboutACentreMayWriteIntoThePoint)
+{
+    geo_point p = {2, 1};
+    const geo_point c = {1, 1};
+    geo_point_rotate_about_cs(&p, &c, 0, 1, &p);
+    EXPECT_DOUBLE_EQ(p.x, 1);
+    EXPECT_DOUBLE_EQ(p.y, 2);
+}
+
+TEST(Box, TouchingBoxesOverlapAndBoxesApartByMoreThanTheToleranceDoNot)
+{
+    const geo_bbox unit = {0, 0, 1, 1}, touching = {1, 0, 2, 1}, apart = {1 + 2e-11, 0, 2, 1};
+    EXPECT_TRUE(geo_bbox_overlap(&unit, &touching));
+    EXPECT_FALSE(geo_bbox_overlap(&unit, &apart));
+    EXPECT_TRUE(geo_bbox_overlap_margin(&unit, &apart, 1e-10));
+    const geo_bbox above = {0, 1.5, 1, 2};
+    EXPECT_FALSE(geo_bbox_overlap(&unit, &above));
+    EXPECT_FALSE(geo_bbox_overlap(&above, &unit));
+}
+
+TEST(Box, GrowsByPointsAndBoxesAndIsBuiltAboutACentre)
+{
+    geo_bbox box;
+    const geo_point points[] = {{1, 1}, {-1, 3}, {2, -2}};
+    geo_bbox_of_points(points, 3, &box);
+    EXPECT_EQ(box.xmin, -1);
+    EXPECT_EQ(box.ymin, -2);
+    EXPECT_EQ(box.xmax, 2);
+    EXPECT_EQ(box.ymax, 3);
+    geo_bbox_from_center(&box, nullptr, -4, 2);
+    EXPECT_EQ(box.xmin, -2);
+    EXPECT_EQ(box.xmax, 2);
+    EXPECT_EQ(box.ymin, -1);
+    EXPECT_EQ(box.ymax, 1);
+    const geo_bbox other = {5, -7, 6, 0};
+    geo_bbox_union(&box, &other, &box);
+    EXPECT_EQ(box.xmax, 6);
+    EXPECT_EQ(box.ymin, -7);
+    geo_point c;
+    geo_bbox_center(&box, &c);
+    EXPECT_EQ(c.x, 2);
+}
+
+TEST(Box, WeightedPointsFailOnAnyWeightOfZero)
+{
+    const double good[] = {2, 2, 2, 0, 3, 1, 4, 0, 2};
+    geo_bbox box;
+    ASSERT_NE(geo_bbox_of_weighted_points(good, 3, &box), nullptr);
+    EXPECT_EQ(box.xmin, 0);
+    EXPECT_EQ(box.xmax, 2);
+    EXPECT_EQ(box.ymax, 3);
+    for (int zeroed = 0; zeroed < 3; ++zeroed) {
+        double bad[9];
+        std::copy(good, good + 9, bad);
+        bad[3 * zeroed + 2] = 0;
+        EXPECT_EQ(geo_bbox_of_weighted_points(bad, 3, &box), nullptr) << zeroed;
+    }
+}
+
+} // namespace
