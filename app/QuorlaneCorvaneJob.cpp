@@ -53,6 +53,12 @@ const EditDialogRow kEditDialogs[] = {
      }},
     {opSurface::kType,
      [](QuorlaneCorvane& frame, void* record) { return frame.RunSurfaceDDialog(static_cast<SurfaceParams*>(record)); }},
+    {opTool::kType,
+     [](QuorlaneCorvane& frame, void* record) { return frame.RunToolSelectDialog(static_cast<ToolRecord*>(record)); }},
+    {opToolStrategy::kType,
+     [](QuorlaneCorvane& frame, void* record) {
+         return frame.RunToolStrategyDialog(static_cast<ToolStrategyRecord*>(record));
+     }},
 };
 
 EditDialog FindEditDialog(int type)

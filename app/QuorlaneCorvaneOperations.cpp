@@ -6,7 +6,9 @@
 #include "app/RememberedValues.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "dialogs/shapes/CutRectangle.h"
+#include "dialogs/holes_tools/ToolStrategy.h"
 #include "dialogs/shapes/SurfaceD.h"
+#include "operations/opToolStrategy.h"
 
 #include <wx/fileconf.h>
 
@@ -26,6 +28,7 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuSurface, FrameId::SurfaceButton, &QuorlaneCorvane::AddSurface},
     {FrameId::MenuRectangle, FrameId::RectangleButton, &QuorlaneCorvane::AddRectangle},
     {FrameId::MenuCircle, FrameId::CircleButton, &QuorlaneCorvane::AddCutCircle},
+    {FrameId::MenuToolStrategy, FrameId::ToolStrategyButton, &QuorlaneCorvane::AddToolStrategy},
 };
 
 }  // namespace
@@ -38,11 +41,12 @@ void QuorlaneCorvane::OnAddOperation(wxCommandEvent& event)
     if (command != std::end(kAddCommands)) (this->*command->add)();
 }
 
-// A job read from a file, or a new one whose first tool comes from a later tool change, may
-// have no tool row: its operations are written with the current tool as it stands.
+// A new job asks for its first tool; a job of two rows or more passes as it stands (one read
+// from a file may have no tool row, and its operations are then refused for want of a tool).
 bool QuorlaneCorvane::EnsureJobStarted()
 {
-    return jobs.Count() > 0 || AddNewJob() == wxID_OK;
+    if (jobs.Count() == 0 && AddNewJob() != wxID_OK) return false;
+    return jobs.Count() != 1 || AddTool(true) == wxID_OK;
 }
 
 template <class Dialog, class Record>
@@ -69,6 +73,11 @@ int QuorlaneCorvane::RunCutRectangleDialog(RectangleParams* record)
 int QuorlaneCorvane::RunSurfaceDDialog(SurfaceParams* record)
 {
     return RunOperationDialog<SurfaceD>(record);
+}
+
+int QuorlaneCorvane::RunToolStrategyDialog(ToolStrategyRecord* record)
+{
+    return RunOperationDialog<ToolStrategy>(record);
 }
 
 // Nothing changes unless the dialog is accepted: then the values are remembered for the next
@@ -102,4 +111,9 @@ void QuorlaneCorvane::AddRectangle()
 void QuorlaneCorvane::AddSurface()
 {
     AddOperation<opSurface>(&QuorlaneCorvane::RunSurfaceDDialog);
+}
+
+void QuorlaneCorvane::AddToolStrategy()
+{
+    AddOperation<opToolStrategy>(&QuorlaneCorvane::RunToolStrategyDialog);
 }

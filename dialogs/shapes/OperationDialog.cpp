@@ -22,7 +22,6 @@
 
 namespace {
 constexpr int kBorder = 5;
-constexpr int kFieldWidth = 70;
 }  // namespace
 
 bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -81,12 +80,15 @@ wxFlexGridSizer* OperationDialog::CreateFieldGrid()
     return new wxFlexGridSizer(4, 0, 0);
 }
 
-wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label)
+wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent,
+                                            int width)
 {
-    sizer->Add(CreateText(label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    auto* field = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1));
+    if (!parent) parent = this;
+    auto* text = new wxStaticText(parent, wxID_STATIC, label);
+    sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1));
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    labels.emplace_back(field, label);
+    labels.emplace_back(field, text);
     return field;
 }
 
@@ -147,13 +149,19 @@ void OperationDialog::ShowNumber(wxTextCtrl* field, double value)
 
 bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 {
-    const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
-    const wxString label = named == labels.end() ? wxString("A value") : named->second;
+    const wxStaticText* named = LabelOf(field);
+    const wxString label = named ? named->GetLabel() : wxString("A value");
     std::string message;
     if (FieldText::ReadNumber(field->GetValue().utf8_string(), label.utf8_string(), value, message)) return true;
     ShowInvalid(message);
     field->SetFocus();
     return false;
+}
+
+wxStaticText* OperationDialog::LabelOf(const wxTextCtrl* field) const
+{
+    const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
+    return named == labels.end() ? nullptr : named->second;
 }
 
 double OperationDialog::SketchNumber(const wxTextCtrl* field)

@@ -29,6 +29,8 @@ public:
 
     // The toolkit's default dialog style: caption, system menu and close box.
     static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    // The width of a numeric field, in pixels.
+    static constexpr int kFieldWidth = 70;
 
     // Where the Help button sends the dialog's topic; without one the button does nothing.
     void SetHelpHandler(HelpHandler handler) { help = std::move(handler); }
@@ -62,7 +64,9 @@ protected:
     // The grid of label and field pairs, two pairs to a row.
     wxFlexGridSizer* CreateFieldGrid();
     // A label and its numeric field, added to the sizer; the label names the field in messages.
-    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label);
+    // Both are children of the parent given (a page or a group box), else of the dialog.
+    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent = nullptr,
+                               int width = kFieldWidth);
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
@@ -78,6 +82,8 @@ protected:
     static void ShowNumber(wxTextCtrl* field, double value);
     // The field's number, or (after an "Invalid Entry" box naming it and focusing it) false.
     bool ReadNumber(wxTextCtrl* field, double& value) const;
+    // The label of a field made by AddNumberField, or null; messages name the field by its text.
+    wxStaticText* LabelOf(const wxTextCtrl* field) const;
     // The leading number of a field for the sketch, 0 when it holds none.
     static double SketchNumber(const wxTextCtrl* field);
     // Selects the choice, or the first one for a number the radio box does not offer.
@@ -101,5 +107,5 @@ private:
     HelpHandler help;
     wxSlider* pocketStepOver = nullptr;
     wxRadioBox* pocketCutType = nullptr;
-    std::vector<std::pair<const wxTextCtrl*, wxString>> labels;
+    std::vector<std::pair<const wxTextCtrl*, wxStaticText*>> labels;
 };

@@ -65,9 +65,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         }
     }
     EXPECT_EQ(frame->operationButtons.size(), 18u);
-    for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton})
+    for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton,
+                   FrameId::ToolStrategyButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton, FrameId::PostButton})
+    EXPECT_TRUE(Find<wxButton>(FrameId::ToolChangeButton)->IsEnabled());
+    for (int id : {FrameId::PolygonButton, FrameId::PostButton})
         EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
@@ -95,9 +97,9 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
 
     // The menus hold the commands there are so far; the operation menus come with their dialogs.
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
-    const char* titles[] = {"File", "2D Milling", "Config", "Help"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    const std::vector<std::string> titles = {"File", "2D Milling", "Code Control", "Config", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
     const std::pair<int, const char*> items[] = {
         {FrameId::MenuNewJob, "New Job"},         {FrameId::MenuOpenJob, "Open Job"},
         {FrameId::MenuSaveJob, "Save Job"},       {FrameId::MenuSaveJobAs, "SaveAs"},
@@ -105,6 +107,9 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
         {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
+        {FrameId::MenuToolStrategy, "Tool Strategy"},
+        {FrameId::MenuToolTable, "Tool Table"},
+        {FrameId::MenuToolPathColors, "Tool Path Colors"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };
     for (auto [id, label] : items) {
@@ -112,8 +117,8 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
-                      FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
+    for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuUserGcode,
+                      FrameId::MenuOutputSettings})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 
