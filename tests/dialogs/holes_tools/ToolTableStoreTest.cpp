@@ -1,10 +1,9 @@
 #include "dialogs/holes_tools/ToolTableStore.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,28 +143,6 @@ TEST_F(ToolTableStoreTest, AFileThatCannotBeCreatedOrReadLeavesTheStoreClosed)
     }
     EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
 }
-
-// Holds the size of any file the process writes to a few bytes, as a full disk would.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit tiny = previous;
-        tiny.rlim_cur = 8;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 TEST_F(ToolTableStoreTest, AFailedSaveSaysWhyAndLeavesThePreviousFileAsItWas)
 {
