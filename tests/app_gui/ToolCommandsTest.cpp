@@ -5,7 +5,10 @@
 #include "app/JobFile.h"
 #include "app/NewJob.h"
 #include "dialogs/holes_tools/ToolSelect.h"
+#include "core/tvApi.h"
 #include "dialogs/holes_tools/ToolStrategy.h"
+#include "dialogs/holes_tools/ToolTable.h"
+#include "dialogs/holes_tools/ToolpathColors.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
@@ -14,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/fileconf.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -328,6 +332,85 @@ TEST_F(ToolCommands, TheToolDialogExpandsTheWorkingFolderInTheJobsTableName)
     });
     EXPECT_EQ(frame->AddTool(false), wxID_CANCEL);
     EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, frame->WorkingDir() + "/ToolTable/DefaultINCH.wtl");
+}
+
+TEST_F(ToolCommands, TheToolTableChosenInTheEditorBecomesTheJobsAndIsOffered)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    const fs::path table = fs::path(app->Folders().userData) / "ToolTable" / "Shop.wtl";
+    fileAnswer = table.string();
+    DialogScript script;
+    script.Then<ToolTable>([](ToolTable& d) {
+        EXPECT_EQ(d.GetTitle(), "Edit Tool table");
+        EXPECT_EQ(d.fileText->GetValue(), "");  // the job names no table yet
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.375");
+        d.toolGrid->SetCellValue(2, ToolTable::kDescription, "3/8 end mill");
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::MenuToolTable, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+    EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, table.string());
+    EXPECT_EQ(frame->Settings()->Read("/JobSetup/ToolTableName"), table.string());
+
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        ASSERT_EQ(d.toolChoice->GetCount(), 2u);
+        EXPECT_EQ(d.toolChoice->GetString(1), "Tool#:3 Dia:0.3750 Units:Inch HSS  Dec:3/8 end mill");
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+
+    // Cancel keeps the job's table and writes nothing.
+    script.Then<ToolTable>([](ToolTable& d) {
+        EXPECT_EQ(d.toolGrid->GetCellValue(2, ToolTable::kDescription), "3/8 end mill");
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.5");
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::MenuToolTable, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+}
+
+TEST_F(ToolCommands, PickedToolpathColoursReachThePreviewAndOkSavesThem)
+{
+    unsigned rapid = 0, line = 0, arc = 0, highlight = 0;
+    tvToolPathGetPathColor(0, &rapid, &line, &arc, &highlight);
+    const auto pick = [](ToolpathColors& d, const wxColour& colour) {
+        wxColourPickerCtrl* picker = d.pickers[ToolpathColors::kArc];
+        picker->SetColour(colour);
+        wxColourPickerEvent event(picker, picker->GetId(), colour);
+        picker->GetEventHandler()->ProcessEvent(event);
+    };
+    DialogScript script;
+    script.Then<ToolpathColors>([&](ToolpathColors& d) {
+        EXPECT_EQ(d.GetParent(), frame.get());
+        pick(d, *wxBLUE);
+        unsigned r = 0, l = 0, a = 0, h = 0;
+        tvToolPathGetPathColor(0, &r, &l, &a, &h);
+        EXPECT_EQ(a, 255u * 65536);
+        EXPECT_EQ(r, rapid);
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::MenuToolPathColors, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    unsigned after = 0;
+    tvToolPathGetPathColor(0, &rapid, &line, &after, &highlight);
+    EXPECT_EQ(after, arc);
+    EXPECT_EQ(frame->Settings()->ReadLong("/Colors/TParcColor", -1), static_cast<long>(arc));
+
+    script.Then<ToolpathColors>([&](ToolpathColors& d) {
+        pick(d, *wxRED);
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::MenuToolPathColors, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(frame->Settings()->ReadLong("/Colors/TParcColor", -1), 255);
+    EXPECT_NE(FileBytes(app->Folders().SettingsFile()).find("TParcColor=255"), std::string::npos);
 }
 
 }  // namespace
