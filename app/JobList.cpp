@@ -44,10 +44,15 @@ void JobList::SetCurrentTool(const ToolRecord* t)
 // cutting with a tool that was refused is what validation is there to prevent.
 void JobList::ActivateToolAt(int row)
 {
+    ActivateTool(row, Count());
+}
+
+void JobList::ActivateTool(int row, int strategiesEnd)
+{
     for (int r = std::min(row, Count() - 1); r >= 1; --r) {
         if (ops[r]->Type() != kToolType || !ops[r]->IsEnabled()) continue;
         SetCurrentTool(static_cast<const ToolRecord*>(ops[r]->GetData()));
-        for (int s = r; s < Count(); ++s)
+        for (int s = r; s < strategiesEnd; ++s)
             if (ops[s]->Type() == kToolStrategyType) ops[s]->GenerateGCode(Job(), tool);
         return;
     }
@@ -110,10 +115,12 @@ void JobList::RegenerateAll()
     }
 }
 
+// A strategy writes what it changes of the tool as it stands before it: applied once already,
+// it would find nothing left to change.
 void JobList::GenerateAt(int row)
 {
     if (!FindOp(row)) return;
-    ActivateToolAt(row);
+    ActivateTool(row, ops[row]->Type() == kToolStrategyType ? row : Count());
     std::vector<Refusal> refusals;
     if (PassesValidation(row, refusals)) ops[row]->GenerateGCode(Job(), tool);
     Report(refusals);

@@ -100,6 +100,8 @@ private:
     // Takes an enabled tool as the current tool, and an enabled strategy's cutting data into it.
     void FollowTool(Operation& op);
     void RegenerateIfToolOrStrategy(int typeA, int typeB);
+    // ActivateToolAt, with the strategies of the rows before strategiesEnd only.
+    void ActivateTool(int row, int strategiesEnd);
     // The job that validations and emitters read: the current one, or empty settings.
     const JobSetup& Job() const { return job ? *job : noJob; }
     void FindCurrentJob();

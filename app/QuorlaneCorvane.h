@@ -42,6 +42,7 @@ struct UserGCodeParams;
 struct GearParams;
 struct SplineParams;
 struct ThreadMillParams;
+struct ToolStrategyRecord;
 
 class QuorlaneCorvane : public wxFrame {
 public:
@@ -161,6 +162,15 @@ public:
     void AddGear();
     void AddSpline();
     void AddThreadMill();
+    void AddToolStrategy();
+    int RunToolStrategyDialog(ToolStrategyRecord* record);
+    // Select a New Tool: the values last accepted in it, the dialog, and on OK a tool row at the
+    // end that is the current tool from then on. Without a job (and without force) it refuses
+    // with a message and returns 0; otherwise it returns the dialog's result.
+    int AddTool(bool force);
+    // Runs the tool dialog on the record with the current job, whose tool table name it expands
+    // first; the milling buttons then follow the record's tool type.
+    int RunToolSelectDialog(ToolRecord* record);
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
     std::unique_ptr<wxMenu> CreateListMenu(int row) const;
@@ -225,6 +235,11 @@ private:
     void OnMachineSettings(wxCommandEvent& event);
     void OnHelpContents(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnToolChange(wxCommandEvent& event);
+    void OnToolTable(wxCommandEvent& event);
+    void OnToolPathColors(wxCommandEvent& event);
+    // A tap cuts none of the milling operations: their buttons are enabled only for a mill tool.
+    void EnableMillingButtons(bool mill);
     void OnListSelected(wxListEvent& event);
     void OnListRightClick(wxListEvent& event);
     void OnEditSelected(wxListEvent& event);

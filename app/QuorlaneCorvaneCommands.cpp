@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <iterator>
 
-// The commands of the menus and buttons. The other operation commands, the tool change, the
-// tool table, the toolpath colours, the output settings and the post button join this table
-// with their dialogs; until then their menu items are left out and their buttons disabled.
+// The commands of the menus and buttons. The other operation commands, the output settings
+// and the post button join this table with their dialogs; until then their menu items are left
+// out and their buttons disabled.
 const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuNewJob, &QuorlaneCorvane::OnNewJob},
     {&wxEVT_MENU, FrameId::MenuOpenJob, &QuorlaneCorvane::OnOpenJob},
@@ -27,6 +27,8 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuExit, &QuorlaneCorvane::OnExit},
     {&wxEVT_MENU, FrameId::MenuMaterials, &QuorlaneCorvane::OnMaterials},
     {&wxEVT_MENU, FrameId::MenuMachineSettings, &QuorlaneCorvane::OnMachineSettings},
+    {&wxEVT_MENU, FrameId::MenuToolTable, &QuorlaneCorvane::OnToolTable},
+    {&wxEVT_MENU, FrameId::MenuToolPathColors, &QuorlaneCorvane::OnToolPathColors},
     {&wxEVT_MENU, FrameId::MenuHelpContents, &QuorlaneCorvane::OnHelpContents},
     {&wxEVT_MENU, FrameId::MenuAbout, &QuorlaneCorvane::OnAbout},
     {&wxEVT_MENU, FrameId::MenuSurface, &QuorlaneCorvane::OnAddOperation},
@@ -45,9 +47,11 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuGear, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_MENU, FrameId::MenuSpline, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_MENU, FrameId::MenuUserGcode, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_MENU, FrameId::MenuToolStrategy, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_BUTTON, FrameId::NewJobButton, &QuorlaneCorvane::OnNewJob},
     {&wxEVT_BUTTON, FrameId::LoadJobButton, &QuorlaneCorvane::OnOpenJob},
     {&wxEVT_BUTTON, FrameId::SaveJobButton, &QuorlaneCorvane::OnSaveJob},
+    {&wxEVT_BUTTON, FrameId::ToolChangeButton, &QuorlaneCorvane::OnToolChange},
     {&wxEVT_BUTTON, FrameId::SaveGcodeButton, &QuorlaneCorvane::OnSaveGcode},
     {&wxEVT_BUTTON, FrameId::ShowGcodeButton, &QuorlaneCorvane::OnShowGcode},
     {&wxEVT_BUTTON, FrameId::MoveUpButton, &QuorlaneCorvane::OnMoveUpButton},
@@ -70,6 +74,7 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_BUTTON, FrameId::GearButton, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_BUTTON, FrameId::SplineButton, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_BUTTON, FrameId::UserGcodeButton, &QuorlaneCorvane::OnAddOperation},
+    {&wxEVT_BUTTON, FrameId::ToolStrategyButton, &QuorlaneCorvane::OnAddOperation},
     {&wxEVT_MENU, FrameId::PopupEdit, &QuorlaneCorvane::OnPopupEdit},
     {&wxEVT_MENU, FrameId::PopupDelete, &QuorlaneCorvane::OnPopupDelete},
     {&wxEVT_MENU, FrameId::PopupMoveUp, &QuorlaneCorvane::OnPopupMoveUp},
@@ -110,11 +115,12 @@ void QuorlaneCorvane::OnExit(wxCommandEvent&)
     Close();
 }
 
-// The job stays as it was until New Job Setup is accepted: Cancel throws nothing away.
+// The job stays as it was until New Job Setup is accepted: Cancel throws nothing away. An
+// accepted job goes on to its first tool.
 void QuorlaneCorvane::OnNewJob(wxCommandEvent&)
 {
     OfferToSaveJob();
-    AddNewJob();
+    if (AddNewJob() == wxID_OK) AddTool(true);
 }
 
 void QuorlaneCorvane::OnOpenJob(wxCommandEvent&)

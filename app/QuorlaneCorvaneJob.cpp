@@ -78,6 +78,8 @@ const EditDialogRow kEditDialogs[] = {
     {opHoleList::kType, EditWith<HoleListParams, &QuorlaneCorvane::RunHoleListDialog>},
     {opHoleLine::kType, EditWith<HoleLineParams, &QuorlaneCorvane::RunLineHolesDialog>},
     {opHoleRectangle::kType, EditWith<HoleRectangleParams, &QuorlaneCorvane::RunRectHolesDialog>},
+    {opTool::kType, EditWith<ToolRecord, &QuorlaneCorvane::RunToolSelectDialog>},
+    {opToolStrategy::kType, EditWith<ToolStrategyRecord, &QuorlaneCorvane::RunToolStrategyDialog>},
 };
 
 EditDialog FindEditDialog(int type)

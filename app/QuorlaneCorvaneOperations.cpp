@@ -8,6 +8,7 @@
 #include "dialogs/holes_tools/HoleList.h"
 #include "dialogs/holes_tools/LineHoles.h"
 #include "dialogs/holes_tools/RectHoles.h"
+#include "dialogs/holes_tools/ToolStrategy.h"
 #include "dialogs/shapes/ArcSlot.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "dialogs/shapes/CutRectangle.h"
@@ -20,6 +21,7 @@
 #include "dialogs/shapes/Spline.h"
 #include "dialogs/shapes/SurfaceD.h"
 #include "dialogs/shapes/ThreadMill.h"
+#include "operations/opToolStrategy.h"
 
 #include <wx/fileconf.h>
 
@@ -52,6 +54,7 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuGear, FrameId::GearButton, &QuorlaneCorvane::AddGear},
     {FrameId::MenuSpline, FrameId::SplineButton, &QuorlaneCorvane::AddSpline},
     {FrameId::MenuUserGcode, FrameId::UserGcodeButton, &QuorlaneCorvane::AddUserGcode},
+    {FrameId::MenuToolStrategy, FrameId::ToolStrategyButton, &QuorlaneCorvane::AddToolStrategy},
 };
 
 }  // namespace
@@ -64,11 +67,12 @@ void QuorlaneCorvane::OnAddOperation(wxCommandEvent& event)
     if (command != std::end(kAddCommands)) (this->*command->add)();
 }
 
-// A job read from a file, or a new one whose first tool comes from a later tool change, may
-// have no tool row: its operations are written with the current tool as it stands.
+// A new job asks for its first tool; a job of two rows or more passes as it stands (one read
+// from a file may have no tool row, and its operations are then refused for want of a tool).
 bool QuorlaneCorvane::EnsureJobStarted()
 {
-    return jobs.Count() > 0 || AddNewJob() == wxID_OK;
+    if (jobs.Count() == 0 && AddNewJob() != wxID_OK) return false;
+    return jobs.Count() != 1 || AddTool(true) == wxID_OK;
 }
 
 template <class Dialog, class Record>
@@ -163,6 +167,11 @@ int QuorlaneCorvane::RunSplineDialog(SplineParams* record)
 int QuorlaneCorvane::RunThreadMillDialog(ThreadMillParams* record)
 {
     return RunOperationDialog<ThreadMill>(record);
+}
+
+int QuorlaneCorvane::RunToolStrategyDialog(ToolStrategyRecord* record)
+{
+    return RunOperationDialog<ToolStrategy>(record);
 }
 
 // Nothing changes unless the dialog is accepted: then the values are remembered for the next
@@ -261,4 +270,9 @@ void QuorlaneCorvane::AddSpline()
 void QuorlaneCorvane::AddThreadMill()
 {
     AddOperation<opThreadmill>(&QuorlaneCorvane::RunThreadMillDialog);
+}
+
+void QuorlaneCorvane::AddToolStrategy()
+{
+    AddOperation<opToolStrategy>(&QuorlaneCorvane::RunToolStrategyDialog);
 }

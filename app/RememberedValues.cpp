@@ -28,7 +28,6 @@
 namespace RememberedValues {
 namespace {
 
-constexpr const char* kWorkingDirMark = "%WORKING_DIR%";
 constexpr size_t kDescriptionSize = sizeof(ToolRecord::Description);
 
 // The forms a number is written in: "%.4f" unless the key says otherwise.
@@ -285,13 +284,6 @@ DEVIZEV_GROUP(ToolStrategyRecord, {"/Tool",
 
 #undef DEVIZEV_GROUP
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) return;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // Sets the settings' path to the group for the duration and puts the old one back.
 class InGroup {
 public:
@@ -327,7 +319,7 @@ struct KeyReader {
     void operator()(PathField<Record> f) const
     {
         std::string path = text;
-        if (!path.empty()) ReplaceAll(path, kWorkingDirMark, workingDir);
+        if (!path.empty()) Text::ReplaceAll(path, kWorkingDirMark, workingDir);
         record.*f.member = path;
     }
 };
@@ -349,7 +341,7 @@ struct KeyWriter {
     std::string operator()(PathField<Record> f) const
     {
         std::string path = record.*f.member;
-        if (!path.empty()) ReplaceAll(path, workingDir, kWorkingDirMark);
+        if (!path.empty()) Text::ReplaceAll(path, workingDir, kWorkingDirMark);
         return path;
     }
 };

@@ -9,6 +9,9 @@ class wxConfigBase;
 
 namespace RememberedValues {
 
+// What a stored file name holds in place of the working directory.
+inline constexpr const char* kWorkingDirMark = "%WORKING_DIR%";
+
 // For every record an add command fills: the shape, hole and 4th-axis operations, the engraving
 // (whose font file is stored with "%WORKING_DIR%" in place of the working directory), the
 // user's G-code, the tool and the tool strategy (which share "/Tool").

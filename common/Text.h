@@ -16,6 +16,10 @@ std::string_view Utf8Prefix(std::string_view text, size_t maxBytes);
 // starts none (a stray byte counts as one character).
 size_t Utf8CharLength(std::string_view text, size_t i);
 
+// Replaces every occurrence of `from` (not empty) by `to`, left to right; a replacement is
+// not searched again.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // The text as UTF-8: valid UTF-8 is kept, anything else is read as ISO-8859-1.
 std::string ToUtf8(std::string_view bytes);
 

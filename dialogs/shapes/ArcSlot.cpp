@@ -24,7 +24,7 @@ void ArcSlot::BuildControls()
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &ArcSlotParams::Ycen);
     radiusText = BindNumber(AddNumberField(grid, ID_RADIUS, "Arc Radius"), &ArcSlotParams::Radius);
     widthText = BindNumber(AddNumberField(grid, ID_WIDTH, "Slot Width"), &ArcSlotParams::SlotWidth);
-    startAngleText = BindNumber(AddNumberField(grid, ID_START_ANGLE, "Start Angle", 50), &ArcSlotParams::StAngle);
+    startAngleText = BindNumber(AddNumberField(grid, ID_START_ANGLE, "Start Angle", nullptr, 50), &ArcSlotParams::StAngle);
     arcAngleText = BindNumber(AddNumberField(grid, ID_ARC_ANGLE, "Arc Angle"), &ArcSlotParams::ArcAngle);
     left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 

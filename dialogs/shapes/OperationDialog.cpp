@@ -87,13 +87,13 @@ wxFlexGridSizer* OperationDialog::CreateFieldGrid()
     return new wxFlexGridSizer(4, 0, 0);
 }
 
-wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, int width,
-                                            wxStaticText** labelWindow)
+wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent,
+                                            int width)
 {
-    wxStaticText* text = CreateText(label);
-    if (labelWindow) *labelWindow = text;
+    if (!parent) parent = this;
+    auto* text = new wxStaticText(parent, wxID_STATIC, label);
     sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    auto* field = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1));
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1));
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     labels.emplace_back(field, text);
     return field;
@@ -173,10 +173,16 @@ void OperationDialog::ShowCount(wxTextCtrl* field, int value)
     field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
 }
 
-wxString OperationDialog::LabelOf(const wxTextCtrl* field) const
+wxStaticText* OperationDialog::LabelOf(const wxTextCtrl* field) const
 {
     const auto named = std::find_if(labels.begin(), labels.end(), [field](const auto& l) { return l.first == field; });
-    return named == labels.end() ? wxString("A value") : named->second->GetLabel();
+    return named == labels.end() ? nullptr : named->second;
+}
+
+wxString OperationDialog::NameOf(const wxTextCtrl* field) const
+{
+    const wxStaticText* label = LabelOf(field);
+    return label ? label->GetLabel() : wxString("A value");
 }
 
 void OperationDialog::RefuseField(wxTextCtrl* field, const std::string& message) const
@@ -188,7 +194,7 @@ void OperationDialog::RefuseField(wxTextCtrl* field, const std::string& message)
 bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 {
     std::string message;
-    if (FieldText::ReadNumber(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
+    if (FieldText::ReadNumber(field->GetValue().utf8_string(), NameOf(field).utf8_string(), value, message)) return true;
     RefuseField(field, message);
     return false;
 }
@@ -196,7 +202,7 @@ bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 bool OperationDialog::ReadCount(wxTextCtrl* field, int& value) const
 {
     std::string message;
-    if (FieldText::ReadCount(field->GetValue().utf8_string(), LabelOf(field).utf8_string(), value, message)) return true;
+    if (FieldText::ReadCount(field->GetValue().utf8_string(), NameOf(field).utf8_string(), value, message)) return true;
     RefuseField(field, message);
     return false;
 }

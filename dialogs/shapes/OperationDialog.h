@@ -30,6 +30,8 @@ public:
 
     // The toolkit's default dialog style: caption, system menu and close box.
     static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    // The width of a numeric field, in pixels.
+    static constexpr int kFieldWidth = 70;
 
     // Where the Help button sends the dialog's topic; without one the button does nothing.
     void SetHelpHandler(HelpHandler handler) { help = std::move(handler); }
@@ -68,9 +70,9 @@ protected:
     // The grid of label and field pairs, two pairs to a row.
     wxFlexGridSizer* CreateFieldGrid();
     // A label and its numeric field, added to the sizer; the label names the field in messages.
-    // The label's window is handed out where the dialog names the field anew.
-    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label, int width = kFieldWidth,
-                               wxStaticText** labelWindow = nullptr);
+    // Both are children of the parent given (a page or a group box), else of the dialog.
+    wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent = nullptr,
+                               int width = kFieldWidth);
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
@@ -95,6 +97,8 @@ protected:
     bool ReadNumber(wxTextCtrl* field, double& value) const;
     // The field's whole number, or false after the same box.
     bool ReadCount(wxTextCtrl* field, int& value) const;
+    // The label of a field made by AddNumberField, or null; messages name the field by its text.
+    wxStaticText* LabelOf(const wxTextCtrl* field) const;
     // The leading number of a field for the sketch, 0 when it holds none.
     static double SketchNumber(const wxTextCtrl* field);
     // The leading whole number of a count field for the sketch, 0 when it holds none.
@@ -113,14 +117,12 @@ protected:
     virtual void ApplyEnabling();
 
 private:
-    // The label a field was added with, for the messages that name it.
-    wxString LabelOf(const wxTextCtrl* field) const;
     void OnControlChanged(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnPreviewPaint(wxPaintEvent& event);
-    // The label that names the field in messages.
-    wxString LabelOf(const wxTextCtrl* field) const;
+    // The field's name in messages: its label as it reads now.
+    wxString NameOf(const wxTextCtrl* field) const;
     // Says why the field's text was refused and puts the cursor in it.
     void RefuseField(wxTextCtrl* field, const std::string& message) const;
 
@@ -128,6 +130,5 @@ private:
     HelpHandler help;
     wxSlider* pocketStepOver = nullptr;
     wxRadioBox* pocketCutType = nullptr;
-    // Each numeric field's label, which names it in messages as it reads now.
-    std::vector<std::pair<const wxTextCtrl*, const wxStaticText*>> labels;
+    std::vector<std::pair<const wxTextCtrl*, wxStaticText*>> labels;
 };

@@ -24,7 +24,8 @@ void ThreadMill::BuildControls()
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &ThreadMillParams::Xcen);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &ThreadMillParams::Ycen);
     diameterText = BindNumber(AddNumberField(grid, ID_DIAMETER, "Thread Diameter"), &ThreadMillParams::Diameter);
-    pitchText = BindNumber(AddNumberField(grid, ID_PITCH, "Pitch/TPI", kFieldWidth, &pitchLabel), &ThreadMillParams::Pitch);
+    pitchText = BindNumber(AddNumberField(grid, ID_PITCH, "Pitch/TPI"), &ThreadMillParams::Pitch);
+    pitchLabel = LabelOf(pitchText);
     left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* right = new wxBoxSizer(wxVERTICAL);

@@ -344,6 +344,19 @@ TEST_F(JobListTest, AnAddedOrEditedOperationThatFailsIsRefusedNotGenerated)
     EXPECT_FALSE(jobs.FindOp(6)->IsEnabled());
 }
 
+TEST_F(JobListTest, AnAddedStrategyWritesTheSpeedItChanges)
+{
+    ToolStrategyRecord faster = Strategy(40);
+    faster.Speed = 3000;
+    faster.Flood = 1;
+    jobs.Append(std::make_unique<opToolStrategy>(faster));
+    jobs.GenerateAt(8);
+    const std::string text = jobs.FindOp(8)->GetGcodeText();
+    EXPECT_NE(text.find("M8\r\nS3000\r\n"), std::string::npos) << text;
+    EXPECT_EQ(jobs.CurrentTool().Speed, 3000);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
 {
     std::vector<std::unique_ptr<Operation>> ops;

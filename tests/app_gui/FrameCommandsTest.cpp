@@ -8,6 +8,8 @@
 #include "app/MachineSettings.h"
 #include "app/MaterialTable.h"
 #include "app/NewJob.h"
+#include "dialogs/holes_tools/ToolSelect.h"
+#include "operations/opPocketCircle.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
 #include "tests/support/DialogDriver.h"
@@ -137,7 +139,7 @@ TEST_F(FrameCommands, TheRowMenuOffersWhatTheRowAllows)
         Ids items;
     } cases[] = {
         {0, {FrameId::PopupEdit}},
-        {1, rowCommands},  // the tool has no dialog yet
+        {1, with({FrameId::PopupEdit}, {})},
         {2, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveDown})},
         {3, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveUp, FrameId::PopupMoveDown})},
         {4, with({FrameId::PopupEdit}, {wxID_SEPARATOR, FrameId::PopupMoveUp})},
@@ -234,9 +236,9 @@ TEST_F(FrameCommands, MoveButtonsTakeTheSelectionAlong)
 
 TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
 {
-    WhenModalOpens([](wxDialog& dialog) {
-        auto* newJob = dynamic_cast<NewJob*>(&dialog);
-        ASSERT_NE(newJob, nullptr);
+    DialogScript script;
+    script.Then<NewJob>([](NewJob& dialog) {
+        NewJob* newJob = &dialog;
         EXPECT_EQ(dialog.GetTitle(), "New Job Setup");
         EXPECT_TRUE(newJob->commentsCheck->GetValue());  // a fresh job starts with comments
         // First use offers heights that keep rapid moves clear of the work.
@@ -248,7 +250,11 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
         newJob->rapidHeightText->SetValue("1.5");
         Press(dialog, wxID_OK);
     });
+    // The job goes on to its first tool, which this test declines.
+    script.Then<ToolSelect>([](ToolSelect& dialog) { Press(dialog, wxID_CANCEL); });
     Command(FrameId::NewJobButton, wxEVT_BUTTON);
+    toolkit->Yield();
+    EXPECT_TRUE(script.Done());
 
     JobList& jobs = frame->Jobs();
     ASSERT_EQ(jobs.Count(), 1);
@@ -341,8 +347,10 @@ TEST_F(FrameCommands, EditingTheJobSettingsRowRewritesTheWholeJob)
     EXPECT_NE(after, before);
     EXPECT_NE(after.find("Z2.0000"), std::string::npos);
 
-    // A row without a dialog yet is refused without one.
-    EXPECT_EQ(frame->EditOp(1), QuorlaneCorvane::kNoDialog);
+    // A row whose type has no dialog (a circle pocket comes only from job files) is refused
+    // without one.
+    frame->Jobs().Append(std::make_unique<opPocketCircle>(CirclePocketParams{}));
+    EXPECT_EQ(frame->EditOp(5), QuorlaneCorvane::kNoDialog);
     EXPECT_EQ(frame->EditOp(9), JobList::kNoRow);
 }
 

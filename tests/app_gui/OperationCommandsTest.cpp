@@ -3,6 +3,7 @@
 #include "app/FrameIds.h"
 #include "app/JobFile.h"
 #include "app/NewJob.h"
+#include "dialogs/holes_tools/ToolSelect.h"
 #include "dialogs/shapes/CutCircle.h"
 #include "dialogs/shapes/CutRectangle.h"
 #include "dialogs/shapes/SurfaceD.h"
@@ -12,6 +13,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/fileconf.h>
+#include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobox.h>
@@ -215,12 +217,21 @@ TEST_F(OperationCommands, WithoutAJobNewJobSetupComesFirstAndItsCancelEndsTheCom
     EXPECT_FALSE(frame->Settings()->HasGroup("/CutCircle"));
 }
 
-TEST_F(OperationCommands, WithoutAJobTheCircleFollowsAnAcceptedNewJobSetup)
+TEST_F(OperationCommands, WithoutAJobTheCircleFollowsAnAcceptedNewJobSetupAndTool)
 {
-    // The circle's dialog opens only once New Job Setup has closed: a timer looks for it.
+    // The tool's and the circle's dialogs open only once New Job Setup has closed: a timer
+    // looks for them.
     wxTimer lookout;
     lookout.Bind(wxEVT_TIMER, [&lookout](wxTimerEvent&) {
         for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* tool = dynamic_cast<ToolSelect*>(window); tool && tool->IsModal()) {
+                tool->toolGrid->SetCellValue(0, ToolSelect::kDiameter, "0.25");
+                tool->toolGrid->SetCellValue(0, ToolSelect::kFlutes, "2");
+                Press(*tool, ToolSelect::ID_CALC_TOOL_PROPERTIES);
+                Press(*tool, ToolSelect::ID_CALC_FEED_SPEED);
+                Press(*tool, wxID_OK);
+                if (tool->IsModal()) tool->EndModal(kLeftOpen);
+            }
             auto* circle = dynamic_cast<CutCircle*>(window);
             if (!circle || !circle->IsModal()) continue;
             lookout.Stop();
@@ -238,9 +249,12 @@ TEST_F(OperationCommands, WithoutAJobTheCircleFollowsAnAcceptedNewJobSetup)
         lookout.Start(20);
         Press(d, wxID_OK);
     });
-    ASSERT_EQ(frame->Jobs().Count(), 2);
+    ASSERT_EQ(frame->Jobs().Count(), 3);
     EXPECT_EQ(frame->Jobs().FindOp(0)->Type(), opJobSettings::kType);
+    EXPECT_EQ(frame->Jobs().FindOp(1)->Type(), opTool::kType);
     EXPECT_EQ(Last().Type(), opCircle::kType);
+    EXPECT_TRUE(Last().IsEnabled());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 }  // namespace

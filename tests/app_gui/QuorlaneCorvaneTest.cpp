@@ -70,9 +70,11 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton, FrameId::HoleCircleButton,
                    FrameId::HoleLineButton, FrameId::HoleRectangleButton, FrameId::HoleListButton, FrameId::PolygonButton,
                    FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton, FrameId::ThreadMillButton,
-                   FrameId::EngraveButton, FrameId::GearButton, FrameId::SplineButton, FrameId::UserGcodeButton})
+                   FrameId::EngraveButton, FrameId::GearButton, FrameId::SplineButton, FrameId::UserGcodeButton,
+                   FrameId::ToolStrategyButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    for (int id : {FrameId::ToolChangeButton, FrameId::PostButton})
+    EXPECT_TRUE(Find<wxButton>(FrameId::ToolChangeButton)->IsEnabled());
+    for (int id : {FrameId::PostButton})
         EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
@@ -117,6 +119,9 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuUserGcode, "User Gcode"},
         {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
+        {FrameId::MenuToolStrategy, "Tool Strategy"},
+        {FrameId::MenuToolTable, "Tool Table"},
+        {FrameId::MenuToolPathColors, "Tool Path Colors"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };
     for (auto [id, label] : items) {
@@ -124,8 +129,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolyline, FrameId::MenuToolStrategy,
-                      FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
+    for (int later : {FrameId::MenuPolyline, FrameId::MenuOutputSettings})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
 
@@ -57,6 +58,15 @@ void Choose(wxRadioBox* radio, int choice)
     radio->GetEventHandler()->ProcessEvent(event);
 }
 
+void Choose(wxChoice* choice, int item)
+{
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetInt(item);
+    event.SetEventObject(choice);
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+
 void Slide(wxSlider* slider, int position)
 {
     slider->SetValue(position);
@@ -64,4 +74,31 @@ void Slide(wxSlider* slider, int position)
     event.SetInt(position);
     event.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(event);
+}
+
+DialogScript::DialogScript()
+{
+    timer.Bind(wxEVT_TIMER, &DialogScript::OnTimer, this);
+}
+
+void DialogScript::Add(std::function<void(wxDialog&)> step)
+{
+    steps.push_back(std::move(step));
+    timer.Start(20);
+}
+
+void DialogScript::Unexpected(wxDialog& dialog)
+{
+    ADD_FAILURE() << "opened instead: " << dialog.GetTitle();
+}
+
+void DialogScript::OnTimer(wxTimerEvent&)
+{
+    wxDialog* dialog = RunningModalDialog();
+    if (!dialog || steps.empty()) return;
+    const auto step = std::move(steps.front());
+    steps.pop_front();
+    if (steps.empty()) timer.Stop();
+    step(*dialog);
+    if (dialog->IsModal()) dialog->EndModal(kLeftOpen);
 }

@@ -3,9 +3,13 @@
 // test's actions run inside it and buttons pressed as a user would.
 #include <wx/dialog.h>
 
+class wxChoice;
 class wxRadioBox;
 class wxSlider;
 
+#include <wx/timer.h>
+
+#include <deque>
 #include <functional>
 
 // What a run returns when the actions left the dialog open.
@@ -25,4 +29,35 @@ void Press(wxDialog& dialog, int id);
 
 // Chooses a radio button, or moves a slider, as the user does: its event included.
 void Choose(wxRadioBox* radio, int choice);
+void Choose(wxChoice* choice, int item);
 void Slide(wxSlider* slider, int position);
+
+// Answers the dialogs a command opens one after another (New Job Setup, then the tool, then an
+// operation): each step waits for a modal dialog of its type, looked for by a timer. A dialog
+// of another type fails the test and is ended, and so is one the step leaves open, so nothing
+// waits forever. Made inside a test, once the toolkit runs.
+class DialogScript {
+public:
+    DialogScript();
+
+    template <class D>
+    DialogScript& Then(std::function<void(D&)> actions)
+    {
+        Add([actions](wxDialog& dialog) {
+            if (auto* d = dynamic_cast<D*>(&dialog)) actions(*d);
+            else Unexpected(dialog);
+        });
+        return *this;
+    }
+
+    // Whether every step has had its dialog.
+    bool Done() const { return steps.empty(); }
+
+private:
+    void Add(std::function<void(wxDialog&)> step);
+    static void Unexpected(wxDialog& dialog);
+    void OnTimer(wxTimerEvent& event);
+
+    wxTimer timer;
+    std::deque<std::function<void(wxDialog&)>> steps;
+};

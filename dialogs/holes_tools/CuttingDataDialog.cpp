@@ -1,0 +1,140 @@
+#include "dialogs/holes_tools/CuttingDataDialog.h"
+
+#include "common/Numbers.h"
+#include "dialogs/holes_tools/FeedsAndSpeeds.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+namespace {
+
+constexpr int kBorder = 5;
+constexpr int kPropertyWidth = 60;
+constexpr int kFeedWidth = 50;
+const wxColour kGroupLabel(0, 0, 255);
+const wxColour kAtMaximum(255, 0, 0);
+
+}  // namespace
+
+void CuttingDataDialog::ShowValue(wxTextCtrl* field, double value, int decimals)
+{
+    field->ChangeValue(wxString::FromUTF8(Numbers::Fixed(value, decimals)));
+    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+}
+
+wxStaticBoxSizer* CuttingDataDialog::CreateGroup(wxWindow* parent, const wxString& label)
+{
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, label);
+    group->GetStaticBox()->SetForegroundColour(kGroupLabel);
+    return group;
+}
+
+wxSizer* CuttingDataDialog::AddSurfaceSpeedAndChipLoad(wxStaticBoxSizer* group)
+{
+    wxWindow* box = group->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    sfmText = AddNumberField(grid, ID_SFM, "SFM", box, kPropertyWidth);
+    sfmLabel = LabelOf(sfmText);
+    chipLoadText = AddNumberField(grid, ID_CHIP_LOAD, "Chip Load", box, kPropertyWidth);
+    group->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return grid;
+}
+
+void CuttingDataDialog::AddCalcFeedSpeedButton(wxStaticBoxSizer* group)
+{
+    calcFeedSpeedButton = new wxButton(group->GetStaticBox(), ID_CALC_FEED_SPEED, "Calc Feed and Speed");
+    group->Add(calcFeedSpeedButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+}
+
+wxSizer* CuttingDataDialog::CreateFeedSpeedGroup(wxWindow* parent)
+{
+    wxStaticBoxSizer* group = CreateGroup(parent, "Feed Speed");
+    wxWindow* box = group->GetStaticBox();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    rpmText = AddNumberField(row, ID_RPM, "RPM", box, kFeedWidth);
+    feedText = AddNumberField(row, ID_FEED, "Feed", box, kFeedWidth);
+    plungeText = AddNumberField(row, ID_PLUNGE, "Plunge", box, kFeedWidth);
+    group->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    group->Add(new wxStaticText(box, wxID_STATIC,
+                                "Custom values may be entered to override calculated feed and speed. \n"
+                                "Red values have been limited by machine max settings."),
+               0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    for (wxTextCtrl* field : {rpmText, feedText, plungeText})
+        field->Bind(wxEVT_TEXT, &CuttingDataDialog::OnLimitedValueChanged, this);
+    return group;
+}
+
+wxSizer* CuttingDataDialog::CreateCoolantRow()
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(CreateText("Coolant"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    floodCheck = new wxCheckBox(this, ID_FLOOD, "Flood");
+    mistCheck = new wxCheckBox(this, ID_MIST, "Mist");
+    row->Add(floodCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->Add(mistCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return row;
+}
+
+void CuttingDataDialog::ShowCuttingData(const ToolStrategyRecord& data)
+{
+    ShowValue(sfmText, data.SFM, 0);
+    ShowValue(chipLoadText, data.ChipLoad, 4);
+    ShowFeedAndSpeed(data.Speed, data.Feed, data.Plunge);
+    floodCheck->SetValue(data.Flood != 0);
+    mistCheck->SetValue(data.Mist != 0);
+}
+
+void CuttingDataDialog::ShowFeedAndSpeed(double speed, double feed, double plunge)
+{
+    const JobSetup& j = Job();
+    ShowValue(rpmText, FeedsAndSpeeds::Limited(speed, j.MaxRPM), 0);
+    ShowValue(feedText, FeedsAndSpeeds::Limited(feed, j.MaxFeed), feedDecimals);
+    ShowValue(plungeText, FeedsAndSpeeds::Limited(plunge, j.MaxPlunge), 2);
+    MarkLimit(rpmText, j.MaxRPM);
+    MarkLimit(feedText, j.MaxFeed);
+    MarkLimit(plungeText, j.MaxPlunge);
+}
+
+bool CuttingDataDialog::ReadCuttingData(ToolStrategyRecord& data) const
+{
+    for (auto [field, value] : {std::pair{sfmText, &data.SFM}, std::pair{chipLoadText, &data.ChipLoad},
+                                std::pair{rpmText, &data.Speed}, std::pair{feedText, &data.Feed},
+                                std::pair{plungeText, &data.Plunge}})
+        if (!ReadNumber(field, *value)) return false;
+    data.Flood = floodCheck->GetValue() ? 1 : 0;
+    data.Mist = mistCheck->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CuttingDataDialog::CalcFeedAndSpeed(double diameter, int flutes)
+{
+    if (!(diameter > 0)) return;
+    double surfaceSpeed = 0;
+    double chipLoad = 0;
+    if (!ReadNumber(sfmText, surfaceSpeed) || !ReadNumber(chipLoadText, chipLoad)) return;
+    if (const auto cutting = FeedsAndSpeeds::Compute(diameter, surfaceSpeed, chipLoad, flutes, Job()))
+        ShowFeedAndSpeed(cutting->speed, cutting->feed, cutting->plunge);
+}
+
+void CuttingDataDialog::MarkLimit(wxTextCtrl* field, double maximum)
+{
+    const bool atMaximum = FeedsAndSpeeds::AtMaximum(SketchNumber(field), maximum);
+    field->SetForegroundColour(atMaximum ? kAtMaximum : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    field->Refresh();
+}
+
+// Typing follows the maxima as the calculation does.
+void CuttingDataDialog::OnLimitedValueChanged(wxCommandEvent& event)
+{
+    const JobSetup& j = Job();
+    if (event.GetEventObject() == rpmText) MarkLimit(rpmText, j.MaxRPM);
+    if (event.GetEventObject() == feedText) MarkLimit(feedText, j.MaxFeed);
+    if (event.GetEventObject() == plungeText) MarkLimit(plungeText, j.MaxPlunge);
+    event.Skip();
+}

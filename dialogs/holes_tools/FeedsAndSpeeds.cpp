@@ -1,0 +1,73 @@
+#include "dialogs/holes_tools/FeedsAndSpeeds.h"
+
+#include <algorithm>
+
+namespace FeedsAndSpeeds {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kMetresPerFoot = 0.3048;
+// The value of pi the speeds have always been worked out with: speeds shown by earlier
+// versions come out the same.
+constexpr double kPi = 3.1415926;
+constexpr double kUnknownTypeSpeed = 100.0;
+constexpr double kLeastChipLoad = 0.0001;
+constexpr double kLeastPlunge = 0.01;
+constexpr double kHssShare = 0.333;
+
+bool Metric(const JobSetup& job)
+{
+    return job.Units != 0;
+}
+
+}  // namespace
+
+double DiameterInJobUnits(double diameter, int toolUnits, const JobSetup& job)
+{
+    const bool metricTool = toolUnits != 0;
+    if (metricTool == Metric(job)) return diameter;
+    return metricTool ? diameter / kMmPerInch : diameter * kMmPerInch;
+}
+
+double SurfaceSpeed(int toolType, const JobSetup& job)
+{
+    double speed = kUnknownTypeSpeed;
+    switch (toolType) {
+    case kHss: speed = job.SfmHss; break;
+    case kHssTin: speed = job.SfmHssTin; break;
+    case kCarbide: speed = job.SfmCarbide; break;
+    case kCarbideTin: speed = job.SfmCarbideTin; break;
+    default: break;
+    }
+    return Metric(job) ? speed * kMetresPerFoot : speed;
+}
+
+std::optional<double> ChipLoad(double diameter, int toolType, const JobSetup& job)
+{
+    if (!(diameter > 0)) return std::nullopt;
+    const double largest = Metric(job) ? kMmPerInch : 1.0;  // the diameter from which the load stays
+    double base = diameter < largest ? diameter * 0.01 : largest * 0.01;
+    if (toolType <= kHssTin) base *= kHssShare;
+    return std::max(job.FeedFactor * base, kLeastChipLoad);
+}
+
+std::optional<Cutting> Compute(double diameter, double surfaceSpeed, double chipLoad, int flutes, const JobSetup& job)
+{
+    if (!(diameter > 0)) return std::nullopt;
+    const double perUnit = Metric(job) ? 1000.0 : 12.0;  // millimetres in a metre, inches in a foot
+    const double speed = Limited(surfaceSpeed * perUnit / (diameter * kPi), job.MaxRPM);
+    const double feed = speed * flutes * chipLoad;
+    return Cutting{speed, feed, std::max(job.PlungeFactor * feed, kLeastPlunge)};
+}
+
+double Limited(double value, double maximum)
+{
+    return AtMaximum(value, maximum) ? maximum : value;
+}
+
+bool AtMaximum(double value, double maximum)
+{
+    return value >= maximum;
+}
+
+}  // namespace FeedsAndSpeeds

@@ -1,0 +1,416 @@
+// The tool commands of the main frame: a new job's first tool, the Tool Change button, tool
+// rows edited again, tool strategies, the tool table editor and the toolpath colours, each
+// answered inside its dialog's modal run, down to the program saved.
+#include "app/FrameIds.h"
+#include "app/JobFile.h"
+#include "app/NewJob.h"
+#include "dialogs/holes_tools/ToolSelect.h"
+#include "core/tvApi.h"
+#include "dialogs/holes_tools/ToolStrategy.h"
+#include "dialogs/holes_tools/ToolTable.h"
+#include "dialogs/holes_tools/ToolpathColors.h"
+#include "dialogs/shapes/CutCircle.h"
+#include "tests/app/JobFixture.h"
+#include "tests/app_gui/ShellFixture.h"
+#include "tests/support/DialogDriver.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clrpicker.h>
+#include <wx/fileconf.h>
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+using namespace JobFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ToolCommands : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        frame->SetFileChooser([this](const wxString&, const wxString&, const wxString&, const wxString&, long) {
+            return fileAnswer;
+        });
+    }
+
+    Operation& Last() { return *frame->Jobs().FindOp(frame->Jobs().Count() - 1); }
+
+    void Send(int id, wxEventType type = wxEVT_BUTTON)
+    {
+        Command(id, type);
+        toolkit->Yield();
+    }
+
+    static void Type(wxTextCtrl* field, const char* text) { field->SetValue(text); }
+
+    // Cutting data the fixture's job accepts, typed over what the dialog shows.
+    static void EnterMillValues(ToolSelect& d)
+    {
+        Type(d.sfmText, "100");
+        Type(d.chipLoadText, "0.001");
+        Type(d.rpmText, "1200");
+        Type(d.feedText, "10");
+        Type(d.plungeText, "5");
+    }
+
+    // New Job Setup in aluminium, inch, with comments.
+    static void AcceptAluminium(NewJob& d)
+    {
+        d.materialList->SetSelection(0);
+        d.rapidHeightText->SetValue("1");
+        d.clearanceHeightText->SetValue("0.1");
+        Press(d, wxID_OK);
+    }
+
+    wxString fileAnswer;
+};
+
+// The program header's date changes from run to run.
+std::string WithoutDate(const std::string& program)
+{
+    return std::regex_replace(program, std::regex("\\(New File Started [0-9/]+ [0-9:]+\\)"),
+                              "(New File Started DATE)");
+}
+
+TEST_F(ToolCommands, ANewUserGoesFromNewJobThroughATableToolToASavedProgram)
+{
+    DialogScript script;
+    script.Then<NewJob>(AcceptAluminium)
+        .Then<ToolSelect>([](ToolSelect& d) {
+            EXPECT_EQ(d.GetTitle(), "Select a New Tool");
+            // The shipped inch table: tool 2 is a quarter-inch two-flute carbide end mill.
+            Choose(d.toolChoice, 2);
+            EXPECT_EQ(d.rpmText->GetValue(), "4500");  // 12,987 rpm held to the machine
+            d.floodCheck->SetValue(true);
+            Press(d, wxID_OK);
+        });
+    Send(FrameId::NewJobButton);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(frame->Jobs().Count(), 2);
+    EXPECT_EQ(frame->operationList->GetItemText(1), "Tool Change");
+    EXPECT_EQ(frame->Jobs().CurrentTool().Speed, 4500);
+
+    script.Then<CutCircle>([](CutCircle& d) {
+        Type(d.xText, "1");
+        Type(d.yText, "1");
+        Type(d.diameterText, "1");
+        Choose(d.typeRadio, 1);
+        Type(d.zTopText, "0");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        d.spiralCheck->SetValue(false);
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::CircleButton);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(frame->Jobs().Count(), 3);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].message;
+
+    const fs::path tap = Documents() / "Gcode" / "first.tap";
+    fileAnswer = tap.string();
+    Send(FrameId::SaveGcodeButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Saved :" + tap.string());
+    // The tool's speed held to the machine's 4500 rpm; feed 4500 x 2 flutes x 0.0025, plunge half
+    // of it; the circle's outside cut at the tool's radius from it.
+    EXPECT_EQ(WithoutDate(FileBytes(tap.string())),
+              "(***New File Started***)\r\n"
+              "(created by Qls Dizi, V4)\r\n"
+              "(New File Started DATE)\r\n"
+              "(posted for Aluminum )\r\n"
+              "(Strategy: Equal )\r\n"
+              "(Rapid height: 1.0000  Clearance height: 0.1000 )\r\n"
+              "G98 G80 G17 G90 G54 G64 G91.1\r\n"
+              "\r\n"
+              "G20 G90\r\n"
+              "(***New Tool Selected***)\r\n"
+              "(ToolNum: 02  Diameter: 0.2500  )\r\n"
+              "(Feed: 22.5000  SFM: 850.0000  Plunge: 11.2500  ChipLoad: 0.0025  )\r\n"
+              "M06 T2 (1/4 end mill)\r\n"
+              "G43 H2\r\n"
+              "M03 S4500\r\n"
+              "M8\r\n"
+              "(***Cut Circle***)\r\n"
+              "(Outside)\r\n"
+              "(Xorign: 1.0000  Yorign: 1.0000  Dia: 1.0000 Dir: 00  )\r\n"
+              "(Ztop: 0.0000  Zdepth: -0.1000  Zstep: 0.1000 )\r\n"
+              "(will make  1.0000  cuts of:  0.1000 )\r\n"
+              "G00 Z1.0000 \r\n"
+              "X1.6250 Y1.0000 \r\n"
+              "Z0.1000 \r\n"
+              "G01 Z0.0000 F11.25 \r\n"
+              "G02 X0.3772 Y0.9473 Z-0.1000 I-0.6250 \r\n"
+              "X1.6228 Y1.0527 I0.6228 J0.0527 F22.50 \r\n"
+              "X0.3772 Y0.9473 I-0.6228 J-0.0527 \r\n"
+              "G00 Z1.0000 \r\n"
+              "M09 \r\n"
+              "M05 \r\n"
+              "M30 (end of file)\r\n"
+              "\r\n");
+    // The tool's values are remembered for the next tool.
+    EXPECT_EQ(frame->Settings()->Read("/Tool/ToolNum"), "2");
+    EXPECT_EQ(frame->Settings()->Read("/Tool/Speed"), "4500.0000");
+}
+
+TEST_F(ToolCommands, CancellingTheFirstToolLeavesTheJobRowAndTheNextCommandAsksAgain)
+{
+    DialogScript script;
+    script.Then<NewJob>(AcceptAluminium).Then<ToolSelect>([](ToolSelect& d) { Press(d, wxID_CANCEL); });
+    Send(FrameId::CircleButton);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(frame->Jobs().Count(), 1);
+    EXPECT_FALSE(frame->Settings()->HasGroup("/Tool"));  // Cancel remembers nothing
+
+    // A job of its settings alone asks for its tool before the operation.
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        Choose(d.toolChoice, 1);
+        Press(d, wxID_OK);
+    })
+        .Then<CutCircle>([](CutCircle& d) { Press(d, wxID_CANCEL); });
+    Send(FrameId::CircleButton);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(frame->Jobs().Count(), 2);
+    EXPECT_EQ(frame->Jobs().FindOp(1)->Type(), opTool::kType);
+}
+
+TEST_F(ToolCommands, ToolChangeNeedsAJobAndAppendsTheToolAsTheCurrentOne)
+{
+    Send(FrameId::ToolChangeButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "New Job must be started to add operations\n\ror open an existing file");
+    EXPECT_EQ(boxes.Shown()[0].caption, "Error Adding Operation");
+    EXPECT_EQ(frame->AddTool(false), 0);
+    EXPECT_EQ(frame->Jobs().Count(), 0);
+
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    DialogScript script;
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        d.toolGrid->SetCellValue(0, ToolSelect::kToolNumber, "9");
+        d.toolGrid->SetCellValue(0, ToolSelect::kDiameter, "0.5");
+        EnterMillValues(d);
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(frame->Jobs().Count(), 6);
+    EXPECT_EQ(Last().Type(), opTool::kType);
+    EXPECT_EQ(frame->Jobs().CurrentTool().ToolNum, 9);
+    EXPECT_NE(Last().GetGcodeText().find("M06 T9"), std::string::npos);
+    EXPECT_NE(Last().GetGcodeText().find("M03 S1200"), std::string::npos);
+}
+
+TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    const auto chooseTap = [](bool tap) {
+        return [tap](ToolSelect& d) {
+            d.notebook->SetSelection(tap ? 1 : 0);
+            Press(d, wxID_CANCEL);  // cancelled or not, the buttons follow the page
+        };
+    };
+    DialogScript script;
+    script.Then<ToolSelect>(chooseTap(true));
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(frame->Jobs().Count(), 5);
+    // The record the command gave the dialog is unchanged: a mill tool.
+    EXPECT_TRUE(frame->operationButtons.at(FrameId::CircleButton)->IsEnabled());
+
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        d.notebook->SetSelection(1);
+        Type(d.tapRpmText, "300");
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+    for (int id : {FrameId::SurfaceButton, FrameId::CircleButton, FrameId::ToolStrategyButton})
+        EXPECT_FALSE(frame->operationButtons.at(id)->IsEnabled()) << id;
+    EXPECT_TRUE(frame->operationButtons.at(FrameId::RectangleButton)->IsEnabled());
+    EXPECT_NE(Last().GetGcodeText().find("M03 S300"), std::string::npos);
+
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        d.notebook->SetSelection(0);
+        d.toolGrid->SetCellValue(0, ToolSelect::kDiameter, "0.5");
+        EnterMillValues(d);
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+    for (int id : {FrameId::SurfaceButton, FrameId::CircleButton, FrameId::ToolStrategyButton})
+        EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
+}
+
+TEST_F(ToolCommands, EditingAToolRowWritesTheWholeJobAgain)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    WhenModalOpens([](wxDialog& dialog) {
+        auto& d = dynamic_cast<ToolSelect&>(dialog);
+        EXPECT_EQ(d.feedText->GetValue(), "10.00");
+        Type(d.feedText, "7");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(frame->EditOp(1), 0);
+    EXPECT_EQ(static_cast<const ToolRecord*>(frame->Jobs().FindOp(1)->GetData())->Feed, 7);
+    EXPECT_NE(frame->Jobs().FindOp(4)->GetGcodeText().find("F7.00"), std::string::npos)
+        << frame->Jobs().FindOp(4)->GetGcodeText();
+}
+
+TEST_F(ToolCommands, AToolStrategyStartsFromTheLastToolValuesAndChangesTheOperationsAfterIt)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    frame->Settings()->Write("/Tool/Speed", "2000.0000");  // as a tool accepted earlier left it
+    frame->Settings()->Write("/Tool/Feed", "12.0000");
+    DialogScript script;
+    script.Then<ToolStrategy>([](ToolStrategy& d) {
+        EXPECT_EQ(d.GetTitle(), "Tool Strategy");
+        EXPECT_EQ(d.rpmText->GetValue(), "2000");
+        EXPECT_EQ(d.feedText->GetValue(), "12.000");
+        Type(d.sfmText, "100");
+        Type(d.chipLoadText, "0.001");
+        Type(d.plungeText, "3");
+        Type(d.feedText, "6");
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::ToolStrategyButton);
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(frame->Jobs().Count(), 6);
+    EXPECT_EQ(Last().Type(), opToolStrategy::kType);
+    EXPECT_NE(Last().GetGcodeText().find("S2000"), std::string::npos) << Last().GetGcodeText();
+    EXPECT_EQ(frame->Settings()->Read("/Tool/Feed"), "6.0000");
+
+    script.Then<CutCircle>([](CutCircle& d) {
+        Type(d.diameterText, "2");
+        Type(d.zDepthText, "-0.1");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::CircleButton);
+    ASSERT_TRUE(script.Done());
+    EXPECT_NE(Last().GetGcodeText().find("F6.00"), std::string::npos) << Last().GetGcodeText();
+}
+
+TEST_F(ToolCommands, TheToolDialogExpandsTheWorkingFolderInTheJobsTableName)
+{
+    JobList saved;
+    JobSetup job = Job();
+    job.ToolTableName = "%WORKING_DIR%/ToolTable/DefaultINCH.wtl";
+    saved.Append(std::make_unique<opJobSettings>(job));
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    WhenModalOpens([](wxDialog& dialog) {
+        EXPECT_EQ(dynamic_cast<ToolSelect&>(dialog).toolChoice->GetCount(), 9u);  // the shipped eight tools
+        Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(frame->AddTool(false), wxID_CANCEL);
+    EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, frame->WorkingDir() + "/ToolTable/DefaultINCH.wtl");
+}
+
+TEST_F(ToolCommands, TheToolTableChosenInTheEditorBecomesTheJobsAndIsOffered)
+{
+    JobList saved;
+    AppendFiveRows(saved);
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    const fs::path table = fs::path(app->Folders().userData) / "ToolTable" / "Shop.wtl";
+    fileAnswer = table.string();
+    DialogScript script;
+    script.Then<ToolTable>([](ToolTable& d) {
+        EXPECT_EQ(d.GetTitle(), "Edit Tool table");
+        EXPECT_EQ(d.fileText->GetValue(), "");  // the job names no table yet
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.375");
+        d.toolGrid->SetCellValue(2, ToolTable::kDescription, "3/8 end mill");
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::MenuToolTable, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+    EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, table.string());
+    EXPECT_EQ(frame->Settings()->Read("/JobSetup/ToolTableName"), table.string());
+
+    script.Then<ToolSelect>([](ToolSelect& d) {
+        ASSERT_EQ(d.toolChoice->GetCount(), 2u);
+        EXPECT_EQ(d.toolChoice->GetString(1), "Tool#:3 Dia:0.3750 Units:Inch HSS  Dec:3/8 end mill");
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::ToolChangeButton);
+    ASSERT_TRUE(script.Done());
+
+    // Cancel keeps the job's table and writes nothing.
+    script.Then<ToolTable>([](ToolTable& d) {
+        EXPECT_EQ(d.toolGrid->GetCellValue(2, ToolTable::kDescription), "3/8 end mill");
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.5");
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::MenuToolTable, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+}
+
+TEST_F(ToolCommands, PickedToolpathColoursReachThePreviewAndOkSavesThem)
+{
+    unsigned rapid = 0, line = 0, arc = 0, highlight = 0;
+    tvToolPathGetPathColor(0, &rapid, &line, &arc, &highlight);
+    const auto pick = [](ToolpathColors& d, const wxColour& colour) {
+        wxColourPickerCtrl* picker = d.pickers[ToolpathColors::kArc];
+        picker->SetColour(colour);
+        wxColourPickerEvent event(picker, picker->GetId(), colour);
+        picker->GetEventHandler()->ProcessEvent(event);
+    };
+    DialogScript script;
+    script.Then<ToolpathColors>([&](ToolpathColors& d) {
+        EXPECT_EQ(d.GetParent(), frame.get());
+        pick(d, *wxBLUE);
+        unsigned r = 0, l = 0, a = 0, h = 0;
+        tvToolPathGetPathColor(0, &r, &l, &a, &h);
+        EXPECT_EQ(a, 255u * 65536);
+        EXPECT_EQ(r, rapid);
+        Press(d, wxID_CANCEL);
+    });
+    Send(FrameId::MenuToolPathColors, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    unsigned after = 0;
+    tvToolPathGetPathColor(0, &rapid, &line, &after, &highlight);
+    EXPECT_EQ(after, arc);
+    EXPECT_EQ(frame->Settings()->ReadLong("/Colors/TParcColor", -1), static_cast<long>(arc));
+
+    script.Then<ToolpathColors>([&](ToolpathColors& d) {
+        pick(d, *wxRED);
+        Press(d, wxID_OK);
+    });
+    Send(FrameId::MenuToolPathColors, wxEVT_MENU);
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(frame->Settings()->ReadLong("/Colors/TParcColor", -1), 255);
+    EXPECT_NE(FileBytes(app->Folders().SettingsFile()).find("TParcColor=255"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "dialogs/holes_tools/ToolTableStore.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = DEVIZEV_TEST_DATA_DIR;
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A copy of a fixture in a fresh folder, so that the store may write it.
+class ToolTableStoreTest : public testing::Test {
+protected:
+    std::string Copy(const char* fixture) { return folder.Write(fixture, Bytes(kData / fixture)); }
+
+    static ToolTableEntry Tool(int number, const std::string& description, double diameter)
+    {
+        return ToolTableEntry{number, description, diameter, 2, 2, 3, 0};
+    }
+
+    TempDir folder;
+};
+
+void ExpectTool(const ToolTableStore& store, const ToolTableEntry& expected)
+{
+    ToolTableEntry got;
+    ASSERT_TRUE(store.Get(expected.number, got)) << "tool " << expected.number;
+    EXPECT_EQ(ToolTableStore::FormatLine(got), ToolTableStore::FormatLine(expected));
+}
+
+TEST_F(ToolTableStoreTest, ReadsEveryToolOfAGoodTableAndWritesItBackInItsOwnForm)
+{
+    const std::string path = Copy("good.wtl");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.GetFileName(), path);
+    EXPECT_TRUE(store.Notes().empty());
+    ExpectTool(store, {1, "1/8 end mill", 0.125, 2, 0, 0, 0});
+    ExpectTool(store, {2, "1/4 end mill", 0.25, 2, 2, 3, 0});  // a "|" at the end adds no field
+    ExpectTool(store, {4, " roughing  ", 0.5, 4, 3, 2.5, 1});  // blanks kept
+    ToolTableEntry untouched{99, "kept", 1, 1, 1, 1, 1};
+    EXPECT_FALSE(store.Get(3, untouched));
+    EXPECT_EQ(untouched.description, "kept");
+    for (int outside : {0, -1, 129}) EXPECT_FALSE(store.Get(outside, untouched)) << outside;
+
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_EQ(Bytes(path), "1|1/8 end mill|0.1250|2|0|0.0000|0\r\n"
+                           "2|1/4 end mill|0.2500|2|2|3.0000|0\r\n"
+                           "4| roughing  |0.5000|4|3|2.5000|1\r\n");
+}
+
+TEST_F(ToolTableStoreTest, LinesThatGiveNoToolAreNamedByLineAndWrittenBackUnchanged)
+{
+    const std::string path = Copy("shifted.wtl");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.Notes(),
+              (std::vector<std::string>{
+                  "Line 2: has 8 fields instead of 7 (a \"|\" in the description shifts them)",
+                  "Line 3: has 6 fields instead of 7 (a \"|\" in the description shifts them)",
+                  "Line 4: the tool number \"x\" is not a whole number from 1 to 128",
+                  "Line 5: the diameter \"abc\" of tool 7 is not a number",
+                  "Line 6: the number of flutes \"2.5\" of tool 8 is not a whole number",
+                  "Line 7: the tool number \"0\" is not a whole number from 1 to 128",
+                  "Line 9: tool 9 is on line 8 already",
+              }));
+    ToolTableEntry got;
+    for (int number : {5, 6, 7, 8}) EXPECT_FALSE(store.Get(number, got)) << number;
+    ExpectTool(store, {9, "first nine", 0.3, 2, 2, 3, 0});  // the first line of a number wins
+
+    store.Set(Tool(3, "new", 0.5));
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_EQ(Bytes(path), "1|1/8 end mill|0.1250|2|0|0.0000|0\r\n"
+                           "3|new|0.5000|2|2|3.0000|0\r\n"
+                           "9|first nine|0.3000|2|2|3.0000|0\r\n"
+                           "5|1/4|end mill|0.2500|2|2|3.0000|0\r\n"
+                           "6|short|0.2500|2|2|3.0000\r\n"
+                           "x|no number|0.2500|2|2|3.0000|0\r\n"
+                           "7|bad diameter|abc|2|2|3.0000|0\r\n"
+                           "8|half flute|0.2500|2.5|2|3.0000|0\r\n"
+                           "0|number zero|0.2500|2|2|3.0000|0\r\n"
+                           "9|second nine|0.4000|2|2|3.0000|0\r\n");
+}
+
+TEST_F(ToolTableStoreTest, ToolsBeyondTheLastSlotAreNamedAndKept)
+{
+    const std::string path = Copy("toomany.wtl");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    ToolTableEntry got;
+    ASSERT_TRUE(store.Get(128, got));
+    EXPECT_EQ(got.description, "tool 128");
+    const std::vector<std::string>& notes = store.Notes();
+    ASSERT_EQ(notes.size(), ToolTableStore::kNamedNotes + 1);
+    EXPECT_EQ(notes.front(), "Line 129: the tool number \"129\" is not a whole number from 1 to 128");
+    EXPECT_EQ(notes.back(), "... and 52 more lines that give no tool");
+
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_EQ(Bytes(path), Bytes(kData / "toomany.wtl"));
+}
+
+TEST_F(ToolTableStoreTest, AMissingFileInAnExistingFolderIsCreatedEmpty)
+{
+    const std::string path = (folder.Path() / "New.wtl").string();
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_TRUE(fs::exists(path));
+    ToolTableEntry got;
+    for (int number = 1; number <= ToolTableStore::kSlots; ++number) EXPECT_FALSE(store.Get(number, got));
+    EXPECT_EQ(store.Write(), "");
+    EXPECT_EQ(Bytes(path), "");
+}
+
+TEST_F(ToolTableStoreTest, AFileThatCannotBeCreatedOrReadLeavesTheStoreClosed)
+{
+    const std::string notAFolder = folder.Write("plain", "text");
+    for (const std::string& path : {(folder.Path() / "missing" / "T.wtl").string(), notAFolder + "/T.wtl",
+                                    folder.Path().string(), std::string()}) {
+        SCOPED_TRACE(path);
+        ToolTableStore store(path);
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_EQ(store.GetFileName(), "");
+        EXPECT_EQ(store.Read(), ToolTableStore::kNotLoaded);
+        EXPECT_EQ(store.Write(), ToolTableStore::kNotLoaded);
+        ToolTableEntry got;
+        EXPECT_FALSE(store.Get(1, got));
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
+}
+
+TEST_F(ToolTableStoreTest, AFailedSaveSaysWhyAndLeavesThePreviousFileAsItWas)
+{
+    const std::string path = Copy("good.wtl");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.IsOpen());
+    store.Set(Tool(7, "added", 0.375));
+    std::string error;
+    {
+        FullDisk full;
+        error = store.Write();
+    }
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(Bytes(path), Bytes(kData / "good.wtl"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+        << "no temporary file is left beside the table";
+
+    // The tool is still there for the next save, and a folder that went away is named too.
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_NE(Bytes(path).find("7|added|0.3750"), std::string::npos);
+    fs::remove_all(folder.Path());
+    error = store.Write();
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST_F(ToolTableStoreTest, SetKeepsACopyInTheSlotOfItsNumberAndWriteKeepsItInMemory)
+{
+    const std::string path = Copy("good.wtl");
+    ToolTableStore store(path);
+    ToolTableEntry twelve = Tool(12, "line\r\nbreak", 0.25);
+    ASSERT_TRUE(store.Set(twelve));
+    twelve.diameter = 9;  // the store holds its own copy
+    ASSERT_EQ(store.Write(), "");
+    fs::remove(path);  // read again from the lines in memory, not the disk
+    ASSERT_EQ(store.Read(), "");
+    ExpectTool(store, {12, "linebreak", 0.25, 2, 2, 3, 0});
+
+    // Replacing a tool replaces all its fields; a diameter of 0 takes it out at the next write.
+    ASSERT_TRUE(store.Set(Tool(12, "replaced", 0)));
+    ASSERT_EQ(store.Write(), "");
+    ASSERT_EQ(store.Read(), "");
+    ToolTableEntry got;
+    EXPECT_FALSE(store.Get(12, got));
+    EXPECT_EQ(Bytes(path).find("12|"), std::string::npos);
+}
+
+TEST_F(ToolTableStoreTest, SetRefusesWhatNoSlotOrLineCouldHold)
+{
+    ToolTableStore store(Copy("good.wtl"));
+    ToolTableEntry nan = Tool(3, "x", 0.25);
+    nan.rampAngle = std::numeric_limits<double>::quiet_NaN();
+    for (const ToolTableEntry& refused : {Tool(0, "zero", 1), Tool(129, "beyond", 1), Tool(3, "1/4|end mill", 1), nan}) {
+        SCOPED_TRACE(refused.description);
+        EXPECT_FALSE(store.Set(refused));
+        ToolTableEntry got;
+        EXPECT_FALSE(store.Get(refused.number, got));
+    }
+}
+
+TEST_F(ToolTableStoreTest, AClosedStoreKeepsItsToolsButWritesNothing)
+{
+    const std::string path = Copy("good.wtl");
+    ToolTableStore store(path);
+    store.Close();
+    EXPECT_FALSE(store.IsOpen());
+    ExpectTool(store, {1, "1/8 end mill", 0.125, 2, 0, 0, 0});
+    EXPECT_EQ(store.Write(), ToolTableStore::kNotLoaded);
+    EXPECT_EQ(Bytes(path), Bytes(kData / "good.wtl"));
+}
+
+TEST_F(ToolTableStoreTest, DescriptionsWrittenInOtherEncodingsAreReadAsUtf8)
+{
+    const std::string latin1 = folder.Write("latin1.wtl", "1|\xD8 6 fr\xE4ser|6.0000|2|2|3.0000|1\r\n");
+    static const char utf16Bytes[] = "\xFF\xFE" "1\0|\0m\0i\0l\0l\0|\0" "1\0|\0" "2\0|\0" "0\0|\0" "0\0|\0" "0\0";
+    const std::string utf16 = folder.Write("utf16.wtl", std::string(utf16Bytes, sizeof utf16Bytes - 1));
+    ToolTableStore a(latin1), b(utf16);
+    ExpectTool(a, {1, "\xC3\x98 6 fr\xC3\xA4ser", 6, 2, 2, 3, 1});
+    ExpectTool(b, {1, "mill", 1, 2, 0, 0, 0});
+}
+
+}  // namespace
