@@ -173,6 +173,10 @@ private:
     void ShowSelectedRow(int row);
     void MoveSelected(int step, bool selectionFollows);
 
+    // The program's file name belongs to the job: without one, says that a job must be
+    // started first and answers false.
+    bool HasJobForGcode();
+
     void OnPreviewTimer(wxTimerEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
@@ -186,6 +190,10 @@ private:
     void OnMachineSettings(wxCommandEvent& event);
     void OnHelpContents(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    // Saves the program as SaveGcode does and hands the file to the external controller when
+    // it is idle.
+    void OnPostToController(wxCommandEvent& event);
+    void OnOutputSettings(wxCommandEvent& event);
     void OnListSelected(wxListEvent& event);
     void OnListRightClick(wxListEvent& event);
     void OnEditSelected(wxListEvent& event);

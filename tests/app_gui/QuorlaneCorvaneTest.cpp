@@ -67,8 +67,9 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     EXPECT_EQ(frame->operationButtons.size(), 18u);
     for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton, FrameId::PostButton})
+    for (int id : {FrameId::PolygonButton, FrameId::ToolChangeButton})
         EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
+    EXPECT_TRUE(frame->postButton->IsEnabled());
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
     // With the post button shown too, no two controls of the job column overlap.
@@ -105,6 +106,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
         {FrameId::MenuMaterials, "Materials"},
         {FrameId::MenuMachineSettings, "Machine Max Settings"},
+        {FrameId::MenuOutputSettings, "Output Settings"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };
     for (auto [id, label] : items) {
@@ -113,7 +115,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
     for (int later : {FrameId::MenuPolygon, FrameId::MenuPolyline, FrameId::MenuHoleCircle, FrameId::MenuToolStrategy,
-                      FrameId::MenuToolTable, FrameId::MenuToolPathColors, FrameId::MenuOutputSettings})
+                      FrameId::MenuToolTable, FrameId::MenuToolPathColors})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 
