@@ -2,8 +2,7 @@
 // Copies of the stand-in controller library placed where a test wants them, and the stand-in's
 // controls: the state it answers and the calls it received.
 #include "app/IpcLink.h"
-
-#include <dlfcn.h>
+#include "tests/support/OpenLibrary.h"
 
 #include <filesystem>
 #include <string>
@@ -22,34 +21,22 @@ inline std::filesystem::path CopyTo(const std::filesystem::path& folder, const c
     return copy;
 }
 
-// The controls of the copy at that path: the same module the link loads from that path.
+// The controls of the copy at that path.
 class Controls {
 public:
-    explicit Controls(const std::filesystem::path& copy)
-        : handle(dlopen(std::filesystem::canonical(copy).c_str(), RTLD_NOW))
-    {
-    }
-    ~Controls()
-    {
-        if (handle) dlclose(handle);
-    }
-    Controls(const Controls&) = delete;
-    Controls& operator=(const Controls&) = delete;
+    explicit Controls(const std::filesystem::path& copy) : library(copy) {}
 
-    bool IsOpen() const { return handle != nullptr; }
-    void AnswerState(int state, int result = 0) { Find<void (*)(int, int)>("StandInAnswerState")(state, result); }
+    bool IsOpen() const { return library.IsOpen(); }
+    void AnswerState(int state, int result = 0)
+    {
+        library.Find<void (*)(int, int)>("StandInAnswerState")(state, result);
+    }
     // The calls received, one line each ("close 0", "state 0", "load 0 <path>").
-    std::string Calls() { return Find<const char* (*)()>("StandInCalls")(); }
-    void ClearCalls() { Find<void (*)()>("StandInClearCalls")(); }
+    std::string Calls() { return library.Find<const char* (*)()>("StandInCalls")(); }
+    void ClearCalls() { library.Find<void (*)()>("StandInClearCalls")(); }
 
 private:
-    template <class Function>
-    Function Find(const char* name)
-    {
-        return reinterpret_cast<Function>(dlsym(handle, name));
-    }
-
-    void* handle;
+    OpenLibrary library;
 };
 
 }  // namespace ControllerStandIn
