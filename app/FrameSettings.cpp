@@ -4,6 +4,8 @@
 
 namespace {
 
+const char* const kControllerDirKey = "/OutpuSettings/Torvo4Dir";
+
 std::optional<long> ReadColor(wxConfigBase& config, const char* key)
 {
     long value = 0;
@@ -21,8 +23,12 @@ FrameSettings FrameSettings::Read(wxConfigBase& config)
                 ReadColor(config, "TPrapColor"),      ReadColor(config, "TPlinColor"),
                 ReadColor(config, "TParcColor"),      ReadColor(config, "TPhighColor")};
     s.maxima.Load(config);
-    config.SetPath("/OutpuSettings");
-    s.controllerDir = config.Read("Torvo4Dir", "").utf8_string();
+    s.controllerDir = config.Read(kControllerDirKey, "").utf8_string();
     config.SetPath("/");
     return s;
+}
+
+void FrameSettings::WriteControllerDir(wxConfigBase& config, const std::string& dir)
+{
+    config.Write(kControllerDirKey, wxString::FromUTF8(dir));
 }

@@ -19,4 +19,6 @@ struct FrameSettings {
     std::string controllerDir;
 
     static FrameSettings Read(wxConfigBase& config);
+    // Stores the controller folder (empty when cleared) for the next start.
+    static void WriteControllerDir(wxConfigBase& config, const std::string& dir);
 };

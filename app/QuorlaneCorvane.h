@@ -222,6 +222,10 @@ private:
     void ShowSelectedRow(int row);
     void MoveSelected(int step, bool selectionFollows);
 
+    // The program's file name belongs to the job: without one, says that a job must be
+    // started first and answers false.
+    bool HasJobForGcode();
+
     void OnPreviewTimer(wxTimerEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
@@ -240,6 +244,10 @@ private:
     void OnToolPathColors(wxCommandEvent& event);
     // A tap cuts none of the milling operations: their buttons are enabled only for a mill tool.
     void EnableMillingButtons(bool mill);
+    // Saves the program as SaveGcode does and hands the file to the external controller when
+    // it is idle.
+    void OnPostToController(wxCommandEvent& event);
+    void OnOutputSettings(wxCommandEvent& event);
     void OnListSelected(wxListEvent& event);
     void OnListRightClick(wxListEvent& event);
     void OnEditSelected(wxListEvent& event);

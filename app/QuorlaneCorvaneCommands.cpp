@@ -16,9 +16,8 @@
 #include <algorithm>
 #include <iterator>
 
-// The commands of the menus and buttons. The other operation commands, the output settings
-// and the post button join this table with their dialogs; until then their menu items are left
-// out and their buttons disabled.
+// The commands of the menus and buttons. The polyline command joins this table with its dialog;
+// until then its menu item is left out and its button disabled.
 const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuNewJob, &QuorlaneCorvane::OnNewJob},
     {&wxEVT_MENU, FrameId::MenuOpenJob, &QuorlaneCorvane::OnOpenJob},
@@ -29,6 +28,7 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_MENU, FrameId::MenuMachineSettings, &QuorlaneCorvane::OnMachineSettings},
     {&wxEVT_MENU, FrameId::MenuToolTable, &QuorlaneCorvane::OnToolTable},
     {&wxEVT_MENU, FrameId::MenuToolPathColors, &QuorlaneCorvane::OnToolPathColors},
+    {&wxEVT_MENU, FrameId::MenuOutputSettings, &QuorlaneCorvane::OnOutputSettings},
     {&wxEVT_MENU, FrameId::MenuHelpContents, &QuorlaneCorvane::OnHelpContents},
     {&wxEVT_MENU, FrameId::MenuAbout, &QuorlaneCorvane::OnAbout},
     {&wxEVT_MENU, FrameId::MenuSurface, &QuorlaneCorvane::OnAddOperation},
@@ -54,6 +54,7 @@ const QuorlaneCorvane::Command QuorlaneCorvane::kCommands[] = {
     {&wxEVT_BUTTON, FrameId::ToolChangeButton, &QuorlaneCorvane::OnToolChange},
     {&wxEVT_BUTTON, FrameId::SaveGcodeButton, &QuorlaneCorvane::OnSaveGcode},
     {&wxEVT_BUTTON, FrameId::ShowGcodeButton, &QuorlaneCorvane::OnShowGcode},
+    {&wxEVT_BUTTON, FrameId::PostButton, &QuorlaneCorvane::OnPostToController},
     {&wxEVT_BUTTON, FrameId::MoveUpButton, &QuorlaneCorvane::OnMoveUpButton},
     {&wxEVT_BUTTON, FrameId::MoveDownButton, &QuorlaneCorvane::OnMoveDownButton},
     {&wxEVT_BUTTON, FrameId::ExitButton, &QuorlaneCorvane::OnExit},
@@ -140,12 +141,7 @@ void QuorlaneCorvane::OnSaveJobAs(wxCommandEvent&)
 
 void QuorlaneCorvane::OnSaveGcode(wxCommandEvent&)
 {
-    // The program's file name belongs to the job: without one there is nothing to save.
-    if (!jobs.CurrentJob()) {
-        MessageBox::Show("New Job must be started to save Gcode\n\ror open an existing file", "Error Saving Gcode",
-                         wxOK | wxICON_EXCLAMATION);
-        return;
-    }
+    if (!HasJobForGcode()) return;
     const bool saved = SaveGcode();
     const std::string name = jobs.CurrentJob()->FileName;
     if (saved)

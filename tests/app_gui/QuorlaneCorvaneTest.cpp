@@ -74,8 +74,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
                    FrameId::ToolStrategyButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
     EXPECT_TRUE(Find<wxButton>(FrameId::ToolChangeButton)->IsEnabled());
-    for (int id : {FrameId::PostButton})
-        EXPECT_FALSE(Find<wxButton>(id)->IsEnabled()) << id;
+    EXPECT_TRUE(frame->postButton->IsEnabled());
     EXPECT_FALSE(frame->postButton->IsShown());  // the shipped settings name no controller
 
     // With the post button shown too, no two controls of the job column overlap.
@@ -122,6 +121,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuToolStrategy, "Tool Strategy"},
         {FrameId::MenuToolTable, "Tool Table"},
         {FrameId::MenuToolPathColors, "Tool Path Colors"},
+        {FrameId::MenuOutputSettings, "Output Settings"},
         {FrameId::MenuHelpContents, "Help Contents"}, {FrameId::MenuAbout, "About"},
     };
     for (auto [id, label] : items) {
@@ -129,7 +129,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolyline, FrameId::MenuOutputSettings})
+    for (int later : {FrameId::MenuPolyline})
         EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 

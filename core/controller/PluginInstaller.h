@@ -1,0 +1,13 @@
+#pragma once
+// Installs plugin packages: a ".t4plugw" package is a zip archive, ".t4plugl" and ".t4plugm"
+// are gzip-compressed tar archives. The files are unpacked into a target folder, and
+// "Plugins.ini" there records which files each package brought and which packages are
+// installed.
+#include <wx/string.h>
+
+// True when every entry was unpacked. Before anything is written the whole archive is read:
+// an archive that cannot be read to its end, or holds an entry that could land outside the
+// target folder (an absolute name, "..", a drive letter) or is a link or a device, fails
+// whole, with nothing written and the reason in the log. Each file is written under a
+// temporary name and renamed into place.
+bool ExtractArchive(const wxString& archivePath, const wxString& targetDir);

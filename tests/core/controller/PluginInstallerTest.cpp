@@ -1,0 +1,164 @@
+// The plugin package installer on packages made at run time: what lands in the target
+// folder and in its "Plugins.ini" for good packages, hostile ones and broken ones.
+#include "core/controller/PluginInstaller.h"
+#include "tests/core/controller/TestArchives.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using TestArchives::Entry;
+
+namespace {
+
+using test_cases::PrintTo;
+
+const std::vector<Entry> kGoodEntries = {
+    {"lib/", "", Entry::Folder, 0755},
+    {"lib/a.so", "library", Entry::File, 0777},
+    {"readme.txt", "read me", Entry::File, 0644},
+};
+
+std::string Pack(const std::string& extension, const std::vector<Entry>& entries)
+{
+    if (extension == "t4plugw") return TestArchives::Zip(entries);
+    return TestArchives::Gzip(TestArchives::Tar(entries));
+}
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PluginInstallerTest : public testing::Test {
+protected:
+    std::string Package(const std::string& name, const std::string& bytes) const { return dir.Write(name, bytes); }
+    fs::path Target() const { return dir.Path() / "plugins"; }
+    wxString Read(const wxString& key) const
+    {
+        wxFileConfig ini(wxEmptyString, wxEmptyString, (Target() / "Plugins.ini").string(), wxEmptyString,
+                         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
+        return ini.Read(key, "(none)");
+    }
+
+    TempDir dir;
+    LogCapture log;
+};
+
+class GoodPackage : public PluginInstallerTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(GoodPackage, UnpacksEveryFileAndRecordsThePackageOnce)
+{
+    const std::string ext = GetParam();
+    const std::string pkg = Package("pkg." + ext, Pack(ext, kGoodEntries));
+    ASSERT_TRUE(ExtractArchive(pkg, Target().string())) << log.Text();
+    EXPECT_EQ(Bytes(Target() / "lib" / "a.so"), "library");
+    EXPECT_EQ(Bytes(Target() / "readme.txt"), "read me");
+    // Nobody else may change what a package brought.
+    EXPECT_EQ(fs::status(Target() / "lib" / "a.so").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(Target() / "readme.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(Read("/pkg/File1"), "lib/a.so");
+    EXPECT_EQ(Read("/pkg/File2"), "readme.txt");
+    EXPECT_EQ(Read("/pkg/FileCount"), "2");
+    EXPECT_EQ(Read("/Plugins/Count"), "1");
+    EXPECT_EQ(Read("/Plugins/Package1"), "pkg");
+
+    // Again: the package's record is replaced, the list of packages stays.
+    const std::string again = Package("pkg." + ext, Pack(ext, {{"other.txt", "x"}}));
+    ASSERT_TRUE(ExtractArchive(again, Target().string())) << log.Text();
+    EXPECT_EQ(Read("/pkg/File1"), "other.txt");
+    EXPECT_EQ(Read("/pkg/File2"), "(none)");
+    EXPECT_EQ(Read("/pkg/FileCount"), "1");
+    EXPECT_EQ(Read("/Plugins/Count"), "1");
+
+    const std::string second = Package("second." + ext, Pack(ext, {{"s.txt", "s"}}));
+    ASSERT_TRUE(ExtractArchive(second, Target().string())) << log.Text();
+    EXPECT_EQ(Read("/Plugins/Count"), "2");
+    EXPECT_EQ(Read("/Plugins/Package2"), "second");
+    EXPECT_EQ(log.Text(), "");
+    // No temporary file is left behind.
+    for (const auto& e : fs::recursive_directory_iterator(Target()))
+        EXPECT_EQ(e.path().filename().string().find(".unpacking"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GoodPackage, testing::Values("t4plugw", "t4plugl", "t4plugm"));
+
+struct BadCase {
+    const char* name;
+    Entry entry;
+    const char* reason;
+};
+
+class HostilePackage : public PluginInstallerTest,
+                       public testing::WithParamInterface<std::tuple<BadCase, std::string>> {};
+
+TEST_P(HostilePackage, FailsWholeAndWritesNothing)
+{
+    const auto& [c, ext] = GetParam();
+    const std::string pkg = Package("bad." + ext, Pack(ext, {{"ok.txt", "fine"}, c.entry}));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_FALSE(fs::exists(dir.Path() / "evil"));
+    EXPECT_FALSE(fs::exists("/abs/evil"));
+    EXPECT_NE(log.Text().find(c.reason), std::string::npos) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HostilePackage,
+    testing::Combine(
+        testing::Values(BadCase{"parent", {"../evil", "x"}, "names a parent folder"},
+                        BadCase{"deep_parent", {"a/../../evil", "x"}, "names a parent folder"},
+                        BadCase{"backslash_parent", {"..\\evil", "x"}, "names a parent folder"},
+                        BadCase{"absolute", {"/abs/evil", "x"}, "has an absolute name"},
+                        BadCase{"drive", {"C:evil", "x"}, "names a drive"},
+                        BadCase{"symlink", {"link", "/etc", Entry::Link}, "is a link or a device"},
+                        BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
+        testing::Values("t4plugw", "t4plugl")),
+    [](const testing::TestParamInfo<std::tuple<BadCase, std::string>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    });
+
+TEST_F(PluginInstallerTest, ATruncatedPackageWritesNothing)
+{
+    for (const std::string ext : {"t4plugw", "t4plugl"}) {
+        const std::string whole = Pack(ext, {{"big.bin", std::string(200000, 'b')}, {"after.txt", "x"}});
+        const std::string pkg = Package("cut." + ext, whole.substr(0, whole.size() / 2));
+        EXPECT_FALSE(ExtractArchive(pkg, Target().string())) << ext;
+        EXPECT_FALSE(fs::exists(Target())) << ext;
+    }
+}
+
+TEST_F(PluginInstallerTest, AnUnknownKindOrAMissingFileIsRefused)
+{
+    const std::string rar = Package("pkg.rar", "Rar!");
+    EXPECT_FALSE(ExtractArchive(rar, Target().string()));
+    EXPECT_NE(log.Text().find("can't handle '" + rar + "'"), std::string::npos) << log.Text();
+    EXPECT_FALSE(ExtractArchive((dir.Path() / "absent.t4plugw").string(), Target().string()));
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+TEST_F(PluginInstallerTest, ALinkAlreadyInTheTargetIsNotFollowed)
+{
+    TempDir outside;
+    fs::create_directories(Target());
+    fs::create_directory_symlink(outside.Path(), Target() / "lib");
+    const std::string pkg = Package("pkg.t4plugw", Pack("t4plugw", kGoodEntries));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+    EXPECT_NE(log.Text().find("Cannot create file"), std::string::npos) << log.Text();
+}
+
+}  // namespace
