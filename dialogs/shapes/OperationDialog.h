@@ -56,8 +56,6 @@ protected:
     // saying why) keeps the dialog open with nothing written.
     virtual bool AcceptValues() = 0;
 
-    static constexpr int kFieldWidth = 70;
-
     // Building blocks of BuildControls. The columns side by side make the dialog's sizer; the
     // last one sits at the bottom of the row unless centred.
     void SetColumns(wxSizer* left, wxSizer* right, bool centreRight);
