@@ -117,51 +117,6 @@ int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
 
 namespace {
 
-// Rebuilds the use so that its end (as travelled) is at the point: lines as lines, arcs
-// through their old middle.
-void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
-{
-    geo_point s, m, e;
-    cam_edge_use_start_point(use, &s);
-    cam_edge_use_end_point(use, &e);
-    (atEnd ? e : s) = *p;
-    geo_edge* edge = nullptr;
-    if (use->edge->type == GEO_EDGE_LINE)
-        edge = geo_edge_new_line(&s, &e);
-    else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
-        edge = geo_edge_new_arc_3pt(&s, &m, &e);
-    if (!edge)
-        return;
-    geo_edge_inherit_tag(use->edge, edge);
-    geo_edge_free(use->edge);
-    use->edge = edge;
-    use->direction = 1;
-}
-
-// Makes the joint from a to b exact when its gap exceeds the point tolerance.
-void closeJoint(cam_edge_use* a, cam_edge_use* b)
-{
-    geo_point e, s, m;
-    cam_edge_use_end_point(a, &e);
-    cam_edge_use_start_point(b, &s);
-    if (geo_point_equal(&e, &s))
-        return;
-    geo_point_mid(&e, &s, &m);
-    moveUseEnd(a, &m, true);
-    moveUseEnd(b, &m, false);
-}
-
-void closeJoints(cam_contour* contour)
-{
-    geo_list_node* n = geo_list_first(contour->uses);
-    for (; n && n->next; n = n->next)
-        closeJoint(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
-    if (contour->closed && geo_list_count(contour->uses) > 1)
-        closeJoint(cam_contour_last_use(contour), cam_contour_first_use(contour));
-    cam_contour_update_bbox(contour);
-    cam_contour_update_closed(contour);
-}
-
 // Grows the contour from the edges by nearest ends within the gap; every round takes one edge
 // or stops, so the rounds are bounded by the number of edges.
 void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, geo_point& end)
@@ -223,7 +178,7 @@ geo_list* cam_contours_from_edges(geo_list* edges, double gap)
         cam_contour_end_point(contour, &end);
         chain(contour, edges, gap, start, end);
         contour->closed = geo_point_dist(&start, &end) <= gap;
-        closeJoints(contour);
+        cam_contour_close_joints(contour);
         geo_list_append(contour->closed ? closed : open, contour);
     }
     if (!closed || !open) {

@@ -280,6 +280,57 @@ cam_edge_use* cam_edge_use_next(const cam_edge_use* use)
     return cam_contour_update_closed(use->contour) ? cam_contour_first_use(use->contour) : nullptr;
 }
 
+namespace {
+
+// Rebuilds the use so that its end (as travelled) is at the point: lines as lines, arcs
+// through their old middle.
+void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
+{
+    geo_point s, m, e;
+    cam_edge_use_start_point(use, &s);
+    cam_edge_use_end_point(use, &e);
+    (atEnd ? e : s) = *p;
+    geo_edge* edge = nullptr;
+    if (use->edge->type == GEO_EDGE_LINE)
+        edge = geo_edge_new_line(&s, &e);
+    else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
+        edge = geo_edge_new_arc_3pt(&s, &m, &e);
+    if (!edge)
+        return;
+    geo_edge_inherit_tag(use->edge, edge);
+    geo_edge_free(use->edge);
+    use->edge = edge;
+    use->direction = 1;
+}
+
+// Makes the joint from a to b exact when its gap exceeds the point tolerance.
+void closeJoint(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_point e, s, m;
+    cam_edge_use_end_point(a, &e);
+    cam_edge_use_start_point(b, &s);
+    if (geo_point_equal(&e, &s))
+        return;
+    geo_point_mid(&e, &s, &m);
+    moveUseEnd(a, &m, true);
+    moveUseEnd(b, &m, false);
+}
+
+}
+
+void cam_contour_close_joints(cam_contour* contour)
+{
+    if (!contour)
+        return;
+    geo_list_node* n = geo_list_first(contour->uses);
+    for (; n && n->next; n = n->next)
+        closeJoint(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
+    if (contour->closed && geo_list_count(contour->uses) > 1)
+        closeJoint(cam_contour_last_use(contour), cam_contour_first_use(contour));
+    cam_contour_update_bbox(contour);
+    cam_contour_update_closed(contour);
+}
+
 int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
 {
     if (!pos)

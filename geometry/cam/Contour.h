@@ -105,6 +105,9 @@ void cam_edge_use_list_reverse(geo_list* uses);
 int cam_contour_merge_collinear(cam_contour* contour);
 void cam_contour_mark_boundary(cam_contour* contour);
 void cam_contour_mark_island(cam_contour* contour);
+// Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
+// ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
+void cam_contour_close_joints(cam_contour* contour);
 // Moves every edge, detached from its use, to the end of the list; frees the uses and contour.
 void cam_contour_release_edges(cam_contour* contour, geo_list* edges);
 
