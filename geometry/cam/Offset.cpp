@@ -3,6 +3,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -119,25 +120,6 @@ cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d)
 
 namespace {
 
-// A place on a raw loop: the index of its use and the edge parameter there.
-struct LoopPos {
-    int use;
-    double t;
-    geo_point point;
-};
-
-// The stretch of a raw loop between two consecutive cuts, as pieces of its uses.
-struct Piece {
-    int use;
-    double from, to; // edge parameters as travelled
-};
-
-struct Stretch {
-    int loop;
-    std::vector<Piece> pieces;
-    geo_point start, end;
-};
-
 // The source edges, bucketed in a grid, answering whether anything lies closer than a
 // distance to a point.
 class SourceIndex {
@@ -213,130 +195,13 @@ private:
     unsigned stamp_ = 0;
 };
 
-geo_point pointAt(const cam_edge_use* use, double t)
+bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, SourceIndex& index, double r)
 {
-    geo_param p = {t, 0};
-    geo_edge_param_span(use->edge, &p);
-    geo_point q = {0, 0};
-    geo_edge_point_at(use->edge, &p, &q);
-    return q;
-}
-
-// Whether a comes before b along a use of the given direction.
-bool before(int direction, double a, double b)
-{
-    return direction > 0 ? a < b : a > b;
-}
-
-// The cuts of one loop in travel order, each at a use start where it falls on a joint.
-std::vector<LoopPos> loopCuts(const std::vector<cam_edge_use*>& uses, std::vector<std::vector<double>>& cuts,
-                              double tol)
-{
-    std::vector<LoopPos> positions;
-    const int n = static_cast<int>(uses.size());
-    for (int i = 0; i < n; ++i) {
-        const cam_edge_use* use = uses[i];
-        std::vector<double>& ts = cuts[i];
-        std::sort(ts.begin(), ts.end(), [&](double a, double b) { return before(use->direction, a, b); });
-        geo_point s, e;
-        cam_edge_use_start_point(use, &s);
-        cam_edge_use_end_point(use, &e);
-        for (double t : ts) {
-            LoopPos pos = {i, t, pointAt(use, t)};
-            if (geo_point_dist(&pos.point, &s) <= tol)
-                pos = {i, cam_edge_use_start_param(use).t, s};
-            else if (geo_point_dist(&pos.point, &e) <= tol) {
-                const int next = (i + 1) % n;
-                pos = {next, cam_edge_use_start_param(uses[next]).t, e};
-            }
-            positions.push_back(pos);
-        }
-    }
-    // A cut moved to the next use's start may now lead the list: keep travel order.
-    std::stable_sort(positions.begin(), positions.end(), [&](const LoopPos& a, const LoopPos& b) {
-        return a.use != b.use ? a.use < b.use : before(uses[a.use]->direction, a.t, b.t);
-    });
-    // Two cuts at one place of the loop are one; a loop that comes back to a point it passed
-    // keeps both passes.
-    auto samePlace = [&](const LoopPos& a, const LoopPos& b) {
-        return a.use == b.use && geo_point_dist(&a.point, &b.point) <= tol;
-    };
-    std::vector<LoopPos> unique;
-    for (const LoopPos& p : positions)
-        if (unique.empty() || !samePlace(unique.back(), p))
-            unique.push_back(p);
-    if (unique.size() > 1 && samePlace(unique.front(), unique.back()))
-        unique.pop_back();
-    return unique;
-}
-
-// The pieces from cut a forward to cut b (once round the loop when they are the same cut).
-std::vector<Piece> piecesBetween(const std::vector<cam_edge_use*>& uses, const LoopPos& a, const LoopPos& b,
-                                 bool wholeRound)
-{
-    std::vector<Piece> pieces;
-    const int n = static_cast<int>(uses.size());
-    int i = a.use;
-    double from = a.t;
-    // At most one full round plus the final piece.
-    for (int step = 0; step <= n; ++step) {
-        const cam_edge_use* use = uses[i];
-        const double end = cam_edge_use_end_param(use).t;
-        const bool last = i == b.use && (step > 0 || (!wholeRound && !before(use->direction, b.t, from)));
-        if (last) {
-            if (before(use->direction, from, b.t))
-                pieces.push_back({i, from, b.t});
-            break;
-        }
-        if (before(use->direction, from, end))
-            pieces.push_back({i, from, end});
-        i = (i + 1) % n;
-        from = cam_edge_use_start_param(uses[i]).t;
-    }
-    return pieces;
-}
-
-bool stretchIsValid(const Stretch& s, const std::vector<cam_edge_use*>& uses, SourceIndex& index, double r)
-{
-    std::vector<geo_point> samples;
-    if (s.pieces.size() == 1) {
-        const Piece& p = s.pieces.front();
-        for (double f : {0.25, 0.5, 0.75})
-            samples.push_back(pointAt(uses[p.use], p.from + f * (p.to - p.from)));
-    } else if (!s.pieces.empty()) {
-        for (size_t k : {size_t{0}, s.pieces.size() / 2, s.pieces.size() - 1}) {
-            const Piece& p = s.pieces[k];
-            samples.push_back(pointAt(uses[p.use], (p.from + p.to) / 2));
-        }
-    }
-    if (samples.empty())
-        return false;
+    const std::vector<geo_point> samples = cam_stretch_samples(s, uses);
     for (const geo_point& q : samples)
         if (index.anyCloser(q, r))
             return false;
-    return true;
-}
-
-cam_contour* loopFromStretches(const std::vector<const Stretch*>& chain,
-                               const std::vector<std::vector<cam_edge_use*>>& loops)
-{
-    cam_contour* contour = cam_contour_new(nullptr, nullptr);
-    if (!contour)
-        return nullptr;
-    for (const Stretch* s : chain)
-        for (const Piece& p : s->pieces) {
-            const cam_edge_use* use = loops[s->loop][p.use];
-            geo_param from = {p.from, 0}, to = {p.to, 0};
-            geo_edge_param_span(use->edge, &from);
-            geo_edge_param_span(use->edge, &to);
-            if (cam_edge_use* copy = cam_edge_use_copy_trimmed(use, &from, &to))
-                cam_contour_push_use(contour, copy, 0);
-        }
-    contour->source = chain.empty() ? nullptr : loops[chain.front()->loop].front()->contour->source;
-    cam_contour_update_closed(contour);
-    contour->closed = 1; // the chain closed within the joint tolerance
-    cam_contour_close_joints(contour);
-    return contour;
+    return !samples.empty();
 }
 
 } // namespace
@@ -348,14 +213,9 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
         return;
     SourceIndex index(sources);
     const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * index.scale());
+    // A point of the offset lies at |d| from the source; anything clearly closer is not one.
     const double r = std::fabs(d) - std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(std::fabs(d), index.scale()));
-
-    std::vector<std::vector<cam_edge_use*>> loops;
-    for (cam_contour* c : raw) {
-        loops.emplace_back();
-        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
-            loops.back().push_back(dataOf<cam_edge_use>(n));
-    }
+    const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(raw);
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
         cuts[l].resize(loops[l].size());
@@ -363,69 +223,12 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
         cuts[x.a.loop][x.a.index].push_back(x.a.t);
         cuts[x.b.loop][x.b.index].push_back(x.b.t);
     });
-
-    std::vector<Stretch> stretches;
-    for (size_t l = 0; l < loops.size(); ++l) {
-        const std::vector<cam_edge_use*>& uses = loops[l];
-        if (uses.empty())
-            continue;
-        std::vector<LoopPos> positions = loopCuts(uses, cuts[l], tol);
-        if (positions.empty()) {
-            const cam_edge_use* first = uses.front();
-            positions.push_back({0, cam_edge_use_start_param(first).t, {}});
-            cam_edge_use_start_point(first, &positions.back().point);
-        }
-        const size_t m = positions.size();
-        for (size_t k = 0; k < m; ++k) {
-            const LoopPos& a = positions[k];
-            const LoopPos& b = positions[(k + 1) % m];
-            Stretch s = {static_cast<int>(l), piecesBetween(uses, a, b, m == 1), a.point, b.point};
-            if (stretchIsValid(s, uses, index, r))
-                stretches.push_back(std::move(s));
-        }
-    }
-
-    // Chain the valid stretches end to start; each round takes one stretch, so this ends.
-    std::vector<size_t> byX(stretches.size());
-    for (size_t i = 0; i < byX.size(); ++i)
-        byX[i] = i;
-    std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return stretches[a].start.x < stretches[b].start.x; });
-    std::vector<char> used(stretches.size(), 0);
-    auto nextFrom = [&](const geo_point& p) -> long {
-        auto it = std::lower_bound(byX.begin(), byX.end(), p.x - tol,
-                                   [&](size_t i, double x) { return stretches[i].start.x < x; });
-        long best = -1;
-        double bestD = tol;
-        for (; it != byX.end() && stretches[*it].start.x <= p.x + tol; ++it) {
-            const double dist = geo_point_dist(&stretches[*it].start, &p);
-            if (!used[*it] && dist <= bestD) {
-                best = static_cast<long>(*it);
-                bestD = dist;
-            }
-        }
-        return best;
-    };
-    for (size_t first = 0; first < stretches.size(); ++first) {
-        if (used[first])
-            continue;
-        used[first] = 1;
-        std::vector<const Stretch*> chain = {&stretches[first]};
-        bool closed = geo_point_dist(&stretches[first].end, &stretches[first].start) <= tol;
-        while (!closed) {
-            const long next = nextFrom(chain.back()->end);
-            if (next < 0)
-                break;
-            used[next] = 1;
-            chain.push_back(&stretches[next]);
-            closed = geo_point_dist(&chain.back()->end, &chain.front()->start) <= tol;
-        }
-        if (!closed)
-            continue;
-        cam_contour* loop = loopFromStretches(chain, loops);
-        if (loop && std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
-            continue;
-        cam_contour_free(loop);
-    }
+    std::vector<cam_stretch> valid;
+    for (size_t l = 0; l < loops.size(); ++l)
+        for (cam_stretch& s : cam_loop_stretches(static_cast<int>(l), loops[l], cuts[l], tol))
+            if (stretchIsValid(s, loops[l], index, r))
+                valid.push_back(std::move(s));
+    cam_stretches_to_loops(valid, loops, tol, out);
 }
 
 // --- Offsetting ------------------------------------------------------------------------
