@@ -47,6 +47,9 @@ int regionCrossings(const cam_region* region, const geo_point* p, double c, doub
     return count;
 }
 
+// Re-casts of an ambiguous classification before it gives up as undetermined.
+constexpr int kMaxCasts = 1000;
+
 int answer(int crossings)
 {
     return crossings == GEO_RAY_ON_SPAN ? CAM_ON_BOUNDARY : (crossings % 2 ? CAM_INSIDE : CAM_OUTSIDE);
@@ -76,10 +79,11 @@ int cam_region_classify_point(const cam_region* region, const geo_point* p)
     if (k >= GEO_RAY_ON_SPAN)
         return answer(k);
     // An ambiguous cast (through a vertex or along a span): cast again at other angles, with
-    // ever finer steps; the step shrinks geometrically, so this ends.
+    // ever finer steps, up to a number of casts no real contour needs.
     const double n = geo_numeric_tolerance();
-    for (double step = GEO_HALF_PI; step > n; step *= 0.51)
-        for (double angle = step; angle < GEO_TWO_PI - n; angle += step) {
+    int casts = 0;
+    for (double step = GEO_HALF_PI; step > n && casts < kMaxCasts; step *= 0.51)
+        for (double angle = step; angle < GEO_TWO_PI - n && casts++ < kMaxCasts; angle += step) {
             k = regionCrossings(region, p, std::cos(angle), std::sin(angle));
             if (k >= GEO_RAY_ON_SPAN)
                 return answer(k);
@@ -147,7 +151,10 @@ void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, 
         if (!use)
             return;
         geo_list_remove(edges, best);
-        cam_contour_push_use(contour, use, front);
+        if (!cam_contour_push_use(contour, use, front)) {
+            cam_edge_use_free(use);
+            return;
+        }
         if (front)
             cam_edge_use_start_point(use, &start);
         else
@@ -172,10 +179,15 @@ geo_list* cam_contours_from_edges(geo_list* edges, double gap)
             cam_contour_free(contour);
             break;
         }
-        cam_contour_push_use(contour, use, 0);
         geo_point start, end;
-        cam_contour_start_point(contour, &start);
-        cam_contour_end_point(contour, &end);
+        // An edge that is missing or cannot be evaluated is dropped.
+        if (!cam_contour_push_use(contour, use, 0) || !cam_contour_start_point(contour, &start) ||
+            !cam_contour_end_point(contour, &end)) {
+            if (!geo_list_count(contour->uses))
+                cam_edge_use_free(use);
+            cam_contour_free(contour);
+            continue;
+        }
         chain(contour, edges, gap, start, end);
         contour->closed = geo_point_dist(&start, &end) <= gap;
         cam_contour_close_joints(contour);

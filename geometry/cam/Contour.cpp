@@ -201,16 +201,17 @@ bool cam_contour_end_point(const cam_contour* contour, geo_point* point)
     return cam_edge_use_end_point(cam_contour_last_use(contour), point);
 }
 
-void cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front)
+bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front)
 {
-    if (!contour || !use || !geo_list_push(contour->uses, use, front))
-        return;
+    if (!contour || !use || !use->edge || !geo_list_push(contour->uses, use, front))
+        return false;
     use->contour = contour;
     if (geo_list_count(contour->uses) == 1)
         geo_bbox_copy(&use->edge->box, &contour->box);
     else
         geo_bbox_add_box(&contour->box, &use->edge->box);
     cam_contour_update_closed(contour);
+    return true;
 }
 
 bool cam_contour_update_closed(cam_contour* contour)
@@ -221,6 +222,22 @@ bool cam_contour_update_closed(cam_contour* contour)
     contour->closed = cam_contour_start_point(contour, &s) && cam_contour_end_point(contour, &e) &&
                       geo_point_equal(&s, &e);
     return contour->closed;
+}
+
+bool cam_contour_is_connected(const cam_contour* contour, double gap)
+{
+    if (!contour)
+        return false;
+    geo_point end, start;
+    bool haveEnd = contour->closed && cam_contour_end_point(contour, &end);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        if (!cam_edge_use_start_point(use, &start) || (haveEnd && geo_point_dist(&start, &end) > gap) ||
+            !cam_edge_use_end_point(use, &end))
+            return false;
+        haveEnd = true;
+    }
+    return true;
 }
 
 void cam_contour_update_bbox(cam_contour* contour)

@@ -88,8 +88,12 @@ cam_edge_use* cam_contour_first_use(const cam_contour* contour);
 cam_edge_use* cam_contour_last_use(const cam_contour* contour);
 bool cam_contour_start_point(const cam_contour* contour, geo_point* point);
 bool cam_contour_end_point(const cam_contour* contour, geo_point* point);
-void cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
+// False (nothing done) for a use without an edge; the caller keeps it then.
+bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
 bool cam_contour_update_closed(cam_contour* contour);
+// Whether every use starts within the gap of where the use before it ends (the closing pair
+// included when the contour is closed).
+bool cam_contour_is_connected(const cam_contour* contour, double gap);
 void cam_contour_update_bbox(cam_contour* contour);
 // Copies of the uses from first through last (null: the contour's ends).
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last);

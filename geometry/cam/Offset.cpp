@@ -93,6 +93,9 @@ cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d)
     std::vector<cam_edge_use*> offsets;
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
+        // A use of no length has no direction to offset along; its neighbours meet anyway.
+        if (!(geo_edge_length(use->edge) > geo_point_tolerance()))
+            continue;
         if (cam_edge_use* o = offsetUse(use, d)) {
             sources.push_back(use);
             offsets.push_back(o);
@@ -237,7 +240,8 @@ namespace {
 
 bool usableSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && c->closed && std::fabs(cam_contour_area(c)) > geo_point_tolerance();
+    return c && geo_list_count(c->uses) && c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+           std::fabs(cam_contour_area(c)) > geo_point_tolerance();
 }
 
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo_list* loops)

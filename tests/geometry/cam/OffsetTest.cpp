@@ -1,5 +1,6 @@
 #include "Shapes.h"
 
+#include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -182,6 +183,35 @@ TEST(OffsetTest, NullContourFails)
     ContourListPtr out(geo_list_new());
     EXPECT_EQ(cam_contour_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
     EXPECT_EQ(cam_region_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+
+TEST(OffsetTest, RepeatedVertexOffsetsLikeThePolygonWithoutIt)
+{
+    ContourPtr square(polygonContour({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), 1, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 140 + kPi, 1e-9);
+}
+
+TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
+{
+    ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(broken.get(), 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+TEST(OffsetTest, EdgeSoupWithAMissingEdgeSkipsIt)
+{
+    geo_list* edges = geo_list_new();
+    geo_list_append(edges, nullptr);
+    const geo_point a = {0, 0}, b = {1, 0};
+    geo_list_append(edges, geo_edge_new_line(&a, &b));
+    geo_list* contours = cam_contours_from_edges(edges, 1e-9);
+    EXPECT_EQ(geo_list_count(contours), 1);
+    geo_list_delete_with(contours, cam_contour_free);
+    geo_list_delete(edges);
 }
 
 } // namespace

@@ -26,8 +26,11 @@ inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool close
 {
     cam_contour* c = cam_contour_new(nullptr, nullptr);
     const size_t n = pts.size();
-    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i)
-        cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % n]), 1), 0);
+    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+        cam_edge_use* use = cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % n]), 1);
+        if (!cam_contour_push_use(c, use, 0))
+            cam_edge_use_free(use);
+    }
     return c;
 }
 
