@@ -244,12 +244,42 @@ bool usableSource(const cam_contour* c)
            std::fabs(cam_contour_area(c)) > geo_point_tolerance();
 }
 
+// An open contour travelled there and back: a closed loop of no area whose raw offset turns
+// round both ends with half circles.
+cam_contour* thereAndBack(const cam_contour* open)
+{
+    cam_contour* round = cam_contour_copy_span(open, nullptr, nullptr);
+    cam_contour* back = cam_contour_copy_span(open, nullptr, nullptr);
+    if (!round || !back) {
+        cam_contour_free(round);
+        cam_contour_free(back);
+        return nullptr;
+    }
+    cam_contour_reverse(back);
+    for (geo_list_node* n = geo_list_first(back->uses); n; n = geo_node_next(n))
+        dataOf<cam_edge_use>(n)->contour = round;
+    geo_list_splice(round->uses, back->uses);
+    cam_contour_free(back);
+    cam_contour_update_bbox(round);
+    cam_contour_update_closed(round);
+    return round;
+}
+
+bool usableOpenSource(const cam_contour* c)
+{
+    return c && geo_list_count(c->uses) && !c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+           cam_contour_length(c) > geo_point_tolerance();
+}
+
+// Offsets the sources (closed ones, or one open contour); the raw loops are made from the
+// shapes (the sources themselves, or an open source there and back).
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo_list* loops)
 {
     if (!std::isfinite(d) || sources.empty())
         return CAM_OFFSET_FAILED;
+    const bool open = sources.size() == 1 && usableOpenSource(sources.front());
     for (const cam_contour* c : sources)
-        if (!usableSource(c))
+        if (!open && !usableSource(c))
             return CAM_OFFSET_FAILED;
     if (cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
@@ -261,7 +291,9 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo
     }
     std::vector<cam_contour*> raw;
     for (const cam_contour* c : sources) {
-        cam_contour* r = cam_contour_offset_raw(c, d);
+        cam_contour* shape = open ? thereAndBack(c) : nullptr;
+        cam_contour* r = cam_contour_offset_raw(open ? shape : c, d);
+        cam_contour_free(shape);
         if (!r) {
             for (cam_contour* done : raw)
                 cam_contour_free(done);
@@ -269,9 +301,16 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo
         }
         raw.push_back(r);
     }
+    const int before = geo_list_count(loops);
     cam_contours_untangle(sources, raw, d, loops);
     for (cam_contour* r : raw)
         cam_contour_free(r);
+    // Around an open contour the band is the material whichever side the offset started on:
+    // to the left of travel the loops come out clockwise (the holes counter-clockwise).
+    int index = 0;
+    for (geo_list_node* n = geo_list_first(loops); n && open && d < 0; n = geo_node_next(n))
+        if (index++ >= before)
+            cam_contour_reverse(dataOf<cam_contour>(n));
     return CAM_OK;
 }
 

@@ -18,8 +18,9 @@ cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d);
 void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
                            double d, geo_list* out);
 
-// Offsets a closed contour; the loops (counter-clockwise material on the left) are appended to
-// out. Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an open, empty,
+// Offsets a contour; the loops (counter-clockwise material on the left) are appended to out.
+// An open contour gives the closed loops around it at the distance, round at both ends.
+// Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an empty, broken,
 // degenerate or self-crossing contour or a distance that is not finite.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
 // Offsets every contour of the region and nests the loops into regions appended to out.

@@ -106,11 +106,11 @@ std::vector<Shape> shapes()
     };
 }
 
-double minDistance(const std::vector<std::vector<geo_point>>& loops, const geo_point& p)
+double minDistance(const std::vector<std::vector<geo_point>>& loops, bool closed, const geo_point& p)
 {
     double best = std::numeric_limits<double>::infinity();
     for (const auto& loop : loops)
-        for (size_t i = 0; i < loop.size(); ++i) {
+        for (size_t i = 0; i + (closed ? 0 : 1) < loop.size(); ++i) {
             const geo_point& a = loop[i];
             const geo_point& b = loop[(i + 1) % loop.size()];
             geo_point foot;
@@ -121,6 +121,42 @@ double minDistance(const std::vector<std::vector<geo_point>>& loops, const geo_p
     return best;
 }
 
+// Compares our loops with Clipper's offset of the same input.
+void expectAgreement(const std::vector<std::vector<geo_point>>& input, bool closed, double d,
+                     const std::vector<const cam_contour*>& ours)
+{
+    ClipperLib::ClipperOffset reference(2.0, kArcTolerance * kClipperScale);
+    double perimeter = 0;
+    for (const auto& pts : input) {
+        reference.AddPath(toClipper(pts), ClipperLib::jtRound,
+                          closed ? ClipperLib::etClosedPolygon : ClipperLib::etOpenRound);
+        ContourPtr c(polygonContour(pts, closed));
+        perimeter += cam_contour_length(c.get());
+    }
+    ClipperLib::Paths expected;
+    reference.Execute(expected, d * kClipperScale);
+
+    double ourArea = 0, ourPerimeter = 0, worst = 0;
+    for (const cam_contour* contour : ours) {
+        ourArea += cam_contour_area(contour);
+        ourPerimeter += cam_contour_length(contour);
+        for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u)) {
+            const geo_edge* e = static_cast<cam_edge_use*>(geo_node_data(u))->edge;
+            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                geo_param t = {e->start.t + f * (e->end.t - e->start.t), 0};
+                geo_edge_param_span(e, &t);
+                geo_point p;
+                ASSERT_TRUE(geo_edge_point_at(e, &t, &p));
+                worst = std::max(worst, std::fabs(minDistance(input, closed, p) - std::fabs(d)));
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<int>(ours.size()), static_cast<int>(expected.size()));
+    const double tolerance = (perimeter + ourPerimeter) * (kArcTolerance + 1 / kClipperScale);
+    EXPECT_NEAR(ourArea, clipperArea(expected), tolerance);
+    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off the offset distance";
+}
+
 class OffsetAgainstClipper : public testing::TestWithParam<Shape> {};
 
 TEST_P(OffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsTheDistance)
@@ -128,52 +164,56 @@ TEST_P(OffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsTheDistance)
     const Shape& shape = GetParam();
     std::vector<std::vector<geo_point>> loops;
     std::vector<cam_contour*> contours;
-    ClipperLib::Paths paths;
-    double perimeter = 0;
     for (const auto& pts : shape.loops) {
         loops.push_back(onGrid(pts));
         contours.push_back(polygonContour(loops.back()));
-        perimeter += cam_contour_length(contours.back());
-        paths.push_back(toClipper(pts));
     }
     RegionPtr region(regionOf(contours));
     RegionListPtr out(geo_list_new());
     ASSERT_EQ(cam_region_offset(region.get(), shape.d, out.get()), CAM_OK);
-
-    ClipperLib::ClipperOffset reference(2.0, kArcTolerance * kClipperScale);
-    reference.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths expected;
-    reference.Execute(expected, shape.d * kClipperScale);
-
-    int ourLoops = 0;
-    double ourArea = 0, ourPerimeter = 0;
-    const double d = std::fabs(shape.d);
-    double worst = 0;
-    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n)) {
-        auto* r = static_cast<cam_region*>(geo_node_data(n));
-        ourLoops += geo_list_count(r->contours);
-        ourArea += cam_region_area(r);
-        for (geo_list_node* c = geo_list_first(r->contours); c; c = geo_node_next(c)) {
-            auto* contour = static_cast<cam_contour*>(geo_node_data(c));
-            ourPerimeter += cam_contour_length(contour);
-            for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u)) {
-                const geo_edge* e = static_cast<cam_edge_use*>(geo_node_data(u))->edge;
-                for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-                    geo_param t = {e->start.t + f * (e->end.t - e->start.t), 0};
-                    geo_edge_param_span(e, &t);
-                    geo_point p;
-                    ASSERT_TRUE(geo_edge_point_at(e, &t, &p));
-                    worst = std::max(worst, std::fabs(minDistance(loops, p) - d));
-                }
-            }
-        }
-    }
-    EXPECT_EQ(ourLoops, static_cast<int>(expected.size()));
-    const double tolerance = (perimeter + ourPerimeter) * (kArcTolerance + 1 / kClipperScale);
-    EXPECT_NEAR(ourArea, clipperArea(expected), tolerance);
-    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off the offset distance";
+    std::vector<const cam_contour*> ours;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        for (geo_list_node* c = geo_list_first(static_cast<cam_region*>(geo_node_data(n))->contours); c;
+             c = geo_node_next(c))
+            ours.push_back(static_cast<const cam_contour*>(geo_node_data(c)));
+    expectAgreement(loops, true, shape.d, ours);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OffsetAgainstClipper, testing::ValuesIn(shapes()));
+
+struct ContourListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
+};
+
+class OpenOffsetAgainstClipper : public testing::TestWithParam<Shape> {};
+
+TEST_P(OpenOffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsTheDistance)
+{
+    const Shape& shape = GetParam();
+    const std::vector<geo_point> pts = onGrid(shape.loops.front());
+    ContourPtr open(polygonContour(pts, false));
+    std::unique_ptr<geo_list, ContourListFree> out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(open.get(), shape.d, out.get()), CAM_OK);
+    std::vector<const cam_contour*> ours;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        ours.push_back(static_cast<const cam_contour*>(geo_node_data(n)));
+    expectAgreement({pts}, false, std::fabs(shape.d), ours);
+    // The other side gives the same band.
+    std::unique_ptr<geo_list, ContourListFree> left(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(open.get(), -shape.d, left.get()), CAM_OK);
+    std::vector<const cam_contour*> leftLoops;
+    for (geo_list_node* n = geo_list_first(left.get()); n; n = geo_node_next(n))
+        leftLoops.push_back(static_cast<const cam_contour*>(geo_node_data(n)));
+    expectAgreement({pts}, false, std::fabs(shape.d), leftLoops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenOffsetAgainstClipper,
+    testing::Values(Shape{"line", {{{0, 0}, {10, 0}}}, 1},
+                    Shape{"right angle", {{{0, 0}, {10, 0}, {10, 10}}}, 1.5},
+                    Shape{"zig-zag tighter than the offset", {{{0, 0}, {2, 3}, {4, 0}, {6, 3}, {8, 0}}}, 1.2},
+                    Shape{"hairpin", {{{0, 0}, {20, 0}, {20, 10}, {0, 10}}}, 2},
+                    Shape{"nearly closed ring leaves a hole", {{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 3}}}, 2},
+                    Shape{"arc of an ellipse", {{{10, 0}, {8.09, 3.53}, {3.09, 5.71}, {-3.09, 5.71}, {-8.09, 3.53}}}, 0.8}));
 
 } // namespace

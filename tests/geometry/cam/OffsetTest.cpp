@@ -172,11 +172,24 @@ TEST_P(BadOffsetInput, FailsWithTheOffsetCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOffsetInput,
     testing::Values(BadInput{"bow tie crosses itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -1},
-                    BadInput{"open chain", {{0, 0}, {10, 0}, {10, 10}}, false, 1},
+                    BadInput{"open chain crossing itself", {{0, 0}, {10, 0}, {10, 10}, {5, -5}}, false, 1},
                     BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
                     BadInput{"single vertex", {{1, 1}}, true, 1},
                     BadInput{"distance not finite", {{0, 0}, {1, 0}, {1, 1}}, true, std::nan("")},
                     BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL}));
+
+TEST(OffsetTest, OpenLineOffsetIsAStadiumAroundIt)
+{
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    for (double d : {1.0, -1.0}) {
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(line.get(), d, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_NEAR(cam_contour_area(loop), 20 + kPi, 1e-9);
+        EXPECT_EQ(countArcs(loop), 2);
+    }
+}
 
 TEST(OffsetTest, NullContourFails)
 {
