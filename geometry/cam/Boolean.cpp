@@ -160,7 +160,7 @@ geo_list* cam_regions_union_all(geo_list* regions, geo_list* out)
         geo_list_node* first = geo_list_first(regions);
         auto* r = static_cast<cam_region*>(geo_node_data(first));
         bool merged = false;
-        for (geo_list_node* n = geo_node_next(first); n && !merged; n = geo_node_next(n)) {
+        for (geo_list_node* n = geo_node_next(first); n; n = geo_node_next(n)) {
             auto* other = static_cast<cam_region*>(geo_node_data(n));
             const cam_contour* ro = cam_region_outer(r);
             const cam_contour* oo = cam_region_outer(other);
@@ -177,6 +177,8 @@ geo_list* cam_regions_union_all(geo_list* regions, geo_list* out)
                 merged = true;
             }
             geo_list_delete_with(united, cam_region_free);
+            if (merged)
+                break; // n is gone with the merged region
         }
         if (!merged) {
             geo_list_remove_first(regions);
