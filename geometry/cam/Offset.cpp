@@ -54,11 +54,41 @@ cam_edge_use* offsetUse(const cam_edge_use* use, double d)
     return result;
 }
 
+// Where the offsets of a closing corner cross, both are cut back to the crossing nearest the
+// corner: the bridge and the two overshoots would form a small loop closer to the source than
+// the distance, which untangling would drop anyway. False when they do not cross.
+bool trimAtCrossing(cam_edge_use* a, cam_edge_use* b, const geo_point& pa, const geo_point& pb)
+{
+    geo_list* hits = geo_list_new();
+    if (!hits)
+        return false;
+    geo_edge_intersect(a->edge, b->edge, hits);
+    const geo_hit* best = nullptr;
+    double bestD = 0;
+    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
+        const auto* h = static_cast<const geo_hit*>(geo_node_data(n));
+        const geo_point p = {h->x, h->y};
+        const double dist = geo_point_dist(&p, &pa) + geo_point_dist(&p, &pb);
+        if (h->order == GEO_HIT_CROSSING && (!best || dist < bestD)) {
+            best = h;
+            bestD = dist;
+        }
+    }
+    if (best) {
+        cam_edge_use_set_span(a, nullptr, &best->first);
+        cam_edge_use_set_span(b, &best->second, nullptr);
+    }
+    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
+        geo_free_data(geo_node_data(n));
+    geo_list_delete(hits);
+    return best != nullptr;
+}
+
 // The join from the offset of a to the offset of b: an arc about their common vertex where the
 // corner opens on the offset side (or turns back on itself), else a straight bridge that lies
 // closer than the distance and is dropped by untangling. Null when the ends already meet.
-cam_edge_use* joinUse(const cam_edge_use* a, const cam_edge_use* b, const cam_edge_use* offsetA,
-                      const cam_edge_use* offsetB, double d)
+cam_edge_use* joinUse(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offsetA, cam_edge_use* offsetB,
+                      double d)
 {
     geo_point pa, pb, vertex, ta, tb;
     if (!cam_edge_use_end_point(offsetA, &pa) || !cam_edge_use_start_point(offsetB, &pb) || geo_point_equal(&pa, &pb))
@@ -70,6 +100,8 @@ cam_edge_use* joinUse(const cam_edge_use* a, const cam_edge_use* b, const cam_ed
     const double s = geo_vec_cross(&ta, &tb), c = geo_vec_dot(&ta, &tb);
     const bool opens = d > 0 ? s > kTurnThreshold : s < -kTurnThreshold;
     const bool reversal = std::fabs(s) <= kTurnThreshold && c < 0;
+    if (!opens && !reversal && trimAtCrossing(offsetA, offsetB, pa, pb))
+        return nullptr;
     geo_edge* edge = opens || reversal ? geo_edge_new_arc_center(&vertex, &pa, &pb, d > 0 ? 1 : -1)
                                        : geo_edge_new_line(&pa, &pb);
     if (!edge)
