@@ -180,3 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
                     BoolCase{"ellipses of many vertices", {ellipse(10, 4, 400)}, {ellipse(4, 10, 300)}}));
 
 } // namespace
+
+namespace {
+
+TEST(BooleanTest, BrokenOrEmptyOperandsEndWithoutCrashing)
+{
+    RegionPtr square(regionOfLoops({rectangle(0, 0, 10, 10)}));
+    RegionPtr bowTie(regionOfLoops({{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}));
+    RegionPtr open(regionOf({polygonContour({{-5, 5}, {15, 5}, {15, 20}}, false)}));
+    RegionPtr empty(regionOf({}));
+    for (const cam_region* other : {bowTie.get(), open.get(), empty.get()})
+        for (cam_bool_op op : {CAM_BOOL_UNION, CAM_BOOL_SUBTRACT, CAM_BOOL_INTERSECT}) {
+            RegionListPtr out(cam_region_boolean(square.get(), other, op, nullptr));
+            EXPECT_TRUE(out);
+        }
+    RegionListPtr none(cam_region_boolean(square.get(), empty.get(), CAM_BOOL_UNION, nullptr));
+    EXPECT_NEAR(summarise(none.get()).area, 100, 1e-9);
+    geo_list* list = geo_list_new();
+    geo_list_append(list, regionOf({}));
+    geo_list_append(list, regionOfLoops({rectangle(0, 0, 1, 1)}));
+    RegionListPtr merged(cam_regions_union_all(list, nullptr));
+    EXPECT_EQ(geo_list_count(merged.get()), 2);
+    geo_list_delete(list);
+}
+
+} // namespace
