@@ -13,14 +13,15 @@ if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a ctest --output-on-failure -L gui
 fi
 
-# The core's and the geometry kernel's tests again under AddressSanitizer with
+# The core's and the geometry libraries' tests again under AddressSanitizer with
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; only those tests are built there, to
 # keep the time down.
 cd "$ROOT"
 for sanitizer in address,undefined thread; do
     dir="$ROOT/build-${sanitizer%%,*}"
     cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE=$sanitizer -DDEVIZEV_BENCH=OFF
-    cmake --build "$dir" -j"$(nproc)" --target core_tests geometry_kernel_tests
+    cmake --build "$dir" -j"$(nproc)" --target core_tests geometry_kernel_tests geometry_cam_tests
     "$dir/tests/core_tests"
     "$dir/tests/geometry_kernel_tests"
+    "$dir/tests/geometry_cam_tests"
 done

@@ -2,7 +2,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libboost-dev libglew-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core hershey-fonts-data)
+          libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core hershey-fonts-data
+          libpolyclipping-dev)
 # Only test.sh needs these: a comma-decimal locale, and linuxcnc-uspace for its stand-alone
 # RS274NGC interpreter `rs274`, the reference of the interpreter's differential tests.
 TEST_PACKAGES=(locales linuxcnc-uspace)

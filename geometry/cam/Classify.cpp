@@ -1,0 +1,314 @@
+#include "geometry/cam/Classify.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/SpanQueries.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+int edgeRayCrossings(const geo_edge* e, const geo_point* p, double c, double s)
+{
+    const geo_bbox& b = e->box;
+    const double tol = geo_point_tolerance();
+    // A ray that cannot reach the box adds nothing.
+    if ((c > 0 && p->x - tol > b.xmax) || (c < 0 && p->x + tol < b.xmin) || (s > 0 && p->y - tol > b.ymax) ||
+        (s < 0 && p->y + tol < b.ymin))
+        return 0;
+    if (c == 1 && s == 0 && (p->y - tol > b.ymax || p->y + tol < b.ymin))
+        return 0;
+    if (e->type == GEO_EDGE_LINE)
+        return geo_line_ray_crossings_dir(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, p, c, s, true);
+    if (e->type == GEO_EDGE_ARC)
+        return geo_arc_ray_crossings_dir(static_cast<geo_arc*>(e->curve), e->start.t, e->end.t, p, c, s, true);
+    return GEO_RAY_AMBIGUOUS;
+}
+
+int regionCrossings(const cam_region* region, const geo_point* p, double c, double s)
+{
+    int count = 0;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n)) {
+        const int k = cam_contour_ray_crossings_dir(dataOf<cam_contour>(n), p, c, s);
+        if (k < 0)
+            return k;
+        count += k;
+    }
+    return count;
+}
+
+// Re-casts of an ambiguous classification before it gives up as undetermined.
+constexpr int kMaxCasts = 1000;
+
+int answer(int crossings)
+{
+    return crossings == GEO_RAY_ON_SPAN ? CAM_ON_BOUNDARY : (crossings % 2 ? CAM_INSIDE : CAM_OUTSIDE);
+}
+
+} // namespace
+
+int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s)
+{
+    int count = 0;
+    if (!contour)
+        return 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const int k = edgeRayCrossings(dataOf<cam_edge_use>(n)->edge, p, c, s);
+        if (k < 0)
+            return k;
+        count += k;
+    }
+    return count;
+}
+
+int cam_region_classify_point(const cam_region* region, const geo_point* p)
+{
+    if (!region || !p || !geo_point_is_finite(p))
+        return CAM_UNDETERMINED;
+    int k = regionCrossings(region, p, 1, 0);
+    if (k >= GEO_RAY_ON_SPAN)
+        return answer(k);
+    // An ambiguous cast (through a vertex or along a span): cast again at other angles, with
+    // ever finer steps, up to a number of casts no real contour needs.
+    const double n = geo_numeric_tolerance();
+    int casts = 0;
+    for (double step = GEO_HALF_PI; step > n && casts < kMaxCasts; step *= 0.51)
+        for (double angle = step; angle < GEO_TWO_PI - n && casts++ < kMaxCasts; angle += step) {
+            k = regionCrossings(region, p, std::cos(angle), std::sin(angle));
+            if (k >= GEO_RAY_ON_SPAN)
+                return answer(k);
+        }
+    return CAM_UNDETERMINED;
+}
+
+int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
+{
+    if (!contour)
+        return CAM_UNDETERMINED;
+    // A region shell around the one contour, without taking it from its own region.
+    geo_list list = {};
+    geo_list_node node = {nullptr, nullptr, const_cast<cam_contour*>(contour)};
+    list.first = list.last = &node;
+    list.count = 1;
+    cam_region shell = {&list, nullptr, 0};
+    const int result = cam_region_classify_point(&shell, p);
+    if (cam_contour_orientation(contour) == CAM_CCW || result >= CAM_ON_BOUNDARY)
+        return result;
+    return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
+}
+
+int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
+{
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
+        const int r = cam_region_classify_point(dataOf<cam_region>(n), p);
+        if (r == CAM_INSIDE || r == CAM_ON_BOUNDARY)
+            return r;
+    }
+    return CAM_OUTSIDE;
+}
+
+// --- Chaining --------------------------------------------------------------------------
+
+namespace {
+
+// Grows the contour from the edges by nearest ends within the gap; every round takes one edge
+// or stops, so the rounds are bounded by the number of edges.
+void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, geo_point& end)
+{
+    while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
+        geo_list_node* best = nullptr;
+        double bestD = std::numeric_limits<double>::infinity();
+        int kind = 0;
+        for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
+            geo_point s, e;
+            const auto* edge = dataOf<geo_edge>(n);
+            if (!geo_edge_start_point(edge, &s) || !geo_edge_end_point(edge, &e))
+                continue;
+            const double d[4] = {geo_point_dist(&end, &s), geo_point_dist(&end, &e), geo_point_dist(&start, &e),
+                                 geo_point_dist(&start, &s)};
+            for (int k = 0; k < 4; ++k)
+                if (d[k] < bestD) {
+                    bestD = d[k];
+                    best = n;
+                    kind = k;
+                }
+        }
+        if (!best || bestD > gap)
+            return;
+        auto* edge = dataOf<geo_edge>(best);
+        const bool front = kind >= 2;
+        cam_edge_use* use = cam_edge_use_new(contour, edge, kind == 1 || kind == 3 ? -1 : 1);
+        if (!use)
+            return;
+        geo_list_remove(edges, best);
+        if (!cam_contour_push_use(contour, use, front)) {
+            cam_edge_use_free(use);
+            return;
+        }
+        if (front)
+            cam_edge_use_start_point(use, &start);
+        else
+            cam_edge_use_end_point(use, &end);
+    }
+}
+
+} // namespace
+
+geo_list* cam_contours_from_edges(geo_list* edges, double gap)
+{
+    geo_list* closed = geo_list_new();
+    geo_list* open = geo_list_new();
+    gap = std::fmax(gap, geo_point_tolerance());
+    while (closed && open && edges && geo_list_count(edges)) {
+        auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
+        geo_list_remove_first(edges);
+        cam_contour* contour = cam_contour_new(nullptr, nullptr);
+        cam_edge_use* use = contour ? cam_edge_use_new(contour, edge, 1) : nullptr;
+        if (!use) {
+            geo_edge_free(edge);
+            cam_contour_free(contour);
+            break;
+        }
+        geo_point start, end;
+        // An edge that is missing or cannot be evaluated is dropped.
+        if (!cam_contour_push_use(contour, use, 0) || !cam_contour_start_point(contour, &start) ||
+            !cam_contour_end_point(contour, &end)) {
+            if (!geo_list_count(contour->uses))
+                cam_edge_use_free(use);
+            cam_contour_free(contour);
+            continue;
+        }
+        chain(contour, edges, gap, start, end);
+        contour->closed = geo_point_dist(&start, &end) <= gap;
+        cam_contour_close_joints(contour);
+        geo_list_append(contour->closed ? closed : open, contour);
+    }
+    if (!closed || !open) {
+        geo_list_delete_with(closed, cam_contour_free);
+        geo_list_delete_with(open, cam_contour_free);
+        return nullptr;
+    }
+    geo_list_splice(closed, open);
+    geo_list_delete(open);
+    return closed;
+}
+
+// --- Nesting ---------------------------------------------------------------------------
+
+namespace {
+
+struct NestItem {
+    cam_contour* contour;
+    double area; // signed
+    geo_point sample;
+    int parent = -1;
+    int depth = 0;
+};
+
+// A point on the contour away from its vertices: the middle of its longest use.
+geo_point samplePoint(const cam_contour* contour)
+{
+    geo_point best = {0, 0};
+    double longest = -1;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const double l = geo_edge_length(use->edge);
+        if (l > longest && cam_edge_use_mid_point(use, &best))
+            longest = l;
+    }
+    return best;
+}
+
+bool boxInside(const geo_bbox& a, const geo_bbox& b)
+{
+    return a.xmin >= b.xmin && a.xmax <= b.xmax && a.ymin >= b.ymin && a.ymax <= b.ymax;
+}
+
+// Whether contour b lies inside contour a (a's enclosed area, whatever its orientation).
+bool encloses(const NestItem& a, const NestItem& b)
+{
+    if (std::fabs(a.area) <= std::fabs(b.area) || !boxInside(b.contour->box, a.contour->box))
+        return false;
+    int r = cam_contour_classify_point(a.contour, &b.sample);
+    if (a.area < 0 && r < CAM_ON_BOUNDARY)
+        r = r == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
+    return r == CAM_INSIDE;
+}
+
+} // namespace
+
+geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOrientation)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !contours)
+        return out;
+    std::vector<NestItem> items;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* c = dataOf<cam_contour>(n);
+        cam_contour_update_closed(c);
+        const double area = cam_contour_area(c);
+        if (!c->closed || !(std::fabs(area) > geo_point_tolerance())) {
+            cam_contour_free(c);
+            continue;
+        }
+        items.push_back({c, area, samplePoint(c)});
+    }
+    geo_list_clear(contours);
+    // Largest first, so that a parent always precedes its children.
+    std::sort(items.begin(), items.end(),
+              [](const NestItem& a, const NestItem& b) { return std::fabs(a.area) > std::fabs(b.area); });
+    const int count = static_cast<int>(items.size());
+    std::vector<cam_region*> regionOf(count, nullptr);
+    for (int i = 0; i < count; ++i) {
+        NestItem& item = items[i];
+        const bool wantOuter = byOrientation ? item.area > 0 : true;
+        for (int j = i - 1; j >= 0 && !(byOrientation && wantOuter); --j) {
+            // The smallest enclosing contour of the kind this one nests in.
+            if (byOrientation && (items[j].area > 0) == (item.area > 0))
+                continue;
+            if (!encloses(items[j], item))
+                continue;
+            item.parent = j;
+            item.depth = items[j].depth + 1;
+            break;
+        }
+        const bool outer = byOrientation ? wantOuter : item.depth % 2 == 0;
+        cam_contour_set_orientation(item.contour, outer ? 1 : 0);
+        item.area = outer ? std::fabs(item.area) : -std::fabs(item.area);
+        if (outer) {
+            regionOf[i] = cam_region_new(nullptr);
+            if (regionOf[i] && geo_list_append(regionOf[i]->contours, item.contour)) {
+                item.contour->region = regionOf[i];
+                geo_list_append(out, regionOf[i]);
+                continue;
+            }
+        } else if (item.parent >= 0 && regionOf[item.parent] &&
+                   geo_list_append(regionOf[item.parent]->contours, item.contour)) {
+            item.contour->region = regionOf[item.parent];
+            continue;
+        }
+        cam_contour_free(item.contour);
+    }
+    return out;
+}
+
+geo_list* cam_regions_from_edges(geo_list* edges, double gap, geo_list* out)
+{
+    geo_list* contours = cam_contours_from_edges(edges, gap);
+    if (!contours)
+        return nullptr;
+    out = cam_regions_from_contours(contours, out, false);
+    geo_list_delete(contours);
+    return out;
+}

@@ -1,0 +1,590 @@
+#include "geometry/cam/Contour.h"
+
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/SpanQueries.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+geo_list_node* nodeOf(const cam_edge_use* use)
+{
+    return use && use->contour ? geo_list_find(use->contour->uses, use) : nullptr;
+}
+
+} // namespace
+
+// --- Edge uses -------------------------------------------------------------------------
+
+cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction)
+{
+    auto* use = new (std::nothrow) cam_edge_use{};
+    if (!use)
+        return nullptr;
+    use->contour = contour;
+    use->edge = edge;
+    use->direction = direction < 0 ? -1 : 1;
+    return use;
+}
+
+cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
+{
+    if (!use || !use->edge)
+        return nullptr;
+    geo_edge* edge = geo_edge_copy(use->edge);
+    if (!edge)
+        return nullptr;
+    cam_edge_use* copy = cam_edge_use_new(use->contour, edge, use->direction);
+    if (!copy) {
+        geo_edge_free(edge);
+        return nullptr;
+    }
+    copy->flags = use->flags;
+    copy->corner = use->corner;
+    copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+    return copy;
+}
+
+cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end)
+{
+    cam_edge_use* copy = cam_edge_use_copy(use);
+    if (!copy)
+        return nullptr;
+    cam_edge_use_set_span(copy, start, end);
+    if (!(copy->edge->end.t - copy->edge->start.t > geo_numeric_tolerance())) {
+        cam_edge_use_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void cam_edge_use_free(void* use)
+{
+    auto* u = static_cast<cam_edge_use*>(use);
+    if (!u)
+        return;
+    geo_edge_free(u->edge);
+    delete u;
+}
+
+bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point)
+{
+    return use && use->edge && geo_edge_point_at(use->edge, param, point);
+}
+
+bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
+                                   geo_point* tangent)
+{
+    if (!use || !use->edge || !geo_edge_point_tangent(use->edge, param, point, tangent))
+        return false;
+    if (tangent && use->direction < 0)
+        geo_vec_neg(tangent, tangent);
+    return true;
+}
+
+geo_param cam_edge_use_start_param(const cam_edge_use* use)
+{
+    return use->direction < 0 ? use->edge->end : use->edge->start;
+}
+
+geo_param cam_edge_use_end_param(const cam_edge_use* use)
+{
+    return use->direction < 0 ? use->edge->start : use->edge->end;
+}
+
+bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_start_param(use);
+    return geo_edge_point_at(use->edge, &p, point);
+}
+
+bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_end_param(use);
+    return geo_edge_point_at(use->edge, &p, point);
+}
+
+bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_start_param(use);
+    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent);
+}
+
+bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_end_param(use);
+    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent);
+}
+
+bool cam_edge_use_mid_point(const cam_edge_use* use, geo_point* point)
+{
+    return use && use->edge && geo_edge_mid_point(use->edge, point);
+}
+
+void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_param* end)
+{
+    if (!use || !use->edge)
+        return;
+    if (use->direction < 0) {
+        const geo_param* t = start;
+        start = end;
+        end = t;
+    }
+    if (start)
+        geo_edge_set_start_param(use->edge, start);
+    if (end)
+        geo_edge_set_end_param(use->edge, end);
+}
+
+// --- Contours --------------------------------------------------------------------------
+
+cam_contour* cam_contour_new(cam_region* region, geo_list* uses)
+{
+    auto* contour = new (std::nothrow) cam_contour{};
+    if (!contour)
+        return nullptr;
+    contour->region = region;
+    contour->uses = uses ? uses : geo_list_new();
+    if (!contour->uses) {
+        delete contour;
+        return nullptr;
+    }
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        dataOf<cam_edge_use>(n)->contour = contour;
+    cam_contour_update_bbox(contour);
+    cam_contour_update_closed(contour);
+    return contour;
+}
+
+void cam_contour_free(void* contour)
+{
+    auto* c = static_cast<cam_contour*>(contour);
+    if (!c)
+        return;
+    geo_list_delete_with(c->uses, cam_edge_use_free);
+    delete c;
+}
+
+cam_edge_use* cam_contour_first_use(const cam_contour* contour)
+{
+    return contour ? static_cast<cam_edge_use*>(geo_list_first_data(contour->uses)) : nullptr;
+}
+
+cam_edge_use* cam_contour_last_use(const cam_contour* contour)
+{
+    return contour ? static_cast<cam_edge_use*>(geo_list_last_data(contour->uses)) : nullptr;
+}
+
+bool cam_contour_start_point(const cam_contour* contour, geo_point* point)
+{
+    return cam_edge_use_start_point(cam_contour_first_use(contour), point);
+}
+
+bool cam_contour_end_point(const cam_contour* contour, geo_point* point)
+{
+    return cam_edge_use_end_point(cam_contour_last_use(contour), point);
+}
+
+bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front)
+{
+    if (!contour || !use || !use->edge || !geo_list_push(contour->uses, use, front))
+        return false;
+    use->contour = contour;
+    if (geo_list_count(contour->uses) == 1)
+        geo_bbox_copy(&use->edge->box, &contour->box);
+    else
+        geo_bbox_add_box(&contour->box, &use->edge->box);
+    cam_contour_update_closed(contour);
+    return true;
+}
+
+bool cam_contour_update_closed(cam_contour* contour)
+{
+    if (!contour)
+        return false;
+    geo_point s, e;
+    contour->closed = cam_contour_start_point(contour, &s) && cam_contour_end_point(contour, &e) &&
+                      geo_point_equal(&s, &e);
+    return contour->closed;
+}
+
+bool cam_contour_is_connected(const cam_contour* contour, double gap)
+{
+    if (!contour)
+        return false;
+    geo_point end, start;
+    bool haveEnd = contour->closed && cam_contour_end_point(contour, &end);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        if (!cam_edge_use_start_point(use, &start) || (haveEnd && geo_point_dist(&start, &end) > gap) ||
+            !cam_edge_use_end_point(use, &end))
+            return false;
+        haveEnd = true;
+    }
+    return true;
+}
+
+void cam_contour_update_bbox(cam_contour* contour)
+{
+    geo_point s;
+    if (!cam_contour_start_point(contour, &s))
+        return;
+    geo_bbox_from_point(&contour->box, &s);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
+}
+
+cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last)
+{
+    if (!contour)
+        return nullptr;
+    cam_contour* copy = cam_contour_new(nullptr, nullptr);
+    if (!copy)
+        return nullptr;
+    copy->flags = contour->flags;
+    copy->source = contour->source ? contour->source : const_cast<cam_contour*>(contour);
+    bool copying = first == nullptr;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        copying = copying || use == first;
+        if (!copying)
+            continue;
+        cam_edge_use* u = cam_edge_use_copy(use);
+        if (!u) {
+            cam_contour_free(copy);
+            return nullptr;
+        }
+        cam_contour_push_use(copy, u, 0);
+        if (use == last)
+            break;
+    }
+    return copy;
+}
+
+cam_edge_use* cam_edge_use_prev(const cam_edge_use* use)
+{
+    geo_list_node* node = nodeOf(use);
+    if (!node)
+        return nullptr;
+    if (node->previous)
+        return dataOf<cam_edge_use>(node->previous);
+    return cam_contour_update_closed(use->contour) ? cam_contour_last_use(use->contour) : nullptr;
+}
+
+cam_edge_use* cam_edge_use_next(const cam_edge_use* use)
+{
+    geo_list_node* node = nodeOf(use);
+    if (!node)
+        return nullptr;
+    if (node->next)
+        return dataOf<cam_edge_use>(node->next);
+    return cam_contour_update_closed(use->contour) ? cam_contour_first_use(use->contour) : nullptr;
+}
+
+namespace {
+
+// Rebuilds the use so that its end (as travelled) is at the point: lines as lines, arcs
+// through their old middle.
+void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
+{
+    geo_point s, m, e;
+    cam_edge_use_start_point(use, &s);
+    cam_edge_use_end_point(use, &e);
+    (atEnd ? e : s) = *p;
+    geo_edge* edge = nullptr;
+    if (use->edge->type == GEO_EDGE_LINE)
+        edge = geo_edge_new_line(&s, &e);
+    else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
+        edge = geo_edge_new_arc_3pt(&s, &m, &e);
+    if (!edge)
+        return;
+    geo_edge_inherit_tag(use->edge, edge);
+    geo_edge_free(use->edge);
+    use->edge = edge;
+    use->direction = 1;
+}
+
+// Makes the joint from a to b exact when its gap exceeds the point tolerance.
+void closeJoint(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_point e, s, m;
+    cam_edge_use_end_point(a, &e);
+    cam_edge_use_start_point(b, &s);
+    if (geo_point_equal(&e, &s))
+        return;
+    geo_point_mid(&e, &s, &m);
+    moveUseEnd(a, &m, true);
+    moveUseEnd(b, &m, false);
+}
+
+}
+
+void cam_contour_close_joints(cam_contour* contour)
+{
+    if (!contour)
+        return;
+    geo_list_node* n = geo_list_first(contour->uses);
+    for (; n && n->next; n = n->next)
+        closeJoint(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
+    if (contour->closed && geo_list_count(contour->uses) > 1)
+        closeJoint(cam_contour_last_use(contour), cam_contour_first_use(contour));
+    cam_contour_update_bbox(contour);
+    cam_contour_update_closed(contour);
+}
+
+int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
+{
+    if (!pos)
+        return 1;
+    if (!contour || !geo_list_count(contour->uses) || !cam_contour_update_closed(contour))
+        return 0;
+    cam_edge_use* use = pos->use;
+    if (!use)
+        return 1;
+    geo_list_node* node = geo_list_find(contour->uses, use);
+    if (!node)
+        return 0;
+    const double tol = geo_numeric_tolerance();
+    const geo_param s = cam_edge_use_start_param(use), e = cam_edge_use_end_param(use);
+    geo_list_node* newFirst = node;
+    if (std::fabs(pos->param.t - e.t) <= tol) {
+        if (!node->next)
+            return 1;
+        newFirst = node->next;
+    } else if (!(std::fabs(pos->param.t - s.t) <= tol)) {
+        // Split: the copy keeps the stretch before the position and goes in front of the use.
+        cam_edge_use* before = cam_edge_use_copy(use);
+        if (!before)
+            return 0;
+        cam_edge_use_set_span(before, nullptr, &pos->param);
+        cam_edge_use_set_span(use, &pos->param, nullptr);
+        before->corner = CAM_CORNER_TANGENT;
+        if (!geo_list_insert_before(contour->uses, node, before)) {
+            cam_edge_use_free(before);
+            return 0;
+        }
+    }
+    return geo_list_rotate_to(contour->uses, newFirst) ? 1 : 0;
+}
+
+void cam_edge_use_list_reverse(geo_list* uses)
+{
+    if (!uses || !geo_list_count(uses))
+        return;
+    geo_list_reverse(uses);
+    // Each corner code belongs to the joint at the end of its use: after reversal that joint
+    // ends the use now before it, and convex and concave swap.
+    const int firstCorner = static_cast<cam_edge_use*>(geo_list_first_data(uses))->corner;
+    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        use->direction = -use->direction;
+        const int code = n->next ? dataOf<cam_edge_use>(n->next)->corner : firstCorner;
+        use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE
+                      : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX
+                                                  : code;
+    }
+}
+
+void cam_contour_reverse(cam_contour* contour)
+{
+    if (contour)
+        cam_edge_use_list_reverse(contour->uses);
+}
+
+namespace {
+
+bool mixedOrigin(const cam_edge_use* a, const cam_edge_use* b)
+{
+    return ((a->flags & CAM_USE_BOUNDARY) && (b->flags & CAM_USE_ISLAND)) ||
+           ((a->flags & CAM_USE_ISLAND) && (b->flags & CAM_USE_BOUNDARY));
+}
+
+// Both lines of one origin whose joint lies on the segment from a's start to b's end.
+bool collinearPair(const cam_edge_use* a, const cam_edge_use* b)
+{
+    if (a->edge->type != GEO_EDGE_LINE || b->edge->type != GEO_EDGE_LINE || mixedOrigin(a, b))
+        return false;
+    geo_point s, m, e, foot;
+    cam_edge_use_start_point(a, &s);
+    cam_edge_use_end_point(a, &m);
+    cam_edge_use_end_point(b, &e);
+    if (geo_point_equal(&s, &e))
+        return false;
+    const double t = geo_point_project_segment(&s, &e, &m, &foot);
+    return t > 0 && t < 1 && geo_point_equal(&foot, &m);
+}
+
+void mergeInto(cam_edge_use* a, const cam_edge_use* b)
+{
+    geo_point s, e;
+    cam_edge_use_start_point(a, &s);
+    cam_edge_use_end_point(b, &e);
+    geo_edge* line = geo_edge_new_line(&s, &e);
+    if (!line)
+        return;
+    geo_edge_inherit_tag(a->edge, line);
+    geo_edge_free(a->edge);
+    a->edge = line;
+    a->direction = 1;
+    a->flags &= b->flags;
+    a->corner = b->corner;
+}
+
+} // namespace
+
+int cam_contour_merge_collinear(cam_contour* contour)
+{
+    if (!contour)
+        return 0;
+    int merged = 0;
+    // Each merge removes a use, so the passes end after at most as many rounds as uses.
+    for (bool changed = true; changed && geo_list_count(contour->uses) > 1;) {
+        changed = false;
+        for (geo_list_node* n = geo_list_first(contour->uses); n && n->next;) {
+            auto* a = dataOf<cam_edge_use>(n);
+            auto* b = dataOf<cam_edge_use>(n->next);
+            if (!collinearPair(a, b)) {
+                n = n->next;
+                continue;
+            }
+            mergeInto(a, b);
+            geo_list_remove(contour->uses, n->next);
+            cam_edge_use_free(b);
+            ++merged;
+            changed = true;
+        }
+        if (geo_list_count(contour->uses) > 2 && contour->closed) {
+            auto* last = cam_contour_last_use(contour);
+            auto* first = cam_contour_first_use(contour);
+            if (collinearPair(last, first)) {
+                mergeInto(last, first);
+                geo_list_remove_first(contour->uses);
+                cam_edge_use_free(first);
+                ++merged;
+                changed = true;
+            }
+        }
+    }
+    cam_contour_update_closed(contour);
+    return merged;
+}
+
+namespace {
+
+void setOrigin(cam_contour* contour, std::uint32_t set, std::uint32_t clear)
+{
+    if (!contour)
+        return;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        use->flags = (use->flags | set) & ~clear;
+    }
+}
+
+} // namespace
+
+void cam_contour_mark_boundary(cam_contour* contour)
+{
+    setOrigin(contour, CAM_USE_BOUNDARY, CAM_USE_ISLAND);
+}
+
+void cam_contour_mark_island(cam_contour* contour)
+{
+    setOrigin(contour, CAM_USE_ISLAND, CAM_USE_BOUNDARY);
+}
+
+void cam_contour_release_edges(cam_contour* contour, geo_list* edges)
+{
+    if (!contour)
+        return;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        if (edges && use->edge && geo_list_append(edges, use->edge))
+            use->edge = nullptr;
+    }
+    cam_contour_free(contour);
+}
+
+// --- Regions ---------------------------------------------------------------------------
+
+cam_region* cam_region_new(geo_list* contours)
+{
+    auto* region = new (std::nothrow) cam_region{};
+    if (!region)
+        return nullptr;
+    region->contours = contours ? contours : geo_list_new();
+    if (!region->contours) {
+        delete region;
+        return nullptr;
+    }
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        dataOf<cam_contour>(n)->region = region;
+    return region;
+}
+
+void cam_region_free(void* region)
+{
+    auto* r = static_cast<cam_region*>(region);
+    if (!r)
+        return;
+    geo_list_delete_with(r->contours, cam_contour_free);
+    delete r;
+}
+
+cam_region* cam_region_copy(const cam_region* region)
+{
+    if (!region)
+        return nullptr;
+    cam_region* copy = cam_region_new(nullptr);
+    if (!copy)
+        return nullptr;
+    copy->tag = region->tag;
+    copy->source = region->source ? region->source : const_cast<cam_region*>(region);
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n)) {
+        cam_contour* c = cam_contour_copy_span(dataOf<cam_contour>(n), nullptr, nullptr);
+        if (!c || !geo_list_append(copy->contours, c)) {
+            cam_contour_free(c);
+            cam_region_free(copy);
+            return nullptr;
+        }
+        c->region = copy;
+    }
+    return copy;
+}
+
+cam_contour* cam_region_outer(const cam_region* region)
+{
+    return region ? static_cast<cam_contour*>(geo_list_first_data(region->contours)) : nullptr;
+}
+
+void cam_region_mark_boundary(cam_region* region)
+{
+    if (!region)
+        return;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        cam_contour_mark_boundary(dataOf<cam_contour>(n));
+}
+
+void cam_region_mark_island(cam_region* region)
+{
+    if (!region)
+        return;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        cam_contour_mark_island(dataOf<cam_contour>(n));
+}

@@ -1,0 +1,124 @@
+// Oriented edge uses, the contours they chain into and the regions (an outer contour with its
+// islands) that closed contours group into.
+//
+// A closed contour travelled counter-clockwise has its material on its left; a clockwise one
+// (an island) on its right. Values "as travelled" follow the use's direction: the start of a
+// use with direction -1 is its edge's end parameter, and its tangents are negated.
+#pragma once
+
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/List.h"
+
+#include <cstdint>
+
+struct cam_contour;
+struct cam_region;
+
+// Origin flags of a use (at most one of the first two is set).
+enum : std::uint32_t {
+    CAM_USE_BOUNDARY = 0x1,
+    CAM_USE_ISLAND = 0x2,
+    CAM_USE_CAP = 0x400, // cap or split edge made by the offsetting code
+};
+
+// Classification of the joint at the end of a use.
+enum : int {
+    CAM_CORNER_UNKNOWN = 0,
+    CAM_CORNER_CONVEX = 1,
+    CAM_CORNER_TANGENT = 2,
+    CAM_CORNER_CONCAVE = 3,
+};
+
+struct cam_edge_use {
+    cam_contour* contour; // owner, null while loose
+    geo_edge* edge;       // owned
+    cam_edge_use* source; // the use this one was first copied from
+    int direction;        // +1 along the edge's parameter, -1 against it
+    std::uint32_t flags;
+    int corner; // CAM_CORNER_* of the joint at the end of this use
+};
+
+struct cam_contour {
+    cam_region* region;
+    geo_list* uses; // cam_edge_use, in travel order
+    cam_contour* source;
+    geo_bbox box;
+    unsigned char closed;
+    std::uint32_t flags;
+};
+
+struct cam_region {
+    geo_list* contours; // after nesting: the outer counter-clockwise contour, then the islands
+    cam_region* source;
+    int tag;
+};
+
+// A place on a contour.
+struct cam_contour_pos {
+    cam_edge_use* use;
+    geo_param param;
+};
+
+// --- Edge uses (accessors return false on a null use or a use without edge) ---------------
+cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction);
+cam_edge_use* cam_edge_use_copy(const cam_edge_use* use);
+// A copy with its span set as travelled (null bounds keep the use's own); null when the span
+// collapses within the numeric tolerance.
+cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end);
+void cam_edge_use_free(void* use);
+bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point);
+bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
+                                   geo_point* tangent);
+bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point);
+bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point);
+bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent);
+bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent);
+bool cam_edge_use_mid_point(const cam_edge_use* use, geo_point* point);
+// The edge parameters at the start and the end as travelled.
+geo_param cam_edge_use_start_param(const cam_edge_use* use);
+geo_param cam_edge_use_end_param(const cam_edge_use* use);
+// Sets the span as travelled: for direction -1 the start argument sets the edge's end.
+void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_param* end);
+
+// --- Contours --------------------------------------------------------------------------
+// A contour owning the given uses (the list is taken over; null makes an empty one).
+cam_contour* cam_contour_new(cam_region* region, geo_list* uses);
+void cam_contour_free(void* contour);
+cam_edge_use* cam_contour_first_use(const cam_contour* contour);
+cam_edge_use* cam_contour_last_use(const cam_contour* contour);
+bool cam_contour_start_point(const cam_contour* contour, geo_point* point);
+bool cam_contour_end_point(const cam_contour* contour, geo_point* point);
+// False (nothing done) for a use without an edge; the caller keeps it then.
+bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
+bool cam_contour_update_closed(cam_contour* contour);
+// Whether every use starts within the gap of where the use before it ends (the closing pair
+// included when the contour is closed).
+bool cam_contour_is_connected(const cam_contour* contour, double gap);
+void cam_contour_update_bbox(cam_contour* contour);
+// Copies of the uses from first through last (null: the contour's ends).
+cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last);
+// Neighbours; across the seam only when the contour is closed.
+cam_edge_use* cam_edge_use_prev(const cam_edge_use* use);
+cam_edge_use* cam_edge_use_next(const cam_edge_use* use);
+// Rotates a closed contour to begin at the position, splitting its use there; 0 for an open
+// or empty contour.
+int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos);
+void cam_contour_reverse(cam_contour* contour);
+void cam_edge_use_list_reverse(geo_list* uses);
+// Merges consecutive collinear lines of the same origin; returns the number merged.
+int cam_contour_merge_collinear(cam_contour* contour);
+void cam_contour_mark_boundary(cam_contour* contour);
+void cam_contour_mark_island(cam_contour* contour);
+// Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
+// ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
+void cam_contour_close_joints(cam_contour* contour);
+// Moves every edge, detached from its use, to the end of the list; frees the uses and contour.
+void cam_contour_release_edges(cam_contour* contour, geo_list* edges);
+
+// --- Regions ---------------------------------------------------------------------------
+cam_region* cam_region_new(geo_list* contours);
+void cam_region_free(void* region);
+cam_region* cam_region_copy(const cam_region* region);
+cam_contour* cam_region_outer(const cam_region* region);
+void cam_region_mark_boundary(cam_region* region);
+void cam_region_mark_island(cam_region* region);

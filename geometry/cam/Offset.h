@@ -1,0 +1,32 @@
+// Offsets of contours and regions by a signed distance: positive to the right of travel
+// (outward for a counter-clockwise contour), negative to the left (inward; an island grows).
+// Corners that open up are joined by arcs about the vertex, so lines and arcs stay lines and
+// arcs. The raw offset may cross itself; untangling cuts it at its crossings and keeps the
+// stretches that lie at the offset distance from the source, reassembled into loops.
+#pragma once
+
+#include "geometry/cam/Contour.h"
+
+#include <vector>
+
+// The raw offset of a closed contour: one loop of offset edges and corner joins, which may
+// cross itself; null for an open or empty contour or a distance that is not finite.
+cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d);
+
+// Cuts the raw loops at their crossings and reassembles the stretches that lie at distance
+// |d| from every source contour into closed loops, appended to out. The raw loops are kept.
+void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
+                           double d, geo_list* out);
+
+// Offsets a contour; the loops (counter-clockwise material on the left) are appended to out.
+// An open contour gives the closed loops around it at the distance, round at both ends.
+// Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an empty, broken,
+// degenerate or self-crossing contour or a distance that is not finite.
+int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
+// Offsets every contour of the region and nests the loops into regions appended to out.
+// Same results as above.
+int cam_region_offset(const cam_region* region, double d, geo_list* out);
+
+// True when two uses of the contours cross or overlap anywhere other than at a joint of
+// consecutive uses.
+bool cam_contours_cross(const std::vector<const cam_contour*>& contours);

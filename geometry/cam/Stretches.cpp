@@ -1,0 +1,232 @@
+#include "geometry/cam/Stretches.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A cut: the index of its use and the edge parameter there.
+struct LoopPos {
+    int use;
+    double t;
+    geo_point point;
+};
+
+geo_point pointAt(const cam_edge_use* use, double t)
+{
+    geo_param p = {t, 0};
+    geo_edge_param_span(use->edge, &p);
+    geo_point q = {0, 0};
+    geo_edge_point_at(use->edge, &p, &q);
+    return q;
+}
+
+// Whether a comes before b along a use of the given direction.
+bool before(int direction, double a, double b)
+{
+    return direction > 0 ? a < b : a > b;
+}
+
+// The cuts of one loop in travel order, each at a use start where it falls on a joint.
+std::vector<LoopPos> loopCuts(const std::vector<cam_edge_use*>& uses, std::vector<std::vector<double>>& cuts,
+                              double tol)
+{
+    std::vector<LoopPos> positions;
+    const int n = static_cast<int>(uses.size());
+    for (int i = 0; i < n; ++i) {
+        const cam_edge_use* use = uses[i];
+        std::vector<double>& ts = cuts[i];
+        std::sort(ts.begin(), ts.end(), [&](double a, double b) { return before(use->direction, a, b); });
+        geo_point s, e;
+        cam_edge_use_start_point(use, &s);
+        cam_edge_use_end_point(use, &e);
+        for (double t : ts) {
+            LoopPos pos = {i, t, pointAt(use, t)};
+            if (geo_point_dist(&pos.point, &s) <= tol)
+                pos = {i, cam_edge_use_start_param(use).t, s};
+            else if (geo_point_dist(&pos.point, &e) <= tol) {
+                const int next = (i + 1) % n;
+                pos = {next, cam_edge_use_start_param(uses[next]).t, e};
+            }
+            positions.push_back(pos);
+        }
+    }
+    // A cut moved to the next use's start may now lead the list: keep travel order.
+    std::stable_sort(positions.begin(), positions.end(), [&](const LoopPos& a, const LoopPos& b) {
+        return a.use != b.use ? a.use < b.use : before(uses[a.use]->direction, a.t, b.t);
+    });
+    // Two cuts at one place of the loop are one; a loop that comes back to a point it passed
+    // keeps both passes.
+    auto samePlace = [&](const LoopPos& a, const LoopPos& b) {
+        return a.use == b.use && geo_point_dist(&a.point, &b.point) <= tol;
+    };
+    std::vector<LoopPos> unique;
+    for (const LoopPos& p : positions)
+        if (unique.empty() || !samePlace(unique.back(), p))
+            unique.push_back(p);
+    if (unique.size() > 1 && samePlace(unique.front(), unique.back()))
+        unique.pop_back();
+    return unique;
+}
+
+// The pieces from cut a forward to cut b (once round the loop when they are the same cut).
+std::vector<cam_piece> piecesBetween(const std::vector<cam_edge_use*>& uses, const LoopPos& a, const LoopPos& b,
+                                     bool wholeRound)
+{
+    std::vector<cam_piece> pieces;
+    const int n = static_cast<int>(uses.size());
+    int i = a.use;
+    double from = a.t;
+    // At most one full round plus the final piece.
+    for (int step = 0; step <= n; ++step) {
+        const cam_edge_use* use = uses[i];
+        const double end = cam_edge_use_end_param(use).t;
+        const bool last = i == b.use && (step > 0 || (!wholeRound && !before(use->direction, b.t, from)));
+        if (last) {
+            if (before(use->direction, from, b.t))
+                pieces.push_back({i, from, b.t});
+            break;
+        }
+        if (before(use->direction, from, end))
+            pieces.push_back({i, from, end});
+        i = (i + 1) % n;
+        from = cam_edge_use_start_param(uses[i]).t;
+    }
+    return pieces;
+}
+
+cam_contour* loopFromStretches(const std::vector<const cam_stretch*>& chain,
+                               const std::vector<std::vector<cam_edge_use*>>& loops)
+{
+    cam_contour* contour = cam_contour_new(nullptr, nullptr);
+    if (!contour)
+        return nullptr;
+    for (const cam_stretch* s : chain)
+        for (const cam_piece& p : s->pieces) {
+            const cam_edge_use* use = loops[s->loop][p.use];
+            geo_param from = {p.from, 0}, to = {p.to, 0};
+            geo_edge_param_span(use->edge, &from);
+            geo_edge_param_span(use->edge, &to);
+            // A reversed piece runs from `to` back to `from` of its use.
+            cam_edge_use* copy = cam_edge_use_copy_trimmed(use, &from, &to);
+            if (!copy)
+                continue;
+            if (s->reversed)
+                copy->direction = -copy->direction;
+            cam_contour_push_use(contour, copy, 0);
+        }
+    const cam_contour* first = chain.empty() ? nullptr : loops[chain.front()->loop].front()->contour;
+    contour->source = first ? (first->source ? first->source : const_cast<cam_contour*>(first)) : nullptr;
+    contour->closed = 1; // the chain closed within the joint tolerance
+    cam_contour_close_joints(contour);
+    return contour;
+}
+
+} // namespace
+
+std::vector<std::vector<cam_edge_use*>> cam_loops_of(const std::vector<cam_contour*>& contours)
+{
+    std::vector<std::vector<cam_edge_use*>> loops;
+    for (const cam_contour* c : contours) {
+        loops.emplace_back();
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+            loops.back().push_back(static_cast<cam_edge_use*>(geo_node_data(n)));
+    }
+    return loops;
+}
+
+std::vector<cam_stretch> cam_loop_stretches(int loop, const std::vector<cam_edge_use*>& uses,
+                                            std::vector<std::vector<double>>& cuts, double tol)
+{
+    std::vector<cam_stretch> stretches;
+    if (uses.empty())
+        return stretches;
+    std::vector<LoopPos> positions = loopCuts(uses, cuts, tol);
+    if (positions.empty()) {
+        const cam_edge_use* first = uses.front();
+        positions.push_back({0, cam_edge_use_start_param(first).t, {}});
+        cam_edge_use_start_point(first, &positions.back().point);
+    }
+    const size_t m = positions.size();
+    for (size_t k = 0; k < m; ++k) {
+        const LoopPos& a = positions[k];
+        const LoopPos& b = positions[(k + 1) % m];
+        stretches.push_back({loop, piecesBetween(uses, a, b, m == 1), a.point, b.point, false});
+    }
+    return stretches;
+}
+
+std::vector<geo_point> cam_stretch_samples(const cam_stretch& s, const std::vector<cam_edge_use*>& uses)
+{
+    std::vector<geo_point> samples;
+    if (s.pieces.size() == 1) {
+        const cam_piece& p = s.pieces.front();
+        for (double f : {0.25, 0.5, 0.75})
+            samples.push_back(pointAt(uses[p.use], p.from + f * (p.to - p.from)));
+    } else if (!s.pieces.empty()) {
+        for (size_t k : {size_t{0}, s.pieces.size() / 2, s.pieces.size() - 1}) {
+            const cam_piece& p = s.pieces[k];
+            samples.push_back(pointAt(uses[p.use], (p.from + p.to) / 2));
+        }
+    }
+    return samples;
+}
+
+void cam_stretch_reverse(cam_stretch& stretch)
+{
+    std::reverse(stretch.pieces.begin(), stretch.pieces.end());
+    std::swap(stretch.start, stretch.end);
+    stretch.reversed = !stretch.reversed;
+}
+
+void cam_stretches_to_loops(const std::vector<cam_stretch>& stretches,
+                            const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out)
+{
+    std::vector<size_t> byX(stretches.size());
+    for (size_t i = 0; i < byX.size(); ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return stretches[a].start.x < stretches[b].start.x; });
+    std::vector<char> used(stretches.size(), 0);
+    auto nextFrom = [&](const geo_point& p) -> long {
+        auto it = std::lower_bound(byX.begin(), byX.end(), p.x - tol,
+                                   [&](size_t i, double x) { return stretches[i].start.x < x; });
+        long best = -1;
+        double bestD = tol;
+        for (; it != byX.end() && stretches[*it].start.x <= p.x + tol; ++it) {
+            const double dist = geo_point_dist(&stretches[*it].start, &p);
+            if (!used[*it] && dist <= bestD) {
+                best = static_cast<long>(*it);
+                bestD = dist;
+            }
+        }
+        return best;
+    };
+    // Each round takes one stretch, so the chaining ends.
+    for (size_t first = 0; first < stretches.size(); ++first) {
+        if (used[first])
+            continue;
+        used[first] = 1;
+        std::vector<const cam_stretch*> chain = {&stretches[first]};
+        bool closed = geo_point_dist(&stretches[first].end, &stretches[first].start) <= tol;
+        while (!closed) {
+            const long next = nextFrom(chain.back()->end);
+            if (next < 0)
+                break;
+            used[next] = 1;
+            chain.push_back(&stretches[next]);
+            closed = geo_point_dist(&chain.back()->end, &chain.front()->start) <= tol;
+        }
+        if (!closed)
+            continue;
+        cam_contour* loop = loopFromStretches(chain, loops);
+        if (loop && std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
+            continue;
+        cam_contour_free(loop);
+    }
+}

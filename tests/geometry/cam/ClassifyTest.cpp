@@ -1,0 +1,124 @@
+#include "Shapes.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/EdgeOperations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PointCase {
+    const char* name;
+    geo_point p;
+    int expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const PointCase& c)
+{
+    return os << "{ " << c.name << ", (" << c.p.x << ", " << c.p.y << ") }";
+}
+
+class SquareWithIslandClassifies : public testing::TestWithParam<PointCase> {};
+
+TEST_P(SquareWithIslandClassifies, PointAsExpected)
+{
+    RegionPtr region(
+        regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(4, 4, 6, 6)))}));
+    EXPECT_EQ(cam_region_classify_point(region.get(), &GetParam().p), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SquareWithIslandClassifies,
+                         testing::Values(PointCase{"in material", {2, 3}, CAM_INSIDE},
+                                         PointCase{"in the island", {5, 5}, CAM_OUTSIDE},
+                                         PointCase{"outside", {12, 5}, CAM_OUTSIDE},
+                                         PointCase{"on an edge", {10, 5}, CAM_ON_BOUNDARY},
+                                         PointCase{"on the island edge", {4, 5}, CAM_ON_BOUNDARY},
+                                         // The horizontal ray runs along the island's sides
+                                         // and through vertices: it is cast again at an angle.
+                                         PointCase{"level with island sides", {1, 4}, CAM_INSIDE},
+                                         PointCase{"level with a vertex", {-1, 10}, CAM_OUTSIDE},
+                                         PointCase{"on a vertex", {10, 10}, CAM_ON_BOUNDARY}));
+
+TEST(ClassifyTest, ClockwiseContourCountsItsRightSideAsMaterial)
+{
+    ContourPtr island(polygonContour(reversed(rectangle(0, 0, 2, 2))));
+    const geo_point in = {1, 1}, out = {3, 1};
+    EXPECT_EQ(cam_contour_classify_point(island.get(), &in), CAM_OUTSIDE);
+    EXPECT_EQ(cam_contour_classify_point(island.get(), &out), CAM_INSIDE);
+}
+
+TEST(ClassifyTest, PointInsideACircleArcContour)
+{
+    ContourPtr circle(circleContour(0, 0, 1));
+    const geo_point in = {0.5, 0}, out = {1.5, 0}, on = {0, 1};
+    EXPECT_EQ(cam_contour_classify_point(circle.get(), &in), CAM_INSIDE);
+    EXPECT_EQ(cam_contour_classify_point(circle.get(), &out), CAM_OUTSIDE);
+    EXPECT_EQ(cam_contour_classify_point(circle.get(), &on), CAM_ON_BOUNDARY);
+}
+
+TEST(ClassifyTest, NonFinitePointIsUndetermined)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 1, 1))}));
+    const geo_point p = {std::nan(""), 0};
+    EXPECT_EQ(cam_region_classify_point(region.get(), &p), CAM_UNDETERMINED);
+}
+
+geo_list* edgesOf(const std::vector<std::vector<geo_point>>& polygons)
+{
+    geo_list* edges = geo_list_new();
+    for (const auto& pts : polygons)
+        for (size_t i = 0; i < pts.size(); ++i)
+            geo_list_append(edges, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]));
+    return edges;
+}
+
+TEST(ClassifyTest, EdgeSoupNestsIntoOuterContoursWithIslandsWhateverTheirDirections)
+{
+    // Outer square with a hole that holds a second, small region; edges shuffled and reversed.
+    geo_list* edges = edgesOf({reversed(rectangle(0, 0, 10, 10)), rectangle(2, 2, 8, 8), rectangle(4, 4, 5, 5)});
+    geo_list_reverse(edges);
+    RegionListPtr regions(cam_regions_from_edges(edges, 1e-9, nullptr));
+    geo_list_delete(edges);
+    ASSERT_EQ(geo_list_count(regions.get()), 2);
+    auto* big = static_cast<cam_region*>(geo_list_first_data(regions.get()));
+    auto* small = static_cast<cam_region*>(geo_list_last_data(regions.get()));
+    ASSERT_EQ(geo_list_count(big->contours), 2);
+    EXPECT_EQ(cam_contour_orientation(cam_region_outer(big)), CAM_CCW);
+    EXPECT_EQ(cam_contour_orientation(static_cast<cam_contour*>(geo_list_last_data(big->contours))), CAM_CW);
+    EXPECT_NEAR(cam_region_area(big), 64, 1e-9);
+    EXPECT_NEAR(cam_region_area(small), 1, 1e-9);
+}
+
+TEST(ClassifyTest, ChainingClosesSmallGapsAndLeavesOpenChainsOpen)
+{
+    geo_list* edges = geo_list_new();
+    const geo_point a = {0, 0}, b = {10, 0}, b2 = {10, 1e-7}, c = {10, 10}, d = {20, 20}, e = {30, 20};
+    geo_list_append(edges, geo_edge_new_line(&a, &b));
+    geo_list_append(edges, geo_edge_new_line(&b2, &c));
+    geo_list_append(edges, geo_edge_new_line(&c, &a));
+    geo_list_append(edges, geo_edge_new_line(&d, &e));
+    geo_list* contours = cam_contours_from_edges(edges, 1e-6);
+    ASSERT_EQ(geo_list_count(contours), 2);
+    auto* first = static_cast<cam_contour*>(geo_list_first_data(contours));
+    auto* second = static_cast<cam_contour*>(geo_list_last_data(contours));
+    EXPECT_TRUE(first->closed);
+    EXPECT_FALSE(second->closed);
+    EXPECT_NEAR(cam_contour_area(first), 50, 1e-5);
+    geo_list_delete_with(contours, cam_contour_free);
+    geo_list_delete(edges);
+}
+
+TEST(ClassifyTest, ByOrientationAClockwiseLoopOutsideEveryOuterIsDropped)
+{
+    geo_list* contours = geo_list_new();
+    geo_list_append(contours, polygonContour(rectangle(0, 0, 10, 10)));
+    geo_list_append(contours, polygonContour(reversed(rectangle(2, 2, 3, 3))));
+    geo_list_append(contours, polygonContour(reversed(rectangle(20, 2, 23, 3))));
+    RegionListPtr regions(cam_regions_from_contours(contours, nullptr, true));
+    geo_list_delete(contours);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(regions.get()))), 99, 1e-9);
+}
+
+} // namespace

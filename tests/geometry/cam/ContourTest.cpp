@@ -1,0 +1,135 @@
+#include "Shapes.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ContourTest, SignedAreaFollowsTheDirectionOfTravel)
+{
+    ContourPtr ccw(polygonContour(rectangle(0, 0, 1, 1)));
+    ContourPtr cw(polygonContour(reversed(rectangle(0, 0, 1, 1))));
+    EXPECT_NEAR(cam_contour_area(ccw.get()), 1.0, 1e-12);
+    EXPECT_NEAR(cam_contour_area(cw.get()), -1.0, 1e-12);
+    EXPECT_EQ(cam_contour_orientation(ccw.get()), CAM_CCW);
+    EXPECT_EQ(cam_contour_orientation(cw.get()), CAM_CW);
+}
+
+TEST(ContourTest, RegionAreaSubtractsItsIslands)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(4, 4, 6, 6)))}));
+    EXPECT_NEAR(cam_region_area(region.get()), 96.0, 1e-9);
+}
+
+TEST(ContourTest, FullCircleIsClosedAndHasTheCircleArea)
+{
+    ContourPtr circle(circleContour(1, 2, 3));
+    EXPECT_TRUE(circle->closed);
+    EXPECT_NEAR(cam_contour_area(circle.get()), 3.141592653589793 * 9, 1e-9);
+}
+
+TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)
+{
+    ContourPtr open(polygonContour(rectangle(0, 0, 1, 1), false));
+    EXPECT_FALSE(open->closed);
+    EXPECT_EQ(cam_contour_orientation(open.get()), CAM_NO_ORIENTATION);
+    cam_contour_set_orientation(open.get(), 0);
+    EXPECT_EQ(cam_contour_first_use(open.get())->direction, 1);
+}
+
+TEST(ContourTest, ReversingTwiceRestoresDirectionsAndSwapsCornerCodesEachTime)
+{
+    ContourPtr c(polygonContour(rectangle(0, 0, 1, 1)));
+    cam_contour_first_use(c.get())->corner = CAM_CORNER_CONVEX;
+    cam_contour_last_use(c.get())->corner = CAM_CORNER_CONCAVE;
+    cam_contour_reverse(c.get());
+    EXPECT_EQ(cam_contour_orientation(c.get()), CAM_CW);
+    // Each joint now ends the use that was after it, seen from the other side.
+    const auto* beforeLast = static_cast<cam_edge_use*>(geo_node_data(c->uses->last->previous));
+    EXPECT_EQ(beforeLast->corner, CAM_CORNER_CONCAVE);
+    EXPECT_EQ(cam_contour_last_use(c.get())->corner, CAM_CORNER_CONVEX);
+    EXPECT_EQ(cam_contour_first_use(c.get())->corner, CAM_CORNER_UNKNOWN);
+    cam_contour_reverse(c.get());
+    EXPECT_EQ(cam_contour_first_use(c.get())->corner, CAM_CORNER_CONVEX);
+    EXPECT_EQ(cam_contour_last_use(c.get())->corner, CAM_CORNER_CONCAVE);
+    EXPECT_EQ(cam_contour_first_use(c.get())->direction, 1);
+}
+
+TEST(ContourTest, StartingAtACornerSplitsNothingAndAtMidEdgeSplitsTheEdge)
+{
+    ContourPtr c(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_edge_use* second = static_cast<cam_edge_use*>(geo_node_data(geo_list_second(c->uses)));
+    cam_contour_pos atCorner = {second, second->edge->start};
+    ASSERT_EQ(cam_contour_start_at(c.get(), &atCorner), 1);
+    EXPECT_EQ(geo_list_count(c->uses), 4);
+    EXPECT_EQ(cam_contour_first_use(c.get()), second);
+
+    cam_contour_pos mid = {second, {0.5, 1}};
+    ASSERT_EQ(cam_contour_start_at(c.get(), &mid), 1);
+    EXPECT_EQ(geo_list_count(c->uses), 5);
+    geo_point s;
+    cam_contour_start_point(c.get(), &s);
+    EXPECT_NEAR(s.x, 10, 1e-12);
+    EXPECT_NEAR(s.y, 5, 1e-12);
+    EXPECT_TRUE(c->closed);
+    EXPECT_NEAR(cam_contour_area(c.get()), 100, 1e-9);
+}
+
+TEST(ContourTest, StartingAtTheEndOfTheLastUseLeavesTheContourAsItIs)
+{
+    ContourPtr c(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_edge_use* first = cam_contour_first_use(c.get());
+    cam_edge_use* last = cam_contour_last_use(c.get());
+    cam_contour_pos end = {last, last->edge->end};
+    EXPECT_EQ(cam_contour_start_at(c.get(), &end), 1);
+    EXPECT_EQ(cam_contour_first_use(c.get()), first);
+}
+
+TEST(ContourTest, StartingAnOpenContourAnywhereFails)
+{
+    ContourPtr c(polygonContour(rectangle(0, 0, 10, 10), false));
+    cam_contour_pos pos = {cam_contour_first_use(c.get()), {0.5, 1}};
+    EXPECT_EQ(cam_contour_start_at(c.get(), &pos), 0);
+}
+
+TEST(ContourTest, CollinearLinesOfOneOriginMergeButBoundaryAndIslandStayApart)
+{
+    ContourPtr c(polygonContour({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false));
+    cam_contour_mark_boundary(c.get());
+    EXPECT_EQ(cam_contour_merge_collinear(c.get()), 2);
+    EXPECT_EQ(geo_list_count(c->uses), 1);
+
+    ContourPtr mixed(polygonContour({{0, 0}, {1, 0}, {2, 0}}, false));
+    cam_contour_first_use(mixed.get())->flags = CAM_USE_BOUNDARY;
+    cam_contour_last_use(mixed.get())->flags = CAM_USE_ISLAND;
+    EXPECT_EQ(cam_contour_merge_collinear(mixed.get()), 0);
+}
+
+TEST(ContourTest, NearestPointBeyondACornerIsTheCorner)
+{
+    ContourPtr c(polygonContour(rectangle(0, 0, 10, 10)));
+    const geo_point p = {12, 13};
+    geo_point foot;
+    cam_contour_pos pos;
+    ASSERT_TRUE(cam_contour_nearest_point(c.get(), &p, &pos, &foot));
+    EXPECT_NEAR(foot.x, 10, 1e-12);
+    EXPECT_NEAR(foot.y, 10, 1e-12);
+}
+
+TEST(ContourTest, RegionCopyIsDeepAndRemembersItsSource)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    region->tag = 7;
+    RegionPtr copy(cam_region_copy(region.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->tag, 7);
+    EXPECT_EQ(copy->source, region.get());
+    EXPECT_NE(cam_region_outer(copy.get()), cam_region_outer(region.get()));
+    EXPECT_EQ(cam_contour_first_use(cam_region_outer(copy.get()))->source,
+              cam_contour_first_use(cam_region_outer(region.get())));
+    EXPECT_NEAR(cam_region_area(copy.get()), 100, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "Shapes.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct ContourListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
+};
+using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
+
+int countArcs(const cam_contour* c)
+{
+    int arcs = 0;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+        arcs += static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_ARC;
+    return arcs;
+}
+
+struct OffsetCase {
+    const char* name;
+    double d;
+    int loops;
+    double area;
+    int arcs; // of the first loop
+};
+
+std::ostream& operator<<(std::ostream& os, const OffsetCase& c)
+{
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+class SquareOffset : public testing::TestWithParam<OffsetCase> {};
+
+TEST_P(SquareOffset, GivesTheExpectedLoops)
+{
+    const OffsetCase& c = GetParam();
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), c.d, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), c.loops);
+    if (!c.loops)
+        return;
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_TRUE(loop->closed);
+    EXPECT_NEAR(cam_contour_area(loop), c.area, 1e-9);
+    EXPECT_EQ(countArcs(loop), c.arcs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SquareOffset,
+                         testing::Values(OffsetCase{"inward has sharp corners", -1, 1, 64, 0},
+                                         OffsetCase{"outward has quarter circles", 1, 1, 140 + kPi, 4},
+                                         OffsetCase{"inward beyond half the width is empty", -6, 0, 0, 0},
+                                         OffsetCase{"tiny distance copies", 1e-12, 1, 100, 0}));
+
+TEST(OffsetTest, LShapeInwardOffsetIsOneLoopAroundTheConcaveCorner)
+{
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(l.get(), -1, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    // Arms 8 by 2 and 6 by 2, and the unit square in the inner corner less the quarter circle
+    // of radius 1 about the concave vertex.
+    EXPECT_NEAR(cam_contour_area(loop), 8 * 2 + 6 * 2 + 1 - kPi / 4, 1e-9);
+    EXPECT_EQ(countArcs(loop), 1);
+}
+
+TEST(OffsetTest, NarrowNeckSplitsTheInwardOffsetIntoTwoLoops)
+{
+    // Two 10 by 10 squares joined by a neck 2 high.
+    ContourPtr dumbbell(polygonContour(
+        {{0, 0}, {10, 0}, {10, 4}, {14, 4}, {14, 0}, {24, 0}, {24, 10}, {14, 10}, {14, 6}, {10, 6}, {10, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(dumbbell.get(), -1.5, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 2);
+    ContourListPtr thin(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(dumbbell.get(), -0.5, thin.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(thin.get()), 1);
+}
+
+TEST(OffsetTest, CircleOffsetStaysOneArc)
+{
+    ContourPtr circle(circleContour(0, 0, 5));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(circle.get(), -2, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_NEAR(cam_contour_area(loop), kPi * 9, 1e-9);
+    EXPECT_EQ(countArcs(loop), geo_list_count(loop->uses));
+    ContourListPtr gone(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(circle.get(), -6, gone.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(gone.get()), 0);
+}
+
+TEST(OffsetTest, ReversingTheContourAndNegatingTheDistanceFlipsTheArea)
+{
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 4}, {2, 9}};
+    ContourPtr ccw(polygonContour(pts));
+    ContourPtr cw(polygonContour(reversed(pts)));
+    ContourListPtr a(geo_list_new()), b(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(ccw.get(), 0.7, a.get()), CAM_OK);
+    ASSERT_EQ(cam_contour_offset(cw.get(), -0.7, b.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(a.get()), 1);
+    ASSERT_EQ(geo_list_count(b.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(a.get()))),
+                -cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(b.get()))), 1e-9);
+}
+
+TEST(OffsetTest, RegionIslandGrowsAndBitesIntoTheShrunkOuterContour)
+{
+    RegionPtr region(
+        regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(2, 2, 8, 8)))}));
+    RegionListPtr apart(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -0.5, apart.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(apart.get()), 1);
+    auto* r = static_cast<cam_region*>(geo_list_first_data(apart.get()));
+    EXPECT_EQ(geo_list_count(r->contours), 2);
+    EXPECT_NEAR(cam_region_area(r), 81 - (49 - 1 + kPi * 0.25), 1e-9);
+
+    // The ring is 2 wide: offset by 1.5 from both sides it vanishes.
+    RegionListPtr none(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -1.5, none.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(none.get()), 0);
+}
+
+TEST(OffsetTest, IslandNearTheSideMergesWithTheOuterContour)
+{
+    RegionPtr region(
+        regionOf({polygonContour(rectangle(0, 0, 20, 10)), polygonContour(reversed(rectangle(2, 4, 6, 6)))}));
+    RegionListPtr out(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -1.5, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* r = static_cast<cam_region*>(geo_list_first_data(out.get()));
+    // The grown island crosses the shrunk outer contour on its left: no island is left, the
+    // outer contour runs around the bite.
+    EXPECT_EQ(geo_list_count(r->contours), 1);
+    EXPECT_GT(countArcs(cam_region_outer(r)), 0);
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<geo_point> pts;
+    bool closed;
+    double d;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadInput& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class BadOffsetInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadOffsetInput, FailsWithTheOffsetCode)
+{
+    const BadInput& c = GetParam();
+    ContourPtr contour(polygonContour(c.pts, c.closed));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(contour.get(), c.d, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOffsetInput,
+    testing::Values(BadInput{"bow tie crosses itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -1},
+                    BadInput{"open chain crossing itself", {{0, 0}, {10, 0}, {10, 10}, {5, -5}}, false, 1},
+                    BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
+                    BadInput{"single vertex", {{1, 1}}, true, 1},
+                    BadInput{"distance not finite", {{0, 0}, {1, 0}, {1, 1}}, true, std::nan("")},
+                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL}));
+
+TEST(OffsetTest, OpenLineOffsetIsAStadiumAroundIt)
+{
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    for (double d : {1.0, -1.0}) {
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(line.get(), d, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_NEAR(cam_contour_area(loop), 20 + kPi, 1e-9);
+        EXPECT_EQ(countArcs(loop), 2);
+    }
+}
+
+TEST(OffsetTest, NullContourFails)
+{
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(cam_region_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+
+TEST(OffsetTest, RepeatedVertexOffsetsLikeThePolygonWithoutIt)
+{
+    ContourPtr square(polygonContour({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), 1, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 140 + kPi, 1e-9);
+}
+
+TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
+{
+    ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(broken.get(), 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+TEST(OffsetTest, EdgeSoupWithAMissingEdgeSkipsIt)
+{
+    geo_list* edges = geo_list_new();
+    geo_list_append(edges, nullptr);
+    const geo_point a = {0, 0}, b = {1, 0};
+    geo_list_append(edges, geo_edge_new_line(&a, &b));
+    geo_list* contours = cam_contours_from_edges(edges, 1e-9);
+    EXPECT_EQ(geo_list_count(contours), 1);
+    geo_list_delete_with(contours, cam_contour_free);
+    geo_list_delete(edges);
+}
+
+} // namespace

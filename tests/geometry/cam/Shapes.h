@@ -1,0 +1,72 @@
+// Owning handles and short builders of contours and regions for the contour tests.
+#pragma once
+
+#include "geometry/cam/Contour.h"
+#include "geometry/kernel/Edge.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+struct ContourFree {
+    void operator()(cam_contour* c) const { cam_contour_free(c); }
+};
+struct RegionFree {
+    void operator()(cam_region* r) const { cam_region_free(r); }
+};
+struct RegionListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_region_free); }
+};
+using ContourPtr = std::unique_ptr<cam_contour, ContourFree>;
+using RegionPtr = std::unique_ptr<cam_region, RegionFree>;
+using RegionListPtr = std::unique_ptr<geo_list, RegionListFree>;
+
+// A closed (or open) contour of lines through the points in order.
+inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool closed = true)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    const size_t n = pts.size();
+    for (size_t i = 0; i + (closed ? 0 : 1) < n; ++i) {
+        cam_edge_use* use = cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % n]), 1);
+        if (!cam_contour_push_use(c, use, 0))
+            cam_edge_use_free(use);
+    }
+    return c;
+}
+
+inline std::vector<geo_point> rectangle(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+inline std::vector<geo_point> reversed(std::vector<geo_point> pts)
+{
+    return {pts.rbegin(), pts.rend()};
+}
+
+// A full counter-clockwise circle as one arc use.
+inline cam_contour* circleContour(double cx, double cy, double r)
+{
+    const geo_point c = {cx, cy}, s = {cx + r, cy};
+    cam_contour* contour = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_use(contour, cam_edge_use_new(contour, geo_edge_new_circle(&c, &s), 1), 0);
+    return contour;
+}
+
+inline cam_region* regionOf(std::vector<cam_contour*> contours)
+{
+    geo_list* list = geo_list_new();
+    for (cam_contour* c : contours)
+        geo_list_append(list, c);
+    return cam_region_new(list);
+}
+
+inline std::vector<geo_point> ellipse(double a, double b, int n)
+{
+    std::vector<geo_point> pts;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * 3.141592653589793 * i / n;
+        pts.push_back({a * std::cos(t), b * std::sin(t)});
+    }
+    return pts;
+}
