@@ -1,6 +1,6 @@
 // The exported Cntl functions of the controller's lifecycle, machine type, error list and log.
-#include "core/ApiFrame.h"
-#include "core/ControllerValue.h"
+#include "core/api/ApiFrame.h"
+#include "core/controller/ControllerValue.h"
 #include "core/tvApi.h"
 
 #include <wx/translation.h>

@@ -1,4 +1,4 @@
-#include "core/ApiFrame.h"
+#include "core/api/ApiFrame.h"
 
 #include "common/Text.h"
 

@@ -4,8 +4,8 @@
 // (BadArgument), then the function's own checks in its body. A refused call writes nothing
 // into its outputs. Texts cross the interface as UTF-8.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 
 #include <wx/string.h>
 

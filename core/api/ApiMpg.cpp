@@ -1,8 +1,8 @@
 // The exported hand-wheel, soft-limit and signal functions, and the dry run to a line.
-#include "core/ApiFrame.h"
-#include "core/IntValue.h"
-#include "core/Traj.h"
-#include "core/TrajectoryControl.h"
+#include "core/api/ApiFrame.h"
+#include "core/platform/IntValue.h"
+#include "core/exec/Traj.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/tvApi.h"
 
 #include <wx/intl.h>

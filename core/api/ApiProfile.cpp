@@ -1,5 +1,5 @@
 // The exported Profile family.
-#include "core/ApiFrame.h"
+#include "core/api/ApiFrame.h"
 #include "core/tvApi.h"
 
 using ApiFrame::Call;

@@ -1,12 +1,12 @@
 // The exported Cntl functions of program loading and run control: load, close and rewind,
 // program lines, states and their names, the Config state, the machine-state stack, the
 // reset codes, overrides, modes, modal data, delays, run time, directories and probe file.
-#include "core/ApiFrame.h"
-#include "core/GcodeContainer.h"
-#include "core/IntValue.h"
-#include "core/ToolPath.h"
-#include "core/Traj.h"
-#include "core/TrajectoryControl.h"
+#include "core/api/ApiFrame.h"
+#include "core/program/GcodeContainer.h"
+#include "core/platform/IntValue.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/Traj.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/tvApi.h"
 
 #include <wx/filefn.h>

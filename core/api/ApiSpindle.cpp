@@ -1,5 +1,5 @@
 // The exported Spindle family.
-#include "core/ApiFrame.h"
+#include "core/api/ApiFrame.h"
 #include "core/tvApi.h"
 
 #include <wx/intl.h>

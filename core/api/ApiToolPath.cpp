@@ -1,7 +1,7 @@
 // The exported ToolPath functions: generation, its progress and records, and the display
 // settings the controller keeps.
-#include "core/ApiFrame.h"
-#include "core/ToolPath.h"
+#include "core/api/ApiFrame.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/tvApi.h"
 
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 // Exported tool-path window functions: windows placed into the caller's host windows (passed
 // as wxWidgets window ids), their update, view, zoom and mouse-click signalling. GUI thread.
-#include "core/ApiFrame.h"
-#include "core/ToolPath.h"
+#include "core/api/ApiFrame.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/tvApi.h"
 
 namespace {

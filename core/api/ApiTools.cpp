@@ -1,8 +1,8 @@
 // The exported Tool and Fixture functions: the tool table and the work offsets of the
 // controller's machine state, and their files.
-#include "core/ApiFrame.h"
-#include "core/CoreToolTable.h"
-#include "core/IntValue.h"
+#include "core/api/ApiFrame.h"
+#include "core/machine/CoreToolTable.h"
+#include "core/platform/IntValue.h"
 #include "core/tvApi.h"
 
 #include <wx/strconv.h>

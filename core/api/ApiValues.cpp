@@ -1,8 +1,8 @@
 // The exported value functions: tvCntlGetValue and tvCntlSetValue and the narrower getters
 // and setters over them.
-#include "core/ApiFrame.h"
-#include "core/ControllerValue.h"
-#include "core/IntValue.h"
+#include "core/api/ApiFrame.h"
+#include "core/controller/ControllerValue.h"
+#include "core/platform/IntValue.h"
 #include "core/tvApi.h"
 
 using ApiFrame::Call;

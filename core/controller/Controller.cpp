@@ -1,10 +1,10 @@
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include "core/ApiResult.h"
-#include "core/GcodeExec.h"
-#include "core/MacroAlarm.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/exec/GcodeExec.h"
+#include "core/controller/MacroAlarm.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 
 #include <wx/fileconf.h>
 #include <wx/filefn.h>

@@ -2,19 +2,19 @@
 // One machine instance of the core: its machine state, spindle, profile and settings, the
 // trajectory control with its planner, the file and MDI executors, the toolpath recorder and
 // the state machine. tvCntlInit constructs one and calls Init; tvCntlCleanup destroys it.
-#include "core/BackEndHooks.h"
-#include "core/ControllerLog.h"
-#include "core/GcodeFile.h"
-#include "core/GcodeString.h"
-#include "core/GcodeStringArray.h"
-#include "core/MachineSettings.h"
-#include "core/MachineState.h"
-#include "core/Spindle.h"
-#include "core/StateMachine.h"
-#include "core/TextQueue.h"
+#include "core/controller/BackEndHooks.h"
+#include "core/controller/ControllerLog.h"
+#include "core/program/GcodeFile.h"
+#include "core/program/GcodeString.h"
+#include "core/program/GcodeStringArray.h"
+#include "core/controller/ProfileSettings.h"
+#include "core/machine/MachineState.h"
+#include "core/controller/Spindle.h"
+#include "core/exec/StateMachine.h"
+#include "core/controller/TextQueue.h"
 #include "core/interp/CanonCodes.h"
 #include "core/interp/VariableNameTable.h"
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/stopwatch.h>
 #include <wx/string.h>
@@ -302,7 +302,8 @@ private:
     void WakeWaits();
 
 public:
-    // Values by id (ControllerValueId, core/ControllerValue.h); see ControllerValues.cpp.
+    // Values by id (ControllerValueId, core/controller/ControllerValue.h); see
+    // ControllerValues.cpp.
     int GetValue(int id, int index, double* value);
     int SetValue(int id, int index, double value);
     // Block-delete switch 0..9 (value 2005); false for any other number. Any thread.

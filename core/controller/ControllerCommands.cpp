@@ -2,14 +2,14 @@
 // offsets by fixture, the program line, single block, the feed-hold and feed-override locks,
 // the run-to-line scan.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/FixtureTable.h"
-#include "core/GcodeContainer.h"
-#include "core/GcodeExec.h"
-#include "core/IntValue.h"
-#include "core/ToolPath.h"
-#include "core/Traj.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/machine/FixtureTable.h"
+#include "core/program/GcodeContainer.h"
+#include "core/exec/GcodeExec.h"
+#include "core/platform/IntValue.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/Traj.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 

@@ -1,4 +1,4 @@
-#include "core/ControllerLog.h"
+#include "core/controller/ControllerLog.h"
 
 #include <cstdio>
 #include <ctime>

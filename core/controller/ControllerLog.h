@@ -2,7 +2,7 @@
 // The controller's log: time-stamped lines of API calls, state changes and run-loop events,
 // written only while logging is switched on and drained one line at a time by the caller.
 // Logged texts are data, never formats.
-#include "core/TextQueue.h"
+#include "core/controller/TextQueue.h"
 
 #include <atomic>
 #include <chrono>

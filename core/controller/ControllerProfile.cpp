@@ -1,5 +1,5 @@
 // The controller's profile: values of its ini file addressed by section and key.
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include "common/Numbers.h"
 

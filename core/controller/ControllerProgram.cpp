@@ -1,9 +1,9 @@
 // Loading, closing and rewinding the controller's program, and the reset codes.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/GcodeExec.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/exec/GcodeExec.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 

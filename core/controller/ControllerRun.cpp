@@ -1,5 +1,5 @@
 // The controller's enable switch, its run timers and its registry of program sources.
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include <wx/thread.h>
 

@@ -1,6 +1,6 @@
 // The machine settings the controller loads from its profile and saves back.
-#include "core/Controller.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/exec/TrajectoryControl.h"
 
 #include <wx/fileconf.h>
 #include <wx/intl.h>

@@ -1,6 +1,6 @@
-#include "core/ControllerTable.h"
+#include "core/controller/ControllerTable.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include <array>
 #include <atomic>

@@ -2,14 +2,14 @@
 // computed parameters, and the machine-state readers of the run loops.
 #include "common/Numbers.h"
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerValue.h"
-#include "core/FixtureTable.h"
-#include "core/GcodeContainer.h"
-#include "core/GcodeExec.h"
-#include "core/IntValue.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerValue.h"
+#include "core/machine/FixtureTable.h"
+#include "core/program/GcodeContainer.h"
+#include "core/exec/GcodeExec.h"
+#include "core/platform/IntValue.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The controller's waits and counters that the canonical runner uses. Every wait has a bound
 // or tests the shutdown flag, so a run loop never outlives its controller.
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "core/MacroAlarm.h"
+#include "core/controller/MacroAlarm.h"
 
 wxString MacroAlarmText(int code, const wxString& message)
 {

@@ -1,7 +1,7 @@
-#include "core/Spindle.h"
+#include "core/controller/Spindle.h"
 
 #include "core/ApiResult.h"
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 
 #include <wx/intl.h>
 

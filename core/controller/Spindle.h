@@ -2,7 +2,7 @@
 // The spindle of one controller: speed ranges, commanded, sensor and derived speeds, override,
 // constant surface speed, direction with its output signals, orientation and run hours.
 // Result codes are the exported interface's (core/ApiResult.h).
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/stopwatch.h>
 

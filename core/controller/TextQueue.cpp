@@ -1,4 +1,4 @@
-#include "core/TextQueue.h"
+#include "core/controller/TextQueue.h"
 
 void TextQueue::Put(const wxString& text, bool queued)
 {

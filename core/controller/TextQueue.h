@@ -2,7 +2,7 @@
 // A queue of texts that a caller drains one entry at a time, oldest first, together with the
 // text most recently put in. The controller's error list and its log are both of this kind;
 // each queue has its own mutex, so no operation holds two.
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/string.h>
 

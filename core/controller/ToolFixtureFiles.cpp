@@ -5,10 +5,10 @@
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/CoreToolTable.h"
-#include "core/FixtureTable.h"
-#include "core/inidoc.h"
+#include "core/controller/Controller.h"
+#include "core/machine/CoreToolTable.h"
+#include "core/machine/FixtureTable.h"
+#include "core/platform/inidoc.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>

@@ -5,7 +5,7 @@
 // the controller's current machine state. The toolpath generation and the reset codes drive
 // the file executor's interpreter; the run-loop thread joins the executor when the run loops
 // are built.
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 
 #include <wx/string.h>
 

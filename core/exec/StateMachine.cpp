@@ -1,4 +1,4 @@
-#include "core/StateMachine.h"
+#include "core/exec/StateMachine.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "core/Traj.h"
+#include "core/exec/Traj.h"
 
 void Traj::AddDwell(double /*seconds*/, MachineState* /*state*/, int /*sourceLine*/, int /*kind*/)
 {

@@ -3,7 +3,7 @@
 // controller loads from its profile, the overrides and the single-block flag; the planner
 // queue and its segment builders join it when motion planning is built, and until then the
 // queue is always empty and a dwell block is counted, not executed.
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "core/TrajectoryControl.h"
+#include "core/exec/TrajectoryControl.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The trajectory control of one controller: it owns the planner, the current feed and the
 // flags that the controller and the toolpath generation share. Until motion planning is built
 // a planned block is counted and dropped: nothing executes motion.
-#include "core/Traj.h"
+#include "core/exec/Traj.h"
 
 #include <array>
 #include <atomic>

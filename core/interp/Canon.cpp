@@ -1,11 +1,11 @@
 #include "core/interp/Canon.h"
 
 #include "common/Text.h"
-#include "core/BackEndHooks.h"
-#include "core/Controller.h"
-#include "core/MachineState.h"
-#include "core/TrajectoryControl.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/controller/BackEndHooks.h"
+#include "core/controller/Controller.h"
+#include "core/machine/MachineState.h"
+#include "core/exec/TrajectoryControl.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <atomic>
 #include <chrono>

@@ -11,7 +11,7 @@
 // its whole run.
 #include "core/interp/CanonCodes.h"
 #include "core/interp/CanonCommand.h"
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <array>
 #include <deque>

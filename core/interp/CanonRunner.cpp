@@ -1,13 +1,13 @@
 #include "core/interp/CanonRunner.h"
 
-#include "core/Controller.h"
-#include "core/GcodeContainer.h"
-#include "core/IntValue.h"
-#include "core/MachineState.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeContainer.h"
+#include "core/platform/IntValue.h"
+#include "core/machine/MachineState.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <algorithm>
 #include <chrono>

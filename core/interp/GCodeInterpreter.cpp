@@ -1,6 +1,6 @@
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/InterpreterTrace.h"

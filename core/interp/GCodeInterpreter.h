@@ -11,9 +11,9 @@
 //
 // The interpreter owns none of the objects it works on: the controller, the machine state,
 // the program source and the canonical layer. One thread uses an interpreter at a time.
-#include "core/GcodeContainer.h"
-#include "core/MachineState.h"
-#include "core/interp/GCodeBlock.h"
+#include "core/program/GcodeContainer.h"
+#include "core/machine/MachineState.h"
+#include "core/machine/GCodeBlock.h"
 
 #include <wx/string.h>
 

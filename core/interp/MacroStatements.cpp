@@ -3,7 +3,7 @@
 // goto_line and returns 229; the caller continues reading there.
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/InterpreterTrace.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/CanonCodes.h"
 #include "core/interp/InterpreterTrace.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,7 +7,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/CutterCompCorners.h"
 #include "core/interp/InterpreterTrace.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The holes of the mill's canned cycles: the moves and the spindle, dwell, hold and tapping
 // commands that each cycle queues once the plane body has brought the tool over the hole at
 // the R plane.
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 #include "core/interp/MillCycle.h"

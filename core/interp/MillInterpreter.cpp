@@ -2,7 +2,7 @@
 // active-code snapshots and the probe pickup.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 

@@ -14,7 +14,7 @@
 // (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
 // stops and sub-program calls, tools, probing), MillCutterComp.cpp (cutter
 // compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
-#include "core/FixtureTable.h"
+#include "core/machine/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
 #include <array>

@@ -7,9 +7,9 @@
 // A preview and a scan only change the machine state.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/BackEndHooks.h"
-#include "core/Controller.h"
-#include "core/IntValue.h"
+#include "core/controller/BackEndHooks.h"
+#include "core/controller/Controller.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 

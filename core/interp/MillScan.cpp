@@ -4,9 +4,9 @@
 // look-ahead record.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // stored M96/M97 values and the M codes that call macros.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/IntValue.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 

@@ -2,8 +2,8 @@
 // G43, G44 and G49.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
-#include "core/IntValue.h"
+#include "core/controller/Controller.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 

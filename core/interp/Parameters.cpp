@@ -2,7 +2,7 @@
 #include "core/interp/GCodeInterpreter.h"
 
 #include "common/Numbers.h"
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 

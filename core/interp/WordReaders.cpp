@@ -3,7 +3,7 @@
 // H and E have readers of their own.
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/IntValue.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/InterpreterTrace.h"
 
 #include <cmath>

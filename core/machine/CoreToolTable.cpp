@@ -1,7 +1,7 @@
-#include "core/CoreToolTable.h"
+#include "core/machine/CoreToolTable.h"
 
 #include "core/ApiResult.h"
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 // share them until one side writes (the interpreter copies its record before every line and
 // into every queued command). Other names of a member, where the controller code knows it by
 // one, are noted beside it.
-#include "core/ParameterBlock.h"
-#include "core/interp/GCodeBlock.h"
+#include "core/machine/ParameterBlock.h"
+#include "core/machine/GCodeBlock.h"
 
 #include <wx/string.h>
 

@@ -1,4 +1,4 @@
-#include "core/ParameterBlock.h"
+#include "core/machine/ParameterBlock.h"
 
 ParameterBlock::ParameterBlock() : table(new Table)
 {

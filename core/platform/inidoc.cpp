@@ -1,4 +1,4 @@
-#include "core/inidoc.h"
+#include "core/platform/inidoc.h"
 
 #include "common/Text.h"
 

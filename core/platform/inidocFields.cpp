@@ -1,5 +1,5 @@
 // Field helpers of the ini-document library: delimited fields and named values in a text.
-#include "core/inidoc.h"
+#include "core/platform/inidoc.h"
 
 #include <algorithm>
 #include <cctype>

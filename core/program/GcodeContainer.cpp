@@ -1,10 +1,10 @@
-#include "core/GcodeContainer.h"
+#include "core/program/GcodeContainer.h"
 
 #include "common/Text.h"
-#include "core/Controller.h"
-#include "core/GcodeFile.h"
-#include "core/MachineState.h"
-#include "core/MemoryMappedFile.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeFile.h"
+#include "core/machine/MachineState.h"
+#include "core/platform/MemoryMappedFile.h"
 
 #include <wx/filename.h>
 #include <wx/tokenzr.h>

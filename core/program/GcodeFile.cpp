@@ -1,4 +1,4 @@
-#include "core/GcodeFile.h"
+#include "core/program/GcodeFile.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // A G-code file mapped into memory and indexed line by line without copying: the controller's
 // file source and every sub-program file. A line is a run of bytes up to a line feed (or the
 // end of the file) holding at least one byte; a line feed right after another makes no line.
-#include "core/GcodeContainer.h"
-#include "core/MemoryMappedFile.h"
+#include "core/program/GcodeContainer.h"
+#include "core/platform/MemoryMappedFile.h"
 
 #include <cstdint>
 #include <vector>

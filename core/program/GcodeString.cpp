@@ -1,4 +1,4 @@
-#include "core/GcodeString.h"
+#include "core/program/GcodeString.h"
 
 int GcodeString::SetText(const wxString& text)
 {

@@ -2,7 +2,7 @@
 // A program text handed over as one string and kept as its lines: the controller's string
 // source, which the preview loads with every regenerated program. Every carriage return and
 // every line feed ends a line; empty lines are dropped.
-#include "core/GcodeContainer.h"
+#include "core/program/GcodeContainer.h"
 
 #include <vector>
 

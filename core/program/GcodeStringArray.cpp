@@ -1,6 +1,6 @@
-#include "core/GcodeStringArray.h"
+#include "core/program/GcodeStringArray.h"
 
-#include "core/MemoryMappedFile.h"
+#include "core/platform/MemoryMappedFile.h"
 
 bool GcodeStringArray::SplitLines()
 {

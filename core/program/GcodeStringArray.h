@@ -2,7 +2,7 @@
 // The MDI source: a text buffer that its owners (the MDI start, the reset codes) fill and
 // then split into lines. A line feed or a carriage return alone ends a line; empty lines are
 // dropped and the carriage return of a CR-LF line end stays in its line.
-#include "core/GcodeContainer.h"
+#include "core/program/GcodeContainer.h"
 
 #include <vector>
 

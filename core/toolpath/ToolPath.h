@@ -4,10 +4,10 @@
 // becomes a display record in the controller's display file; afterwards the GUI thread turns
 // the records into vertex arrays for the tool-path windows, which join it when they are
 // built.
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 #include "core/toolpath/ToolPathArrays.h"
 #include "core/toolpath/ToolPathDisplayFile.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPathRenderData.h"
 #include "core/toolpath/ToolPathWindowArray.h"
 

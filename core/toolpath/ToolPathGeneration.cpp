@@ -1,11 +1,11 @@
 // The recorder's generation worker: one joinable thread that runs the current program line by
 // line through the file executor's interpreter and hands the queued commands to the canonical
 // runner in display mode.
-#include "core/Controller.h"
-#include "core/GcodeContainer.h"
-#include "core/GcodeExec.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeContainer.h"
+#include "core/exec/GcodeExec.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 

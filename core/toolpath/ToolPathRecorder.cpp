@@ -1,8 +1,8 @@
 // The recorder's record store: display records made from the runner's motions, written to
 // the display file on the generation worker and read back through its mapping.
-#include "core/Controller.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/toolpath/ToolPathGeometry.h"
 
 #include <algorithm>

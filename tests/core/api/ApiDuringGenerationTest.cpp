@@ -2,10 +2,10 @@
 // two threads while the preview generation runs the same machine state on its worker: every
 // call answers, and the memory stays sound (run under the address and thread sanitizers).
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ControllerValue.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/controller/ControllerValue.h"
+#include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <atomic>

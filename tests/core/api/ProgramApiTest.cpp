@@ -1,8 +1,8 @@
 // The exported program and run-control functions: loading, closing, rewinding and listing
 // programs, state names, the reset codes, the machine-state stack, overrides and modal data.
-#include "core/ControllerValue.h"
-#include "core/GcodeExec.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/ControllerValue.h"
+#include "core/exec/GcodeExec.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "tests/core/toolpath/ProgramFixture.h"
 

@@ -1,8 +1,8 @@
 // Programs that once crashed, hung, ran out of memory, converted undefined values or lost
 // lines: each is loaded as a file and previewed through the exported functions, and must end
 // within a bound with an error in the error list or a path of finite records.
-#include "core/inidoc.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/platform/inidoc.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/BackEndHooks.h"
+#include "core/controller/BackEndHooks.h"
 
 #include <gtest/gtest.h>
 

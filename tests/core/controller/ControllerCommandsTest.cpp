@@ -1,8 +1,8 @@
 // Controller commands: moving the file run's line and the feed-hold lock.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ControllerValue.h"
-#include "core/GcodeExec.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/controller/ControllerValue.h"
+#include "core/exec/GcodeExec.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // A controller's life through the exported functions: init, use, cleanup and init again.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <wx/app.h>

@@ -1,8 +1,8 @@
 // The controller's enable switch, parts counters, dry-run test, program-source registry and
 // run timers, and the # parameters the timers answer.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <chrono>

@@ -1,10 +1,10 @@
 // Controller values by id: which ids and indexes each direction accepts, what a write
 // changes, the # parameters with their computed numbers and mirrors, and the readers.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ControllerValue.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/controller/ControllerValue.h"
+#include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <wx/datetime.h>

@@ -1,6 +1,6 @@
-#include "core/ControllerLog.h"
-#include "core/MacroAlarm.h"
-#include "core/TextQueue.h"
+#include "core/controller/ControllerLog.h"
+#include "core/controller/MacroAlarm.h"
+#include "core/controller/TextQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The profile store and the machine settings kept in it.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/exec/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <wx/log.h>

@@ -1,7 +1,7 @@
 // The spindle through the exported Spindle family and its own operations.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <chrono>

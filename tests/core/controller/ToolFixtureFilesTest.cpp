@@ -2,9 +2,9 @@
 // indexes are refused, the exported Tool and Fixture functions, and the files they load and
 // save.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/FixtureTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/machine/FixtureTable.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/support/TempDir.h"
 

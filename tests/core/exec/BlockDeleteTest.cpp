@@ -1,8 +1,8 @@
 // Block delete as the executors see it: which lines a block-delete switch skips, and what is
 // left of the lines it does not skip.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeExec.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/exec/GcodeExec.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The run-to-line scan: the machine state of a line without motion, stopping at the target,
 // following jumps and reporting the first error with its line number.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeExec.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/exec/GcodeExec.h"
+#include "core/exec/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <string>

@@ -1,13 +1,13 @@
 // Running a canonical queue: display records, results, normal-mode effects with the planner
 // stand-in, and the look-ahead scan.
-#include "core/Controller.h"
-#include "core/GcodeString.h"
-#include "core/ControllerTable.h"
-#include "core/MachineState.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
+#include "core/controller/ControllerTable.h"
+#include "core/machine/MachineState.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/CanonRunner.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // Where this dialect is meant to differ from RS274NGC, the table of known differences says so
 // move by move, with the reason.
 #include "common/TextFile.h"
-#include "core/Controller.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"

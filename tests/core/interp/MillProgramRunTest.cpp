@@ -1,8 +1,8 @@
 // Programs with stops and sub-program calls run as a preview runs them: line by line through
 // the mill interpreter, each line's commands through the runner in display mode.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"

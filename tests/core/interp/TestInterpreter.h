@@ -2,8 +2,8 @@
 // A minimal dialect for the interpreter base's tests: a G table with the codes the tests use,
 // block execution that records blocks and runs the modal macro codes, and a runner that
 // executes a program line by line, following jumps.
-#include "core/Controller.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 

@@ -1,4 +1,4 @@
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 
 #include <gtest/gtest.h>
 

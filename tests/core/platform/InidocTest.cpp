@@ -1,4 +1,4 @@
-#include "core/inidoc.h"
+#include "core/platform/inidoc.h"
 
 #include "tests/support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "core/MemoryMappedFile.h"
+#include "core/platform/MemoryMappedFile.h"
 
 #include "tests/support/TempHome.h"
 

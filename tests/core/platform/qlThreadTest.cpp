@@ -1,4 +1,4 @@
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeFile.h"
-#include "core/GcodeString.h"
-#include "core/GcodeStringArray.h"
-#include "core/MachineState.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/program/GcodeFile.h"
+#include "core/program/GcodeString.h"
+#include "core/program/GcodeStringArray.h"
+#include "core/machine/MachineState.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/LineText.h"
+#include "core/program/LineText.h"
 
 #include <gtest/gtest.h>
 

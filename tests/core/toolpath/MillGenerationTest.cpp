@@ -1,8 +1,8 @@
 // Generation through the controller's own mill dialect: the program text the application
 // loads becomes display records of its moves and arcs.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/toolpath/ExpectedRecord.h"
 #include "tests/core/toolpath/ProgramFixture.h"

@@ -1,6 +1,6 @@
 #include "tests/core/toolpath/ProgramFixture.h"
 
-#include "core/GcodeExec.h"
+#include "core/exec/GcodeExec.h"
 #include "core/interp/Canon.h"
 
 #include <chrono>
