@@ -63,7 +63,7 @@ double GenerateDisplayRecords(const std::vector<std::string>& program, int& reco
     MachineState& state = controller.CurrentState();
     GcodeString source{&controller};
     Canon canon{&controller, &state};
-    MillInterpreter interp{&controller, &canon, &source, &state};
+    MillInterpreter interp{&canon, &source, &state};
     interp.init_modal_state(210, 10.0, 0, 0, 0);
     ToolPath& recorder = *controller.GetToolPath();
 

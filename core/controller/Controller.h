@@ -2,7 +2,8 @@
 // One machine instance of the core: its machine state, spindle, profile and settings, the
 // trajectory control with its planner, the file and MDI executors, the toolpath recorder and
 // the state machine. tvCntlInit constructs one and calls Init; tvCntlCleanup destroys it.
-#include "core/controller/BackEndHooks.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
 #include "core/controller/ControllerLog.h"
 #include "core/program/GcodeFile.h"
 #include "core/program/GcodeString.h"
@@ -66,7 +67,9 @@ struct MpgSlot {
     double rate = -1.0;
 };
 
-class Controller : public BackEndHooks {
+// The controller is the interpreters' host and the owner of its program sources; its back-end
+// hooks are its own members.
+class Controller : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
 public:
     Controller();
     ~Controller();
@@ -81,9 +84,9 @@ public:
     bool Shutdown();
 
     bool IsInitialised() const { return initialised; }
-    int GetInstance() const { return instance; }
+    int GetInstance() const override { return instance; }
     const wxString& GetProfileName() const { return profile_name; }
-    const wxString& GetTorvoDir() const { return torvo_dir; }
+    const wxString& GetTorvoDir() const override { return torvo_dir; }
     bool IsEnabled() const { return enabled; }
     // Switching off first wakes the waits the machine's enable releases; on or off, the change
     // itself (SetEnabled) runs on a thread of its own. The thread start result: 0 when it runs.
@@ -94,7 +97,7 @@ public:
 
     // The current machine state. The file executor's interpreter works on it, also on the
     // generation worker: other threads take it with LockCurrentState (or hold StateMutex).
-    MachineState& CurrentState() { return *current_state; }
+    MachineState& CurrentState() override { return *current_state; }
     LockedState LockCurrentState()
     {
         return LockedState(state_mutex, [this]() -> MachineState& { return *current_state; });
@@ -176,8 +179,8 @@ public:
     // The cycle run time: the cycle stopwatch's milliseconds / 100.
     double GetRunTime() const { return double(CycleMilliseconds()) / 100.0; }
     // Milliseconds of the cycle stopwatch (#3001) and the hours counted (#3002).
-    long CycleMilliseconds() const;
-    double HoursCounted() const;
+    long CycleMilliseconds() const override;
+    double HoursCounted() const override;
 
     // Hand-wheel slots 0..11; null for any other slot.
     static constexpr int kMpgSlotCount = 12;
@@ -197,7 +200,7 @@ public:
     StateNumber GetState() const;
     bool IsFileRunning() const;  // a file run that is not in macro hold
     bool IsDryRun() const;
-    bool IsGeneratingToolPath() const;
+    bool IsGeneratingToolPath() const override;
     void SetToolPathGenerating(bool on);
 
     // Profile values, addressed by section and key; without a profile reads give their
@@ -237,11 +240,11 @@ public:
     // Error list: every text becomes the last error; it is queued unless a toolpath is being
     // generated. GetLastError takes the oldest queued text (Ok) or repeats the last one
     // (NothingThere).
-    int SetLastError(const wxString& text);
+    int SetLastError(const wxString& text) override;
     int GetLastError(wxString& out);
     // A macro alarm (#3000) switches the alarm output on; a macro message (#3006) does not.
-    void MacroAlarm(int code, const wxString& message);
-    void MacroMessage(int code, const wxString& message);
+    void MacroAlarm(int code, const wxString& message) override;
+    void MacroMessage(int code, const wxString& message) override;
 
     // Names SETVN gave to parameters, shared by every interpreter of this controller.
     VariableNameTable variable_names;
@@ -255,12 +258,24 @@ public:
 
     // Canonical command runner. RunCanon empties the layer's queue and carries each command out:
     // in normal mode through the trajectory control, the state machine, spindle and outputs;
-    // in display mode into the toolpath recorder. RunCanonScan follows sub-program calls and
-    // records the scanned line's last move in the layer's look-ahead record.
+    // in display mode through the runner's segment sink into the toolpath recorder.
+    // RunCanonScan follows sub-program calls and records the scanned line's last move in the
+    // layer's look-ahead record.
     CanonRunResult RunCanon(Canon* layer, TrajectoryControl* trajectory, bool display, int* lineCounter,
                             MachineState* state, int sourceLine, int* resumeLine);
     CanonRunResult RunCanonScan(Canon* layer, int* lineCounter, MachineState* state, GcodeContainer* container,
-                                double startX, double startY, double startZ, bool* found);
+                                double startX, double startY, double startZ, bool* found) override;
+    // A preview generation was asked to stop: its runner leaves the rest of the batch.
+    bool IsGenerationAborted() const;
+
+    // The rest of what the canonical layers and the interpreters ask (CanonHost); see
+    // ControllerCanon.cpp.
+    BackEndHooks& Hooks() override { return *this; }
+    bool IsSingleBlockMotion() const override;
+    void SetProgrammedSpindleSpeed(double speed) override;
+    void SetSpindleDirection(int direction) override;
+    bool IsStepDirRigidTap() const override { return preferences.enable_step_dir_rtap; }
+    VariableNameTable& VariableNames() override { return variable_names; }
 
     // State machine: 1 when the event moved the machine, another value when no transition
     // exists.
@@ -279,18 +294,18 @@ public:
     // The companion of WaitMotionCondition: output 1135 off and the condition broadcast.
     void SignalMotionCondition();
     // Waits, while input 1115 stays on, for the run condition (a feed hold that ends).
-    void WaitRunCondition();
+    void WaitRunCondition() override;
     // The cycle-start condition: broadcast on entering Idle, MDI running and a file cycle start.
     void BroadcastCycleStart();
     // Waits for the next cycle start (or shutdown, or a canon abort).
     void WaitCycleStart();
 
-    bool IsShuttingDown() const { return shutting_down; }
+    bool IsShuttingDown() const override { return shutting_down; }
     // Set to stop the runner before its next command.
     void SetCanonAbort(bool on) { canon_abort = on; }
     bool IsCanonAbort() const { return canon_abort; }
-    bool IsToolChangePending() const { return tool_change_pending; }
-    void SetToolChangePending(bool on) { tool_change_pending = on; }
+    bool IsToolChangePending() const override { return tool_change_pending; }
+    void SetToolChangePending(bool on) override { tool_change_pending = on; }
 
     // Probing: the target of the last probe move, its probe number and the done flag.
     std::array<double, 6> probe_target{};
@@ -315,10 +330,6 @@ public:
     // 0.0 for a null state or a coordinate system outside the fixture table.
     static double GetActiveFixtureOffset(int axis, const MachineState* state);
 
-    // Work offsets of a state by fixture 0..44 (0 = G54) and axis 0..5; BadArgument outside
-    // them or for a null pointer, and nothing changes.
-    static int GetFixtureOffset(const MachineState* state, int fixture, int axis, double* value);
-    static int SetFixtureOffset(MachineState* state, int fixture, int axis, double value);
 
     // Single block through the file executor; Refused when it refuses, else output 1117
     // follows the state.

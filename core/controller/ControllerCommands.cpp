@@ -21,22 +21,6 @@ constexpr int kFeedOverrideLocked = 2;  // bit 1 of #3004
 constexpr int kErrorTextSize = 2048;
 }  // namespace
 
-int Controller::GetFixtureOffset(const MachineState* state, int fixture, int axis, double* value)
-{
-    const int number = FixtureTable::ParameterNumber(fixture, axis);
-    if (!state || !value || number < 0) return ApiResult::BadArgument;
-    *value = state->parameters[number];
-    return ApiResult::Ok;
-}
-
-int Controller::SetFixtureOffset(MachineState* state, int fixture, int axis, double value)
-{
-    const int number = FixtureTable::ParameterNumber(fixture, axis);
-    if (!state || number < 0) return ApiResult::BadArgument;
-    state->parameters[number] = value;
-    return ApiResult::Ok;
-}
-
 int Controller::SetGcodeLine(int line, bool force)
 {
     const int count = file_source.GetLineCount();

@@ -86,7 +86,7 @@ wxString FormatTimeString(const wxDateTime& date)
 double Controller::GetActiveFixtureOffset(int axis, const MachineState* state)
 {
     double offset = 0.0;
-    if (state) GetFixtureOffset(state, FixtureOfNumber(state->parameters[4014]), axis, &offset);
+    if (state) FixtureTable::ReadOffset(state, FixtureOfNumber(state->parameters[4014]), axis, &offset);
     return offset;
 }
 

@@ -179,7 +179,7 @@ int Controller::LoadFixtures(const wxString& path)
         const std::string group = FixtureGroup(fixture + 1);
         if (!HasGroup(doc.get(), group)) continue;
         for (int axis = 0; axis < FixtureTable::kAxisCount; ++axis)
-            SetFixtureOffset(current_state, fixture, axis, KeyNumber(doc.get(), group, kFixtureKeys[axis]));
+            FixtureTable::WriteOffset(current_state, fixture, axis, KeyNumber(doc.get(), group, kFixtureKeys[axis]));
     }
     MachineState& inForce = StateInForce();
     for (int axis = 0; axis < FixtureTable::kAxisCount; ++axis)
@@ -196,7 +196,7 @@ int Controller::SaveFixtures()
         inidoc_add_section(doc.get(), FixtureGroup(fixture + 1));
         for (int axis = 0; axis < FixtureTable::kAxisCount; ++axis) {
             double value = 0.0;
-            GetFixtureOffset(current_state, fixture, axis, &value);
+            FixtureTable::ReadOffset(current_state, fixture, axis, &value);
             inidoc_add_key(doc.get(), kFixtureKeys[axis], Numbers::Exact(value));
         }
     }

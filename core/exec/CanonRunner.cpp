@@ -1,10 +1,9 @@
-#include "core/interp/CanonRunner.h"
+#include "core/exec/CanonRunner.h"
 
 #include "core/controller/Controller.h"
 #include "core/program/GcodeContainer.h"
 #include "core/platform/IntValue.h"
 #include "core/machine/MachineState.h"
-#include "core/toolpath/ToolPath.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/machine/ToolPathDisplayRecord.h"
@@ -24,13 +23,6 @@ struct Plane {
     int code;
     std::array<double, 3> normal;
 };
-
-// A preview generation was asked to stop: its runner leaves the rest of the batch.
-bool GenerationAborted(Controller& controller)
-{
-    const ToolPath* toolPath = controller.GetToolPath();
-    return toolPath && toolPath->IsAbortRequested();
-}
 
 // The plane of #4002: 180 (XZ) and 190 (YZ); any other value is XY.
 int PlaneCode(const MachineState* state)
@@ -109,7 +101,7 @@ CanonRunResult CanonRunner::Run()
     if (layer.Empty()) return CanonRun::CANON_RUN_NOTHING;
     while (!layer.Empty()) {
         if (controller.IsCanonAbort() || (!display && controller.GetState() == kStateIdle) ||
-            (display && GenerationAborted(controller))) {
+            (display && controller.IsGenerationAborted())) {
             layer.Clear();
             return CanonRun::CANON_RUN_NOTHING;
         }
@@ -126,15 +118,7 @@ void CanonRunner::AbortBatch()
 
 void CanonRunner::Append(const CanonSegment& segment)
 {
-    if (segment_sink) {
-        segment_sink(segment);
-        return;
-    }
-    if (ToolPath* toolPath = controller.GetToolPath())
-        toolPath->AppendSegment(segment.straight ? 1 : 0, segment.end[0], segment.end[1], segment.end[2],
-                                segment.end[3], segment.end[4], segment.end[5], segment.centre[0], segment.centre[1],
-                                segment.centre[2], segment.normal[0], segment.normal[1], segment.normal[2],
-                                segment.turns, segment.rapid, segment.system, segment.mask, segment.index);
+    if (segment_sink) segment_sink(segment);
 }
 
 void CanonRunner::WriteResumeLine()
@@ -477,15 +461,6 @@ bool CanonRunner::Execute(CanonCommand& command)
     default: break;  // the command goes with its values
     }
     return true;
-}
-
-CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryControl, bool display,
-                                    int* lineCounter, MachineState* state, int sourceLine, int* resumeLine)
-{
-    if (!layer) return CanonRun::CANON_RUN_NOTHING;
-    CanonRunner runner(*this, *layer, trajectoryControl, display, lineCounter, state, sourceLine, resumeLine,
-                       GetCurrentSource());
-    return runner.Run();
 }
 
 CanonRunResult Controller::RunCanonScan(Canon* layer, int* lineCounter, MachineState* state,

@@ -2,8 +2,8 @@
 // Carries out the commands of one canonical layer's queue: Controller::RunCanon builds one
 // runner per batch. In normal mode moves go to the trajectory control, state changes to the
 // state machine, spindle and outputs are switched; in display mode every straight move and
-// arc becomes one segment of the toolpath recorder and nothing reaches the planner's motion
-// or the motion hooks.
+// arc becomes one segment for the segment sink (the controller's is its toolpath recorder)
+// and nothing reaches the planner's motion or the motion hooks.
 #include "core/interp/CanonCodes.h"
 
 #include <wx/string.h>
@@ -41,7 +41,7 @@ public:
     CanonRunner(Controller& controller, Canon& layer, TrajectoryControl* trajectory, bool display,
                 int* lineCounter, MachineState* state, int sourceLine, int* resumeLine, GcodeContainer* container);
 
-    // Display segments go to the sink instead of the controller's toolpath recorder.
+    // Display segments go to the sink; without one they are dropped.
     void SetSegmentSink(SegmentSink sink) { segment_sink = std::move(sink); }
 
     // Empties the queue: -10 when it was empty or the run is stopped (canon abort, or an idle

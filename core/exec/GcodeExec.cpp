@@ -17,7 +17,7 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
 {
     // The mill dialect serves every machine type until the lathe, knife and printer dialects
     // are built.
-    SetInterpreter(std::make_unique<MillInterpreter>(owner, canon.get(), source, &owner->CurrentState()));
+    SetInterpreter(std::make_unique<MillInterpreter>(canon.get(), source, &owner->CurrentState()));
     const GcodeDefaults& defaults = owner->gcode_defaults;
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);

@@ -3,7 +3,8 @@
 // outputs, event macros, probe files and message listeners. This program runs the core as a
 // simulator for the toolpath preview: every hook is empty and gives a fixed answer, so each
 // caller takes its path of nothing to wait for and nothing failed. The controller derives
-// from this class, so the hooks are called as its own members. None takes a lock.
+// from this class, so the hooks are called as its own members; the canonical layer and the
+// interpreters reach them through their host (CanonHost::Hooks). None takes a lock.
 #include <wx/string.h>
 
 #include <initializer_list>

@@ -1,6 +1,5 @@
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/controller/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/InterpreterTrace.h"
@@ -37,9 +36,8 @@ bool IsLineResultSuccess(int result)
     }
 }
 
-GCodeInterpreter::GCodeInterpreter(Controller* controllerIn, Canon* canonIn, GcodeContainer* sourceIn,
-                                   MachineState* state)
-    : controller(controllerIn), machine_state(state), source(sourceIn), canon(canonIn)
+GCodeInterpreter::GCodeInterpreter(Canon* canonIn, GcodeContainer* sourceIn, MachineState* state)
+    : machine_state(state), source(sourceIn), canon(canonIn)
 {
     g_group_table.fill(-1);
     m_group_table.fill(-1);
@@ -48,6 +46,11 @@ GCodeInterpreter::GCodeInterpreter(Controller* controllerIn, Canon* canonIn, Gco
 }
 
 GCodeInterpreter::~GCodeInterpreter() = default;
+
+CanonHost* GCodeInterpreter::Host() const
+{
+    return canon ? canon->GetHost() : nullptr;
+}
 
 void GCodeInterpreter::cancel_modal_macro()
 {

@@ -3,7 +3,8 @@
 // goto_line and returns 229; the caller continues reading there.
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/controller/Controller.h"
+#include "core/interp/CanonHost.h"
+#include "core/interp/VariableNameTable.h"
 #include "core/interp/InterpreterTrace.h"
 
 #include <cstring>
@@ -107,7 +108,7 @@ int GCodeInterpreter::read_setvn(char* line, int& position, GCodeBlock&, Paramet
     for (const char* name = names; name <= close; ++number) {
         const char* end = name;
         while (end != close && *end != ',') ++end;
-        if (controller != nullptr) controller->variable_names.Assign(std::string_view(name, end - name), number);
+        if (CanonHost* host = Host()) host->VariableNames().Assign(std::string_view(name, end - name), number);
         name = end + 1;
     }
     position = int(close - line) + 1;

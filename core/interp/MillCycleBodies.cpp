@@ -1,7 +1,7 @@
 // The holes of the mill's canned cycles: the moves and the spindle, dwell, hold and tapping
 // commands that each cycle queues once the plane body has brought the tool over the hole at
 // the R plane.
-#include "core/controller/Controller.h"
+#include "core/interp/CanonHost.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 #include "core/interp/MillCycle.h"
@@ -239,7 +239,7 @@ int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
 // it is attached) and taps along Z only, so the XY plane.
 bool MillCycle::RigidTapAvailable() const
 {
-    return plane.code == 170 && interp.controller && interp.controller->preferences.enable_step_dir_rtap;
+    return plane.code == 170 && interp.Host() && interp.Host()->IsStepDirRigidTap();
 }
 
 // Tapping with the spindle turning clockwise (G84, G84.2) or counter-clockwise (G74, G84.3):

@@ -7,8 +7,8 @@
 // A preview and a scan only change the machine state.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/controller/BackEndHooks.h"
-#include "core/controller/Controller.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
 #include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
@@ -34,7 +34,7 @@ bool ActsDirectly(MillInterpreter& interp, int code)
 
 void SwitchOutput(MillInterpreter& interp, int signal, bool on)
 {
-    if (interp.controller) interp.controller->SetOutputSignal(signal, on ? 1 : 0);
+    if (CanonHost* host = interp.Host()) host->Hooks().SetOutputSignal(signal, on ? 1 : 0);
 }
 
 // The P word of M62 to M66: an output or input number 0 to 63.
@@ -50,8 +50,8 @@ void SpindleCode(MillInterpreter& interp, int code, MachineState& state)
 {
     if (code < 3 || code > 5) return;
     state.spindle_direction = code == 3 ? 2 : code == 4 ? 3 : 1;
-    if (ActsDirectly(interp, code) && interp.controller)
-        interp.controller->GetSpindle().SetDirection(code == 3 ? 1 : code == 4 ? -1 : 0, true);
+    if (CanonHost* host = interp.Host(); host && ActsDirectly(interp, code))
+        host->SetSpindleDirection(code == 3 ? 1 : code == 4 ? -1 : 0);
 }
 
 void CoolantCode(MillInterpreter& interp, int code, MachineState& state)

@@ -2,7 +2,7 @@
 // G43, G44 and G49.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/controller/Controller.h"
+#include "core/interp/CanonHost.h"
 #include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
@@ -42,7 +42,7 @@ int MillInterpreter::convert_tool_change(GCodeBlock&, MachineState& state)
     const int tool = TruncateClamped(P(2031));
     canon->ChangeTool(tool);
     // A preview changes no tool at the machine; the state remembers which one it would hold.
-    if (controller && controller->IsGeneratingToolPath()) state.tool_in_spindle = tool;
+    if (Host() && Host()->IsGeneratingToolPath()) state.tool_in_spindle = tool;
     return 0;
 }
 

@@ -2,7 +2,9 @@
 #include "core/interp/GCodeInterpreter.h"
 
 #include "common/Numbers.h"
-#include "core/controller/Controller.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
+#include "core/interp/VariableNameTable.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -90,8 +92,8 @@ int GCodeInterpreter::read_parameter(char* line, int& position, double& value, P
 int GCodeInterpreter::read_parameter_index(char* line, int& position, int& number, int& bit, ParameterBlock& parameters)
 {
     bit = -1;
-    if (controller != nullptr && !controller->variable_names.Empty()) {
-        const auto match = controller->variable_names.Find(line + position);
+    if (CanonHost* host = Host(); host != nullptr && !host->VariableNames().Empty()) {
+        const auto match = host->VariableNames().Find(line + position);
         if (match.length != 0) {
             position += int(match.length);
             number = match.number;
@@ -127,8 +129,8 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
 {
     const double stored = std::as_const(machine_state->parameters)[number];
     switch (number) {
-    case 3001: return controller ? double(controller->CycleMilliseconds()) : 0.0;
-    case 3002: return controller ? controller->HoursCounted() : 0.0;
+    case 3001: return Host() ? double(Host()->CycleMilliseconds()) : 0.0;
+    case 3002: return Host() ? Host()->HoursCounted() : 0.0;
     case kControl1:
     case kControl2:
         return bit < 0 ? stored : double((TruncateClamped(stored) >> bit) & 1);
@@ -213,10 +215,10 @@ int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlo
         INTERP_INT(value, code, kErrorIntegerOutOfRange);
         if (!scan_mode()) {
             if (canon != nullptr) canon->ProgramStop();
-            if (controller != nullptr) {
+            if (CanonHost* host = Host()) {
                 const wxString text = wxString::FromUTF8(comment.c_str());
-                if (number == kMacroAlarm) controller->MacroAlarm(code, text);
-                else controller->MacroMessage(code, text);
+                if (number == kMacroAlarm) host->MacroAlarm(code, text);
+                else host->MacroMessage(code, text);
             }
         }
         return kProgramEnd;  // the alarm ends the reading of the line
@@ -238,8 +240,8 @@ int GCodeInterpreter::write_parameter(int number, double value)
     const int first = TruncateClamped(values[6031]);
     const int last = TruncateClamped(values[6032]);
     if (first >= 500 && first <= 999 && last >= 500 && last <= 999 && number >= first && number <= last) {
-        if (controller != nullptr)
-            controller->MacroAlarm(kReadOnlyAlarm, wxString::Format("Common var %d is marked as Read Only", number));
+        if (CanonHost* host = Host())
+            host->MacroAlarm(kReadOnlyAlarm, wxString::Format("Common var %d is marked as Read Only", number));
         return 1;
     }
     if (IsReadOnly(number)) return 0;
@@ -252,12 +254,13 @@ int GCodeInterpreter::write_parameter(int number, double value)
         if (number >= base && number < base + 6 && MachineState::IsParameterNumber(base + 5))
             parameters[4140 + number - base] = value;
     }
-    if (controller != nullptr) controller->SendMsg(MSG_PARAMETER_CHANGED, number, 0);
+    CanonHost* host = Host();
+    if (host != nullptr) host->Hooks().SendMsg(MSG_PARAMETER_CHANGED, number, 0);
     static constexpr std::pair<int, int> kMirrors[] = {{3901, 6711}, {3902, 6713}, {6711, 3901}, {6713, 3902}};
     for (const auto& [from, to] : kMirrors) {
         if (number != from) continue;
         parameters[to] = value;
-        if (controller != nullptr) controller->SendMsg(MSG_PARAMETER_CHANGED, to, 0);
+        if (host != nullptr) host->Hooks().SendMsg(MSG_PARAMETER_CHANGED, to, 0);
     }
     return 0;
 }

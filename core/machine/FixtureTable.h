@@ -5,6 +5,9 @@
 //
 // The second block runs into the tool table from fixture 45 on (#7781 is tool 1's X offset), so
 // the table ends at fixture 44 (G54.1 P39): a fixture beyond it would overwrite tool values.
+#include "core/ApiResult.h"
+#include "core/machine/MachineState.h"
+
 namespace FixtureTable {
 
 constexpr int kFixtureCount = 45;  // fixtures 0..44
@@ -15,6 +18,24 @@ inline int ParameterNumber(int fixture, int axis)
 {
     if (fixture < 0 || fixture >= kFixtureCount || axis < 0 || axis >= kAxisCount) return -1;
     return (fixture < 6 ? 5221 : 6881) + 20 * fixture + axis;
+}
+
+// A fixture's axis value in the state: ApiResult::Ok, or BadArgument for a null pointer or a
+// fixture or axis out of range.
+inline int ReadOffset(const MachineState* state, int fixture, int axis, double* value)
+{
+    const int number = ParameterNumber(fixture, axis);
+    if (!state || !value || number < 0) return ApiResult::BadArgument;
+    *value = state->parameters[number];
+    return ApiResult::Ok;
+}
+
+inline int WriteOffset(MachineState* state, int fixture, int axis, double value)
+{
+    const int number = ParameterNumber(fixture, axis);
+    if (!state || number < 0) return ApiResult::BadArgument;
+    state->parameters[number] = value;
+    return ApiResult::Ok;
 }
 
 }  // namespace FixtureTable

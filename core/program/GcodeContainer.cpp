@@ -1,7 +1,6 @@
 #include "core/program/GcodeContainer.h"
 
 #include "common/Text.h"
-#include "core/controller/Controller.h"
 #include "core/program/GcodeFile.h"
 #include "core/machine/MachineState.h"
 #include "core/platform/MemoryMappedFile.h"
@@ -57,7 +56,7 @@ bool IsLoopEnd(std::string_view squeezed, int n)
 
 }  // namespace
 
-GcodeContainer::GcodeContainer(Controller* owner) : containers{this}, active(this), owner(owner) {}
+GcodeContainer::GcodeContainer(GcodeSourceOwner* owner) : containers{this}, active(this), owner(owner) {}
 
 GcodeContainer::~GcodeContainer()
 {

@@ -10,6 +10,8 @@
 //
 // No lock: a container and its sub-program files are read by one thread at a time (an
 // executor's run loop or the toolpath worker).
+#include "core/program/GcodeSourceOwner.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -18,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-class Controller;
 class GcodeContainer;
 class MachineState;
 class wxMemoryMappedFile;
@@ -60,7 +61,7 @@ using GcodeCallStack = std::vector<std::shared_ptr<GcodeCallFrame>>;
 
 class GcodeContainer {
 public:
-    explicit GcodeContainer(Controller* owner);
+    explicit GcodeContainer(GcodeSourceOwner* owner);
     // Closes every sub-program file this container opened.
     virtual ~GcodeContainer();
     GcodeContainer(const GcodeContainer&) = delete;
@@ -117,7 +118,7 @@ public:
     void SetActive(GcodeContainer* container) { active = container; }
     GcodeContainer* GetActive() const { return active; }
     int GetNumber() const { return number; }
-    Controller* GetOwner() const { return owner; }
+    GcodeSourceOwner* GetOwner() const { return owner; }
 
     // Loops: the WHILE line of loop n, and the END n that closes it.
     void SetLoopStart(int while_line, int n);
@@ -162,7 +163,7 @@ protected:
     std::vector<GcodeContainer*> containers;
     int number = 0;  // index in the opening container's list; 0 for a program container
     GcodeContainer* active;
-    Controller* owner;
+    GcodeSourceOwner* owner;
     std::vector<std::unique_ptr<GcodeSubEntry>> subprograms;
     GcodeCallStack call_stack;
 

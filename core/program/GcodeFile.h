@@ -10,7 +10,7 @@
 
 class GcodeFile : public GcodeContainer {
 public:
-    explicit GcodeFile(Controller* owner) : GcodeContainer(owner) {}
+    explicit GcodeFile(GcodeSourceOwner* owner) : GcodeContainer(owner) {}
 
     // Maps the file at `path` and indexes its lines, replacing a loaded file. 0, or a
     // failure code of MapProgramFile. Program files are mapped read-only.

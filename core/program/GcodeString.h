@@ -8,7 +8,7 @@
 
 class GcodeString : public GcodeContainer {
 public:
-    explicit GcodeString(Controller* owner) : GcodeContainer(owner) {}
+    explicit GcodeString(GcodeSourceOwner* owner) : GcodeContainer(owner) {}
 
     // Replaces every line with the lines of `text`; 0. It must not run while a reader reads
     // this source: the loader stops a running generation first.

@@ -8,7 +8,7 @@
 
 class GcodeStringArray : public GcodeContainer {
 public:
-    explicit GcodeStringArray(Controller* owner) : GcodeContainer(owner) {}
+    explicit GcodeStringArray(GcodeSourceOwner* owner) : GcodeContainer(owner) {}
 
     void SetText(const wxString& buffer) { text = buffer; }
     const wxString& GetText() const { return text; }

@@ -1,4 +1,4 @@
-#include "core/controller/BackEndHooks.h"
+#include "core/interp/BackEndHooks.h"
 
 #include <gtest/gtest.h>
 

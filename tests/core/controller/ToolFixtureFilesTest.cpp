@@ -66,20 +66,20 @@ TEST(FixtureTable, ControllerOffsetsRefuseWhatTheTableDoesNotHold)
     state.parameters[7001] = 4.5;
     state.parameters[5223] = 2.5;
     double value = 0.0;
-    EXPECT_EQ(Controller::GetFixtureOffset(&state, 6, 0, &value), 0);
+    EXPECT_EQ(FixtureTable::ReadOffset(&state, 6, 0, &value), 0);
     EXPECT_EQ(value, 4.5);
-    EXPECT_EQ(Controller::GetFixtureOffset(&state, 0, 2, &value), 0);
+    EXPECT_EQ(FixtureTable::ReadOffset(&state, 0, 2, &value), 0);
     EXPECT_EQ(value, 2.5);
     const MachineState before = state;
     for (auto [fixture, axis] : {std::pair{255, 0}, {45, 0}, {-1, 0}, {0, 6}, {0, -1}}) {
         value = -1.0;
-        EXPECT_EQ(Controller::GetFixtureOffset(&state, fixture, axis, &value), ApiResult::BadArgument) << fixture;
+        EXPECT_EQ(FixtureTable::ReadOffset(&state, fixture, axis, &value), ApiResult::BadArgument) << fixture;
         EXPECT_EQ(value, -1.0);
-        EXPECT_EQ(Controller::SetFixtureOffset(&state, fixture, axis, 9.0), ApiResult::BadArgument) << fixture;
+        EXPECT_EQ(FixtureTable::WriteOffset(&state, fixture, axis, 9.0), ApiResult::BadArgument) << fixture;
     }
     EXPECT_EQ(state.parameters, before.parameters) << "refused writes change nothing";
-    EXPECT_EQ(Controller::GetFixtureOffset(&state, 0, 0, nullptr), ApiResult::BadArgument);
-    EXPECT_EQ(Controller::SetFixtureOffset(nullptr, 0, 0, 1.0), ApiResult::BadArgument);
+    EXPECT_EQ(FixtureTable::ReadOffset(&state, 0, 0, nullptr), ApiResult::BadArgument);
+    EXPECT_EQ(FixtureTable::WriteOffset(nullptr, 0, 0, 1.0), ApiResult::BadArgument);
 }
 
 TEST_F(ToolFixtureTablesTest, ToolValuesLiveAtTheirParametersAndBadIndexesAreRefused)

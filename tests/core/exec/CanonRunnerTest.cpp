@@ -6,7 +6,7 @@
 #include "core/machine/MachineState.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
-#include "core/interp/CanonRunner.h"
+#include "core/exec/CanonRunner.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 #include "tests/core/ControllerFixture.h"
 

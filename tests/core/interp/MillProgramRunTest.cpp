@@ -4,7 +4,7 @@
 #include "core/controller/ControllerTable.h"
 #include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
-#include "core/interp/CanonRunner.h"
+#include "core/exec/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
 #include "tests/core/ControllerFixture.h"
@@ -35,7 +35,7 @@ struct ProgramRig {
     MachineState state;
     Canon canon{&controller, &state};
     GcodeString program{&controller};
-    MillInterpreter interp{&controller, &canon, &program, &state};
+    MillInterpreter interp{&canon, &program, &state};
 };
 
 class MillProgramRunTest : public ControllerFixture {

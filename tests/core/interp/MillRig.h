@@ -66,6 +66,6 @@ struct MillRig {
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
-    Canon canon{nullptr, &state};
-    MillInterpreter interp{&controller, &canon, &source, &state};
+    Canon canon{&controller, &state};
+    MillInterpreter interp{&canon, &source, &state};
 };
