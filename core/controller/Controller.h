@@ -68,8 +68,9 @@ struct MpgSlot {
 };
 
 // The controller is the interpreters' host and the owner of its program sources; its back-end
-// hooks are its own members.
-class Controller : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
+// hooks are its own members. Final: the interfaces have no virtual destructor, and a
+// controller is deleted only as itself.
+class Controller final : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
 public:
     Controller();
     ~Controller();
