@@ -156,10 +156,10 @@ MachineState* GCodeInterpreter::get_machine_state()
 
 int GCodeInterpreter::gcSetGroup(int code, int group)
 {
-    INTERP_CHECK(code > 9999, 84);
-    INTERP_CHECK(code < 0, 124);
+    INTERP_CHECK(code > 9999, kErrorGCodeOutOfRange);
+    INTERP_CHECK(code < 0, kErrorNegativeGCodeUsed);
     // A group outside the table would index past the block's group array when read.
-    INTERP_CHECK(group < -1 || group >= GCodeBlock::kGroupCount, 84);
+    INTERP_CHECK(group < -1 || group >= GCodeBlock::kGroupCount, kErrorGCodeOutOfRange);
     if (code < kGTableSize) g_group_table[code] = group;
     return 0;
 }

@@ -102,7 +102,7 @@ int MillInterpreter::load_work_offsets(int fixture)
 
 int MillInterpreter::set_length_units(int code)
 {
-    INTERP_CHECK(code != 200 && code != 210, 175);
+    INTERP_CHECK(code != 200 && code != 210, kErrorUnknownOperation);
     P(4006) = code;
     P(3005) = code;
     return 0;

@@ -40,8 +40,8 @@ void SwitchOutput(MillInterpreter& interp, int signal, bool on)
 // The P word of M62 to M66: an output or input number 0 to 63.
 int SignalNumber(const GCodeBlock& block, int& number)
 {
-    if (!block.Has(F::P)) return 247;
-    if (!(block.p_number >= 0 && block.p_number <= kLastSignal)) return 249;
+    if (!block.Has(F::P)) return kErrorNoPWordWithM66;
+    if (!(block.p_number >= 0 && block.p_number <= kLastSignal)) return kErrorPWordOutOfRangeWithM66;
     number = int(block.p_number);
     return 0;
 }
@@ -76,8 +76,8 @@ int WaitCode(MillInterpreter& interp, const GCodeBlock& block)
     if (const int error = SignalNumber(block, input)) return error;
     const int mode = block.Has(F::L) ? block.l_number : 0;
     const double timeout = block.Has(F::Q) ? block.q_number : 0.0;
-    if (mode < 0 || mode > kLastWaitMode) return 248;
-    if (timeout < 0 || timeout > kMaxInputWaitSeconds) return 250;
+    if (mode < 0 || mode > kLastWaitMode) return kErrorLWordOutOfRangeWithM66;
+    if (timeout < 0 || timeout > kMaxInputWaitSeconds) return kErrorQWordOutOfRangeWithM66;
     if (interp.live_run)
         interp.canon->WaitInput(input + 1, mode, mode != 0 && timeout == 0.0 ? kMaxInputWaitSeconds : timeout);
     return 0;

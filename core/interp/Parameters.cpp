@@ -72,19 +72,19 @@ double DigitsOf(const wxString& text)
 
 int GCodeInterpreter::read_parameter(char* line, int& position, double& value, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != '#', 32);
+    INTERP_CHECK(line[position] != '#', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     int number = 0;
     int bit = -1;
     if (line[position] == '[') {
         double index = 0.0;
         INTERP_PASS(read_real_expression(line, position, index, parameters));
-        INTERP_CHECK(!(index > -1.0 && index < MachineState::kParameterCount), 142);
+        INTERP_CHECK(!(index > -1.0 && index < MachineState::kParameterCount), kErrorParameterNumberOutOfRange);
         number = int(index);
     } else {
         INTERP_PASS(read_parameter_index(line, position, number, bit, parameters));
     }
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     value = parameter_value(number, bit);
     return 0;
 }
@@ -111,12 +111,12 @@ int GCodeInterpreter::read_parameter_index(char* line, int& position, int& numbe
                 int k = 0;
                 INTERP_PASS(read_integer_unsigned(line, position, k));
                 // Extended system k holds #7001 + 20 (k - 1) onwards.
-                INTERP_CHECK(k < 1 || k > MachineState::kParameterCount / 20, 142);
+                INTERP_CHECK(k < 1 || k > MachineState::kParameterCount / 20, kErrorParameterNumberOutOfRange);
                 number += 20 * (k - 1);
             }
             double index = 0.0;
             INTERP_PASS(read_real_expression(line, position, index, parameters));
-            INTERP_CHECK(!(std::fabs(index) < MachineState::kParameterCount), 142);
+            INTERP_CHECK(!(std::fabs(index) < MachineState::kParameterCount), kErrorParameterNumberOutOfRange);
             number += int(index);
             return 0;
         }
@@ -163,7 +163,8 @@ int GCodeInterpreter::read_setting_value(char* line, int& position, double& valu
         const std::string rewritten = "[" + value_text + "]" + comment;
         // The line buffer holds the longest line plus the two brackets; refuse rather than
         // write past it.
-        INTERP_CHECK(position + rewritten.size() + 2 > std::size_t(MachineState::kBlockTextLength), 66);
+        INTERP_CHECK(position + rewritten.size() + 2 > std::size_t(MachineState::kBlockTextLength),
+                     kErrorCommandTooLong);
         std::memcpy(line + position, rewritten.c_str(), rewritten.size() + 1);
         line[position + rewritten.size() + 1] = '\0';
     }
@@ -175,7 +176,8 @@ int GCodeInterpreter::read_setting_value(char* line, int& position, double& valu
 int GCodeInterpreter::queue_setting(int number, double value)
 {
     MachineState& state = *machine_state;
-    INTERP_CHECK(state.setting_count < 0 || state.setting_count >= MachineState::kSettingQueueSize, 66);
+    INTERP_CHECK(state.setting_count < 0 || state.setting_count >= MachineState::kSettingQueueSize,
+                 kErrorCommandTooLong);
     state.setting_numbers[state.setting_count] = number;
     state.setting_values[state.setting_count] = value;
     ++state.setting_count;
@@ -186,18 +188,18 @@ int GCodeInterpreter::read_setting_target(char* line, int& position, int& number
                                           bool bracketed)
 {
     if (bracketed) {
-        INTERP_CHECK(line[position] != '[', 32);
+        INTERP_CHECK(line[position] != '[', kErrorBugFunctionShouldNotHaveBeenCalled);
         ++position;
     }
-    INTERP_CHECK(line[position] != '#', 32);
+    INTERP_CHECK(line[position] != '#', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     INTERP_PASS(read_parameter_index(line, position, number, bit, parameters));
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     if (bracketed) {
-        INTERP_CHECK(line[position] != ']', 255);
+        INTERP_CHECK(line[position] != ']', kErrorSETVNMalformed);
         ++position;
     }
-    INTERP_CHECK(line[position] != '=', 77);
+    INTERP_CHECK(line[position] != '=', kErrorEqualSignMissingInParameterSetting);
     ++position;
     return 0;
 }
@@ -234,7 +236,7 @@ int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlo
 int GCodeInterpreter::write_parameter(int number, double value)
 {
     if (scan_mode()) return 0;
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     ParameterBlock& parameters = machine_state->parameters;
     const ParameterBlock& values = parameters;  // reading copies no shared page
     const int first = TruncateClamped(values[6031]);
