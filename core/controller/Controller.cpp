@@ -9,13 +9,11 @@
 #include <wx/fileconf.h>
 #include <wx/filefn.h>
 
-#include <mutex>
-
 namespace {
 // Every controller constructed in the process, named by its count.
 std::atomic<int> constructed{0};
 // The process's configuration is one pointer; controllers on several threads take turns.
-std::mutex global_config_mutex;
+qlMutex global_config_mutex;
 }  // namespace
 
 Controller::Controller() : instance(constructed++)
@@ -44,7 +42,7 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     // Profile texts are G-code and paths: a "$" in them is not an environment variable.
     profile->SetExpandEnvVars(false);
     {
-        std::lock_guard<std::mutex> lock(global_config_mutex);
+        const qlMutexLocker lock(&global_config_mutex);
         previous_global_config = wxConfigBase::Set(profile.get());
     }
 
@@ -74,7 +72,7 @@ bool Controller::Shutdown()
     // Give the process's configuration back only while it is still ours: another controller
     // or the application may have set its own since.
     {
-        std::lock_guard<std::mutex> lock(global_config_mutex);
+        const qlMutexLocker lock(&global_config_mutex);
         if (wxConfigBase::Get(false) == profile.get()) wxConfigBase::Set(previous_global_config);
         previous_global_config = nullptr;
     }

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,7 +211,7 @@ private:
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all
     // under generation_mutex; the flags the GUI thread reads while the worker runs.
-    mutable std::mutex generation_mutex;
+    mutable qlMutex generation_mutex;
     std::thread worker;
     bool running = false;
     bool pending = false;

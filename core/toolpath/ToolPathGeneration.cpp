@@ -46,7 +46,7 @@ void ToolPath::Generate()
     if (!controller) return;
     std::thread finished;
     {
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         if (running) {
             pending = true;
             return;
@@ -70,7 +70,7 @@ int ToolPath::RequestGenerate()
 
 int ToolPath::GenerateAbort()
 {
-    std::lock_guard<std::mutex> lock(generation_mutex);
+    const qlMutexLocker lock(&generation_mutex);
     pending = false;
     if (running) abort_requested = true;
     return 0;
@@ -86,7 +86,7 @@ void ToolPath::WaitForGeneration()
 {
     std::thread finished;
     {
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         finished = std::move(worker);
     }
     if (finished.joinable()) finished.join();
@@ -94,7 +94,7 @@ void ToolPath::WaitForGeneration()
 
 bool ToolPath::IsGenerating() const
 {
-    std::lock_guard<std::mutex> lock(generation_mutex);
+    const qlMutexLocker lock(&generation_mutex);
     return running;
 }
 
@@ -102,7 +102,7 @@ int ToolPath::Entry()
 {
     for (;;) {
         RunGeneration();
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         if (!pending) {
             running = false;
             busy = false;
