@@ -6,10 +6,10 @@
 // loaded machine does not tilt the comparison); the counter "ratio" is ours over rs274's
 // (below 1 is faster). Without rs274 (Debian package linuxcnc-uspace) only our side is timed.
 #include "common/Numbers.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeString.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/program/GcodeString.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/interp/Canon.h"
 #include "core/interp/MillInterpreter.h"
 #include "core/tvApi.h"
@@ -63,7 +63,7 @@ double GenerateDisplayRecords(const std::vector<std::string>& program, int& reco
     MachineState& state = controller.CurrentState();
     GcodeString source{&controller};
     Canon canon{&controller, &state};
-    MillInterpreter interp{&controller, &canon, &source, &state};
+    MillInterpreter interp{&canon, &source, &state};
     interp.init_modal_state(210, 10.0, 0, 0, 0);
     ToolPath& recorder = *controller.GetToolPath();
 

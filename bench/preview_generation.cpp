@@ -1,9 +1,9 @@
 // Preview of a 200,000-line program: the generation worker runs it through the mill into
 // display records, then the vertex-array builder turns the records into what the canvases
 // draw. Reports the time of each pass and the peak resident memory of the process.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathArrays.h"
 #include "core/tvApi.h"
 

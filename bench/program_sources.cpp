@@ -1,7 +1,7 @@
 // Time of loading a large program into the file source (one pass over the mapped bytes) and
 // the string source (the preview's path), and of reading every line back.
-#include "core/GcodeFile.h"
-#include "core/GcodeString.h"
+#include "core/program/GcodeFile.h"
+#include "core/program/GcodeString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Frames per second of a mill tool-path window drawing a 200,000-move path: the records are
 // made directly, the window renders through tvToolPathUpdate. Needs a display (xvfb-run).
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/tvApi.h"
 
 #include <benchmark/benchmark.h>

@@ -72,8 +72,8 @@ TV_API int tvSpindleGetMotorRatio(int inst, int range, double* ratio);
 TV_API int tvSpindleGetReverse(int inst, int range, int* reversed);
 TV_API int tvSpindleSetReverse(int inst, int range, int reversed);
 
-// Controller values by id (core/ControllerValue.h): -13 for an id without that direction,
-// -16 or -2 for an index outside the id's range.
+// Controller values by id (core/controller/ControllerValue.h): -13 for an id without that
+// direction, -16 or -2 for an index outside the id's range.
 TV_API int tvCntlGetValue(int inst, int id, int index, double* value);
 TV_API int tvCntlSetValue(int inst, int id, int index, double value);
 TV_API int tvCntlGetBlockDelete(int inst, int level, int* on);  // level 0..9
@@ -93,7 +93,7 @@ TV_API int tvCntlGetGcodeLineNbr(int inst, int* line);
 TV_API int tvCntlSetGcodeLineNbr(int inst, double line);
 TV_API int tvCntlGetGcodeLineCount(int inst, int* count);  // lines of the current program
 
-// Tools: value index 0..9 (core/CoreToolTable.h) of tool 1..255; -2 outside.
+// Tools: value index 0..9 (core/machine/CoreToolTable.h) of tool 1..255; -2 outside.
 TV_API int tvToolLoadFile(int inst, const char* path);  // path in the local code page; -6: created empty
 TV_API int tvToolSaveFile(int inst);                    // -8: no file loaded; -41: not written
 TV_API int tvToolGetData(int inst, int index, int tool, double* value);

@@ -1,8 +1,8 @@
 #include "core/controller/Plugin.h"
 
 #include "common/Text.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 #include "core/controller/pieThread.h"
 
 #include <wx/translation.h>

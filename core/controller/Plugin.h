@@ -5,7 +5,7 @@
 // the operations below, which check the plugin is enabled and the entry point is there.
 #include "core/controller/PluginEntryPoints.h"
 #include "core/controller/TorvoObject.h"
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/dynlib.h>
 

@@ -1,8 +1,8 @@
 #include "core/controller/PluginList.h"
 
 #include "common/TrustedLibrary.h"
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
 
 #include <wx/log.h>
 #include <wx/translation.h>

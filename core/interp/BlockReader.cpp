@@ -22,12 +22,12 @@ int GCodeInterpreter::rs274ngc_read(const char* line)
 {
     MachineState& state = *machine_state;
     if (state.probe_pending) {
-        INTERP_CHECK(!canon->IsQueueEmpty(), 145);
+        INTERP_CHECK(!canon->IsQueueEmpty(), kErrorQueueIsNotEmptyAfterProbing);
         set_probe_data(state);
         state.probe_pending = false;
     }
     // The interpreter reads no program file of its own: every line is handed in.
-    INTERP_CHECK(line == nullptr, 83);
+    INTERP_CHECK(line == nullptr, kErrorFileNotOpen);
     const int read = read_text(line, state.line_text.data(), state.block_text.data(), state.line_length);
     if (read != 0 && read != kProbePending) return read == kPercentLine ? read : trace_pass(read, __func__);
     if (state.line_length != 0) INTERP_PASS(parse_line(state.block_text.data(), state.block, state));
@@ -38,7 +38,7 @@ int GCodeInterpreter::read_text(const char* command, char* raw, char* block_text
 {
     MachineState& state = *machine_state;
     const std::size_t size = ::strnlen(command, MachineState::kLineLength);
-    INTERP_CHECK(size >= std::size_t(MachineState::kLineLength), 66);
+    INTERP_CHECK(size >= std::size_t(MachineState::kLineLength), kErrorCommandTooLong);
     std::memcpy(raw, command, size + 1);
     std::memcpy(block_text, command, size + 1);
     INTERP_PASS(close_and_downcase(block_text));
@@ -56,19 +56,19 @@ int GCodeInterpreter::close_and_downcase(char* line)
     for (int in = 0; line[in] != '\0'; ++in) {
         const char c = line[in];
         if (comment) {
-            INTERP_CHECK(c == '(', 132);
+            INTERP_CHECK(c == '(', kErrorNestedCommentFound);
             if (c == ')') comment = false;
             line[out++] = c;
         } else if (c == ' ' || c == '\t' || c == '\r') {
             continue;
         } else if (c == '\n') {
-            INTERP_CHECK(line[in + 1] != '\0', 136);
+            INTERP_CHECK(line[in + 1] != '\0', kErrorNullMissingAfterNewline);
         } else {
             if (c == '(') comment = true;
             line[out++] = char(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    INTERP_CHECK(comment, 171);
+    INTERP_CHECK(comment, kErrorUnclosedCommentFound);
     line[out] = '\0';
     line[out + 1] = '\0';
     return 0;
@@ -129,14 +129,14 @@ int GCodeInterpreter::read_one_item(char* line, int& position, GCodeBlock& block
     default:
         if (c >= 'a' && c <= 'z') reader = kLetters[c - 'a'];
     }
-    if (reader == nullptr) return trace_error(12, "read_one_item");
+    if (reader == nullptr) return trace_error(kErrorBadCharacterUsed, "read_one_item");
     INTERP_PASS((this->*reader)(line, position, block, parameters));
     return 0;
 }
 
 int GCodeInterpreter::read_comment(char* line, int& position, GCodeBlock& block, ParameterBlock&)
 {
-    INTERP_CHECK(line[position] != '(', 32);
+    INTERP_CHECK(line[position] != '(', kErrorBugFunctionShouldNotHaveBeenCalled);
     const char* start = line + position + 1;
     const char* end = std::strchr(start, ')');
     const std::size_t length = end ? std::size_t(end - start) : std::strlen(start);
@@ -149,11 +149,11 @@ int GCodeInterpreter::read_comment(char* line, int& position, GCodeBlock& block,
 
 int GCodeInterpreter::read_line_number(char* line, int& position, GCodeBlock& block)
 {
-    INTERP_CHECK(line[position] != 'n', 32);
+    INTERP_CHECK(line[position] != 'n', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     int number = 0;
     INTERP_PASS(read_integer_unsigned(line, position, number));
-    INTERP_CHECK(number > 9999999, 98);
+    INTERP_CHECK(number > 9999999, kErrorLineNumberGreaterThan99999);
     block.line_number = number;
     machine_state->parameters[4114] = number;
     set_macro_arg(14, number);
@@ -165,9 +165,9 @@ int GCodeInterpreter::read_integer_unsigned(char* line, int& position, int& valu
     const char* start = line + position;
     const char* end = start;
     while (std::isdigit(static_cast<unsigned char>(*end))) ++end;
-    INTERP_CHECK(end == start, 13);
+    INTERP_CHECK(end == start, kErrorBadFormatUnsignedInteger);
     const auto [ptr, error] = std::from_chars(start, end, value);
-    INTERP_CHECK(error != std::errc() || ptr != end, 161);
+    INTERP_CHECK(error != std::errc() || ptr != end, kErrorSscanfFailed);
     position += int(end - start);
     return 0;
 }
@@ -178,12 +178,12 @@ int GCodeInterpreter::read_integer_value(char* line, int& position, int& value, 
     INTERP_PASS(read_real_value(line, position, real, parameters, false));
     const double whole = std::floor(real);
     // Outside the int range no value can be an index or a count.
-    INTERP_CHECK(!(whole >= -2147483648.0 && whole < 2147483647.0), 135);
+    INTERP_CHECK(!(whole >= -2147483648.0 && whole < 2147483647.0), kErrorNonIntegerValueForInteger);
     if (real - whole > 0.9999) {
         value = int(whole) + 1;
         return 0;
     }
-    INTERP_CHECK(real - whole > 0.0001, 135);
+    INTERP_CHECK(real - whole > 0.0001, kErrorNonIntegerValueForInteger);
     value = int(whole);
     return 0;
 }
@@ -194,8 +194,8 @@ int GCodeInterpreter::read_real_number(char* line, int& position, double& value,
     const char* p = start;
     if (*p == '+') ++p, ++start;
     else if (*p == '-') ++p;
-    INTERP_CHECK(*p == '\0', 134);
-    INTERP_CHECK(p == start && *p != '.' && !std::isdigit(static_cast<unsigned char>(*p)), 14);
+    INTERP_CHECK(*p == '\0', kErrorNoDigitsFoundWhereRealNumberShouldBe);
+    INTERP_CHECK(p == start && *p != '.' && !std::isdigit(static_cast<unsigned char>(*p)), kErrorBadNumberFormat);
     bool point = false;
     int digits = 0;
     for (;; ++p) {
@@ -203,10 +203,10 @@ int GCodeInterpreter::read_real_number(char* line, int& position, double& value,
         else if (*p == '.' && !point) point = true;
         else break;
     }
-    INTERP_CHECK(digits == 0, 134);
+    INTERP_CHECK(digits == 0, kErrorNoDigitsFoundWhereRealNumberShouldBe);
     // from_chars never consults the locale: the point is always the decimal separator.
     const auto [ptr, error] = std::from_chars(start, p, value);
-    INTERP_CHECK(error != std::errc() || ptr != p, 161);
+    INTERP_CHECK(error != std::errc() || ptr != p, kErrorSscanfFailed);
     position = int(p - line);
     if (implied_decimal && !point && machine_state->least_increment_input)
         value /= machine_state->parameters[4006] == 200 ? 10000.0 : 1000.0;

@@ -1,11 +1,10 @@
 #include "core/interp/Canon.h"
 
 #include "common/Text.h"
-#include "core/BackEndHooks.h"
-#include "core/Controller.h"
-#include "core/MachineState.h"
-#include "core/TrajectoryControl.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
+#include "core/machine/MachineState.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,8 +16,6 @@ namespace {
 // Layers alive in the process; a new layer is named after the count it finds.
 std::atomic<int> layers_alive{0};
 
-constexpr int kGroupSpindleMode = 13;   // #4013: 960 is G96 constant surface speed
-constexpr double kConstantSurfaceSpeed = 960.0;
 constexpr int kMotionPollMs = 10;
 
 std::array<double, 8> NoValues()
@@ -27,11 +24,11 @@ std::array<double, 8> NoValues()
 }
 }  // namespace
 
-Canon::Canon(Controller* owner, MachineState* state)
-    : look_ahead(std::make_unique<ToolPathDisplayRecord>()), machine_state(state), controller(owner)
+Canon::Canon(CanonHost* owner, MachineState* state)
+    : look_ahead(std::make_unique<ToolPathDisplayRecord>()), machine_state(state), host(owner)
 {
     std::snprintf(name.data(), name.size(), "CANON%d", layers_alive.fetch_add(1));
-    if (controller) instance = controller->GetInstance();
+    if (host) instance = host->GetInstance();
 }
 
 Canon::~Canon()
@@ -76,20 +73,19 @@ CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 
 double Canon::MoveTag() const
 {
-    return controller && controller->HasMoveTag() ? controller->GetMoveTag() : -1.0;
+    return host && host->Hooks().HasMoveTag() ? host->Hooks().GetMoveTag() : -1.0;
 }
 
 bool Canon::SkipWhileGenerating() const
 {
-    return scan_mode || (controller && controller->IsGeneratingToolPath());
+    return scan_mode || (host && host->IsGeneratingToolPath());
 }
 
 void Canon::WaitForMotion() const
 {
-    if (!controller) return;
-    while (!controller->IsMotionDone() && !controller->IsShuttingDown()) {
-        TrajectoryControl* trajectory = controller->GetTrajectoryControl();
-        if (trajectory && trajectory->GetTraj() && trajectory->GetTraj()->IsSingleBlock()) return;
+    if (!host) return;
+    while (!host->Hooks().IsMotionDone() && !host->IsShuttingDown()) {
+        if (host->IsSingleBlockMotion()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(kMotionPollMs));
     }
 }
@@ -180,19 +176,7 @@ void Canon::SetSpindleSpeed(double speed)
 {
     if (SkipWhileGenerating()) return;
     Push(TV_CANON_SPINDLE_SPEED, {speed});
-    if (!controller) return;
-    MachineState& current = controller->CurrentState();
-    Spindle& spindle = controller->GetSpindle();
-    if (current.modal_group[kGroupSpindleMode - 1] && *current.modal_group[kGroupSpindleMode - 1] == kConstantSurfaceSpeed) {
-        *current.surface_speed = speed;
-        spindle.SetSurfaceSpeed(speed);
-        return;
-    }
-    *current.spindle_speed = speed;
-    current.programmed_speed = speed;
-    spindle.SetCSSMode(false);
-    spindle.SetCommandRPM(speed);
-    controller->CallSpindleToolMacro("spindlespeed", 4, {speed, 0.0}, 1);
+    if (host) host->SetProgrammedSpindleSpeed(speed);
 }
 
 void Canon::HomeAxis(int axis)
@@ -397,8 +381,8 @@ void Canon::EnableFeedHold()
 
 void Canon::SetOverrideEnable(int code, bool on)
 {
-    if (controller) {
-        MachineState& current = controller->CurrentState();
+    if (host) {
+        MachineState& current = host->CurrentState();
         (code == TV_CANON_FEED_OVERRIDE_ENABLE ? current.feed_override_enabled : current.spindle_override_enabled) = on;
     }
     Push(code, {on ? 1.0 : 0.0});
@@ -426,36 +410,37 @@ void Canon::EnableSpindleOverride()
 
 void Canon::CallMacroHook(const CanonCommand& /*command*/)
 {
-    if (scan_mode || !macros_enabled || !controller) return;
+    if (scan_mode || !macros_enabled || !host) return;
     // A macro run by the back end holds the line while input 1115 is on; a feed hold that
     // ends (or a shutdown) wakes the wait.
-    if (controller->GetInputSignal(SIGNAL_MACRO_RUN)) controller->WaitRunCondition();
+    if (host->Hooks().GetInputSignal(SIGNAL_MACRO_RUN)) host->WaitRunCondition();
 }
 
 void Canon::Message(std::string_view text)
 {
-    if (controller) controller->SetLastError(Decode(text));
+    if (host) host->SetLastError(Decode(text));
 }
 
 void Canon::SelectTool(int tool)
 {
-    if (controller) controller->CallSpindleToolMacro("t", 4, {double(tool), 0.0}, 1);
+    if (host) host->Hooks().CallSpindleToolMacro("t", 4, {double(tool), 0.0}, 1);
 }
 
 void Canon::ChangeTool(int tool)
 {
     if (SkipWhileGenerating()) return;
     WaitForMotion();
-    if (controller) {
-        controller->ToolChangeBegin(tool);
-        controller->SetOutputSignal(SIGNAL_TOOL_CHANGE, true);
+    if (host) {
+        host->Hooks().ToolChangeBegin(tool);
+        host->Hooks().SetOutputSignal(SIGNAL_TOOL_CHANGE, true);
     }
     RunMCodeMacro(6, NoValues());
-    if (!controller || controller->IsToolChangePending()) return;
+    if (!host || host->IsToolChangePending()) return;
     // Without a pending change at the back end the change finishes at once.
-    controller->ToolChangeFinish(tool);
-    controller->SendMsg(MSG_TOOL_CHANGED, tool, 0);
-    controller->PostToolMsg(MSG_TOOL_CHANGED, tool, 0, 0);
-    controller->SetOutputSignal(SIGNAL_TOOL_CHANGE, false);
-    controller->SetToolChangePending(false);
+    BackEndHooks& hooks = host->Hooks();
+    hooks.ToolChangeFinish(tool);
+    hooks.SendMsg(MSG_TOOL_CHANGED, tool, 0);
+    hooks.PostToolMsg(MSG_TOOL_CHANGED, tool, 0, 0);
+    hooks.SetOutputSignal(SIGNAL_TOOL_CHANGE, false);
+    host->SetToolChangePending(false);
 }

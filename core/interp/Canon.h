@@ -1,7 +1,7 @@
 #pragma once
 // The canonical layer: the narrow interface between an interpreter and everything that moves
 // or switches the machine. Every machine action becomes one CanonCommand appended to the
-// layer's queue; Controller::RunCanon later takes them off in order and carries them out (or
+// layer's queue; the canonical runner later takes them off in order and carries them out (or
 // draws them into the toolpath display). A few operations act at once: messages, the spindle
 // speed, tool selection and change, the macro hook call, the override-enable flags and the
 // read-back getters.
@@ -11,7 +11,7 @@
 // its whole run.
 #include "core/interp/CanonCodes.h"
 #include "core/interp/CanonCommand.h"
-#include "core/qlThread.h"
+#include "core/platform/qlThread.h"
 
 #include <array>
 #include <deque>
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-class Controller;
+class CanonHost;
 class MachineState;
 struct ToolPathDisplayRecord;
 
@@ -40,9 +40,9 @@ public:
     // The longest dwell a program may ask for; the runner never waits longer.
     static constexpr double kMaxDwellSeconds = 86400.0;
 
-    // The controller may be null (a layer without hooks: immediate effects on the controller
+    // The host may be null (a layer without hooks: immediate effects on the controller
     // are skipped); the state is the interpreter's and is not owned.
-    Canon(Controller* controller, MachineState* state);
+    Canon(CanonHost* host, MachineState* state);
     ~Canon();
     Canon(const Canon&) = delete;
     Canon& operator=(const Canon&) = delete;
@@ -50,7 +50,7 @@ public:
     // "CANON%d" with the number of other layers alive when this one was built.
     const char* GetName() const { return name.data(); }
     int GetInstance() const { return instance; }
-    Controller* GetController() const { return controller; }
+    CanonHost* GetHost() const { return host; }
     MachineState* GetMachineState() const { return machine_state; }
     void SetMachineState(MachineState* state) { machine_state = state; }
 
@@ -211,7 +211,7 @@ private:
     std::unique_ptr<ToolPathDisplayRecord> look_ahead;
     MachineState* machine_state;
     int instance = 0;
-    Controller* controller;
+    CanonHost* host;
     bool motion_pending = false;
     bool non_finite = false;
     double last_rapid_z = 0.0;

@@ -1,7 +1,7 @@
 #include "core/interp/CanonCommand.h"
 
 #include "common/Text.h"
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 
 #include <algorithm>
 #include <cstring>

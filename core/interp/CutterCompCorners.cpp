@@ -1,11 +1,12 @@
 #include "core/interp/CutterCompCorners.h"
 
+#include "core/interp/InterpreterErrors.h"
+
 #include <cmath>
 #include <initializer_list>
 
 namespace {
 
-constexpr int kGouging = 70;
 // Offset ends closer than this meet without a corner (arcs), and two unit directions closer
 // than this are the same direction.
 constexpr double kMeetTolerance = 0.0001;
@@ -76,7 +77,7 @@ bool Tangent(CompCorner& c, pose_cart p, pose_cart centre, int flag, pose_cart& 
 {
     pose_cart t;
     if (cgeo_tangent_point(p, centre, c.radius, flag, &t) != 0) {
-        c.error = kGouging;
+        c.error = kErrorCutterGougingWithCutterRadiusComp;
         return false;
     }
     out = {t.x, t.y, c.end.z};
@@ -109,7 +110,7 @@ void JoinArcs(CompCorner& c, pose_cart programmed_corner, pose_cart& out)
 {
     pose_cart meet;
     if (cgeo_circle_circle_intersect(c.end, programmed_corner, c.centre, c.corner, c.next_centre, &meet) != 0) {
-        c.error = kGouging;
+        c.error = kErrorCutterGougingWithCutterRadiusComp;
         return;
     }
     out = {meet.x, meet.y, c.end.z};

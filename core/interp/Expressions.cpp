@@ -55,7 +55,7 @@ int MatchName(const char* line, int& position, const OperatorName (&names)[N])
 int GCodeInterpreter::read_real_value(char* line, int& position, double& value, ParameterBlock& parameters,
                                       bool implied_decimal)
 {
-    INTERP_CHECK(line[position] == '\0', 133);
+    INTERP_CHECK(line[position] == '\0', kErrorNoCharactersFoundInReadingRealValue);
     const bool negative = line[position] == '-';
     if (negative) ++position;
     const char c = line[position];
@@ -76,13 +76,13 @@ int GCodeInterpreter::read_real_expression(char* line, int& position, double& va
     constexpr int kDepth = 5;
     double values[kDepth];
     int ops[kDepth];
-    INTERP_CHECK(line[position] != '[', 32);
+    INTERP_CHECK(line[position] != '[', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     INTERP_PASS(read_real_value(line, position, values[0], parameters, false));
     INTERP_PASS(read_operation(line, position, ops[0]));
     int i = 1;
     while (ops[0] != kCloseBracket) {
-        INTERP_CHECK(i >= kDepth, 172);
+        INTERP_CHECK(i >= kDepth, kErrorUnclosedExpression);
         INTERP_PASS(read_real_value(line, position, values[i], parameters, false));
         INTERP_PASS(read_operation(line, position, ops[i]));
         if (operator_precedence(ops[i]) > operator_precedence(ops[i - 1])) {
@@ -121,16 +121,16 @@ int GCodeInterpreter::read_operation(char* line, int& position, int& op)
         op = MatchName(line, position, kWordOperators);
         if (op != 0) return 0;
         switch (c) {
-        case '\0': INTERP_ERROR(172);
-        case 'a': INTERP_ERROR(176);
-        case 'e': INTERP_ERROR(222);
-        case 'g': INTERP_ERROR(224);
-        case 'l': INTERP_ERROR(225);
-        case 'm': INTERP_ERROR(177);
-        case 'n': INTERP_ERROR(223);
-        case 'o': INTERP_ERROR(178);
-        case 'x': INTERP_ERROR(179);
-        default: INTERP_ERROR(175);
+        case '\0': INTERP_ERROR(kErrorUnclosedExpression);
+        case 'a': INTERP_ERROR(kErrorUnknownOperationNameStartingWithA);
+        case 'e': INTERP_ERROR(kErrorUnknownOperationNameStartingWithE);
+        case 'g': INTERP_ERROR(kErrorUnknownOperationNameStartingWithG);
+        case 'l': INTERP_ERROR(kErrorUnknownOperationNameStartingWithL);
+        case 'm': INTERP_ERROR(kErrorUnknownOperationNameStartingWithM);
+        case 'n': INTERP_ERROR(kErrorUnknownOperationNameStartingWithN);
+        case 'o': INTERP_ERROR(kErrorUnknownOperationNameStartingWithO);
+        case 'x': INTERP_ERROR(kErrorUnknownOperationNameStartingWithX);
+        default: INTERP_ERROR(kErrorUnknownOperation);
         }
     }
     ++position;
@@ -142,16 +142,16 @@ int GCodeInterpreter::read_operation_unary(char* line, int& position, int& op)
     op = MatchName(line, position, kUnaryNames);
     if (op != 0) return 0;
     switch (line[position]) {
-    case 'a': INTERP_ERROR(180);
-    case 'c': INTERP_ERROR(181);
-    case 'e': INTERP_ERROR(182);
-    case 'f': INTERP_ERROR(183);
-    case 'g': INTERP_ERROR(221);
-    case 'l': INTERP_ERROR(184);
-    case 'r': INTERP_ERROR(185);
-    case 's': INTERP_ERROR(186);
-    case 't': INTERP_ERROR(187);
-    default: INTERP_ERROR(188);
+    case 'a': INTERP_ERROR(kErrorUnknownWordStartingWithA);
+    case 'c': INTERP_ERROR(kErrorUnknownWordStartingWithC);
+    case 'e': INTERP_ERROR(kErrorUnknownWordStartingWithE);
+    case 'f': INTERP_ERROR(kErrorUnknownWordStartingWithF);
+    case 'g': INTERP_ERROR(kErrorUnknownWordStartingWithG);
+    case 'l': INTERP_ERROR(kErrorUnknownWordStartingWithL);
+    case 'r': INTERP_ERROR(kErrorUnknownWordStartingWithR);
+    case 's': INTERP_ERROR(kErrorUnknownWordStartingWithS);
+    case 't': INTERP_ERROR(kErrorUnknownWordStartingWithT);
+    default: INTERP_ERROR(kErrorUnknownWordWhereUnaryOperationCouldBe);
     }
 }
 
@@ -186,25 +186,25 @@ int GCodeInterpreter::execute_binary1(double& left, int op, double right)
 {
     switch (op) {
     case kDivide:
-        INTERP_CHECK(right == 0.0, 10);
+        INTERP_CHECK(right == 0.0, kErrorAttemptToDivideByZero);
         left /= right;
         return 0;
     case kMod: {
         // A zero divisor has no remainder: fmod would give NaN.
-        INTERP_CHECK(right == 0.0, 10);
+        INTERP_CHECK(right == 0.0, kErrorAttemptToDivideByZero);
         left = std::fmod(left, right);
         if (left < 0.0) left += std::fabs(right);
         return 0;
     }
     case kPower:
-        INTERP_CHECK(left < 0.0 && std::floor(right) != right, 11);
+        INTERP_CHECK(left < 0.0 && std::floor(right) != right, kErrorAttemptToRaiseNegativeToNonIntegerPower);
         left = std::pow(left, right);
         return 0;
     case kTimes:
         left *= right;
         return 0;
     default:
-        INTERP_ERROR(37);
+        INTERP_ERROR(kErrorBugUnknownOperation);
     }
 }
 
@@ -222,7 +222,7 @@ int GCodeInterpreter::execute_binary2(double& left, int op, double right)
     case kLe: left = left <= right ? 1.0 : 0.0; return 0;
     case kGe: left = left >= right ? 1.0 : 0.0; return 0;
     case kGt: left = left > right ? 1.0 : 0.0; return 0;
-    default: INTERP_ERROR(37);
+    default: INTERP_ERROR(kErrorBugUnknownOperation);
     }
 }
 
@@ -231,11 +231,11 @@ int GCodeInterpreter::execute_unary(double& value, int op)
     switch (op) {
     case kAbs: value = std::fabs(value); return 0;
     case kAcos:
-        INTERP_CHECK(value < -1.0 || value > 1.0, 8);
+        INTERP_CHECK(value < -1.0 || value > 1.0, kErrorArgumentToAcosOutOfRange);
         value = std::acos(value) * kDegreesPerRadian;
         return 0;
     case kAsin:
-        INTERP_CHECK(value < -1.0 || value > 1.0, 9);
+        INTERP_CHECK(value < -1.0 || value > 1.0, kErrorArgumentToAsinOutOfRange);
         value = std::asin(value) * kDegreesPerRadian;
         return 0;
     case kAtan: value = std::atan(value) * kDegreesPerRadian; return 0;
@@ -244,20 +244,20 @@ int GCodeInterpreter::execute_unary(double& value, int op)
     case kFix: value = std::floor(value); return 0;
     case kFup: value = std::ceil(value); return 0;
     case kLn:
-        INTERP_CHECK(value <= 0.0, 196);
+        INTERP_CHECK(value <= 0.0, kErrorZeroOrNegativeArgumentToLn);
         value = std::log(value);
         return 0;
     case kRound: value = std::round(value); return 0;
     case kSin: value = std::sin(value / kDegreesPerRadian); return 0;
     case kSqrt:
-        INTERP_CHECK(value < 0.0, 121);
+        INTERP_CHECK(value < 0.0, kErrorNegativeArgumentToSqrt);
         value = std::sqrt(value);
         return 0;
     case kTan: value = std::tan(value / kDegreesPerRadian); return 0;
     case kGoto:
         if (canon != nullptr) canon->UnaryHook(std::trunc(value));
         return 0;
-    default: INTERP_ERROR(37);
+    default: INTERP_ERROR(kErrorBugUnknownOperation);
     }
 }
 
@@ -265,7 +265,7 @@ int GCodeInterpreter::read_unary(char* line, int& position, double& value, Param
 {
     int op = 0;
     INTERP_PASS(read_operation_unary(line, position, op));
-    INTERP_CHECK(line[position] != '[', 97);
+    INTERP_CHECK(line[position] != '[', kErrorLeftBracketMissingAfterUnaryOperationName);
     INTERP_PASS(read_real_expression(line, position, value, parameters));
     if (op == kAtan) INTERP_PASS(read_atan(line, position, value, parameters));
     else INTERP_PASS(execute_unary(value, op));
@@ -279,7 +279,7 @@ int GCodeInterpreter::read_atan(char* line, int& position, double& value, Parame
         return 0;
     }
     ++position;
-    INTERP_CHECK(line[position] != '[', 96);
+    INTERP_CHECK(line[position] != '[', kErrorLeftBracketMissingAfterSlashWithAtan);
     double x = 0.0;
     INTERP_PASS(read_real_expression(line, position, x, parameters));
     value = std::atan2(value, x) * kDegreesPerRadian;

@@ -1,6 +1,5 @@
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/InterpreterTrace.h"
@@ -37,9 +36,8 @@ bool IsLineResultSuccess(int result)
     }
 }
 
-GCodeInterpreter::GCodeInterpreter(Controller* controllerIn, Canon* canonIn, GcodeContainer* sourceIn,
-                                   MachineState* state)
-    : controller(controllerIn), machine_state(state), source(sourceIn), canon(canonIn)
+GCodeInterpreter::GCodeInterpreter(Canon* canonIn, GcodeContainer* sourceIn, MachineState* state)
+    : machine_state(state), source(sourceIn), canon(canonIn)
 {
     g_group_table.fill(-1);
     m_group_table.fill(-1);
@@ -48,6 +46,11 @@ GCodeInterpreter::GCodeInterpreter(Controller* controllerIn, Canon* canonIn, Gco
 }
 
 GCodeInterpreter::~GCodeInterpreter() = default;
+
+CanonHost* GCodeInterpreter::Host() const
+{
+    return canon ? canon->GetHost() : nullptr;
+}
 
 void GCodeInterpreter::cancel_modal_macro()
 {
@@ -153,10 +156,10 @@ MachineState* GCodeInterpreter::get_machine_state()
 
 int GCodeInterpreter::gcSetGroup(int code, int group)
 {
-    INTERP_CHECK(code > 9999, 84);
-    INTERP_CHECK(code < 0, 124);
+    INTERP_CHECK(code > 9999, kErrorGCodeOutOfRange);
+    INTERP_CHECK(code < 0, kErrorNegativeGCodeUsed);
     // A group outside the table would index past the block's group array when read.
-    INTERP_CHECK(group < -1 || group >= GCodeBlock::kGroupCount, 84);
+    INTERP_CHECK(group < -1 || group >= GCodeBlock::kGroupCount, kErrorGCodeOutOfRange);
     if (code < kGTableSize) g_group_table[code] = group;
     return 0;
 }

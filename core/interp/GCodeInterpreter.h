@@ -9,11 +9,12 @@
 // gives; nothing is thrown. An operation that finds an error starts the machine state's error
 // trace with its own name; every caller that passes it on appends its name.
 //
-// The interpreter owns none of the objects it works on: the controller, the machine state,
-// the program source and the canonical layer. One thread uses an interpreter at a time.
-#include "core/GcodeContainer.h"
-#include "core/MachineState.h"
-#include "core/interp/GCodeBlock.h"
+// The interpreter owns none of the objects it works on: the machine state, the program source
+// and the canonical layer. It reaches the controller only through its layer's host (Host()).
+// One thread uses an interpreter at a time.
+#include "core/program/GcodeContainer.h"
+#include "core/machine/MachineState.h"
+#include "core/machine/GCodeBlock.h"
 
 #include <wx/string.h>
 
@@ -22,7 +23,7 @@
 #include <string_view>
 
 class Canon;
-class Controller;
+class CanonHost;
 
 // Line results that are not errors: 0 executed (or empty, or skipped), 1 program end, 2 let
 // the queued probe move finish, 3 a "%" line, 207 M0, 208 M1, 229 jump to goto_line, 246
@@ -44,7 +45,7 @@ public:
     static constexpr int kPercentLine = 3;
     static constexpr int kJump = 229;
 
-    GCodeInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* machine_state);
+    GCodeInterpreter(Canon* canon, GcodeContainer* source, MachineState* machine_state);
     virtual ~GCodeInterpreter();
     GCodeInterpreter(const GCodeInterpreter&) = delete;
     GCodeInterpreter& operator=(const GCodeInterpreter&) = delete;
@@ -174,7 +175,8 @@ public:
     // Members.
     std::array<int, kGTableSize> g_group_table{};  // group of each G code times ten; -1 none
     std::array<int, kMTableSize> m_group_table{};  // group of each M code; -1 none
-    Controller* controller;
+    // The controller behind the canonical layer; null without a layer or host.
+    CanonHost* Host() const;
     MachineState* machine_state;
     GcodeContainer* source;  // callers may point it at another program
     Canon* canon;            // a line cannot execute without it

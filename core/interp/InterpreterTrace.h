@@ -2,7 +2,7 @@
 // The checks of the interpreter's operations: each returns at once, starting the error trace
 // with the operation's own name or appending it to a callee's trace. Operation names are the
 // function names, so __func__ names them.
-#include "core/IntValue.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/InterpreterErrors.h"
 
 #define INTERP_ERROR(code) return trace_error((code), __func__)

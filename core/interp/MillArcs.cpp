@@ -5,7 +5,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/CanonCodes.h"
 #include "core/interp/InterpreterTrace.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,23 +26,23 @@ bool Mirrored(double f1, double f2)
 
 int MillInterpreter::convert_arc(int code, GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(block.Has(F::A) && block.Has(F::U), 252);
-    INTERP_CHECK(block.Has(F::B) && block.Has(F::V), 253);
-    INTERP_CHECK(block.Has(F::C) && block.Has(F::W), 254);
+    INTERP_CHECK(block.Has(F::A) && block.Has(F::U), kErrorAWordWithUWordNotSupported);
+    INTERP_CHECK(block.Has(F::B) && block.Has(F::V), kErrorBWordWithVWordNotSupported);
+    INTERP_CHECK(block.Has(F::C) && block.Has(F::W), kErrorCWordWithWWordNotSupported);
     const bool offsets = block.Has(F::I) || block.Has(F::J) || block.Has(F::K);
-    INTERP_CHECK(!block.Has(F::R) && !offsets, 147);
-    INTERP_CHECK(block.Has(F::R) && offsets, 101);
+    INTERP_CHECK(!block.Has(F::R) && !offsets, kErrorRIJKWordsAllMissingForArc);
+    INTERP_CHECK(block.Has(F::R) && offsets, kErrorMixedRadiusIjkFormatForArc);
     const double mode = P(4005);
-    INTERP_CHECK(mode == 940 && P(2134) == 0, 43);
-    INTERP_CHECK(mode == 930 && !block.Has(F::F), 78);
-    INTERP_CHECK(mode == 950 && P(2132) == 0, 215);
+    INTERP_CHECK(mode == 940 && P(2134) == 0, kErrorCannotMakeArcWithZeroFeedRate);
+    INTERP_CHECK(mode == 930 && !block.Has(F::F), kErrorFWordMissingWithInverseTimeArcMove);
+    INTERP_CHECK(mode == 950 && P(2132) == 0, kErrorNoSpindleSpeedSetInG95Mode);
 
     const int plane = TruncateClamped(P(4002));
-    INTERP_CHECK(plane != 170 && plane != 180 && plane != 190, 34);
+    INTERP_CHECK(plane != 170 && plane != 180 && plane != 190, kErrorBugPlaneNotXyYzOrXz);
     if (offsets) {
-        INTERP_CHECK(plane == 170 && block.Has(F::K), 92);
-        INTERP_CHECK(plane == 190 && block.Has(F::I), 86);
-        INTERP_CHECK(plane == 180 && block.Has(F::J), 89);
+        INTERP_CHECK(plane == 170 && block.Has(F::K), kErrorKWordGivenForArcInXyPlane);
+        INTERP_CHECK(plane == 190 && block.Has(F::I), kErrorIWordGivenForArcInYzPlane);
+        INTERP_CHECK(plane == 180 && block.Has(F::J), kErrorJWordGivenForArcInXzPlane);
         // The reader keeps I, J and K from earlier lines: a plane offset not given is 0.
         if (!block.Has(F::I)) block.i_number = 0.0;
         if (!block.Has(F::J)) block.j_number = 0.0;
@@ -113,8 +113,8 @@ int MillInterpreter::arc_data_ijk(int code, double current1, double current2, do
     if (P(4004) == 901) plane_offsets(base1, base2);
     centre1 = base1 + offset1 * f1;
     centre2 = base2 + offset2 * f2;
-    INTERP_CHECK(std::hypot(centre1 - current1, centre2 - current2) == 0, 197);
-    INTERP_CHECK(std::hypot(centre1 - end1, centre2 - end2) == 0, 197);
+    INTERP_CHECK(std::hypot(centre1 - current1, centre2 - current2) == 0, kErrorZeroRadiusArc);
+    INTERP_CHECK(std::hypot(centre1 - end1, centre2 - end2) == 0, kErrorZeroRadiusArc);
     turn = code == 20 ? -1 : 1;
     return 0;
 }
@@ -122,14 +122,14 @@ int MillInterpreter::arc_data_ijk(int code, double current1, double current2, do
 int MillInterpreter::arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
                                 double& centre1, double& centre2, int& turn)
 {
-    INTERP_CHECK(current1 == end1 && current2 == end2, 69);
+    INTERP_CHECK(current1 == end1 && current2 == end2, kErrorCurrentPointSameAsEndPointOfArc);
     const int plane = TruncateClamped(P(4002));
     const PlaneAxes axes = plane_axes(plane);
     const double f1 = machine_state->axis_scale[std::size_t(axes.first)];
     const double f2 = machine_state->axis_scale[std::size_t(axes.second)];
     radius *= std::fabs(f1);
     // A zero radius has no circle through two points.
-    INTERP_CHECK(radius == 0, 197);
+    INTERP_CHECK(radius == 0, kErrorZeroRadiusArc);
     if (Mirrored(f1, f2)) code = code == 20 ? 30 : 20;
     const double abs_radius = std::fabs(radius);
     const double mid1 = (current1 + end1) / 2.0, mid2 = (current2 + end2) / 2.0;
@@ -160,8 +160,8 @@ int MillInterpreter::arc_data_comp_ijk(int code, int side, double tool_radius, d
     const double start_radius = std::hypot(offset1 * f1, offset2 * f2);
     const bool inside = (side == 410 && code == 30) || (side == 420 && code == 20);
     const double end_radius = std::hypot(end1 - centre1, end2 - centre2) + (inside ? -tool_radius : tool_radius);
-    INTERP_CHECK(std::fabs(start_radius - end_radius) > tolerance, 152);
-    INTERP_CHECK(code != 20 && code != 30, 20);
+    INTERP_CHECK(std::fabs(start_radius - end_radius) > tolerance, kErrorRadiusToEndOfArcDiffersFromRadiusToStart);
+    INTERP_CHECK(code != 20 && code != 30, kErrorBugCodeNotG2OrG3);
     turn = code == 20 ? -1 : 1;
     return 0;
 }
@@ -172,16 +172,16 @@ int MillInterpreter::arc_data_comp_r(int code, int side, double tool_radius, dou
 {
     const double abs_radius = std::fabs(radius);
     const bool inside = (side == 410 && code == 30) || (side == 420 && code == 20);
-    INTERP_CHECK(inside && tool_radius >= abs_radius, 167);
+    INTERP_CHECK(inside && tool_radius >= abs_radius, kErrorToolRadiusNotLessThanArcRadiusWithComp);
     const double distance = std::hypot(end1 - current1, end2 - current2);
-    INTERP_CHECK(distance == 0, 69);
+    INTERP_CHECK(distance == 0, kErrorCurrentPointSameAsEndPointOfArc);
     const bool left_turn = (code == 30 && radius > 0) || (code == 20 && radius < 0);
     const double chord = std::atan2(end2 - current2, end1 - current1);
     const double direction = chord + (left_turn ? 1.0 : -1.0) * std::numbers::pi / 2.0;
     const double comp_radius = inside ? abs_radius - tool_radius : abs_radius + tool_radius;
-    INTERP_CHECK(distance > comp_radius + abs_radius, 153);
+    INTERP_CHECK(distance > comp_radius + abs_radius, kErrorRadiusTooSmallToReachEndPoint);
     const double along = (distance * distance + comp_radius * comp_radius - radius * radius) / (2.0 * distance);
-    INTERP_CHECK(comp_radius * comp_radius <= along * along, 33);
+    INTERP_CHECK(comp_radius * comp_radius <= along * along, kErrorBugInToolRadiusComp);
     const double across = std::sqrt(comp_radius * comp_radius - along * along);
     centre1 = current1 + along * std::cos(chord) + across * std::cos(direction);
     centre2 = current2 + along * std::sin(chord) + across * std::sin(direction);

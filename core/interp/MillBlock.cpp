@@ -46,16 +46,16 @@ int MillInterpreter::enhance_block(GCodeBlock& block, MachineState& state)
     const bool uses_axis_values = UsesAxisValues(block);
     const int group0 = block.g_modes[0];
     if (block.g_modes[1] != -1) {
-        INTERP_CHECK(group0 != 280 && group0 != 300 && uses_axis_values, 63);
+        INTERP_CHECK(group0 != 280 && group0 != 300 && uses_axis_values, kErrorCannotUseTwoGCodesThatBothUseAxisValues);
         block.motion_to_be = block.g_modes[1];
     } else if (const int cycle = block.g_modes[9]; cycle != -1) {
-        if (cycle == 800 && axis_values) INTERP_CHECK(!uses_axis_values, 56);
-        if (cycle == 800 && !axis_values) INTERP_CHECK(group0 == 920, 5);
+        if (cycle == 800 && axis_values) INTERP_CHECK(!uses_axis_values, kErrorCannotUseAxisValuesWithG80);
+        if (cycle == 800 && !axis_values) INTERP_CHECK(group0 == 920, kErrorAllAxesMissingWithG92);
         block.cycle_to_be = cycle;
     } else if (block.g_modes[12] != -1) {
         block.macro_to_be = block.g_modes[12];
     } else if (uses_axis_values) {
-        INTERP_CHECK(!axis_values && group0 == 920, 5);
+        INTERP_CHECK(!axis_values && group0 == 920, kErrorAllAxesMissingWithG92);
     } else if (axis_values) {
         const int modal = TruncateClamped(state.parameters[4001]);
         block.motion_to_be = modal == -1 ? state.default_motion : modal;
@@ -79,44 +79,47 @@ int MillInterpreter::check_g_codes(GCodeBlock& block, MachineState& state)
     case -1:
         return 0;
     case 40:
-        INTERP_CHECK(!block.Has(F::P), 72);
-        INTERP_CHECK(block.p_number <= kTrajectoryPeriod || block.p_number > Canon::kMaxDwellSeconds, 142);
+        INTERP_CHECK(!block.Has(F::P), kErrorDwellTimeMissingWithG4);
+        INTERP_CHECK(block.p_number <= kTrajectoryPeriod || block.p_number > Canon::kMaxDwellSeconds,
+                     kErrorParameterNumberOutOfRange);
         return 0;
     case 100: {
-        INTERP_CHECK(block.l_number != 1 && block.l_number != 2 && block.l_number != 20, 99);
+        INTERP_CHECK(block.l_number != 1 && block.l_number != 2 && block.l_number != 20,
+                     kErrorLineWithG10DoesNotHaveL2);
         // A negative P would truncate to P0.
-        INTERP_CHECK(block.Has(F::P) && block.p_number < 0, 139);
+        INTERP_CHECK(block.Has(F::P) && block.p_number < 0, kErrorPValueOutOfRangeWithG10L2);
         const double p = block.p_number + 0.0001;
         const double whole = std::trunc(p);
-        INTERP_CHECK(p - whole > 0.0002, 138);
-        INTERP_CHECK(!(whole >= 0 && whole <= 255), 139);
+        INTERP_CHECK(p - whole > 0.0002, kErrorPValueNotAnIntegerWithG10L2);
+        INTERP_CHECK(!(whole >= 0 && whole <= 255), kErrorPValueOutOfRangeWithG10L2);
         return 0;
     }
     case 280: case 300:
-        INTERP_CHECK(scaling, 218);
+        INTERP_CHECK(scaling, kErrorScaleActiveDuringG28G30);
         return 0;
     case 530: {
         const int motion = block.motion_to_be;
         if (motion != 0 && motion != 10 && (motion < 310 || motion > 313)) block.motion_to_be = state.default_motion;
-        INTERP_CHECK(block.g_modes[3] == 910 || (block.g_modes[3] != 900 && state.parameters[4003] == 910), 61);
+        INTERP_CHECK(block.g_modes[3] == 910 || (block.g_modes[3] != 900 && state.parameters[4003] == 910),
+                     kErrorCannotUseG53Incremental);
         return 0;
     }
     case 600:
-        INTERP_CHECK(block.g_modes[1] == 20 || block.g_modes[1] == 30, 238);
+        INTERP_CHECK(block.g_modes[1] == 20 || block.g_modes[1] == 30, kErrorUnidirectionalApprochInG2G3Error);
         return 0;
     case 650:
-        INTERP_CHECK(!block.Has(F::P), 237);
+        INTERP_CHECK(!block.Has(F::P), kErrorPWordMissingWithG65OrM98);
         return 0;
     default:
-        INTERP_CHECK(!IsG92Series(code), 15);
-        INTERP_CHECK(scaling, 219);
+        INTERP_CHECK(!IsG92Series(code), kErrorBugBadGCodeModalGroup0);
+        INTERP_CHECK(scaling, kErrorScaleActiveDuringG92G52);
         return 0;
     }
 }
 
 int MillInterpreter::check_m_codes(GCodeBlock& block, MachineState&)
 {
-    INTERP_CHECK(block.m_count > 4, 163);
+    INTERP_CHECK(block.m_count > 4, kErrorTooManyMCodesOnLine);
     return 0;
 }
 
@@ -212,7 +215,7 @@ int MillInterpreter::convert_modal_0(int code, GCodeBlock& block, MachineState& 
     case 650: {
         const int repeat = block.l_number == -1 ? 1 : block.l_number;
         int number = 0, label = 0;
-        INTERP_INT(block.p_number, number, 239);
+        INTERP_INT(block.p_number, number, kErrorSubroutineFileNotFound);
         INTERP_INT(block.q_number, label, kErrorIntegerOutOfRange);
         INTERP_PASS(check_call_depth());
         set_macro_arg(10, 650);
@@ -224,7 +227,7 @@ int MillInterpreter::convert_modal_0(int code, GCodeBlock& block, MachineState& 
         return 0;
     }
     default:
-        INTERP_CHECK(!IsG92Series(code), 23);
+        INTERP_CHECK(!IsG92Series(code), kErrorBugCodeNotG4G10G28G30G53OrG92Series);
         INTERP_PASS(convert_axis_offsets(code, block, state));
         return 0;
     }

@@ -7,7 +7,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/CutterCompCorners.h"
 #include "core/interp/InterpreterTrace.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,7 @@ int ToolIndex(double value)
 
 int MillInterpreter::convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(code != 400 && code != 410 && code != 420, 21);
+    INTERP_CHECK(code != 400 && code != 410 && code != 420, kErrorBugCodeNotG40G41OrG42);
     if (scan_mode()) {
         // The scan only notes whether compensation is on at the next move.
         auto& flags = canon->LookAhead().flags;
@@ -112,7 +112,8 @@ int MillInterpreter::comp_on(int side, GCodeBlock& block, MachineState& state)
 int MillInterpreter::advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y,
                                             double z, double a, double b, double c)
 {
-    INTERP_CHECK(x == P(5021) && y == P(5022) && z == P(5023) && P(2034) != 0, 211);
+    INTERP_CHECK(x == P(5021) && y == P(5022) && z == P(5023) && P(2034) != 0,
+                 kErrorSpindleNotTurningCounterclockwiseInG74);
     INTERP_START(comp_straight(code, block, state, comp_plane_point(5021), {x, y, z}, a, b, c, true));
     return 0;
 }
@@ -156,7 +157,7 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     const bool default_solver = first || P(4018) != 402;
     comp_corner_solve(corner, default_solver);
     if (corner.error != 0) return corner.error;
-    if (code != 0 && code != 10) return 16;
+    if (code != 0 && code != 10) return kErrorBugCodeNotG0OrG1;
 
     double to[3];
     FromPlane(axes, {corner.end.x, corner.end.y, end.z}, to);
@@ -196,7 +197,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
     const bool inner = (side == kSideRight && turn != 1) || (side != kSideRight && turn == 1);
     const double arc_radius = std::hypot(end.x - centre1, end.y - centre2);
     const double offset_radius = arc_radius + (inner ? -radius : radius);
-    INTERP_CHECK(offset_radius < -kGougeTolerance, 70);
+    INTERP_CHECK(offset_radius < -kGougeTolerance, kErrorCutterGougingWithCutterRadiusComp);
     if (offset_radius <= 0) radius = arc_radius - kArcRadiusMargin;
 
     CompCorner corner;
@@ -233,7 +234,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
 int MillInterpreter::convert_arc_comp_start(int, GCodeBlock&, MachineState&, double, double, double, double, double,
                                             double)
 {
-    INTERP_ERROR(206);
+    INTERP_ERROR(kErrorCompStartedWithArcInfeedError);
 }
 
 bool MillInterpreter::comp_look_ahead(pose_cart& centre, pose_cart& end, bool& straight, int& turn, bool& comp_on)
@@ -268,7 +269,7 @@ int MillInterpreter::comp_next_move(CompCorner& corner, bool& comp_on_next)
         end = {corner_xyz[0], corner_xyz[1], corner_xyz[2]};
         comp_on_next = true;
     }
-    if (!corner.next_straight && !comp_on_next) return 206;
+    if (!corner.next_straight && !comp_on_next) return kErrorCompStartedWithArcInfeedError;
     corner.next_end = ToPlane(axes, {end.x, end.y, end.z});
     corner.next_centre = ToPlane(axes, {centre.x, centre.y, centre.z});
     if (TruncateClamped(P(4002)) == kPlaneXZ) corner.next_turn = -corner.next_turn;

@@ -29,9 +29,8 @@ public:
 
     // Queued commands one block may add. Each command carries a copy of the machine state, so
     // a block that would queue more (a huge L, a peck increment tiny against the depth) is
-    // refused with kTooLong.
+    // refused with kErrorCommandTooLong.
     static constexpr double kMaxCommands = 20000;
-    static constexpr int kTooLong = 66;  // "Command too long"
 
     MillCycle(MillInterpreter& interp, const Plane& plane, int code, GCodeBlock& block, MachineState& state,
               bool force);

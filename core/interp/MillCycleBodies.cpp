@@ -1,7 +1,7 @@
 // The holes of the mill's canned cycles: the moves and the spindle, dwell, hold and tapping
 // commands that each cycle queues once the plane body has brought the tool over the hole at
 // the R plane.
-#include "core/Controller.h"
+#include "core/interp/CanonHost.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 #include "core/interp/MillCycle.h"
@@ -142,7 +142,7 @@ void MillCycle::BoreAndStop()
 
 int MillCycle::convert_cycle_g86()
 {
-    INTERP_CHECK(!SpindleTurning(), 158);
+    INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG86);
     BoreAndStop();
     Rapid(clear);
     canon.Sync();
@@ -153,7 +153,7 @@ int MillCycle::convert_cycle_g86()
 // The tool stays at the bottom: the operator retracts it by hand during the hold.
 int MillCycle::convert_cycle_g88()
 {
-    INTERP_CHECK(!SpindleTurning(), 160);
+    INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG88);
     BoreAndStop();
     canon.WaitForCycleStart(wxGetTranslation("Press Cycle Start to resume.").utf8_string());
     RestartSpindle();
@@ -185,7 +185,7 @@ int MillCycle::convert_cycle_g76_bore()
 // middle height (K) and back, and leaves shifted again.
 int MillCycle::convert_cycle_g87()
 {
-    INTERP_CHECK(!SpindleTurning(), 159);
+    INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG87);
     RapidShifted(r);
     canon.Sync();
     StopAndOrient();
@@ -202,26 +202,26 @@ int MillCycle::convert_cycle_g87()
 int MillCycle::convert_cycle_g84()
 {
     if (interp.cycle_flag) INTERP_PASS(convert_cycle_g842());  // M29 asked for rigid tapping
-    else INTERP_START(TapHole(true, false, 157));
+    else INTERP_START(TapHole(true, false, kErrorSpindleNotTurningClockwiseInG84));
     return 0;
 }
 
 int MillCycle::convert_cycle_g74()
 {
     if (interp.cycle_flag) INTERP_PASS(convert_cycle_g843());  // M29 asked for rigid tapping
-    else INTERP_START(TapHole(false, false, 211));
+    else INTERP_START(TapHole(false, false, kErrorSpindleNotTurningCounterclockwiseInG74));
     return 0;
 }
 
 int MillCycle::convert_cycle_g842()
 {
-    INTERP_START(TapHole(true, true, 212));
+    INTERP_START(TapHole(true, true, kErrorSpindleNotTurningClockwiseInG842));
     return 0;
 }
 
 int MillCycle::convert_cycle_g843()
 {
-    INTERP_START(TapHole(false, true, 213));
+    INTERP_START(TapHole(false, true, kErrorSpindleNotTurningCounterclockwiseInG843));
     return 0;
 }
 
@@ -229,7 +229,7 @@ int MillCycle::convert_cycle_g843()
 // available, the body's own error when the spindle does not turn the tapping way.
 int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
 {
-    if (rigid && !RigidTapAvailable()) return 210;
+    if (rigid && !RigidTapAvailable()) return kErrorFeatureNotSupported;
     if (state.spindle_direction != (clockwise ? 2 : 3)) return direction_error;
     Tap(clockwise, rigid);
     return 0;
@@ -239,7 +239,7 @@ int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
 // it is attached) and taps along Z only, so the XY plane.
 bool MillCycle::RigidTapAvailable() const
 {
-    return plane.code == 170 && interp.controller && interp.controller->preferences.enable_step_dir_rtap;
+    return plane.code == 170 && interp.Host() && interp.Host()->IsStepDirRigidTap();
 }
 
 // Tapping with the spindle turning clockwise (G84, G84.2) or counter-clockwise (G74, G84.3):

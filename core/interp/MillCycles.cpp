@@ -28,13 +28,16 @@ double PeckCount(double r, double bottom, double peck)
 }  // namespace
 
 const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false, 0};
-const MillCycle::Plane MillCycle::kYZ{190, "convert_cycle_yz", {1, 2, 0}, true, 191};
-const MillCycle::Plane MillCycle::kZX{180, "convert_cycle_zx", {2, 0, 1}, true, 194};
+const MillCycle::Plane MillCycle::kYZ{190, "convert_cycle_yz", {1, 2, 0}, true,
+                                      kErrorXValueUnspecifiedInYzPlaneCannedCycle};
+const MillCycle::Plane MillCycle::kZX{180, "convert_cycle_zx", {2, 0, 1}, true,
+                                      kErrorYValueUnspecifiedInXzPlaneCannedCycle};
 
 int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& state, int force)
 {
     const bool cycle = code != 800 && code != 801 && code != 802;
-    if (cycle && block.Has(GCodeBlock::L)) INTERP_CHECK(!(block.l_value >= 0), 126);  // negative or not a number
+    if (cycle && block.Has(GCodeBlock::L)) INTERP_CHECK(!(block.l_value >= 0),
+                                                        kErrorNegativeLWordUsed);  // negative or not a number
     if (block.l_number == -1) block.l_number = 1;
     state.cycle_repeat = block.l_number;
     switch (code) {
@@ -60,7 +63,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
     case 170: INTERP_PASS(convert_cycle_xy(code, block, state, force)); break;
     case 190: INTERP_PASS(convert_cycle_yz(code, block, state, force)); break;
     case 180: INTERP_PASS(convert_cycle_zx(code, block, state, force)); break;
-    default: INTERP_ERROR(34);
+    default: INTERP_ERROR(kErrorBugPlaneNotXyYzOrXz);
     }
     state.cycle_retract = block.r_number;
     P(4009) = code;
@@ -124,9 +127,9 @@ double MillCycle::Word(int axis) const
 int MillCycle::Run()
 {
     const double distance_mode = P(4003);
-    if (distance_mode != 900 && distance_mode != 910) return trace_error(31, plane.body);
+    if (distance_mode != 900 && distance_mode != 910) return trace_error(kErrorBugDistanceModeNotG90OrG91, plane.body);
     const Body body = FindBody(code);
-    if (!body) return trace_error(32, plane.body);
+    if (!body) return trace_error(kErrorBugFunctionShouldNotHaveBeenCalled, plane.body);
     incremental = distance_mode == 910;
     fresh = P(4009) != code;
     polar = plane.code == 170 && P(4017) == 160;
@@ -183,27 +186,29 @@ int MillCycle::SettleWords()
     };
     switch (code) {
     case 730: case 830: {
-        if (const int error = take(F::Q, block.q_number, state.cycle_peck, 143, q_given); error != 0) return error;
+        const int error = take(F::Q, block.q_number, state.cycle_peck, kErrorQWordMissingWithG83, q_given);
+        if (error != 0) return error;
         double q = q_given;
         if (code == 730) q = std::fabs(q == 0 ? axis_word : q);
         else if (q <= 0) q = 1.0 - q;
         peck = interp.to_default_units(q);
-        if (!(peck > 0)) return 128;  // "Negative or zero q value used"
+        if (!(peck > 0)) return kErrorNegativeOrZeroQValueUsed;
         pecks = PeckCount(r, bottom, peck);
         return 0;
     }
-    case 820: return take(F::P, block.p_number, state.cycle_dwell, 73, p);
-    case 860: return take(F::P, block.p_number, state.cycle_dwell, 74, p);
-    case 880: return take(F::P, block.p_number, state.cycle_dwell, 75, p);
-    case 890: return take(F::P, block.p_number, state.cycle_dwell, 76, p);
+    case 820: return take(F::P, block.p_number, state.cycle_dwell, kErrorDwellTimePWordMissingWithG82, p);
+    case 860: return take(F::P, block.p_number, state.cycle_dwell, kErrorDwellTimePWordMissingWithG86, p);
+    case 880: return take(F::P, block.p_number, state.cycle_dwell, kErrorDwellTimePWordMissingWithG88, p);
+    case 890: return take(F::P, block.p_number, state.cycle_dwell, kErrorDwellTimePWordMissingWithG89, p);
     case 760:
         take(F::I, block.i_number, state.cycle_i, 0, i_given);
         take(F::J, block.j_number, state.cycle_j, 0, j_given);
         break;
     case 870: {
-        if (const int error = take(F::I, block.i_number, state.cycle_i, 87, i_given); error != 0) return error;
-        if (const int error = take(F::J, block.j_number, state.cycle_j, 90, j_given); error != 0) return error;
-        if (const int error = take(F::K, block.k_number, state.cycle_k, 93, k_given); error != 0) return error;
+        int error = take(F::I, block.i_number, state.cycle_i, kErrorIWordMissingWithG87, i_given);
+        if (error == 0) error = take(F::J, block.j_number, state.cycle_j, kErrorJWordMissingWithG87, j_given);
+        if (error == 0) error = take(F::K, block.k_number, state.cycle_k, kErrorKWordMissingWithG87, k_given);
+        if (error != 0) return error;
         middle = interp.to_default_units(k_given);
         if (incremental) middle += bottom;
         break;
@@ -219,7 +224,7 @@ int MillCycle::CountCommands(int holes) const
 {
     // A hole queues at most 20 commands besides three for each peck.
     const double commands = double(holes) * (20 + 3 * pecks);
-    return commands <= kMaxCommands ? 0 : kTooLong;
+    return commands <= kMaxCommands ? 0 : kErrorCommandTooLong;
 }
 
 void MillCycle::StartHoles()

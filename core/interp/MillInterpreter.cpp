@@ -2,7 +2,6 @@
 // active-code snapshots and the probe pickup.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -103,7 +102,7 @@ int MillInterpreter::load_work_offsets(int fixture)
 
 int MillInterpreter::set_length_units(int code)
 {
-    INTERP_CHECK(code != 200 && code != 210, 175);
+    INTERP_CHECK(code != 200 && code != 210, kErrorUnknownOperation);
     P(4006) = code;
     P(3005) = code;
     return 0;
@@ -145,13 +144,13 @@ int MillInterpreter::get_fixture_value(int axis, int fixture, double& value)
 {
     value = 0.0;
     if (fixture < 1 || fixture > kMaxFixture) return -2;
-    return Controller::GetFixtureOffset(machine_state, fixture - 1, axis, &value) == 0 ? 0 : -2;
+    return FixtureTable::ReadOffset(machine_state, fixture - 1, axis, &value) == 0 ? 0 : -2;
 }
 
 int MillInterpreter::set_fixture_value(int axis, int fixture, double value)
 {
     if (fixture < 1 || fixture > kMaxFixture) return -2;
-    return Controller::SetFixtureOffset(machine_state, fixture - 1, axis, value);
+    return FixtureTable::WriteOffset(machine_state, fixture - 1, axis, value);
 }
 
 int MillInterpreter::set_current_position(double x, double y, double z, double a, double b, double c)

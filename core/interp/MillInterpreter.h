@@ -14,7 +14,7 @@
 // (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
 // stops and sub-program calls, tools, probing), MillCutterComp.cpp (cutter
 // compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
-#include "core/FixtureTable.h"
+#include "core/machine/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
 #include <array>
@@ -37,7 +37,7 @@ public:
     // The last work-offset fixture: later blocks of parameters would reach the tool values.
     static constexpr int kMaxFixture = FixtureTable::kFixtureCount;
 
-    MillInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state);
+    MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state);
 
     const char* GetName() const { return name; }
 
@@ -224,5 +224,5 @@ void rotate_point_2d(double x, double y, double angle, double& out_x, double& ou
 
 // The interpreter of a machine type: 1 and 2 lathe, 3 tangential knife, 4 3D printer, any
 // other value mill. Only the mill dialect exists yet, so every type gets it.
-std::unique_ptr<GCodeInterpreter> CreateInterpreter(int machine_type, Controller* controller, Canon* canon,
-                                                    GcodeContainer* source, MachineState* state);
+std::unique_ptr<GCodeInterpreter> CreateInterpreter(int machine_type, Canon* canon, GcodeContainer* source,
+                                                    MachineState* state);

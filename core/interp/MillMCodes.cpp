@@ -7,9 +7,9 @@
 // A preview and a scan only change the machine state.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/BackEndHooks.h"
-#include "core/Controller.h"
-#include "core/IntValue.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -34,14 +34,14 @@ bool ActsDirectly(MillInterpreter& interp, int code)
 
 void SwitchOutput(MillInterpreter& interp, int signal, bool on)
 {
-    if (interp.controller) interp.controller->SetOutputSignal(signal, on ? 1 : 0);
+    if (CanonHost* host = interp.Host()) host->Hooks().SetOutputSignal(signal, on ? 1 : 0);
 }
 
 // The P word of M62 to M66: an output or input number 0 to 63.
 int SignalNumber(const GCodeBlock& block, int& number)
 {
-    if (!block.Has(F::P)) return 247;
-    if (!(block.p_number >= 0 && block.p_number <= kLastSignal)) return 249;
+    if (!block.Has(F::P)) return kErrorNoPWordWithM66;
+    if (!(block.p_number >= 0 && block.p_number <= kLastSignal)) return kErrorPWordOutOfRangeWithM66;
     number = int(block.p_number);
     return 0;
 }
@@ -50,8 +50,8 @@ void SpindleCode(MillInterpreter& interp, int code, MachineState& state)
 {
     if (code < 3 || code > 5) return;
     state.spindle_direction = code == 3 ? 2 : code == 4 ? 3 : 1;
-    if (ActsDirectly(interp, code) && interp.controller)
-        interp.controller->GetSpindle().SetDirection(code == 3 ? 1 : code == 4 ? -1 : 0, true);
+    if (CanonHost* host = interp.Host(); host && ActsDirectly(interp, code))
+        host->SetSpindleDirection(code == 3 ? 1 : code == 4 ? -1 : 0);
 }
 
 void CoolantCode(MillInterpreter& interp, int code, MachineState& state)
@@ -76,8 +76,8 @@ int WaitCode(MillInterpreter& interp, const GCodeBlock& block)
     if (const int error = SignalNumber(block, input)) return error;
     const int mode = block.Has(F::L) ? block.l_number : 0;
     const double timeout = block.Has(F::Q) ? block.q_number : 0.0;
-    if (mode < 0 || mode > kLastWaitMode) return 248;
-    if (timeout < 0 || timeout > kMaxInputWaitSeconds) return 250;
+    if (mode < 0 || mode > kLastWaitMode) return kErrorLWordOutOfRangeWithM66;
+    if (timeout < 0 || timeout > kMaxInputWaitSeconds) return kErrorQWordOutOfRangeWithM66;
     if (interp.live_run)
         interp.canon->WaitInput(input + 1, mode, mode != 0 && timeout == 0.0 ? kMaxInputWaitSeconds : timeout);
     return 0;

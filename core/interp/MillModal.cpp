@@ -36,7 +36,7 @@ int AxisWordMask(const GCodeBlock& block)
 
 int MillInterpreter::convert_feed_mode(int code, MachineState&)
 {
-    INTERP_CHECK(code != 930 && code != 940 && code != 950, 26);
+    INTERP_CHECK(code != 930 && code != 940 && code != 950, kErrorBugCodeNotG93OrG94);
     P(4005) = code;
     return 0;
 }
@@ -62,7 +62,7 @@ int MillInterpreter::convert_polar(int code, GCodeBlock& block, MachineState& st
         state.polar_origin_x = state.polar_origin_y = 0.0;
         return 0;
     }
-    INTERP_CHECK(code != 160, 27);
+    INTERP_CHECK(code != 160, kErrorBugCodeNotG98OrG99);
     state.polar_origin_x = block.Has(F::X) ? block.x_number : 0.0;
     state.polar_origin_y = block.Has(F::Y) ? block.y_number : 0.0;
     block.motion_to_be = -1;  // the X and Y words of a G16 line are the centre, not a move
@@ -74,14 +74,14 @@ int MillInterpreter::convert_spindle_mode(int code, MachineState& state)
 {
     if (code == 960) {
         if (P(2130) == 0) P(2130) = P(2132);
-        INTERP_CHECK(P(2130) == 0, 200);
+        INTERP_CHECK(P(2130) == 0, kErrorSWordMissingForG96);
         P(4013) = 960;
         canon->CssOn();
         canon->SetSpindleSpeed(P(2131));
         return 0;
     }
-    INTERP_CHECK(code != 970, 27);
-    INTERP_CHECK(state.programmed_speed == -1.0, 201);
+    INTERP_CHECK(code != 970, kErrorBugCodeNotG98OrG99);
+    INTERP_CHECK(state.programmed_speed == -1.0, kErrorSWordMissingForG97);
     P(4013) = 970;
     canon->CssOff();
     canon->SetSpindleSpeed(state.programmed_speed);
@@ -90,16 +90,16 @@ int MillInterpreter::convert_spindle_mode(int code, MachineState& state)
 
 int MillInterpreter::convert_comp_mode(int code, MachineState&)
 {
-    INTERP_CHECK(code != 401 && code != 402, 27);
+    INTERP_CHECK(code != 401 && code != 402, kErrorBugCodeNotG98OrG99);
     P(4018) = code;
     return 0;
 }
 
 int MillInterpreter::convert_set_plane(int code, MachineState&)
 {
-    INTERP_CHECK(code != 170 && code != 180 && code != 190, 17);
-    INTERP_CHECK(code == 180 && compensation_on(), 64);
-    INTERP_CHECK(code == 190 && compensation_on(), 65);
+    INTERP_CHECK(code != 170 && code != 180 && code != 190, kErrorBugCodeNotG17G18OrG19);
+    INTERP_CHECK(code == 180 && compensation_on(), kErrorCannotUseXzPlaneWithCutterRadiusComp);
+    INTERP_CHECK(code == 190 && compensation_on(), kErrorCannotUseYzPlaneWithCutterRadiusComp);
     canon->SelectPlane(code);
     P(4002) = code;
     return 0;
@@ -107,11 +107,11 @@ int MillInterpreter::convert_set_plane(int code, MachineState&)
 
 int MillInterpreter::convert_length_units(int code, MachineState&)
 {
-    INTERP_CHECK(compensation_on(), 39);
+    INTERP_CHECK(compensation_on(), kErrorCannotChangeUnitsWithCutterRadiusComp);
     int units = 0;
     if (code == 200 || code == 700) units = 200;
     else if (code == 210 || code == 710) units = 210;
-    else INTERP_ERROR(18);
+    else INTERP_ERROR(kErrorBugCodeNotG20OrG21);
     canon->UseLengthUnits(units);
     if (P(4006) != units) {
         P(4006) = units;
@@ -122,21 +122,21 @@ int MillInterpreter::convert_length_units(int code, MachineState&)
 
 int MillInterpreter::convert_distance_mode(int code, MachineState&)
 {
-    INTERP_CHECK(code != 900 && code != 910, 25);
+    INTERP_CHECK(code != 900 && code != 910, kErrorBugCodeNotG90OrG91);
     if (P(4003) != code) P(4003) = code;
     return 0;
 }
 
 int MillInterpreter::convert_arc_mode(int code, MachineState&)
 {
-    INTERP_CHECK(code != 901 && code != 911, 27);
+    INTERP_CHECK(code != 901 && code != 911, kErrorBugCodeNotG98OrG99);
     P(4004) = code;
     return 0;
 }
 
 int MillInterpreter::convert_retract_mode(int code, MachineState&)
 {
-    INTERP_CHECK(code != 980 && code != 990, 27);
+    INTERP_CHECK(code != 980 && code != 990, kErrorBugCodeNotG98OrG99);
     P(4010) = code;
     return 0;
 }
@@ -147,7 +147,7 @@ int MillInterpreter::convert_control_mode(int code, MachineState& state)
         state.exact_stop_line = true;
         return 0;
     }
-    INTERP_CHECK(code != 610 && code != 640, 24);
+    INTERP_CHECK(code != 610 && code != 640, kErrorBugCodeNotG61G611OrG64);
     canon->SetMotionControlMode(code);
     P(4015) = code;
     return 0;
@@ -162,7 +162,7 @@ void MillInterpreter::queue_origin_offsets(int system)
 int MillInterpreter::convert_coordinate_system(int code, MachineState&, double p)
 {
     int given = 0;  // -1 when the block has no P word
-    INTERP_INT(std::min(p, 253.0), given, 68);
+    INTERP_INT(std::min(p, 253.0), given, kErrorCoordinateSystemIndexParameter5220OutOfRange);
     int system = 0;
     switch (code) {
     case 540: case 550: case 560: case 570: case 580:
@@ -175,10 +175,10 @@ int MillInterpreter::convert_coordinate_system(int code, MachineState&, double p
         system = given <= 0 ? 7 : given + 6;
         break;
     default:
-        INTERP_ERROR(29);
+        INTERP_ERROR(kErrorBugCodeNotInRangeG54ToG593);
     }
     // A negative P, or an extended system past the last fixture, names no work offsets.
-    INTERP_CHECK(system < 1 || system > kMaxFixture, 68);
+    INTERP_CHECK(system < 1 || system > kMaxFixture, kErrorCoordinateSystemIndexParameter5220OutOfRange);
     P(4014) = system;
     load_work_offsets(system);
     queue_origin_offsets(system);
@@ -191,9 +191,9 @@ int MillInterpreter::convert_coordinate_rotation(int code, GCodeBlock& block, Ma
         P(2137) = 0;
         return 0;
     }
-    INTERP_CHECK(code != 680, 27);
+    INTERP_CHECK(code != 680, kErrorBugCodeNotG98OrG99);
     // Rotation is applied to XY moves only.
-    INTERP_CHECK(P(4002) != 170, 210);
+    INTERP_CHECK(P(4002) != 170, kErrorFeatureNotSupported);
     double x, y, z, a, b, c, ox, oy, oz, oa, ob, oc;
     find_ends(block, state, x, y, z, a, b, c);
     get_current_offsets(ox, oy, oz, oa, ob, oc);
@@ -211,7 +211,8 @@ int MillInterpreter::convert_scale(int code, GCodeBlock& block, MachineState& st
         const auto words = AxisWords(block);
         // A zero factor would lose every later word of its axis (and divide by zero at the
         // next G51).
-        for (int axis = 0; axis < 6; ++axis) INTERP_CHECK(block.Has(kAxisFlags[axis]) && words[axis] == 0, 10);
+        for (int axis = 0; axis < 6; ++axis) INTERP_CHECK(block.Has(kAxisFlags[axis]) && words[axis] == 0,
+                                                          kErrorAttemptToDivideByZero);
         P(4011) = 510;
         int mirror = TruncateClamped(P(3007));
         for (int axis = 0; axis < 6; ++axis) {
@@ -223,7 +224,7 @@ int MillInterpreter::convert_scale(int code, GCodeBlock& block, MachineState& st
         P(3007) = mirror;
         return 0;
     }
-    INTERP_CHECK(code != 500, 27);
+    INTERP_CHECK(code != 500, kErrorBugCodeNotG98OrG99);
     if (block.Has(F::S) && block.s_number > 0) {
         P(2130) = block.s_number;
         canon->UpdateCssLimit();
@@ -237,7 +238,7 @@ int MillInterpreter::convert_scale(int code, GCodeBlock& block, MachineState& st
 
 int MillInterpreter::convert_axis_offsets(int code, GCodeBlock& block, MachineState&)
 {
-    INTERP_CHECK(compensation_on(), 38);
+    INTERP_CHECK(compensation_on(), kErrorCannotChangeAxisOffsetsWithCutterRadiusComp);
     const auto words = AxisWords(block);
     for (int axis = 0; axis < 6; ++axis) {
         double& offset = P(5030 + axis);
@@ -256,7 +257,7 @@ int MillInterpreter::convert_axis_offsets(int code, GCodeBlock& block, MachineSt
             if (word) offset = to_default_units(words[axis]);
             break;
         default:
-            INTERP_ERROR(28);
+            INTERP_ERROR(kErrorBugCodeNotInG92Series);
         }
     }
     return 0;
@@ -264,22 +265,22 @@ int MillInterpreter::convert_axis_offsets(int code, GCodeBlock& block, MachineSt
 
 int MillInterpreter::convert_home(int code, GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(code != 280 && code != 300, 19);
+    INTERP_CHECK(code != 280 && code != 300, kErrorBugCodeNotG28OrG30);
     if (tool_length_cancelled) {
         P(2033) = P(2036) = P(2035) = 0;
         tool_length_cancelled = false;
     }
     std::array<double, 6> via{};
     find_ends(block, state, via[0], via[1], via[2], via[3], via[4], via[5]);
-    INTERP_CHECK(compensation_on(), 60);
+    INTERP_CHECK(compensation_on(), kErrorCannotUseG28OrG30WithCutterRadiusComp);
 
     std::array<double, 6> home{};
     int stored = 0;  // first parameter of the stored G30 position
     if (code == 300) {
         int p = -1;
-        if (block.Has(F::P)) INTERP_INT(block.p_number, p, 142);
+        if (block.Has(F::P)) INTERP_INT(block.p_number, p, kErrorParameterNumberOutOfRange);
         const int kStored[] = {5181, 5181, 5181, 5351, 5361, 5371};  // P -1 to 4
-        INTERP_CHECK(p < -1 || p > 4, 142);
+        INTERP_CHECK(p < -1 || p > 4, kErrorParameterNumberOutOfRange);
         stored = kStored[p + 1];
     }
     for (int axis = 0; axis < 6; ++axis) {
@@ -302,11 +303,11 @@ int MillInterpreter::convert_home(int code, GCodeBlock& block, MachineState& sta
 int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
 {
     int p = 0;
-    INTERP_INT(std::trunc(block.p_number + 0.0001), p, 139);
+    INTERP_INT(std::trunc(block.p_number + 0.0001), p, kErrorPValueOutOfRangeWithG10L2);
     const bool incremental = P(4003) == 910;
     const auto words = AxisWords(block);
     if (block.l_number == 1) {
-        INTERP_CHECK(p < 1 || p > machine_state->tool_count, 139);
+        INTERP_CHECK(p < 1 || p > machine_state->tool_count, kErrorPValueOutOfRangeWithG10L2);
         double value[10];
         if (block.Has(F::I)) set_tool_value(9, p, block.i_number);
         for (int i = 0; i < 10; ++i) get_tool_value(i, p, value[i]);
@@ -348,7 +349,7 @@ int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
         return 0;
     }
     const int fixture = l20 ? p + 6 : p;
-    INTERP_CHECK(fixture > kMaxFixture, 139);
+    INTERP_CHECK(fixture > kMaxFixture, kErrorPValueOutOfRangeWithG10L2);
     for (int axis = 0; axis < 6; ++axis) {
         if (!block.Has(kAxisFlags[axis])) continue;
         double stored = 0.0;
@@ -365,7 +366,7 @@ int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
 
 int MillInterpreter::convert_circle_pocket(int code, GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(code != 120 && code != 130, 27);
+    INTERP_CHECK(code != 120 && code != 130, kErrorBugCodeNotG98OrG99);
     const auto positive = [this](bool given, double word) {
         const double value = given ? to_default_units(word) : 0.0;
         return value > 0 ? value : 0.0;
@@ -381,7 +382,7 @@ int MillInterpreter::convert_circle_pocket(int code, GCodeBlock& block, MachineS
         r += P(4007) == inner_side ? -P(2034) : P(2034);
     }
     // A pocket without a radius would be a circle of zero radius.
-    INTERP_CHECK(offset_length == 0 || r <= 0, 197);
+    INTERP_CHECK(offset_length == 0 || r <= 0, kErrorZeroRadiusArc);
     ox *= r / offset_length;
     oy *= r / offset_length;
 
@@ -394,7 +395,7 @@ int MillInterpreter::convert_circle_pocket(int code, GCodeBlock& block, MachineS
     if (step > 0 && step < r) {
         const double ux = ox / r, uy = oy / r;
         double run = start > 0 ? start - step : 0.0;
-        INTERP_CHECK(!((r - start) / step <= kMaxPocketRings), 66);
+        INTERP_CHECK(!((r - start) / step <= kMaxPocketRings), kErrorCommandTooLong);
         const int passes = int((r - start) / step);
         for (int pass = 0; pass < passes; ++pass) {
             run += step;

@@ -57,7 +57,7 @@ int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
         else P(4001) = code;
         return 0;
     case 60:
-        INTERP_CHECK(!block.Has(F::Z) || HasAny(block, {F::X, F::Y, F::A, F::B, F::C}), 36);
+        INTERP_CHECK(!block.Has(F::Z) || HasAny(block, {F::X, F::Y, F::A, F::B, F::C}), kErrorBugUnknownMotionCode);
         canon->Queue551(block.z_number);
         return 0;
     case 120: case 130:
@@ -75,7 +75,7 @@ int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
         INTERP_PASS(convert_cycle(code, block, state, 0));
         return 0;
     default:
-        INTERP_ERROR(36);
+        INTERP_ERROR(kErrorBugUnknownMotionCode);
     }
 }
 
@@ -182,32 +182,33 @@ static int FeedError(const GCodeBlock& block, const MachineState& state, int zer
     const double mode = state.parameters[4005];
     if (mode == 940 && state.parameters[2134] == 0) return zero_feed;
     if (mode == 930 && !block.Has(F::F)) return missing_f;
-    if (mode == 950 && state.parameters[2132] == 0) return 215;
+    if (mode == 950 && state.parameters[2132] == 0) return kErrorNoSpindleSpeedSetInG95Mode;
     return 0;
 }
 
 static int RotaryPairError(const GCodeBlock& block)
 {
-    if (block.Has(F::A) && block.Has(F::U)) return 252;
-    if (block.Has(F::B) && block.Has(F::V)) return 253;
-    if (block.Has(F::C) && block.Has(F::W)) return 254;
+    if (block.Has(F::A) && block.Has(F::U)) return kErrorAWordWithUWordNotSupported;
+    if (block.Has(F::B) && block.Has(F::V)) return kErrorBWordWithVWordNotSupported;
+    if (block.Has(F::C) && block.Has(F::W)) return kErrorCWordWithWWordNotSupported;
     return 0;
 }
 
 int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState& state)
 {
-    if (code == 10) INTERP_START(FeedError(block, state, 41, 79));
+    if (code == 10) INTERP_START(FeedError(block, state, kErrorCannotDoG1WithZeroFeedRate,
+                                          kErrorFWordMissingWithInverseTimeG1Move));
     INTERP_START(RotaryPairError(block));
     P(4001) = code;
     double x, y, z, a, b, c;
     find_ends(block, state, x, y, z, a, b, c);
 
     if (compensation_on() && P(2034) > 0 && !scan_mode()) {
-        INTERP_CHECK(block.g_modes[0] == 530, 62);
+        INTERP_CHECK(block.g_modes[0] == 530, kErrorCannotUseG53WithCutterRadiusComp);
         if (P(5157) != kUnset) INTERP_PASS(convert_straight_comp2(code, block, state, x, y, z, a, b, c));
         else INTERP_PASS(advanced_straight_comp(code, block, state, x, y, z, a, b, c));
     } else {
-        INTERP_CHECK(code != 0 && code != 10, 16);
+        INTERP_CHECK(code != 0 && code != 10, kErrorBugCodeNotG0OrG1);
         if (P(4017) == 160) polar_to_cartesian(state, x, y);
         if (code == 10 && P(4005) == 930) inverse_time_rate_straight(x, y, z, a, b, c, block, state);
         if (block.g_modes[0] == 600) {
@@ -227,7 +228,7 @@ int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState&
 
 int MillInterpreter::convert_thread(int, GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(P(2134) == 0, 41);
+    INTERP_CHECK(P(2134) == 0, kErrorCannotDoG1WithZeroFeedRate);
     double end[6];
     find_ends(block, state, end[0], end[1], end[2], end[3], end[4], end[5]);
     canon->ThreadMove(end[0], end[1], end[2], end[3], end[4], end[5], TruncateClamped(P(2032)));

@@ -15,13 +15,14 @@ constexpr int kProbeKind = 7;  // planner segment kind of a probe move
 
 int MillInterpreter::convert_probe(GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(!block.Has(F::X) && !block.Has(F::Y) && !block.Has(F::Z) && !block.Has(F::A), 192);
-    INTERP_CHECK(P(4005) == 930, 47);
-    INTERP_CHECK(compensation_on(), 48);
-    INTERP_CHECK(P(2134) == 0, 49);
+    INTERP_CHECK(!block.Has(F::X) && !block.Has(F::Y) && !block.Has(F::Z) && !block.Has(F::A),
+                 kErrorXYAndZWordsAllMissingWithG382);
+    INTERP_CHECK(P(4005) == 930, kErrorCannotProbeInInverseTimeFeedMode);
+    INTERP_CHECK(compensation_on(), kErrorCannotProbeWithCutterRadiusCompOn);
+    INTERP_CHECK(P(2134) == 0, kErrorCannotProbeWithZeroFeedRate);
     double x, y, z, a, b, c;
     find_ends(block, state, x, y, z, a, b, c);
-    INTERP_CHECK(b != P(5025) || c != P(5026), 44);
+    INTERP_CHECK(b != P(5025) || c != P(5026), kErrorCannotMoveRotaryAxesDuringProbing);
 
     P(4001) = 10;
     canon->StraightProbe(x, y, z, a, b, c, block.motion_to_be - 310);

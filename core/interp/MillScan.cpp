@@ -4,9 +4,9 @@
 // look-ahead record.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
 #include "core/interp/Canon.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/interp/CanonHost.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <memory>
 
@@ -18,7 +18,8 @@ constexpr int kScanLineLimit = 100;
 
 void MillInterpreter::scan_to_line(int line)
 {
-    if (source == nullptr || controller == nullptr) return;
+    CanonHost* host = Host();
+    if (source == nullptr || host == nullptr) return;
     wxString text;
     if (source->GetLine(line, text) != 0) return;
     const int active = source->GetActiveNumber();
@@ -26,9 +27,9 @@ void MillInterpreter::scan_to_line(int line)
     // The private state starts as this interpreter's line-start state: one copy, kept on the
     // heap. (Initialising it first would be overwritten entirely by that copy.)
     auto state = std::make_unique<MachineState>(state_backup);
-    Canon scan_canon(controller, state.get());
+    Canon scan_canon(host, state.get());
     const GcodeCallStack saved_calls = source->GetCallStack();
-    MillInterpreter scan(controller, &scan_canon, source, state.get());
+    MillInterpreter scan(&scan_canon, source, state.get());
     scan.line_maps = source->GetLineMaps();
     scan.pending_comp_point = pending_comp_point;
     // The scanned lines drill and tap as this interpreter would.
@@ -49,8 +50,8 @@ void MillInterpreter::scan_to_line(int line)
     auto& record = scan_canon.LookAhead();
     record.flags = ToolPathDisplayRecord::kStraight;
     record.end[0] = float(start_x), record.end[1] = float(start_y), record.end[2] = float(start_z);
-    CanonRunResult result = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y,
-                                                     start_z, &found);
+    CanonRunResult result = host->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y, start_z,
+                                               &found);
     scan_canon.Clear();
     auto& flags = record.flags;
     if (p[4007] > 400 && p[2034] != 0) flags |= ToolPathDisplayRecord::kCutterComp;
@@ -72,8 +73,8 @@ void MillInterpreter::scan_to_line(int line)
             scan_canon.Clear();
             continue;
         }
-        const CanonRunResult run = controller->RunCanonScan(&scan_canon, &index, state.get(), source, start_x,
-                                                            start_y, start_z, &found);
+        const CanonRunResult run = host->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y,
+                                                      start_z, &found);
         look_ahead_found = found;
         if (run < 0 || found) break;
         scan_canon.Clear();

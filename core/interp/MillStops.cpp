@@ -2,7 +2,7 @@
 // stored M96/M97 values and the M codes that call macros.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/IntValue.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -84,8 +84,8 @@ int MillInterpreter::convert_program_end(MachineState& state)
 
 int MillInterpreter::sub_call_words(const GCodeBlock& block, int& repeat, int& label)
 {
-    INTERP_CHECK(block.Has(F::L) && block.l_number < 0, 126);
-    INTERP_CHECK(block.Has(F::Q) && block.q_number < 0, 128);
+    INTERP_CHECK(block.Has(F::L) && block.l_number < 0, kErrorNegativeLWordUsed);
+    INTERP_CHECK(block.Has(F::Q) && block.q_number < 0, kErrorNegativeOrZeroQValueUsed);
     repeat = block.Has(F::L) ? block.l_number : 1;
     label = block.Has(F::Q) ? TruncateClamped(block.q_number) : -1;
     return 0;
@@ -98,11 +98,11 @@ int MillInterpreter::convert_sub_call(GCodeBlock& block, MachineState& state)
     const double number = block.Has(F::SubNumberGiven) ? block.sub_number : block.p_number;
     block.p_number = -1.0;
     block.Put(F::P, false);
-    INTERP_CHECK(number < 0, 129);
+    INTERP_CHECK(number < 0, kErrorNegativePWordUsed);
     int repeat = 1, label = -1;
     INTERP_PASS(sub_call_words(block, repeat, label));
     INTERP_CHECK(source == nullptr || source->HasSub("O", TruncateClamped(number), label, state.line_number) != 1,
-                 239);
+                 kErrorSubroutineFileNotFound);
     if (repeat <= 0) return 0;
     INTERP_PASS(check_call_depth());
     macro_args[0] = -1.0;
@@ -115,13 +115,14 @@ int MillInterpreter::convert_sub_call(GCodeBlock& block, MachineState& state)
 // from its line N<label>.
 int MillInterpreter::convert_sub_file_call(GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(block.comment[0] == '\0', 199);
+    INTERP_CHECK(block.comment[0] == '\0', kErrorNoSubSet);
     const wxString name = Canon::Decode(block.comment.data());
-    INTERP_CHECK(!wxFileName::FileExists(name), 239);
+    INTERP_CHECK(!wxFileName::FileExists(name), kErrorSubroutineFileNotFound);
     int repeat = 1, label = -1;
     INTERP_PASS(sub_call_words(block, repeat, label));
     if (repeat <= 0) return 0;
-    INTERP_CHECK(source == nullptr || source->FindSub(name, "O", -1, label, state.line_number) == nullptr, 239);
+    INTERP_CHECK(source == nullptr || source->FindSub(name, "O", -1, label, state.line_number) == nullptr,
+                 kErrorSubroutineFileNotFound);
     INTERP_PASS(check_call_depth());
     macro_args[0] = -1.0;
     canon->CallSubFile(block.comment.data(), repeat, label, macro_args.data(), macro_arg_given.data());

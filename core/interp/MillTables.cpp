@@ -51,8 +51,8 @@ bool IsStopGroupM(int code)
 
 }  // namespace
 
-MillInterpreter::MillInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state)
-    : GCodeInterpreter(controller, canon, source, state), name(kName)
+MillInterpreter::MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state)
+    : GCodeInterpreter(canon, source, state), name(kName)
 {
     cycle_flag = false;
     for (const auto& group : kGGroups)
@@ -63,8 +63,7 @@ MillInterpreter::MillInterpreter(Controller* controller, Canon* canon, GcodeCont
         for (const int code : group.codes) m_group_table[std::size_t(code)] = group.group;
 }
 
-std::unique_ptr<GCodeInterpreter> CreateInterpreter(int, Controller* controller, Canon* canon,
-                                                    GcodeContainer* source, MachineState* state)
+std::unique_ptr<GCodeInterpreter> CreateInterpreter(int, Canon* canon, GcodeContainer* source, MachineState* state)
 {
-    return std::make_unique<MillInterpreter>(controller, canon, source, state);
+    return std::make_unique<MillInterpreter>(canon, source, state);
 }

@@ -2,8 +2,8 @@
 // G43, G44 and G49.
 #include "core/interp/MillInterpreter.h"
 
-#include "core/Controller.h"
-#include "core/IntValue.h"
+#include "core/interp/CanonHost.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -18,9 +18,9 @@ constexpr int kXOffset = 0, kXWear = 1, kYOffset = 2, kYWear = 3, kZOffset = 4, 
 
 int MillInterpreter::convert_tool_select(GCodeBlock& block, MachineState& state)
 {
-    INTERP_CHECK(!(block.t_number <= state.tool_count), 155);
+    INTERP_CHECK(!(block.t_number <= state.tool_count), kErrorSelectedToolSlotNumberTooLarge);
     int tool = 0;
-    INTERP_INT(block.t_number, tool, 155);
+    INTERP_INT(block.t_number, tool, kErrorSelectedToolSlotNumberTooLarge);
     P(2031) = tool;
     canon->SelectTool(tool);
     return 0;
@@ -29,10 +29,10 @@ int MillInterpreter::convert_tool_select(GCodeBlock& block, MachineState& state)
 int MillInterpreter::convert_tool_D_select(GCodeBlock& block, MachineState& state)
 {
     if (block.g_modes[0] == 100) return 0;  // the D of G10 is no radius index
-    INTERP_CHECK(block.d_number < 0, 122);
-    INTERP_CHECK(!(block.d_number <= state.tool_count), 166);
+    INTERP_CHECK(block.d_number < 0, kErrorNegativeDWordToolRadiusIndexUsed);
+    INTERP_CHECK(!(block.d_number <= state.tool_count), kErrorToolRadiusIndexTooBig);
     int index = 0;
-    INTERP_INT(block.d_number, index, 166);
+    INTERP_INT(block.d_number, index, kErrorToolRadiusIndexTooBig);
     P(2028) = index;
     return 0;
 }
@@ -42,17 +42,17 @@ int MillInterpreter::convert_tool_change(GCodeBlock&, MachineState& state)
     const int tool = TruncateClamped(P(2031));
     canon->ChangeTool(tool);
     // A preview changes no tool at the machine; the state remembers which one it would hold.
-    if (controller && controller->IsGeneratingToolPath()) state.tool_in_spindle = tool;
+    if (Host() && Host()->IsGeneratingToolPath()) state.tool_in_spindle = tool;
     return 0;
 }
 
 int MillInterpreter::tool_length_index(const GCodeBlock& block, int& index)
 {
-    INTERP_CHECK(block.Has(F::H) && block.h_number < 0, 125);
+    INTERP_CHECK(block.Has(F::H) && block.h_number < 0, kErrorNegativeHWordToolLengthOffsetIndexUsed);
     index = block.Has(F::H) ? block.h_number : TruncateClamped(P(2032));
     if (index <= 0) index = TruncateClamped(P(2029));
-    INTERP_CHECK(index < 0, 137);
-    INTERP_CHECK(index > machine_state->tool_count, 164);
+    INTERP_CHECK(index < 0, kErrorOffsetIndexMissing);
+    INTERP_CHECK(index > machine_state->tool_count, kErrorToolLengthOffsetIndexTooBig);
     return 0;
 }
 
@@ -67,7 +67,7 @@ int MillInterpreter::convert_tool_length_offset(int code, GCodeBlock& block, Mac
         P(4008) = 490;
         return 0;
     }
-    INTERP_CHECK(code != 430 && code != 440, 22);
+    INTERP_CHECK(code != 430 && code != 440, kErrorBugCodeNotG43OrG49);
     int index = 0;
     INTERP_PASS(tool_length_index(block, index));
     // A tool outside the table reads as 0.

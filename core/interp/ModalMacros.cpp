@@ -32,9 +32,9 @@ int GCodeInterpreter::convert_modal_macro(int code, GCodeBlock& block, MachineSt
         return 0;
     }
 
-    INTERP_CHECK(!block.Has(GCodeBlock::P), 237);
+    INTERP_CHECK(!block.Has(GCodeBlock::P), kErrorPWordMissingWithG65OrM98);
     int number = 0, extra = -1;
-    INTERP_INT(block.p_number, number, 239);
+    INTERP_INT(block.p_number, number, kErrorSubroutineFileNotFound);
     if (code == kG66) INTERP_INT(block.q_number, extra, kErrorIntegerOutOfRange);
     modal_macro_number = number;
     block.p_number = -1.0;
@@ -47,7 +47,7 @@ int GCodeInterpreter::convert_modal_macro(int code, GCodeBlock& block, MachineSt
         modal_macro_extra = -1;
     }
     const bool found = source != nullptr && source->HasSub("O", modal_macro_number, -1, state.line_number) != -1;
-    INTERP_CHECK(!found, 239);
+    INTERP_CHECK(!found, kErrorSubroutineFileNotFound);
     modal_macro_calling = false;
     if (code == kG66) {
         g66_active = true;

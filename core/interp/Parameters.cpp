@@ -2,7 +2,9 @@
 #include "core/interp/GCodeInterpreter.h"
 
 #include "common/Numbers.h"
-#include "core/Controller.h"
+#include "core/interp/BackEndHooks.h"
+#include "core/interp/CanonHost.h"
+#include "core/interp/VariableNameTable.h"
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
@@ -70,19 +72,19 @@ double DigitsOf(const wxString& text)
 
 int GCodeInterpreter::read_parameter(char* line, int& position, double& value, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != '#', 32);
+    INTERP_CHECK(line[position] != '#', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     int number = 0;
     int bit = -1;
     if (line[position] == '[') {
         double index = 0.0;
         INTERP_PASS(read_real_expression(line, position, index, parameters));
-        INTERP_CHECK(!(index > -1.0 && index < MachineState::kParameterCount), 142);
+        INTERP_CHECK(!(index > -1.0 && index < MachineState::kParameterCount), kErrorParameterNumberOutOfRange);
         number = int(index);
     } else {
         INTERP_PASS(read_parameter_index(line, position, number, bit, parameters));
     }
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     value = parameter_value(number, bit);
     return 0;
 }
@@ -90,8 +92,8 @@ int GCodeInterpreter::read_parameter(char* line, int& position, double& value, P
 int GCodeInterpreter::read_parameter_index(char* line, int& position, int& number, int& bit, ParameterBlock& parameters)
 {
     bit = -1;
-    if (controller != nullptr && !controller->variable_names.Empty()) {
-        const auto match = controller->variable_names.Find(line + position);
+    if (CanonHost* host = Host(); host != nullptr && !host->VariableNames().Empty()) {
+        const auto match = host->VariableNames().Find(line + position);
         if (match.length != 0) {
             position += int(match.length);
             number = match.number;
@@ -109,12 +111,12 @@ int GCodeInterpreter::read_parameter_index(char* line, int& position, int& numbe
                 int k = 0;
                 INTERP_PASS(read_integer_unsigned(line, position, k));
                 // Extended system k holds #7001 + 20 (k - 1) onwards.
-                INTERP_CHECK(k < 1 || k > MachineState::kParameterCount / 20, 142);
+                INTERP_CHECK(k < 1 || k > MachineState::kParameterCount / 20, kErrorParameterNumberOutOfRange);
                 number += 20 * (k - 1);
             }
             double index = 0.0;
             INTERP_PASS(read_real_expression(line, position, index, parameters));
-            INTERP_CHECK(!(std::fabs(index) < MachineState::kParameterCount), 142);
+            INTERP_CHECK(!(std::fabs(index) < MachineState::kParameterCount), kErrorParameterNumberOutOfRange);
             number += int(index);
             return 0;
         }
@@ -127,8 +129,8 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
 {
     const double stored = std::as_const(machine_state->parameters)[number];
     switch (number) {
-    case 3001: return controller ? double(controller->CycleMilliseconds()) : 0.0;
-    case 3002: return controller ? controller->HoursCounted() : 0.0;
+    case 3001: return Host() ? double(Host()->CycleMilliseconds()) : 0.0;
+    case 3002: return Host() ? Host()->HoursCounted() : 0.0;
     case kControl1:
     case kControl2:
         return bit < 0 ? stored : double((TruncateClamped(stored) >> bit) & 1);
@@ -161,7 +163,8 @@ int GCodeInterpreter::read_setting_value(char* line, int& position, double& valu
         const std::string rewritten = "[" + value_text + "]" + comment;
         // The line buffer holds the longest line plus the two brackets; refuse rather than
         // write past it.
-        INTERP_CHECK(position + rewritten.size() + 2 > std::size_t(MachineState::kBlockTextLength), 66);
+        INTERP_CHECK(position + rewritten.size() + 2 > std::size_t(MachineState::kBlockTextLength),
+                     kErrorCommandTooLong);
         std::memcpy(line + position, rewritten.c_str(), rewritten.size() + 1);
         line[position + rewritten.size() + 1] = '\0';
     }
@@ -173,7 +176,8 @@ int GCodeInterpreter::read_setting_value(char* line, int& position, double& valu
 int GCodeInterpreter::queue_setting(int number, double value)
 {
     MachineState& state = *machine_state;
-    INTERP_CHECK(state.setting_count < 0 || state.setting_count >= MachineState::kSettingQueueSize, 66);
+    INTERP_CHECK(state.setting_count < 0 || state.setting_count >= MachineState::kSettingQueueSize,
+                 kErrorCommandTooLong);
     state.setting_numbers[state.setting_count] = number;
     state.setting_values[state.setting_count] = value;
     ++state.setting_count;
@@ -184,18 +188,18 @@ int GCodeInterpreter::read_setting_target(char* line, int& position, int& number
                                           bool bracketed)
 {
     if (bracketed) {
-        INTERP_CHECK(line[position] != '[', 32);
+        INTERP_CHECK(line[position] != '[', kErrorBugFunctionShouldNotHaveBeenCalled);
         ++position;
     }
-    INTERP_CHECK(line[position] != '#', 32);
+    INTERP_CHECK(line[position] != '#', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     INTERP_PASS(read_parameter_index(line, position, number, bit, parameters));
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     if (bracketed) {
-        INTERP_CHECK(line[position] != ']', 255);
+        INTERP_CHECK(line[position] != ']', kErrorSETVNMalformed);
         ++position;
     }
-    INTERP_CHECK(line[position] != '=', 77);
+    INTERP_CHECK(line[position] != '=', kErrorEqualSignMissingInParameterSetting);
     ++position;
     return 0;
 }
@@ -213,10 +217,10 @@ int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlo
         INTERP_INT(value, code, kErrorIntegerOutOfRange);
         if (!scan_mode()) {
             if (canon != nullptr) canon->ProgramStop();
-            if (controller != nullptr) {
+            if (CanonHost* host = Host()) {
                 const wxString text = wxString::FromUTF8(comment.c_str());
-                if (number == kMacroAlarm) controller->MacroAlarm(code, text);
-                else controller->MacroMessage(code, text);
+                if (number == kMacroAlarm) host->MacroAlarm(code, text);
+                else host->MacroMessage(code, text);
             }
         }
         return kProgramEnd;  // the alarm ends the reading of the line
@@ -232,14 +236,14 @@ int GCodeInterpreter::read_parameter_setting(char* line, int& position, GCodeBlo
 int GCodeInterpreter::write_parameter(int number, double value)
 {
     if (scan_mode()) return 0;
-    INTERP_CHECK(!MachineState::IsParameterNumber(number), 142);
+    INTERP_CHECK(!MachineState::IsParameterNumber(number), kErrorParameterNumberOutOfRange);
     ParameterBlock& parameters = machine_state->parameters;
     const ParameterBlock& values = parameters;  // reading copies no shared page
     const int first = TruncateClamped(values[6031]);
     const int last = TruncateClamped(values[6032]);
     if (first >= 500 && first <= 999 && last >= 500 && last <= 999 && number >= first && number <= last) {
-        if (controller != nullptr)
-            controller->MacroAlarm(kReadOnlyAlarm, wxString::Format("Common var %d is marked as Read Only", number));
+        if (CanonHost* host = Host())
+            host->MacroAlarm(kReadOnlyAlarm, wxString::Format("Common var %d is marked as Read Only", number));
         return 1;
     }
     if (IsReadOnly(number)) return 0;
@@ -252,12 +256,13 @@ int GCodeInterpreter::write_parameter(int number, double value)
         if (number >= base && number < base + 6 && MachineState::IsParameterNumber(base + 5))
             parameters[4140 + number - base] = value;
     }
-    if (controller != nullptr) controller->SendMsg(MSG_PARAMETER_CHANGED, number, 0);
+    CanonHost* host = Host();
+    if (host != nullptr) host->Hooks().SendMsg(MSG_PARAMETER_CHANGED, number, 0);
     static constexpr std::pair<int, int> kMirrors[] = {{3901, 6711}, {3902, 6713}, {6711, 3901}, {6713, 3902}};
     for (const auto& [from, to] : kMirrors) {
         if (number != from) continue;
         parameters[to] = value;
-        if (controller != nullptr) controller->SendMsg(MSG_PARAMETER_CHANGED, to, 0);
+        if (host != nullptr) host->Hooks().SendMsg(MSG_PARAMETER_CHANGED, to, 0);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // H and E have readers of their own.
 #include "core/interp/GCodeInterpreter.h"
 
-#include "core/IntValue.h"
+#include "core/platform/IntValue.h"
 #include "core/interp/InterpreterTrace.h"
 
 #include <cmath>
@@ -24,7 +24,7 @@ struct GCodeInterpreter::WordRule {
 int GCodeInterpreter::enter_word(char* line, int& position, const GCodeBlock& block, char letter,
                                  GCodeBlock::Flag flag, int repeat_error) const
 {
-    if (letter != 'a' && line[position] != letter) return 32;
+    if (letter != 'a' && line[position] != letter) return kErrorBugFunctionShouldNotHaveBeenCalled;
     ++position;
     return block.Has(flag) ? repeat_error : 0;
 }
@@ -61,30 +61,31 @@ int GCodeInterpreter::read_word(const WordRule& rule, char* line, int& position,
         return read_word(rule, line, position, block, parameters);                                           \
     }
 
-// letter, flag, repeat error, implied decimal, argument, parameter, negative error, axis
-READ_WORD(a, A, 102, true, 1, 0, 0, 3)
-READ_WORD(b, B, 103, true, 2, 4102, 0, 4)
-READ_WORD(c, C, 104, true, 3, 0, 0, 5)
-READ_WORD(d, D, 105, false, 7, 4107, 0, -1)
-READ_WORD(f, F, 106, false, 9, 4109, 123, -1)
-READ_WORD(i, I, 108, true, 4, 0, 0, -1)
-READ_WORD(j, J, 109, true, 5, 0, 0, -1)
-READ_WORD(k, K, 110, true, 6, 0, 0, -1)
-READ_WORD(q, Q, 113, true, 17, 0, 0, -1)
-READ_WORD(r, R, 114, true, 18, 0, 0, -1)
-READ_WORD(s, S, 115, false, 19, 4119, 0, -1)
-READ_WORD(t, T, 116, false, 20, 4120, 131, -1)
-READ_WORD(u, U, 109, true, 21, 0, 0, -1)
-READ_WORD(v, V, 109, true, 22, 0, 0, -1)
-READ_WORD(w, W, 109, true, 23, 0, 0, -1)
-READ_WORD(x, X, 117, true, 24, 0, 0, 0)
-READ_WORD(y, Y, 118, true, 25, 0, 0, 1)
-READ_WORD(z, Z, 119, true, 26, 0, 0, 2)
+// letter, flag, repeat error, implied decimal, argument, parameter, negative error, axis; a
+// repeated U, V or W gives the J word's error, as the table has no text of their own.
+READ_WORD(a, A, kErrorMultipleAWordsOnOneLine, true, 1, 0, 0, 3)
+READ_WORD(b, B, kErrorMultipleBWordsOnOneLine, true, 2, 4102, 0, 4)
+READ_WORD(c, C, kErrorMultipleCWordsOnOneLine, true, 3, 0, 0, 5)
+READ_WORD(d, D, kErrorMultipleDWordsOnOneLine, false, 7, 4107, 0, -1)
+READ_WORD(f, F, kErrorMultipleFWordsOnOneLine, false, 9, 4109, kErrorNegativeFWordUsed, -1)
+READ_WORD(i, I, kErrorMultipleIWordsOnOneLine, true, 4, 0, 0, -1)
+READ_WORD(j, J, kErrorMultipleJWordsOnOneLine, true, 5, 0, 0, -1)
+READ_WORD(k, K, kErrorMultipleKWordsOnOneLine, true, 6, 0, 0, -1)
+READ_WORD(q, Q, kErrorMultipleQWordsOnOneLine, true, 17, 0, 0, -1)
+READ_WORD(r, R, kErrorMultipleRWordsOnOneLine, true, 18, 0, 0, -1)
+READ_WORD(s, S, kErrorMultipleSWordsOnOneLine, false, 19, 4119, 0, -1)
+READ_WORD(t, T, kErrorMultipleTWordsOnOneLine, false, 20, 4120, kErrorNegativeToolIdUsed, -1)
+READ_WORD(u, U, kErrorMultipleJWordsOnOneLine, true, 21, 0, 0, -1)
+READ_WORD(v, V, kErrorMultipleJWordsOnOneLine, true, 22, 0, 0, -1)
+READ_WORD(w, W, kErrorMultipleJWordsOnOneLine, true, 23, 0, 0, -1)
+READ_WORD(x, X, kErrorMultipleXWordsOnOneLine, true, 24, 0, 0, 0)
+READ_WORD(y, Y, kErrorMultipleYWordsOnOneLine, true, 25, 0, 0, 1)
+READ_WORD(z, Z, kErrorMultipleZWordsOnOneLine, true, 26, 0, 0, 2)
 #undef READ_WORD
 
 int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_START(enter_word(line, position, block, 'e', GCodeBlock::E, 205));
+    INTERP_START(enter_word(line, position, block, 'e', GCodeBlock::E, kErrorMultipleEWordsInBlock));
     int value = 0;
     INTERP_PASS(read_integer_value(line, position, value, parameters));
     set_macro_arg(8, value);
@@ -97,7 +98,7 @@ int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, Param
 
 int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_START(enter_word(line, position, block, 'h', GCodeBlock::H, 107));
+    INTERP_START(enter_word(line, position, block, 'h', GCodeBlock::H, kErrorMultipleHWordsOnOneLine));
     double value = 0.0;
     INTERP_PASS(read_real_value(line, position, value, parameters, true));
     set_macro_arg(11, value);
@@ -111,7 +112,7 @@ int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, Param
 
 int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_START(enter_word(line, position, block, 'l', GCodeBlock::L, 111));
+    INTERP_START(enter_word(line, position, block, 'l', GCodeBlock::L, kErrorMultipleLWordsOnOneLine));
     double value = 0.0;
     INTERP_PASS(read_real_value(line, position, value, parameters, true));
     if (value == kEmpty) return 0;
@@ -124,9 +125,9 @@ int GCodeInterpreter::read_l(char* line, int& position, GCodeBlock& block, Param
 
 int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != 'p', 32);
+    INTERP_CHECK(line[position] != 'p', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
-    INTERP_CHECK(block.p_number > -1.0, 112);
+    INTERP_CHECK(block.p_number > -1.0, kErrorMultiplePWordsOnOneLine);
     double value = 0.0;
     INTERP_PASS(read_real_value(line, position, value, parameters, false));
     set_macro_arg(16, value);
@@ -143,7 +144,7 @@ int GCodeInterpreter::read_p(char* line, int& position, GCodeBlock& block, Param
 
 int GCodeInterpreter::read_o(char* line, int& position, GCodeBlock&, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != 'o', 32);
+    INTERP_CHECK(line[position] != 'o', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     int number = 0;
     INTERP_PASS(read_integer_unsigned(line, position, number));
@@ -155,21 +156,21 @@ int GCodeInterpreter::read_o(char* line, int& position, GCodeBlock&, ParameterBl
 
 int GCodeInterpreter::read_g(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != 'g', 32);
+    INTERP_CHECK(line[position] != 'g', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     double value = 0.0;
     INTERP_PASS(read_real_value(line, position, value, parameters, false));
     if (block.macro_arguments_only || value == kEmpty) return 0;
     const double tenths = value * 10.0;
     const double whole = std::floor(tenths);
-    INTERP_CHECK(!(whole > -1e7 && whole < 1e7), whole < 0 ? 124 : 84);
+    INTERP_CHECK(!(whole > -1e7 && whole < 1e7), whole < 0 ? kErrorNegativeGCodeUsed : kErrorGCodeOutOfRange);
     int code = int(whole);
     if (tenths - whole > 0.999) ++code;
-    else INTERP_CHECK(tenths - whole > 0.001, 84);
-    INTERP_CHECK(code > 9999, 84);
-    INTERP_CHECK(code < 0, 124);
+    else INTERP_CHECK(tenths - whole > 0.001, kErrorGCodeOutOfRange);
+    INTERP_CHECK(code > 9999, kErrorGCodeOutOfRange);
+    INTERP_CHECK(code < 0, kErrorNegativeGCodeUsed);
     const int group = code < kGTableSize ? g_group_table[code] : 1;
-    INTERP_CHECK(group < 0 || group >= GCodeBlock::kGroupCount, 173);
+    INTERP_CHECK(group < 0 || group >= GCodeBlock::kGroupCount, kErrorUnknownGCodeUsed);
     block.g_modes[group] = code;
     if (code == 650 || code == 660 || code == 661) block.macro_arguments_only = true;
     return 0;
@@ -177,7 +178,7 @@ int GCodeInterpreter::read_g(char* line, int& position, GCodeBlock& block, Param
 
 int GCodeInterpreter::read_m(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
-    INTERP_CHECK(line[position] != 'm', 32);
+    INTERP_CHECK(line[position] != 'm', kErrorBugFunctionShouldNotHaveBeenCalled);
     ++position;
     if (block.macro_arguments_only) {
         double value = 0.0;
@@ -188,13 +189,13 @@ int GCodeInterpreter::read_m(char* line, int& position, GCodeBlock& block, Param
     }
     int code = 0;
     INTERP_PASS(read_integer_value(line, position, code, parameters));
-    INTERP_CHECK(code < 0, 127);
-    INTERP_CHECK(code > 99999, 100);
+    INTERP_CHECK(code < 0, kErrorNegativeMCodeUsed);
+    INTERP_CHECK(code > 99999, kErrorMCodeGreaterThan99);
     parameters[4113] = code;
     const int group = code > 99 ? 4 : m_group_table[code];
     if (group == 4 && code != 98 && code != 99) block.macro_arguments_only = true;
-    INTERP_CHECK(group < 0 || group >= GCodeBlock::kMGroupCount, 174);
-    INTERP_CHECK(block.m_modes[group] != -1, 169);
+    INTERP_CHECK(group < 0 || group >= GCodeBlock::kMGroupCount, kErrorUnknownMCodeUsed);
+    INTERP_CHECK(block.m_modes[group] != -1, kErrorTwoMCodesUsedFromSameModalGroup);
     block.m_modes[group] = code;
     block.Set(GCodeBlock::M);
     ++block.m_count;

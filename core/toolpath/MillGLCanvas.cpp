@@ -1,6 +1,6 @@
 #include "core/toolpath/MillGLCanvas.h"
 
-#include "core/Controller.h"
+#include "core/controller/Controller.h"
 #include "core/toolpath/Trackball.h"
 
 #include <GL/glew.h>

@@ -3,7 +3,7 @@
 // single line strip (arcs and rotary moves subdivided), the table of mode runs, the first
 // vertex of every record, per-container line tables and the path extents. A pure function of
 // the records and the settings below; the recorder swaps a finished build in whole.
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPathRenderData.h"
 
 #include <array>

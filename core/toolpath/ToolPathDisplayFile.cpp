@@ -1,6 +1,7 @@
 #include "core/toolpath/ToolPathDisplayFile.h"
 
 #include "common/MessageBox.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/app.h>
 #include <wx/defs.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +32,8 @@ void ShowMappingError(const std::string& text)
 // several threads at once: its lookup runs under a lock, and without it HOME is read directly.
 wxString UserDataDir()
 {
-    static std::mutex guard;
-    const std::lock_guard lock(guard);
+    static qlMutex guard;
+    const qlMutexLocker lock(&guard);
     if (wxTheApp) return wxStandardPaths::Get().GetUserDataDir();
     const char* home = std::getenv("HOME");
     return wxFileName(wxString::FromUTF8(home ? home : "/"), ".DevIzev").GetFullPath();

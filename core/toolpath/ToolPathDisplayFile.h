@@ -6,8 +6,8 @@
 //
 // A new generation never truncates the file in place: the old file is unlinked and a new one
 // created, so a mapping of the old records (ours or a peer's) never loses its pages.
-#include "core/MemoryMappedFile.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/platform/MemoryMappedFile.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <string>
 #include <vector>

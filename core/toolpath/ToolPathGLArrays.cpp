@@ -1,7 +1,7 @@
 // The recorder's vertex arrays: rebuilt from the display records on the GUI thread and moved
 // into a vertex buffer object where the driver offers one.
-#include "core/Controller.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathGl.h"
 
 #include <GL/glew.h>

@@ -1,11 +1,11 @@
 // The recorder's generation worker: one joinable thread that runs the current program line by
 // line through the file executor's interpreter and hands the queued commands to the canonical
 // runner in display mode.
-#include "core/Controller.h"
-#include "core/GcodeContainer.h"
-#include "core/GcodeExec.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeContainer.h"
+#include "core/exec/GcodeExec.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 
@@ -46,7 +46,7 @@ void ToolPath::Generate()
     if (!controller) return;
     std::thread finished;
     {
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         if (running) {
             pending = true;
             return;
@@ -70,7 +70,7 @@ int ToolPath::RequestGenerate()
 
 int ToolPath::GenerateAbort()
 {
-    std::lock_guard<std::mutex> lock(generation_mutex);
+    const qlMutexLocker lock(&generation_mutex);
     pending = false;
     if (running) abort_requested = true;
     return 0;
@@ -86,7 +86,7 @@ void ToolPath::WaitForGeneration()
 {
     std::thread finished;
     {
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         finished = std::move(worker);
     }
     if (finished.joinable()) finished.join();
@@ -94,7 +94,7 @@ void ToolPath::WaitForGeneration()
 
 bool ToolPath::IsGenerating() const
 {
-    std::lock_guard<std::mutex> lock(generation_mutex);
+    const qlMutexLocker lock(&generation_mutex);
     return running;
 }
 
@@ -102,7 +102,7 @@ int ToolPath::Entry()
 {
     for (;;) {
         RunGeneration();
-        std::lock_guard<std::mutex> lock(generation_mutex);
+        const qlMutexLocker lock(&generation_mutex);
         if (!pending) {
             running = false;
             busy = false;

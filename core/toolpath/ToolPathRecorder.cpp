@@ -1,8 +1,9 @@
 // The recorder's record store: display records made from the runner's motions, written to
 // the display file on the generation worker and read back through its mapping.
-#include "core/Controller.h"
-#include "core/ToolPath.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
+#include "core/machine/FixtureTable.h"
 #include "core/toolpath/ToolPathGeometry.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem
     std::array<double, 6> offset{};
     for (int axis = 0; axis < 6; ++axis) {
         double fixture = 0.0;
-        if (coordinateSystem > 0) Controller::GetFixtureOffset(&state, coordinateSystem - 1, axis, &fixture);
+        if (coordinateSystem > 0) FixtureTable::ReadOffset(&state, coordinateSystem - 1, axis, &fixture);
         offset[axis] = *state.shift_offset[axis] + fixture;
     }
     return offset;

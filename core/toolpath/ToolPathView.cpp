@@ -1,7 +1,7 @@
 #include "core/toolpath/ToolPathView.h"
 
-#include "core/GcodeContainer.h"
-#include "core/IntValue.h"
+#include "core/program/GcodeContainer.h"
+#include "core/platform/IntValue.h"
 #include "core/toolpath/Trackball.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The recorder's tool-path windows: created in host windows, updated from the host's timer,
 // and the view, zoom and mouse-click requests that reach them through the exported functions.
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/GcodeContainer.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeContainer.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathWindow.h"
 
 #include <GL/glew.h>

@@ -1,9 +1,9 @@
 #include "core/toolpath/tvGLCanvas.h"
 
 #include "core/ApiResult.h"
-#include "core/Controller.h"
-#include "core/ControllerValue.h"
-#include "core/GcodeContainer.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerValue.h"
+#include "core/program/GcodeContainer.h"
 #include "core/toolpath/ToolPathGl.h"
 #include "core/toolpath/Trackball.h"
 

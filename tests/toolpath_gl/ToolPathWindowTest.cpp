@@ -1,9 +1,9 @@
 // Tool-path windows and canvases on a real OpenGL context: what a canvas draws, read back
 // with glReadPixels, the windows' bookkeeping, and the mouse. Tests named *AnyDriver run again
 // with MESA_GL_VERSION_OVERRIDE=1.4, where the vertices stay client arrays.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/toolpath/LatheGLCanvas.h"
 #include "core/toolpath/TangGLCanvas.h"
 #include "core/toolpath/ToolPathGl.h"

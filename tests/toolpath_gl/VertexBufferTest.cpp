@@ -1,9 +1,9 @@
 // The rebuild with a current OpenGL context: the vertices move into a buffer object where the
 // driver offers one (OpenGL 1.5 with GL_ARB_vertex_buffer_object), else stay client arrays.
 // The suite also runs with MESA_GL_VERSION_OVERRIDE=1.4 for the older driver.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathGl.h"
 #include "core/tvApi.h"
 #include "tests/core/toolpath/RecordedPath.h"

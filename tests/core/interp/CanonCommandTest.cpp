@@ -1,5 +1,5 @@
 // A canonical command: its values, text, argument block and state copy.
-#include "core/MachineState.h"
+#include "core/machine/MachineState.h"
 #include "core/interp/CanonCodes.h"
 #include "core/interp/CanonCommand.h"
 

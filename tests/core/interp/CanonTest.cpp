@@ -1,9 +1,9 @@
 // The canonical layer: what each operation queues, what scan mode and a running generation
 // skip, and the effects that happen at once.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/MachineState.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/machine/MachineState.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "tests/core/ControllerFixture.h"
 

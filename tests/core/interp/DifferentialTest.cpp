@@ -6,10 +6,10 @@
 // Where this dialect is meant to differ from RS274NGC, the table of known differences says so
 // move by move, with the reason.
 #include "common/TextFile.h"
-#include "core/Controller.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
-#include "core/interp/CanonRunner.h"
+#include "core/exec/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
 #include "tests/core/interp/Rs274Reference.h"
@@ -54,8 +54,8 @@ Trace RunOurs(const std::vector<std::string>& program)
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
-    Canon canon{nullptr, &state};
-    MillInterpreter interp{&controller, &canon, &source, &state};
+    Canon canon{&controller, &state};
+    MillInterpreter interp{&canon, &source, &state};
     interp.init_modal_state(210, 10.0, 0, 0, 0);
 
     Trace trace;

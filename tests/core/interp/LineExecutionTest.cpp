@@ -40,7 +40,7 @@ TEST(LineExecution, StateBeforeTheLineIsKeptAsBackup)
 TEST(LineExecution, WithoutCanonNothingExecutes)
 {
     InterpreterRig rig;
-    TestInterpreter bare(&rig.controller, nullptr, &rig.source, &rig.state);
+    TestInterpreter bare(nullptr, &rig.source, &rig.state);
     EXPECT_EQ(bare.rs274ngc_execute("#1=2", 0, true, 0), GCodeInterpreter::kNoCanon);
 }
 
@@ -120,7 +120,7 @@ public:
 TEST(LineExecution, ErrorTraceStaysWithinItsEntries)
 {
     InterpreterRig rig;
-    DeepInterpreter deep(&rig.controller, &rig.canon, &rig.source, &rig.state);
+    DeepInterpreter deep(&rig.canon, &rig.source, &rig.state);
     EXPECT_EQ(deep.Nest(200), 42);
     EXPECT_EQ(rig.state.error_stack_count, MachineState::kErrorStackDepth);
     EXPECT_EQ(rig.state.error_stack[MachineState::kErrorStackDepth][0], '\0');

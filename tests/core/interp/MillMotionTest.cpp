@@ -264,7 +264,7 @@ TEST(MillInterpreterFactory, EveryMachineTypeGetsAnInterpreter)
 {
     MillRig rig;
     for (const int type : {0, 1, 4, 7, -1}) {
-        auto interp = CreateInterpreter(type, &rig.controller, &rig.canon, &rig.source, &rig.state);
+        auto interp = CreateInterpreter(type, &rig.canon, &rig.source, &rig.state);
         EXPECT_NE(dynamic_cast<MillInterpreter*>(interp.get()), nullptr) << type;
     }
 }

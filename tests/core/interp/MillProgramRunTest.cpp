@@ -1,10 +1,10 @@
 // Programs with stops and sub-program calls run as a preview runs them: line by line through
 // the mill interpreter, each line's commands through the runner in display mode.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
-#include "core/interp/CanonRunner.h"
+#include "core/exec/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
 #include "tests/core/ControllerFixture.h"
@@ -35,7 +35,7 @@ struct ProgramRig {
     MachineState state;
     Canon canon{&controller, &state};
     GcodeString program{&controller};
-    MillInterpreter interp{&controller, &canon, &program, &state};
+    MillInterpreter interp{&canon, &program, &state};
 };
 
 class MillProgramRunTest : public ControllerFixture {

@@ -1,8 +1,8 @@
 #pragma once
 // A mill interpreter on its own machine state, program source and canonical layer, for the
 // dialect's tests: lines are executed one by one and the queued commands taken off in order.
-#include "core/Controller.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/MillInterpreter.h"
 
@@ -66,6 +66,6 @@ struct MillRig {
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
-    Canon canon{nullptr, &state};
-    MillInterpreter interp{&controller, &canon, &source, &state};
+    Canon canon{&controller, &state};
+    MillInterpreter interp{&canon, &source, &state};
 };

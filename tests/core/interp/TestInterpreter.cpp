@@ -1,7 +1,7 @@
 #include "tests/core/interp/TestInterpreter.h"
 
-TestInterpreter::TestInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state)
-    : GCodeInterpreter(controller, canon, source, state)
+TestInterpreter::TestInterpreter(Canon* canon, GcodeContainer* source, MachineState* state)
+    : GCodeInterpreter(canon, source, state)
 {
     const struct {
         int group;

@@ -2,8 +2,8 @@
 // A minimal dialect for the interpreter base's tests: a G table with the codes the tests use,
 // block execution that records blocks and runs the modal macro codes, and a runner that
 // executes a program line by line, following jumps.
-#include "core/Controller.h"
-#include "core/GcodeString.h"
+#include "core/controller/Controller.h"
+#include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 
@@ -12,7 +12,7 @@
 
 class TestInterpreter : public GCodeInterpreter {
 public:
-    TestInterpreter(Controller* controller, Canon* canon, GcodeContainer* source, MachineState* state);
+    TestInterpreter(Canon* canon, GcodeContainer* source, MachineState* state);
 
     int init_modal_state(int units_code, double feed_rate, int rollover_a, int rollover_b, int rollover_c) override;
     int get_tool_description(int, wxString&) override { return 0; }
@@ -54,7 +54,7 @@ struct InterpreterRig {
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
-    Canon canon{nullptr, &state};
-    TestInterpreter interp{&controller, &canon, &source, &state};
+    Canon canon{&controller, &state};
+    TestInterpreter interp{&canon, &source, &state};
     std::vector<int> executed_lines;  // line indexes Run executed, in order
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Expected display-record bytes, built field by field, and the bytes of a recorded record.
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <array>
 #include <cstdint>

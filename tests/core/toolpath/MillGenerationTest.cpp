@@ -1,8 +1,9 @@
 // Generation through the controller's own mill dialect: the program text the application
 // loads becomes display records of its moves and arcs.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/machine/FixtureTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/toolpath/ExpectedRecord.h"
 #include "tests/core/toolpath/ProgramFixture.h"
@@ -127,7 +128,7 @@ TEST_F(MillGenerationTest, RecordsOfMillMovesByteByByte)
     ASSERT_EQ(tvToolSetData(kInstance, 5, 1, 0.5), 0);
     MachineState& state = ControllerTable::Find(kInstance)->CurrentState();
     const double g55[3] = {100, 200, 10};
-    for (int axis = 0; axis < 3; ++axis) ASSERT_EQ(Controller::SetFixtureOffset(&state, 1, axis, g55[axis]), 0);
+    for (int axis = 0; axis < 3; ++axis) ASSERT_EQ(FixtureTable::WriteOffset(&state, 1, axis, g55[axis]), 0);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

@@ -1,6 +1,6 @@
 #include "tests/core/toolpath/ProgramFixture.h"
 
-#include "core/GcodeExec.h"
+#include "core/exec/GcodeExec.h"
 #include "core/interp/Canon.h"
 
 #include <chrono>
@@ -30,8 +30,7 @@ void ProgramFixture::SetUp()
 {
     ControllerFixture::SetUp();
     GcodeExec& exec = *Cntl().GetFileExec();
-    auto made = std::make_unique<MotionTestInterpreter>(&Cntl(), exec.GetCanon(), exec.GetSource(),
-                                                         &Cntl().CurrentState());
+    auto made = std::make_unique<MotionTestInterpreter>(exec.GetCanon(), exec.GetSource(), &Cntl().CurrentState());
     made->init_modal_state(210, 10.0, 0, 0, 0);
     dialect = made.get();
     exec.SetInterpreter(std::move(made));

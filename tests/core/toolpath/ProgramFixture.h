@@ -2,9 +2,9 @@
 // A controller whose file executor runs a small test dialect: G0 and G1 with X, Y and Z queue
 // straight moves, M2 and M30 end the program; everything else is the interpreter base's
 // (parameters, expressions, WHILE loops). Helpers load programs and wait for generations.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/ToolPath.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/interp/TestInterpreter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Test helpers for the toolpath recorder: motions handed over as the canonical runner hands
 // them, and display records built directly for the vertex-array builder.
-#include "core/ToolPath.h"
-#include "core/toolpath/ToolPathDisplayRecord.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 
 #include <array>
 

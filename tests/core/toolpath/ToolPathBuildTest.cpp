@@ -1,7 +1,7 @@
 // The recorder's rebuild without an OpenGL context: the vertices stay in the client array.
-#include "core/Controller.h"
-#include "core/ControllerTable.h"
-#include "core/TrajectoryControl.h"
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/exec/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
 #include "core/toolpath/ToolPathView.h"
 #include "tests/core/toolpath/RecordedPath.h"

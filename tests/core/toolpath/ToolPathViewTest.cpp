@@ -1,6 +1,6 @@
 // The canvases' view maths without OpenGL: aspect fit, zoom steps, presets, the trackball
 // mapping, the GL version text and the highlighted part of the path.
-#include "core/GcodeString.h"
+#include "core/program/GcodeString.h"
 #include "core/toolpath/ToolPathView.h"
 #include "core/toolpath/Trackball.h"
 

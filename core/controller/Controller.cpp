@@ -1,0 +1,163 @@
+#include "core/controller/Controller.h"
+
+#include "core/ApiResult.h"
+#include "core/exec/GcodeExec.h"
+#include "core/controller/MacroAlarm.h"
+#include "core/toolpath/ToolPath.h"
+#include "core/exec/TrajectoryControl.h"
+
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+
+namespace {
+// Every controller constructed in the process, named by its count.
+std::atomic<int> constructed{0};
+// The process's configuration is one pointer; controllers on several threads take turns.
+qlMutex global_config_mutex;
+}  // namespace
+
+Controller::Controller() : instance(constructed++)
+{
+    name = wxString::Format("CONTROLLER%d", instance);
+}
+
+Controller::~Controller()
+{
+    if (initialised) Shutdown();
+}
+
+void Controller::Init(const wxString& profileName, int instanceNumber)
+{
+    shutting_down = false;
+    profile_name = profileName.empty() ? wxString("Torvo4Mill") : profileName;
+    instance = instanceNumber;
+    run_flags = {};
+    first_enable_done = false;
+    torvo_dir = wxGetCwd();
+    current_state = &machine_state;
+
+    profile = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, profile_name + ".ini",
+                                             wxEmptyString,
+                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
+    // Profile texts are G-code and paths: a "$" in them is not an environment variable.
+    profile->SetExpandEnvVars(false);
+    {
+        const qlMutexLocker lock(&global_config_mutex);
+        previous_global_config = wxConfigBase::Set(profile.get());
+    }
+
+    initialised = true;
+    spindle.SetController(this);
+    LoadGcodeDefaults();
+    trajectory = std::make_unique<TrajectoryControl>(this, current_state);
+    file_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, false);
+    tool_path = std::make_unique<ToolPath>(this, trajectory.get());
+    mdi_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, true);
+    ClearContainers();
+    CreateStateMachine();
+    LoadStatistics();
+    LoadSettings();
+}
+
+bool Controller::Shutdown()
+{
+    shutting_down = true;
+    // A change of the enable switch still under way runs the reset codes on what goes below.
+    if (enable_thread.joinable()) enable_thread.join();
+    if (tool_path) tool_path->StopGeneration();
+    WakeWaits();
+    DestroyStateMachine();
+    const bool saved = SaveSettings();
+    ClearContainers();
+    // Give the process's configuration back only while it is still ours: another controller
+    // or the application may have set its own since.
+    {
+        const qlMutexLocker lock(&global_config_mutex);
+        if (wxConfigBase::Get(false) == profile.get()) wxConfigBase::Set(previous_global_config);
+        previous_global_config = nullptr;
+    }
+    {
+        qlMutexLocker lock(&profile_mutex);
+        profile.reset();
+    }
+    tool_path.reset();
+    file_exec.reset();
+    mdi_exec.reset();
+    trajectory.reset();
+    initialised = false;
+    return saved;
+}
+
+void Controller::CreateStateMachine()
+{
+    StateMachineCreate(this, instance, 6);
+}
+
+void Controller::DestroyStateMachine()
+{
+    StateMachineDestroy(instance);
+}
+
+StateNumber Controller::GetState() const
+{
+    return StateMachineGetState(instance);
+}
+
+MachineState& Controller::StateInForce()
+{
+    TrajBlock* block = trajectory ? trajectory->GetTraj()->GetCurrentBlock() : nullptr;
+    return block ? block->state : *current_state;
+}
+
+bool Controller::IsFileRunning() const
+{
+    const StateNumber state = GetState();
+    return state >= 100 && state <= 198 && state != 108 && state != 109;
+}
+
+bool Controller::IsDryRun() const
+{
+    return GetState() == kStateDryRun;
+}
+
+bool Controller::IsGeneratingToolPath() const
+{
+    const StateNumber state = GetState();
+    // An MDI run outside macro hold reports errors to the list even while a preview runs.
+    if (state >= 200 && state <= 298 && state != 207 && state != 208) return false;
+    return trajectory && trajectory->IsToolPathGenerating();
+}
+
+void Controller::SetToolPathGenerating(bool on)
+{
+    if (trajectory) trajectory->SetToolPathGenerating(on);
+}
+
+int Controller::SetLastError(const wxString& text)
+{
+    const bool queued = !IsGeneratingToolPath();
+    error_list.Put(text, queued);
+    if (queued) SendMsg(MSG_ERROR_ADDED, 0, 0);
+    return 0;
+}
+
+int Controller::GetLastError(wxString& out)
+{
+    return error_list.TakeOldest(out) ? ApiResult::Ok : ApiResult::NothingThere;
+}
+
+int Controller::GetLastLogMsg(wxString& out)
+{
+    return log.TakeOldest(out) ? ApiResult::Ok : ApiResult::NothingThere;
+}
+
+void Controller::MacroAlarm(int code, const wxString& message)
+{
+    SetOutputSignal(SIGNAL_MACRO_ALARM, true);
+    SetLastError(MacroAlarmText(code, message));
+}
+
+void Controller::MacroMessage(int code, const wxString& message)
+{
+    SetLastError(MacroAlarmText(code, message));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Carries out the commands of one canonical layer's queue: Controller::RunCanon builds one
+// runner per batch. In normal mode moves go to the trajectory control, state changes to the
+// state machine, spindle and outputs are switched; in display mode every straight move and
+// arc becomes one segment for the segment sink (the controller's is its toolpath recorder)
+// and nothing reaches the planner's motion or the motion hooks.
+#include "core/interp/CanonCodes.h"
+
+#include <wx/string.h>
+
+#include <array>
+#include <functional>
+
+class Canon;
+class CanonCommand;
+class Controller;
+class GcodeContainer;
+class MachineState;
+class TrajectoryControl;
+
+// One motion handed to the toolpath recorder.
+struct CanonSegment {
+    bool straight = true;
+    std::array<double, 6> end{};     // X, Y, Z, A, B, C
+    std::array<double, 3> centre{};  // arcs only
+    std::array<double, 3> normal{};  // arcs only: the plane normal
+    int turns = 0;
+    int rapid = 0;
+    int system = 0;  // coordinate-system number
+    int mask = 0;    // axis mask
+    int index = 0;   // tool-length-offset index
+};
+
+class CanonRunner {
+public:
+    using SegmentSink = std::function<void(const CanonSegment&)>;
+
+    // The line counter is moved by sub-program calls and returns (null: not kept); the resume
+    // line receives the state's current line on stop, optional stop, end and hold (null: not
+    // written). The container serves sub-program calls (null: none can be found).
+    CanonRunner(Controller& controller, Canon& layer, TrajectoryControl* trajectory, bool display,
+                int* lineCounter, MachineState* state, int sourceLine, int* resumeLine, GcodeContainer* container);
+
+    // Display segments go to the sink; without one they are dropped.
+    void SetSegmentSink(SegmentSink sink) { segment_sink = std::move(sink); }
+
+    // Empties the queue: -10 when it was empty or the run is stopped (canon abort, or an idle
+    // machine in normal mode), else the result of the batch.
+    CanonRunResult Run();
+    // Executes one command; false when the batch must end at once (the queue was cleared).
+    bool Execute(CanonCommand& command);
+    CanonRunResult GetResult() const { return result; }
+
+private:
+    void Move(CanonCommand& command, bool rapid);
+    void Arc(CanonCommand& command);
+    void ThreadMove(CanonCommand& command);
+    void RigidTap(CanonCommand& command);
+    void Spindle(CanonCommand& command, int direction);
+    void Tap(int event, const wxString& refusal);
+    void Hold(CanonCommand& command);
+    bool Probe(CanonCommand& command);
+    void CallSub(CanonCommand& command);
+    void ReturnSub(CanonCommand& command);
+    void QueueSubSync(int changed);
+    void OverrideEnable(CanonCommand& command, int kind, const char* text);
+    void WriteResumeLine();
+    // True when the motion back end refused the move (the result becomes -9); otherwise the
+    // move tag goes to the planner.
+    bool MotionHookRefused(const double* target, const CanonCommand& command, double tag,
+                           const double* centre = nullptr, const double* normal = nullptr, int turns = 0);
+    void Append(const CanonSegment& segment);
+    void AbortBatch();
+
+    Controller& controller;
+    Canon& layer;
+    TrajectoryControl* trajectory;
+    bool display;
+    int* line_counter;
+    int spare_line = 0;  // the line counter when the caller keeps none
+    MachineState* state;
+    int source_line;
+    int* resume_line;
+    GcodeContainer* container;
+    SegmentSink segment_sink;
+    CanonRunResult result = CanonRun::CANON_RUN_OK;
+};

@@ -1,0 +1,221 @@
+#pragma once
+// The toolpath recorder of one controller. It is created with the controller and its
+// trajectory control. During a generation the canonical runner hands it every motion, which
+// becomes a display record in the controller's display file; afterwards the GUI thread turns
+// the records into vertex arrays for the tool-path windows, which join it when they are
+// built.
+#include "core/platform/qlThread.h"
+#include "core/toolpath/ToolPathArrays.h"
+#include "core/toolpath/ToolPathDisplayFile.h"
+#include "core/machine/ToolPathDisplayRecord.h"
+#include "core/toolpath/ToolPathRenderData.h"
+#include "core/toolpath/ToolPathWindowArray.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Controller;
+class TrajectoryControl;
+
+class ToolPath {
+public:
+    // Reads value i (0 X offset, 1 X-offset wear, 4 Z offset, 5 Z-offset wear) of a tool;
+    // non-zero for a bad tool. The interpreter provides it.
+    using ToolValueSource = std::function<int(int index, int tool, double& value)>;
+
+    ToolPath(Controller* controller, TrajectoryControl* trajectory);
+    ~ToolPath();
+    ToolPath(const ToolPath&) = delete;
+    ToolPath& operator=(const ToolPath&) = delete;
+
+    // Generation, asked for on the GUI thread. A worker thread runs the controller's current
+    // program through the file executor's interpreter and the canonical runner in display
+    // mode; every motion becomes a display record. Nothing signals the end: the progress
+    // reaches 100, and the path-ready flag rises when no line failed and no abort came.
+
+    // Starts a worker. While one runs, the request is remembered and the worker generates
+    // once more after its current run, so the latest program is always the one generated.
+    void Generate();
+    // Raises the controller's generating flag, then Generate; 0.
+    int RequestGenerate();
+    // Asks a running worker to stop before its next line and forgets a remembered request; 0.
+    int GenerateAbort();
+    // Aborts a running worker and waits for its end: called before the program it reads is
+    // replaced or closed, and before the recorder goes.
+    void StopGeneration();
+    // Waits for the worker's end, a remembered request included.
+    void WaitForGeneration();
+    // The program was replaced or closed: its path leaves the windows at their next update,
+    // and a rebuild of its arrays still under way is not shown. Call it with no worker running.
+    void DiscardPath();
+    // A worker exists and has not ended.
+    bool IsGenerating() const;
+    // 0..100 of the running or last generation.
+    int GetGeneratedPercent() const { return progress; }
+    // An abort was asked for: the worker and the runner it drives stop as soon as they see it.
+    bool IsAbortRequested() const { return abort_requested; }
+    // A generation is running: the GUI side keeps away from the records.
+    bool IsBusy() const { return busy; }
+    // The follow mode of the windows (value id 2037).
+    bool GetFollowMode() const { return follow_mode; }
+    void SetFollowMode(bool on) { follow_mode = on; }
+
+    // Display records.
+
+    // Called by the generation worker before its first line: no records yet, and the first
+    // motion starts a new display file.
+    void BeginGeneration();
+    // Records one motion of a generation as a display record (straight: 1 straight move,
+    // 0 arc; turns: the arc's rotation, positive counter-clockwise; rapid: 1 rapid straight
+    // move). Called by the canonical runner in display mode, on the generation worker.
+    void AppendSegment(int straight, double endX, double endY, double endZ, double endA,
+                       double endB, double endC, double centreX, double centreY, double centreZ,
+                       double normalX, double normalY, double normalZ, int turns, int rapid,
+                       int coordinateSystem, int axisMask, int toolOffset);
+    // Record n of the last generation, read-only, valid until the next generation starts;
+    // record 0 for a negative n; null when n is beyond the records or there are none.
+    // Ends writing: call it only once a generation is over.
+    const ToolPathDisplayRecord* GetExecutionRecord(int n);
+    const ToolPathDisplayRecord* GetRecord(int n) { return GetExecutionRecord(n); }
+    // Index of the first record made by the source line; 0 when none is.
+    int FindRecordByLine(int line);
+    int GetRecordCount() const { return record_count; }
+    // Stored only when 0 < index < record count.
+    void SetDisplayIndex(int index);
+    int GetDisplayIndex() const { return display_index; }
+    void SetToolValueSource(ToolValueSource source) { tool_values = std::move(source); }
+    const std::string& GetDisplayFilePath() const { return display_file.Path(); }
+
+    // Vertex arrays, on the GUI thread.
+
+    // Rebuilds the vertex arrays from the records (containerLineCounts: the line count of
+    // each container of the loaded program, empty when none is loaded), uploading the
+    // vertices into a buffer object where wanted and offered (a GL context must be current).
+    // 0, or -11 when no program is loaded or there are no records; a failed build keeps the
+    // previous arrays. Either way the controller's generating flag is lowered.
+    int BuildGLArrays(const std::vector<int>& containerLineCounts);
+    // Reads and clears the OpenGL error flag.
+    static int CheckGLError();
+    // Copies the arrays' fields into the render block.
+    void FillRenderData();
+    ToolPathRenderData& GetRenderData() { return render; }
+    const ToolPathArrays& GetArrays() const { return arrays; }
+    bool IsBufferInUse() const { return buffer_in_use; }
+    void ResetTrail();
+
+    // Tool-path windows, on the GUI thread. A window is keyed by the id of its host window
+    // (wxWindow::GetId); lookups take the first window on that host.
+
+    // Places a window for the controller's machine type into the host window; the first
+    // window makes the shared GL context. 0; -39 when no window has that id; -18 (and an
+    // error-list entry) when no GL context can be made.
+    int CreateToolPathWindow(int hostId);
+    // Destroys the first window on the host; after the last one the arrays and the context
+    // go too (the next generation rebuilds them). 0, also when no window matched.
+    int DeleteToolPathWindow(int hostId);
+    // Under the lock: drops a discarded path; once a generation has finished, rebuilds the
+    // arrays on a thread of their own and takes them in (when the context can be made current
+    // on a shown canvas) as soon as they are built; fills the render block and renders the
+    // window on the host where the picture changed. While the worker writes records a window
+    // with a path keeps its picture. 0, or the rebuild's error.
+    int UpdateToolPathWindow(int hostId);
+    // The window's view preset, zoom factor, or preset with no pan and the zoom that shows the
+    // whole path: 0, -39 when no window is on the host.
+    int SetView(int hostId, int view);
+    int SetZoom(int hostId, double zoom);
+    int ResetView(int hostId, int view);
+    // Mouse-click signalling through every window: the last window's answer (0 with none).
+    int SetSignalMouseClicks(bool on);
+    // The first window that answers 0 gives the flag; else the last answer (0 with none).
+    int IsSignalMouseClicks(bool& on) const;
+    // The recorded press or release of the first window that has one; else the last answer
+    // (0 with no window, outputs untouched).
+    int GetLeftMouseDn(double& x, double& y, double& z) const;
+    int GetLeftMouseUp(double& x, double& y, double& z) const;
+    int GetWindowCount() const { return static_cast<int>(windows.windows.size()); }
+    ToolPathWindow* FindToolPathWindow(int hostId) const { return windows.Find(hostId); }
+    wxGLContext* GetContext() const { return windows.context.get(); }
+
+    // Flags shared with the generation worker.
+    bool IsPathReady() const { return path_ready; }
+    void SetPathReady(bool on) { path_ready = on; }
+    bool IsBuilding() const { return building; }
+
+    // The recorder's lock: the worker holds it for each record, the GUI side for each update.
+    qlMutex& GetMutex() { return mutex; }
+
+private:
+    // The worker's body: generations until no request is left.
+    int Entry();
+    void RunGeneration();
+
+    // The records this generation wrote, through the mapping; empty when there are none.
+    std::span<const ToolPathDisplayRecord> Records();
+    void ResetDisplay();
+    void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
+    void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
+                         int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
+    ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    std::vector<int> ContainerLineCounts() const;
+    void FreeArrays();
+    void UploadVertices();
+    // Makes the arrays the ones drawn, the vertices uploaded where wanted; a GL context must
+    // be current.
+    void InstallArrays(ToolPathArrays&& built);
+    // The path of a discarded program: no arrays, and the windows draw the empty path.
+    void DropPath();
+    // Starts the rebuild of the arrays from the finished generation's records on a thread of
+    // its own; 0, or -11 when no program is loaded (path-ready stays up for a retry).
+    int StartArrayBuild();
+    // Takes a finished rebuild in: 0, or -11 when it found no record. A rebuild of a discarded
+    // path is dropped.
+    int FinishArrayBuild();
+    bool MakeAnyContextCurrent();
+
+    Controller* controller;
+    TrajectoryControl* trajectory;
+    qlMutex mutex;
+    ToolValueSource tool_values;
+
+    ToolPathDisplayFile display_file;
+    std::atomic<int> record_count{0};
+    std::array<double, 6> last_end{};  // previous end in the runner's coordinates
+    std::atomic<int> display_index{0};
+
+    ToolPathArrays arrays;
+    std::vector<const int*> line_table_rows;  // the render block's view of the line tables
+    std::vector<int> line_table_lengths;
+    unsigned int buffer_name = 0;
+    bool buffer_wanted = true;
+    bool buffer_in_use = false;
+    int vertex_count = 0;  // also once the vertices live in the buffer object
+    ToolPathRenderData render;
+    ToolPathWindowArray windows;  // after the render block, which the canvases point at
+
+    std::atomic<bool> path_ready{false};
+    std::atomic<bool> building{false};
+    std::atomic<bool> path_discarded{false};
+    // The rebuild under way on its own thread (GUI thread only), and the number of discards
+    // when it started: a later discard makes its result stale.
+    std::future<std::optional<ToolPathArrays>> array_build;
+    int array_build_discards = 0;
+    std::atomic<int> discards{0};
+    std::atomic<bool> follow_mode{false};
+
+    // Generation state: the worker, whether it runs and whether a request waits for it, all
+    // under generation_mutex; the flags the GUI thread reads while the worker runs.
+    mutable qlMutex generation_mutex;
+    std::thread worker;
+    bool running = false;
+    bool pending = false;
+    std::atomic<bool> abort_requested{false};
+    std::atomic<int> progress{0};
+    std::atomic<bool> busy{false};
+};
