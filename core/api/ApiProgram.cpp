@@ -103,7 +103,7 @@ TV_API int tvCntlRewindFile(int inst)
 {
     return Call(inst, [](Controller& c) {
         ApiFrame::LogCall(c, [] { return wxString(_("API: tvCntlRewindFile() called.")); });
-        return c.RewindFile();
+        return c.GetState() == kStateIdle ? c.RewindFile() : ApiResult::Refused;
     });
 }
 

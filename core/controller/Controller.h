@@ -68,9 +68,10 @@ struct MpgSlot {
 };
 
 // The controller is the interpreters' host and the owner of its program sources; its back-end
-// hooks are its own members. Final: the interfaces have no virtual destructor, and a
-// controller is deleted only as itself.
-class Controller final : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
+// hooks are its own members, virtual so that a back end (or a test) deriving from it answers
+// them its own way. A controller is deleted only as itself or through its hooks, never through
+// the other two interfaces.
+class Controller : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
 public:
     Controller();
     ~Controller();
@@ -139,7 +140,8 @@ public:
     // Closes the file when it is the current source (which stays current) and resets the
     // planner's run; the close's result, else 0.
     int CloseGcodeFile();
-    // The file executor back at line 0 with nothing executed; 0.
+    // The file executor and the planner's current block back at line 0, nothing executed; 0.
+    // In any state: a file run's rewind-and-run takes this way (tvCntlRewindFile needs Idle).
     int RewindFile();
     // The reset codes: G-code lines run by the file executor's interpreter at every file load
     // and reset. They set modal state and parameters; what they queue is dropped. An error
@@ -278,9 +280,11 @@ public:
     bool IsStepDirRigidTap() const override { return preferences.enable_step_dir_rtap; }
     VariableNameTable& VariableNames() override { return variable_names; }
 
-    // State machine: 1 when the event moved the machine, another value when no transition
-    // exists.
-    int PostEvent(StateEventId event, const char* sourceFile = nullptr, int sourceLine = 0);
+    // Hands the event (a StateEventId) to the controller's state machine and logs the attempt,
+    // naming the poster's source position when given, and a refusal: a StateEventResult. The
+    // actions take the state lock, so a poster must not hold it (another thread's post waits
+    // for the running one).
+    int PostEvent(int event, const char* sourceFile = nullptr, int sourceLine = 0);
 
     // Parts counters: #6712 and #3901 count up, #6711 follows #3901.
     void CountPart();
@@ -298,6 +302,12 @@ public:
     void WaitRunCondition() override;
     // The cycle-start condition: broadcast on entering Idle, MDI running and a file cycle start.
     void BroadcastCycleStart();
+    // Entering Idle: the idle condition, and with its mutex held the cycle start.
+    void BroadcastIdle();
+    // Entering a macro hold.
+    void BroadcastMacroHold();
+    // Leaving a feed hold: the run condition that WaitRunCondition waits for.
+    void ReleaseHold();
     // Waits for the next cycle start (or shutdown, or a canon abort).
     void WaitCycleStart();
 
@@ -312,6 +322,17 @@ public:
     std::array<double, 6> probe_target{};
     int probe_number = 0;
     std::atomic<bool> probe_done{false};
+
+    // Kept by the state actions (on the posting thread, one transition at a time): where the
+    // last feed hold stopped (X Y Z A B C), and across an MDI run the file run's single block
+    // and the program number #4000.
+    std::array<double, 6> held_position{};
+    bool mdi_saved_single_block = false;
+    double mdi_saved_program_number = 0.0;
+
+    // Counts configuration changes; leaving the Config state clears it.
+    void ClearConfigCounter() { config_counter = 0; }
+    int GetConfigCounter() const { return config_counter; }
 
 private:
     // Wakes every wait of the runner (at shutdown).
@@ -417,6 +438,12 @@ private:
     unsigned run_signals = 0;  // under run_mutex
     qlMutex signal_wait_mutex;
     qlCondition signal_wait_condition{&signal_wait_mutex};
+    // Broadcast for a back end; nothing in the core waits on them.
+    qlMutex idle_mutex;
+    qlCondition idle_condition{&idle_mutex};
+    qlMutex macro_hold_mutex;
+    qlCondition macro_hold_condition{&macro_hold_mutex};
+    std::atomic<int> config_counter{0};
     TextQueue error_list;
     ControllerLog log;
     wxString reset_codes;

@@ -71,8 +71,8 @@ void Controller::StopPreview()
 
 int Controller::RewindFile()
 {
-    if (GetState() != kStateIdle) return ApiResult::Refused;
     if (file_exec) file_exec->Rewind();
+    if (TrajBlock* block = trajectory ? trajectory->GetTraj()->GetCurrentBlock() : nullptr) block->state.line_number = 0;
     return ApiResult::Ok;
 }
 

@@ -2,6 +2,8 @@
 // or tests the shutdown flag, so a run loop never outlives its controller.
 #include "core/controller/Controller.h"
 
+#include <wx/filename.h>
+
 #include <chrono>
 
 namespace {
@@ -22,18 +24,21 @@ void WaitSliced(qlCondition& condition, Done done)
 }
 }  // namespace
 
-int Controller::PostEvent(StateEventId event, const char* sourceFile, int sourceLine)
+int Controller::PostEvent(int event, const char* sourceFile, int sourceLine)
 {
-    const wxString stateName = StateMachineGetStateName(GetState());
-    const wxString eventName = StateMachineGetEventName(event);
-    if (sourceFile)
-        Log(wxString::Format("Attempt transition from \"%s\" on event \"%s\" %s:%d", stateName, eventName,
-                             sourceFile, sourceLine));
-    else
-        Log(wxString::Format("Attempt transition from \"%s\" on event \"%s\"", stateName, eventName));
-    const int taken = StateMachinePostEvent(instance, event);
-    if (taken != 1) Log(wxString::Format("Can't transition from \"%s\" on event \"%s\"", stateName, eventName));
-    return taken;
+    if (IsLogging()) {
+        const wxString stateName = StateMachineGetStateName(GetState());
+        const wxString eventName = StateMachineGetEventName(event);
+        if (sourceFile)
+            Log(wxString::Format("Attempt transition from \"%s\" on event \"%s\" %s:%d", stateName, eventName,
+                                 wxFileName(wxString::FromUTF8(sourceFile)).GetFullName(), sourceLine));
+        else
+            Log(wxString::Format("Attempt transition from \"%s\" on event \"%s\"", stateName, eventName));
+    }
+    wxString refusal;
+    const int result = StateMachineProcessEvent(this, instance, event, &refusal);
+    if (!refusal.empty()) Log(refusal);
+    return result;
 }
 
 void Controller::CountPart()
@@ -113,6 +118,26 @@ void Controller::BroadcastCycleStart()
     qlMutexLocker lock(&cycle_start_mutex);
     ++cycle_starts;
     cycle_start_condition.Broadcast();
+}
+
+void Controller::BroadcastIdle()
+{
+    qlMutexLocker lock(&idle_mutex);
+    idle_condition.Broadcast();
+    BroadcastCycleStart();
+}
+
+void Controller::BroadcastMacroHold()
+{
+    qlMutexLocker lock(&macro_hold_mutex);
+    macro_hold_condition.Broadcast();
+}
+
+void Controller::ReleaseHold()
+{
+    qlMutexLocker lock(&run_mutex);
+    ++run_signals;
+    run_condition.Broadcast();
 }
 
 void Controller::WaitCycleStart()

@@ -282,8 +282,7 @@ bool CanonRunner::Probe(CanonCommand& command)
         if (controller.GetInputSignal(SIGNAL_SINGLE_BLOCK))
             while (controller.GetState() == kStateFileSingleBlock && !controller.IsShuttingDown())
                 std::this_thread::sleep_for(10ms);
-        const int input = probe >= 1 && probe <= 3 ? 182 + probe : 161;
-        if (controller.GetInputSignal(input)) {
+        if (controller.GetInputSignal(ProbeInputSignal(probe))) {
             controller.SetLastError("Probing signal active!  Cannot continue.");
             controller.Log("Probe signal active while trying to start probe cycle!");
             result = CanonRun::CANON_RUN_PROBE_ACTIVE;

@@ -75,3 +75,8 @@ int GcodeExec::SetSingleBlock(bool on)
     trajectory->GetTraj()->SetSingleBlock(on);
     return ApiResult::Ok;
 }
+
+bool GcodeExec::IsSingleBlock() const
+{
+    return trajectory->GetTraj()->IsSingleBlock();
+}

@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <memory>
 
 class Canon;
@@ -53,6 +54,18 @@ public:
     // Switches the planner's single block; Refused (and an error-list entry) when switching
     // on while bit 0 of #3003 locks it.
     int SetSingleBlock(bool on);
+    // The planner's single block.
+    bool IsSingleBlock() const;
+    // How single block stops the run: off, at the next block boundary, or after every line.
+    static constexpr int kSingleBlockOff = 0;
+    static constexpr int kSingleBlockAtBoundary = 1;
+    static constexpr int kSingleBlockEveryLine = 2;
+    int GetSingleBlockMode() const { return single_block_mode; }
+    void SetSingleBlockMode(int mode) { single_block_mode = mode; }
+    // Paused from construction and whenever the file run is left: the run loop is not woken
+    // until a new start.
+    bool IsPaused() const { return paused; }
+    void SetPaused(bool on) { paused = on; }
 
 private:
     Controller* controller;
@@ -64,4 +77,7 @@ private:
     std::unique_ptr<GCodeInterpreter> interpreter;  // destroyed before the layer it queues on
     int current_line = 0;
     int last_executed_line = -1;  // -1: no line executed yet
+    // Written by state actions on the posting thread, read by the run loop.
+    std::atomic<int> single_block_mode{kSingleBlockOff};
+    std::atomic<bool> paused{true};
 };

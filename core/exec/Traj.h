@@ -6,6 +6,7 @@
 #include "core/machine/MachineState.h"
 
 #include <array>
+#include <atomic>
 
 // One planner queue element: what the controller reads of the block at the head of the queue.
 struct TrajBlock {
@@ -35,6 +36,14 @@ public:
     bool IsSingleBlock() const { return single_block; }
     void SetSingleBlock(bool on) { single_block = on; }
 
+    // Feed hold: the state machine starts it on entering a hold and ends it on leaving one.
+    // Until motion planning is built nothing moves, so the hold stops where the run stands.
+    void StartFeedHold() { holding = true; }
+    void EndFeedHold() { holding = false; }
+    bool IsHolding() const { return holding; }
+    // Where the hold stopped the machine, X Y Z A B C.
+    std::array<double, 6> GetHoldPosition() const { return position; }
+
     // Overrides as fractions (1.0 = 100 %), applied to every queued block; nothing is queued
     // until motion planning is built, so they are only stored.
     double GetFeedOverride() const { return feed_override; }
@@ -55,7 +64,9 @@ private:
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
     std::array<double, 6> position{};
-    bool single_block = false;
+    // Switched by the exported functions and read by state actions on other threads.
+    std::atomic<bool> single_block{false};
+    std::atomic<bool> holding{false};
     double feed_override = 1.0;
     double rapid_override = 1.0;
     int dwell_count = 0;

@@ -4,7 +4,8 @@
 // simulator for the toolpath preview: every hook is empty and gives a fixed answer, so each
 // caller takes its path of nothing to wait for and nothing failed. The controller derives
 // from this class, so the hooks are called as its own members; the canonical layer and the
-// interpreters reach them through their host (CanonHost::Hooks). None takes a lock.
+// interpreters reach them through their host (CanonHost::Hooks). A back end (or a test) that
+// derives from the controller answers them its own way. None takes a lock.
 #include <wx/string.h>
 
 #include <initializer_list>
@@ -29,6 +30,8 @@ enum ControllerMessage : int {
 
 // Signals set through SetOutputSignal and read through GetInputSignal.
 enum ControllerSignal : int {
+    SIGNAL_PROBE_OTHER = 161,           // the probe input of a probe number other than 1 to 3
+    SIGNAL_PROBE_1 = 183,               // probes 1 to 3 read 183 to 185
     SIGNAL_DIGITAL_OUTPUT_BASE = 1050,  // + P for M64 and M65
     SIGNAL_MACRO_RUN = 1115,
     SIGNAL_BLOCK_DELETE = 1116,
@@ -46,70 +49,82 @@ enum ControllerSignal : int {
     SIGNAL_RESET = 1148,
 };
 
+// The input that reads the probe of the number.
+constexpr int ProbeInputSignal(int probe)
+{
+    return probe >= 1 && probe <= 3 ? SIGNAL_PROBE_1 + probe - 1 : SIGNAL_PROBE_OTHER;
+}
+
 class BackEndHooks {
 public:
+    static constexpr int kProbeNotSupported = -13;
+
+    virtual ~BackEndHooks() = default;
+
     // Messages go nowhere.
-    void SendMsg(int /*code*/, int /*p1*/, int /*p2*/) const {}
-    void PostMsg(int /*code*/, int /*p1*/, int /*p2*/, int /*p3*/) const {}
-    void PostToolMsg(int /*code*/, int /*tool*/, int /*p2*/, int /*p3*/) const {}
-    void PostMsgText(int /*code*/, int /*value*/, const wxString& /*text*/) const {}
+    virtual void SendMsg(int /*code*/, int /*p1*/, int /*p2*/) const {}
+    virtual void PostMsg(int /*code*/, int /*p1*/, int /*p2*/, int /*p3*/) const {}
+    virtual void PostToolMsg(int /*code*/, int /*tool*/, int /*p2*/, int /*p3*/) const {}
+    virtual void PostMsgText(int /*code*/, int /*value*/, const wxString& /*text*/) const {}
 
     // Outputs are accepted; inputs read as off.
-    bool SetOutputSignal(int /*signal*/, int /*state*/) const { return true; }
-    bool GetInputSignal(int /*signal*/) const { return false; }
+    virtual bool SetOutputSignal(int /*signal*/, int /*state*/) const { return true; }
+    virtual bool GetInputSignal(int /*signal*/) const { return false; }
 
     // Without move tags, queued motions carry the tag -1 and GetMoveTag is never asked.
-    bool HasMoveTag() const { return false; }
-    double GetMoveTag() const { return 0.0; }
+    virtual bool HasMoveTag() const { return false; }
+    virtual double GetMoveTag() const { return 0.0; }
 
     // Motion is always done and never busy; a move answered with true would be refused.
-    bool IsMotionDone() const { return true; }
-    bool IsMotionBusy() const { return false; }
-    bool MotionMoveLinear(const double* /*target6*/, const wxString& /*text*/, const MachineState* /*state*/) const
+    virtual bool IsMotionDone() const { return true; }
+    virtual bool IsMotionBusy() const { return false; }
+    virtual bool MotionMoveLinear(const double* /*target6*/, const wxString& /*text*/,
+                                  const MachineState* /*state*/) const
     {
         return false;
     }
-    bool MotionMoveFull(const double* /*start3*/, const double* /*target6*/, const double* /*centre3*/,
-                        const double* /*normal3*/, int /*turns*/, const wxString& /*text*/,
-                        const MachineState* /*state*/) const
+    virtual bool MotionMoveFull(const double* /*start3*/, const double* /*target6*/, const double* /*centre3*/,
+                                const double* /*normal3*/, int /*turns*/, const wxString& /*text*/,
+                                const MachineState* /*state*/) const
     {
         return false;
     }
-    int MotionSend(const wxString& /*text*/, void* /*data*/) const { return 0; }
-    int MotionStartProbe() const { return 0; }  // -13 would mean the back end cannot probe
-    int MotionStopProbe() const { return 0; }
-    int MotionCycleStart() const { return 0; }
-    int MotionStop() const { return 0; }
-    int MotionStopHoming() const { return 0; }
-    void MotionStartDryRun() const {}
-    int SetMotionMode(int /*mode*/) const { return 0; }
+    virtual int MotionSend(const wxString& /*text*/, void* /*data*/) const { return 0; }
+    virtual int MotionStartProbe() const { return 0; }  // kProbeNotSupported: the back end cannot probe
+    virtual int MotionStopProbe() const { return 0; }
+    virtual int MotionCycleStart() const { return 0; }
+    virtual int MotionStop() const { return 0; }
+    virtual int MotionStopHoming() const { return 0; }
+    virtual void MotionStartDryRun() const {}
+    virtual int SetMotionMode(int /*mode*/) const { return 0; }
 
     // Macros run nothing.
-    int CallEventMacro(const wxString& /*name*/, int /*type*/, std::initializer_list<double> /*arguments*/) const
+    virtual int CallEventMacro(const wxString& /*name*/, int /*type*/,
+                               std::initializer_list<double> /*arguments*/) const
     {
         return 0;
     }
-    int CallSpindleToolMacro(const wxString& /*name*/, int /*type*/, std::initializer_list<double> /*values*/,
-                             int /*count*/) const
+    virtual int CallSpindleToolMacro(const wxString& /*name*/, int /*type*/,
+                                     std::initializer_list<double> /*values*/, int /*count*/) const
     {
         return 0;
     }
 
-    bool ToolChangeBegin(int /*tool*/) const { return true; }
-    bool ToolChangeFinish(int /*tool*/) const { return true; }
+    virtual bool ToolChangeBegin(int /*tool*/) const { return true; }
+    virtual bool ToolChangeFinish(int /*tool*/) const { return true; }
 
-    double GetExtraOffset(int /*axis*/, const MachineState* /*state*/) const { return 0.0; }
-    double GetToolPathViewValue(int /*index*/) const { return 0.0; }
+    virtual double GetExtraOffset(int /*axis*/, const MachineState* /*state*/) const { return 0.0; }
+    virtual double GetToolPathViewValue(int /*index*/) const { return 0.0; }
 
-    int ProbeFileOpen(const wxString& /*fileName*/, const wxString& /*format*/, bool /*append*/) const
+    virtual int ProbeFileOpen(const wxString& /*fileName*/, const wxString& /*format*/, bool /*append*/) const
     {
         return 0;
     }
-    int ProbeFileClose() const { return 0; }
-    int MpgMoveCounts(int /*axis*/, int /*counts*/) const { return 0; }
+    virtual int ProbeFileClose() const { return 0; }
+    virtual int MpgMoveCounts(int /*axis*/, int /*counts*/) const { return 0; }
 
     // Leaving the configuration state: A first, B after the reload, C last.
-    int ConfigExitHookA() const { return 0; }
-    void ConfigExitHookB() const {}
-    int ConfigExitHookC() const { return 0; }
+    virtual int ConfigExitHookA() const { return 0; }
+    virtual void ConfigExitHookB() const {}
+    virtual int ConfigExitHookC() const { return 0; }
 };

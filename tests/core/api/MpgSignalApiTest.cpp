@@ -78,7 +78,7 @@ TEST_F(MpgSignalApiTest, DisabledMachineRefusesMovesAndWaits)
     } refused[] = {{0, 1, 0.0}, {65, 1, 0.0}, {1049, 1, 0.0}, {1114, 1, 0.0}, {1, 5, 0.0}, {1, -1, 0.0}, {1, 1, -1.0}};
     for (const auto& r : refused)
         EXPECT_EQ(tvSignalWait(kInstance, r.signal, r.mode, r.timeout), -2) << r.signal << " " << r.mode;
-    EXPECT_EQ(tvCntlDryRunToEntity(kInstance, 10), -18);
+    EXPECT_EQ(tvCntlDryRunToEntity(kInstance, 10), -18) << "no program is loaded";
 }
 
 TEST_F(MpgSignalApiTest, SoftLimits)

@@ -195,7 +195,8 @@ TEST_F(ProgramApiTest, StateNamesAndCycleTest)
     EXPECT_EQ(state, 0);
     EXPECT_EQ(tvCntlIsInCycle(kInstance, &inCycle), 0);
     EXPECT_EQ(inCycle, 0);
-    EXPECT_EQ(tvCntlConfigStart(kInstance), -25) << "no transition to Config exists yet";
+    EXPECT_EQ(tvCntlConfigStart(kInstance), 0);
+    EXPECT_EQ(tvCntlConfigStart(kInstance), -25) << "Config has no transition for Config Start";
 }
 
 TEST_F(ProgramApiTest, MachineStateStack)
