@@ -5,6 +5,7 @@
 // printing its canonical calls. Both sides are timed in processor time (user and system, so a
 // loaded machine does not tilt the comparison); the counter "ratio" is ours over rs274's
 // (below 1 is faster). Without rs274 (Debian package linuxcnc-uspace) only our side is timed.
+#include "bench/BenchRs274.h"
 #include "common/Numbers.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
@@ -91,8 +92,7 @@ void BM_DisplayRecordsAgainstRs274(benchmark::State& bench)
         bench.SkipWithError("the controller did not start");
         return;
     }
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) bench.SetLabel("rs274 (linuxcnc-uspace) is not installed: no ratio");
+    const std::string rs274 = BenchRs274::Find(bench);
 
     double ours = 0, reference = 0;
     int records = 0;
@@ -104,16 +104,7 @@ void BM_DisplayRecordsAgainstRs274(benchmark::State& bench)
         }
         bench.SetIterationTime(seconds);
         ours += seconds;
-        if (rs274.empty()) continue;
-        double seconds274 = 0;
-        const int status = Rs274Reference::Interpret(rs274, folder.Path(), programFile,
-                                                     (folder.Path() / "canon.txt").string(),
-                                                     (folder.Path() / "messages.txt").string(), &seconds274);
-        reference += seconds274;
-        if (status != 0) {
-            bench.SkipWithError("rs274 failed on the program");
-            break;
-        }
+        if (!BenchRs274::AddSeconds(bench, rs274, folder.Path(), programFile, reference)) break;
     }
     tvCntlCleanup(0);
     bench.counters["records"] = records;

@@ -1,13 +1,12 @@
 // Frames per second of a mill tool-path window drawing a 200,000-move path: the records are
 // made directly, the window renders through tvToolPathUpdate. Needs a display (xvfb-run).
+#include "bench/BenchToolkit.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/tvApi.h"
 
 #include <benchmark/benchmark.h>
-#include <glib.h>
-#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/panel.h>
@@ -21,21 +20,6 @@ namespace {
 constexpr int kInstance = 0;
 constexpr int kMoves = 200000;
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-// Lets GTK give the windows their sizes (its layout runs in the main loop's iterations).
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        wxMilliSleep(5);
-    }
-}
-
 void BM_ToolPathDraw(benchmark::State& state)
 {
     char home[] = "/tmp/devizev-bench-XXXXXX";
@@ -44,7 +28,7 @@ void BM_ToolPathDraw(benchmark::State& state)
         return;
     }
     setenv("HOME", home, 1);
-    wxApp::SetInstance(new BenchApp);
+    wxApp::SetInstance(new BenchToolkit::BenchApp);
     int argc = 1;
     char name[] = "bench_toolpath_draw";
     char* argv[] = {name, nullptr};
@@ -74,9 +58,9 @@ void BM_ToolPathDraw(benchmark::State& state)
     auto* board = new wxPanel(frame);
     auto* host = new wxPanel(board, wxID_ANY, wxPoint(0, 0), wxSize(600, 600));
     frame->Show();
-    Settle();
+    BenchToolkit::Settle();
     tvToolPathCreate(kInstance, host->GetId());
-    Settle();
+    BenchToolkit::Settle();
     for (int i = 0; i < 3; ++i) tvToolPathUpdate(kInstance, host->GetId());  // rebuild and first frames
 
     for (auto _ : state) benchmark::DoNotOptimize(tvToolPathUpdate(kInstance, host->GetId()));

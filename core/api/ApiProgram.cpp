@@ -91,7 +91,7 @@ TV_API int tvCntlLoadGcodeFile(int inst, const char* path)
 
 TV_API int tvCntlLoadGcodeString(int inst, const char* text)
 {
-    return Call(inst, [&](Controller& c) { return c.LoadGcodeString(TextIn(text)); }, text);
+    return Call(inst, [&](Controller& c) { return c.LoadGcodeUtf8(text); }, text);
 }
 
 TV_API int tvCntlCloseGCodeFile(int inst)

@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -135,8 +136,10 @@ public:
     // the file read-only; the file source becomes current. An open failure (-5 to -9, -33) is
     // answered and the current source stays.
     int LoadGcodeFile(const wxString& path);
-    // The string source takes the text and becomes current; 0.
+    // The string source takes the text and becomes current; 0 (-2 for a text of 4 GiB or
+    // more, which is not taken). LoadGcodeUtf8 takes the bytes without a wide copy.
     int LoadGcodeString(const wxString& text);
+    int LoadGcodeUtf8(std::string_view text);
     // Closes the file when it is the current source (which stays current) and resets the
     // planner's run; the close's result, else 0.
     int CloseGcodeFile();

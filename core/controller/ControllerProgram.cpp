@@ -36,9 +36,14 @@ int Controller::LoadGcodeFile(const wxString& path)
 
 int Controller::LoadGcodeString(const wxString& text)
 {
+    return LoadGcodeUtf8(text.utf8_string());
+}
+
+int Controller::LoadGcodeUtf8(std::string_view text)
+{
     StopPreview();
     const qlMutexLocker lock(&state_mutex);
-    const int taken = string_source.SetText(text);
+    const int taken = string_source.SetUtf8(text);
     if (taken != 0) return taken;
     current_source = &string_source;
     if (file_exec) file_exec->Rewind();

@@ -245,6 +245,19 @@ int GcodeContainer::GetLine(int index, wxString& out) const
     return active ? active->ReadLine(index, out) : -18;
 }
 
+int GcodeContainer::GetLineUtf8(int index, std::string& out) const
+{
+    return active ? active->ReadLineUtf8(index, out) : -18;
+}
+
+int GcodeContainer::ReadLineUtf8(int index, std::string& out) const
+{
+    wxString line;
+    const int read = ReadLine(index, line);
+    if (read == 0) out = line.utf8_string();
+    return read;
+}
+
 int GcodeContainer::GetLineCount() const
 {
     return active ? active->CountLines() : 0;

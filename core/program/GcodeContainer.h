@@ -17,6 +17,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,8 @@ public:
     // Line `index` of this container's own lines: 0, or -2 for an index out of range
     // (negative included) or a source with no text.
     virtual int ReadLine(int index, wxString& out) const = 0;
+    // The same line as UTF-8 bytes, for readers that want no wide copy.
+    virtual int ReadLineUtf8(int index, std::string& out) const;
     virtual int CountLines() const = 0;
     int GetContainerCount() const { return static_cast<int>(containers.size()); }
     virtual bool IsLoaded() const = 0;
@@ -112,6 +115,7 @@ public:
 
     // Reading through the active container.
     int GetLine(int index, wxString& out) const;  // -18 when no container is active
+    int GetLineUtf8(int index, std::string& out) const;
     int GetLineCount() const;
     int GetContainerLineCount(int i) const;  // 0 for i outside the container list
     int GetActiveNumber() const;

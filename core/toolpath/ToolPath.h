@@ -158,6 +158,12 @@ private:
 
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
+    // The same records read by chunks, for the vertex-array builds.
+    ToolPathRecordReader RecordReader();
+    // The vertex arrays of the reader's records; none when there are no records or they
+    // cannot be read.
+    static std::optional<ToolPathArrays> BuildArrays(const ToolPathArraySettings& settings,
+                                                     ToolPathRecordReader& reader);
     void ResetDisplay();
     void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],

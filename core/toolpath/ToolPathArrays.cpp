@@ -13,6 +13,8 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Degrees to radians as the rotary wrap of subdivided points has always used it.
 constexpr double kWrapRadiansPerDegree = 0.017453;
+// The fewest points an arc is drawn with.
+constexpr int kLeastArcPoints = 5;
 // The first motion of a program starts at the work origin.
 constexpr float kProgramStart[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -64,7 +66,18 @@ ToolPathArrayBuilder::ToolPathArrayBuilder(const ToolPathArraySettings& settings
 
 int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const
 {
-    if (!record.IsStraight()) return std::max(5, static_cast<int>(std::fabs(9.0 * ArcSweepOf(start, record))));
+    if (!record.IsStraight()) {
+        const double sweep = std::fabs(ArcSweepOf(start, record));
+        const int fixed = std::max(kLeastArcPoints, static_cast<int>(9.0 * sweep));
+        const ArcPlane plane = PlaneOf(record);
+        const double radius = std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]);
+        const double tolerance = settings.arc_tolerance;
+        if (!(tolerance > 0.0) || !(radius > tolerance)) return fixed;
+        // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc.
+        const double step = 2.0 * std::acos(1.0 - tolerance / radius);
+        const double chords = std::ceil(sweep / step);
+        return chords + 1 < fixed ? std::max(kLeastArcPoints, static_cast<int>(chords) + 1) : fixed;
+    }
 
     const double turnDegrees = static_cast<double>(record.end[3]) - start[3];
     if (turnDegrees == 0.0) return 1;
@@ -157,25 +170,42 @@ void ToolPathArrayBuilder::ExtendBounds(double x, double y, double z)
 
 bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records, ToolPathArrays& out)
 {
-    const int count = static_cast<int>(std::min<std::size_t>(records.size(), kMaxRecords));
+    return Build(records.size(), [records](std::size_t first) { return records.subspan(first); }, out);
+}
+
+bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks, ToolPathArrays& out)
+{
+    const int count = static_cast<int>(std::min<std::size_t>(records, kMaxRecords));
     if (count == 0) return false;
+    // Calls visit(j, record) for every record in turn; false when a chunk could not be had.
+    auto forEachRecord = [&](auto&& visit) {
+        for (int first = 0; first < count;) {
+            const auto chunk = chunks(static_cast<std::size_t>(first));
+            if (chunk.empty()) return false;
+            const int end = static_cast<int>(std::min<std::size_t>(count, first + chunk.size()));
+            for (int j = first; j < end; ++j) visit(j, chunk[static_cast<std::size_t>(j - first)]);
+            first = end;
+        }
+        return true;
+    };
 
     // First pass: the exact vertex count, so that every array is allocated once.
     std::int64_t vertexCount = 1;  // the start of the first motion
     int previousMode = -1;
     const float* current = kProgramStart;
-    for (int j = 0; j < count; ++j) {
-        const ToolPathDisplayRecord& record = records[j];
+    float currentEnd[4];
+    const bool counted = forEachRecord([&](int, const ToolPathDisplayRecord& record) {
         const int n = CountSubdivisions(current, record);
-        current = record.end;
+        std::copy(record.end, record.end + 4, currentEnd);
+        current = currentEnd;
         const int mode = ModeOf(record);
         if (mode != previousMode) {
             if (previousMode != -1) ++vertexCount;  // the joint vertex at a change of mode
             previousMode = mode;
         }
         vertexCount += n;
-    }
-    if (vertexCount > INT_MAX) return false;
+    });
+    if (!counted || vertexCount > INT_MAX) return false;
 
     ToolPathArrays built;
     built.vertices.reserve(static_cast<std::size_t>(vertexCount));
@@ -192,8 +222,7 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
     std::vector<float> points;
     previousMode = -1;
     current = kProgramStart;
-    for (int j = 0; j < count; ++j) {
-        const ToolPathDisplayRecord& record = records[j];
+    const bool filled = forEachRecord([&](int j, const ToolPathDisplayRecord& record) {
         const int next = static_cast<int>(built.vertices.size());
         ++built.visited_count;
         built.first_vertex[j] = next;
@@ -228,8 +257,10 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
         }
         if (j == 0) built.vertices.push_back(vertexAt(current, colour));
         for (int i = 0; i < n; ++i) built.vertices.push_back(vertexAt(&points[3 * i], colour));
-        current = record.end;
-    }
+        std::copy(record.end, record.end + 4, currentEnd);
+        current = currentEnd;
+    });
+    if (!filled) return false;
 
     // Lines after the last record of their container end with the whole path.
     const int total = static_cast<int>(built.vertices.size());

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ToolPathArraySettings {
     std::array<double, 3> rotary_centre{};
     // The line count of each program container (0 the main program).
     std::vector<int> container_line_counts;
+    // How far a chord of a subdivided arc may stray from the arc; 0 for no bound. An arc
+    // never gets more points than the fixed nine a radian.
+    double arc_tolerance = 0.0;
 };
 
 struct ToolPathArrays {
@@ -45,9 +49,15 @@ public:
     // more vertices than an int counts. The first motion is drawn from the work origin; when
     // it is straight, only its end widens the extents, so the view frames the program's moves.
     bool Build(std::span<const ToolPathDisplayRecord> records, ToolPathArrays& out);
+    // The same for `count` records handed over by chunks: chunks(first) gives the records
+    // from `first` on (at least one, valid until the next call); false (out untouched) also
+    // when a chunk comes back empty.
+    using RecordChunks = std::function<std::span<const ToolPathDisplayRecord>(std::size_t first)>;
+    bool Build(std::size_t count, const RecordChunks& chunks, ToolPathArrays& out);
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
-    // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5).
+    // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5),
+    // or fewer where chords within the arc tolerance need fewer (still at least 5).
     int CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const;
     // Fills n points (x, y, z each) and widens the extents. A straight move's points leave
     // out the start; an arc's run from its start to its end.

@@ -8,10 +8,12 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,41 @@ int CreateEmpty(const std::string& path)
 }
 
 }  // namespace
+
+ToolPathRecordReader::ToolPathRecordReader(const std::string& path, std::size_t count)
+    : file(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+{
+    struct stat info {};
+    if (file >= 0 && ::fstat(file, &info) == 0)
+        this->count = std::min(count, static_cast<std::size_t>(info.st_size) / sizeof(ToolPathDisplayRecord));
+}
+
+ToolPathRecordReader::~ToolPathRecordReader()
+{
+    if (file >= 0) ::close(file);
+}
+
+ToolPathRecordReader::ToolPathRecordReader(ToolPathRecordReader&& other) noexcept
+    : file(std::exchange(other.file, -1)), count(std::exchange(other.count, 0)), chunk(std::move(other.chunk))
+{
+}
+
+std::span<const ToolPathDisplayRecord> ToolPathRecordReader::Read(std::size_t first)
+{
+    if (first >= count) return {};
+    chunk.resize(std::min(kChunk, count - first));
+    char* bytes = reinterpret_cast<char*>(chunk.data());
+    const std::size_t wanted = chunk.size() * sizeof(ToolPathDisplayRecord);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t read = ::pread(file, bytes + got, wanted - got,
+                                     static_cast<off_t>(first * sizeof(ToolPathDisplayRecord) + got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return {};
+        got += static_cast<std::size_t>(read);
+    }
+    return chunk;
+}
 
 ToolPathDisplayFile::ToolPathDisplayFile(int instance) : path(PathFor(instance)) {}
 

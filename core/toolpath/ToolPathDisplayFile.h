@@ -9,8 +9,36 @@
 #include "core/platform/MemoryMappedFile.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
+
+// The records of a finished display file read by chunks through a descriptor of their own:
+// the vertex-array build reads them on its own thread without holding them in memory, and a
+// new generation (which replaces the file) leaves the records it reads as they were.
+class ToolPathRecordReader {
+public:
+    // Reads the first `count` records of the file at the path; Count() is 0 when it cannot be
+    // opened.
+    ToolPathRecordReader(const std::string& path, std::size_t count);
+    ~ToolPathRecordReader();
+    ToolPathRecordReader(ToolPathRecordReader&& other) noexcept;
+    ToolPathRecordReader& operator=(ToolPathRecordReader&&) = delete;
+    ToolPathRecordReader(const ToolPathRecordReader&) = delete;
+    ToolPathRecordReader& operator=(const ToolPathRecordReader&) = delete;
+
+    std::size_t Count() const { return count; }
+    // The records from `first` on, as many as the chunk holds; empty past the end or when the
+    // file cannot be read.
+    std::span<const ToolPathDisplayRecord> Read(std::size_t first);
+
+private:
+    static constexpr std::size_t kChunk = 4096;  // records a read
+    int file = -1;
+    std::size_t count = 0;
+    std::vector<ToolPathDisplayRecord> chunk;
+};
 
 class ToolPathDisplayFile {
 public:
@@ -36,6 +64,8 @@ public:
     // message box).
     const ToolPathDisplayRecord* Records(int& count);
     void Unmap() { mapping.Close(); }
+    // A reader of the first `count` records; writing must be finished.
+    ToolPathRecordReader Reader(std::size_t count) const { return {path, count}; }
 
     const std::string& Path() const { return path; }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -151,6 +152,7 @@ void ToolPath::RunGeneration()
     bool failed = false;
     bool aborted = false;
     int line = 0;
+    std::string text;  // the line read, as UTF-8: no wide copy of it on the way to the interpreter
     // Ends the generation with the text in the error list, naming the line.
     auto fail = [&](int at, const wxString& text) {
         // Lowered first: only then does the text reach the error list.
@@ -164,19 +166,23 @@ void ToolPath::RunGeneration()
             break;
         }
         const qlMutexLocker lineLock(&stateLock);
-        wxString text;
-        if (program->GetLine(line, text) != 0) break;  // past the end
+        if (program->GetLineUtf8(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
             fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), Controller::kLineLimitKey));
             break;
         }
         ++executed;
-        if (exec->IsBlockDeleted(text)) {
-            ++line;
-            continue;
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first != std::string::npos && text[first] == '/') {
+            wxString wide = wxString::FromUTF8(text.data(), text.size());
+            if (exec->IsBlockDeleted(wide)) {
+                ++line;
+                continue;
+            }
+            text = wide.utf8_string();
         }
         const int container = program->GetActiveNumber();
-        const int result = interp->execute_line(text, line, false, container);
+        const int result = interp->rs274ngc_execute(text.c_str(), line, false, container);
         if (result == GCodeInterpreter::kJump) {
             line = interp->goto_line;
             continue;

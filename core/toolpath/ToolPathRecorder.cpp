@@ -182,6 +182,13 @@ std::span<const ToolPathDisplayRecord> ToolPath::Records()
     return {base, static_cast<std::size_t>(count)};
 }
 
+ToolPathRecordReader ToolPath::RecordReader()
+{
+    qlMutexLocker lock(&mutex);
+    display_file.FinishWriting();  // writing is over once records are read
+    return display_file.Reader(static_cast<std::size_t>(std::max(record_count.load(), 0)));
+}
+
 const ToolPathDisplayRecord* ToolPath::GetExecutionRecord(int n)
 {
     const auto records = Records();

@@ -114,15 +114,11 @@ int ToolPath::StartArrayBuild()
         return ApiResult::NothingThere;
     }
     path_ready = false;
-    // The builder works on its own copy: the next generation rewrites the display file.
-    const auto records = Records();
-    array_build = std::async(
-        std::launch::async, [settings = ArraySettings(counts),
-                             copy = std::vector<ToolPathDisplayRecord>(records.begin(), records.end())] {
-            std::optional<ToolPathArrays> built(std::in_place);
-            if (!ToolPathArrayBuilder(settings).Build(copy, *built)) built.reset();
-            return built;
-        });
+    // The builder reads the records through a descriptor of its own: the next generation
+    // replaces the display file, not the records it reads.
+    array_build = std::async(std::launch::async, [settings = ArraySettings(counts), reader = RecordReader()]() mutable {
+        return BuildArrays(settings, reader);
+    });
     array_build_discards = discards;
     return ApiResult::Ok;
 }

@@ -15,7 +15,9 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 
+#include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -83,6 +85,41 @@ TEST_F(VertexBufferTest, VerticesMoveIntoABufferObject)
     path->FillRenderData();
     EXPECT_NE(render.buffer_name, 0u);
     EXPECT_FALSE(glIsBufferARB(first) && first != render.buffer_name);
+}
+
+TEST_F(VertexBufferTest, APathOfManyUploadChunksReachesTheBufferWhole)
+{
+    if (!ToolPathGl::HasVertexBuffers()) GTEST_SKIP() << "the driver offers no vertex buffer objects";
+    // A zig-zag of 200,000 feed moves: some three megabytes of vertices.
+    constexpr int kMoves = 200000;
+    recorded::StartGeneration(*path);
+    for (int i = 0; i < kMoves; ++i) recorded::Straight(*path, {(i % 2) * 100.0, i * 0.001, -1, 0});
+    const ToolPathDisplayRecord* records = path->GetExecutionRecord(0);
+    ASSERT_NE(records, nullptr);
+    ToolPathArrays expected;
+    ToolPathArraySettings settings;
+    const Controller& controller = *ControllerTable::Find(kInstance);
+    settings.line_colour = static_cast<std::uint32_t>(controller.colors.line);
+    settings.rotary_orientation = controller.preferences.rotation_about;
+    settings.rotary_centre = controller.preferences.rotary_axis_position;
+    settings.container_line_counts = {1};
+    ASSERT_TRUE(ToolPathArrayBuilder(settings).Build(std::span(records, kMoves), expected));
+
+    ASSERT_EQ(path->BuildGLArrays({1}), 0);
+    ASSERT_TRUE(path->IsBufferInUse());
+    path->FillRenderData();
+    const ToolPathRenderData& render = path->GetRenderData();
+    ASSERT_EQ(render.vertex_count, static_cast<int>(expected.vertices.size()));
+    std::vector<ToolPathVertex> uploaded(expected.vertices.size());
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
+    glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, static_cast<GLsizeiptrARB>(uploaded.size() * sizeof(ToolPathVertex)),
+                          uploaded.data());
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    EXPECT_EQ(ToolPath::CheckGLError(), GL_NO_ERROR);
+    int differing = 0;
+    for (std::size_t i = 0; i < uploaded.size(); ++i)
+        if (std::memcmp(&uploaded[i], &expected.vertices[i], sizeof(ToolPathVertex)) != 0) ++differing;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(VertexBufferTest, OlderDriverKeepsClientArrays)

@@ -84,6 +84,22 @@ TEST_F(ProgramApiTest, LoadedStringIsListedLineByLine)
     EXPECT_STREQ(small, "G0 ");
 }
 
+TEST_F(ProgramApiTest, LoadedStringKeepsItsCharactersAndRefusesTextThatIsNotUtf8)
+{
+    int count = 0;
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "(\xC3\xA9t\xC3\xA9)\rG1 X\xE2\x82\xAC\n\nM2"), 0);
+    EXPECT_EQ(Line(0), "(\xC3\xA9t\xC3\xA9)");
+    EXPECT_EQ(Line(1), "G1 X\xE2\x82\xAC");
+    EXPECT_EQ(Line(2), "M2");
+    ASSERT_EQ(tvCntlGetGcodeLineCount(kInstance, &count), 0);
+    EXPECT_EQ(count, 3);
+
+    // One byte that is not UTF-8 anywhere in the text leaves the program without lines.
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G0 X1\nG1 X\xE9\nM2\n"), 0);
+    ASSERT_EQ(tvCntlGetGcodeLineCount(kInstance, &count), 0);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(ProgramApiTest, LoadedFileIsMappedReadOnlyAndNeverModified)
 {
     const std::string program = "G0 X1\r\nG1 X2\r\n";

@@ -138,6 +138,72 @@ TEST(ToolPathArraysTest, ArcsGetNinePointsPerRadian)
     }
 }
 
+TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNinePerRadian)
+{
+    struct Case {
+        const char* name;
+        double tolerance;
+        int points;  // of the half circle of radius 10
+        bool bounded;  // the tolerance, not a fixed count, sets the points
+    };
+    const Case cases[] = {
+        {"no tolerance", 0.0, 28, false},
+        {"coarse: chords of 0.28 radians", 0.1, 13, true},
+        {"finer than nine a radian", 1e-4, 28, false},
+        {"wider than the arc: still five", 6.0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolPathArraySettings settings = Settings();
+        settings.arc_tolerance = c.tolerance;
+        const auto arrays = Build({Rapid(10, 0, 0), Arc({-10, 0, 0}, {0, 0, 0}, true)}, settings);
+        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
+        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ExpectVertex(arrays.vertices.back(), -10, 0, 0);
+        if (!c.bounded) continue;
+        for (std::size_t i = 4; i < arrays.vertices.size(); ++i) {
+            // The middle of each chord lies within the tolerance of the arc.
+            const auto& a = arrays.vertices[i - 1];
+            const auto& b = arrays.vertices[i];
+            EXPECT_GE(std::hypot((a.x + b.x) / 2, (a.y + b.y) / 2), 10 - c.tolerance - 1e-5) << i;
+        }
+    }
+}
+
+TEST(ToolPathArraysTest, RecordsHandedOverByChunksBuildTheSameArrays)
+{
+    const std::vector<ToolPathDisplayRecord> records{Rapid(10, 0, 5, 1), Line(10, 0, 0, 0, 2),
+                                                     Arc({-10, 0, 0}, {0, 0, 0}, true), Line(-10, 5, 0, 0, 4),
+                                                     Rapid(0, 0, 5, 6)};
+    const auto whole = Build(records);
+    ToolPathArrays chunked;
+    // One record a chunk, from a buffer that every call overwrites.
+    ToolPathDisplayRecord buffer{};
+    const auto oneByOne = [&](std::size_t first) {
+        buffer = records[first];
+        return std::span<const ToolPathDisplayRecord>(&buffer, 1);
+    };
+    ASSERT_TRUE(ToolPathArrayBuilder(Settings()).Build(records.size(), oneByOne, chunked));
+    ASSERT_EQ(chunked.vertices.size(), whole.vertices.size());
+    for (std::size_t i = 0; i < whole.vertices.size(); ++i) {
+        EXPECT_EQ(chunked.vertices[i].x, whole.vertices[i].x) << i;
+        EXPECT_EQ(chunked.vertices[i].y, whole.vertices[i].y) << i;
+        EXPECT_EQ(chunked.vertices[i].z, whole.vertices[i].z) << i;
+        EXPECT_EQ(chunked.vertices[i].colour, whole.vertices[i].colour) << i;
+    }
+    EXPECT_EQ(chunked.first_vertex, whole.first_vertex);
+    EXPECT_EQ(chunked.line_tables, whole.line_tables);
+    EXPECT_EQ(chunked.maxima, whole.maxima);
+    EXPECT_EQ(chunked.minima, whole.minima);
+
+    // A chunk that cannot be had fails the build and leaves the arrays as they were.
+    const auto failsAtThree = [&](std::size_t first) {
+        return first < 3 ? oneByOne(first) : std::span<const ToolPathDisplayRecord>();
+    };
+    EXPECT_FALSE(ToolPathArrayBuilder(Settings()).Build(records.size(), failsAtThree, chunked));
+    EXPECT_EQ(chunked.vertices.size(), whole.vertices.size());
+}
+
 TEST(ToolPathArraysTest, ArcsInTheOtherPlanesTurnAboutTheirNormal)
 {
     // G18 (normal +Y) counter-clockwise from +Z towards +X; G19 (normal +X) from +Y towards +Z.
