@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(PolygonDialog, OkWritesAllThirteenFieldsWithTheSidesAsAWholeNumber)
+TEST_F(PolygonDialog, OkWritesAllThirteenFields)
 {
     PolygonParams record = Hexagon();
     const int result = Run(record, [&](PolygonW& d) {
@@ -50,7 +50,7 @@ TEST_F(PolygonDialog, OkWritesAllThirteenFieldsWithTheSidesAsAWholeNumber)
         Type(d.yText, "-2");
         Choose(d.formRadio, 1);
         Type(d.diameterText, "4");
-        Type(d.sidesText, "8.7");
+        Type(d.sidesText, "8");
         Type(d.startAngleText, "22.5");
         Choose(d.directionRadio, 1);
         Choose(d.cutLineRadio, 3);

@@ -41,7 +41,7 @@ TEST_F(RotaryDialogs, TheGearDialogWritesAllSevenFieldsWithTheSetUpFromOne)
         Type(d.xOriginText, "-1");
         Type(d.xEndText, "1.5");
         Type(d.diameterText, "2.5");
-        Type(d.teethText, "12.7");
+        Type(d.teethText, "12");
         Choose(d.setupRadio, 3);
         Type(d.toothDepthText, "0.2");
         Type(d.stepDepthText, "0.0001");
@@ -77,8 +77,9 @@ TEST_F(RotaryDialogs, TheGearDialogRefusesWithTheGearsMessagesInTheirOrder)
     const Case cases[] = {
         {"24", "2", "0.00005", 1, "Cut depth must be larger than Zero"},
         {"24", "2", "0.05", 0, "Rapid height is below edge of work"},
-        {"", "2", "0.05", 1, "Number Teeth must be a number"},
-        {"0.9", "2", "0.05", 1, "Number of teeth must be greater than zero"},
+        {"", "2", "0.05", 1, "Number Teeth must be a whole number"},
+        {"12.7", "2", "0.05", 1, "Number Teeth must be a whole number"},
+        {"0", "2", "0.05", 1, "Number of teeth must be greater than zero"},
         {"24", "0", "0.05", 1, "Xstart must be different than Xend"},
     };
     for (const Case& c : cases) {
@@ -109,7 +110,7 @@ TEST_F(RotaryDialogs, TheGearDialogCancelLeavesTheRecordWithANewSetUp)
     EXPECT_EQ(Line(record), Line(Gear1()));
 }
 
-TEST_F(RotaryDialogs, TheSplineDialogWritesAllSevenFieldsWithTheCountAsAWholeNumber)
+TEST_F(RotaryDialogs, TheSplineDialogWritesAllSevenFields)
 {
     SplineParams record = Spline1();
     const int result = Run<Spline>(record, [](Spline& d) {
@@ -118,7 +119,7 @@ TEST_F(RotaryDialogs, TheSplineDialogWritesAllSevenFieldsWithTheCountAsAWholeNum
         Type(d.x1Text, "1");
         Type(d.x2Text, "4");
         Type(d.widthText, "0.25");  // as wide as the tool
-        Type(d.countText, "4.5");
+        Type(d.countText, "4");
         Type(d.zTopText, "1");      // at the rapid height
         Type(d.zDepthText, "2");    // not the spline's to judge
         Type(d.zStepText, "0.1");
