@@ -2,7 +2,7 @@
 
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/LineArcIntersection.h"
-#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -203,15 +203,8 @@ bool geo_hits_add(geo_list* hits, const geo_param* first, const geo_param* secon
         }
         return false;
     }
-    auto* h = static_cast<geo_hit*>(geo_alloc(sizeof(geo_hit)));
-    if (!h)
-        return false;
-    *h = {point->x, point->y, quality, *first, *second, order, nearTangent};
-    if (!geo_list_append(hits, h)) {
-        geo_free(h);
-        return false;
-    }
-    return true;
+    return geo_list_append_record(hits, geo_hit{point->x, point->y, quality, *first, *second, order, nearTangent})
+        != nullptr;
 }
 
 void geo_hits_swap_sides(geo_list* hits, int n)

@@ -1,6 +1,6 @@
 #include "geometry/kernel/Polyline.h"
 
-#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -456,14 +456,8 @@ int geo_polyline_axis_extrema(const geo_polyline* pl, double a, double b, int ax
                     continue;
                 geo_point q;
                 geo_bulge_point_deriv(&arc, roots[r], &q, nullptr);
-                auto* e = static_cast<geo_extremum*>(geo_alloc(sizeof(geo_extremum)));
-                if (!e)
+                if (!geo_list_append_record(list, geo_extremum{g, c + i, axis == 0 ? q.x : q.y, 1}))
                     return true;
-                *e = {g, c + i, axis == 0 ? q.x : q.y, 1};
-                if (!geo_list_append(list, e)) {
-                    geo_free(e);
-                    return true;
-                }
                 ++added;
             }
         }
