@@ -1,5 +1,6 @@
 #include "geometry/kernel/EdgeOperations.h"
 
+#include "geometry/kernel/CurveOffset.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Polynomial.h"
@@ -234,8 +235,19 @@ geo_edge* geo_edge_offset(const geo_edge* edge, double d)
             arcEdge->tag = edge->tag;
         return arcEdge;
     }
-    case GEO_EDGE_POLYLINE:
-        return nullptr;
+    case GEO_EDGE_POLYLINE: {
+        // Only an offset that stays one polyline is one edge.
+        geo_list* pieces = geo_list_new();
+        if (!pieces)
+            return nullptr;
+        geo_edge* result = nullptr;
+        if (geo_curve_edge_offset_into(edge, d, pieces) == 1 && geo_list_count(pieces) == 1)
+            result = static_cast<geo_edge*>(geo_list_first_data(pieces));
+        else
+            geo_list_for_each(pieces, geo_edge_free);
+        geo_list_delete(pieces);
+        return result;
+    }
     default: {
         // The record stands for its offset: the distances add up.
         geo_edge* copy = geo_edge_copy(edge);
@@ -250,8 +262,10 @@ geo_edge* geo_edge_offset(const geo_edge* edge, double d)
 
 int geo_edge_offset_into(const geo_edge* edge, double d, geo_list* list)
 {
-    if (!list)
+    if (!list || !usable(edge))
         return 0;
+    if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC && edge->type != GEO_EDGE_CORNER)
+        return geo_curve_edge_offset_into(edge, d, list);
     geo_edge* offset = geo_edge_offset(edge, d);
     if (!offset)
         return 0;
