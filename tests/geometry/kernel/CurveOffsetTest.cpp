@@ -5,6 +5,7 @@
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
+#include "tests/geometry/kernel/Polylines.h"
 #include "tests/geometry/kernel/Splines.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-geo_polyline* chain(const std::vector<double>& xyb)
-{
-    const int n = static_cast<int>(xyb.size() / 3);
-    geo_polyline* pl = geo_polyline_new(n, n);
-    for (int i = 0; i < n; ++i)
-        geo_polyline_set_vertex(pl, i, xyb[3 * i], xyb[3 * i + 1], xyb[3 * i + 2]);
-    return pl;
-}
 
 std::vector<geo_polyline*> runsOf(geo_list* list)
 {
