@@ -183,6 +183,15 @@ bool geo_spline_is_valid(const geo_spline* s)
     return s->knots[s->count] - s->knots[s->order - 1] > tol;
 }
 
+geo_spline geo_spline_view(const geo_spline* spline, double* points)
+{
+    geo_spline view = *spline;
+    view.points = points;
+    view.table = nullptr;
+    view.table_entries = -1;
+    return view;
+}
+
 geo_spline* geo_spline_sub(const geo_spline* spline, const geo_param* start, const geo_param* end)
 {
     if (!geo_spline_is_valid(spline) || !start || !end || !(start->t + geo_numeric_tolerance() < end->t))

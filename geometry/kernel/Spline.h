@@ -66,6 +66,9 @@ bool geo_spline_range_inside(const geo_spline* spline, double a, double b);
 void geo_spline_param_span(const geo_spline* spline, geo_param* param);
 // t becomes knot span, or knot span+1, when within the tolerance of it.
 void geo_spline_snap_knot(const geo_spline* spline, double tolerance, double* t, int span);
+// A record that shares the spline's knots, order and offset but reads other control points (a
+// moved or turned copy); it owns nothing and is never freed.
+geo_spline geo_spline_view(const geo_spline* spline, double* points);
 // The curve over [start, end] with clamped ends; null when start + tolerance >= end, when a
 // parameter lies outside the domain or when out of memory. Offset and table are not copied.
 geo_spline* geo_spline_sub(const geo_spline* spline, const geo_param* start, const geo_param* end);

@@ -69,16 +69,6 @@ int dropSelfJoins(geo_list* hits)
     return removed;
 }
 
-// A spline sharing the record's knots and order over other control points.
-geo_spline withPoints(const geo_spline* s, double* points)
-{
-    geo_spline view = *s;
-    view.points = points;
-    view.table = nullptr;
-    view.table_entries = -1;
-    return view;
-}
-
 // --- Pieces of the pair search ----------------------------------------------------------------
 
 struct Piece {
@@ -587,7 +577,7 @@ int geo_spline_axis_hits(const geo_spline* spline, const geo_param* start, const
         return 0;
     std::vector<double> moved(3 * sz(spline->count));
     geo_wpoints_translate(spline->points, spline->count, origin, moved.data());
-    const geo_spline view = withPoints(spline, moved.data());
+    const geo_spline view = geo_spline_view(spline, moved.data());
     geo_list* fresh = geo_list_new();
     if (!fresh)
         return 0;
@@ -615,7 +605,7 @@ int geo_spline_line_intersect(const geo_spline* spline, const geo_param* start, 
     const geo_point origin = {line->x0, line->y0};
     std::vector<double> turned(3 * sz(spline->count));
     geo_wpoints_rotate_cs(spline->points, spline->count, &origin, c, -s, turned.data());
-    const geo_spline view = withPoints(spline, turned.data());
+    const geo_spline view = geo_spline_view(spline, turned.data());
     geo_list* fresh = geo_list_new();
     if (!fresh)
         return 0;
