@@ -22,6 +22,14 @@ constexpr int kMaxPairDepth = 64;
 constexpr int kMaxSelfDepth = 40;
 // Start values of the direct refinement must lie this close to the chords.
 constexpr double kChordSlack = 0.1;
+// Pieces one search may visit. Pruning keeps real searches far below it; it bounds the work on
+// pieces whose tests never decide, such as coordinates so large that their products overflow.
+constexpr int kMaxPieceVisits = 200000;
+
+struct Budget {
+    int left = kMaxPieceVisits;
+    bool spend() { return left-- > 0; }
+};
 
 std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
@@ -193,7 +201,7 @@ int overlapEnds(const Piece& P, const Piece& Q, geo_list* hits, bool* found)
     return result;
 }
 
-int tangentHits(const Piece& P, const Piece& Q, geo_list* hits, int depth);
+int tangentHits(const Piece& P, const Piece& Q, geo_list* hits, int depth, Budget& budget);
 
 // The tangency solver on copies turned so that the common direction is +x.
 int tangentSolve(const Piece& P, const Piece& Q, geo_list* hits, bool* settled)
@@ -244,8 +252,10 @@ int tangentSolve(const Piece& P, const Piece& Q, geo_list* hits, bool* settled)
     return 0;
 }
 
-int tangentHits(const Piece& P, const Piece& Q, geo_list* hits, int depth)
+int tangentHits(const Piece& P, const Piece& Q, geo_list* hits, int depth, Budget& budget)
 {
+    if (!budget.spend())
+        return 0;
     bool settled = false;
     const int n = tangentSolve(P, Q, hits, &settled);
     if (settled || depth > kMaxPairDepth)
@@ -262,14 +272,14 @@ int tangentHits(const Piece& P, const Piece& Q, geo_list* hits, int depth)
         const Piece& x = splitP ? *half : P;
         const Piece& y = splitP ? Q : *half;
         if (geo_bezier_hulls_may_meet(&x.s, &x.e, x.cls, &x.cone, &y.s, &y.e, y.cls, &y.cone))
-            result += tangentHits(x, y, hits, depth + 1);
+            result += tangentHits(x, y, hits, depth + 1, budget);
     }
     return result;
 }
 
-int pairSearch(const Piece& P, const Piece& Q, geo_list* hits, int depth)
+int pairSearch(const Piece& P, const Piece& Q, geo_list* hits, int depth, Budget& budget)
 {
-    if (depth > kMaxPairDepth
+    if (depth > kMaxPairDepth || !budget.spend()
         || !geo_bezier_hulls_may_meet(&P.s, &P.e, P.cls, &P.cone, &Q.s, &Q.e, Q.cls, &Q.cone))
         return 0;
     if (std::abs(P.cls) < GEO_TURN_WIDE && std::abs(Q.cls) < GEO_TURN_WIDE && !geo_cones_overlap(&P.cone, &Q.cone)) {
@@ -280,13 +290,13 @@ int pairSearch(const Piece& P, const Piece& Q, geo_list* hits, int depth)
     const double g = P.extent, v = Q.extent, flat = std::sqrt(geo_point_tolerance());
     const bool splitP = g < 0 || (v >= 0 && v < g && g >= flat);
     if (!splitP && v >= 0 && std::max(g, v) < flat)
-        return tangentHits(P, Q, hits, depth);
+        return tangentHits(P, Q, hits, depth, budget);
     Piece a, b;
     if (!splitHalf(splitP ? P : Q, a, b))
         return 0;
     if (splitP)
-        return pairSearch(b, Q, hits, depth + 1) + pairSearch(a, Q, hits, depth + 1);
-    return pairSearch(P, b, hits, depth + 1) + pairSearch(P, a, hits, depth + 1);
+        return pairSearch(b, Q, hits, depth + 1, budget) + pairSearch(a, Q, hits, depth + 1, budget);
+    return pairSearch(P, b, hits, depth + 1, budget) + pairSearch(P, a, hits, depth + 1, budget);
 }
 
 // Identical pieces (the same polygon, in the same or the reverse order) meet along their whole
@@ -320,25 +330,25 @@ int coincidentEnds(const Piece& P, const Piece& Q, geo_list* hits)
     return result;
 }
 
-int pieceSelf(const Piece& R, geo_list* hits, int depth)
+int pieceSelf(const Piece& R, geo_list* hits, int depth, Budget& budget)
 {
-    if (std::abs(R.cls) < GEO_TURN_WIDE || depth > kMaxSelfDepth)
+    if (std::abs(R.cls) < GEO_TURN_WIDE || depth > kMaxSelfDepth || !budget.spend())
         return 0;
     Piece a, b;
     if (!splitHalf(R, a, b))
         return 0;
-    int result = pieceSelf(a, hits, depth + 1);
+    int result = pieceSelf(a, hits, depth + 1, budget);
     const double* b0 = b.points.data();
     const geo_point direction = {b0[3] * b0[2] - b0[0] * b0[5], b0[4] * b0[2] - b0[1] * b0[5]};
     if (!geo_bezier_halves_separated(&a.s, &a.e, a.cls, &a.cone, &b.s, &b.e, b.cls, &b.cone, &direction)) {
         geo_list* fresh = geo_list_new();
         if (fresh) {
-            pairSearch(a, b, fresh, 0);
+            pairSearch(a, b, fresh, 0, budget);
             dropSelfJoins(fresh);
             result += spliceHits(hits, fresh);
         }
     }
-    return result + pieceSelf(b, hits, depth + 1);
+    return result + pieceSelf(b, hits, depth + 1, budget);
 }
 
 // --- Axis search ------------------------------------------------------------------------------
@@ -347,6 +357,7 @@ struct AxisSearch {
     double offset;
     int side;
     geo_list* hits;
+    Budget* budget;
 };
 
 bool sideKeeps(const AxisSearch& s, double x)
@@ -380,7 +391,7 @@ int runAtEnd(const double* pts, int n, bool fromEnd)
 
 int axisPiece(const AxisSearch& s, const double* pts, int n, double t0, double t1, int span, int depth)
 {
-    if (depth > kMaxAxisDepth)
+    if (depth > kMaxAxisDepth || !s.budget->spend())
         return 0;
     const double ntol = geo_numeric_tolerance(), ptol = geo_point_tolerance();
     const double d = std::fabs(s.offset);
@@ -567,7 +578,8 @@ int geo_bezier_pair_hits(const geo_bezier_piece* p, const geo_bezier_piece* q, g
     const int same = coincidentEnds(P, Q, hits);
     if (same != -2)
         return same;
-    return pairSearch(P, Q, hits, 0);
+    Budget budget;
+    return pairSearch(P, Q, hits, 0, budget);
 }
 
 int geo_spline_axis_hits(const geo_spline* spline, const geo_param* start, const geo_param* end,
@@ -581,7 +593,8 @@ int geo_spline_axis_hits(const geo_spline* spline, const geo_param* start, const
     geo_list* fresh = geo_list_new();
     if (!fresh)
         return 0;
-    const AxisSearch search = {spline->offset, side, fresh};
+    Budget budget;
+    const AxisSearch search = {spline->offset, side, fresh, &budget};
     geo_spline_walk(&view, start, end, geo_walk_short_start::stop, [&](const geo_spline_piece& p) {
         axisPiece(search, p.points, p.count, p.t0, p.t1, p.span, 0);
         return true;
@@ -703,8 +716,9 @@ int geo_spline_self_intersect(const geo_spline* spline, const geo_param* start, 
     int result = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         Piece whole;
+        Budget budget;
         if (pieceFrom(&pieces[i].piece, whole))
-            result += pieceSelf(whole, hits, 0);
+            result += pieceSelf(whole, hits, 0, budget);
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
             if (!geo_bbox_overlap_margin(&pieces[i].box, &pieces[j].box, margin))
                 continue;

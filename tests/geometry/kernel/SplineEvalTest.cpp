@@ -164,6 +164,7 @@ TEST(SplineCurvature, OffsetInsideACircleIsRegularOnlyWithinItsRadius)
     const auto* r = static_cast<const geo_offset_range*>(geo_list_first_data(ranges));
     EXPECT_EQ(r->start.t, 0);
     EXPECT_EQ(r->end.t, 2);
+    geo_list_for_each(ranges, geo_free_data);
     geo_list_clear(ranges);
     EXPECT_EQ(geo_spline_regular_ranges(s.get(), &start, &end, -2.5, ranges), 0);
     geo_list_delete_with(ranges, geo_free_data);
@@ -203,6 +204,7 @@ TEST(SplineExtrema, InteriorMaximumOfXOnAnEllipticArc)
     EXPECT_NEAR(e->t, 0.5, 1e-12);
     EXPECT_NEAR(e->value, A, 1e-12);
     EXPECT_EQ(e->kind, 1);
+    geo_list_for_each(list, geo_free_data);
     geo_list_clear(list);
     // y rises over the whole arc: no interior extremum.
     EXPECT_EQ(geo_spline_axis_extrema(s.get(), &a, &b, 1, list), 0);

@@ -259,6 +259,7 @@ TEST(SplineHostile, BadSplinesMeetNothingAndNeverHang)
         geo_spline_domain(s, &a, &b);
         geo_spline_line_intersect(s, &a, &b, &line, hits.list);
         geo_spline_self_intersect(s, &a, &b, hits.list);
+        geo_spline_spline_intersect(s, &a, &b, tinyWeight.get(), &a, &b, hits.list);
         for (const geo_hit& h : hits.all()) {
             EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y));
             EXPECT_TRUE(std::isfinite(h.first.t) && std::isfinite(h.second.t));
