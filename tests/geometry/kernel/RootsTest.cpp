@@ -106,6 +106,16 @@ TEST(BernsteinRoots, AStretchWithTheSameSignOnBothSidesIsTouching)
     geo_list_delete_with(list, geo_free_data);
 }
 
+TEST(BernsteinRoots, CoefficientsThatAreNotNumbersGiveNoRoots)
+{
+    const double nan = std::nan("");
+    EXPECT_TRUE(rootsOf({1, nan, -1, 2, nan}).empty());
+    EXPECT_TRUE(rootsOf({nan, nan, nan, nan}).empty());
+    double x = 0;
+    const std::vector<double> c = {1, -1, 1, -1};
+    EXPECT_EQ(geo_bernstein_newton(c.data(), 4, 0, 1, nan, &x), 0);
+}
+
 TEST(BernsteinNewton, ANarrowPieceWithSeveralChangesUsesTheMultipleRootStep)
 {
     // A triple root: the isolation lands on it, and the multiple-root step gives its multiplicity.
