@@ -194,6 +194,27 @@ TEST(SplineCurvature, InwardOffsetOfAnEllipseIsRegularBetweenItsCusps)
     geo_list_delete_with(ranges, geo_free_data);
 }
 
+TEST(SplineCurvature, TheSplinesOwnOffsetAddsToTheFurtherDistance)
+{
+    SplinePtr plain = ellipseSpline(A, B);
+    SplinePtr shifted = ellipseSpline(A, B);
+    shifted->offset = -0.2; // itself regular: the curvature stays below 5
+    geo_param start, end;
+    geo_spline_domain(plain.get(), &start, &end);
+    geo_list* one = geo_list_new();
+    geo_list* other = geo_list_new();
+    ASSERT_EQ(geo_spline_regular_ranges(plain.get(), &start, &end, -1, one), 2);
+    ASSERT_EQ(geo_spline_regular_ranges(shifted.get(), &start, &end, -0.8, other), 2);
+    for (geo_list_node *a = geo_list_first(one), *b = geo_list_first(other); a && b; a = geo_node_next(a), b = geo_node_next(b)) {
+        const auto* ra = static_cast<const geo_offset_range*>(geo_node_data(a));
+        const auto* rb = static_cast<const geo_offset_range*>(geo_node_data(b));
+        EXPECT_NEAR(ra->start.t, rb->start.t, 1e-6);
+        EXPECT_NEAR(ra->end.t, rb->end.t, 1e-6);
+    }
+    geo_list_delete_with(one, geo_free_data);
+    geo_list_delete_with(other, geo_free_data);
+}
+
 TEST(SplineExtrema, InteriorMaximumOfXOnAnEllipticArc)
 {
     const SplinePtr s = ellipticArc(-1.0, 1.0);
