@@ -3,7 +3,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
-#include "geometry/kernel/SpanQueries.h"
+#include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
@@ -28,11 +28,7 @@ int edgeRayCrossings(const geo_edge* e, const geo_point* p, double c, double s)
         return 0;
     if (c == 1 && s == 0 && (p->y - tol > b.ymax || p->y + tol < b.ymin))
         return 0;
-    if (e->type == GEO_EDGE_LINE)
-        return geo_line_ray_crossings_dir(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, p, c, s, true);
-    if (e->type == GEO_EDGE_ARC)
-        return geo_arc_ray_crossings_dir(static_cast<geo_arc*>(e->curve), e->start.t, e->end.t, p, c, s, true);
-    return GEO_RAY_AMBIGUOUS;
+    return geo_edge_ray_crossings_dir(e, p, c, s, true);
 }
 
 int regionCrossings(const cam_region* region, const geo_point* p, double c, double s)
