@@ -17,3 +17,19 @@ bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
 // moved).
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
+
+// Copies of the edges in a new list; null when out of memory (nothing stays allocated).
+geo_list* cam_edges_copy(const geo_list* edges);
+
+// A list of regions owned with them, for working lists.
+struct cam_owned_regions {
+    geo_list* list = geo_list_new(); // null when out of memory
+    cam_owned_regions() = default;
+    cam_owned_regions(const cam_owned_regions&) = delete;
+    cam_owned_regions& operator=(const cam_owned_regions&) = delete;
+    ~cam_owned_regions();
+    int count() const { return geo_list_count(list); }
+    cam_region* first() const { return static_cast<cam_region*>(geo_list_first_data(list)); }
+    // Frees the regions, keeping the list.
+    void clear();
+};

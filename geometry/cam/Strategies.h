@@ -11,6 +11,15 @@
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Point.h"
 
+// Results of the strategies beyond the shared ones.
+enum : int {
+    CAM_BAD_PARAMETERS = -10,  // a stepover that is not a positive finite number, or a distance that is not finite
+    CAM_TOO_MANY_PASSES = -11, // the stepover would make more than CAM_MAX_PASSES loops or lines
+};
+
+// Bound on the loops of one pocket and the lines of one raster.
+inline constexpr int CAM_MAX_PASSES = 100000;
+
 // --- Parameter block of POCKET, RASTER and CONTOUR PASSES --------------------------------
 struct cam_pocket_params {
     double offset;        // POCKET: distance of the last, narrower loop and the rest-material
