@@ -126,15 +126,14 @@ void cam_profile_square_corners(cam_contour* contour, double d, int offset_corne
     cam_contour_update_bbox(contour);
 }
 
-void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int sign, int offset_sign)
+void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn)
 {
     cam_edge_use* first = cam_contour_first_use(contour);
     geo_point p;
     if (!first || !cam_edge_use_start_point(first, &p))
         return;
     const geo_point t = unitStartTangent(first);
-    const int k = contour->closed ? -(sign * offset_sign) : -sign;
-    const geo_point side = quarterTurn(t, k);
+    const geo_point side = quarterTurn(t, turn);
     switch (params->lead_type) {
     case CAM_LEAD_NORMAL: {
         const double l = params->lead_length;
@@ -338,9 +337,12 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
             }
             prepareStart(r, params, sign);
         }
-        cam_profile_add_lead(r, params, sign, offsetSign);
+        // The leads come from the side away from the material: for a loop that depends on
+        // which way the offset went, for an open contour on the side it was offset to.
+        const int turn = loop ? -(sign * offsetSign) : -sign;
+        cam_profile_add_lead(r, params, turn);
         cam_contour_reverse(r);
-        cam_profile_add_lead(r, params, -sign, offsetSign);
+        cam_profile_add_lead(r, params, -turn);
         cam_contour_reverse(r);
         cam_contour_update_bbox(r);
         emitProfile(r, moves);

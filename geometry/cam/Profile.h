@@ -10,5 +10,6 @@ void cam_profile_start_at_corner(cam_contour* contour);
 // by sharp corners (CAM_PROFILE_JOIN_SHARP; three lines from half a turn on) or squared ones.
 void cam_profile_square_corners(cam_contour* contour, double d, int offset_corner_mode);
 // Puts a lead of the block's type before the first use: a line at right angles, a line
-// along the start tangent, or a quarter arc, on the side the signs give.
-void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int sign, int offset_sign);
+// along the start tangent, or a quarter arc, coming from the left of the start tangent for
+// turn +1 and from its right for -1.
+void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn);
