@@ -605,13 +605,8 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
     }
     const double d = std::fabs(offset);
     const double s = cam_pocket_stepover(stepover, offset);
-    // The region must be sound: closed, connected, not crossing itself.
-    {
-        cam_owned_regions check;
-        *result = check.list ? cam_region_offset(region, 0, check.list) : CAM_OUT_OF_MEMORY;
-        if (*result != CAM_OK)
-            return nullptr;
-    }
+    if ((*result = cam_region_check(region)) != CAM_OK)
+        return nullptr;
     cam_contour* outer = cam_region_outer(region);
     const double halfWidth = std::min(outer->box.xmax - outer->box.xmin, outer->box.ymax - outer->box.ymin) / 2;
     if (halfWidth / s > CAM_MAX_PASSES) {

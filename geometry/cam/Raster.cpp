@@ -10,6 +10,7 @@
 #include "geometry/cam/Emission.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
+#include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -369,10 +370,7 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     if (!std::isfinite(stepover) || stepover <= ptol || !std::isfinite(offset) || !std::isfinite(angle) ||
         (start_point && !geo_point_is_finite(start_point)))
         return nullptr;
-    geo_list* check = geo_list_new();
-    *result = check ? cam_region_offset(region, 0, check) : CAM_OUT_OF_MEMORY;
-    geo_list_delete_with(check, cam_region_free);
-    if (*result != CAM_OK)
+    if ((*result = cam_region_check(region)) != CAM_OK)
         return nullptr;
     const double s = cam_pocket_stepover(stepover, offset);
     Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}};

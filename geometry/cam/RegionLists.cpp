@@ -45,6 +45,18 @@ void cam_owned_regions::clear()
     geo_list_clear(list);
 }
 
+int cam_region_check(const cam_region* region)
+{
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        if (!cam_contour_update_closed(static_cast<cam_contour*>(geo_node_data(n))))
+            return CAM_OFFSET_FAILED;
+    // The offset by nothing runs every check of the offset and copies the contours.
+    cam_owned_regions copy;
+    return copy.list ? cam_region_offset(region, 0, copy.list) : CAM_OUT_OF_MEMORY;
+}
+
 geo_list* cam_edges_copy(const geo_list* edges)
 {
     geo_list* copy = geo_list_new();

@@ -18,6 +18,10 @@ bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 
+// CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
+// area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).
+int cam_region_check(const cam_region* region);
+
 // Copies of the edges in a new list; null when out of memory (nothing stays allocated).
 geo_list* cam_edges_copy(const geo_list* edges);
 
