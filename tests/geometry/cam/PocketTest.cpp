@@ -54,6 +54,12 @@ const RegionCase kRegions[] = {
      false},
     {"circle", [] { return regionOf({circleContour(0, 0, 8)}); }, 1.8, false},
     {"slot_narrower_than_the_tool", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 1.6))}); }, 1, true},
+    {"dumbbell",
+     [] {
+         return regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
+                                          {16, 7}, {10, 7}, {10, 10}, {0, 10}})});
+     },
+     1.5, false},
     {"polygon_with_an_island",
      [] {
          return regionOf({polygonContour({{0, 0}, {20, 0}, {24, 8}, {14, 16}, {2, 14}}),
@@ -136,7 +142,56 @@ TEST_P(StrategyOverRegion, RasterKeepsTheToolInsideAndClearsTheRegion)
     }
 }
 
+TEST_P(StrategyOverRegion, PocketWithoutRestMaterialHandlingStillKeepsInside)
+{
+    if (GetParam().empty)
+        GTEST_SKIP() << "nothing to cut";
+    cam_pocket_params_set_radius_limit(params.get(), 0);
+    ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
+    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.05)), kRadius - kTol);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+int contourMoves(const cam_move_list* moves)
+{
+    int n = 0;
+    for (const cam_move* m : movesOf(moves))
+        n += m->type == CAM_MOVE_CONTOUR;
+    return n;
+}
+
+TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
+{
+    geo_set_tolerance(1e-6);
+    // A stepover of 1.8 tool radii leaves a cusp in every square corner of the loops.
+    RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 12, 12))}));
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+    const auto* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+    int pieces[2] = {0, 0};
+    for (unsigned char rest : {0, 1}) {
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, kRadius);
+        cam_pocket_params_set_stepover(params, 1.8);
+        cam_pocket_params_set_radius_limit(params, rest);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+        const std::vector<geo_point> cut = cutPoints(moves.get(), 0.05);
+        EXPECT_GE(smallestClearance(material.get(), cut), kRadius - kTol);
+        pieces[rest] = contourMoves(moves.get());
+        if (rest) {
+            EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kRadius, 0.05), 0.1);
+        }
+        cam_pocket_params_free(params);
+    }
+    EXPECT_GT(pieces[1], pieces[0]);
+    geo_set_tolerance(1e-12);
+}
 
 } // namespace
