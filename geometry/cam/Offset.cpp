@@ -699,15 +699,91 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     return result;
 }
 
+namespace {
+
+// How a contour passes a point: the direction it comes from and the one it leaves along (unit
+// vectors pointing away from the point). False at an open end, which cannot cross anything.
+bool passAt(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& place, const geo_point& p,
+            double tol, geo_point* from, geo_point* to)
+{
+    const int n = static_cast<int>(uses.size());
+    const cam_edge_use* use = uses[place.index];
+    geo_point s, e;
+    cam_edge_use_start_point(use, &s);
+    cam_edge_use_end_point(use, &e);
+    const cam_edge_use* before = use;
+    const cam_edge_use* after = use;
+    geo_param in = {place.t, 0};
+    geo_edge_param_span(use->edge, &in);
+    geo_param out = in;
+    if (geo_point_dist(&p, &e) <= tol) {
+        if (!closed && place.index == n - 1)
+            return false;
+        after = uses[(place.index + 1) % n];
+        in = cam_edge_use_end_param(use);
+        out = cam_edge_use_start_param(after);
+    } else if (geo_point_dist(&p, &s) <= tol) {
+        if (!closed && place.index == 0)
+            return false;
+        before = uses[(place.index + n - 1) % n];
+        in = cam_edge_use_end_param(before);
+        out = cam_edge_use_start_param(use);
+    }
+    if (!cam_edge_use_point_tangent_at(before, &in, nullptr, from) ||
+        !cam_edge_use_point_tangent_at(after, &out, nullptr, to) || !geo_vec_normalize(from, from) ||
+        !geo_vec_normalize(to, to))
+        return false;
+    geo_vec_neg(from, from);
+    return true;
+}
+
+// The angle from u counter-clockwise to v, in [0, 2 pi).
+double turnFrom(const geo_point& u, const geo_point& v)
+{
+    const double a = std::atan2(geo_vec_cross(&u, &v), geo_vec_dot(&u, &v));
+    return a < 0 ? a + GEO_TWO_PI : a;
+}
+
+// Whether one pass goes from one side of the other to the other side: exactly one of its two
+// directions lies in the turn from the other's way out to its way in. A direction along one of
+// the other's is a touch.
+bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& fromB, const geo_point& toB)
+{
+    const double left = turnFrom(toA, fromA);
+    bool inside[2];
+    int k = 0;
+    for (const geo_point* v : {&fromB, &toB}) {
+        const double a = turnFrom(toA, *v);
+        if (a <= kTurnThreshold || std::fabs(a - left) <= kTurnThreshold || a >= GEO_TWO_PI - kTurnThreshold)
+            return false;
+        inside[k++] = a < left;
+    }
+    return inside[0] != inside[1];
+}
+
+} // namespace
+
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
 {
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
+    const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
+    const double tol = 100 * geo_point_tolerance();
     bool crossed = false;
-    // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not.
-    cam_use_index_crossings(list, geo_point_tolerance(), [&](const cam_use_crossing& x) {
-        crossed = crossed || (x.order == GEO_HIT_CROSSING && x.a.interior && x.b.interior);
+    // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
+    // where one contour passes through a vertex of the other (or of itself).
+    cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
+        if (crossed)
+            return;
+        if (x.a.interior && x.b.interior) {
+            crossed = x.order == GEO_HIT_CROSSING;
+            return;
+        }
+        geo_point fromA, toA, fromB, toB;
+        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, tol, &fromA, &toA) &&
+                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
+                  passesCross(fromA, toA, fromB, toB);
     });
     return crossed;
 }

@@ -172,6 +172,14 @@ TEST_P(BadOffsetInput, FailsWithTheOffsetCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOffsetInput,
     testing::Values(BadInput{"bow tie crosses itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -1},
+                    BadInput{"bow tie crossing at a shared vertex",
+                             {{0, 0}, {2, 2}, {5, 5}, {5, -1}, {2, 2}, {0, 4}},
+                             true,
+                             -0.5},
+                    BadInput{"open chain crossing itself at a shared vertex",
+                             {{0, 0}, {2, 2}, {4, 4}, {4, 0}, {2, 2}, {0, 4}},
+                             false,
+                             1},
                     BadInput{"open chain crossing itself", {{0, 0}, {10, 0}, {10, 10}, {5, -5}}, false, 1},
                     BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
                     BadInput{"single vertex", {{1, 1}}, true, 1},
@@ -224,6 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenLineCase{"round, left", CAM_CORNER_MODE_ROUND, -1, {0, -1}, {10, -1}, 10 + 2 * kPi, 2},
                     OpenLineCase{"square ends", CAM_CORNER_MODE_SQUARE, 1, {0, 1}, {10, 1}, 18, 0},
                     OpenLineCase{"sharp ends are square", CAM_CORNER_MODE_SHARP, -1, {0, -1}, {10, -1}, 18, 0}));
+
+// The outer contour has vertices at (10, 3) and (10, 7) on its right side.
+TEST(OffsetTest, IslandThroughVerticesOfTheOuterContourFailsButOneTouchingItIsOffset)
+{
+    const std::vector<geo_point> outer = {{0, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}, {0, 10}};
+    RegionPtr crossing(regionOf({polygonContour(outer), polygonContour({{8, 5}, {10, 7}, {12, 5}, {10, 3}})}));
+    RegionListPtr none(geo_list_new());
+    EXPECT_EQ(cam_region_offset(crossing.get(), -0.5, none.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(none.get()), 0);
+
+    RegionPtr touching(regionOf({polygonContour(outer), polygonContour({{10, 3}, {8, 2}, {8, 4}})}));
+    RegionListPtr out(geo_list_new());
+    EXPECT_EQ(cam_region_offset(touching.get(), -0.5, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 1);
+}
 
 TEST(OffsetTest, NullContourFails)
 {
