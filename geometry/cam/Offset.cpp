@@ -268,15 +268,19 @@ bool rawOffsetUses(const cam_contour* contour, const std::vector<double>& distan
 
 cam_contour* contourOf(const cam_contour* source, const std::vector<RawUse>& raw, size_t from)
 {
-    cam_contour* contour = cam_contour_new(nullptr, nullptr);
+    geo_list* uses = geo_list_new();
     const size_t count = raw.size();
     for (size_t k = 0; k < count; ++k) {
         cam_edge_use* use = raw[(from + k) % count].use;
-        if (use && !cam_contour_push_use(contour, use, 0))
+        if (use && (!uses || !geo_list_append(uses, use)))
             cam_edge_use_free(use);
     }
-    if (contour)
-        contour->source = source->source ? source->source : const_cast<cam_contour*>(source);
+    cam_contour* contour = uses ? cam_contour_new(nullptr, uses) : nullptr;
+    if (!contour) {
+        geo_list_delete_with(uses, cam_edge_use_free);
+        return nullptr;
+    }
+    contour->source = source->source ? source->source : const_cast<cam_contour*>(source);
     return contour;
 }
 
@@ -470,6 +474,26 @@ private:
     unsigned stamp_ = 0;
 };
 
+// Moves a raw loop (made of joints that meet) to the results, unless it has no area.
+void handOver(cam_contour*& loop, geo_list* out)
+{
+    if (std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
+        loop = nullptr;
+}
+
+// As much of an uncut loop's one stretch as its validity is judged by: the first, the middle
+// and the last use.
+cam_stretch wholeLoop(int loop, const std::vector<cam_edge_use*>& uses)
+{
+    cam_stretch s = {loop, {}, {}, {}, false};
+    for (size_t k : {size_t{0}, uses.size() / 2, uses.size() - 1}) {
+        const cam_edge_use* use = uses[k];
+        if (s.pieces.empty() || s.pieces.back().use != static_cast<int>(k))
+            s.pieces.push_back({static_cast<int>(k), cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t});
+    }
+    return s;
+}
+
 bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, SourceIndex& index)
 {
     const std::vector<geo_point> samples = cam_stretch_samples(s, uses);
@@ -480,9 +504,10 @@ bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses
 }
 
 // Cuts the raw contours at their crossings and chains the stretches that keep their distance
-// from every source edge: into closed loops, and with open raw paths also into open contours.
+// from every source edge: into closed loops, and with an open raw path also into open contours.
+// With take set the raw contours hand over the uses they keep whole (they go afterwards).
 void untangle(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
-              const Corners& corners, const std::vector<cam_contour*>& raw, bool open, geo_list* out)
+              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, geo_list* out)
 {
     SourceIndex index(sources, distances, corners.wedges);
     const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * index.scale());
@@ -497,14 +522,21 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
     std::vector<cam_stretch> valid;
     for (size_t l = 0; l < loops.size(); ++l) {
         const int loop = static_cast<int>(l);
+        // A closed loop that crosses nothing and keeps its distance is a result as it is.
+        const bool uncut = std::all_of(cuts[l].begin(), cuts[l].end(), [](const auto& c) { return c.empty(); });
+        if (take && uncut && raw[l]->closed) {
+            if (stretchIsValid(wholeLoop(loop, loops[l]), loops[l], index))
+                handOver(raw[l], out);
+            continue;
+        }
         const std::vector<cam_stretch> stretches = raw[l]->closed ? cam_loop_stretches(loop, loops[l], cuts[l], tol)
                                                                   : cam_path_stretches(loop, loops[l], cuts[l], tol);
         for (const cam_stretch& s : stretches)
             if (stretchIsValid(s, loops[l], index))
                 valid.push_back(s);
     }
-    if (open)
-        cam_stretches_to_paths(valid, loops, tol, out);
+    if (take)
+        cam_stretches_take(valid, loops, tol, open, out);
     else
         cam_stretches_to_loops(valid, loops, tol, out);
 }
@@ -642,7 +674,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
                                  raw, corners);
     if (made)
-        untangle(sources, distances, corners, raw, open, loops);
+        untangle(sources, distances, corners, raw, open, true, loops);
     freeContours(raw);
     return made ? CAM_OK : CAM_OUT_OF_MEMORY;
 }
@@ -655,11 +687,12 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
     std::vector<std::vector<double>> distances;
     if (!out || raw.empty() || !useDistances(sources, d, options, distances))
         return;
+    std::vector<cam_contour*> kept(raw);
     // The wedges of sharp and square corners come with the raw offsets of the sources.
     std::vector<cam_contour*> own;
     Corners corners;
     if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners))
-        untangle(sources, distances, corners, raw, false, out);
+        untangle(sources, distances, corners, kept, false, false, out);
     freeContours(own);
 }
 

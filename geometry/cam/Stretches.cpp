@@ -103,26 +103,53 @@ std::vector<cam_piece> piecesBetween(const std::vector<cam_edge_use*>& uses, con
     return pieces;
 }
 
-cam_contour* contourFromStretches(const std::vector<const cam_stretch*>& chain,
-                                  const std::vector<std::vector<cam_edge_use*>>& loops, bool closed)
+// The use for a piece: with take set, a piece that spans its whole use takes that use's edge,
+// and the new use stands for the use's own source (the loop is about to go).
+cam_edge_use* pieceUse(cam_edge_use* use, const cam_piece& p, bool take)
 {
-    cam_contour* contour = cam_contour_new(nullptr, nullptr);
-    if (!contour)
+    const double tol = geo_numeric_tolerance();
+    if (take && std::fabs(p.from - cam_edge_use_start_param(use).t) <= tol &&
+        std::fabs(p.to - cam_edge_use_end_param(use).t) <= tol) {
+        cam_edge_use* whole = cam_edge_use_new(nullptr, use->edge, use->direction);
+        if (whole) {
+            use->edge = nullptr;
+            whole->flags = use->flags;
+            whole->corner = use->corner;
+            whole->source = use->source;
+        }
+        return whole;
+    }
+    geo_param from = {p.from, 0}, to = {p.to, 0};
+    geo_edge_param_span(use->edge, &from);
+    geo_edge_param_span(use->edge, &to);
+    cam_edge_use* copy = cam_edge_use_copy_trimmed(use, &from, &to);
+    if (copy && take)
+        copy->source = use->source;
+    return copy;
+}
+
+cam_contour* contourFromStretches(const std::vector<const cam_stretch*>& chain,
+                                  const std::vector<std::vector<cam_edge_use*>>& loops, bool closed, bool take)
+{
+    geo_list* uses = geo_list_new();
+    if (!uses)
         return nullptr;
     for (const cam_stretch* s : chain)
         for (const cam_piece& p : s->pieces) {
-            const cam_edge_use* use = loops[s->loop][p.use];
-            geo_param from = {p.from, 0}, to = {p.to, 0};
-            geo_edge_param_span(use->edge, &from);
-            geo_edge_param_span(use->edge, &to);
-            // A reversed piece runs from `to` back to `from` of its use.
-            cam_edge_use* copy = cam_edge_use_copy_trimmed(use, &from, &to);
-            if (!copy)
+            cam_edge_use* use = pieceUse(loops[s->loop][p.use], p, take);
+            if (!use)
                 continue;
+            // A reversed piece runs from `to` back to `from` of its use.
             if (s->reversed)
-                copy->direction = -copy->direction;
-            cam_contour_push_use(contour, copy, 0);
+                use->direction = -use->direction;
+            if (!geo_list_append(uses, use))
+                cam_edge_use_free(use);
         }
+    cam_contour* contour = cam_contour_new(nullptr, uses);
+    if (!contour) {
+        geo_list_delete_with(uses, cam_edge_use_free);
+        return nullptr;
+    }
     const cam_contour* first = chain.empty() ? nullptr : loops[chain.front()->loop].front()->contour;
     contour->source = first ? (first->source ? first->source : const_cast<cam_contour*>(first)) : nullptr;
     contour->closed = closed; // a closed chain closed within the joint tolerance
@@ -254,7 +281,7 @@ private:
 // Chains the stretches end to start. With open paths kept, a chain begins at a stretch that
 // continues no other, so that an open path comes out whole.
 void chainStretches(const std::vector<cam_stretch>& stretches, const std::vector<std::vector<cam_edge_use*>>& loops,
-                    double tol, geo_list* out, bool keepOpen)
+                    double tol, geo_list* out, bool keepOpen, bool take)
 {
     const StretchEnds starts(stretches, true, tol);
     const StretchEnds ends(stretches, false, tol);
@@ -282,7 +309,7 @@ void chainStretches(const std::vector<cam_stretch>& stretches, const std::vector
         }
         if (!closed && !keepOpen)
             continue;
-        cam_contour* contour = contourFromStretches(chain, loops, closed);
+        cam_contour* contour = contourFromStretches(chain, loops, closed, take);
         const bool keep = contour && geo_list_count(contour->uses) &&
                           (!closed || std::fabs(cam_contour_area(contour)) > geo_point_tolerance());
         if (keep && geo_list_append(out, contour))
@@ -296,11 +323,11 @@ void chainStretches(const std::vector<cam_stretch>& stretches, const std::vector
 void cam_stretches_to_loops(const std::vector<cam_stretch>& stretches,
                             const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out)
 {
-    chainStretches(stretches, loops, tol, out, false);
+    chainStretches(stretches, loops, tol, out, false, false);
 }
 
-void cam_stretches_to_paths(const std::vector<cam_stretch>& stretches,
-                            const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out)
+void cam_stretches_take(const std::vector<cam_stretch>& stretches, const std::vector<std::vector<cam_edge_use*>>& loops,
+                        double tol, bool keepOpen, geo_list* out)
 {
-    chainStretches(stretches, loops, tol, out, true);
+    chainStretches(stretches, loops, tol, out, keepOpen, true);
 }

@@ -44,7 +44,9 @@ void cam_stretch_reverse(cam_stretch& stretch);
 // out; chains that do not close and loops of no area are dropped.
 void cam_stretches_to_loops(const std::vector<cam_stretch>& stretches,
                             const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out);
-// As above, but the chains that do not close are kept as open contours, each begun at a
-// stretch that continues no other.
-void cam_stretches_to_paths(const std::vector<cam_stretch>& stretches,
-                            const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out);
+// As above for loops that go once this is done: a use chained whole hands its edge over
+// instead of being copied, and the new uses stand for the loops' sources. With keepOpen the
+// chains that do not close are kept as open contours, each begun at a stretch that continues
+// no other.
+void cam_stretches_take(const std::vector<cam_stretch>& stretches, const std::vector<std::vector<cam_edge_use*>>& loops,
+                        double tol, bool keepOpen, geo_list* out);

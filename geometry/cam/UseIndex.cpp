@@ -5,6 +5,7 @@
 #include "geometry/kernel/Point.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,6 +14,18 @@ struct Entry {
     int loop, index;
     geo_point start, end;
 };
+
+// Cross products of unit tangents below this count as no turn.
+constexpr double kTurnThreshold = 0.000174532925199433;
+
+// Unit, as travelled; zero when there is none.
+geo_point unitTangent(const cam_edge_use* use, bool atEnd)
+{
+    geo_point t = {0, 0};
+    if (!(atEnd ? cam_edge_use_end_tangent(use, &t) : cam_edge_use_start_tangent(use, &t)) || !geo_vec_normalize(&t, &t))
+        return {0, 0};
+    return t;
+}
 
 void clearHits(geo_list* hits)
 {
@@ -31,6 +44,29 @@ bool atJoint(const Entry& a, const Entry& b, int count, const geo_point& p, doub
     return (aThenB && geo_point_dist(&a.end, &p) <= tol) || (bThenA && geo_point_dist(&b.end, &p) <= tol);
 }
 
+// Whether a, followed by b on one contour, can meet b nowhere but at their joint: two lines
+// that do not turn back, or a line and a curve leaving the joint along one tangent (a line
+// touches a circle once).
+bool meetOnlyAtJoint(const Entry& a, const Entry& b, int count)
+{
+    if (a.loop != b.loop || count < 3 || b.index != (a.index + 1) % count || !geo_point_equal(&a.end, &b.start))
+        return false;
+    const bool lineA = a.use->edge->type == GEO_EDGE_LINE, lineB = b.use->edge->type == GEO_EDGE_LINE;
+    if (!lineA && !lineB)
+        return false;
+    // A line's direction is its chord; a curve's is its tangent at the joint.
+    geo_point ta, tb;
+    geo_vec_sub(&a.end, &a.start, &ta);
+    geo_vec_sub(&b.end, &b.start, &tb);
+    if (!(lineA ? geo_vec_normalize(&ta, &ta) : (ta = unitTangent(a.use, true), true)) ||
+        !(lineB ? geo_vec_normalize(&tb, &tb) : (tb = unitTangent(b.use, false), true)))
+        return false;
+    const double s = geo_vec_cross(&ta, &tb), c = geo_vec_dot(&ta, &tb);
+    if (lineA && lineB)
+        return !(std::fabs(s) <= kTurnThreshold && c < 0);
+    return std::fabs(s) <= kTurnThreshold && c > 0;
+}
+
 } // namespace
 
 void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double tol,
@@ -38,6 +74,10 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
 {
     std::vector<Entry> entries;
     std::vector<int> counts;
+    size_t total = 0;
+    for (const cam_contour* c : contours)
+        total += static_cast<size_t>(geo_list_count(c->uses));
+    entries.reserve(total);
     for (size_t l = 0; l < contours.size(); ++l) {
         int i = 0;
         for (geo_list_node* n = geo_list_first(contours[l]->uses); n; n = geo_node_next(n), ++i) {
@@ -49,19 +89,25 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
         }
         counts.push_back(i);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.use->edge->box.xmin < b.use->edge->box.xmin; });
+    // Sorted by the left side of their boxes, so that each use meets only those that begin
+    // before it ends.
+    std::vector<std::pair<double, int>> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = {entries[i].use->edge->box.xmin, static_cast<int>(i)};
+    std::sort(order.begin(), order.end());
     geo_list* hits = geo_list_new();
     if (!hits)
         return;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const geo_bbox& bi = entries[i].use->edge->box;
-        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + tol; ++j) {
-            const geo_bbox& bj = entries[j].use->edge->box;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Entry& a = entries[order[i].second];
+        const geo_bbox& bi = a.use->edge->box;
+        for (size_t j = i + 1; j < order.size() && order[j].first <= bi.xmax + tol; ++j) {
+            const Entry& b = entries[order[j].second];
+            const geo_bbox& bj = b.use->edge->box;
             if (bj.ymin > bi.ymax + tol || bj.ymax < bi.ymin - tol)
                 continue;
-            const Entry& a = entries[i];
-            const Entry& b = entries[j];
+            if (meetOnlyAtJoint(a, b, counts[a.loop]) || meetOnlyAtJoint(b, a, counts[a.loop]))
+                continue;
             geo_edge_intersect(a.use->edge, b.use->edge, hits);
             for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
                 const auto* h = static_cast<const geo_hit*>(geo_node_data(n));
