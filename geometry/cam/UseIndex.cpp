@@ -18,14 +18,7 @@ struct Entry {
 // Cross products of unit tangents below this count as no turn.
 constexpr double kTurnThreshold = 0.000174532925199433;
 
-// Unit, as travelled; zero when there is none.
-geo_point unitTangent(const cam_edge_use* use, bool atEnd)
-{
-    geo_point t = {0, 0};
-    if (!(atEnd ? cam_edge_use_end_tangent(use, &t) : cam_edge_use_start_tangent(use, &t)) || !geo_vec_normalize(&t, &t))
-        return {0, 0};
-    return t;
-}
+
 
 void clearHits(geo_list* hits)
 {
@@ -45,26 +38,29 @@ bool atJoint(const Entry& a, const Entry& b, int count, const geo_point& p, doub
 }
 
 // Whether a, followed by b on one contour, can meet b nowhere but at their joint: two lines
-// that do not turn back, or a line and a curve leaving the joint along one tangent (a line
-// touches a circle once).
+// that do not turn back on each other, or a line touching an arc's circle at the joint (a
+// tangent meets a circle once).
 bool meetOnlyAtJoint(const Entry& a, const Entry& b, int count)
 {
     if (a.loop != b.loop || count < 3 || b.index != (a.index + 1) % count || !geo_point_equal(&a.end, &b.start))
         return false;
     const bool lineA = a.use->edge->type == GEO_EDGE_LINE, lineB = b.use->edge->type == GEO_EDGE_LINE;
-    if (!lineA && !lineB)
+    const Entry& line = lineA ? a : b;
+    const Entry& other = lineA ? b : a;
+    geo_point dir, radius, centre;
+    geo_vec_sub(&line.end, &line.start, &dir);
+    if (!(lineA || lineB) || !geo_vec_normalize(&dir, &dir))
         return false;
-    // A line's direction is its chord; a curve's is its tangent at the joint.
-    geo_point ta, tb;
-    geo_vec_sub(&a.end, &a.start, &ta);
-    geo_vec_sub(&b.end, &b.start, &tb);
-    if (!(lineA ? geo_vec_normalize(&ta, &ta) : (ta = unitTangent(a.use, true), true)) ||
-        !(lineB ? geo_vec_normalize(&tb, &tb) : (tb = unitTangent(b.use, false), true)))
+    if (lineA && lineB) {
+        geo_point next;
+        geo_vec_sub(&b.end, &b.start, &next);
+        return !geo_vec_normalize(&next, &next) ||
+               !(std::fabs(geo_vec_cross(&dir, &next)) <= kTurnThreshold && geo_vec_dot(&dir, &next) < 0);
+    }
+    if (other.use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(other.use->edge, &centre))
         return false;
-    const double s = geo_vec_cross(&ta, &tb), c = geo_vec_dot(&ta, &tb);
-    if (lineA && lineB)
-        return !(std::fabs(s) <= kTurnThreshold && c < 0);
-    return std::fabs(s) <= kTurnThreshold && c > 0;
+    geo_vec_sub(&a.end, &centre, &radius);
+    return std::fabs(geo_vec_dot(&radius, &dir)) <= kTurnThreshold * geo_vec_length(&radius);
 }
 
 } // namespace
