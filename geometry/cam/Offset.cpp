@@ -1,5 +1,6 @@
 #include "geometry/cam/Offset.h"
 
+#include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -819,4 +820,62 @@ bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
                   passesCross(fromA, toA, fromB, toB);
     });
     return crossed;
+}
+
+namespace {
+
+// A region of a counter-clockwise copy of the contour; null when out of memory.
+cam_region* regionOfCopy(const cam_contour* contour)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    geo_list* contours = copy ? geo_list_new() : nullptr;
+    cam_region* region = contours && geo_list_append(contours, copy) ? cam_region_new(contours) : nullptr;
+    if (!region) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_contour_set_orientation(copy, 1);
+    return region;
+}
+
+} // namespace
+
+int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region ? region->contours : nullptr); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    for (const cam_contour* c : contours)
+        if (!usableSource(c))
+            return CAM_OFFSET_FAILED;
+    if (contours.empty() || cam_contours_cross(contours))
+        return CAM_OFFSET_FAILED;
+    geo_list* loops = geo_list_new();
+    geo_list* regions = geo_list_new();
+    int result = loops && regions ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
+    if (result == CAM_OK)
+        cam_regions_from_contours(loops, regions, true);
+    // Each island, as it is, is taken out of every region of the offset outer contour.
+    for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
+        cam_region* hole = regionOfCopy(contours[k]);
+        geo_list* next = hole ? geo_list_new() : nullptr;
+        if (!next) {
+            cam_region_free(hole);
+            result = CAM_OUT_OF_MEMORY;
+            break;
+        }
+        for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+            cam_region_subtract(dataOf<cam_region>(n), hole, next);
+        cam_region_free(hole);
+        geo_list_delete_with(regions, cam_region_free);
+        regions = next;
+    }
+    if (result == CAM_OK)
+        geo_list_splice(out, regions);
+    geo_list_delete_with(regions, cam_region_free);
+    geo_list_delete_with(loops, cam_contour_free);
+    return result;
 }

@@ -34,6 +34,9 @@ int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_op
 // Same results as above.
 int cam_region_offset(const cam_region* region, double d, geo_list* out);
 int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
+// As above, but only the outer contour is offset: the islands are taken out of its offset as
+// they are.
+int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
 
 // True when two uses of the contours cross or overlap anywhere other than at a joint of
 // consecutive uses.
