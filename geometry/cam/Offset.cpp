@@ -291,13 +291,16 @@ cam_contour* contourOf(const cam_contour* source, const std::vector<RawUse>& raw
 
 namespace {
 
+// Distances beyond this would overflow the arc arithmetic (squares and products of lengths).
+constexpr double kLargestDistance = 1e100;
+
 // The signed distance of every use of the sources, in list order per contour: a use's own,
-// else its contour's, else d. False when a distance is not a finite number or the distances
-// do not all lie on one side.
+// else its contour's, else d. False when a distance is not a finite number within the largest
+// distance or the distances do not all lie on one side.
 bool useDistances(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
                   std::vector<std::vector<double>>& distances)
 {
-    if (!std::isfinite(d))
+    if (!(std::fabs(d) <= kLargestDistance))
         return false;
     bool right = false, left = false;
     for (const cam_contour* c : sources) {
@@ -308,7 +311,7 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
         for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
             const auto* use = dataOf<cam_edge_use>(n);
             const double du = cam_offset_options_lookup(options, use, cam_offset_options_lookup(options, use->source, dc));
-            if (!std::isfinite(du))
+            if (!(std::fabs(du) <= kLargestDistance))
                 return false;
             right = right || du > geo_point_tolerance();
             left = left || du < -geo_point_tolerance();
@@ -677,7 +680,8 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     if (made)
         untangle(sources, distances, corners, raw, open, true, loops);
     freeContours(raw);
-    return made ? CAM_OK : CAM_OUT_OF_MEMORY;
+    // The kernel makes no edge of impossible geometry, as when memory runs out.
+    return made ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
 } // namespace

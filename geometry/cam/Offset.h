@@ -27,7 +27,7 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
 // on the other side, round the start, along the offset side and round the end.
 // Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an empty, broken,
 // degenerate or self-crossing contour (crossing at a shared vertex too), a distance that is not
-// finite or distances on both sides.
+// a finite number within 1e100, or distances on both sides.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
 int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out);
 // Offsets every contour of the region and nests the loops into regions appended to out.

@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
                     BadInput{"single vertex", {{1, 1}}, true, 1},
                     BadInput{"distance not finite", {{0, 0}, {1, 0}, {1, 1}}, true, std::nan("")},
-                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL}));
+                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL},
+                    BadInput{"distance too large to offset by", {{0, 0}, {1, 0}, {1, 1}}, true, -1e300}));
 
 struct OpenLineCase {
     const char* name;
@@ -340,7 +341,8 @@ TEST_P(BadOwnDistances, FailWithTheOffsetCode)
 INSTANTIATE_TEST_SUITE_P(Cases, BadOwnDistances,
                          testing::Values(BadDistances{"both sides without a base distance", 0, 1, -1},
                                          BadDistances{"own distance not finite", 1, std::nan(""), 1},
-                                         BadDistances{"own distance infinite", -1, 1, HUGE_VAL}));
+                                         BadDistances{"own distance infinite", -1, 1, HUGE_VAL},
+                                         BadDistances{"own distance too large", 1, 1e200, 1}));
 
 TEST(OffsetTest, OwnDistancesOfZeroGiveACopy)
 {
