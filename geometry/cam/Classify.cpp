@@ -262,8 +262,12 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             cam_contour_free(c);
             continue;
         }
-        items.push_back({c, area, samplePoint(c)});
+        items.push_back({c, area, {0, 0}});
     }
+    // A lone contour nests in nothing: no sample needed.
+    if (items.size() > 1)
+        for (NestItem& item : items)
+            item.sample = samplePoint(item.contour);
     geo_list_clear(contours);
     // Largest first, so that a parent always precedes its children.
     std::sort(items.begin(), items.end(),

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -302,15 +303,24 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
 {
     if (!(std::fabs(d) <= kLargestDistance))
         return false;
+    // The overrides by key, each looked up once per use.
+    std::unordered_map<const void*, const cam_offset_override*> own;
+    for (size_t k = 0; options && k < options->overrides.size(); ++k)
+        own.emplace(options->overrides[k].key, &options->overrides[k]);
+    auto lookup = [&](const void* key, double base) {
+        const auto found = own.find(key);
+        return found == own.end() ? base : cam_offset_override_signed(found->second, base);
+    };
     bool right = false, left = false;
     for (const cam_contour* c : sources) {
         if (!c)
             return false;
-        const double dc = cam_offset_options_lookup(options, c, d);
+        const double dc = lookup(c, d);
         distances.emplace_back();
+        distances.back().reserve(static_cast<size_t>(geo_list_count(c->uses)));
         for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
             const auto* use = dataOf<cam_edge_use>(n);
-            const double du = cam_offset_options_lookup(options, use, cam_offset_options_lookup(options, use->source, dc));
+            const double du = lookup(use, lookup(use->source, dc));
             if (!(std::fabs(du) <= kLargestDistance))
                 return false;
             right = right || du > geo_point_tolerance();

@@ -17,13 +17,12 @@ const cam_offset_override* find(const cam_offset_options* options, const void* k
     return nullptr;
 }
 
-// The override's value as a distance on the side of d.
-double signedLike(double d, double value)
-{
-    return std::fabs(d) <= geo_point_tolerance() ? value : std::copysign(std::fabs(value), d);
-}
-
 } // namespace
+
+double cam_offset_override_signed(const cam_offset_override* o, double d)
+{
+    return std::fabs(d) <= geo_point_tolerance() ? o->distance : std::copysign(std::fabs(o->distance), d);
+}
 
 cam_offset_options* cam_offset_options_new()
 {
@@ -64,7 +63,7 @@ void cam_offset_options_free(cam_offset_options* options)
 double cam_offset_options_lookup(const cam_offset_options* options, const void* key, double d)
 {
     const cam_offset_override* o = find(options, key);
-    return o ? signedLike(d, o->distance) : d;
+    return o ? cam_offset_override_signed(o, d) : d;
 }
 
 double cam_offset_options_max(const cam_offset_options* options, double d)
@@ -72,7 +71,7 @@ double cam_offset_options_max(const cam_offset_options* options, double d)
     double largest = d;
     if (options)
         for (const cam_offset_override& o : options->overrides) {
-            const double v = signedLike(d, o.distance);
+            const double v = cam_offset_override_signed(&o, d);
             if (std::fabs(v) > std::fabs(largest))
                 largest = v;
         }

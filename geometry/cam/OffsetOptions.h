@@ -31,8 +31,10 @@ cam_offset_options* cam_offset_options_set_corner_mode(cam_offset_options* optio
 // or key, or when out of memory.
 bool cam_offset_options_set_distance(cam_offset_options* options, const void* key, double distance);
 void cam_offset_options_free(cam_offset_options* options);
-// The key's distance: its override's magnitude with the sign of d (the override itself when d
-// is within the point tolerance); d when the key has none.
+// The override's magnitude with the sign of d (the override itself when d is within the point
+// tolerance).
+double cam_offset_override_signed(const cam_offset_override* o, double d);
+// The key's distance: its override signed as above; d when the key has none.
 double cam_offset_options_lookup(const cam_offset_options* options, const void* key, double d);
 // The largest magnitude among d and the overrides, signed as above.
 double cam_offset_options_max(const cam_offset_options* options, double d);
