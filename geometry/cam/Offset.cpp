@@ -702,12 +702,15 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
     std::vector<std::vector<double>> distances;
     if (!out || raw.empty() || !useDistances(sources, d, options, distances))
         return;
-    std::vector<cam_contour*> kept(raw);
-    // The wedges of sharp and square corners come with the raw offsets of the sources.
+    // The wedges of sharp and square corners and the circles where the distance changes come
+    // with the raw offsets of the sources; the circles are untangled with the given loops.
     std::vector<cam_contour*> own;
     Corners corners;
-    if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners))
-        untangle(sources, distances, corners, kept, false, false, out);
+    if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners)) {
+        std::vector<cam_contour*> loops(raw);
+        loops.insert(loops.end(), own.begin() + static_cast<long>(sources.size()), own.end());
+        untangle(sources, distances, corners, loops, false, false, out);
+    }
     freeContours(own);
 }
 
