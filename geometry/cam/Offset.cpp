@@ -112,7 +112,29 @@ struct Circle {
 struct Corners {
     Wedges wedges;
     std::vector<Circle> circles;
+    // Where the distance changes at an opening corner, the farther line's reach on its other
+    // side, a rectangle that the nearer offset may run into past a sharp corner.
+    std::vector<std::vector<geo_point>> reaches;
+    std::vector<const cam_edge_use*> reaching; // the lines those rectangles belong to
 };
+
+// Adds the rectangle of the line use's reach r on the side away from the offset, travelled
+// the way the offsets turn round their opening corners.
+void addReach(const cam_edge_use* use, double r, int turn, Corners& corners)
+{
+    geo_point s, e, t;
+    if (use->edge->type != GEO_EDGE_LINE ||
+        std::find(corners.reaching.begin(), corners.reaching.end(), use) != corners.reaching.end() ||
+        !cam_edge_use_start_point(use, &s) || !cam_edge_use_end_point(use, &e) || !cam_edge_use_start_tangent(use, &t) ||
+        !geo_vec_normalize(&t, &t))
+        return;
+    const geo_point away = {-turn * t.y, turn * t.x};
+    geo_point se, ee;
+    geo_line_point_along(&s, &away, r, &se);
+    geo_line_point_along(&e, &away, r, &ee);
+    corners.reaches.push_back({s, e, ee, se});
+    corners.reaching.push_back(use);
+}
 
 // The join round the vertex from p to q at radius r: an arc, or in the sharp and square modes
 // the lines of its corner polygon, whose wedge is added. A sharp corner meets the tangents at
@@ -192,6 +214,7 @@ void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offs
         appendCorner(vertex, pa, pb, ra, turn, mode, edges, corners);
         return;
     }
+    addReach(ra > rb ? a : b, std::max(ra, rb), turn, corners);
     geo_point from = pa, to = pb;
     if (rb > ra) {
         geo_line_point_along(&vertex, &ta, -rb, &from);
@@ -633,6 +656,21 @@ cam_contour* circleLoop(const Circle& c, const std::vector<std::vector<double>>&
     return loop;
 }
 
+// A closed loop of lines through the points.
+cam_contour* polygonLoop(const std::vector<geo_point>& points)
+{
+    cam_contour* loop = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; loop && i < points.size(); ++i) {
+        cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_line(&points[i], &points[(i + 1) % points.size()]), 1);
+        if (!use || !cam_contour_push_use(loop, use, 0)) {
+            cam_edge_use_free(use);
+            cam_contour_free(loop);
+            return nullptr;
+        }
+    }
+    return loop;
+}
+
 // The raw offsets of the sources, appended to raw; false when out of memory.
 bool rawOffsets(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
                 bool open, int mode, std::vector<cam_contour*>& raw, Corners& corners)
@@ -650,6 +688,12 @@ bool rawOffsets(const std::vector<const cam_contour*>& sources, const std::vecto
     }
     for (const Circle& c : corners.circles) {
         cam_contour* r = circleLoop(c, distances);
+        if (!r)
+            return false;
+        raw.push_back(r);
+    }
+    for (const std::vector<geo_point>& rectangle : corners.reaches) {
+        cam_contour* r = polygonLoop(rectangle);
         if (!r)
             return false;
         raw.push_back(r);
