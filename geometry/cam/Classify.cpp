@@ -258,8 +258,12 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             cam_contour_free(c);
             continue;
         }
-        items.push_back({c, area, samplePoint(c)});
+        items.push_back({c, area, {0, 0}});
     }
+    // A lone contour nests in nothing: no sample needed.
+    if (items.size() > 1)
+        for (NestItem& item : items)
+            item.sample = samplePoint(item.contour);
     geo_list_clear(contours);
     // Largest first, so that a parent always precedes its children.
     std::sort(items.begin(), items.end(),
@@ -280,7 +284,8 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             break;
         }
         const bool outer = byOrientation ? wantOuter : item.depth % 2 == 0;
-        cam_contour_set_orientation(item.contour, outer ? 1 : 0);
+        if ((item.area > 0) != outer) // the area is known: no need to measure it again
+            cam_contour_reverse(item.contour);
         item.area = outer ? std::fabs(item.area) : -std::fabs(item.area);
         if (outer) {
             regionOf[i] = cam_region_new(nullptr);
