@@ -200,9 +200,11 @@ void prepareStart(cam_contour* r, cam_profile_params* params, int sign)
     }
 }
 
-// The part of the closed loop around an open contour that runs beside it on the side of d:
-// from beside its start to beside its end. Null when it cannot be found.
-cam_contour* besideOpen(const cam_contour* source, const cam_contour* loop, double d)
+// The part of the open offset of an open contour that runs beside it on the side of d: the
+// offset comes from the other side round the start, runs along the source's way on the side of
+// d and turns round the end; the part kept is from beside the start to beside the end. Null when
+// it cannot be found.
+cam_contour* besideOpen(const cam_contour* source, const cam_contour* offset, double d)
 {
     geo_point s, e;
     cam_contour_start_point(source, &s);
@@ -210,30 +212,35 @@ cam_contour* besideOpen(const cam_contour* source, const cam_contour* loop, doub
     const geo_point ts = unitStartTangent(cam_contour_first_use(source));
     const geo_point te = unitEndTangent(cam_contour_last_use(source));
     const geo_point a = {s.x + d * ts.y, s.y - d * ts.x}, b = {e.x + d * te.y, e.y - d * te.x};
-    cam_contour* work = cam_contour_copy_span(loop, nullptr, nullptr);
-    cam_contour_pos pos;
+    cam_contour_pos from, to;
     geo_point foot;
-    if (!work || !cam_contour_nearest_point(work, &a, &pos, &foot) || !cam_contour_start_at(work, &pos)) {
-        cam_contour_free(work);
+    if (!cam_contour_nearest_point(offset, &a, &from, &foot) || !cam_contour_nearest_point(offset, &b, &to, &foot) ||
+        !geo_list_find(offset->uses, from.use) || !geo_list_find(offset->uses, to.use))
+        return nullptr;
+    const bool inOrder = [&] {
+        for (geo_list_node* n = geo_list_find(offset->uses, from.use); n; n = geo_node_next(n))
+            if (dataOf<cam_edge_use>(n) == to.use)
+                return true;
+        return false;
+    }();
+    if (!inOrder)
+        return nullptr;
+    cam_contour* part = cam_contour_copy_span(offset, from.use, to.use);
+    if (!part || !geo_list_count(part->uses)) {
+        cam_contour_free(part);
         return nullptr;
     }
-    // Beside the source the loop runs the source's way on the right (d > 0) and against it on
-    // the left; against it, the stretch is read backwards from its far end.
-    if (d < 0)
-        cam_contour_reverse(work);
-    if (!cam_contour_nearest_point(work, &b, &pos, &foot)) {
-        cam_contour_free(work);
-        return nullptr;
-    }
-    cam_contour* part = cam_contour_copy_span(work, nullptr, pos.use);
+    cam_edge_use* first = cam_contour_first_use(part);
     cam_edge_use* last = cam_contour_last_use(part);
-    if (last) {
-        const geo_param start = cam_edge_use_start_param(last);
-        cam_edge_use_set_span(last, &start, &pos.param);
+    const geo_param lastStart = cam_edge_use_start_param(last);
+    const geo_param firstEnd = cam_edge_use_end_param(first);
+    if (first == last) {
+        cam_edge_use_set_span(first, &from.param, &to.param);
+    } else {
+        cam_edge_use_set_span(first, &from.param, &firstEnd);
+        cam_edge_use_set_span(last, &lastStart, &to.param);
     }
-    cam_contour_free(work);
-    if (part)
-        cam_contour_update_closed(part);
+    cam_contour_update_closed(part);
     return part;
 }
 
@@ -291,7 +298,7 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
         geo_list* loops = geo_list_new();
         const int result = loops ? cam_contour_offset(contour, d, loops) : CAM_OUT_OF_MEMORY;
         if (result == CAM_OK && !closed) {
-            // Around an open contour the offset is a closed band: the side wanted is one part.
+            // Around an open contour the offset runs round both ends: the side wanted is one part.
             for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
                 if (cam_contour* part = besideOpen(contour, dataOf<cam_contour>(n), d)) {
                     geo_list_append(list, part);
@@ -301,6 +308,10 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
             geo_list_splice(list, loops);
         }
         geo_list_delete_with(loops, cam_contour_free);
+        if (result == CAM_OK && !closed && !geo_list_count(list)) {
+            geo_list_delete(list);
+            return CAM_OFFSET_FAILED;
+        }
         if (result != CAM_OK) {
             geo_list_delete_with(list, cam_contour_free);
             return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
