@@ -10,6 +10,7 @@
 #include "operations/opPocketCircle.h"
 #include "operations/opPocketRectangle.h"
 #include "operations/opPolygon.h"
+#include "operations/opPolyline.h"
 #include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
@@ -46,6 +47,7 @@ Reader ReaderOf(int type)
     case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
     case opSurface::kType: return &opSurface::FromJobLine;
     case opPolygon::kType: return &opPolygon::FromJobLine;
+    case opPolyline::kType: return &opPolyline::FromJobLine;
     case opThreadmill::kType: return &opThreadmill::FromJobLine;
     default: return nullptr;
     }
