@@ -21,7 +21,7 @@
 #include "operations/opToolStrategy.h"
 
 namespace {
-using Reader = std::unique_ptr<Operation> (*)(std::string_view);
+using Reader = std::unique_ptr<Operation> (*)(std::string_view, std::string*);
 
 // The reader of each type number; a class joins here when it is built.
 Reader ReaderOf(int type)
@@ -54,7 +54,7 @@ Reader ReaderOf(int type)
 }
 }  // namespace
 
-std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line)
+std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line, std::string* error)
 {
     if (line.empty()) return nullptr;
     const size_t bar = line.find('|');
@@ -62,5 +62,5 @@ std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line)
     Numbers::ParseInt(line.substr(0, bar), type);
     Reader read = ReaderOf(type);
     if (!read) return nullptr;
-    return read(bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1));
+    return read(bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1), error);
 }

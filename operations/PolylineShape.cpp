@@ -60,36 +60,47 @@ void AddPolylineEntities(const PolylineParams& p, PocketPathBuilder& builder,
     }
 }
 
-std::string PolylineShapeFault(const PolylineParams& p)
+namespace {
+
+std::string EntityName(const PolylineParams& p, int i)
 {
-    for (int i = 0; i < PolylineParams::kEntities; ++i) {
-        const int type = p.Entities[i].type;
-        if (!IsPolylineEntity(type) && type != kPolylineBlank && type != kPolylineUnused)
-            return "Entity " + std::to_string(i + 1) + " has the unknown type " + std::to_string(type);
-    }
-    std::string scratch;
-    GCodeWriter writer(scratch);
-    PocketPathBuilder builder(writer, JobSetup{}, ToolRecord{});
-    std::string fault;
+    return "Entity " + std::to_string(i + 1) + " (" + std::string(PolylineEntityName(p.Entities[i].type)) + ")";
+}
+
+std::string UnknownType(const PolylineParams& p, int i)
+{
+    const int type = p.Entities[i].type;
+    if (IsPolylineEntity(type) || type == kPolylineBlank || type == kPolylineUnused) return {};
+    return "Entity " + std::to_string(i + 1) + " has the unknown type " + std::to_string(type);
+}
+
+// What the walk finds: the first entity that cannot take its place (only the entity `only`
+// when it is not negative), and whether the last contour was left open.
+struct WalkFault {
+    std::string message;
+    bool leftOpen = false;
+};
+
+WalkFault Walk(const PolylineParams& p, PocketPathBuilder& builder, int only)
+{
+    WalkFault fault;
     bool added = false;  // the contour being walked has a line or an arc
     bool open = false;   // a contour has started and not been closed
-    auto name = [&](int i) {
-        return "Entity " + std::to_string(i + 1) + " (" + std::string(PolylineEntityName(p.Entities[i].type)) + ")";
-    };
     AddPolylineEntities(p, builder, [&](int i, PolylineStep step, int result) {
-        if (!fault.empty()) return;
+        std::string message;
         switch (step) {
         case PolylineStep::ContourStart:
             if (p.Entities[i].type != kPolylineOpen)
-                fault = name(i) + " cannot start a contour: each contour begins with an Open";
+                message = EntityName(p, i) + " cannot start a contour: each contour begins with an Open";
             added = false;
             open = true;
             break;
         case PolylineStep::Open:
-            fault = name(i) + " leaves a gap: a contour ends with a Close before the next Open";
+            message = EntityName(p, i) + " leaves a gap: a contour ends with a Close before the next Open";
             break;
         case PolylineStep::Element:
-            if (result != kShapeAdded) fault = name(i) + " cannot join the contour: " + builder.LastFailure();
+            if (result != kShapeAdded)
+                message = EntityName(p, i) + " cannot join the contour: " + builder.LastFailure();
             added = true;
             break;
         case PolylineStep::Close:
@@ -97,9 +108,34 @@ std::string PolylineShapeFault(const PolylineParams& p)
             open = false;
             break;
         }
+        if (fault.message.empty() && (only < 0 || i == only)) fault.message = message;
     });
-    if (!fault.empty()) return fault;
-    if (open && added) return kNotClosed;
+    fault.leftOpen = open && added;
+    return fault;
+}
+
+}  // namespace
+
+std::string PolylineShapeFault(const PolylineParams& p)
+{
+    for (int i = 0; i < PolylineParams::kEntities; ++i)
+        if (std::string unknown = UnknownType(p, i); !unknown.empty()) return unknown;
+    std::string scratch;
+    GCodeWriter writer(scratch);
+    PocketPathBuilder builder(writer, JobSetup{}, ToolRecord{});
+    const WalkFault fault = Walk(p, builder, -1);
+    if (!fault.message.empty()) return fault.message;
+    if (fault.leftOpen) return kNotClosed;
     const char* shape = builder.ShapeFault();
     return shape ? shape : std::string();
+}
+
+std::string PolylineEntityFault(const PolylineParams& p, int index)
+{
+    if (index < 0 || index >= PolylineParams::kEntities) return {};
+    if (std::string unknown = UnknownType(p, index); !unknown.empty()) return unknown;
+    std::string scratch;
+    GCodeWriter writer(scratch);
+    PocketPathBuilder builder(writer, JobSetup{}, ToolRecord{});
+    return Walk(p, builder, index).message;
 }

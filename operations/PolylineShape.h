@@ -26,3 +26,7 @@ void AddPolylineEntities(const PolylineParams& p, PocketPathBuilder& builder,
 // it starts with an Open, each contour is joined without a gap and ends with a Close, no entity
 // fails to join, and the contours enclose an area without crossing.
 std::string PolylineShapeFault(const PolylineParams& p);
+
+// Why the entity at the index cannot take its place in the walk (it starts a contour and is no
+// Open, it is an Open inside a contour, or it cannot join the contour), or empty.
+std::string PolylineEntityFault(const PolylineParams& p, int index);

@@ -56,7 +56,7 @@ private:
 std::unique_ptr<Operation> opPolyline::FromJobLine(std::string_view rest, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Operation> {
-        if (error) *error = "Polyline line: " + why;
+        if (error) *error = why;
         return nullptr;
     };
     const size_t bar = rest.find('|');

@@ -20,8 +20,7 @@ public:
     // Reads "enabled|POLYLINE|values|": null, with why in `error` when given, unless the tag
     // is POLYLINE and every value is there and is a number (a whole one where the record keeps
     // an int). The bar after the last value may be missing.
-    static std::unique_ptr<Operation> FromJobLine(std::string_view rest, std::string* error);
-    static std::unique_ptr<Operation> FromJobLine(std::string_view rest) { return FromJobLine(rest, nullptr); }
+    static std::unique_ptr<Operation> FromJobLine(std::string_view rest, std::string* error = nullptr);
 
 protected:
     bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitPolyline(params, job, tool); }
