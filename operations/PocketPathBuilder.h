@@ -7,8 +7,11 @@
 #include "operations/JobSetup.h"
 #include "operations/ToolRecord.h"
 
+#include <memory>
+
 class GCodeWriter;
 struct cam_contour;
+struct cam_move_list;
 struct geo_edge;
 struct geo_list;
 
@@ -28,6 +31,20 @@ inline constexpr const char* kNoShape = "The polyline has no lines or arcs";
 inline constexpr const char* kNotClosed = "The polyline is not closed: end each contour with a Close";
 inline constexpr const char* kNoArea = "A contour of the polyline encloses no area";
 inline constexpr const char* kCrossing = "The polyline crosses itself";
+inline constexpr const char* kToolTooLarge = "The tool is too large for the polyline";
+inline constexpr const char* kNoToolpath = "The polyline gives no toolpath";
+
+// The strategies Build makes, one move list each.
+enum PocketStrategy : int {
+    kPocketRings = 0x1,      // offset rings inside the shape shrunk by the tool radius and allowance
+    kPocketRaster = 0x2,     // rows at the raster angle over the same area
+    kRegionProfiles = 0x4,   // every contour at the tool radius, inside the material's side
+    kBoundaryProfile = 0x8,  // the first contour at the tool radius on the side set by SetProfileSide
+    kOutline = 0x20,         // the first contour itself, for a cut on the line
+};
+
+// Which side of the first contour the boundary profile runs on.
+enum class ProfileSide { Inside, Outside };
 
 class PocketPathBuilder {
 public:
@@ -66,16 +83,40 @@ public:
     // enclose an area and cross neither themselves nor each other.
     const char* ShapeFault() const;
 
-    // Writes the first contour chained from the shape's edges: a rapid to its start at the
-    // rapid height, down to the start height, a feed down to the cut depth, then the contour.
-    // Travelled clockwise or counter-clockwise when it is closed, as drawn when it is open.
-    // False when the shape has no edges.
-    bool EmitOutline(bool counterClockwise, double cutDepth, double startHeight);
+    void SetProfileSide(ProfileSide side) { profileSide = side; }
+
+    // Makes the move lists of the strategies in flags (PocketStrategy bits) for the shape,
+    // replacing those of an earlier Build; the shape stays for the next. The stepover is the
+    // percentage of the tool diameter, taken as 25 % when not above 0 and as the whole
+    // diameter at most. Closed contours are travelled counter-clockwise or clockwise; the
+    // outline of an open chain as drawn. A strategy that finds nothing to cut (no closed
+    // contour, a shape too small for the tool) makes no list.
+    void Build(double stepOverPercent, double allowance, bool counterClockwise, int flags);
+    // Writes the strategy's moves: each plunge from the rapid height down to the start height
+    // and at the plunge feed to the cut depth, cuts at the cut depth, lifts and travels at the
+    // rapid height. False when the strategy made no list.
+    bool EmitMoves(int strategy, double cutDepth, double startHeight);
+    // The strategy's list, or null.
+    const cam_move_list* GetMoveList(int strategy) const;
 
     // Writes the uses of a contour at the depth: lines as feeds, arcs as G2/G3 about their centres.
     static void WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth);
 
 private:
+    struct MoveListFree {
+        void operator()(cam_move_list* list) const;
+    };
+    using MoveList = std::unique_ptr<cam_move_list, MoveListFree>;
+
+    // The shape's regions (outer contours counter-clockwise, islands inside them) shrunk by the
+    // distance, or null.
+    geo_list* BuildRegions(double inset) const;
+    MoveList MakePocket(double inset, double stepover, bool rings) const;
+    MoveList MakeRegionProfiles(double stepover, bool counterClockwise) const;
+    MoveList MakeBoundaryProfile(double stepover, bool counterClockwise) const;
+    MoveList MakeOutline(bool counterClockwise) const;
+    MoveList* ListOf(int strategy);
+
     int Append(geo_edge* edge, geo_point end, int failure);
     int Refuse(int failure, const char* reason);
     // The contours chained from copies of the boundary's edges, or null; the caller frees them.
@@ -86,6 +127,7 @@ private:
     // height, and at the plunge feed down to the cut depth; the feed is then the tool's.
     void Plunge(geo_point at, double cutDepth, double startHeight);
 
+
     double rasterAngle = 45.0;
     double leadDistance = 0.05;
     JobSetup job;
@@ -94,4 +136,6 @@ private:
     GCodeWriter& writer;
     geo_list* boundary;
     const char* lastFailure = nullptr;
+    ProfileSide profileSide = ProfileSide::Inside;
+    MoveList pocketMoves, rasterMoves, regionProfileMoves, boundaryProfileMoves, outlineMoves;
 };

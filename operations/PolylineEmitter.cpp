@@ -9,7 +9,7 @@
 
 namespace {
 constexpr double U = UnknownValue;
-constexpr int kOnTheLine = 2;
+constexpr int kOutside = 1, kOnTheLine = 2, kPocket = 3;
 }  // namespace
 
 bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool)
@@ -41,12 +41,27 @@ bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const Too
     AddPolylineEntities(p, *builder);
     // Every pass starts at the clearance above the work, as the other shapes do.
     const double startHeight = p.Ztop + job.Clear;
-    bool cut = true;
-    if (p.InOut == kOnTheLine) {
-        for (double k = 1; k <= count && !Stopped(); ++k)
-            cut = builder->EmitOutline(ccw, PassZ(p.Ztop, p.Zdepth, k, p.Zstep), startHeight) && cut;
+    const int strategy = p.InOut == kOnTheLine ? kOutline
+                         : p.InOut == kPocket  ? (p.ZigSpiral != 0 ? kPocketRings : kPocketRaster)
+                                               : kBoundaryProfile;
+    builder->SetProfileSide(p.InOut == kOutside ? ProfileSide::Outside : ProfileSide::Inside);
+    builder->Build(p.StepOver, p.InOut == kPocket ? p.Finish : 0, ccw, strategy);
+    bool cut = builder->GetMoveList(strategy) != nullptr;
+    double z = p.Ztop;
+    for (double k = 1; k <= count && !Stopped(); ++k) {
+        z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
+        builder->EmitMoves(strategy, z, startHeight);
+    }
+    if (p.InOut == kPocket) {
+        // One pass round every contour at the final depth takes the finish allowance away.
+        builder->Build(p.StepOver, 0, ccw, kRegionProfiles);
+        cut = builder->EmitMoves(kRegionProfiles, z, startHeight) || cut;
+    }
+    builder.reset();
+    if (!cut) {
+        Stop(p.InOut == kOutside || p.InOut == kOnTheLine ? kNoToolpath : kToolTooLarge);
+        return false;
     }
     LinearMove(0, U, U, job.Rapid);
-    builder.reset();
-    return cut;
+    return true;
 }

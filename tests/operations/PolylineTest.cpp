@@ -1,10 +1,12 @@
 #include "OperationTestSupport.h"
 #include "PolylineShapes.h"
+#include "geometry/cam/Moves.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
 #include "operations/opPolyline.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -221,6 +223,135 @@ TEST(PolylineGCode, OnTheLineFollowsTheContourInTheChosenDirection)
               "G01 Y0.0000 \r\n"
               "G00 Z1.0000 \r\n");
     EXPECT_EQ(static_cast<PolylineParams*>(op.GetData())->Zstep, 0.15);
+}
+
+}  // namespace
+
+namespace {
+
+// A 6 mm tool (feed 300, plunge 100) in a job with rapids at 10 and a clearance of 1.
+struct MillJob {
+    JobSetup job;
+    ToolRecord tool;
+    MillJob()
+    {
+        job.Units = 1, job.Rapid = 10, job.Clear = 1;
+        tool.ToolDia = 6, tool.Feed = 300, tool.Plunge = 100;
+    }
+    std::string GCode(const PolylineParams& p)
+    {
+        opPolyline op(p);
+        EXPECT_EQ(op.Validate(job, &tool), "");
+        op.GenerateGCode(job, tool);
+        return op.GetGcodeText();
+    }
+};
+
+TEST(PolylineGCode, APocketClearsTheShapeLessTheFinishThenTakesTheFinishRoundTheContour)
+{
+    // The 10 x 8 rectangle shrunk by the tool radius and the finish (3 + 0.5) leaves the ring
+    // 3.5..6.5 x 3.5..4.5, too narrow for a second one a step-over (3) inside. The finishing
+    // profile runs at the tool radius, 3..7 x 3..5, counter-clockwise from the middle of its
+    // first side, coming in and going out on quarter arcs of D / 20 = 0.3 from inside.
+    MillJob m;
+    EXPECT_EQ(m.GCode(Record({.Direction = 1, .InOut = 3, .ZigSpiral = 1, .Finish = 0.5, .Zdepth = -1, .Zstep = 1},
+                             {Open(0, 0), Line(10, 0), Line(10, 8), Line(0, 8), Close()})),
+              "G00 Z10.0000 \r\n"
+              "X3.5000 Y3.5000 \r\n"
+              "Z1.0000 \r\n"
+              "G01 Z-1.0000 F100.00 \r\n"
+              "Y4.5000 F300.00 \r\n"
+              "X6.5000 \r\n"
+              "Y3.5000 \r\n"
+              "X3.5000 \r\n"
+              "G00 Z10.0000 \r\n"
+              "X4.7000 Y3.3000 \r\n"
+              "Z1.0000 \r\n"
+              "G01 Z-1.0000 F100.00 \r\n"
+              "G03 X5.0000 Y3.0000 I0.3000 F300.00 \r\n"
+              "G01 X7.0000 \r\n"
+              "Y5.0000 \r\n"
+              "X3.0000 \r\n"
+              "Y3.0000 \r\n"
+              "X5.0000 \r\n"
+              "G03 X5.3000 Y3.3000 J0.3000 \r\n"
+              "G00 Z10.0000 \r\n");
+}
+
+TEST(PolylineGCode, InsideAndOutsideProfilesRunOnTheirOwnSides)
+{
+    // The 20 x 10 rectangle: inside, clockwise, the tool centre runs 3..17 x 3..7 from the
+    // middle of the top side, its leads inside; outside, counter-clockwise, it runs 3 beyond
+    // every side, round the corners on arcs of the tool radius, its leads outside.
+    MillJob m;
+    PolylineParams p = Record({.Direction = 0, .InOut = 0, .Zdepth = -1, .Zstep = 1},
+                              {Open(0, 0), Line(20, 0), Line(20, 10), Line(0, 10), Close()});
+    EXPECT_EQ(m.GCode(p),
+              "G00 Z10.0000 \r\n"
+              "X9.7000 Y6.7000 \r\n"
+              "Z1.0000 \r\n"
+              "G01 Z-1.0000 F100.00 \r\n"
+              "G02 X10.0000 Y7.0000 I0.3000 F300.00 \r\n"
+              "G01 X17.0000 \r\n"
+              "Y3.0000 \r\n"
+              "X3.0000 \r\n"
+              "Y7.0000 \r\n"
+              "X10.0000 \r\n"
+              "G02 X10.3000 Y6.7000 J-0.3000 \r\n"
+              "G00 Z10.0000 \r\n");
+    p.InOut = 1, p.Direction = 1;
+    EXPECT_EQ(m.GCode(p),
+              "G00 Z10.0000 \r\n"
+              "X-0.3000 Y-3.3000 \r\n"
+              "Z1.0000 \r\n"
+              "G01 Z-1.0000 F100.00 \r\n"
+              "G02 X0.0000 Y-3.0000 I0.3000 F300.00 \r\n"
+              "G01 X20.0000 \r\n"
+              "G03 X23.0000 Y0.0000 J3.0000 \r\n"
+              "G01 Y10.0000 \r\n"
+              "G03 X20.0000 Y13.0000 I-3.0000 \r\n"
+              "G01 X0.0000 \r\n"
+              "G03 X-3.0000 Y10.0000 J-3.0000 \r\n"
+              "G01 Y0.0000 \r\n"
+              "G03 X0.0000 Y-3.0000 I3.0000 \r\n"
+              "G02 X0.3000 Y-3.3000 J-0.3000 \r\n"
+              "G00 Z10.0000 \r\n");
+}
+
+TEST(PocketPathBuilder, AStepOverAboveTheToolDiameterIsTakenAsTheDiameter)
+{
+    // Rows 2 apart at 100 %, and at 150 % too: a wider step would leave ridges standing.
+    std::string scratch;
+    GCodeWriter writer(scratch);
+    ToolRecord tool;
+    tool.ToolDia = 2;
+    auto rowsAt = [&](double percent) {
+        PocketPathBuilder b(writer, JobSetup{}, tool);
+        b.SetCurrentPoint({0, 0});
+        for (geo_point p : {geo_point{20, 0}, geo_point{20, 20}, geo_point{0, 20}, geo_point{0, 0}}) b.AddLineTo(p);
+        b.SetAngle(0);
+        b.Build(percent, 0, true, kPocketRaster);
+        // The rows are the cuts along x of the zig-zag contours, told apart by their height.
+        std::set<double> rows;
+        const cam_move_list* list = b.GetMoveList(kPocketRaster);
+        for (geo_list_node* n = list ? geo_list_first(list->moves) : nullptr; n; n = geo_node_next(n)) {
+            const auto* move = static_cast<const cam_move*>(geo_node_data(n));
+            if (move->type != CAM_MOVE_CONTOUR) continue;
+            const auto* contour = static_cast<const cam_contour*>(move->payload);
+            for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u)) {
+                geo_point a, e;
+                const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+                if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &e) && std::fabs(a.y - e.y) < 1e-9 &&
+                    std::fabs(a.x - e.x) > 1)
+                    rows.insert(std::round(a.y * 1e6));
+            }
+        }
+        return rows.size();
+    };
+    EXPECT_EQ(rowsAt(100), 10u);  // from 1 to 19, the tool radius inside
+    EXPECT_EQ(rowsAt(150), rowsAt(100));
+    EXPECT_EQ(rowsAt(0), rowsAt(25));
+    EXPECT_GT(rowsAt(25), rowsAt(50));
 }
 
 }  // namespace
