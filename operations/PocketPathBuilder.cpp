@@ -349,22 +349,16 @@ void PocketPathBuilder::Build(double stepOverPercent, double allowance, bool cou
     if (flags & kOutline) outlineMoves = kept(MakeOutline(counterClockwise));
 }
 
-PocketPathBuilder::MoveList* PocketPathBuilder::ListOf(int strategy)
-{
-    switch (strategy) {
-    case kPocketRings: return &pocketMoves;
-    case kPocketRaster: return &rasterMoves;
-    case kRegionProfiles: return &regionProfileMoves;
-    case kBoundaryProfile: return &boundaryProfileMoves;
-    case kOutline: return &outlineMoves;
-    default: return nullptr;
-    }
-}
-
 const cam_move_list* PocketPathBuilder::GetMoveList(int strategy) const
 {
-    const MoveList* list = const_cast<PocketPathBuilder*>(this)->ListOf(strategy);
-    return list ? list->get() : nullptr;
+    switch (strategy) {
+    case kPocketRings: return pocketMoves.get();
+    case kPocketRaster: return rasterMoves.get();
+    case kRegionProfiles: return regionProfileMoves.get();
+    case kBoundaryProfile: return boundaryProfileMoves.get();
+    case kOutline: return outlineMoves.get();
+    default: return nullptr;
+    }
 }
 
 void PocketPathBuilder::Plunge(geo_point at, double cutDepth, double startHeight)

@@ -115,7 +115,6 @@ private:
     MoveList MakeRegionProfiles(double stepover, bool counterClockwise) const;
     MoveList MakeBoundaryProfile(double stepover, bool counterClockwise) const;
     MoveList MakeOutline(bool counterClockwise) const;
-    MoveList* ListOf(int strategy);
 
     int Append(geo_edge* edge, geo_point end, int failure);
     int Refuse(int failure, const char* reason);

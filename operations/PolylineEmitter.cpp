@@ -15,9 +15,7 @@ constexpr int kOutside = 1, kOnTheLine = 2, kPocket = 3;
 bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool)
 {
     // A shape that cannot be cut writes nothing at all; validation names the entity at fault.
-    std::string fault = PolylineShapeFault(p);
-    if (fault.empty() && (p.InOut < 0 || p.InOut > 3)) fault = kUnknownCutPath;
-    if (!fault.empty()) {
+    if (const std::string fault = PolylineCutFault(p); !fault.empty()) {
         Stop(fault);
         return false;
     }

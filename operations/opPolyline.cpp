@@ -8,8 +8,15 @@
 std::string opPolyline::Check(const JobSetup& job, const ToolRecord*) const
 {
     if (auto message = CheckDepths(job, params.Ztop, params.Zdepth, params.Zstep); !message.empty()) return message;
-    if (params.InOut < 0 || params.InOut > 3) return kUnknownCutPath;
-    return PolylineShapeFault(params);
+    return PolylineCutFault(params);
+}
+
+std::string PolylineCutFault(const PolylineParams& p)
+{
+    if (p.InOut < 0 || p.InOut > 3) return kUnknownCutPath;
+    // A negative finish would take the pocket past the contour.
+    if (p.InOut == 3 && p.Finish < 0) return kNegativeFinish;
+    return PolylineShapeFault(p);
 }
 
 std::string opPolyline::GetJobLine() const

@@ -43,7 +43,8 @@ wxRadioBox* NewChoice(wxWindow* parent, int id, const wxString& caption, const s
                           choices.data(), 1, wxRA_SPECIFY_ROWS);
 }
 
-// The row of an entity in the list: its name, then the point that tells it apart.
+// The row of an entity in the list: its name and end point, then its radius or its second point
+// (centre, centre offset or point on the arc) after "C".
 wxString RowText(const PolylineEntity& e)
 {
     std::string row(PolylineEntityName(e.type));
@@ -57,7 +58,7 @@ wxString RowText(const PolylineEntity& e)
     case kPolylineCwAbsCentre:
     case kPolylineCwIncCentre:
     case kPolylineCcwAbsCentre:
-    case kPolylineCcwIncCentre: row += point(e.x, e.y) + " C" + point(e.cx, e.cy).substr(1); break;
+    case kPolylineCcwIncCentre: row += point(e.x, e.y) + " C" + point(e.cx, e.cy); break;
     default: break;
     }
     return wxString::FromUTF8(row);
@@ -298,11 +299,6 @@ int PolylineW::SelectedEntity() const
     return n != wxNOT_FOUND && n < static_cast<int>(entities.size()) ? n : -1;
 }
 
-bool PolylineW::ReadField(wxTextCtrl* field, double& value) const
-{
-    return ReadNumber(field, value);
-}
-
 bool PolylineW::Store(const PolylineEntity& entity, bool append)
 {
     const int selected = SelectedEntity();
@@ -331,7 +327,7 @@ bool PolylineW::Store(const PolylineEntity& entity, bool append)
 void PolylineW::AddOpen(bool append)
 {
     PolylineEntity e{kPolylineOpen};
-    if (!ReadField(openXText, e.x) || !ReadField(openYText, e.y)) return;
+    if (!ReadNumber(openXText, e.x) || !ReadNumber(openYText, e.y)) return;
     Store(e, append);
     openAddButton->Enable();
     EnableContourPages(true);
@@ -341,7 +337,7 @@ void PolylineW::AddOpen(bool append)
 void PolylineW::AddLine(bool append)
 {
     PolylineEntity e{kPolylineLine};
-    if (ReadField(lineXText, e.x) && ReadField(lineYText, e.y)) Store(e, append);
+    if (ReadNumber(lineXText, e.x) && ReadNumber(lineYText, e.y)) Store(e, append);
 }
 
 void PolylineW::AddArc(bool append)
@@ -351,16 +347,16 @@ void PolylineW::AddArc(bool append)
     PolylineEntity e = append ? PolylineEntity{} : entities[selected];
     e.cx = e.cy = e.r = 0;
     const int kind = arcTypeRadio->GetSelection();
-    if (!ReadField(arcEndXText, e.x) || !ReadField(arcEndYText, e.y)) return;
+    if (!ReadNumber(arcEndXText, e.x) || !ReadNumber(arcEndYText, e.y)) return;
     if (kind == kRadiusArc) {
-        if (!ReadField(arcCentreXText, e.r)) return;
+        if (!ReadNumber(arcCentreXText, e.r)) return;
         if (e.r == 0) {
             MessageBox::Show("Radius cannot be zero", "Error", wxOK);
             return;
         }
         e.type = counterClockwise ? kPolylineCcwRadius : kPolylineCwRadius;
     } else {
-        if (!ReadField(arcCentreXText, e.cx) || !ReadField(arcCentreYText, e.cy)) return;
+        if (!ReadNumber(arcCentreXText, e.cx) || !ReadNumber(arcCentreYText, e.cy)) return;
         if (kind == kPointOnArc) e.type = kPolylinePointOnArc;
         else if (counterClockwise) e.type = incremental ? kPolylineCcwIncCentre : kPolylineCcwAbsCentre;
         else e.type = incremental ? kPolylineCwIncCentre : kPolylineCwAbsCentre;

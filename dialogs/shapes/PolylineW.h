@@ -135,8 +135,6 @@ private:
     // Puts the entity at the end or at the selected row when it can join the contour there;
     // false when nothing changed.
     bool Store(const PolylineEntity& entity, bool append);
-    // The field's number into value; false after a box naming the field.
-    bool ReadField(wxTextCtrl* field, double& value) const;
     void ShowCurrentPoint(double x, double y);
     void RefreshList();
     void ShowSelected();

@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"UnknownType", Record({}, {Open(0, 0), Line(1, 0), {11, 1, 1}, Line(0, 1), Close()}),
                   "Entity 3 has the unknown type 11"},
         ShapeCase{"CutPathUnknown", Square({.InOut = 4}), "Cut Path must be Inside, Outside, Groove or Pocket"},
+        ShapeCase{"FinishNegative", Square({.InOut = 3, .Finish = -0.1}), "Finish cannot be negative"},
         ShapeCase{"DepthsBeforeTheShape", Record({.Ztop = 2}, {Open(0, 0), Line(1, 1), Line(1, 0), Line(0, 1), Close()}),
                   "Rapid height is below top of work"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });

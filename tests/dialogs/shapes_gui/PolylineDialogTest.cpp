@@ -217,6 +217,7 @@ TEST_F(PolylineDialog, SelectingAnArcShowsItsKindAndReplaceKeepsIt)
         EXPECT_EQ(d.arcAbsIncButton->GetLabel(), "INC");
         EXPECT_EQ(d.arcDirectionButton->GetLabel(), "CW");
         EXPECT_EQ(d.arcCentreYText->GetValue(), "0.5000");
+        EXPECT_EQ(d.entityList->GetString(2), "CW INC Center X 2.0000 Y 1.0000 C X 0.0000 Y 0.5000");
         Press(d, PolylineW::ID_ARC_REPLACE);
         Press(d, wxID_OK);
     }), wxID_OK);
