@@ -248,6 +248,7 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakePocket(double inset, double s
         cam_pocket_params_set_center_start(params, 1);
         const int result = rings ? cam_pocket_run(regions, params, moves.get())
                                  : cam_raster_run(regions, params, moves.get());
+        tooManyPasses = tooManyPasses || result == CAM_TOO_MANY_PASSES;
         if (result != CAM_OK) moves.reset();
     } else {
         moves.reset();
@@ -331,6 +332,7 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeOutline(bool counterClockwise
 void PocketPathBuilder::Build(double stepOverPercent, double allowance, bool counterClockwise, int flags)
 {
     pocketMoves.reset(), rasterMoves.reset(), regionProfileMoves.reset(), boundaryProfileMoves.reset();
+    tooManyPasses = false;
     if (flags & kOutline) outlineMoves.reset();
     current = {0, 0};
     double share = stepOverPercent / 100;

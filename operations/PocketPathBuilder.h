@@ -98,6 +98,8 @@ public:
     bool EmitMoves(int strategy, double cutDepth, double startHeight);
     // The strategy's list, or null.
     const cam_move_list* GetMoveList(int strategy) const;
+    // Whether the last Build made no pocket because its step-over would make too many passes.
+    bool TooManyPasses() const { return tooManyPasses; }
 
     // Writes the uses of a contour at the depth: lines as feeds, arcs as G2/G3 about their centres.
     static void WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth);
@@ -136,5 +138,6 @@ private:
     geo_list* boundary;
     const char* lastFailure = nullptr;
     ProfileSide profileSide = ProfileSide::Inside;
+    mutable bool tooManyPasses = false;
     MoveList pocketMoves, rasterMoves, regionProfileMoves, boundaryProfileMoves, outlineMoves;
 };

@@ -45,6 +45,11 @@ bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const Too
     builder->SetProfileSide(p.InOut == kOutside ? ProfileSide::Outside : ProfileSide::Inside);
     builder->Build(p.StepOver, p.InOut == kPocket ? p.Finish : 0, ccw, strategy);
     bool cut = builder->GetMoveList(strategy) != nullptr;
+    if (builder->TooManyPasses()) {
+        builder.reset();
+        Stop(kTooManyRings);
+        return false;
+    }
     double z = p.Ztop;
     for (double k = 1; k <= count && !Stopped(); ++k) {
         z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
