@@ -100,7 +100,7 @@ geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_lis
 int cam_passes_emit(const geo_list* rest_areas, const geo_list* regions, const cam_pocket_params* params,
                     cam_move_list* moves)
 {
-    if (!params || !moves)
+    if (!params || !moves || !std::isfinite(params->pass_offset) || !std::isfinite(params->pass_stepover))
         return CAM_BAD_PARAMETERS;
     const double p = std::fabs(params->pass_offset);
     const double s = cam_pocket_stepover(params->pass_stepover, params->pass_offset);

@@ -208,7 +208,11 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
         else if (x.b.loop == 0 && x.a.loop != 0)
             cuts[x.b.index].push_back(x.b.t);
     });
-    const bool closed = contour->closed;
+    const bool closed = cam_contour_update_closed(const_cast<cam_contour*>(contour));
+    // The stretches run round the loop: an open contour is cut at its start too, so that no
+    // stretch runs from its end on over its start.
+    if (!closed)
+        cuts[0].push_back(cam_edge_use_start_param(loops[0][0]).t);
     std::vector<cam_stretch> stretches = cam_loop_stretches(0, loops[0], cuts, tol);
     // Kept stretches in travel order; on a closed contour the last one joins the first when
     // both are kept and meet.

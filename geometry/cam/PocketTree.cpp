@@ -614,7 +614,8 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         return nullptr;
     }
     auto* root = new (std::nothrow) cam_pocket_node{};
-    Builder builder{s, d, rest_flag};
+    // Rest material is measured against the tool radius: without one there is none to find.
+    Builder builder{s, d, rest_flag && d > tol};
     cam_region* copy = cam_region_copy(region);
     std::vector<std::pair<cam_region*, cam_pocket_node*>> work;
     if (!root || !copy || !builder.addLoop(root, outer)) {

@@ -400,9 +400,12 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
             auto* use = dataOf<cam_edge_use>(n);
             places[use] = {contourIndex, static_cast<int>(loop.size())};
             loop.push_back(use);
+            // Only lines and arcs are crossed in closed form; other curves cannot be rastered.
             if (geo_edge_scanline_hits(use->edge, &origin, spacing, raster.fr.dir.x, raster.fr.dir.y, use,
                                        hits.data(), lines) < 0)
-                *result = CAM_OUT_OF_MEMORY;
+                *result = use->edge->type == GEO_EDGE_LINE || use->edge->type == GEO_EDGE_ARC
+                              ? int{CAM_OUT_OF_MEMORY}
+                              : int{CAM_OFFSET_FAILED};
         }
         raster.uses.push_back(std::move(loop));
         ++contourIndex;

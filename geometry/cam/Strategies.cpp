@@ -215,15 +215,17 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
 {
     if (!regions || !geo_list_count(regions))
         return CAM_NO_REGIONS;
-    if (!params)
+    if (!params || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
     geo_list* rest = out_regions ? out_regions : geo_list_new();
     if (!rest)
         return CAM_OUT_OF_MEMORY;
     const int before = geo_list_count(rest);
     int result = CAM_OK;
+    // A region that cannot be offset says so rather than passing for memory running out.
     for (geo_list_node* n = geo_list_first(regions); n && result == CAM_OK; n = geo_node_next(n))
-        if (!cam_region_rest_areas(dataOf<cam_region>(n), params->offset, rest))
+        if ((result = cam_region_check(dataOf<cam_region>(n))) == CAM_OK &&
+            !cam_region_rest_areas(dataOf<cam_region>(n), params->offset, rest))
             result = CAM_OUT_OF_MEMORY;
     const double tol = geo_point_tolerance();
     if (result == CAM_OK && std::fabs(params->min_area) > tol) {

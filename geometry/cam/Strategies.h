@@ -144,8 +144,10 @@ int cam_regions_from_edge_list(const geo_list* edges, const geo_list* keepout_ed
 // As above; mark 1 flags every edge use as boundary, 2 as island.
 int cam_regions_from_edge_list_marked(const geo_list* edges, const geo_list* keepout_edges,
                                       double keepout_distance, double gap, int mark, geo_list* out);
-// Nests boundary and island edges together (either list may be null), offsets each region
-// by distance (negative inwards), then removes the keep-out areas.
+// Nests boundary and island edges together (either list may be null; boundary uses flagged
+// CAM_USE_BOUNDARY, island uses CAM_USE_ISLAND), offsets each region by distance (negative
+// inwards; the offset regions are always nested again, whatever renest_flag says), then
+// removes the keep-out areas. CAM_BAD_PARAMETERS for a distance that is not finite.
 int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const geo_list* island_edges,
                                           double distance, int renest_flag, const geo_list* keepout_edges,
                                           double keepout_distance, double gap, geo_list* out);
@@ -164,14 +166,17 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
 int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves);
 // CONTOUR PASSES: the rest areas of each region for the radius `offset` (what a disc of that
 // radius rolled inside cannot reach), appended to out_regions when given; with emit_passes
-// and moves they are pocketed too. CAM_NO_REGIONS, CAM_OUT_OF_MEMORY, CAM_NO_CUT_REGION or a
-// pocket's failure, else CAM_OK.
+// and moves they are pocketed too (the tool centre pass_offset inside the walls). CAM_NO_REGIONS,
+// CAM_BAD_PARAMETERS, CAM_OFFSET_FAILED for a region that cannot be offset, CAM_OUT_OF_MEMORY,
+// CAM_NO_CUT_REGION or a pocket's failure, else CAM_OK.
 int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_list* out_regions,
                            cam_move_list* moves);
 // PROFILE of one contour at |offset| on the chosen side, with lead-in and lead-out: rapid,
 // plunge, contour and retract per offset contour. An open contour may be reversed in place
-// (to start nearer the start point). CAM_OFFSET_FAILED or CAM_OK.
+// (to start nearer the start point). CAM_OFFSET_FAILED (nothing added), CAM_BAD_PARAMETERS for
+// an offset that is not finite, or CAM_OK.
 int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves);
-// PROFILE of every contour of the region, islands on the other side. CAM_OFFSET_FAILED or
-// CAM_OK.
+// PROFILE of every contour of the region, islands on the other side. With alternate 1 the
+// outer contour is cut inside and the islands outside, whatever the side. CAM_OFFSET_FAILED,
+// CAM_BAD_PARAMETERS or CAM_OK.
 int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves);

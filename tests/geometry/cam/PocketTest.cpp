@@ -195,3 +195,42 @@ TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
+{
+    geo_set_tolerance(1e-6);
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), regionOf({polygonContour(rectangle(0, 0, 10, 4))}));
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_stepover(params, 1);
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_raster_run(regions.get(), params, moves.get()), CAM_OK);
+    EXPECT_EQ(moveLetters(moves.get()), "TPCRT");
+    const auto* path = static_cast<const cam_contour*>(movesOf(moves.get())[2]->payload);
+    // Five passes from just above the bottom to just below the top, four joins between them.
+    std::vector<std::pair<geo_point, geo_point>> uses;
+    for (geo_list_node* n = geo_list_first(path->uses); n; n = geo_node_next(n)) {
+        geo_point a, b;
+        cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &a);
+        cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &b);
+        uses.push_back({a, b});
+    }
+    ASSERT_EQ(uses.size(), 9u);
+    const double spacing = (4 - 0.02) / 4;
+    for (size_t i = 0; i < uses.size(); i += 2) {
+        const auto& [a, b] = uses[i];
+        EXPECT_NEAR(a.y, 0.01 + spacing * (i / 2), 1e-9);
+        EXPECT_NEAR(b.y, a.y, 1e-9);
+        EXPECT_NEAR(std::fabs(b.x - a.x), 10, 1e-9);
+        if (i + 1 < uses.size()) {
+            EXPECT_NEAR(uses[i + 1].first.x, b.x, 1e-9); // joined up the side it ended at
+        }
+    }
+    EXPECT_NE(uses[0].second.x, uses[2].second.x);
+    cam_pocket_params_free(params);
+    geo_set_tolerance(1e-12);
+}
+
+} // namespace

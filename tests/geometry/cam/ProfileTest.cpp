@@ -242,6 +242,24 @@ TEST_F(ProfileTest, RegionProfileKeepsTheRadiusFromEveryWall)
         }
 }
 
+TEST_F(ProfileTest, RegionProfileOnTheOutsideRunsOutsideTheWallsAndInsideTheIslands)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 16)), polygonContour(reversed(rectangle(8, 5, 13, 9)))}));
+    ProfilePtr params(cam_profile_params_new());
+    cam_profile_params_set_offset(params.get(), kRadius);
+    cam_profile_params_set_alternate(params.get(), 0);
+    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_RIGHT);
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_profile_regions(region.get(), params.get(), moves.get()), CAM_OK);
+    const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+    ASSERT_EQ(cuts.size(), 2u);
+    for (const cam_contour* cut : cuts)
+        for (const geo_point& p : pathWithoutLeads(cut)) {
+            EXPECT_NEAR(distanceToBoundary(region.get(), p), kRadius, kTol);
+            EXPECT_EQ(cam_region_classify_point(region.get(), &p), CAM_OUTSIDE);
+        }
+}
+
 struct BadProfile {
     const char* name;
     std::vector<geo_point> points;

@@ -6,9 +6,11 @@
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -277,6 +279,75 @@ TEST_F(StrategiesTest, ContourPassesCutTheCornersWithTheSmallerTool)
         EXPECT_NEAR(nearest, 0.2 * std::sqrt(2.0), 1e-2);
     }
     EXPECT_EQ(moveLetters(moves.get()).substr(moveLetters(moves.get()).size() - 2), "RT");
+}
+
+} // namespace
+
+namespace {
+
+struct Awkward {
+    const char* name;
+    std::function<cam_region*()> make;
+};
+
+// Shapes at the edge of what can be cut: every strategy gives a defined result, never a
+// move to a point that is not finite.
+TEST_F(StrategiesTest, AwkwardRegionsGiveDefinedResultsAndFiniteMoves)
+{
+    const Awkward cases[] = {
+        {"smaller_than_the_stepover", [] { return regionOf({polygonContour(rectangle(0, 0, 0.3, 0.2))}); }},
+        {"repeated_vertex", [] { return regionOf({polygonContour({{0, 0}, {8, 0}, {8, 0}, {8, 6}, {0, 6}})}); }},
+        {"collinear_vertices", [] { return regionOf({polygonContour({{0, 0}, {4, 0}, {8, 0}, {8, 6}, {0, 6}})}); }},
+        {"thin_sliver", [] { return regionOf({polygonContour({{0, 0}, {30, 0}, {30, 0.01}})}); }},
+        {"far_from_the_origin", [] { return regionOf({polygonContour(rectangle(1e5, 1e5, 1e5 + 9, 1e5 + 7))}); }},
+        {"island_touching_the_outer_contour",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(0, 4, 3, 6)))}); }},
+        {"island_outside_the_outer_contour",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(20, 4, 23, 6)))}); }},
+        {"island_crossing_the_outer_contour",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(-2, 4, 3, 6)))}); }},
+        {"contour_without_uses", [] { return regionOf({cam_contour_new(nullptr, nullptr)}); }},
+    };
+    const std::vector<int> defined = {CAM_OK, CAM_OFFSET_FAILED, CAM_NO_CUT_REGION};
+    for (const Awkward& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionListPtr regions(regionsOf({c.make()}));
+        PocketPtr params = pocketParams(0.5, 0.8);
+        params->pass_offset = 0.1;
+        params->pass_stepover = 0.15;
+        params->emit_passes = 1;
+        MovesPtr moves(cam_moves_new());
+        EXPECT_THAT(defined, ::testing::Contains(cam_pocket_run(regions.get(), params.get(), moves.get())));
+        EXPECT_THAT(defined, ::testing::Contains(cam_raster_run(regions.get(), params.get(), moves.get())));
+        EXPECT_THAT(defined,
+                    ::testing::Contains(cam_contour_passes_run(regions.get(), params.get(), nullptr, moves.get())));
+        cam_profile_params* profile = cam_profile_params_new();
+        EXPECT_THAT(defined, ::testing::Contains(cam_profile_regions(
+                                 static_cast<cam_region*>(geo_list_first_data(regions.get())), profile, moves.get())));
+        cam_profile_params_free(profile);
+        EXPECT_TRUE(allFinite(moves.get()));
+    }
+}
+
+TEST_F(StrategiesTest, ValuesThatAreNotFiniteAreRefused)
+{
+    RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 10, 10))})}));
+    MovesPtr moves(cam_moves_new());
+    PocketPtr angle = pocketParams(0.5, 1);
+    angle->angle = NAN;
+    EXPECT_EQ(cam_raster_run(regions.get(), angle.get(), moves.get()), CAM_BAD_PARAMETERS);
+    PocketPtr start = pocketParams(0.5, 1);
+    const geo_point nowhere = {NAN, 1};
+    cam_pocket_params_set_start(start.get(), &nowhere);
+    EXPECT_EQ(cam_raster_run(regions.get(), start.get(), moves.get()), CAM_BAD_PARAMETERS);
+    PocketPtr passes = pocketParams(INFINITY, 1);
+    EXPECT_EQ(cam_contour_passes_run(regions.get(), passes.get(), nullptr, moves.get()), CAM_BAD_PARAMETERS);
+    EXPECT_EQ(geo_list_count(moves->moves), 0);
+    cam_profile_params* profile = cam_profile_params_new();
+    profile->offset = NAN;
+    EXPECT_EQ(cam_profile_regions(static_cast<cam_region*>(geo_list_first_data(regions.get())), profile, moves.get()),
+              CAM_BAD_PARAMETERS);
+    cam_profile_params_free(profile);
 }
 
 } // namespace
