@@ -231,6 +231,27 @@ TEST_F(ToolPathWindowTest, LatheCanvasDrawsItsOwnGradientFromTheFirstRenderAnyDr
     EXPECT_NEAR(top.blue, 128, 3);
 }
 
+// A turning program generated through the lathe dialect is drawn by the lathe canvas.
+TEST_F(ToolPathWindowTest, LatheProgramPreviewsInTheLatheCanvasAnyDriver)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
+    ASSERT_EQ(tvCntlSetDiaMode(kInstance, 1), 0);
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G18 G21 G98\nG0 X20 Z0\nG1 Z-10 F100\nG1 U-20\nM30\n"), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    path->WaitForGeneration();
+    void* record = nullptr;
+    ASSERT_EQ(tvToolPathGetExecution(kInstance, 2, &record, nullptr), 0);
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 0.0f);  // U-20 on a diameter
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[2], -10.0f);
+    Create(host);
+    ASSERT_NE(dynamic_cast<LatheGLCanvas*>(Canvas(host)), nullptr);
+    const std::vector<unsigned char> pixels = Draw(host);
+    int path_pixels = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) path_pixels += At(pixels, x, y).red > 100;
+    EXPECT_GT(path_pixels, 50);
+}
+
 TEST_F(ToolPathWindowTest, WindowsShareOneContextUntilTheLastGoes)
 {
     RecordRectangle();
