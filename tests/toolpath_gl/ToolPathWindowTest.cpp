@@ -236,20 +236,14 @@ TEST_F(ToolPathWindowTest, LatheProgramPreviewsInTheLatheCanvasAnyDriver)
 {
     ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
     ASSERT_EQ(tvCntlSetDiaMode(kInstance, 1), 0);
-    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G18 G21 G98\nG0 X20 Z0\nG1 Z-10 F100\nG1 U-20\nM30\n"), 0);
-    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
-    path->WaitForGeneration();
+    Generate("G18 G20 G98\nG0 X2 Z0\nG1 Z-1 F10\nG1 U-2\nM30\n");
     void* record = nullptr;
     ASSERT_EQ(tvToolPathGetExecution(kInstance, 2, &record, nullptr), 0);
-    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 0.0f);  // U-20 on a diameter
-    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[2], -10.0f);
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 0.0f);  // U-2 on a diameter
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[2], -1.0f);
     Create(host);
     ASSERT_NE(dynamic_cast<LatheGLCanvas*>(Canvas(host)), nullptr);
-    const std::vector<unsigned char> pixels = Draw(host);
-    int path_pixels = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) path_pixels += At(pixels, x, y).red > 100;
-    EXPECT_GT(path_pixels, 50);
+    EXPECT_GT(PathPixels(Draw(host)), 50);
 }
 
 TEST_F(ToolPathWindowTest, WindowsShareOneContextUntilTheLastGoes)

@@ -7,6 +7,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/CanonHost.h"
 #include "core/interp/InterpreterTrace.h"
+#include "core/interp/Tapping.h"
 
 #include <cmath>
 
@@ -164,7 +165,7 @@ int LatheInterpreter::convert_cycle_turn(int code, GCodeBlock& block, MachineSta
         switch (code) {
         case 830: case 870: turn_cycle_pecks(plane, p1, p2, r, bottom, q, p); break;
         case 850: case 890: turn_cycle_bore(plane, p1, p2, r, bottom, p); break;
-        case 840: INTERP_PASS(turn_cycle_tap(p1, p2, r, bottom, p)); break;
+        case 840: INTERP_PASS(turn_cycle_tap(p1, p2, r, bottom)); break;
         default: break;  // G88 moves nothing
         }
         turn_move(plane, true, p1, p2, start, Canon::kFeedKind);
@@ -219,34 +220,18 @@ void LatheInterpreter::turn_cycle_bore(int plane, double p1, double p2, double r
 
 // Tapping along Z with the spindle turning clockwise: in synchronised with the spindle, the
 // spindle reversed, out again; feed hold and overrides off meanwhile. M29 asks for a rigid tap.
-int LatheInterpreter::turn_cycle_tap(double x, double y, double r, double bottom, double)
+int LatheInterpreter::turn_cycle_tap(double x, double y, double r, double bottom)
 {
-    MachineState& state = *machine_state;
-    if (cycle_flag) {
-        INTERP_CHECK(!(Host() && Host()->IsStepDirRigidTap()), kErrorFeatureNotSupported);
-        double o[6];
-        get_current_offsets(o[0], o[1], o[2], o[3], o[4], o[5]);
-        canon->RigidTap(x + o[0], y + o[1], bottom + o[2], r + o[2], P(5024), P(5025), P(5026),
-                        TruncateClamped(P(4014)), Canon::kAllAxes, TruncateClamped(P(2032)));
-        return 0;
-    }
-    const bool feed_override = state.feed_override_enabled;
-    const bool spindle_override = state.spindle_override_enabled;
-    canon->DisableFeedHold();
-    canon->DisableFeedOverride();
-    canon->DisableSpindleOverride();
-    canon->StartSpeedFeedSync();
-    turn_move(kPlaneXY, false, x, y, bottom, Canon::kTapFeedKind);
-    canon->Sync();
-    canon->StopSpindle(true);
-    canon->StartSpindleCCW(false);
-    turn_move(kPlaneXY, false, x, y, r, Canon::kTapFeedKind);
-    canon->Sync();
-    if (state.speed_feed_mode != 1) canon->StopSpeedFeedSync();
-    canon->StopSpindle(true);
-    canon->StartSpindleCW(true);
-    canon->EnableFeedHold();
-    if (feed_override) canon->EnableFeedOverride();
-    if (spindle_override) canon->EnableSpindleOverride();
+    INTERP_CHECK(cycle_flag && !(Host() && Host()->IsStepDirRigidTap()), kErrorFeatureNotSupported);
+    double o[6];
+    get_current_offsets(o[0], o[1], o[2], o[3], o[4], o[5]);
+    QueueTapping(*canon, *machine_state, true, [&] {
+        if (cycle_flag)
+            canon->RigidTap(x + o[0], y + o[1], bottom + o[2], r + o[2], P(5024), P(5025), P(5026),
+                            TruncateClamped(P(4014)), Canon::kAllAxes, TruncateClamped(P(2032)));
+        else
+            QueueTapMoves(*canon, true, [&](double level) { turn_move(kPlaneXY, false, x, y, level, Canon::kTapFeedKind); },
+                          bottom, r);
+    });
     return 0;
 }

@@ -104,5 +104,5 @@ private:
     void turn_move(int plane, bool rapid, double p1, double p2, double p3, int kind);
     void turn_cycle_pecks(int plane, double p1, double p2, double r, double bottom, double peck, double dwell);
     void turn_cycle_bore(int plane, double p1, double p2, double r, double bottom, double dwell);
-    int turn_cycle_tap(double x, double y, double r, double bottom, double p);
+    int turn_cycle_tap(double x, double y, double r, double bottom);
 };

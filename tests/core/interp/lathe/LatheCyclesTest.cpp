@@ -80,6 +80,24 @@ TEST(LatheTurningCycles, G87DrillsAlongXWithTheToolsDirection)
     ExpectMoves(rig.Moves(), {{R, 10, -3}, {F, 4, -3}, {R, 10, -3}, {R, 10, -3}});
 }
 
+TEST(LatheTurningCycles, G84TapsInAndOutWithTheSpindleReversedAndM29AsksForARigidTap)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F1", "M3", "G0 X0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G84 Z-5 R0"), 0);
+    std::vector<int> spindle;
+    std::vector<LatheMove> moves;
+    for (const QueuedCommand& c : rig.Take()) {
+        if (c.code == TV_CANON_SPINDLE_CW || c.code == TV_CANON_SPINDLE_CCW) spindle.push_back(c.code);
+        if (c.code == R || c.code == F) moves.push_back({c.code, c.values[0], c.values[2]});
+    }
+    ExpectMoves(moves, {{R, 0, 5}, {F, 0, -5}, {F, 0, 5}, {R, 0, 5}});
+    EXPECT_EQ(spindle, (std::vector<int>{TV_CANON_SPINDLE_CCW, TV_CANON_SPINDLE_CW}));
+    ASSERT_EQ(rig.Line("M29"), 0);
+    EXPECT_EQ(rig.Line("G84 Z-5 R0"), kErrorFeatureNotSupported);  // no rigid tapping here
+}
+
 TEST(LatheDrillingCycles, G81Point1RepeatsWithTheUIncrementBeforeEachHole)
 {
     LatheRig rig(false);
