@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr int R = LatheRig::kRapid, F = LatheRig::kFeed, T = LatheRig::kThread;
@@ -111,6 +113,31 @@ TEST(LatheG76, AThreadIsCutInDecreasingPassesDownTheFlank)
                  {R, 9.5, z3},          {T, 9.5, -18.5},        {T, 10.42, -20},        {R, 12, -20},
                  {R, 12, z3}},
                 1e-9);
+}
+
+// The same thread in each infeed mode: where each roughing pass starts (X, and Z from the start).
+TEST(LatheG76, TheInfeedModesChooseDecreasingOrConstantCutsOnOneOrAlternateFlanks)
+{
+    struct Start {
+        double x, shift;
+    };
+    const std::vector<Start> modes[4] = {
+        {{10.02, 0}, {9.737157287525, -0.163299287676}, {9.55, -0.271354579144}},
+        {{10.02, 0}, {9.737157287525, 0.163299287676}, {9.55, 0.055243996207}},
+        {{10.02, 0}, {9.62, -0.230940067357}, {9.55, -0.271354579144}},
+        {{10.02, 0}, {9.62, 0.230940067357}, {9.55, 0.190525555569}},
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        ThreadRig rig;
+        ASSERT_EQ(rig.Line("G76 P001060 Q0.1 R0.05 K" + std::to_string(mode)), 0);
+        ASSERT_EQ(rig.Line("G76 X9.5 Z-20 P0.92 Q0.4"), 0);
+        const auto moves = rig.Moves();
+        ASSERT_EQ(moves.size(), 5 * modes[mode].size()) << mode;
+        for (std::size_t pass = 0; pass < modes[mode].size(); ++pass) {
+            EXPECT_NEAR(moves[5 * pass].x, modes[mode][pass].x, 1e-9) << mode << " " << pass;
+            EXPECT_NEAR(moves[5 * pass].z, 2 + modes[mode][pass].shift, 1e-9) << mode << " " << pass;
+        }
+    }
 }
 
 TEST(LatheG76, TheThreadBlockRefusesWhatItCannotCut)
