@@ -95,8 +95,8 @@ public:
 
     // Motion.
     virtual int convert_motion(int code, GCodeBlock& block, MachineState& state);
-    virtual int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a, double& b,
-                  double& c);
+    virtual int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a,
+                          double& b, double& c);
     int rotary_nearest_angle(double current, double target, int unused, double& out);
     int convert_straight(int code, GCodeBlock& block, MachineState& state);
     int convert_arc(int code, GCodeBlock& block, MachineState& state);
@@ -104,20 +104,20 @@ public:
                      double* current3, double end1, double end2, double end3, double a, double b, double c,
                      double offset1, double offset2);
     virtual int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
-                     double offset2, double& centre1, double& centre2, int& turn, double tolerance);
+                             double offset2, double& centre1, double& centre2, int& turn, double tolerance);
     virtual int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
-                   double& centre1, double& centre2, int& turn);
+                           double& centre1, double& centre2, int& turn);
     int arc_data_comp_ijk(int code, int side, double tool_radius, double current1, double current2, double end1,
                           double end2, double offset1, double offset2, double& centre1, double& centre2, int& turn,
                           double tolerance);
     int arc_data_comp_r(int code, int side, double tool_radius, double current1, double current2, double end1,
                         double end2, double radius, double& centre1, double& centre2, int& turn);
     int convert_thread(int code, GCodeBlock& block, MachineState& state);
-    virtual int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z, double a,
-                      double b, double c, int kind);
+    virtual int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z,
+                              double a, double b, double c, int kind);
     virtual int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind);
     virtual int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
-                 double centre2, double a, double b, double c, int turn);
+                         double centre2, double a, double b, double c, int turn);
     double find_arc_length(double start1, double start2, double start3, double centre1, double centre2, int turn,
                            double end1, double end2, double end3);
     double find_turn(double start1, double start2, double centre1, double centre2, int turn, double end1,

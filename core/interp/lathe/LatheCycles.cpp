@@ -123,7 +123,9 @@ int LatheInterpreter::convert_cycle_turn(int code, GCodeBlock& block, MachineSta
     double o[6];
     get_current_offsets(o[0], o[1], o[2], o[3], o[4], o[5]);
     const double scale_z = state.axis_scale[2];
-    const auto length = [&](F flag, double word, double absent) { return block.Has(flag) ? to_default_units(word) : absent; };
+    const auto length = [&](F flag, double word, double absent) {
+        return block.Has(flag) ? to_default_units(word) : absent;
+    };
 
     const bool along_z = AlongZ(code);
     const int plane = along_z ? kPlaneXY : kPlaneYZ;
@@ -230,8 +232,9 @@ int LatheInterpreter::turn_cycle_tap(double x, double y, double r, double bottom
             canon->RigidTap(x + o[0], y + o[1], bottom + o[2], r + o[2], P(5024), P(5025), P(5026),
                             TruncateClamped(P(4014)), Canon::kAllAxes, TruncateClamped(P(2032)));
         else
-            QueueTapMoves(*canon, true, [&](double level) { turn_move(kPlaneXY, false, x, y, level, Canon::kTapFeedKind); },
-                          bottom, r);
+            QueueTapMoves(
+                *canon, true, [&](double level) { turn_move(kPlaneXY, false, x, y, level, Canon::kTapFeedKind); },
+                bottom, r);
     });
     return 0;
 }

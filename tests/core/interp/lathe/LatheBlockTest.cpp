@@ -79,21 +79,24 @@ TEST_P(LatheBlockErrors, TheBlockIsRefusedAndNothingMoves)
     EXPECT_TRUE(rig.Moves().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LatheBlockErrors,
-    ::testing::Values(BlockErrorCase{"G90 X1", kErrorUnknownGCodeUsed}, BlockErrorCase{"G91 X1", kErrorUnknownGCodeUsed},
-                      BlockErrorCase{"G94", kErrorUnknownGCodeUsed}, BlockErrorCase{"G95", kErrorUnknownGCodeUsed},
-                      BlockErrorCase{"G74 Z-1", kErrorUnknownGCodeUsed}, BlockErrorCase{"G81 Z-1", kErrorUnknownGCodeUsed},
-                      BlockErrorCase{"G82 Z-1", kErrorUnknownGCodeUsed}, BlockErrorCase{"G86 Z-1", kErrorUnknownGCodeUsed},
-                      BlockErrorCase{"G65 P9000 X1", kErrorBugBadGCodeModalGroup0},
-                      BlockErrorCase{"G60 G1 X1", kErrorBugBadGCodeModalGroup0},
-                      BlockErrorCase{"G10 L2 P0 X1", kErrorPValueOutOfRangeWithG10L2},
-                      BlockErrorCase{"G10 L20 P1 X1", kErrorLineWithG10DoesNotHaveL2},
-                      BlockErrorCase{"G10 L2 P1.5 X1", kErrorPValueNotAnIntegerWithG10L2},
-                      BlockErrorCase{"G4", kErrorDwellTimeMissingWithG4},
-                      BlockErrorCase{"G80 X1", kErrorCannotUseAxisValuesWithG80},
-                      BlockErrorCase{"G73 X1 Z-1", kErrorBugUnknownMotionCode},
-                      BlockErrorCase{"G88 X1 Z-1", kErrorBugUnknownMotionCode}));
+INSTANTIATE_TEST_SUITE_P(Table, LatheBlockErrors,
+                         ::testing::Values(BlockErrorCase{"G90 X1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G91 X1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G94", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G95", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G74 Z-1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G81 Z-1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G82 Z-1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G86 Z-1", kErrorUnknownGCodeUsed},
+                                           BlockErrorCase{"G65 P9000 X1", kErrorBugBadGCodeModalGroup0},
+                                           BlockErrorCase{"G60 G1 X1", kErrorBugBadGCodeModalGroup0},
+                                           BlockErrorCase{"G10 L2 P0 X1", kErrorPValueOutOfRangeWithG10L2},
+                                           BlockErrorCase{"G10 L20 P1 X1", kErrorLineWithG10DoesNotHaveL2},
+                                           BlockErrorCase{"G10 L2 P1.5 X1", kErrorPValueNotAnIntegerWithG10L2},
+                                           BlockErrorCase{"G4", kErrorDwellTimeMissingWithG4},
+                                           BlockErrorCase{"G80 X1", kErrorCannotUseAxisValuesWithG80},
+                                           BlockErrorCase{"G73 X1 Z-1", kErrorBugUnknownMotionCode},
+                                           BlockErrorCase{"G88 X1 Z-1", kErrorBugUnknownMotionCode}));
 
 TEST(LatheBlock, BareCoordinatesRepeatTheActiveMotion)
 {

@@ -39,7 +39,8 @@ struct LatheRig : DialectRig<LatheInterpreter> {
     {
         std::vector<LatheMove> moves;
         for (const QueuedCommand& c : Take()) {
-            if (c.code == kRapid || c.code == kFeed || c.code == kThread) moves.push_back({c.code, c.values[0], c.values[2]});
+            if (c.code == kRapid || c.code == kFeed || c.code == kThread)
+                moves.push_back({c.code, c.values[0], c.values[2]});
             else if (c.code == TV_CANON_ARC_FEED) moves.push_back({c.code, c.values[0], c.values[1]});
         }
         return moves;
