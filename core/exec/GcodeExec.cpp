@@ -7,7 +7,7 @@
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
-#include "core/interp/MillInterpreter.h"
+#include "core/exec/DialectChoice.h"
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -15,10 +15,20 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
       source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
       canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
-    // The mill dialect serves every machine type until the lathe, knife and printer dialects
-    // are built.
-    SetInterpreter(std::make_unique<MillInterpreter>(canon.get(), source, &owner->CurrentState()));
+    dialect = DialectOf(owner->CurrentState().machine_mode);
+    SetInterpreter(CreateInterpreter(owner->CurrentState().machine_mode, canon.get(), source, &owner->CurrentState()));
     const GcodeDefaults& defaults = owner->gcode_defaults;
+    interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
+                                  defaults.rollover_c);
+}
+
+void GcodeExec::FollowMachineType()
+{
+    const int type = controller->CurrentState().machine_mode;
+    if (DialectOf(type) == dialect) return;
+    dialect = DialectOf(type);
+    SetInterpreter(CreateInterpreter(type, canon.get(), interpreter->source, &controller->CurrentState()));
+    const GcodeDefaults& defaults = controller->gcode_defaults;
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);
 }

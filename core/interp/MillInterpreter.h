@@ -61,29 +61,32 @@ public:
     int set_probe_data(MachineState& state) override;
 
     // Block execution.
-    int check_g_codes(GCodeBlock& block, MachineState& state);
+    virtual int check_g_codes(GCodeBlock& block, MachineState& state);
     int check_m_codes(GCodeBlock& block, MachineState& state);
     int check_other_codes(GCodeBlock& block, MachineState& state);
-    int convert_g(GCodeBlock& block, MachineState& state);
-    int convert_modal_0(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_g(GCodeBlock& block, MachineState& state);
+    // The modal groups of a block in their fixed order, group 0 last (untraced: convert_g,
+    // which then moves, names itself).
+    int convert_modal_groups(GCodeBlock& block, MachineState& state);
+    virtual int convert_modal_0(int code, GCodeBlock& block, MachineState& state);
     void reset_comp_state();
     int set_length_units(int code);
 
     // Modal settings.
-    int convert_feed_mode(int code, MachineState& state);
+    virtual int convert_feed_mode(int code, MachineState& state);
     int convert_feed_rate(GCodeBlock& block, MachineState& state);
     int convert_dwell(double seconds);
-    int convert_polar(int code, GCodeBlock& block, MachineState& state);
-    int convert_spindle_mode(int code, MachineState& state);
-    int convert_comp_mode(int code, MachineState& state);
+    virtual int convert_polar(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_spindle_mode(int code, MachineState& state);
+    virtual int convert_comp_mode(int code, MachineState& state);
     int convert_set_plane(int code, MachineState& state);
     int convert_length_units(int code, MachineState& state);
     int convert_coordinate_system(int code, MachineState& state, double p);
-    int convert_coordinate_rotation(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_coordinate_rotation(int code, GCodeBlock& block, MachineState& state);
     int convert_control_mode(int code, MachineState& state);
     int convert_distance_mode(int code, MachineState& state);
-    int convert_scale(int code, GCodeBlock& block, MachineState& state);
-    int convert_retract_mode(int code, MachineState& state);
+    virtual int convert_scale(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_retract_mode(int code, GCodeBlock& block, MachineState& state);
     int convert_arc_mode(int code, MachineState& state);
     int convert_axis_offsets(int code, GCodeBlock& block, MachineState& state);
     int convert_home(int code, GCodeBlock& block, MachineState& state);
@@ -91,30 +94,30 @@ public:
     int convert_circle_pocket(int code, GCodeBlock& block, MachineState& state);
 
     // Motion.
-    int convert_motion(int code, GCodeBlock& block, MachineState& state);
-    int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a, double& b,
-                  double& c);
+    virtual int convert_motion(int code, GCodeBlock& block, MachineState& state);
+    virtual int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a,
+                          double& b, double& c);
     int rotary_nearest_angle(double current, double target, int unused, double& out);
     int convert_straight(int code, GCodeBlock& block, MachineState& state);
     int convert_arc(int code, GCodeBlock& block, MachineState& state);
     int convert_arc2(int code, GCodeBlock& block, MachineState& state, double* current1, double* current2,
                      double* current3, double end1, double end2, double end3, double a, double b, double c,
                      double offset1, double offset2);
-    int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
-                     double offset2, double& centre1, double& centre2, int& turn, double tolerance);
-    int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
-                   double& centre1, double& centre2, int& turn);
+    virtual int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
+                             double offset2, double& centre1, double& centre2, int& turn, double tolerance);
+    virtual int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
+                           double& centre1, double& centre2, int& turn);
     int arc_data_comp_ijk(int code, int side, double tool_radius, double current1, double current2, double end1,
                           double end2, double offset1, double offset2, double& centre1, double& centre2, int& turn,
                           double tolerance);
     int arc_data_comp_r(int code, int side, double tool_radius, double current1, double current2, double end1,
                         double end2, double radius, double& centre1, double& centre2, int& turn);
     int convert_thread(int code, GCodeBlock& block, MachineState& state);
-    int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z, double a,
-                      double b, double c, int kind);
-    int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind);
-    int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
-                 double centre2, double a, double b, double c, int turn);
+    virtual int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z,
+                              double a, double b, double c, int kind);
+    virtual int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind);
+    virtual int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
+                         double centre2, double a, double b, double c, int turn);
     double find_arc_length(double start1, double start2, double start3, double centre1, double centre2, int turn,
                            double end1, double end2, double end3);
     double find_turn(double start1, double start2, double centre1, double centre2, int turn, double end1,
@@ -135,14 +138,14 @@ public:
                              MachineState& state);
 
     // M codes, tools, spindle, probing and comments.
-    int convert_m(GCodeBlock& block, MachineState& state);
-    int convert_stop(GCodeBlock& block, MachineState& state);
-    int convert_speed(GCodeBlock& block, MachineState& state);
+    virtual int convert_m(GCodeBlock& block, MachineState& state);
+    virtual int convert_stop(GCodeBlock& block, MachineState& state);
+    virtual int convert_speed(GCodeBlock& block, MachineState& state);
     int convert_comment(const char* comment);
     int convert_probe(GCodeBlock& block, MachineState& state);
     int convert_tool_change(GCodeBlock& block, MachineState& state);
-    int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
-    int convert_tool_select(GCodeBlock& block, MachineState& state);
+    virtual int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_tool_select(GCodeBlock& block, MachineState& state);
     int convert_tool_D_select(GCodeBlock& block, MachineState& state);
     int convert_program_end(MachineState& state);
     int convert_sub_call(GCodeBlock& block, MachineState& state);
@@ -151,11 +154,15 @@ public:
     int sub_call_words(const GCodeBlock& block, int& repeat, int& label);
     // The length-offset index of G43 and G44: H, else #2032, else the tool in the spindle.
     int tool_length_index(const GCodeBlock& block, int& index);
+    // Cancels the tool offsets: no offset number, no X, Y and Z offsets.
+    int cancel_tool_offsets();
+    // The check of G10's P: a whole number from `lowest` to 255 (0 or an error, untraced).
+    static int g10_p_error(const GCodeBlock& block, int lowest);
 
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
-    int comp_off(MachineState& state);
-    int comp_on(int side, GCodeBlock& block, MachineState& state);
+    virtual int comp_off(MachineState& state);
+    virtual int comp_on(int side, GCodeBlock& block, MachineState& state);
     int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
     int convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
@@ -167,7 +174,7 @@ public:
 
     // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
     // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
-    int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+    virtual int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_yz(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_zx(int code, GCodeBlock& block, MachineState& state, int force);
@@ -191,14 +198,45 @@ public:
     // Whether the last look-ahead scan found a move in a line after the scanned one.
     bool look_ahead_found = false;
 
+protected:
+    // What a dialect built on the mill's steps changes in them.
+    // The feed checks of a feed move or arc, and the refusal of a rotary word together with
+    // its alternative word (A with U and so on): 0 when the move may run; untraced.
+    virtual int feed_error(const GCodeBlock& block, bool arc) const;
+    virtual int rotary_pair_error(const GCodeBlock& block) const;
+    // The private interpreter of the look-ahead scan: one of this dialect.
+    virtual std::unique_ptr<MillInterpreter> make_scan_interpreter(Canon* scan_canon, MachineState* scan_state);
+    // The mill code of the canned cycle active now, for telling a new cycle from a repeat.
+    virtual int active_cycle_code() const;
+    // Whether U and V step the holes of a cycle in the XY plane (where they are not rotary).
+    virtual bool cycle_steps_from_uv() const { return false; }
+    // Queues one straight move in the coordinate system with the tool offset index; outside scan
+    // mode first turned about the rotation centre when asked, and recorded as the last end point.
+    void queue_straight(bool rapid, double x, double y, double z, double a, double b, double c, int system, int tool,
+                        int kind, bool rotate);
+    // How cutter compensation builds its corners: the sides exchanged in the offset geometry
+    // (the lathe looks at the XZ plane from the other side), outside corners closed with an arc
+    // about the programmed corner or with straight moves, a lead-in that does not move refused.
+    struct CompRules {
+        bool sides_exchanged = false;
+        bool corner_arcs = true;
+        bool refuse_still_lead_in = true;
+    };
+    CompRules comp_rules;
+    // The side the offset geometry works with: #4007, exchanged when the dialect asks.
+    int comp_side() const;
+    bool compensation_on() const;
+    double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
+    // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
+    // in #4002, which the caller has checked to be one of G17, G18 and G19.
+    int convert_cycle_plane(int code, GCodeBlock& block, MachineState& state, int force);
+    const char* name;  // the dialect's tag
+
 private:
     friend class MillCycle;  // one canned-cycle block (MillCycle.h)
 
-    // The parameter of number n in the interpreter's state.
-    double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.
     void plane_offsets(double& first, double& second);
-    bool compensation_on() const;
     // Cutter compensation: a point of the machine state's X, Y, Z parameters from `first` in
     // plane order and back; the next move of the look-ahead into the corner (0 or 206); a
     // compensated straight move from its start in plane order, the first one (lead-in) or a
@@ -216,13 +254,8 @@ private:
     void queue_origin_offsets(int system);
     int load_work_offsets(int fixture);
 
-    const char* name;
 };
 
 // (x, y) rotated by the angle (radians) about the origin.
 void rotate_point_2d(double x, double y, double angle, double& out_x, double& out_y);
 
-// The interpreter of a machine type: 1 and 2 lathe, 3 tangential knife, 4 3D printer, any
-// other value mill. Only the mill dialect exists yet, so every type gets it.
-std::unique_ptr<GCodeInterpreter> CreateInterpreter(int machine_type, Canon* canon, GcodeContainer* source,
-                                                    MachineState* state);

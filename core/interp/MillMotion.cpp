@@ -177,16 +177,19 @@ void MillInterpreter::polar_to_cartesian(MachineState& state, double& x, double&
 
 // The feed checks of a feed move: per-minute feed zero, inverse time without F, per-revolution
 // feed without spindle speed.
-static int FeedError(const GCodeBlock& block, const MachineState& state, int zero_feed, int missing_f)
+int MillInterpreter::feed_error(const GCodeBlock& block, bool arc) const
 {
-    const double mode = state.parameters[4005];
-    if (mode == 940 && state.parameters[2134] == 0) return zero_feed;
-    if (mode == 930 && !block.Has(F::F)) return missing_f;
-    if (mode == 950 && state.parameters[2132] == 0) return kErrorNoSpindleSpeedSetInG95Mode;
+    const ParameterBlock& p = machine_state->parameters;
+    const double mode = p[4005];
+    if (mode == 940 && p[2134] == 0)
+        return arc ? kErrorCannotMakeArcWithZeroFeedRate : kErrorCannotDoG1WithZeroFeedRate;
+    if (mode == 930 && !block.Has(F::F))
+        return arc ? kErrorFWordMissingWithInverseTimeArcMove : kErrorFWordMissingWithInverseTimeG1Move;
+    if (mode == 950 && p[2132] == 0) return kErrorNoSpindleSpeedSetInG95Mode;
     return 0;
 }
 
-static int RotaryPairError(const GCodeBlock& block)
+int MillInterpreter::rotary_pair_error(const GCodeBlock& block) const
 {
     if (block.Has(F::A) && block.Has(F::U)) return kErrorAWordWithUWordNotSupported;
     if (block.Has(F::B) && block.Has(F::V)) return kErrorBWordWithVWordNotSupported;
@@ -196,9 +199,8 @@ static int RotaryPairError(const GCodeBlock& block)
 
 int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState& state)
 {
-    if (code == 10) INTERP_START(FeedError(block, state, kErrorCannotDoG1WithZeroFeedRate,
-                                          kErrorFWordMissingWithInverseTimeG1Move));
-    INTERP_START(RotaryPairError(block));
+    if (code == 10) INTERP_START(feed_error(block, false));
+    INTERP_START(rotary_pair_error(block));
     P(4001) = code;
     double x, y, z, a, b, c;
     find_ends(block, state, x, y, z, a, b, c);
@@ -236,13 +238,12 @@ int MillInterpreter::convert_thread(int, GCodeBlock& block, MachineState& state)
     return 0;
 }
 
-// Queues a straight move; outside scan mode first turned about the rotation centre when asked
-// (the XY plane only), and its end recorded as the last end point.
-static void QueueStraight(MillInterpreter& interp, Canon& canon, MachineState& state, bool rapid, double x, double y,
-                          double z, double a, double b, double c, int system, int tool, int kind, bool rotate)
+void MillInterpreter::queue_straight(bool rapid, double x, double y, double z, double a, double b, double c,
+                                     int system, int tool, int kind, bool rotate)
 {
+    Canon& canon = *this->canon;
     if (!canon.IsScanMode() && rotate) {
-        const ParameterBlock& p = state.parameters;
+        const ParameterBlock& p = machine_state->parameters;
         const double cx = p[5201] + p[5110] + p[4140] + p[2135];
         const double cy = p[5202] + p[5111] + p[4141] + p[2136];
         rotate_point_2d(x - cx, y - cy, p[2137] * MillInterpreter::kDegree, x, y);
@@ -251,24 +252,23 @@ static void QueueStraight(MillInterpreter& interp, Canon& canon, MachineState& s
     }
     if (rapid) canon.StraightTraverse(x, y, z, a, b, c, system, Canon::kAllAxes, tool);
     else canon.StraightFeed(x, y, z, a, b, c, system, Canon::kAllAxes, tool, kind);
-    if (!canon.IsScanMode()) interp.set_current_position(x, y, z, a, b, c);
+    if (!canon.IsScanMode()) set_current_position(x, y, z, a, b, c);
 }
 
-int MillInterpreter::emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z,
+int MillInterpreter::emit_straight(GCodeBlock& block, MachineState&, bool rapid, double x, double y, double z,
                                    double a, double b, double c, int kind)
 {
     const int group0 = block.g_modes[0];
     const bool machine = group0 == 530 || group0 == 280 || group0 == 300;
     const bool rotate = P(2137) != 0 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1 && P(4002) == 170;
-    QueueStraight(*this, *canon, state, rapid, x, y, z, a, b, c, machine ? 0 : TruncateClamped(P(4014)),
-                  machine ? 0 : TruncateClamped(P(2032)), kind, rotate);
+    queue_straight(rapid, x, y, z, a, b, c, machine ? 0 : TruncateClamped(P(4014)),
+                   machine ? 0 : TruncateClamped(P(2032)), kind, rotate);
     return 0;
 }
 
 int MillInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind)
 {
-    QueueStraight(*this, *canon, *machine_state, rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind,
-                  P(4002) == 170);
+    queue_straight(rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind, P(4002) == 170);
     return 0;
 }
 

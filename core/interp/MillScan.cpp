@@ -29,7 +29,8 @@ void MillInterpreter::scan_to_line(int line)
     auto state = std::make_unique<MachineState>(state_backup);
     Canon scan_canon(host, state.get());
     const GcodeCallStack saved_calls = source->GetCallStack();
-    MillInterpreter scan(&scan_canon, source, state.get());
+    const std::unique_ptr<MillInterpreter> scanner = make_scan_interpreter(&scan_canon, state.get());
+    MillInterpreter& scan = *scanner;
     scan.line_maps = source->GetLineMaps();
     scan.pending_comp_point = pending_comp_point;
     // The scanned lines drill and tap as this interpreter would.
@@ -85,4 +86,9 @@ void MillInterpreter::scan_to_line(int line)
     scan_canon.SetScanMode(false);
     scan_canon.Clear();
     source->SetCallStack(saved_calls);
+}
+
+std::unique_ptr<MillInterpreter> MillInterpreter::make_scan_interpreter(Canon* scan_canon, MachineState* scan_state)
+{
+    return std::make_unique<MillInterpreter>(scan_canon, source, scan_state);
 }

@@ -62,8 +62,3 @@ MillInterpreter::MillInterpreter(Canon* canon, GcodeContainer* source, MachineSt
     for (const auto& group : kMGroups)
         for (const int code : group.codes) m_group_table[std::size_t(code)] = group.group;
 }
-
-std::unique_ptr<GCodeInterpreter> CreateInterpreter(int, Canon* canon, GcodeContainer* source, MachineState* state)
-{
-    return std::make_unique<MillInterpreter>(canon, source, state);
-}

@@ -260,13 +260,4 @@ TEST(MillMotion, CirclePocketRingsOutToTheFinalRadius)
     EXPECT_EQ(rig.Line("G13 P0.3"), 197);  // no radius
 }
 
-TEST(MillInterpreterFactory, EveryMachineTypeGetsAnInterpreter)
-{
-    MillRig rig;
-    for (const int type : {0, 1, 4, 7, -1}) {
-        auto interp = CreateInterpreter(type, &rig.canon, &rig.source, &rig.state);
-        EXPECT_NE(dynamic_cast<MillInterpreter*>(interp.get()), nullptr) << type;
-    }
-}
-
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The tapping sequence of the dialects' tapping cycles: feed hold and the overrides off and the
+// feed synchronised with the spindle while the tap is in the hole; then the spindle in its own
+// direction again and hold and overrides as they were.
+#include <functional>
+
+class Canon;
+struct MachineStateValues;
+
+// Queues the sequence around `moves`, which queue the tap's way in and out.
+void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise, const std::function<void()>& moves);
+// The way in and out of a tap without rigid tapping: a feed to the bottom, the spindle stopped
+// there and reversed, a feed back to the clear level.
+void QueueTapMoves(Canon& canon, bool clockwise, const std::function<void(double level)>& feed, double bottom,
+                   double clear);
