@@ -67,7 +67,7 @@ void Canon::KeepFirst(std::size_t kept)
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
     for (const double value : values) non_finite = non_finite || !std::isfinite(value);
-    queue.push_back(std::make_unique<CanonCommand>(code, machine_state, values));
+    queue.push_back(std::make_unique<CanonCommand>(code, state_copied ? machine_state : nullptr, values));
     return *queue.back();
 }
 

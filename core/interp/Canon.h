@@ -61,6 +61,10 @@ public:
     // When cleared, the macro operations only queue and never call the macro hook.
     bool IsMacrosEnabled() const { return macros_enabled; }
     void SetMacrosEnabled(bool on) { macros_enabled = on; }
+    // When cleared, queued commands carry no copy of the machine state: a preview's runner
+    // never reads one, and the copy would cost more than the rest of the command.
+    bool IsStateCopied() const { return state_copied; }
+    void SetStateCopied(bool on) { state_copied = on; }
     // Set by HomeAxis and by the runner when it queued a planner move; the file loop's flush
     // clears it.
     bool IsMotionPending() const { return motion_pending; }
@@ -208,6 +212,7 @@ private:
     qlMutex mutex;
     bool scan_mode = false;
     bool macros_enabled = true;
+    bool state_copied = true;
     std::unique_ptr<ToolPathDisplayRecord> look_ahead;
     MachineState* machine_state;
     int instance = 0;

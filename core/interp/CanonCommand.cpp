@@ -25,8 +25,9 @@ void CanonCommand::Reset()
 {
     tag = kTag;
     type = 0;
-    text.fill('\0');
+    text.clear();
     values.clear();
+    popped = 0;
     arguments.fill(kVacant);
     argument_flags.fill(0.0);
     machine_state.reset();
@@ -57,15 +58,14 @@ std::array<double, CanonCommand::kArgumentCount> CanonCommand::GivenArgs() const
 
 void CanonCommand::SetText(const wxString& source)
 {
-    text.fill('\0');
     const wxScopedCharBuffer utf8 = source.utf8_str();
-    const std::string_view kept = Text::Utf8Prefix(std::string_view(utf8.data(), utf8.length()), kTextSize - 1);
-    std::memcpy(text.data(), kept.data(), kept.size());
+    std::string_view kept = Text::Utf8Prefix(std::string_view(utf8.data(), utf8.length()), kTextSize - 1);
+    text.assign(kept.substr(0, kept.find('\0')));  // the text ends at a zero byte
 }
 
 std::string_view CanonCommand::GetUtf8Text() const
 {
-    return std::string_view(text.data(), strnlen(text.data(), kTextSize));
+    return text;
 }
 
 wxString CanonCommand::GetText() const
@@ -76,11 +76,9 @@ wxString CanonCommand::GetText() const
 
 double CanonCommand::PopValue()
 {
-    if (values.empty()) {
+    if (popped == values.size()) {
         ++pop_underflows;
         return kVacant;
     }
-    const double front = values.front();
-    values.pop_front();
-    return front;
+    return values[popped++];
 }

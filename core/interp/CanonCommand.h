@@ -1,16 +1,18 @@
 #pragma once
 // One queued machine action: a TV_CANON_ code, its numeric values in the order the builder
-// pushed them, an optional UTF-8 text, the macro argument block and a private copy of the
-// interpreter's machine state as it stood when the command was built.
+// pushed them, an optional UTF-8 text, the macro argument block and (unless the layer queues
+// for a preview, which never reads it) a private copy of the interpreter's machine state as it
+// stood when the command was built.
 #include <wx/string.h>
 
 #include <array>
 #include <cfloat>
 #include <cstddef>
-#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class MachineState;
 
@@ -48,12 +50,12 @@ public:
     void SetText(const wxString& text);
     wxString GetText() const;
     std::string_view GetUtf8Text() const;
-    bool HasText() const { return text[0] != '\0'; }
+    bool HasText() const { return !text.empty(); }
 
     // Removes and returns the front value; an empty queue answers the empty value (-DBL_MAX)
     // and counts the fault, so a reader that pops too many gets a defined "not given".
     double PopValue();
-    std::size_t ValueCount() const { return values.size(); }
+    std::size_t ValueCount() const { return values.size() - popped; }
     int PopUnderflows() const { return pop_underflows; }
 
     // The state copy made at construction, or null.
@@ -64,10 +66,11 @@ private:
 
     const char* tag;
     int type;
-    std::deque<double> values;
+    std::vector<double> values;
+    std::size_t popped = 0;  // values taken off the front
     std::array<double, kArgumentCount> arguments;
     std::array<double, kArgumentCount> argument_flags;
     std::unique_ptr<MachineState> machine_state;
-    std::array<char, kTextSize> text;
+    std::string text;  // at most kTextSize - 1 bytes, no zero byte
     int pop_underflows = 0;
 };

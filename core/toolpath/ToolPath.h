@@ -108,6 +108,9 @@ public:
     ToolPathRenderData& GetRenderData() { return render; }
     const ToolPathArrays& GetArrays() const { return arrays; }
     bool IsBufferInUse() const { return buffer_in_use; }
+    // The picture shows the records a running generation had written so far: from the first
+    // partial path until the whole path has replaced it.
+    bool IsPathPartial() const { return partial_shown || holding_picture; }
     void ResetTrail();
 
     // Tool-path windows, on the GUI thread. A window is keyed by the id of its host window
@@ -160,10 +163,25 @@ private:
     std::span<const ToolPathDisplayRecord> Records();
     // The same records read by chunks, for the vertex-array builds.
     ToolPathRecordReader RecordReader();
-    // The vertex arrays of the reader's records; none when there are no records or they
-    // cannot be read.
-    static std::optional<ToolPathArrays> BuildArrays(const ToolPathArraySettings& settings,
-                                                     ToolPathRecordReader& reader);
+
+    // A rebuild of the arrays goes in two halves, each on a thread of its own: the records are
+    // counted, then (once the GUI thread has mapped a buffer object of that size, or found
+    // none) the vertices are written straight into it, so that they are never held twice.
+    struct CountedRecords {
+        ToolPathArraySettings settings;
+        ToolPathRecordReader reader;
+        int vertices = 0;  // 0 when the records cannot be read or make no path
+    };
+    static CountedRecords CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader);
+    // The arrays of the counted records, their vertices written at `mapped` (the counted number)
+    // or, when it is null, into the arrays' own vertices; none when the records cannot be read.
+    static std::optional<ToolPathArrays> FillArrays(CountedRecords& counted, ToolPathVertex* mapped);
+    // A new buffer object for that many vertices, mapped for writing (a GL context current):
+    // its address, its name in `name`; null and no buffer when the driver gives none.
+    ToolPathVertex* MapNewBuffer(int vertices, unsigned int& name);
+    // Unmaps a filled buffer; false, the buffer deleted, when the driver lost its contents.
+    static bool UnmapBuffer(unsigned int name);
+    void DeleteBuffer();
     void ResetDisplay();
     void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
@@ -171,18 +189,25 @@ private:
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
-    void UploadVertices();
-    // Makes the arrays the ones drawn, the vertices uploaded where wanted; a GL context must
-    // be current.
-    void InstallArrays(ToolPathArrays&& built);
+    // Makes the arrays the ones drawn, their vertices in the buffer object (0: in the arrays);
+    // a GL context must be current.
+    void InstallArrays(ToolPathArrays&& built, unsigned int builtBuffer, int builtVertices);
     // The path of a discarded program: no arrays, and the windows draw the empty path.
     void DropPath();
-    // Starts the rebuild of the arrays from the finished generation's records on a thread of
-    // its own; 0, or -11 when no program is loaded (path-ready stays up for a retry).
-    int StartArrayBuild();
-    // Takes a finished rebuild in: 0, or -11 when it found no record. A rebuild of a discarded
-    // path is dropped.
-    int FinishArrayBuild();
+    // Starts a rebuild of the arrays: from the finished generation's records, or (partial) from
+    // those a running generation has written so far, drawn without line tables; 0, or -11 when
+    // no program is loaded (path-ready stays up for a retry).
+    int StartArrayBuild(bool partial);
+    // A running generation has written enough records beyond the partial path shown.
+    bool WantsPartialPath() const;
+    // Moves a rebuild on where its half has finished and a shown canvas can take the context:
+    // maps the buffer for the fill, or takes the filled arrays in. 0, or -11 when the records
+    // gave no path. A rebuild of a discarded path or an earlier generation is dropped.
+    int AdvanceArrayBuild();
+    bool IsRebuilding() const { return array_count.valid() || array_fill.valid(); }
+    // Waits for a rebuild's threads and drops it, its buffer with it (deleted in the current
+    // context, or left to the context about to go).
+    void AbandonArrayBuild(bool inContext);
     bool MakeAnyContextCurrent();
 
     Controller* controller;
@@ -208,11 +233,26 @@ private:
     std::atomic<bool> path_ready{false};
     std::atomic<bool> building{false};
     std::atomic<bool> path_discarded{false};
-    // The rebuild under way on its own thread (GUI thread only), and the number of discards
-    // when it started: a later discard makes its result stale.
-    std::future<std::optional<ToolPathArrays>> array_build;
+    // The rebuild under way (GUI thread only): its count, then its fill into `fill_buffer`
+    // (mapped; 0 for the arrays' own vertices); whether it is partial, and the number of
+    // discards and generations when it started: a later discard makes its result stale.
+    std::future<CountedRecords> array_count;
+    std::future<std::optional<ToolPathArrays>> array_fill;
+    unsigned int fill_buffer = 0;
+    int fill_vertices = 0;
+    bool build_partial = false;
+    std::size_t build_records = 0;
     int array_build_discards = 0;
+    int array_build_generation = 0;
     std::atomic<int> discards{0};
+    std::atomic<int> generations{0};  // generations begun
+    // The arrays shown are a partial path of this many records, of generation
+    // partial_generation.
+    bool partial_shown = false;
+    std::size_t partial_records = 0;
+    int partial_generation = 0;
+    // A partial path made room for the whole one: nothing is drawn until it arrives.
+    bool holding_picture = false;
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

@@ -175,26 +175,49 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
 
 bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks, ToolPathArrays& out)
 {
-    const int count = static_cast<int>(std::min<std::size_t>(records, kMaxRecords));
-    if (count == 0) return false;
-    // Calls visit(j, record) for every record in turn; false when a chunk could not be had.
-    auto forEachRecord = [&](auto&& visit) {
-        for (int first = 0; first < count;) {
-            const auto chunk = chunks(static_cast<std::size_t>(first));
-            if (chunk.empty()) return false;
-            const int end = static_cast<int>(std::min<std::size_t>(count, first + chunk.size()));
-            for (int j = first; j < end; ++j) visit(j, chunk[static_cast<std::size_t>(j - first)]);
-            first = end;
-        }
-        return true;
-    };
+    int vertices = 0;
+    if (!CountVertices(records, chunks, vertices)) return false;
+    std::vector<ToolPathVertex> storage(static_cast<std::size_t>(vertices));
+    ToolPathArrays built;
+    if (!Fill(records, chunks, storage, built)) return false;
+    built.vertices = std::move(storage);
+    out = std::move(built);
+    return true;
+}
 
-    // First pass: the exact vertex count, so that every array is allocated once.
+namespace {
+
+// Calls visit(j, record) for each of the first `count` records in turn; false when a chunk
+// could not be had.
+template <typename Visit>
+bool ForEachRecord(int count, const ToolPathArrayBuilder::RecordChunks& chunks, Visit&& visit)
+{
+    for (int first = 0; first < count;) {
+        const auto chunk = chunks(static_cast<std::size_t>(first));
+        if (chunk.empty()) return false;
+        const int end = static_cast<int>(std::min<std::size_t>(count, first + chunk.size()));
+        for (int j = first; j < end; ++j) visit(j, chunk[static_cast<std::size_t>(j - first)]);
+        first = end;
+    }
+    return true;
+}
+
+int DrawnRecords(std::size_t records)
+{
+    return static_cast<int>(std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords));
+}
+
+}  // namespace
+
+bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks& chunks, int& vertices)
+{
+    const int count = DrawnRecords(records);
+    if (count == 0) return false;
     std::int64_t vertexCount = 1;  // the start of the first motion
     int previousMode = -1;
     const float* current = kProgramStart;
     float currentEnd[4];
-    const bool counted = forEachRecord([&](int, const ToolPathDisplayRecord& record) {
+    const bool counted = ForEachRecord(count, chunks, [&](int, const ToolPathDisplayRecord& record) {
         const int n = CountSubdivisions(current, record);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
@@ -206,9 +229,16 @@ bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks
         vertexCount += n;
     });
     if (!counted || vertexCount > INT_MAX) return false;
+    vertices = static_cast<int>(vertexCount);
+    return true;
+}
 
+bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks, std::span<ToolPathVertex> vertices,
+                                ToolPathArrays& out)
+{
+    const int count = DrawnRecords(records);
+    if (count == 0) return false;
     ToolPathArrays built;
-    built.vertices.reserve(static_cast<std::size_t>(vertexCount));
     built.first_vertex.resize(count);
     for (int lines : settings.container_line_counts) built.line_tables.emplace_back(std::max(lines, 0), 0);
     std::vector<int> lastLine(built.line_tables.size(), 0);
@@ -216,14 +246,22 @@ bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks
     maxima = reset.maxima;
     minima = reset.minima;
 
-    // Second pass: the vertices, strips and tables.
     const std::uint32_t colours[3] = {settings.rapid_colour, settings.line_colour, settings.arc_colour};
-    auto vertexAt = [](const float* p, std::uint32_t colour) { return ToolPathVertex{p[0], p[1], p[2], colour}; };
+    std::size_t written = 0;
+    bool fits = true;
+    auto put = [&](const float* p, std::uint32_t colour) {
+        if (written == vertices.size()) {
+            fits = false;
+            return;
+        }
+        vertices[written++] = ToolPathVertex{p[0], p[1], p[2], colour};
+    };
     std::vector<float> points;
-    previousMode = -1;
-    current = kProgramStart;
-    const bool filled = forEachRecord([&](int j, const ToolPathDisplayRecord& record) {
-        const int next = static_cast<int>(built.vertices.size());
+    int previousMode = -1;
+    const float* current = kProgramStart;
+    float currentEnd[4];
+    const bool filled = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& record) {
+        const int next = static_cast<int>(written);
         ++built.visited_count;
         built.first_vertex[j] = next;
 
@@ -251,19 +289,19 @@ bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks
         const ToolPathMode mode = ModeOf(record);
         const std::uint32_t colour = colours[mode];
         if (mode != previousMode) {
-            if (previousMode != -1) built.vertices.push_back(vertexAt(current, colour));
-            built.strips.push_back({static_cast<int>(built.vertices.size()), mode});
+            if (previousMode != -1) put(current, colour);
+            built.strips.push_back({static_cast<int>(written), mode});
             previousMode = mode;
         }
-        if (j == 0) built.vertices.push_back(vertexAt(current, colour));
-        for (int i = 0; i < n; ++i) built.vertices.push_back(vertexAt(&points[3 * i], colour));
+        if (j == 0) put(current, colour);
+        for (int i = 0; i < n; ++i) put(&points[3 * i], colour);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
     });
-    if (!filled) return false;
+    if (!filled || !fits || written != vertices.size()) return false;
 
     // Lines after the last record of their container end with the whole path.
-    const int total = static_cast<int>(built.vertices.size());
+    const int total = static_cast<int>(written);
     for (std::size_t k = 0; k < built.line_tables.size(); ++k)
         std::fill(built.line_tables[k].begin() + std::min<std::size_t>(lastLine[k], built.line_tables[k].size()),
                   built.line_tables[k].end(), total);

@@ -104,6 +104,7 @@ bool ToolPathDisplayFile::Restart()
     FinishWriting();
     const wxString dir = wxFileName(wxString::FromUTF8(path)).GetPath();
     if (!wxFileName::DirExists(dir)) wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    written = 0;
     writer = CreateEmpty(path);
     if (writer < 0) writer = CreateEmpty(path);  // one more try
     return writer >= 0;
@@ -127,6 +128,7 @@ bool ToolPathDisplayFile::WritePending()
         bytes += written;
         left -= std::size_t(written);
     }
+    if (left == 0) written += pending.size();
     pending.clear();
     if (left == 0) return true;
     // Writing stops; the reader takes only the whole records the file holds.

@@ -58,6 +58,9 @@ public:
     bool Append(const ToolPathDisplayRecord& record);
     // Writes what is pending and closes the file.
     void FinishWriting();
+    // Records of this file that have reached it (not those still pending): a reader may take
+    // them while writing goes on.
+    std::size_t Written() const { return written; }
 
     // The mapped records: maps the file read-only on first use. Null with count 0 when the
     // file does not exist, is empty or cannot be mapped (a failure to map is shown in a
@@ -75,6 +78,7 @@ private:
 
     std::string path;
     int writer = -1;
+    std::size_t written = 0;
     std::vector<ToolPathDisplayRecord> pending;
     wxMemoryMappedFile mapping;
 };

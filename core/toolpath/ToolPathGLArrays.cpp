@@ -1,4 +1,4 @@
-// The recorder's vertex arrays: rebuilt from the display records on the GUI thread and moved
+// The recorder's vertex arrays: rebuilt from the display records, the vertices written straight
 // into a vertex buffer object where the driver offers one.
 #include "core/controller/Controller.h"
 #include "core/exec/TrajectoryControl.h"
@@ -6,9 +6,6 @@
 #include "core/toolpath/ToolPathGl.h"
 
 #include <GL/glew.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +18,6 @@ namespace {
 // whole path spans at most a few thousand pixels, where such a chord strays a tenth of a
 // pixel, so a zoom of ten still shows no corner on an arc.
 constexpr double kArcResolution = 20000.0;
-// Bytes of vertices a buffer upload hands over at a time.
-constexpr std::size_t kUploadChunk = std::size_t{1} << 20;
-
-// Hands the whole pages inside the bytes back to the system: they read as zeros afterwards.
-void ReleasePages(std::byte* bytes, std::size_t size)
-{
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) / page * page;
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(bytes) + size) / page * page;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-}
 
 // Marks the recorder as rebuilding for the life of the object.
 class BuildingScope {
@@ -82,35 +68,51 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
 
     if (containerLineCounts.empty()) return -11;  // no program: path-ready stays up for a retry
     path_ready = false;
-    ToolPathRecordReader reader = RecordReader();
-    std::optional<ToolPathArrays> built = BuildArrays(ArraySettings(containerLineCounts), reader);
-    if (!built) return -11;
-
-    InstallArrays(std::move(*built));
+    CountedRecords counted = CountRecords(ArraySettings(containerLineCounts), RecordReader());
+    if (counted.vertices == 0) return -11;
+    unsigned int built_buffer = 0;
+    ToolPathVertex* mapped = MapNewBuffer(counted.vertices, built_buffer);
+    std::optional<ToolPathArrays> built = FillArrays(counted, mapped);
+    if (mapped && !UnmapBuffer(built_buffer)) {
+        // The driver lost the vertices: they are made again, for the arrays themselves.
+        built_buffer = 0;
+        CountedRecords again{counted.settings, RecordReader(), counted.vertices};
+        built = FillArrays(again, nullptr);
+    }
+    if (!built) {
+        if (built_buffer != 0) glDeleteBuffersARB(1, &built_buffer);
+        return -11;
+    }
+    InstallArrays(std::move(*built), built_buffer, counted.vertices);
     return 0;
 }
 
-std::optional<ToolPathArrays> ToolPath::BuildArrays(const ToolPathArraySettings& settings,
-                                                    ToolPathRecordReader& reader)
+ToolPath::CountedRecords ToolPath::CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader)
+{
+    CountedRecords counted{std::move(settings), std::move(reader), 0};
+    const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
+    if (!ToolPathArrayBuilder(counted.settings).CountVertices(counted.reader.Count(), chunks, counted.vertices))
+        counted.vertices = 0;
+    return counted;
+}
+
+std::optional<ToolPathArrays> ToolPath::FillArrays(CountedRecords& counted, ToolPathVertex* mapped)
 {
     std::optional<ToolPathArrays> built(std::in_place);
-    const auto chunks = [&reader](std::size_t first) { return reader.Read(first); };
-    if (!ToolPathArrayBuilder(settings).Build(reader.Count(), chunks, *built)) built.reset();
+    std::vector<ToolPathVertex> own;
+    if (!mapped) own.resize(static_cast<std::size_t>(counted.vertices));
+    const std::span<ToolPathVertex> into =
+        mapped ? std::span(mapped, static_cast<std::size_t>(counted.vertices)) : std::span(own);
+    const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
+    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, *built)) return {};
+    built->vertices = std::move(own);
     return built;
 }
 
-void ToolPath::InstallArrays(ToolPathArrays&& built)
+ToolPathVertex* ToolPath::MapNewBuffer(int vertices, unsigned int& name)
 {
-    arrays = std::move(built);
-    vertex_count = static_cast<int>(arrays.vertices.size());
-    UploadVertices();
-    ResetTrail();
-}
-
-void ToolPath::UploadVertices()
-{
-    buffer_in_use = false;
-    if (!buffer_wanted) return;
+    name = 0;
+    if (!buffer_wanted) return nullptr;
     if (!ToolPathGl::HasVertexBuffers()) {
         if (controller) {
             // Lowered first: while a path is on its way the error list keeps no text.
@@ -118,41 +120,49 @@ void ToolPath::UploadVertices()
             controller->SetLastError("Vertex Buffer Objects requested but not available.");
         }
         buffer_wanted = false;
-        return;
+        return nullptr;
     }
     CheckGLError();
-    if (buffer_name != 0) glDeleteBuffersARB(1, &buffer_name);
-    glGenBuffersARB(1, &buffer_name);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer_name);
-    const std::size_t bytes = arrays.vertices.size() * sizeof(ToolPathVertex);
+    glGenBuffersARB(1, &name);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    const std::size_t bytes = static_cast<std::size_t>(vertices) * sizeof(ToolPathVertex);
     glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), nullptr, GL_STATIC_DRAW_ARB);
-    bool uploaded = CheckGLError() == GL_NO_ERROR;
-    // By chunks, each chunk's client pages handed back once the buffer holds it, so that the
-    // vertices are never held twice.
-    auto* client = reinterpret_cast<std::byte*>(arrays.vertices.data());
-    std::size_t done = 0;
-    while (uploaded && done < bytes) {
-        const std::size_t size = std::min(kUploadChunk, bytes - done);
-        glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLintptrARB>(done), static_cast<GLsizeiptrARB>(size),
-                           client + done);
-        uploaded = CheckGLError() == GL_NO_ERROR;
-        if (!uploaded) break;
-        ReleasePages(client + done, size);
-        done += size;
-    }
-    if (!uploaded) {
-        // The driver could not take the vertices: draw them from the client copy instead,
-        // read back where it was handed over already.
-        if (done > 0) glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, static_cast<GLsizeiptrARB>(done), client);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        glDeleteBuffersARB(1, &buffer_name);
-        buffer_name = 0;
-        return;
-    }
+    void* mapped = CheckGLError() == GL_NO_ERROR ? glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB) : nullptr;
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    arrays.vertices.clear();
-    arrays.vertices.shrink_to_fit();
-    buffer_in_use = true;
+    if (!mapped) {
+        // The driver could not take the vertices: they stay in the arrays themselves.
+        glDeleteBuffersARB(1, &name);
+        name = 0;
+        CheckGLError();
+    }
+    return static_cast<ToolPathVertex*>(mapped);
+}
+
+bool ToolPath::UnmapBuffer(unsigned int name)
+{
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    const bool kept = glUnmapBufferARB(GL_ARRAY_BUFFER_ARB) == GL_TRUE;
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (!kept) glDeleteBuffersARB(1, &name);
+    CheckGLError();
+    return kept;
+}
+
+void ToolPath::DeleteBuffer()
+{
+    if (buffer_name != 0) glDeleteBuffersARB(1, &buffer_name);
+    buffer_name = 0;
+    buffer_in_use = false;
+}
+
+void ToolPath::InstallArrays(ToolPathArrays&& built, unsigned int builtBuffer, int builtVertices)
+{
+    if (buffer_name != builtBuffer) DeleteBuffer();
+    arrays = std::move(built);
+    vertex_count = builtVertices;
+    buffer_name = builtBuffer;
+    buffer_in_use = builtBuffer != 0;
+    ResetTrail();
 }
 
 int ToolPath::CheckGLError()

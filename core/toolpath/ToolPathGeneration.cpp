@@ -143,6 +143,7 @@ void ToolPath::RunGeneration()
     layer->Clear();
     const bool macrosEnabled = layer->IsMacrosEnabled();
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
+    layer->SetStateCopied(false);    // the display runner reads no command's state
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
     lock.reset();
@@ -222,6 +223,7 @@ void ToolPath::RunGeneration()
     }
     program->ClearCallStack();
     layer->SetMacrosEnabled(macrosEnabled);
+    layer->SetStateCopied(true);
     controller->SetCanonAbort(canonAbort);
     if (!failed && !aborted) path_ready = true;
 }

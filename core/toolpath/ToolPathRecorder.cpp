@@ -57,6 +57,7 @@ void ToolPath::BeginGeneration()
 {
     qlMutexLocker lock(&mutex);
     record_count = 0;
+    ++generations;
     if (trajectory) trajectory->display_reset = true;
 }
 

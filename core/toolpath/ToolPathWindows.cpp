@@ -60,10 +60,13 @@ int ToolPath::CreateToolPathWindow(int hostId)
 
 void ToolPath::FreeArrays()
 {
+    AbandonArrayBuild(false);
     arrays = {};
     vertex_count = 0;
     buffer_in_use = false;
     buffer_name = 0;  // the buffer object went with the context
+    partial_shown = false;
+    holding_picture = false;
     FillRenderData();
 }
 
@@ -95,6 +98,8 @@ void ToolPath::DropPath()
     arrays = {};
     vertex_count = 0;
     buffer_in_use = false;  // the buffer object is deleted by the next upload, in a context
+    partial_shown = false;
+    holding_picture = false;
     ResetTrail();
     for (const auto& window : windows.windows) window->MarkReset();
 }
@@ -106,30 +111,116 @@ bool ToolPath::MakeAnyContextCurrent()
     return false;
 }
 
-int ToolPath::StartArrayBuild()
+bool ToolPath::WantsPartialPath() const
+{
+    // The first records are drawn at once; later, the path is drawn anew each time it has
+    // grown fourfold, so that all the partial rebuilds together cost about a third of the
+    // whole one.
+    constexpr std::size_t kFirstRecords = 1;
+    constexpr std::size_t kGrowth = 4;
+    // Past the first tenth of the program the picture waits for the whole path: a partial
+    // path held until then would cost a good part of the whole one's memory.
+    constexpr int kLastPartialPercent = 10;
+    if (progress >= kLastPartialPercent) return false;
+    if (vertex_count > 0 && !partial_shown) return false;  // an earlier program's whole path
+    const std::size_t shown = partial_shown && partial_generation == generations ? partial_records : 0;
+    const std::size_t written = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
+    return written >= std::max(kFirstRecords, kGrowth * shown);
+}
+
+int ToolPath::StartArrayBuild(bool partial)
 {
     const std::vector<int> counts = ContainerLineCounts();
     if (counts.empty()) {
-        if (controller) controller->SetToolPathGenerating(false);
+        if (!partial && controller) controller->SetToolPathGenerating(false);
         return ApiResult::NothingThere;
     }
-    path_ready = false;
+    // A partial path has no line tables: the line a running generation has reached is no
+    // line of the program to highlight.
+    ToolPathArraySettings settings = ArraySettings(partial ? std::vector<int>{} : counts);
+    if (partial) {
+        build_records = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
+    } else {
+        path_ready = false;
+    }
     // The builder reads the records through a descriptor of its own: the next generation
-    // replaces the display file, not the records it reads.
-    array_build = std::async(std::launch::async, [settings = ArraySettings(counts), reader = RecordReader()]() mutable {
-        return BuildArrays(settings, reader);
+    // replaces the display file, not the records it reads; a running one only appends to it.
+    ToolPathRecordReader reader = partial ? display_file.Reader(build_records) : RecordReader();
+    array_count = std::async(std::launch::async, [settings = std::move(settings), reader = std::move(reader)]() mutable {
+        return CountRecords(std::move(settings), std::move(reader));
     });
+    build_partial = partial;
     array_build_discards = discards;
+    array_build_generation = generations;
     return ApiResult::Ok;
 }
 
-int ToolPath::FinishArrayBuild()
+void ToolPath::AbandonArrayBuild(bool inContext)
 {
-    std::optional<ToolPathArrays> built = array_build.get();
-    if (array_build_discards != discards) return ApiResult::Ok;
-    if (controller) controller->SetToolPathGenerating(false);  // the path has arrived, or will not
-    if (!built) return ApiResult::NothingThere;
-    InstallArrays(std::move(*built));
+    if (array_count.valid()) array_count.get();
+    if (array_fill.valid()) array_fill.get();
+    if (inContext && fill_buffer != 0 && UnmapBuffer(fill_buffer)) glDeleteBuffersARB(1, &fill_buffer);
+    fill_buffer = 0;
+}
+
+int ToolPath::AdvanceArrayBuild()
+{
+    // The worker takes the recorder's lock for each record: while it runs, no update waits.
+    const auto wait = busy ? std::chrono::milliseconds(0) : kArrayBuildWait;
+    auto ready = [wait](const auto& future) {
+        return future.valid() && future.wait_for(wait) == std::future_status::ready;
+    };
+    if (!ready(array_count) && !ready(array_fill)) return ApiResult::Ok;
+    // The buffer objects live in the shared context: the rebuild waits until a shown canvas
+    // can take it.
+    if (!MakeAnyContextCurrent()) return ApiResult::Ok;
+    const bool stale =
+        array_build_discards != discards || (build_partial && (array_build_generation != generations || !busy));
+    if (stale) {
+        AbandonArrayBuild(true);
+        return ApiResult::Ok;
+    }
+    if (array_count.valid()) {
+        CountedRecords records = array_count.get();
+        if (records.vertices == 0) {
+            if (!build_partial && controller) controller->SetToolPathGenerating(false);
+            return build_partial ? ApiResult::Ok : ApiResult::NothingThere;
+        }
+        if (!build_partial && partial_shown) {
+            // The partial path makes room for the whole one; the windows keep their picture.
+            DeleteBuffer();
+            arrays = {};
+            vertex_count = 0;
+            partial_shown = false;
+            holding_picture = true;
+        }
+        ToolPathVertex* mapped = MapNewBuffer(records.vertices, fill_buffer);
+        fill_vertices = records.vertices;
+        array_fill = std::async(std::launch::async, [records = std::move(records), mapped]() mutable {
+            return FillArrays(records, mapped);
+        });
+        // A small path is drawn by the update that counted it.
+        if (!ready(array_fill)) return ApiResult::Ok;
+    }
+    std::optional<ToolPathArrays> built = array_fill.get();
+    const unsigned int filled = std::exchange(fill_buffer, 0);
+    if (filled != 0 && !UnmapBuffer(filled)) {
+        // The driver lost the vertices: the next update builds them again, for the arrays.
+        buffer_wanted = false;
+        if (!build_partial) path_ready = true;
+        return ApiResult::Ok;
+    }
+    if (!build_partial && controller) controller->SetToolPathGenerating(false);  // the path has arrived, or will not
+    if (!built) {
+        if (filled != 0) glDeleteBuffersARB(1, &filled);
+        if (holding_picture) DropPath();  // the partial path went, and no whole one came
+        return build_partial ? ApiResult::Ok : ApiResult::NothingThere;
+    }
+    InstallArrays(std::move(*built), filled, fill_vertices);
+    partial_shown = build_partial;
+    partial_records = build_records;
+    partial_generation = array_build_generation;
+    holding_picture = false;
     for (const auto& window : windows.windows) window->MarkReset();
     return ApiResult::Ok;
 }
@@ -139,14 +230,20 @@ int ToolPath::UpdateToolPathWindow(int hostId)
     if (building) return ApiResult::Ok;
     qlMutexLocker lock(&mutex);
     if (path_discarded.exchange(false)) DropPath();
-    // Drawing a path reads the current line, which a running worker moves.
-    if (busy && vertex_count > 0) return ApiResult::Ok;
     int result = ApiResult::Ok;
-    if (!busy && path_ready && !array_build.valid()) result = StartArrayBuild();
-    // The arrays go into the shared context: they wait until a shown canvas can take it.
-    if (array_build.valid() && array_build.wait_for(kArrayBuildWait) == std::future_status::ready &&
-        MakeAnyContextCurrent())
-        result = FinishArrayBuild();
+    if (!IsRebuilding()) {
+        if (busy && WantsPartialPath()) {
+            StartArrayBuild(true);
+        } else if (!busy && path_ready) {
+            result = StartArrayBuild(false);
+        } else if (!busy && partial_shown) {
+            DropPath();  // the generation ended without a path: what it had drawn goes too
+        }
+    }
+    if (const int advanced = AdvanceArrayBuild(); advanced != ApiResult::Ok) result = advanced;
+    // Drawing a whole path reads the current line, which a running worker moves; a partial
+    // path has no line tables. While the whole path replaces a partial one, nothing is drawn.
+    if ((busy && vertex_count > 0 && !partial_shown) || holding_picture) return result;
     FillRenderData();
     if (controller) {
         render.instance = controller->GetInstance();

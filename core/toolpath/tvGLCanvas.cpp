@@ -265,23 +265,36 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
         glDisableClientState(GL_COLOR_ARRAY);
         SetGLColour(highlight);
         glVertexPointer(3, GL_FLOAT, stride, positions);
-        glDrawArrays(GL_LINE_STRIP, 0, highlighted);
+        DrawStrip(0, highlighted);
     }
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, positions);
     glColorPointer(3, GL_UNSIGNED_BYTE, stride, colours);
     // The coloured part starts at the last highlighted vertex, so the path has no gap.
     const int first = highlighted > 0 ? highlighted - 1 : 0;
-    if (render.vertex_count > first) glDrawArrays(GL_LINE_STRIP, first, render.vertex_count - first);
+    DrawStrip(first, render.vertex_count);
     if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 0;
 }
 
+void tvGLCanvas::DrawStrip(int first, int end)
+{
+    // A software renderer bins all the lines of a draw before it rasterizes any: a long path
+    // goes in pieces that share their end vertices, each flushed, so that the renderer never
+    // holds the lines of the whole path at once.
+    for (int at = first; at + 1 < end; at += kDrawPiece - 1) {
+        glDrawArrays(GL_LINE_STRIP, at, std::min(kDrawPiece, end - at));
+        glFlush();
+    }
+}
+
 int tvGLCanvas::HighlightedVertices(const ToolPathRenderData& render) const
 {
-    if (render.file_running || !controller) return 0;
+    // A path without line tables (one a running generation is still writing) highlights
+    // nothing: the current line is not asked for, since that waits for the worker's line.
+    if (render.file_running || !controller || render.line_table_count == 0) return 0;
     double line = 0.0;
     double container = 0.0;
     controller->GetValue(CV_LINE_NUMBER, 0, &line);

@@ -26,6 +26,8 @@ public:
     static constexpr double kWholePathZoom = 0.9;
     // Paths of more vertices are drawn with plain lines, neither smoothed nor blended.
     static constexpr int kMostSmoothedVertices = 50000;
+    // Vertices of the path drawn at a time.
+    static constexpr int kDrawPiece = 16384;
 
     tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                const wxPoint& pos, const wxSize& size, long style, const wxString& name,
@@ -130,6 +132,8 @@ protected:
     void SetupView();
     // The path as at most two line strips; -1 when the program is not loaded, else 0.
     int DrawPath(const ToolPathRenderData& render);
+    // The line strip through the vertices first to end - 1 of the bound arrays.
+    static void DrawStrip(int first, int end);
     // The world point under a window point at the given depth, with the kept matrices; false
     // (world untouched) when they cannot be inverted: before the first drawn frame, or at a
     // zoom of 0.

@@ -563,6 +563,32 @@ TEST_F(ToolPathWindowTest, TheViewFollowsItsRequestsWhileAGenerationRuns)
     path->WaitForGeneration();
 }
 
+TEST_F(ToolPathWindowTest, ALongGenerationShowsItsPathSoFarUntilItIsStopped)
+{
+    Create(host);
+    // A loop of zigzag moves that runs for a long time from the first lines of the program.
+    std::string program = "#1=0\nWHILE [#1 LT 400000] DO1\nG1 X10 Y[#1/1000]\nG1 X0\n#1=#1+1\nEND1\nM2\n";
+    for (int i = 0; i < 100; ++i) program += "(the end)\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    for (int i = 0; i < 5000 && !path->IsPathPartial(); ++i) {
+        EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+        wxMilliSleep(1);
+    }
+    ASSERT_TRUE(path->IsPathPartial());
+    EXPECT_TRUE(path->IsGenerating());
+    // Drawn while the worker runs on, without a highlighted line.
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    EXPECT_EQ(path->GetRenderData().line_table_count, 0);
+
+    // A generation that does not end with its path takes its partial path with it.
+    tvToolPathGenerateAbort(kInstance);
+    path->WaitForGeneration();
+    EXPECT_EQ(PathPixels(Draw(host)), 0);
+    EXPECT_FALSE(path->IsPathPartial());
+    EXPECT_EQ(path->GetRenderData().vertex_count, 0);
+}
+
 TEST_F(ToolPathWindowTest, ResettingTheViewShowsTheWholePathFromThePreset)
 {
     Create(host);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace {
@@ -202,6 +203,39 @@ TEST(ToolPathArraysTest, RecordsHandedOverByChunksBuildTheSameArrays)
     };
     EXPECT_FALSE(ToolPathArrayBuilder(Settings()).Build(records.size(), failsAtThree, chunked));
     EXPECT_EQ(chunked.vertices.size(), whole.vertices.size());
+}
+
+TEST(ToolPathArraysTest, VerticesFilledIntoCallerMemoryMatchTheBuiltOnes)
+{
+    const std::vector<ToolPathDisplayRecord> records{Rapid(10, 0, 5, 1), Line(10, 0, 0, 0, 2),
+                                                     Arc({-10, 0, 0}, {0, 0, 0}, true), Rapid(0, 0, 5, 6)};
+    const auto whole = Build(records);
+    const auto chunks = [&](std::size_t first) { return std::span(records).subspan(first); };
+    ToolPathArrayBuilder builder(Settings());
+    int counted = 0;
+    ASSERT_TRUE(builder.CountVertices(records.size(), chunks, counted));
+    ASSERT_EQ(counted, static_cast<int>(whole.vertices.size()));
+
+    std::vector<ToolPathVertex> memory(static_cast<std::size_t>(counted));
+    ToolPathArrays filled;
+    ASSERT_TRUE(builder.Fill(records.size(), chunks, memory, filled));
+    EXPECT_TRUE(filled.vertices.empty());
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        EXPECT_EQ(memory[i].x, whole.vertices[i].x) << i;
+        EXPECT_EQ(memory[i].y, whole.vertices[i].y) << i;
+        EXPECT_EQ(memory[i].z, whole.vertices[i].z) << i;
+        EXPECT_EQ(memory[i].colour, whole.vertices[i].colour) << i;
+    }
+    EXPECT_EQ(filled.first_vertex, whole.first_vertex);
+    EXPECT_EQ(filled.line_tables, whole.line_tables);
+
+    // Memory of another size than the records make is refused, never written past.
+    for (const std::size_t size : {memory.size() - 1, memory.size() + 1}) {
+        std::vector<ToolPathVertex> other(size);
+        ToolPathArrays untouched;
+        EXPECT_FALSE(builder.Fill(records.size(), chunks, other, untouched)) << size;
+        EXPECT_TRUE(untouched.first_vertex.empty()) << size;
+    }
 }
 
 TEST(ToolPathArraysTest, ArcsInTheOtherPlanesTurnAboutTheirNormal)
