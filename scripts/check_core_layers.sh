@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Keeps the core's folders layered.
 #
-# Each folder under core/ may include only from itself and the folders below it; the top-level
+# Each folder under core/ may include only from itself and the folders below it; the dialect
+# folders of the interpreter (interp/lathe, interp/tang, interp/rp) are a layer of their own
+# above interp/, side by side: none of them includes another, and interp/ includes none; the
+# top-level
 # headers core/tvApi.h and core/ApiResult.h are the public face, which any folder may include
 # and which include nothing of the folders. The script reads the `#include "core/..."` lines of
 # the core's headers and fails, naming the file and line, on an include that goes up a layer, on
@@ -12,8 +15,8 @@
 # Usage: scripts/check_core_layers.sh [--sources] [source root]
 set -euo pipefail
 
-# From the top down.
-LAYERS="api controller toolpath exec interp program machine platform"
+# From the top down; folders joined by "," stand side by side in one layer.
+LAYERS="api controller toolpath exec interp/lathe,interp/tang,interp/rp interp program machine platform"
 
 patterns=(-name '*.h')
 if [ "${1:-}" = "--sources" ]; then
@@ -25,8 +28,15 @@ cd "${1:-$(dirname "$0")/..}"
 mapfile -t files < <(find core -type f \( "${patterns[@]}" \) | LC_ALL=C sort)
 awk -v layers="$LAYERS" '
 BEGIN {
-    count = split(layers, order, " ")
-    for (i = 1; i <= count; i++) rank[order[i]] = i
+    levels = split(layers, level, " ")
+    count = 0
+    for (i = 1; i <= levels; i++) {
+        width = split(level[i], side, ",")
+        for (j = 1; j <= width; j++) {
+            order[++count] = side[j]
+            rank[side[j]] = i
+        }
+    }
     face["tvApi.h"] = 1
     face["ApiResult.h"] = 1
     problems = 0
@@ -44,6 +54,7 @@ function complain(text) {
 function folder(path,    parts, depth) {
     depth = split(path, parts, "/")
     if (depth == 1) return (path in face) ? "" : "?"
+    if (depth > 2 && ((parts[1] "/" parts[2]) in rank)) return parts[1] "/" parts[2]
     return (parts[1] in rank) ? parts[1] : "?"
 }
 
@@ -90,6 +101,8 @@ here == "?" { next }
     else if (here == "" && there != "") complain(where ": the public face includes core/" target)
     else if (here != "" && there != "" && rank[there] < rank[here])
         complain(where ": " here "/ includes core/" target " of the higher layer " there "/")
+    else if (here != "" && there != "" && here != there && rank[there] == rank[here])
+        complain(where ": " here "/ includes core/" target " of " there "/, which stands beside it")
     if (here != "" && there != "" && there != "?" && here != there) edge[here, there] = 1
 }
 
@@ -102,6 +115,7 @@ END {
     }
     if (problems) {
         gsub(/ /, " -> ", layers)
+        gsub(/,/, " | ", layers)
         complain("core layers: " problems " problem(s); order from the top: " layers)
         exit 1
     }

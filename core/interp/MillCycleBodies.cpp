@@ -24,7 +24,10 @@ void MillCycle::QueueMove(bool rapid, double p1, double p2, double p3, int kind)
         const auto axis = std::size_t(plane.axis[k]);
         machine[axis] = plane_point[k] + offset[axis];
     }
-    interp.emit_cycle_move(rapid, machine[0], machine[1], machine[2], P(5024), P(5025), P(5026), kind);
+    // A feed keeps the A that the emitter gives it; a rapid leaves the current A as it was.
+    double rapid_a = P(5024);
+    interp.emit_cycle_move(rapid, machine[0], machine[1], machine[2], rapid ? rapid_a : P(5024), P(5025), P(5026),
+                           kind);
 }
 
 void MillCycle::cycle_feed_move(double p1, double p2, double p3, int kind)
@@ -229,7 +232,7 @@ int MillCycle::convert_cycle_g843()
 // available, the body's own error when the spindle does not turn the tapping way.
 int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
 {
-    if (rigid && !RigidTapAvailable()) return kErrorFeatureNotSupported;
+    if (rigid && !interp.cycle_rules.feed_rigid_tap && !RigidTapAvailable()) return kErrorFeatureNotSupported;
     if (state.spindle_direction != (clockwise ? 2 : 3)) return direction_error;
     Tap(clockwise, rigid);
     return 0;
@@ -254,17 +257,21 @@ void MillCycle::Tap(bool clockwise, bool rigid)
     canon.DisableFeedOverride();
     canon.DisableSpindleOverride();
     canon.StartSpeedFeedSync();
-    if (rigid) {
+    // Rigid tapping as feeds of their own kind goes without synchronisation points: the
+    // spindle follows the feeds.
+    const bool rigid_feeds = rigid && interp.cycle_rules.feed_rigid_tap;
+    if (rigid && !rigid_feeds) {
         QueueRigidTap();
     } else {
-        cycle_feed_move(hole[0], hole[1], bottom, kTapFeed);
-        canon.Sync();
+        const int kind = rigid_feeds ? kRigidTapFeed : kTapFeed;
+        cycle_feed_move(hole[0], hole[1], bottom, kind);
+        if (!rigid_feeds) canon.Sync();
         canon.StopSpindle(true);
         if (clockwise) canon.StartSpindleCCW(false);
         else canon.StartSpindleCW(false);
-        cycle_feed_move(hole[0], hole[1], clear, kTapFeed);
+        cycle_feed_move(hole[0], hole[1], clear, kind);
     }
-    canon.Sync();
+    if (!rigid_feeds) canon.Sync();
     if (state.speed_feed_mode != 1) canon.StopSpeedFeedSync();
     canon.StopSpindle(true);
     if (clockwise) canon.StartSpindleCW(true);

@@ -66,7 +66,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
     default: INTERP_ERROR(kErrorBugPlaneNotXyYzOrXz);
     }
     state.cycle_retract = block.r_number;
-    P(4009) = code;
+    P(cycle_rules.modal_parameter) = code;
     return 0;
 }
 
@@ -131,7 +131,7 @@ int MillCycle::Run()
     const Body body = FindBody(code);
     if (!body) return trace_error(kErrorBugFunctionShouldNotHaveBeenCalled, plane.body);
     incremental = distance_mode == 910;
-    fresh = P(4009) != code;
+    fresh = P(interp.cycle_rules.modal_parameter) != code;
     polar = plane.code == 170 && P(4017) == 160;
     interp.get_current_offsets(offset[0], offset[1], offset[2], offset[3], offset[4], offset[5]);
     if (const int error = FindHeights(); error != 0) return trace_error(error, plane.body);

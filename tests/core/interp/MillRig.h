@@ -1,6 +1,6 @@
 #pragma once
-// A mill interpreter on its own machine state, program source and canonical layer, for the
-// dialect's tests: lines are executed one by one and the queued commands taken off in order.
+// An interpreter of a dialect on its own machine state, program source and canonical layer, for
+// the dialects' tests: lines are executed one by one and the queued commands taken off in order.
 #include "core/controller/Controller.h"
 #include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
@@ -15,11 +15,14 @@ struct QueuedCommand {
     std::string text = {};
 };
 
-struct MillRig {
+template <class Dialect>
+struct DialectRig {
     // Millimetre machine, feed 10, rotary rollover off.
-    MillRig() { interp.init_modal_state(210, 10.0, 0, 0, 0); }
+    DialectRig() { interp.init_modal_state(210, 10.0, 0, 0, 0); }
 
     int Line(const std::string& text, int index = 0) { return interp.rs274ngc_execute(text.c_str(), index, false, 0); }
+    // Executes a line as the run loops do, with its side effects (macro calls).
+    int LiveLine(const std::string& text) { return interp.rs274ngc_execute(text.c_str(), 0, true, 0); }
     // Executes the lines in order; the first result other than 0 (or 0).
     int Lines(std::initializer_list<std::string> lines)
     {
@@ -67,5 +70,7 @@ struct MillRig {
     MachineState state;
     GcodeString source{&controller};
     Canon canon{&controller, &state};
-    MillInterpreter interp{&canon, &source, &state};
+    Dialect interp{&canon, &source, &state};
 };
+
+using MillRig = DialectRig<MillInterpreter>;
