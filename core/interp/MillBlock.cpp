@@ -157,7 +157,8 @@ int MillInterpreter::execute_block(GCodeBlock& block, MachineState& state)
         }
         if (block.m_modes[4] != -1) INTERP_PASS(convert_stop(block, state));
     } else if (g66_active && HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W})) {
-        for (int repeat = 0; repeat < modal_macro_repeat; ++repeat) INTERP_PASS(convert_modal_macro(660, block, state));
+        // The call repeats the macro its L times.
+        INTERP_PASS(convert_modal_macro(660, block, state));
     }
     return state.probe_pending ? kProbePending : 0;
 }

@@ -95,9 +95,6 @@ int rpInterpreter::convert_stop(GCodeBlock& block, MachineState& state)
     case kRelativeExtrusion:
         set_extrusion(true);
         return 0;
-    case 30:
-        if (scan_mode()) return 0;  // a scan wants the moves, not the end
-        break;
     default:
         break;
     }

@@ -116,14 +116,6 @@ int TangInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
     }
 }
 
-int TangInterpreter::convert_stop(GCodeBlock& block, MachineState& state)
-{
-    // A scan ends at M30 without queuing the end: the look-ahead only wants the moves.
-    if (block.m_modes[4] == 30 && scan_mode()) return 0;
-    INTERP_PASS(MillInterpreter::convert_stop(block, state));
-    return 0;
-}
-
 int TangInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a,
                                double& b, double& c)
 {

@@ -29,7 +29,6 @@ public:
     int execute_block(GCodeBlock& block, MachineState& state) override;
     bool makes_straight_move(const GCodeBlock& block) const override;
     int convert_motion(int code, GCodeBlock& block, MachineState& state) override;
-    int convert_stop(GCodeBlock& block, MachineState& state) override;
     // U, V and W never stand for A, B and C.
     int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a, double& b,
                   double& c) override;

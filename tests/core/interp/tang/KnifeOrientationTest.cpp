@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {'F', 5, 5, -1, 90}}},
         PathCase{"RapidWithoutACutAfterItKeepsTheBlade", "G21 G90 F100\nG0 X0 Y0 Z1\nG0 X5\nG0 Z2\nM30",
                  {{'T', 0, 0, 1, 0}, {'T', 5, 0, 1, 0}, {'T', 5, 0, 2, 0}}},
+        // The sub-program after the end is not the next cut.
+        PathCase{"LookAheadStopsAtTheProgramEnd",
+                 "G21 G90 F100\nG0 X0 Y0 Z1\nG0 X5\nM30\nO100\nG1 X5 Y9\nM99",
+                 {{'T', 0, 0, 1, 0}, {'T', 5, 0, 1, 0}}},
         PathCase{"AboveProgramZeroNothingTurns", "G21 G90 F100\nG0 X0 Y0 Z1\nG1 X10\nG1 Y10\nG3 X0 Y20 J10",
                  {{'T', 0, 0, 1, 0}, {'F', 10, 0, 1, 0}, {'F', 10, 10, 1, 0}, {'A', 0, 20, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });

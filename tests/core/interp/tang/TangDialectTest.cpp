@@ -156,3 +156,24 @@ TEST(KnifeDialect, CompensatedCutsTurnTheBladeAlongTheOffsetPath)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModalMacroRepeats, ABlockWithAxisWordsCallsTheMacroItsRepeatCountOfTimes)
+{
+    // G66 L3: three calls after each later block with axis words, in the mill and the knife.
+    MillRig mill;
+    KnifeRig knife;
+    mill.source.SetText("O9000\nM99\n");
+    knife.source.SetText("O9000\nM99\n");
+    ASSERT_EQ(mill.Line("G66 P9000 L3"), 0);
+    ASSERT_EQ(knife.Line("G66 P9000 L3"), 0);
+    mill.Take();
+    knife.Take();
+    ASSERT_EQ(mill.Line("X1"), 0);
+    ASSERT_EQ(knife.Line("X1"), 0);
+    EXPECT_EQ(mill.Take(TV_CANON_SUB_CALL).size(), 3u);
+    EXPECT_EQ(knife.Take(TV_CANON_SUB_CALL).size(), 3u);
+}
+
+}  // namespace
