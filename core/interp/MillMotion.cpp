@@ -53,8 +53,7 @@ int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
     case 0: case 10:
         state.default_motion = code;
         if (makes_straight_move(block)) INTERP_PASS(convert_straight(code, block, state));
-        else
-            P(4001) = code;
+        else P(4001) = code;
         return 0;
     case 20: case 30:
         if (HasAny(block, {F::I, F::J, F::K, F::R})) INTERP_PASS(convert_arc(code, block, state));

@@ -1,6 +1,6 @@
 // The knife dialect's tables and construction, and where its blocks differ from the mill's:
-// the completion of a block, the motion codes (the canned cycles and G80 among them), the end
-// points and the program-control M codes.
+// the completion of a block, the motion codes (the canned cycles and G80 among them) and the
+// end points.
 #include "core/interp/tang/TangInterpreter.h"
 
 #include "core/interp/Canon.h"
