@@ -65,10 +65,11 @@ bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops,
     bool hasJob = false;
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
-        std::unique_ptr<Operation> op = CreateOperationFromJobLine(line);
+        std::string reason;
+        std::unique_ptr<Operation> op = CreateOperationFromJobLine(line, &reason);
         if (!op) {
             if (unread && line.find_first_not_of(" \t") != std::string::npos)
-                unread->push_back({static_cast<int>(n + 1), ops.size(), line});
+                unread->push_back({static_cast<int>(n + 1), ops.size(), line, reason});
             continue;
         }
         FixStoredPaths(*op);
@@ -87,14 +88,17 @@ bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops,
 std::string UnreadLinesMessage(const std::string& path, const std::vector<KeptLine>& unread)
 {
     constexpr size_t kNumbersShown = 5;
-    std::string numbers;
-    for (size_t i = 0; i < std::min(unread.size(), kNumbersShown); ++i)
+    std::string numbers, reasons;
+    for (size_t i = 0; i < std::min(unread.size(), kNumbersShown); ++i) {
         numbers += (i == 0 ? "" : ", ") + std::to_string(unread[i].lineNumber);
+        if (!unread[i].reason.empty())
+            reasons += "\rLine " + std::to_string(unread[i].lineNumber) + ": " + unread[i].reason + ".";
+    }
     if (unread.size() > kNumbersShown) numbers += ", ...";
     const bool one = unread.size() == 1;
     return std::to_string(unread.size()) + (one ? " line" : " lines") + " of \"" + path + "\" could not be read as " +
            (one ? "an operation" : "operations") + " (line" + (one ? " " : "s ") + numbers +
-           ").\r" + (one ? "It is" : "They are") + " kept as written and saved back with the job.";
+           ").\r" + (one ? "It is" : "They are") + " kept as written and saved back with the job." + reasons;
 }
 
 bool Write(const std::string& path, const std::vector<std::string>& lines, std::string& message)

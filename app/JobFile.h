@@ -24,7 +24,8 @@ bool CheckPath(const std::string& path, std::string& message);
 bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message,
           std::vector<KeptLine>* unread = nullptr);
 
-// What opening a file with unread lines tells the user: how many, and the first line numbers.
+// What opening a file with unread lines tells the user: how many, and the first line numbers
+// with the reason of each that has one.
 std::string UnreadLinesMessage(const std::string& path, const std::vector<KeptLine>& unread);
 
 // Writes the lines with "\r\n" after each, through a temporary file; false with a message when

@@ -16,6 +16,7 @@ struct KeptLine {
     int lineNumber = 0;    // 1-based, in the file it came from
     size_t opsBefore = 0;  // operations read from the lines above it
     std::string text;
+    std::string reason;    // why it gave no operation, when the operation's class could tell
 };
 
 class JobList {

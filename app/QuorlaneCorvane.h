@@ -37,6 +37,7 @@ struct LinkParams;
 struct ArcSlotParams;
 struct KeywaySlotParams;
 struct PolygonParams;
+struct PolylineParams;
 struct EngraveParams;
 struct UserGCodeParams;
 struct GearParams;
@@ -139,6 +140,7 @@ public:
     int RunArcSlotDialog(ArcSlotParams* record);
     int RunKeywaySlotDialog(KeywaySlotParams* record);
     int RunPolygonWDialog(PolygonParams* record);
+    int RunPolylineWDialog(PolylineParams* record);
     int RunEngraveDialog(EngraveParams* record);
     int RunEnterGCodeDialog(UserGCodeParams* record);
     int RunGearDialog(GearParams* record);
@@ -157,6 +159,7 @@ public:
     void AddArcSlot();
     void AddKeywaySlot();
     void AddPolygon();
+    void AddPolyline();
     void AddEngrave();
     void AddUserGcode();
     void AddGear();

@@ -11,6 +11,7 @@
 #include "operations/opJobSettings.h"
 #include "operations/opLink.h"
 #include "operations/opPolygon.h"
+#include "operations/opPolyline.h"
 #include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
@@ -69,6 +70,7 @@ const EditDialogRow kEditDialogs[] = {
     {opSlotArc::kType, EditWith<ArcSlotParams, &QuorlaneCorvane::RunArcSlotDialog>},
     {opSlotLinear::kType, EditWith<KeywaySlotParams, &QuorlaneCorvane::RunKeywaySlotDialog>},
     {opPolygon::kType, EditWith<PolygonParams, &QuorlaneCorvane::RunPolygonWDialog>},
+    {opPolyline::kType, EditWith<PolylineParams, &QuorlaneCorvane::RunPolylineWDialog>},
     {opEngrave::kType, EditWith<EngraveParams, &QuorlaneCorvane::RunEngraveDialog>},
     {opEnterGcode::kType, EditWith<UserGCodeParams, &QuorlaneCorvane::RunEnterGCodeDialog>},
     {opGear::kType, EditWith<GearParams, &QuorlaneCorvane::RunGearDialog>},

@@ -18,6 +18,7 @@
 #include "dialogs/shapes/KeywaySlot.h"
 #include "dialogs/shapes/Link.h"
 #include "dialogs/shapes/PolygonW.h"
+#include "dialogs/shapes/PolylineW.h"
 #include "dialogs/shapes/Spline.h"
 #include "dialogs/shapes/SurfaceD.h"
 #include "dialogs/shapes/ThreadMill.h"
@@ -46,6 +47,7 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuHoleRectangle, FrameId::HoleRectangleButton, &QuorlaneCorvane::AddHoleRectangle},
     {FrameId::MenuHoleList, FrameId::HoleListButton, &QuorlaneCorvane::AddHoleList},
     {FrameId::MenuPolygon, FrameId::PolygonButton, &QuorlaneCorvane::AddPolygon},
+    {FrameId::MenuPolyline, FrameId::PolylineButton, &QuorlaneCorvane::AddPolyline},
     {FrameId::MenuKeywaySlot, FrameId::KeywaySlotButton, &QuorlaneCorvane::AddKeywaySlot},
     {FrameId::MenuArcSlot, FrameId::ArcSlotButton, &QuorlaneCorvane::AddArcSlot},
     {FrameId::MenuLink, FrameId::LinkButton, &QuorlaneCorvane::AddLink},
@@ -135,6 +137,11 @@ int QuorlaneCorvane::RunArcSlotDialog(ArcSlotParams* record)
 int QuorlaneCorvane::RunKeywaySlotDialog(KeywaySlotParams* record)
 {
     return RunOperationDialog<KeywaySlot>(record);
+}
+
+int QuorlaneCorvane::RunPolylineWDialog(PolylineParams* record)
+{
+    return RunOperationDialog<PolylineW>(record);
 }
 
 int QuorlaneCorvane::RunPolygonWDialog(PolygonParams* record)
@@ -245,6 +252,11 @@ void QuorlaneCorvane::AddKeywaySlot()
 void QuorlaneCorvane::AddPolygon()
 {
     AddOperation<opPolygon>(&QuorlaneCorvane::RunPolygonWDialog);
+}
+
+void QuorlaneCorvane::AddPolyline()
+{
+    AddOperation<opPolyline>(&QuorlaneCorvane::RunPolylineWDialog);
 }
 
 void QuorlaneCorvane::AddEngrave()

@@ -11,6 +11,7 @@
 #include "operations/opGear.h"
 #include "operations/opLink.h"
 #include "operations/opPolygon.h"
+#include "operations/opPolyline.h"
 #include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
@@ -22,6 +23,7 @@
 
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -282,6 +284,18 @@ DEVIZEV_GROUP(ToolStrategyRecord, {"/Tool",
                                     {"Flood", &ToolStrategyRecord::Flood},
                                     {"Mist", &ToolStrategyRecord::Mist}}})
 
+// The header keys of "/Polyline"; each entity's six keys follow them (see Read and Write below).
+DEVIZEV_GROUP(PolylineParams, {"/Polyline",
+                               {{"Ztop", &PolylineParams::Ztop},
+                                {"Zdepth", &PolylineParams::Zdepth},
+                                {"Zstep", &PolylineParams::Zstep},
+                                {"StepOver", &PolylineParams::StepOver},
+                                {"ZigAngle", &PolylineParams::ZigAngle},
+                                {"Finish", &PolylineParams::Finish},
+                                {"InOut", &PolylineParams::InOut},
+                                {"Direction", &PolylineParams::Direction},
+                                {"ZigSpiral", &PolylineParams::ZigSpiral}}})
+
 #undef DEVIZEV_GROUP
 
 // Sets the settings' path to the group for the duration and puts the old one back.
@@ -346,6 +360,25 @@ struct KeyWriter {
     }
 };
 
+// The keys of entity i in the order they are written: "X<i>", "Y<i>", "CX<i>", "CY<i>", "R<i>",
+// then "Type<i>".
+template <class Visitor>
+void VisitEntityKeys(int i, PolylineEntity& e, Visitor&& v)
+{
+    const std::string n = Numbers::Int(i);
+    v("X" + n, e.x), v("Y" + n, e.y), v("CX" + n, e.cx), v("CY" + n, e.cy), v("R" + n, e.r), v("Type" + n, e.type);
+}
+
+// A number of a key as "%.4f", a whole number as "%i".
+std::string KeyText(double value)
+{
+    return Numbers::Fixed(value, kFourDecimals);
+}
+std::string KeyText(int value)
+{
+    return Numbers::Int(value);
+}
+
 }  // namespace
 
 template <class Record>
@@ -360,6 +393,14 @@ void Read(wxConfigBase& settings, Record& record, const std::string& workingDir)
         const std::string text = stored ? settings.Read(key.name, wxEmptyString).utf8_string() : std::string();
         std::visit(KeyReader<Record>{record, text, workingDir}, key.field);
     }
+    if constexpr (std::is_same_v<Record, PolylineParams>) {
+        for (int i = 0; stored && i < PolylineParams::kEntities; ++i)
+            VisitEntityKeys(i, record.Entities[i], [&](const std::string& name, auto& value) {
+                const std::string text = settings.Read(wxString(name), wxEmptyString).utf8_string();
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, int>) Numbers::ParseInt(text, value);
+                else Numbers::ParseDouble(text, value);
+            });
+    }
 }
 
 template <class Record>
@@ -369,6 +410,14 @@ void Write(wxConfigBase& settings, const Record& record, const std::string& work
     InGroup in(settings, group.path);
     for (const Key<Record>& key : group.keys)
         settings.Write(key.name, wxString::FromUTF8(std::visit(KeyWriter<Record>{record, key.decimals, workingDir}, key.field)));
+    if constexpr (std::is_same_v<Record, PolylineParams>) {
+        // All twenty entities, used or not.
+        PolylineParams written = record;
+        for (int i = 0; i < PolylineParams::kEntities; ++i)
+            VisitEntityKeys(i, written.Entities[i], [&](const std::string& name, const auto& value) {
+                settings.Write(wxString(name), wxString::FromUTF8(KeyText(value)));
+            });
+    }
 }
 
 #define DEVIZEV_REMEMBERED(Record)                                                        \
@@ -385,6 +434,7 @@ DEVIZEV_REMEMBERED(HoleListParams)
 DEVIZEV_REMEMBERED(HoleRectangleParams)
 DEVIZEV_REMEMBERED(ThreadMillParams)
 DEVIZEV_REMEMBERED(PolygonParams)
+DEVIZEV_REMEMBERED(PolylineParams)
 DEVIZEV_REMEMBERED(RectangleParams)
 DEVIZEV_REMEMBERED(SplineParams)
 DEVIZEV_REMEMBERED(SurfaceParams)

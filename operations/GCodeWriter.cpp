@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "operations/Limits.h"
+#include "operations/PocketPathBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -58,8 +59,11 @@ GCodeWriter::GCodeWriter(std::string& out) : output(out)
     Reset();
 }
 
+GCodeWriter::~GCodeWriter() = default;
+
 void GCodeWriter::Reset()
 {
+    builder.reset();
     curX = curY = curZ = UnknownValue;
     writtenX = writtenY = writtenZ = UnknownValue;
     feed = writtenFeed = UnknownValue;

@@ -6,7 +6,10 @@
 #include "operations/ToolRecord.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+
+class PocketPathBuilder;
 
 struct EngraveParams;
 struct ArcSlotParams;
@@ -42,6 +45,7 @@ struct RectangleParams;
 struct RectPocketParams;
 struct SurfaceParams;
 struct PolygonParams;
+struct PolylineParams;
 struct ThreadMillParams;
 
 struct LineRamp {
@@ -56,6 +60,7 @@ bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double 
 class GCodeWriter {
 public:
     explicit GCodeWriter(std::string& output);
+    ~GCodeWriter();
     GCodeWriter(const GCodeWriter&) = delete;
     GCodeWriter& operator=(const GCodeWriter&) = delete;
 
@@ -68,6 +73,8 @@ public:
     std::string& output;
     double curX, curY, curZ;         // position in the operation's own coordinates
     double writtenX, writtenY, writtenZ;  // last written, after rotation
+    // The path builder of the polyline emitter while it works; Reset destroys it.
+    std::unique_ptr<PocketPathBuilder> builder;
 
     void Reset();
     void SetPosition(double x, double y, double z);
@@ -131,6 +138,9 @@ public:
     bool EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolRecord& tool);
     bool EmitThreadMill(const ThreadMillParams& p, const JobSetup& job, const ToolRecord& tool);
+    // Builds the shape's paths in a PocketPathBuilder: on the line, the profile inside or
+    // outside, or a pocket with its finishing profile. False when the shape gives no cut.
+    bool EmitPolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     std::string stopReason;

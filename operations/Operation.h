@@ -107,13 +107,17 @@ public:
         if (writer.Stopped()) gcode.clear();
     }
 
-    // Reads "enabled|tag|values..."; null when the tag is not this class's.
-    static std::unique_ptr<Operation> FromJobLine(std::string_view rest)
+    // Reads "enabled|tag|values..."; null when the tag is not this class's, with why in
+    // `error` when given.
+    static std::unique_ptr<Operation> FromJobLine(std::string_view rest, std::string* error = nullptr)
     {
         const size_t bar = rest.find('|');
         std::string_view enabledField = rest.substr(0, bar);
         auto tokens = JobLine::Split(bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1));
-        if (tokens.front() != FindOperationType(Derived::kType)->tag) return nullptr;
+        if (const std::string_view tag = FindOperationType(Derived::kType)->tag; tokens.front() != tag) {
+            if (error) *error = "the tag is not " + std::string(tag);
+            return nullptr;
+        }
         tokens.erase(tokens.begin());
         auto op = std::make_unique<Derived>(Record{});
         int on = 1;
@@ -177,5 +181,6 @@ private:
 };
 
 // A new operation from a complete job-file line ("type|enabled|tag|values"), or null for an
-// empty line, an unknown type or a tag that does not match the type.
-std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line);
+// empty line, an unknown type, a tag that does not match the type or values that the class
+// refuses; why goes to `error` when given and known.
+std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line, std::string* error = nullptr);

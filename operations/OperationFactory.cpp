@@ -10,6 +10,7 @@
 #include "operations/opPocketCircle.h"
 #include "operations/opPocketRectangle.h"
 #include "operations/opPolygon.h"
+#include "operations/opPolyline.h"
 #include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
@@ -20,7 +21,7 @@
 #include "operations/opToolStrategy.h"
 
 namespace {
-using Reader = std::unique_ptr<Operation> (*)(std::string_view);
+using Reader = std::unique_ptr<Operation> (*)(std::string_view, std::string*);
 
 // The reader of each type number; a class joins here when it is built.
 Reader ReaderOf(int type)
@@ -46,13 +47,14 @@ Reader ReaderOf(int type)
     case opPocketRectangle::kType: return &opPocketRectangle::FromJobLine;
     case opSurface::kType: return &opSurface::FromJobLine;
     case opPolygon::kType: return &opPolygon::FromJobLine;
+    case opPolyline::kType: return &opPolyline::FromJobLine;
     case opThreadmill::kType: return &opThreadmill::FromJobLine;
     default: return nullptr;
     }
 }
 }  // namespace
 
-std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line)
+std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line, std::string* error)
 {
     if (line.empty()) return nullptr;
     const size_t bar = line.find('|');
@@ -60,5 +62,5 @@ std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line)
     Numbers::ParseInt(line.substr(0, bar), type);
     Reader read = ReaderOf(type);
     if (!read) return nullptr;
-    return read(bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1));
+    return read(bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1), error);
 }

@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the core's folders layered.
 #
-# Each folder under core/ may include only from itself and the folders below it; the dialect
-# folders of the interpreter (interp/lathe, interp/tang, interp/rp) are a layer of their own
-# above interp/, side by side: none of them includes another, and interp/ includes none; the
-# top-level
+# Each folder under core/ may include only from itself and the folders below it; the top-level
 # headers core/tvApi.h and core/ApiResult.h are the public face, which any folder may include
 # and which include nothing of the folders. The script reads the `#include "core/..."` lines of
 # the core's headers and fails, naming the file and line, on an include that goes up a layer, on
@@ -12,11 +9,15 @@
 # cycle between folders. With --sources it reads the .cpp files too, which lists the calls back
 # into a higher layer that the sources still make.
 #
+# Inside interp/, the dialect folders (lathe/, tang/, rp/) sit on the interpreter's base: a
+# dialect may include the base, the base includes no dialect and no dialect includes another.
+#
 # Usage: scripts/check_core_layers.sh [--sources] [source root]
 set -euo pipefail
 
-# From the top down; folders joined by "," stand side by side in one layer.
-LAYERS="api controller toolpath exec interp/lathe,interp/tang,interp/rp interp program machine platform"
+# From the top down.
+LAYERS="api controller toolpath exec interp program machine platform"
+DIALECTS="lathe tang rp"
 
 patterns=(-name '*.h')
 if [ "${1:-}" = "--sources" ]; then
@@ -26,19 +27,14 @@ fi
 cd "${1:-$(dirname "$0")/..}"
 
 mapfile -t files < <(find core -type f \( "${patterns[@]}" \) | LC_ALL=C sort)
-awk -v layers="$LAYERS" '
+awk -v layers="$LAYERS" -v dialects="$DIALECTS" '
 BEGIN {
-    levels = split(layers, level, " ")
-    count = 0
-    for (i = 1; i <= levels; i++) {
-        width = split(level[i], side, ",")
-        for (j = 1; j <= width; j++) {
-            order[++count] = side[j]
-            rank[side[j]] = i
-        }
-    }
+    count = split(layers, order, " ")
+    for (i = 1; i <= count; i++) rank[order[i]] = i
     face["tvApi.h"] = 1
     face["ApiResult.h"] = 1
+    split(dialects, names, " ")
+    for (i in names) dialect_names[names[i]] = 1
     problems = 0
     for (i = 1; i < ARGC; i++)
         if (folder(substr(ARGV[i], length("core/") + 1)) == "?")
@@ -54,8 +50,13 @@ function complain(text) {
 function folder(path,    parts, depth) {
     depth = split(path, parts, "/")
     if (depth == 1) return (path in face) ? "" : "?"
-    if (depth > 2 && ((parts[1] "/" parts[2]) in rank)) return parts[1] "/" parts[2]
     return (parts[1] in rank) ? parts[1] : "?"
+}
+
+# The dialect folder of a path below core/interp/; "" for the base of the interpreter or elsewhere.
+function dialect(path,    parts, depth) {
+    depth = split(path, parts, "/")
+    return (depth > 2 && parts[1] == "interp" && (parts[2] in dialect_names)) ? parts[2] : ""
 }
 
 function exists(path,    line, found) {
@@ -86,6 +87,7 @@ function visit(node,    i, j, next_node) {
 
 FNR == 1 {
     here = folder(substr(FILENAME, length("core/") + 1))
+    here_dialect = dialect(substr(FILENAME, length("core/") + 1))
 }
 
 here == "?" { next }
@@ -101,8 +103,10 @@ here == "?" { next }
     else if (here == "" && there != "") complain(where ": the public face includes core/" target)
     else if (here != "" && there != "" && rank[there] < rank[here])
         complain(where ": " here "/ includes core/" target " of the higher layer " there "/")
-    else if (here != "" && there != "" && here != there && rank[there] == rank[here])
-        complain(where ": " here "/ includes core/" target " of " there "/, which stands beside it")
+    there_dialect = dialect(target)
+    if (here == "interp" && there_dialect != "" && here_dialect != there_dialect)
+        complain(where ": " (here_dialect == "" ? "the interpreter base" : "dialect " here_dialect "/") \
+                 " includes core/" target " of dialect " there_dialect "/")
     if (here != "" && there != "" && there != "?" && here != there) edge[here, there] = 1
 }
 
@@ -115,7 +119,6 @@ END {
     }
     if (problems) {
         gsub(/ /, " -> ", layers)
-        gsub(/,/, " | ", layers)
         complain("core layers: " problems " problem(s); order from the top: " layers)
         exit 1
     }

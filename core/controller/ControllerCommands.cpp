@@ -90,12 +90,13 @@ int Controller::FeatureNotAvailable()
 
 int Controller::RunScanToLine(int target, int mode)
 {
-    GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
-    if (!interp) return ApiResult::Ok;
+    if (!file_exec || !file_exec->GetInterpreter()) return ApiResult::Ok;
     // The generation worker drives the same interpreter, layer and machine state: it ends
     // first, and one that starts meanwhile waits for the lock.
     if (tool_path) tool_path->StopGeneration();
     const qlMutexLocker lock(&state_mutex);
+    file_exec->FollowMachineType();
+    GCodeInterpreter* interp = file_exec->GetInterpreter();
     GcodeContainer* program = current_source;
     if (!program) return ApiResult::Ok;
 

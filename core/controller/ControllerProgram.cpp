@@ -93,6 +93,7 @@ int Controller::RunResetCodes(const wxString& codes)
 void Controller::RunResetLines(const wxString& codes)
 {
     for (const int number : kControlLockParameters) CurrentState().parameters[number] = 0.0;
+    if (file_exec) file_exec->FollowMachineType();
     GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;
     if (!interp) return;
 

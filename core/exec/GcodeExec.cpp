@@ -4,7 +4,7 @@
 #include "core/controller/Controller.h"
 #include "core/platform/IntValue.h"
 #include "core/program/GcodeContainer.h"
-#include "core/exec/InterpreterChoice.h"
+#include "core/exec/DialectChoice.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
@@ -16,8 +16,20 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
       canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
     MachineState& state = owner->CurrentState();
+    dialect = DialectOf(state.machine_mode);
     SetInterpreter(CreateInterpreter(state.machine_mode, canon.get(), source, &state));
     const GcodeDefaults& defaults = owner->gcode_defaults;
+    interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
+                                  defaults.rollover_c);
+}
+
+void GcodeExec::FollowMachineType()
+{
+    const int type = controller->CurrentState().machine_mode;
+    if (DialectOf(type) == dialect) return;
+    dialect = DialectOf(type);
+    SetInterpreter(CreateInterpreter(type, canon.get(), interpreter->source, &controller->CurrentState()));
+    const GcodeDefaults& defaults = controller->gcode_defaults;
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);
 }

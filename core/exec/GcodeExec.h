@@ -36,6 +36,11 @@ public:
     void AttachProgram(GcodeContainer* program);
     // Replaces the dialect; the new one takes the program source's loop maps.
     void SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect);
+    // Builds the dialect of the controller's machine type anew, from the initial modal state,
+    // when the type has changed to one of another dialect since (the type is a controller
+    // value that can be set at any time). Called under the state lock, before a pass over a
+    // program takes the interpreter.
+    void FollowMachineType();
 
     int GetCurrentLine() const { return current_line; }
     void SetCurrentLine(int line) { current_line = line; }
@@ -75,6 +80,7 @@ private:
     GcodeContainer* source;
     std::unique_ptr<Canon> canon;
     std::unique_ptr<GCodeInterpreter> interpreter;  // destroyed before the layer it queues on
+    int dialect = 0;  // DialectOf the machine type the interpreter was built for
     int current_line = 0;
     int last_executed_line = -1;  // -1: no line executed yet
     // Written by state actions on the posting thread, read by the run loop.

@@ -30,10 +30,7 @@ int MillInterpreter::convert_arc(int code, GCodeBlock& block, MachineState& stat
     const bool offsets = block.Has(F::I) || block.Has(F::J) || block.Has(F::K);
     INTERP_CHECK(!block.Has(F::R) && !offsets, kErrorRIJKWordsAllMissingForArc);
     INTERP_CHECK(block.Has(F::R) && offsets, kErrorMixedRadiusIjkFormatForArc);
-    const double mode = P(4005);
-    INTERP_CHECK(mode == 940 && P(2134) == 0, kErrorCannotMakeArcWithZeroFeedRate);
-    INTERP_CHECK(mode == 930 && !block.Has(F::F), kErrorFWordMissingWithInverseTimeArcMove);
-    INTERP_CHECK(mode == 950 && P(2132) == 0, kErrorNoSpindleSpeedSetInG95Mode);
+    INTERP_START(feed_error(block, true));
 
     const int plane = TruncateClamped(P(4002));
     INTERP_CHECK(plane != 170 && plane != 180 && plane != 190, kErrorBugPlaneNotXyYzOrXz);

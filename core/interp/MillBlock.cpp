@@ -10,6 +10,7 @@
 namespace {
 
 constexpr double kTrajectoryPeriod = 0.001;  // seconds; a dwell must be longer than one period
+constexpr double kMaxG10P = 255;             // the last tool or work-offset number G10 may name
 
 using F = GCodeBlock::Flag;
 
@@ -46,7 +47,8 @@ int MillInterpreter::enhance_block(GCodeBlock& block, MachineState& state)
     const bool takes_axis_values = uses_axis_values(block);
     const int group0 = block.g_modes[0];
     if (block.g_modes[1] != -1) {
-        INTERP_CHECK(group0 != 280 && group0 != 300 && takes_axis_values, kErrorCannotUseTwoGCodesThatBothUseAxisValues);
+        INTERP_CHECK(group0 != 280 && group0 != 300 && takes_axis_values,
+                     kErrorCannotUseTwoGCodesThatBothUseAxisValues);
         block.motion_to_be = block.g_modes[1];
     } else if (const int cycle = block.g_modes[9]; cycle != -1) {
         if (cycle == 800 && axis_values) INTERP_CHECK(!takes_axis_values, kErrorCannotUseAxisValuesWithG80);
@@ -88,10 +90,7 @@ int MillInterpreter::check_g_codes(GCodeBlock& block, MachineState& state)
                      kErrorLineWithG10DoesNotHaveL2);
         // A negative P would truncate to P0.
         INTERP_CHECK(block.Has(F::P) && block.p_number < 0, kErrorPValueOutOfRangeWithG10L2);
-        const double p = block.p_number + 0.0001;
-        const double whole = std::trunc(p);
-        INTERP_CHECK(p - whole > 0.0002, kErrorPValueNotAnIntegerWithG10L2);
-        INTERP_CHECK(!(whole >= 0 && whole <= 255), kErrorPValueOutOfRangeWithG10L2);
+        INTERP_START(g10_p_error(block, 0));
         return 0;
     }
     case 280: case 300:
@@ -115,6 +114,15 @@ int MillInterpreter::check_g_codes(GCodeBlock& block, MachineState& state)
         INTERP_CHECK(scaling, kErrorScaleActiveDuringG92G52);
         return 0;
     }
+}
+
+int MillInterpreter::g10_p_error(const GCodeBlock& block, int lowest)
+{
+    const double p = block.p_number + 0.0001;
+    const double whole = std::trunc(p);
+    if (p - whole > 0.0002) return kErrorPValueNotAnIntegerWithG10L2;
+    if (!(whole >= lowest && whole <= kMaxG10P)) return kErrorPValueOutOfRangeWithG10L2;
+    return 0;
 }
 
 int MillInterpreter::check_m_codes(GCodeBlock& block, MachineState&)
@@ -165,25 +173,7 @@ int MillInterpreter::execute_block(GCodeBlock& block, MachineState& state)
 
 int MillInterpreter::convert_g(GCodeBlock& block, MachineState& state)
 {
-    const auto& g = block.g_modes;
-    if (g[12] == 670) INTERP_PASS(convert_modal_macro(670, block, state));
-    if (g[0] == 40) INTERP_PASS(convert_dwell(block.p_number));
-    if (g[17] != -1) INTERP_PASS(convert_polar(g[17], block, state));
-    if (g[13] != -1) INTERP_PASS(convert_spindle_mode(g[13], state));
-    if (g[18] != -1) INTERP_PASS(convert_comp_mode(g[18], state));
-    if (g[2] != -1) INTERP_PASS(convert_set_plane(g[2], state));
-    if (g[6] != -1) INTERP_PASS(convert_length_units(g[6], state));
-    if (g[7] != -1) INTERP_PASS(convert_cutter_compensation(g[7], block, state));
-    if (g[8] != -1) INTERP_PASS(convert_tool_length_offset(g[8], block, state));
-    if (g[14] != -1) INTERP_PASS(convert_coordinate_system(g[14], state, block.Has(F::P) ? block.p_number : -1.0));
-    if (g[16] != -1) INTERP_PASS(convert_coordinate_rotation(g[16], block, state));
-    if (g[15] != -1) INTERP_PASS(convert_control_mode(g[15], state));
-    if (g[3] != -1) INTERP_PASS(convert_distance_mode(g[3], state));
-    if (g[11] != -1) INTERP_PASS(convert_scale(g[11], block, state));
-    if (g[10] == 991) canon->OnG99_1(block.p_number);
-    else if (g[10] != -1) INTERP_PASS(convert_retract_mode(g[10], state));
-    if (g[4] != -1) INTERP_PASS(convert_arc_mode(g[4], state));
-    if (g[0] != -1) INTERP_PASS(convert_modal_0(g[0], block, state));
+    INTERP_PASS(convert_modal_groups(block, state));
     INTERP_PASS(convert_g_motion(block, state));
     return 0;
 }
@@ -206,6 +196,36 @@ int MillInterpreter::convert_g_motion(GCodeBlock& block, MachineState& state)
     }
     return 0;
 }
+
+// The steps' errors pass on as they are: the caller, convert_g, adds its name to the trace.
+#define MODAL_STEP(call)                                     \
+    do {                                                     \
+        if (const int status_ = (call); status_ != 0) return status_; \
+    } while (0)
+
+int MillInterpreter::convert_modal_groups(GCodeBlock& block, MachineState& state)
+{
+    const auto& g = block.g_modes;
+    if (g[12] == 670) MODAL_STEP(convert_modal_macro(670, block, state));
+    if (g[0] == 40) MODAL_STEP(convert_dwell(block.p_number));
+    if (g[17] != -1) MODAL_STEP(convert_polar(g[17], block, state));
+    if (g[13] != -1) MODAL_STEP(convert_spindle_mode(g[13], state));
+    if (g[18] != -1) MODAL_STEP(convert_comp_mode(g[18], state));
+    if (g[2] != -1) MODAL_STEP(convert_set_plane(g[2], state));
+    if (g[6] != -1) MODAL_STEP(convert_length_units(g[6], state));
+    if (g[7] != -1) MODAL_STEP(convert_cutter_compensation(g[7], block, state));
+    if (g[8] != -1) MODAL_STEP(convert_tool_length_offset(g[8], block, state));
+    if (g[14] != -1) MODAL_STEP(convert_coordinate_system(g[14], state, block.Has(F::P) ? block.p_number : -1.0));
+    if (g[16] != -1) MODAL_STEP(convert_coordinate_rotation(g[16], block, state));
+    if (g[15] != -1) MODAL_STEP(convert_control_mode(g[15], state));
+    if (g[3] != -1) MODAL_STEP(convert_distance_mode(g[3], state));
+    if (g[11] != -1) MODAL_STEP(convert_scale(g[11], block, state));
+    if (g[10] != -1) MODAL_STEP(convert_retract_mode(g[10], block, state));
+    if (g[4] != -1) MODAL_STEP(convert_arc_mode(g[4], state));
+    if (g[0] != -1) MODAL_STEP(convert_modal_0(g[0], block, state));
+    return 0;
+}
+#undef MODAL_STEP
 
 int MillInterpreter::convert_modal_0(int code, GCodeBlock& block, MachineState& state)
 {

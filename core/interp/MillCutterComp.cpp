@@ -112,7 +112,7 @@ int MillInterpreter::comp_on(int side, GCodeBlock& block, MachineState& state)
 int MillInterpreter::advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y,
                                             double z, double& a, double b, double c)
 {
-    INTERP_CHECK(x == P(5021) && y == P(5022) && z == P(5023) && P(2034) != 0,
+    INTERP_CHECK(comp_rules.refuse_still_lead_in && x == P(5021) && y == P(5022) && z == P(5023) && P(2034) != 0,
                  kErrorSpindleNotTurningCounterclockwiseInG74);
     INTERP_START(comp_straight(code, block, state, comp_plane_point(5021), {x, y, z}, a, b, c, true));
     return 0;
@@ -149,12 +149,12 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     corner.centre = {0, 0, start.z};
     corner.end = corner.corner = end;
     corner.radius = P(2034);
-    corner.side = TruncateClamped(P(4007));
+    corner.side = comp_side();
     bool comp_on_next = false;
     if (const int error = comp_next_move(corner, comp_on_next); error != 0) return error;
-    // The lead-in is always solved by the default solver.
+    // The lead-in is solved by the default solver, where the dialect closes corners with arcs.
     corner.end_mode = first ? CompCorner::kFirstMove : comp_on_next ? CompCorner::kOrdinary : CompCorner::kLastMove;
-    const bool default_solver = first || P(4018) != 402;
+    const bool default_solver = comp_rules.corner_arcs && (first || P(4018) != 402);
     comp_corner_solve(corner, default_solver);
     if (corner.error != 0) return corner.error;
     if (code != 0 && code != 10) return kErrorBugCodeNotG0OrG1;
@@ -192,7 +192,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
 
     // An arc on whose inner side the tool runs shrinks by the radius; one smaller than the tool
     // gouges, one as small as the tool runs with the radius just inside it.
-    const int side = TruncateClamped(P(4007));
+    const int side = comp_side();
     double radius = P(2034);
     const bool inner = (side == kSideRight && turn != 1) || (side != kSideRight && turn == 1);
     const double arc_radius = std::hypot(end.x - centre1, end.y - centre2);
@@ -211,7 +211,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
     bool comp_on_next = false;
     INTERP_START(comp_next_move(corner, comp_on_next));
     corner.end_mode = comp_on_next ? CompCorner::kOrdinary : CompCorner::kLastMove;
-    const bool default_solver = P(4018) != 402;
+    const bool default_solver = comp_rules.corner_arcs && P(4018) != 402;
     comp_corner_solve(corner, default_solver);
     INTERP_CHECK(corner.error != 0, corner.error);
 
@@ -313,6 +313,13 @@ void MillInterpreter::comp_close_corner(GCodeBlock& block, MachineState& state, 
         FromPlane(axes, point, to);
         emit_straight(block, state, false, to[0], to[1], to[2], a, b, c, Canon::kFeedKind);
     }
+}
+
+int MillInterpreter::comp_side() const
+{
+    const int side = TruncateClamped(machine_state->parameters[4007]);
+    if (!comp_rules.sides_exchanged) return side;
+    return side == kSideRight ? kSideLeft : kSideRight;
 }
 
 pose_cart MillInterpreter::comp_plane_point(int first) const

@@ -5,6 +5,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 #include "core/interp/MillCycle.h"
+#include "core/interp/Tapping.h"
 
 #include <wx/intl.h>
 
@@ -251,34 +252,22 @@ bool MillCycle::RigidTapAvailable() const
 // again and hold and overrides as they were.
 void MillCycle::Tap(bool clockwise, bool rigid)
 {
-    const bool feed_override = state.feed_override_enabled;
-    const bool spindle_override = state.spindle_override_enabled;
-    canon.DisableFeedHold();
-    canon.DisableFeedOverride();
-    canon.DisableSpindleOverride();
-    canon.StartSpeedFeedSync();
     // Rigid tapping as feeds of their own kind goes without synchronisation points: the
     // spindle follows the feeds.
     const bool rigid_feeds = rigid && interp.cycle_rules.feed_rigid_tap;
-    if (rigid && !rigid_feeds) {
-        QueueRigidTap();
-    } else {
-        const int kind = rigid_feeds ? kRigidTapFeed : kTapFeed;
-        cycle_feed_move(hole[0], hole[1], bottom, kind);
-        if (!rigid_feeds) canon.Sync();
-        canon.StopSpindle(true);
-        if (clockwise) canon.StartSpindleCCW(false);
-        else canon.StartSpindleCW(false);
-        cycle_feed_move(hole[0], hole[1], clear, kind);
-    }
-    if (!rigid_feeds) canon.Sync();
-    if (state.speed_feed_mode != 1) canon.StopSpeedFeedSync();
-    canon.StopSpindle(true);
-    if (clockwise) canon.StartSpindleCW(true);
-    else canon.StartSpindleCCW(true);
-    canon.EnableFeedHold();
-    if (feed_override) canon.EnableFeedOverride();
-    if (spindle_override) canon.EnableSpindleOverride();
+    QueueTapping(
+        canon, state, clockwise,
+        [&] {
+            if (rigid && !rigid_feeds) {
+                QueueRigidTap();
+            } else {
+                const int kind = rigid_feeds ? kRigidTapFeed : kTapFeed;
+                QueueTapMoves(
+                    canon, clockwise, [&](double level) { cycle_feed_move(hole[0], hole[1], level, kind); }, bottom,
+                    clear, !rigid_feeds);
+            }
+        },
+        !rigid_feeds);
 }
 
 // One rigid-tap command from the hole's bottom and clear points in the machine frame.

@@ -59,15 +59,26 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
         break;
     }
     if (!block.Has(GCodeBlock::R)) block.r_number = state.cycle_retract;
-    switch (TruncateClamped(P(4002))) {
-    case 170: INTERP_PASS(convert_cycle_xy(code, block, state, force)); break;
-    case 190: INTERP_PASS(convert_cycle_yz(code, block, state, force)); break;
-    case 180: INTERP_PASS(convert_cycle_zx(code, block, state, force)); break;
-    default: INTERP_ERROR(kErrorBugPlaneNotXyYzOrXz);
-    }
+    const int plane = TruncateClamped(P(4002));
+    INTERP_CHECK(plane != 170 && plane != 190 && plane != 180, kErrorBugPlaneNotXyYzOrXz);
+    INTERP_PASS(convert_cycle_plane(code, block, state, force));
     state.cycle_retract = block.r_number;
     P(cycle_rules.modal_parameter) = code;
     return 0;
+}
+
+int MillInterpreter::convert_cycle_plane(int code, GCodeBlock& block, MachineState& state, int force)
+{
+    switch (TruncateClamped(P(4002))) {
+    case 170: return convert_cycle_xy(code, block, state, force);
+    case 190: return convert_cycle_yz(code, block, state, force);
+    default: return convert_cycle_zx(code, block, state, force);
+    }
+}
+
+int MillInterpreter::active_cycle_code() const
+{
+    return TruncateClamped(machine_state->parameters[std::size_t(cycle_rules.modal_parameter)]);
 }
 
 int MillInterpreter::convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force)
@@ -131,7 +142,7 @@ int MillCycle::Run()
     const Body body = FindBody(code);
     if (!body) return trace_error(kErrorBugFunctionShouldNotHaveBeenCalled, plane.body);
     incremental = distance_mode == 910;
-    fresh = P(interp.cycle_rules.modal_parameter) != code;
+    fresh = interp.active_cycle_code() != code;
     polar = plane.code == 170 && P(4017) == 160;
     interp.get_current_offsets(offset[0], offset[1], offset[2], offset[3], offset[4], offset[5]);
     if (const int error = FindHeights(); error != 0) return trace_error(error, plane.body);
@@ -240,6 +251,10 @@ void MillCycle::StartHoles()
         const bool given = block.Has(kAxisFlags[axes[k]]);
         if (incremental) step[std::size_t(k)] = given ? Word(axes[k]) : 0.0;
         else if (given) hole[std::size_t(k)] = Word(axes[k]);
+    }
+    if (plane.code == 170 && interp.cycle_steps_from_uv()) {
+        step[0] = block.Has(F::U) ? interp.to_default_units(block.u_number) : 0.0;
+        step[1] = block.Has(F::V) ? interp.to_default_units(block.v_number) : 0.0;
     }
     if (!polar) return;
     // The X and Y words are the polar radius and angle (degrees), not lengths.

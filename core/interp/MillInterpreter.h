@@ -62,29 +62,32 @@ public:
     int set_probe_data(MachineState& state) override;
 
     // Block execution.
-    int check_g_codes(GCodeBlock& block, MachineState& state);
+    virtual int check_g_codes(GCodeBlock& block, MachineState& state);
     int check_m_codes(GCodeBlock& block, MachineState& state);
     int check_other_codes(GCodeBlock& block, MachineState& state);
-    int convert_g(GCodeBlock& block, MachineState& state);
-    int convert_modal_0(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_g(GCodeBlock& block, MachineState& state);
+    // The modal groups of a block in their fixed order, group 0 last (untraced: convert_g,
+    // which then moves, names itself).
+    int convert_modal_groups(GCodeBlock& block, MachineState& state);
+    virtual int convert_modal_0(int code, GCodeBlock& block, MachineState& state);
     void reset_comp_state();
     int set_length_units(int code);
 
     // Modal settings.
-    int convert_feed_mode(int code, MachineState& state);
+    virtual int convert_feed_mode(int code, MachineState& state);
     int convert_feed_rate(GCodeBlock& block, MachineState& state);
     int convert_dwell(double seconds);
-    int convert_polar(int code, GCodeBlock& block, MachineState& state);
-    int convert_spindle_mode(int code, MachineState& state);
-    int convert_comp_mode(int code, MachineState& state);
+    virtual int convert_polar(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_spindle_mode(int code, MachineState& state);
+    virtual int convert_comp_mode(int code, MachineState& state);
     int convert_set_plane(int code, MachineState& state);
     int convert_length_units(int code, MachineState& state);
     int convert_coordinate_system(int code, MachineState& state, double p);
-    int convert_coordinate_rotation(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_coordinate_rotation(int code, GCodeBlock& block, MachineState& state);
     int convert_control_mode(int code, MachineState& state);
     int convert_distance_mode(int code, MachineState& state);
-    int convert_scale(int code, GCodeBlock& block, MachineState& state);
-    int convert_retract_mode(int code, MachineState& state);
+    virtual int convert_scale(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_retract_mode(int code, GCodeBlock& block, MachineState& state);
     int convert_arc_mode(int code, MachineState& state);
     int convert_axis_offsets(int code, GCodeBlock& block, MachineState& state);
     int convert_home(int code, GCodeBlock& block, MachineState& state);
@@ -116,10 +119,10 @@ public:
     int convert_arc2(int code, GCodeBlock& block, MachineState& state, double* current1, double* current2,
                      double* current3, double end1, double end2, double end3, double a, double b, double c,
                      double offset1, double offset2);
-    int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
-                     double offset2, double& centre1, double& centre2, int& turn, double tolerance);
-    int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
-                   double& centre1, double& centre2, int& turn);
+    virtual int arc_data_ijk(int code, double current1, double current2, double end1, double end2, double offset1,
+                             double offset2, double& centre1, double& centre2, int& turn, double tolerance);
+    virtual int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
+                           double& centre1, double& centre2, int& turn);
     int arc_data_comp_ijk(int code, int side, double tool_radius, double current1, double current2, double end1,
                           double end2, double offset1, double offset2, double& centre1, double& centre2, int& turn,
                           double tolerance);
@@ -153,13 +156,13 @@ public:
                              MachineState& state);
 
     // M codes, tools, spindle, probing and comments.
-    int convert_m(GCodeBlock& block, MachineState& state);
+    virtual int convert_m(GCodeBlock& block, MachineState& state);
     virtual int convert_stop(GCodeBlock& block, MachineState& state);
-    int convert_speed(GCodeBlock& block, MachineState& state);
+    virtual int convert_speed(GCodeBlock& block, MachineState& state);
     int convert_comment(const char* comment);
     int convert_probe(GCodeBlock& block, MachineState& state);
     int convert_tool_change(GCodeBlock& block, MachineState& state);
-    int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
+    virtual int convert_tool_length_offset(int code, GCodeBlock& block, MachineState& state);
     virtual int convert_tool_select(GCodeBlock& block, MachineState& state);
     int convert_tool_D_select(GCodeBlock& block, MachineState& state);
     int convert_program_end(MachineState& state);
@@ -169,11 +172,15 @@ public:
     int sub_call_words(const GCodeBlock& block, int& repeat, int& label);
     // The length-offset index of G43 and G44: H, else #2032, else the tool in the spindle.
     int tool_length_index(const GCodeBlock& block, int& index);
+    // Cancels the tool offsets: no offset number, no X, Y and Z offsets.
+    int cancel_tool_offsets();
+    // The check of G10's P: a whole number from `lowest` to 255 (0 or an error, untraced).
+    static int g10_p_error(const GCodeBlock& block, int lowest);
 
     // Cutter compensation.
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
-    int comp_off(MachineState& state);
-    int comp_on(int side, GCodeBlock& block, MachineState& state);
+    virtual int comp_off(MachineState& state);
+    virtual int comp_on(int side, GCodeBlock& block, MachineState& state);
     // A is the move's, turned as the emitters turn it.
     int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double& a, double b, double c);
@@ -186,7 +193,7 @@ public:
 
     // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
     // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
-    int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
+    virtual int convert_cycle(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_yz(int code, GCodeBlock& block, MachineState& state, int force);
     int convert_cycle_zx(int code, GCodeBlock& block, MachineState& state, int force);
@@ -224,13 +231,20 @@ public:
 protected:
     friend class MillCycle;  // one canned-cycle block (MillCycle.h)
 
-    // For the dialects built on the mill: their own name.
+    // What a dialect built on the mill's steps changes in them. For the dialects built on the mill: their own name.
     MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state, const char* dialect_name);
     // The interpreter of the same dialect that a look-ahead scan runs on its own state.
     virtual std::unique_ptr<MillInterpreter> make_scan_interpreter(Canon* scan_canon, MachineState* scan_state);
     // The last step of convert_g: the canned-cycle group, the every-block modal macro or the
     // block's motion.
     virtual int convert_g_motion(GCodeBlock& block, MachineState& state);
+    // The feed checks of a feed move or arc: 0 when the move may run; untraced.
+    virtual int feed_error(const GCodeBlock& block, bool arc) const;
+    // The mill code of the canned cycle active now, for telling a new cycle from a repeat: the
+    // code kept in the cycle rules' parameter in the mill.
+    virtual int active_cycle_code() const;
+    // Whether U and V step the holes of a cycle in the XY plane (where they are not rotary).
+    virtual bool cycle_steps_from_uv() const { return false; }
     // The XY point of a move turned by the coordinate rotation (G68) about its centre.
     void rotate_xy(double& x, double& y);
     // Whether the block's non-modal code takes axis words (G10, G28, G30, G52, G92, or G51 or
@@ -246,15 +260,30 @@ protected:
     void queue_arc(double end1, double end2, double end3, double centre1, double centre2, double a, double b,
                    double c, int turn);
     // Queues a straight move with the coordinate system and length-offset numbers it carries
-    // and records its end (in scan mode only the move).
+    // and records its end (in scan mode only the move). The caller turns X and Y by the
+    // coordinate rotation first where the move takes it (rotate_xy, straight_target).
     void queue_straight(bool rapid, double x, double y, double z, double a, double b, double c, int system,
                         int tool, int kind);
+    // How cutter compensation builds its corners: the sides exchanged in the offset geometry
+    // (the lathe looks at the XZ plane from the other side), outside corners closed with an arc
+    // about the programmed corner or with straight moves, a lead-in that does not move refused.
+    struct CompRules {
+        bool sides_exchanged = false;
+        bool corner_arcs = true;
+        bool refuse_still_lead_in = true;
+    };
+    CompRules comp_rules;
+    // The side the offset geometry works with: #4007, exchanged when the dialect asks.
+    int comp_side() const;
+    bool compensation_on() const;
+    // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
+    // in #4002, which the caller has checked to be one of G17, G18 and G19.
+    int convert_cycle_plane(int code, GCodeBlock& block, MachineState& state, int force);
 
     // The parameter of number n in the interpreter's state.
     double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.
     void plane_offsets(double& first, double& second);
-    bool compensation_on() const;
     // Cutter compensation: a point of the machine state's X, Y, Z parameters from `first` in
     // plane order and back; the next move of the look-ahead into the corner (0 or 206); a
     // compensated straight move from its start in plane order, the first one (lead-in) or a

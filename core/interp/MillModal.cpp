@@ -134,8 +134,12 @@ int MillInterpreter::convert_arc_mode(int code, MachineState&)
     return 0;
 }
 
-int MillInterpreter::convert_retract_mode(int code, MachineState&)
+int MillInterpreter::convert_retract_mode(int code, GCodeBlock& block, MachineState&)
 {
+    if (code == 991) {
+        canon->OnG99_1(block.p_number);
+        return 0;
+    }
     INTERP_CHECK(code != 980 && code != 990, kErrorBugCodeNotG98OrG99);
     P(4010) = code;
     return 0;
@@ -315,24 +319,28 @@ int MillInterpreter::convert_g10_data(GCodeBlock& block, MachineState&)
             value[index] = absolute ? word : value[index] + word;
             set_tool_value(index, p, value[index]);
         };
+        // Offsets, wears and radii are lengths: the table holds them in machine units.
+        const auto put_length = [&](int index, double word, bool absolute) {
+            put(index, to_default_units(word), absolute);
+        };
         if (value[9] == 0) {
-            if (block.Has(F::Z)) put(4, block.z_number, !incremental);
-            if (block.Has(F::W)) put(5, block.w_number, !incremental);
-            if (block.Has(F::D)) put(7, block.d_number, !incremental);
-            if (block.Has(F::R)) put(8, block.r_number, !incremental);
+            if (block.Has(F::Z)) put_length(4, block.z_number, !incremental);
+            if (block.Has(F::W)) put_length(5, block.w_number, !incremental);
+            if (block.Has(F::D)) put_length(7, block.d_number, !incremental);
+            if (block.Has(F::R)) put_length(8, block.r_number, !incremental);
             if (block.Has(F::Q)) put(6, block.q_number, true);
             if ((block.Has(F::Z) || block.Has(F::W)) && p == TruncateClamped(P(2032))) P(2035) = value[4] + value[5];
             if ((block.Has(F::D) || block.Has(F::R)) && p == TruncateClamped(P(2028))) P(2034) = value[7] + value[8];
             return 0;
         }
-        if (block.Has(F::X)) put(0, block.x_number, true);
-        if (block.Has(F::U)) put(0, block.u_number, false);
-        if (block.Has(F::Y)) put(2, block.y_number, true);
-        if (block.Has(F::V)) put(2, block.v_number, false);
-        if (block.Has(F::Z)) put(4, block.z_number, true);
-        if (block.Has(F::W)) put(4, block.w_number, false);
-        if (block.Has(F::R)) put(7, block.r_number, true);
-        if (block.Has(F::C)) put(7, block.c_number, false);
+        if (block.Has(F::X)) put_length(0, block.x_number, true);
+        if (block.Has(F::U)) put_length(0, block.u_number, false);
+        if (block.Has(F::Y)) put_length(2, block.y_number, true);
+        if (block.Has(F::V)) put_length(2, block.v_number, false);
+        if (block.Has(F::Z)) put_length(4, block.z_number, true);
+        if (block.Has(F::W)) put_length(4, block.w_number, false);
+        if (block.Has(F::R)) put_length(7, block.r_number, true);
+        if (block.Has(F::C)) put_length(7, block.c_number, false);
         if (block.Has(F::Q) && block.q_number > 0 && block.q_number <= 8) put(8, block.q_number, true);
         if (block.Has(F::A)) put(9, std::trunc(block.a_number), true);
         return 0;

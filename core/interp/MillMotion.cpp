@@ -179,12 +179,15 @@ void MillInterpreter::polar_to_cartesian(MachineState& state, double& x, double&
 
 // The feed checks of a feed move: per-minute feed zero, inverse time without F, per-revolution
 // feed without spindle speed.
-static int FeedError(const GCodeBlock& block, const MachineState& state, int zero_feed, int missing_f)
+int MillInterpreter::feed_error(const GCodeBlock& block, bool arc) const
 {
-    const double mode = state.parameters[4005];
-    if (mode == 940 && state.parameters[2134] == 0) return zero_feed;
-    if (mode == 930 && !block.Has(F::F)) return missing_f;
-    if (mode == 950 && state.parameters[2132] == 0) return kErrorNoSpindleSpeedSetInG95Mode;
+    const ParameterBlock& p = machine_state->parameters;
+    const double mode = p[4005];
+    if (mode == 940 && p[2134] == 0)
+        return arc ? kErrorCannotMakeArcWithZeroFeedRate : kErrorCannotDoG1WithZeroFeedRate;
+    if (mode == 930 && !block.Has(F::F))
+        return arc ? kErrorFWordMissingWithInverseTimeArcMove : kErrorFWordMissingWithInverseTimeG1Move;
+    if (mode == 950 && p[2132] == 0) return kErrorNoSpindleSpeedSetInG95Mode;
     return 0;
 }
 
@@ -197,8 +200,7 @@ int MillInterpreter::axis_word_conflict(const GCodeBlock& block) const
 
 int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState& state)
 {
-    if (code == 10) INTERP_START(FeedError(block, state, kErrorCannotDoG1WithZeroFeedRate,
-                                          kErrorFWordMissingWithInverseTimeG1Move));
+    if (code == 10) INTERP_START(feed_error(block, false));
     INTERP_START(axis_word_conflict(block));
     P(4001) = code;
     double x, y, z, a, b, c;

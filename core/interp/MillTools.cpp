@@ -59,11 +59,7 @@ int MillInterpreter::tool_length_index(const GCodeBlock& block, int& index)
 int MillInterpreter::convert_tool_length_offset(int code, GCodeBlock& block, MachineState&)
 {
     if (code == 490) {
-        canon->UseToolLengthOffset(0, 0);
-        tool_length_cancelled = true;
-        P(2032) = P(2035) = P(2033) = P(2036) = 0;
-        INTERP_PASS(write_parameter(2032, 0));
-        INTERP_PASS(write_parameter(2035, 0));
+        INTERP_PASS(cancel_tool_offsets());
         P(4008) = 490;
         return 0;
     }
@@ -89,5 +85,15 @@ int MillInterpreter::convert_tool_length_offset(int code, GCodeBlock& block, Mac
     INTERP_PASS(write_parameter(2032, index));
     P(2032) = index;
     P(4008) = code;
+    return 0;
+}
+
+int MillInterpreter::cancel_tool_offsets()
+{
+    canon->UseToolLengthOffset(0, 0);
+    tool_length_cancelled = true;
+    P(2032) = P(2035) = P(2033) = P(2036) = 0;
+    INTERP_PASS(write_parameter(2032, 0));
+    INTERP_PASS(write_parameter(2035, 0));
     return 0;
 }

@@ -120,12 +120,13 @@ void ToolPath::RunGeneration()
     // A path of an earlier generation that nobody has drawn yet is stale now.
     path_ready = false;
     GcodeExec* exec = controller->GetFileExec();
-    GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
-    Canon* layer = exec ? exec->GetCanon() : nullptr;
     // The machine state, the interpreter and the program are the controller's: every other
     // thread reaches them under its state lock, which the worker holds for one line at a time.
     qlMutex& stateLock = controller->StateMutex();
     std::optional<qlMutexLocker> lock(std::in_place, &stateLock);
+    if (exec) exec->FollowMachineType();
+    GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
+    Canon* layer = exec ? exec->GetCanon() : nullptr;
     GcodeContainer* program = controller->GetCurrentSource();
     if (!interp || !layer || !program) {
         progress = 100;

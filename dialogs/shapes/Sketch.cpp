@@ -29,6 +29,11 @@ void Sketch::Arc(SketchPoint from, SketchPoint to, SketchPoint centre)
     Add(SketchShape::Kind::Arc, from, to, centre);
 }
 
+void Sketch::Pie(SketchPoint from, SketchPoint to, SketchPoint centre)
+{
+    Add(SketchShape::Kind::Pie, from, to, centre);
+}
+
 void Sketch::Ellipse(SketchPoint corner, SketchPoint size)
 {
     Add(SketchShape::Kind::Ellipse, corner, size);

@@ -10,7 +10,7 @@ struct SketchPoint {
     bool operator==(const SketchPoint&) const = default;
 };
 
-enum class SketchColour { Black, Blue, Red };
+enum class SketchColour { Black, Blue, Red, Green };
 enum class SketchDash { Solid, DotDash, ShortDash };
 
 struct SketchPen {
@@ -24,6 +24,7 @@ struct SketchShape {
     enum class Kind {
         Line,              // a to b
         Arc,               // counter-clockwise on the screen from a to b about c; a == b is a full circle
+        Pie,               // the arc's slice, filled with the pen's colour
         Ellipse,           // in the box at a of size b
         Rectangle,         // at a of size b
         RoundedRectangle,  // at a of size b, corner radius
@@ -51,6 +52,7 @@ public:
     void SetPen(SketchPen pen) { current = pen; }
     void Line(SketchPoint from, SketchPoint to);
     void Arc(SketchPoint from, SketchPoint to, SketchPoint centre);
+    void Pie(SketchPoint from, SketchPoint to, SketchPoint centre);
     void Ellipse(SketchPoint corner, SketchPoint size);
     void Rectangle(SketchPoint corner, SketchPoint size);
     void RoundedRectangle(SketchPoint corner, SketchPoint size, double radius);

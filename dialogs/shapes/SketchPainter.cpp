@@ -12,11 +12,20 @@
 namespace SketchPainter {
 namespace {
 
+const wxColour& ColourOf(SketchColour colour)
+{
+    switch (colour) {
+    case SketchColour::Black: return *wxBLACK;
+    case SketchColour::Blue: return *wxBLUE;
+    case SketchColour::Red: return *wxRED;
+    case SketchColour::Green: return *wxGREEN;
+    }
+    return *wxBLACK;
+}
+
 wxPen PenOf(const SketchPen& pen)
 {
-    const wxColour& colour = pen.colour == SketchColour::Black ? *wxBLACK
-                             : pen.colour == SketchColour::Blue ? *wxBLUE
-                                                                : *wxRED;
+    const wxColour& colour = ColourOf(pen.colour);
     const wxPenStyle style = pen.dash == SketchDash::DotDash     ? wxPENSTYLE_DOT_DASH
                              : pen.dash == SketchDash::ShortDash ? wxPENSTYLE_SHORT_DASH
                                                                  : wxPENSTYLE_SOLID;
@@ -29,6 +38,11 @@ void PaintShape(const SketchShape& s, wxDC& dc)
     switch (s.kind) {
     case Kind::Line: dc.DrawLine(s.a.x, s.a.y, s.b.x, s.b.y); break;
     case Kind::Arc: dc.DrawArc(s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y); break;
+    case Kind::Pie:
+        dc.SetBrush(wxBrush(ColourOf(s.pen.colour)));
+        dc.DrawArc(s.a.x, s.a.y, s.b.x, s.b.y, s.c.x, s.c.y);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        break;
     case Kind::Ellipse: dc.DrawEllipse(s.a.x, s.a.y, s.b.x, s.b.y); break;
     case Kind::Rectangle: dc.DrawRectangle(s.a.x, s.a.y, s.b.x, s.b.y); break;
     case Kind::RoundedRectangle: {

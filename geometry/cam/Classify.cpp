@@ -3,7 +3,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
-#include "geometry/kernel/SpanQueries.h"
+#include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
@@ -28,11 +28,7 @@ int edgeRayCrossings(const geo_edge* e, const geo_point* p, double c, double s)
         return 0;
     if (c == 1 && s == 0 && (p->y - tol > b.ymax || p->y + tol < b.ymin))
         return 0;
-    if (e->type == GEO_EDGE_LINE)
-        return geo_line_ray_crossings_dir(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, p, c, s, true);
-    if (e->type == GEO_EDGE_ARC)
-        return geo_arc_ray_crossings_dir(static_cast<geo_arc*>(e->curve), e->start.t, e->end.t, p, c, s, true);
-    return GEO_RAY_AMBIGUOUS;
+    return geo_edge_ray_crossings_dir(e, p, c, s, true);
 }
 
 int regionCrossings(const cam_region* region, const geo_point* p, double c, double s)
@@ -262,8 +258,12 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             cam_contour_free(c);
             continue;
         }
-        items.push_back({c, area, samplePoint(c)});
+        items.push_back({c, area, {0, 0}});
     }
+    // A lone contour nests in nothing: no sample needed.
+    if (items.size() > 1)
+        for (NestItem& item : items)
+            item.sample = samplePoint(item.contour);
     geo_list_clear(contours);
     // Largest first, so that a parent always precedes its children.
     std::sort(items.begin(), items.end(),
@@ -284,7 +284,8 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             break;
         }
         const bool outer = byOrientation ? wantOuter : item.depth % 2 == 0;
-        cam_contour_set_orientation(item.contour, outer ? 1 : 0);
+        if ((item.area > 0) != outer) // the area is known: no need to measure it again
+            cam_contour_reverse(item.contour);
         item.area = outer ? std::fabs(item.area) : -std::fabs(item.area);
         if (outer) {
             regionOf[i] = cam_region_new(nullptr);

@@ -320,19 +320,16 @@ void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
     use->direction = 1;
 }
 
-// Makes the joint from a to b exact when its gap exceeds the point tolerance.
-void closeJoint(cam_edge_use* a, cam_edge_use* b)
+} // namespace
+
+void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
 {
     geo_point e, s, m;
-    cam_edge_use_end_point(a, &e);
-    cam_edge_use_start_point(b, &s);
-    if (geo_point_equal(&e, &s))
+    if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s))
         return;
     geo_point_mid(&e, &s, &m);
     moveUseEnd(a, &m, true);
     moveUseEnd(b, &m, false);
-}
-
 }
 
 void cam_contour_close_joints(cam_contour* contour)
@@ -341,9 +338,9 @@ void cam_contour_close_joints(cam_contour* contour)
         return;
     geo_list_node* n = geo_list_first(contour->uses);
     for (; n && n->next; n = n->next)
-        closeJoint(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
+        cam_edge_uses_meet(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
     if (contour->closed && geo_list_count(contour->uses) > 1)
-        closeJoint(cam_contour_last_use(contour), cam_contour_first_use(contour));
+        cam_edge_uses_meet(cam_contour_last_use(contour), cam_contour_first_use(contour));
     cam_contour_update_bbox(contour);
     cam_contour_update_closed(contour);
 }

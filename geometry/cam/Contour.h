@@ -112,6 +112,8 @@ void cam_contour_mark_island(cam_contour* contour);
 // Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
 // ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
 void cam_contour_close_joints(cam_contour* contour);
+// The same for the joint from a's end to b's start.
+void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b);
 // Moves every edge, detached from its use, to the end of the list; frees the uses and contour.
 void cam_contour_release_edges(cam_contour* contour, geo_list* edges);
 

@@ -2,7 +2,7 @@
 
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
-#include "geometry/kernel/SpanQueries.h"
+#include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -22,12 +22,7 @@ double cam_edge_use_area_term(const cam_edge_use* use, const geo_point* referenc
 {
     if (!use || !use->edge)
         return 0.0;
-    const geo_edge* e = use->edge;
-    double term = 0.0;
-    if (e->type == GEO_EDGE_LINE)
-        term = geo_line_area_term(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, reference);
-    else if (e->type == GEO_EDGE_ARC)
-        term = geo_arc_area_term(static_cast<const geo_arc*>(e->curve), e->start.t, e->end.t, reference);
+    const double term = geo_edge_area_term(use->edge, reference);
     return use->direction < 0 ? -term : term;
 }
 

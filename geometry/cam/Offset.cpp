@@ -1,5 +1,6 @@
 #include "geometry/cam/Offset.h"
 
+#include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -78,135 +80,387 @@ bool trimAtCrossing(cam_edge_use* a, cam_edge_use* b, const geo_point& pa, const
         cam_edge_use_set_span(a, nullptr, &best->first);
         cam_edge_use_set_span(b, &best->second, nullptr);
     }
-    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
-        geo_free_data(geo_node_data(n));
-    geo_list_delete(hits);
+    geo_list_delete_with(hits, geo_free_data);
     return best != nullptr;
 }
 
-// The join from the offset of a to the offset of b: an arc about their common vertex where the
-// corner opens on the offset side (or turns back on itself), else a straight bridge that lies
-// closer than the distance and is dropped by untangling. Null when the ends already meet.
-cam_edge_use* joinUse(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offsetA, cam_edge_use* offsetB,
-                      double d)
+// The vector v turned a quarter turn in the sense of turn (+1 counter-clockwise).
+geo_point quarterTurn(const geo_point& v, int turn)
+{
+    return turn > 0 ? geo_point{-v.y, v.x} : geo_point{v.y, -v.x};
+}
+
+// The sweep from p to q about the centre, turning in the sense of turn; in (0, 2 pi].
+double sweepOf(const geo_point& centre, const geo_point& p, const geo_point& q, int turn)
+{
+    geo_point u, v;
+    geo_vec_sub(&p, &centre, &u);
+    geo_vec_sub(&q, &centre, &v);
+    const double a = std::atan2(turn * geo_vec_cross(&u, &v), geo_vec_dot(&u, &v));
+    return a > 0 ? a : a + GEO_TWO_PI;
+}
+
+// What the corners of a raw offset add besides its uses: the wedges of sharp and square corners
+// (areas beyond the distance of every source use, each a polygon from the vertex through the
+// corner's points), and the circles about the vertices of closing corners where the distance
+// changes: the reach of the farther use round its end, which no use of the raw offset follows.
+using Wedges = std::vector<std::vector<geo_point>>;
+struct Circle {
+    geo_point centre;
+    double r;
+};
+struct Corners {
+    Wedges wedges;
+    std::vector<Circle> circles;
+    // Where the distance changes at an opening corner, the farther line's reach on its other
+    // side, a rectangle that the nearer offset may run into past a sharp corner.
+    std::vector<std::vector<geo_point>> reaches;
+    std::vector<const cam_edge_use*> reaching; // the lines those rectangles belong to
+};
+
+// Adds the rectangle of the line use's reach r on the side away from the offset, travelled
+// the way the offsets turn round their opening corners.
+void addReach(const cam_edge_use* use, double r, int turn, Corners& corners)
+{
+    geo_point s, e, t;
+    if (use->edge->type != GEO_EDGE_LINE ||
+        std::find(corners.reaching.begin(), corners.reaching.end(), use) != corners.reaching.end() ||
+        !cam_edge_use_start_point(use, &s) || !cam_edge_use_end_point(use, &e) || !cam_edge_use_start_tangent(use, &t) ||
+        !geo_vec_normalize(&t, &t))
+        return;
+    const geo_point away = {-turn * t.y, turn * t.x};
+    geo_point se, ee;
+    geo_line_point_along(&s, &away, r, &se);
+    geo_line_point_along(&e, &away, r, &ee);
+    corners.reaches.push_back({s, e, ee, se});
+    corners.reaching.push_back(use);
+}
+
+// The join round the vertex from p to q at radius r: an arc, or in the sharp and square modes
+// the lines of its corner polygon, whose wedge is added. A sharp corner meets the tangents at
+// both ends; at a half turn or more that point lies arbitrarily far out, so the corner is
+// squared instead, cut across by the tangent at the middle of the arc.
+void appendCorner(const geo_point& vertex, const geo_point& p, const geo_point& q, double r, int turn, int mode,
+                  std::vector<geo_edge*>& edges, Corners& extras)
+{
+    if (mode != CAM_CORNER_MODE_SHARP && mode != CAM_CORNER_MODE_SQUARE) {
+        edges.push_back(geo_edge_new_arc_center(&vertex, &p, &q, turn));
+        return;
+    }
+    const double sweep = sweepOf(vertex, p, q, turn);
+    geo_point rp, rq, tp, tq;
+    geo_vec_sub(&p, &vertex, &rp);
+    geo_vec_sub(&q, &vertex, &rq);
+    geo_vec_scale(&rp, 1 / r, &rp);
+    geo_vec_scale(&rq, 1 / r, &rq);
+    tp = quarterTurn(rp, turn);
+    tq = quarterTurn(rq, turn);
+    std::vector<geo_point> corners;
+    if (mode == CAM_CORNER_MODE_SHARP && sweep < GEO_PI - geo_numeric_tolerance()) {
+        geo_point apex;
+        geo_line_point_along(&p, &tp, r * std::tan(sweep / 2), &apex);
+        corners.push_back(apex);
+    } else {
+        const double along = r * std::tan(sweep / 4);
+        geo_point a, b;
+        geo_line_point_along(&p, &tp, along, &a);
+        geo_line_point_along(&q, &tq, -along, &b);
+        corners = {a, b};
+    }
+    geo_point from = p;
+    corners.push_back(q);
+    for (const geo_point& c : corners) {
+        if (!geo_point_equal(&from, &c))
+            edges.push_back(geo_edge_new_line(&from, &c));
+        from = c;
+    }
+    corners.insert(corners.begin(), {vertex, p});
+    extras.wedges.push_back(std::move(corners));
+}
+
+// The join from the offset of a (at distance da) to the offset of b (at db), both on the side
+// of turn's sense. Where the corner opens on the offset side (or turns back on itself) it goes
+// round the vertex; else the offsets are cut back to their crossing or bridged by a straight
+// line that lies closer than the distance and is dropped by untangling.
+//
+// Where the distance changes at an opening corner, the join is the arc of the larger distance
+// about the vertex, begun a quarter turn early (or ended a quarter turn late) and reached from
+// the nearer offset by a line inside the arc's circle: the nearer offset then crosses the arc
+// or the farther offset where it leaves the farther use's reach, which untangling finds. Such
+// a join stays round in every corner mode. At a closing corner the reach round the vertex is
+// the circle of the larger distance, added as a loop of its own.
+void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offsetA, cam_edge_use* offsetB,
+                double da, double db, int turn, int mode, std::vector<geo_edge*>& edges, Corners& corners)
 {
     geo_point pa, pb, vertex, ta, tb;
     if (!cam_edge_use_end_point(offsetA, &pa) || !cam_edge_use_start_point(offsetB, &pb) || geo_point_equal(&pa, &pb))
-        return nullptr;
+        return;
     cam_edge_use_end_point(a, &vertex);
     if (!cam_edge_use_end_tangent(a, &ta) || !cam_edge_use_start_tangent(b, &tb) || !geo_vec_normalize(&ta, &ta) ||
         !geo_vec_normalize(&tb, &tb))
-        return nullptr;
+        return;
     const double s = geo_vec_cross(&ta, &tb), c = geo_vec_dot(&ta, &tb);
-    const bool opens = d > 0 ? s > kTurnThreshold : s < -kTurnThreshold;
+    const bool opens = turn * s > kTurnThreshold;
     const bool reversal = std::fabs(s) <= kTurnThreshold && c < 0;
-    if (!opens && !reversal && trimAtCrossing(offsetA, offsetB, pa, pb))
-        return nullptr;
-    geo_edge* edge = opens || reversal ? geo_edge_new_arc_center(&vertex, &pa, &pb, d > 0 ? 1 : -1)
-                                       : geo_edge_new_line(&pa, &pb);
-    if (!edge)
-        return nullptr;
-    cam_edge_use* join = cam_edge_use_new(nullptr, edge, 1);
-    if (!join) {
-        geo_edge_free(edge);
-        return nullptr;
+    const double ra = std::fabs(da), rb = std::fabs(db);
+    if (!opens && !reversal) {
+        if (!trimAtCrossing(offsetA, offsetB, pa, pb))
+            edges.push_back(geo_edge_new_line(&pa, &pb));
+        if (std::fabs(ra - rb) > geo_point_tolerance())
+            corners.circles.push_back({vertex, std::max(ra, rb)});
+        return;
     }
-    join->flags = a->flags & b->flags;
-    return join;
+    if (std::fabs(ra - rb) <= geo_point_tolerance()) {
+        appendCorner(vertex, pa, pb, ra, turn, mode, edges, corners);
+        return;
+    }
+    addReach(ra > rb ? a : b, std::max(ra, rb), turn, corners);
+    geo_point from = pa, to = pb;
+    if (rb > ra) {
+        geo_line_point_along(&vertex, &ta, -rb, &from);
+        edges.push_back(geo_edge_new_line(&pa, &from));
+    } else {
+        geo_line_point_along(&vertex, &tb, ra, &to);
+    }
+    edges.push_back(geo_edge_new_arc_center(&vertex, &from, &to, turn));
+    if (ra > rb)
+        edges.push_back(geo_edge_new_line(&to, &pb));
 }
 
-} // namespace
+// One use of the raw offset with the index of the source use it follows.
+struct RawUse {
+    cam_edge_use* use;
+    int source;
+    bool join;
+};
 
-cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d)
+void freeRawUses(std::vector<RawUse>& raw)
 {
-    if (!contour || !contour->closed || !geo_list_count(contour->uses) || !std::isfinite(d))
-        return nullptr;
-    std::vector<cam_edge_use*> sources;
+    for (RawUse& r : raw)
+        cam_edge_use_free(r.use);
+    raw.clear();
+}
+
+// The raw offset of a closed contour whose uses are offset by their distances (all on one
+// side): each use's offset followed by the join to the next. False when out of memory.
+bool rawOffsetUses(const cam_contour* contour, const std::vector<double>& distances, int mode,
+                   std::vector<RawUse>& raw, Corners& corners)
+{
+    std::vector<const cam_edge_use*> sources;
+    std::vector<double> sourceD;
+    std::vector<int> indices;
     std::vector<cam_edge_use*> offsets;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+    int index = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++index) {
         auto* use = dataOf<cam_edge_use>(n);
         // A use of no length has no direction to offset along; its neighbours meet anyway.
         if (!(geo_edge_length(use->edge) > geo_point_tolerance()))
             continue;
-        if (cam_edge_use* o = offsetUse(use, d)) {
+        if (cam_edge_use* o = offsetUse(use, distances[index])) {
             sources.push_back(use);
+            sourceD.push_back(distances[index]);
+            indices.push_back(index);
             offsets.push_back(o);
         }
     }
-    cam_contour* raw = cam_contour_new(nullptr, nullptr);
-    if (!raw) {
-        for (cam_edge_use* o : offsets)
-            cam_edge_use_free(o);
+    double side = 0;
+    for (double d : distances)
+        side = side ? side : d;
+    const int turn = side > 0 ? 1 : -1;
+    const size_t count = offsets.size();
+    std::vector<geo_edge*> joins;
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t j = (i + 1) % count;
+        joins.clear();
+        appendJoin(sources[i], sources[j], offsets[i], offsets[j], sourceD[i], sourceD[j], turn, mode, joins, corners);
+        raw.push_back({offsets[i], indices[i], false});
+        for (geo_edge* e : joins) {
+            cam_edge_use* join = e ? cam_edge_use_new(nullptr, e, 1) : nullptr;
+            if (!join) {
+                geo_edge_free(e);
+                ok = false;
+                continue;
+            }
+            join->flags = sources[i]->flags & sources[j]->flags;
+            raw.push_back({join, indices[i], true});
+        }
+    }
+    if (!ok)
+        freeRawUses(raw);
+    return ok;
+}
+
+cam_contour* contourOf(const cam_contour* source, const std::vector<RawUse>& raw, size_t from)
+{
+    geo_list* uses = geo_list_new();
+    const size_t count = raw.size();
+    for (size_t k = 0; k < count; ++k) {
+        cam_edge_use* use = raw[(from + k) % count].use;
+        if (use && (!uses || !geo_list_append(uses, use)))
+            cam_edge_use_free(use);
+    }
+    cam_contour* contour = uses ? cam_contour_new(nullptr, uses) : nullptr;
+    if (!contour) {
+        geo_list_delete_with(uses, cam_edge_use_free);
         return nullptr;
     }
-    raw->source = contour->source ? contour->source : const_cast<cam_contour*>(contour);
-    const size_t count = offsets.size();
-    for (size_t i = 0; i < count; ++i) {
-        cam_contour_push_use(raw, offsets[i], 0);
-        const size_t j = (i + 1) % count;
-        if (cam_edge_use* join = joinUse(sources[i], sources[j], offsets[i], offsets[j], d))
-            cam_contour_push_use(raw, join, 0);
+    contour->source = source->source ? source->source : const_cast<cam_contour*>(source);
+    return contour;
+}
+
+} // namespace
+
+// --- Distances -------------------------------------------------------------------------
+
+namespace {
+
+// Distances beyond this would overflow the arc arithmetic (squares and products of lengths).
+constexpr double kLargestDistance = 1e100;
+
+// The signed distance of every use of the sources, in list order per contour: a use's own,
+// else its contour's, else d. False when a distance is not a finite number within the largest
+// distance or the distances do not all lie on one side.
+bool useDistances(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                  std::vector<std::vector<double>>& distances)
+{
+    if (!(std::fabs(d) <= kLargestDistance))
+        return false;
+    // The overrides by key, each looked up once per use.
+    std::unordered_map<const void*, const cam_offset_override*> own;
+    for (size_t k = 0; options && k < options->overrides.size(); ++k)
+        own.emplace(options->overrides[k].key, &options->overrides[k]);
+    auto lookup = [&](const void* key, double base) {
+        const auto found = own.find(key);
+        return found == own.end() ? base : cam_offset_override_signed(found->second, base);
+    };
+    bool right = false, left = false;
+    for (const cam_contour* c : sources) {
+        if (!c)
+            return false;
+        const double dc = lookup(c, d);
+        distances.emplace_back();
+        distances.back().reserve(static_cast<size_t>(geo_list_count(c->uses)));
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+            const auto* use = dataOf<cam_edge_use>(n);
+            const double du = lookup(use, lookup(use->source, dc));
+            if (!(std::fabs(du) <= kLargestDistance))
+                return false;
+            right = right || du > geo_point_tolerance();
+            left = left || du < -geo_point_tolerance();
+            distances.back().push_back(du);
+        }
     }
-    cam_contour_update_closed(raw);
-    return raw;
+    return !(right && left);
+}
+
+double largestMagnitude(const std::vector<std::vector<double>>& distances)
+{
+    double largest = 0;
+    for (const auto& contour : distances)
+        for (double du : contour)
+            largest = std::max(largest, std::fabs(du));
+    return largest;
+}
+
+} // namespace
+
+cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d, const cam_offset_options* options)
+{
+    std::vector<std::vector<double>> distances;
+    if (!contour || !contour->closed || !geo_list_count(contour->uses) || !useDistances({contour}, d, options, distances))
+        return nullptr;
+    std::vector<RawUse> raw;
+    Corners corners;
+    if (!rawOffsetUses(contour, distances.front(), options ? options->corner_mode : CAM_CORNER_MODE_ROUND, raw, corners))
+        return nullptr;
+    return contourOf(contour, raw, 0);
 }
 
 // --- Untangling ------------------------------------------------------------------------
 
 namespace {
 
-// The source edges, bucketed in a grid, answering whether anything lies closer than a
-// distance to a point.
+// The source edges with the distance each keeps the offset from it, bucketed in a grid,
+// answering whether a point lies closer to some edge than its distance.
 class SourceIndex {
 public:
-    explicit SourceIndex(const std::vector<const cam_contour*>& sources)
+    SourceIndex(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
+                const Wedges& wedges)
+        : wedges_(wedges)
     {
-        for (const cam_contour* c : sources)
-            for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        for (size_t k = 0; k < sources.size(); ++k) {
+            size_t i = 0;
+            for (geo_list_node* n = geo_list_first(sources[k]->uses); n; n = geo_node_next(n), ++i) {
                 const geo_edge* e = dataOf<cam_edge_use>(n)->edge;
                 if (edges_.empty())
                     geo_bbox_copy(&e->box, &box_);
                 else
                     geo_bbox_add_box(&box_, &e->box);
-                edges_.push_back(e);
+                edges_.push_back({e, std::fabs(distances[k][i])});
             }
+        }
         if (edges_.empty())
             return;
+        // A point of the offset lies at the distance from its edge; anything clearly closer is
+        // not one.
+        for (Edge& e : edges_) {
+            e.r -= margin(e.r);
+            reach_ = std::max(reach_, e.r);
+        }
+
         const double w = box_.xmax - box_.xmin, h = box_.ymax - box_.ymin;
         const double side = std::sqrt(static_cast<double>(edges_.size()));
         cells_ = std::max(1, std::min(kMaxCells, static_cast<int>(side)));
         cell_ = std::max({w, h, geo_point_tolerance()}) / cells_;
         grid_.assign(static_cast<size_t>(cells_) * cells_, {});
         for (size_t i = 0; i < edges_.size(); ++i) {
-            const geo_bbox& b = edges_[i]->box;
+            const geo_bbox& b = edges_[i].edge->box;
             for (int y = cellOf(b.ymin, box_.ymin); y <= cellOf(b.ymax, box_.ymin); ++y)
                 for (int x = cellOf(b.xmin, box_.xmin); x <= cellOf(b.xmax, box_.xmin); ++x)
                     grid_[static_cast<size_t>(y) * cells_ + x].push_back(static_cast<int>(i));
         }
         seen_.assign(edges_.size(), 0);
+        wedgeGrid_.assign(grid_.size(), {});
+        for (size_t i = 0; i < wedges_.size(); ++i) {
+            geo_bbox b;
+            geo_bbox_of_points(wedges_[i].data(), static_cast<int>(wedges_[i].size()), &b);
+            for (int y = cellOf(b.ymin, box_.ymin); y <= cellOf(b.ymax, box_.ymin); ++y)
+                for (int x = cellOf(b.xmin, box_.xmin); x <= cellOf(b.xmax, box_.xmin); ++x)
+                    wedgeGrid_[static_cast<size_t>(y) * cells_ + x].push_back(static_cast<int>(i));
+        }
     }
+
+    // A wedge is measured from its vertex, a point of the source.
+    double margin(double r) const { return std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(r, scale())); }
 
     double scale() const
     {
         return std::max({std::fabs(box_.xmin), std::fabs(box_.xmax), std::fabs(box_.ymin), std::fabs(box_.ymax), 1.0});
     }
 
-    // Whether some source edge comes closer than r to p.
-    bool anyCloser(const geo_point& p, double r)
+    // Whether some source edge comes closer to p than its distance, or p lies inside a wedge.
+    bool anyCloser(const geo_point& p)
     {
-        if (edges_.empty() || !(r > 0))
+        if (edges_.empty())
+            return false;
+        for (int i : wedgeGrid_[static_cast<size_t>(cellOf(p.y, box_.ymin)) * cells_ + cellOf(p.x, box_.xmin)])
+            if (insideWedge(wedges_[i], p))
+                return true;
+        if (!(reach_ > 0))
             return false;
         ++stamp_;
-        for (int y = cellOf(p.y - r, box_.ymin); y <= cellOf(p.y + r, box_.ymin); ++y)
-            for (int x = cellOf(p.x - r, box_.xmin); x <= cellOf(p.x + r, box_.xmin); ++x)
+        for (int y = cellOf(p.y - reach_, box_.ymin); y <= cellOf(p.y + reach_, box_.ymin); ++y)
+            for (int x = cellOf(p.x - reach_, box_.xmin); x <= cellOf(p.x + reach_, box_.xmin); ++x)
                 for (int i : grid_[static_cast<size_t>(y) * cells_ + x]) {
                     if (seen_[i] == stamp_)
                         continue;
                     seen_[i] = stamp_;
-                    const geo_bbox& b = edges_[i]->box;
-                    if (p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
+                    const geo_bbox& b = edges_[i].edge->box;
+                    const double r = edges_[i].r;
+                    if (!(r > 0) || p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
                         continue;
-                    if (cam_edge_distance(edges_[i], &p) < r)
+                    if (cam_edge_distance(edges_[i].edge, &p) < r)
                         return true;
                 }
         return false;
@@ -215,41 +469,85 @@ public:
 private:
     static constexpr int kMaxCells = 256;
 
+    struct Edge {
+        const geo_edge* edge;
+        double r;
+    };
+
+    // Strictly inside: farther than the margin from its sides.
+    bool insideWedge(const std::vector<geo_point>& w, const geo_point& p) const
+    {
+        bool inside = false;
+        const double m = margin(0);
+        for (size_t i = 0, j = w.size() - 1; i < w.size(); j = i++) {
+            const geo_point& a = w[j];
+            const geo_point& b = w[i];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+            geo_point foot;
+            const double t = geo_point_equal(&a, &b) ? 0 : geo_point_project_segment(&a, &b, &p, &foot);
+            const double dist = t <= 0 ? geo_point_dist(&p, &a) : t >= 1 ? geo_point_dist(&p, &b) : geo_point_dist(&p, &foot);
+            if (dist <= m)
+                return false;
+        }
+        return inside;
+    }
+
     int cellOf(double v, double origin) const
     {
         const double c = std::floor((v - origin) / cell_);
         return c < 0 ? 0 : c >= cells_ ? cells_ - 1 : static_cast<int>(c);
     }
 
-    std::vector<const geo_edge*> edges_;
+    std::vector<Edge> edges_;
+    const Wedges& wedges_;
     geo_bbox box_ = {0, 0, 0, 0};
+    double reach_ = 0;
     int cells_ = 1;
     double cell_ = 1;
     std::vector<std::vector<int>> grid_;
+    std::vector<std::vector<int>> wedgeGrid_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
 };
 
-bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, SourceIndex& index, double r)
+// Moves a raw loop (made of joints that meet) to the results, unless it has no area.
+void handOver(cam_contour*& loop, geo_list* out)
+{
+    if (std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
+        loop = nullptr;
+}
+
+// As much of an uncut loop's one stretch as its validity is judged by: the first, the middle
+// and the last use.
+cam_stretch wholeLoop(int loop, const std::vector<cam_edge_use*>& uses)
+{
+    cam_stretch s = {loop, {}, {}, {}, false};
+    for (size_t k : {size_t{0}, uses.size() / 2, uses.size() - 1}) {
+        const cam_edge_use* use = uses[k];
+        if (s.pieces.empty() || s.pieces.back().use != static_cast<int>(k))
+            s.pieces.push_back({static_cast<int>(k), cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t});
+    }
+    return s;
+}
+
+bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, SourceIndex& index)
 {
     const std::vector<geo_point> samples = cam_stretch_samples(s, uses);
     for (const geo_point& q : samples)
-        if (index.anyCloser(q, r))
+        if (index.anyCloser(q))
             return false;
     return !samples.empty();
 }
 
-} // namespace
-
-void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
-                           double d, geo_list* out)
+// Cuts the raw contours at their crossings and chains the stretches that keep their distance
+// from every source edge: into closed loops, and with an open raw path also into open contours.
+// With take set the raw contours hand over the uses they keep whole (they go afterwards).
+void untangle(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
+              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, geo_list* out)
 {
-    if (!out || raw.empty())
-        return;
-    SourceIndex index(sources);
+    SourceIndex index(sources, distances, corners.wedges);
     const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * index.scale());
-    // A point of the offset lies at |d| from the source; anything clearly closer is not one.
-    const double r = std::fabs(d) - std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(std::fabs(d), index.scale()));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(raw);
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
@@ -259,12 +557,28 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
         cuts[x.b.loop][x.b.index].push_back(x.b.t);
     });
     std::vector<cam_stretch> valid;
-    for (size_t l = 0; l < loops.size(); ++l)
-        for (cam_stretch& s : cam_loop_stretches(static_cast<int>(l), loops[l], cuts[l], tol))
-            if (stretchIsValid(s, loops[l], index, r))
-                valid.push_back(std::move(s));
-    cam_stretches_to_loops(valid, loops, tol, out);
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const int loop = static_cast<int>(l);
+        // A closed loop that crosses nothing and keeps its distance is a result as it is.
+        const bool uncut = std::all_of(cuts[l].begin(), cuts[l].end(), [](const auto& c) { return c.empty(); });
+        if (take && uncut && raw[l]->closed) {
+            if (stretchIsValid(wholeLoop(loop, loops[l]), loops[l], index))
+                handOver(raw[l], out);
+            continue;
+        }
+        const std::vector<cam_stretch> stretches = raw[l]->closed ? cam_loop_stretches(loop, loops[l], cuts[l], tol)
+                                                                  : cam_path_stretches(loop, loops[l], cuts[l], tol);
+        for (const cam_stretch& s : stretches)
+            if (stretchIsValid(s, loops[l], index))
+                valid.push_back(s);
+    }
+    if (take)
+        cam_stretches_take(valid, loops, tol, open, out);
+    else
+        cam_stretches_to_loops(valid, loops, tol, out);
 }
+
+} // namespace
 
 // --- Offsetting ------------------------------------------------------------------------
 
@@ -276,9 +590,16 @@ bool usableSource(const cam_contour* c)
            std::fabs(cam_contour_area(c)) > geo_point_tolerance();
 }
 
-// An open contour travelled there and back: a closed loop of no area whose raw offset turns
-// round both ends with half circles.
-cam_contour* thereAndBack(const cam_contour* open)
+bool usableOpenSource(const cam_contour* c)
+{
+    return c && geo_list_count(c->uses) && !c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+           cam_contour_length(c) > geo_point_tolerance();
+}
+
+// The raw offset of an open contour: from beside its start on the far side, round the start,
+// along the offset side and round the end back to the far side. It is made as the offset of
+// the contour travelled there and back, without the way back.
+cam_contour* rawOpenOffset(const cam_contour* open, const std::vector<double>& distances, int mode, Corners& corners)
 {
     cam_contour* round = cam_contour_copy_span(open, nullptr, nullptr);
     cam_contour* back = cam_contour_copy_span(open, nullptr, nullptr);
@@ -294,20 +615,105 @@ cam_contour* thereAndBack(const cam_contour* open)
     cam_contour_free(back);
     cam_contour_update_bbox(round);
     cam_contour_update_closed(round);
-    return round;
+    const int there = static_cast<int>(distances.size());
+    std::vector<double> both(distances);
+    both.insert(both.end(), distances.rbegin(), distances.rend());
+    std::vector<RawUse> raw;
+    const bool ok = rawOffsetUses(round, both, mode, raw, corners);
+    cam_contour_free(round);
+    if (!ok)
+        return nullptr;
+    // The join that closes the way back turns round the start: the path begins with it.
+    size_t first = raw.size();
+    while (first > 0 && raw[first - 1].join)
+        --first;
+    for (size_t k = 0; k < first; ++k)
+        if (raw[k].source >= there) {
+            cam_edge_use_free(raw[k].use);
+            raw[k].use = nullptr;
+        }
+    cam_contour* path = contourOf(open, raw, first);
+    if (path)
+        cam_contour_update_closed(path);
+    return path;
 }
 
-bool usableOpenSource(const cam_contour* c)
+// A full circle travelled the way the offsets turn round their opening corners.
+cam_contour* circleLoop(const Circle& c, const std::vector<std::vector<double>>& distances)
 {
-    return c && geo_list_count(c->uses) && !c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
-           cam_contour_length(c) > geo_point_tolerance();
+    double side = 0;
+    for (const auto& contour : distances)
+        for (double d : contour)
+            side = side ? side : d;
+    const geo_point start = {c.centre.x + c.r, c.centre.y};
+    cam_contour* loop = cam_contour_new(nullptr, nullptr);
+    cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_circle(&c.centre, &start), side > 0 ? 1 : -1);
+    if (!loop || !use || !cam_contour_push_use(loop, use, 0)) {
+        cam_edge_use_free(use);
+        cam_contour_free(loop);
+        return nullptr;
+    }
+    return loop;
 }
 
-// Offsets the sources (closed ones, or one open contour); the raw loops are made from the
-// shapes (the sources themselves, or an open source there and back).
-int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo_list* loops)
+// A closed loop of lines through the points.
+cam_contour* polygonLoop(const std::vector<geo_point>& points)
 {
-    if (!std::isfinite(d) || sources.empty())
+    cam_contour* loop = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; loop && i < points.size(); ++i) {
+        cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_line(&points[i], &points[(i + 1) % points.size()]), 1);
+        if (!use || !cam_contour_push_use(loop, use, 0)) {
+            cam_edge_use_free(use);
+            cam_contour_free(loop);
+            return nullptr;
+        }
+    }
+    return loop;
+}
+
+// The raw offsets of the sources, appended to raw; false when out of memory.
+bool rawOffsets(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
+                bool open, int mode, std::vector<cam_contour*>& raw, Corners& corners)
+{
+    for (size_t k = 0; k < sources.size(); ++k) {
+        std::vector<RawUse> uses;
+        cam_contour* r = nullptr;
+        if (open)
+            r = rawOpenOffset(sources[k], distances[k], mode, corners);
+        else if (rawOffsetUses(sources[k], distances[k], mode, uses, corners))
+            r = contourOf(sources[k], uses, 0);
+        if (!r)
+            return false;
+        raw.push_back(r);
+    }
+    for (const Circle& c : corners.circles) {
+        cam_contour* r = circleLoop(c, distances);
+        if (!r)
+            return false;
+        raw.push_back(r);
+    }
+    for (const std::vector<geo_point>& rectangle : corners.reaches) {
+        cam_contour* r = polygonLoop(rectangle);
+        if (!r)
+            return false;
+        raw.push_back(r);
+    }
+    return true;
+}
+
+void freeContours(std::vector<cam_contour*>& contours)
+{
+    for (cam_contour* c : contours)
+        cam_contour_free(c);
+    contours.clear();
+}
+
+// Offsets the sources (closed ones, or one open contour) by their distances.
+int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                   geo_list* loops)
+{
+    std::vector<std::vector<double>> distances;
+    if (sources.empty() || !useDistances(sources, d, options, distances))
         return CAM_OFFSET_FAILED;
     const bool open = sources.size() == 1 && usableOpenSource(sources.front());
     for (const cam_contour* c : sources)
@@ -315,47 +721,61 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, geo
             return CAM_OFFSET_FAILED;
     if (cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
-    if (std::fabs(d) <= geo_point_tolerance()) {
+    if (largestMagnitude(distances) <= geo_point_tolerance()) {
         for (const cam_contour* c : sources)
             if (cam_contour* copy = cam_contour_copy_span(c, nullptr, nullptr))
                 geo_list_append(loops, copy);
         return CAM_OK;
     }
     std::vector<cam_contour*> raw;
-    for (const cam_contour* c : sources) {
-        cam_contour* shape = open ? thereAndBack(c) : nullptr;
-        cam_contour* r = cam_contour_offset_raw(open ? shape : c, d);
-        cam_contour_free(shape);
-        if (!r) {
-            for (cam_contour* done : raw)
-                cam_contour_free(done);
-            return CAM_OUT_OF_MEMORY;
-        }
-        raw.push_back(r);
-    }
-    const int before = geo_list_count(loops);
-    cam_contours_untangle(sources, raw, d, loops);
-    for (cam_contour* r : raw)
-        cam_contour_free(r);
-    // Around an open contour the band is the material whichever side the offset started on:
-    // to the left of travel the loops come out clockwise (the holes counter-clockwise).
-    int index = 0;
-    for (geo_list_node* n = geo_list_first(loops); n && open && d < 0; n = geo_node_next(n))
-        if (index++ >= before)
-            cam_contour_reverse(dataOf<cam_contour>(n));
-    return CAM_OK;
+    Corners corners;
+    const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
+                                 raw, corners);
+    if (made)
+        untangle(sources, distances, corners, raw, open, true, loops);
+    freeContours(raw);
+    // The kernel makes no edge of impossible geometry, as when memory runs out.
+    return made ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
 } // namespace
 
+void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
+                           double d, const cam_offset_options* options, geo_list* out)
+{
+    std::vector<std::vector<double>> distances;
+    if (!out || raw.empty() || !useDistances(sources, d, options, distances))
+        return;
+    // The wedges of sharp and square corners and the circles where the distance changes come
+    // with the raw offsets of the sources; the circles are untangled with the given loops.
+    std::vector<cam_contour*> own;
+    Corners corners;
+    if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners)) {
+        std::vector<cam_contour*> loops(raw);
+        loops.insert(loops.end(), own.begin() + static_cast<long>(sources.size()), own.end());
+        untangle(sources, distances, corners, loops, false, false, out);
+    }
+    freeContours(own);
+}
+
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out)
+{
+    return cam_contour_offset(contour, d, nullptr, out);
+}
+
+int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out)
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
-    return offsetContours({contour}, d, out);
+    return offsetContours({contour}, d, options, out);
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)
+{
+    return cam_region_offset(region, d, nullptr, out);
+}
+
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
@@ -367,22 +787,156 @@ int cam_region_offset(const cam_region* region, double d, geo_list* out)
     geo_list* loops = geo_list_new();
     if (!loops)
         return CAM_OUT_OF_MEMORY;
-    const int result = offsetContours(sources, d, loops);
+    const int result = offsetContours(sources, d, options, loops);
     if (result == CAM_OK)
         cam_regions_from_contours(loops, out, true);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
 }
 
+namespace {
+
+// How a contour passes a point: the direction it comes from and the one it leaves along (unit
+// vectors pointing away from the point). False at an open end, which cannot cross anything.
+bool passAt(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& place, const geo_point& p,
+            double tol, geo_point* from, geo_point* to)
+{
+    const int n = static_cast<int>(uses.size());
+    const cam_edge_use* use = uses[place.index];
+    geo_point s, e;
+    cam_edge_use_start_point(use, &s);
+    cam_edge_use_end_point(use, &e);
+    const cam_edge_use* before = use;
+    const cam_edge_use* after = use;
+    geo_param in = {place.t, 0};
+    geo_edge_param_span(use->edge, &in);
+    geo_param out = in;
+    if (geo_point_dist(&p, &e) <= tol) {
+        if (!closed && place.index == n - 1)
+            return false;
+        after = uses[(place.index + 1) % n];
+        in = cam_edge_use_end_param(use);
+        out = cam_edge_use_start_param(after);
+    } else if (geo_point_dist(&p, &s) <= tol) {
+        if (!closed && place.index == 0)
+            return false;
+        before = uses[(place.index + n - 1) % n];
+        in = cam_edge_use_end_param(before);
+        out = cam_edge_use_start_param(use);
+    }
+    if (!cam_edge_use_point_tangent_at(before, &in, nullptr, from) ||
+        !cam_edge_use_point_tangent_at(after, &out, nullptr, to) || !geo_vec_normalize(from, from) ||
+        !geo_vec_normalize(to, to))
+        return false;
+    geo_vec_neg(from, from);
+    return true;
+}
+
+// The angle from u counter-clockwise to v, in [0, 2 pi).
+double turnFrom(const geo_point& u, const geo_point& v)
+{
+    const double a = std::atan2(geo_vec_cross(&u, &v), geo_vec_dot(&u, &v));
+    return a < 0 ? a + GEO_TWO_PI : a;
+}
+
+// Whether one pass goes from one side of the other to the other side: exactly one of its two
+// directions lies in the turn from the other's way out to its way in. A direction along one of
+// the other's is a touch.
+bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& fromB, const geo_point& toB)
+{
+    const double left = turnFrom(toA, fromA);
+    bool inside[2];
+    int k = 0;
+    for (const geo_point* v : {&fromB, &toB}) {
+        const double a = turnFrom(toA, *v);
+        if (a <= kTurnThreshold || std::fabs(a - left) <= kTurnThreshold || a >= GEO_TWO_PI - kTurnThreshold)
+            return false;
+        inside[k++] = a < left;
+    }
+    return inside[0] != inside[1];
+}
+
+} // namespace
+
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
 {
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
+    const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
+    const double tol = 100 * geo_point_tolerance();
     bool crossed = false;
-    // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not.
-    cam_use_index_crossings(list, geo_point_tolerance(), [&](const cam_use_crossing& x) {
-        crossed = crossed || (x.order == GEO_HIT_CROSSING && x.a.interior && x.b.interior);
+    // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
+    // where one contour passes through a vertex of the other (or of itself).
+    cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
+        if (crossed)
+            return;
+        if (x.a.interior && x.b.interior) {
+            crossed = x.order == GEO_HIT_CROSSING;
+            return;
+        }
+        geo_point fromA, toA, fromB, toB;
+        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, tol, &fromA, &toA) &&
+                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
+                  passesCross(fromA, toA, fromB, toB);
     });
     return crossed;
+}
+
+namespace {
+
+// A region of a counter-clockwise copy of the contour; null when out of memory.
+cam_region* regionOfCopy(const cam_contour* contour)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    geo_list* contours = copy ? geo_list_new() : nullptr;
+    cam_region* region = contours && geo_list_append(contours, copy) ? cam_region_new(contours) : nullptr;
+    if (!region) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_contour_set_orientation(copy, 1);
+    return region;
+}
+
+} // namespace
+
+int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region ? region->contours : nullptr); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    for (const cam_contour* c : contours)
+        if (!usableSource(c))
+            return CAM_OFFSET_FAILED;
+    if (contours.empty() || cam_contours_cross(contours))
+        return CAM_OFFSET_FAILED;
+    geo_list* loops = geo_list_new();
+    geo_list* regions = geo_list_new();
+    int result = loops && regions ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
+    if (result == CAM_OK)
+        cam_regions_from_contours(loops, regions, true);
+    // Each island, as it is, is taken out of every region of the offset outer contour.
+    for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
+        cam_region* hole = regionOfCopy(contours[k]);
+        geo_list* next = hole ? geo_list_new() : nullptr;
+        if (!next) {
+            cam_region_free(hole);
+            result = CAM_OUT_OF_MEMORY;
+            break;
+        }
+        for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+            cam_region_subtract(dataOf<cam_region>(n), hole, next);
+        cam_region_free(hole);
+        geo_list_delete_with(regions, cam_region_free);
+        regions = next;
+    }
+    if (result == CAM_OK)
+        geo_list_splice(out, regions);
+    geo_list_delete_with(regions, cam_region_free);
+    geo_list_delete_with(loops, cam_contour_free);
+    return result;
 }

@@ -6,26 +6,37 @@
 #pragma once
 
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/OffsetOptions.h"
 
 #include <vector>
 
+// The options (null: round corners, d everywhere) give the corner mode and distances of single
+// uses or contours, signed like d.
+
 // The raw offset of a closed contour: one loop of offset edges and corner joins, which may
 // cross itself; null for an open or empty contour or a distance that is not finite.
-cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d);
+cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d, const cam_offset_options* options);
 
-// Cuts the raw loops at their crossings and reassembles the stretches that lie at distance
-// |d| from every source contour into closed loops, appended to out. The raw loops are kept.
+// Cuts the raw loops at their crossings and reassembles the stretches that keep their distance
+// from every source use into closed loops, appended to out. The raw loops are kept.
 void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
-                           double d, geo_list* out);
+                           double d, const cam_offset_options* options, geo_list* out);
 
 // Offsets a contour; the loops (counter-clockwise material on the left) are appended to out.
-// An open contour gives the closed loops around it at the distance, round at both ends.
+// An open contour gives one open contour (more where the offset splits): from beside its start
+// on the other side, round the start, along the offset side and round the end.
 // Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an empty, broken,
-// degenerate or self-crossing contour or a distance that is not finite.
+// degenerate or self-crossing contour (crossing at a shared vertex too), a distance that is not
+// a finite number within 1e100, or distances on both sides.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
+int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out);
 // Offsets every contour of the region and nests the loops into regions appended to out.
 // Same results as above.
 int cam_region_offset(const cam_region* region, double d, geo_list* out);
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
+// As above, but only the outer contour is offset: the islands are taken out of its offset as
+// they are.
+int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
 
 // True when two uses of the contours cross or overlap anywhere other than at a joint of
 // consecutive uses.

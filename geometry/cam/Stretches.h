@@ -29,6 +29,10 @@ std::vector<std::vector<cam_edge_use*>> cam_loops_of(const std::vector<cam_conto
 std::vector<cam_stretch> cam_loop_stretches(int loop, const std::vector<cam_edge_use*>& uses,
                                             std::vector<std::vector<double>>& cuts, double tol);
 
+// Cuts an open path the same way: its stretches run from its start through the cuts to its end.
+std::vector<cam_stretch> cam_path_stretches(int path, const std::vector<cam_edge_use*>& uses,
+                                            std::vector<std::vector<double>>& cuts, double tol);
+
 // Points along the stretch for classifying it: three on a one-piece stretch, else the
 // middles of the first, the middle and the last piece.
 std::vector<geo_point> cam_stretch_samples(const cam_stretch& stretch, const std::vector<cam_edge_use*>& uses);
@@ -40,3 +44,9 @@ void cam_stretch_reverse(cam_stretch& stretch);
 // out; chains that do not close and loops of no area are dropped.
 void cam_stretches_to_loops(const std::vector<cam_stretch>& stretches,
                             const std::vector<std::vector<cam_edge_use*>>& loops, double tol, geo_list* out);
+// As above for loops that go once this is done: a use chained whole hands its edge over
+// instead of being copied, and the new uses stand for the loops' sources. With keepOpen the
+// chains that do not close are kept as open contours, each begun at a stretch that continues
+// no other.
+void cam_stretches_take(const std::vector<cam_stretch>& stretches, const std::vector<std::vector<cam_edge_use*>>& loops,
+                        double tol, bool keepOpen, geo_list* out);

@@ -5,6 +5,7 @@
 #include "geometry/kernel/Point.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,6 +14,11 @@ struct Entry {
     int loop, index;
     geo_point start, end;
 };
+
+// Cross products of unit tangents below this count as no turn.
+constexpr double kTurnThreshold = 0.000174532925199433;
+
+
 
 void clearHits(geo_list* hits)
 {
@@ -31,6 +37,32 @@ bool atJoint(const Entry& a, const Entry& b, int count, const geo_point& p, doub
     return (aThenB && geo_point_dist(&a.end, &p) <= tol) || (bThenA && geo_point_dist(&b.end, &p) <= tol);
 }
 
+// Whether a, followed by b on one contour, can meet b nowhere but at their joint: two lines
+// that do not turn back on each other, or a line touching an arc's circle at the joint (a
+// tangent meets a circle once).
+bool meetOnlyAtJoint(const Entry& a, const Entry& b, int count)
+{
+    if (a.loop != b.loop || count < 3 || b.index != (a.index + 1) % count || !geo_point_equal(&a.end, &b.start))
+        return false;
+    const bool lineA = a.use->edge->type == GEO_EDGE_LINE, lineB = b.use->edge->type == GEO_EDGE_LINE;
+    const Entry& line = lineA ? a : b;
+    const Entry& other = lineA ? b : a;
+    geo_point dir, radius, centre;
+    geo_vec_sub(&line.end, &line.start, &dir);
+    if (!(lineA || lineB) || !geo_vec_normalize(&dir, &dir))
+        return false;
+    if (lineA && lineB) {
+        geo_point next;
+        geo_vec_sub(&b.end, &b.start, &next);
+        return !geo_vec_normalize(&next, &next) ||
+               !(std::fabs(geo_vec_cross(&dir, &next)) <= kTurnThreshold && geo_vec_dot(&dir, &next) < 0);
+    }
+    if (other.use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(other.use->edge, &centre))
+        return false;
+    geo_vec_sub(&a.end, &centre, &radius);
+    return std::fabs(geo_vec_dot(&radius, &dir)) <= kTurnThreshold * geo_vec_length(&radius);
+}
+
 } // namespace
 
 void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double tol,
@@ -38,6 +70,10 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
 {
     std::vector<Entry> entries;
     std::vector<int> counts;
+    size_t total = 0;
+    for (const cam_contour* c : contours)
+        total += static_cast<size_t>(geo_list_count(c->uses));
+    entries.reserve(total);
     for (size_t l = 0; l < contours.size(); ++l) {
         int i = 0;
         for (geo_list_node* n = geo_list_first(contours[l]->uses); n; n = geo_node_next(n), ++i) {
@@ -49,19 +85,25 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
         }
         counts.push_back(i);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.use->edge->box.xmin < b.use->edge->box.xmin; });
+    // Sorted by the left side of their boxes, so that each use meets only those that begin
+    // before it ends.
+    std::vector<std::pair<double, int>> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = {entries[i].use->edge->box.xmin, static_cast<int>(i)};
+    std::sort(order.begin(), order.end());
     geo_list* hits = geo_list_new();
     if (!hits)
         return;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const geo_bbox& bi = entries[i].use->edge->box;
-        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + tol; ++j) {
-            const geo_bbox& bj = entries[j].use->edge->box;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Entry& a = entries[order[i].second];
+        const geo_bbox& bi = a.use->edge->box;
+        for (size_t j = i + 1; j < order.size() && order[j].first <= bi.xmax + tol; ++j) {
+            const Entry& b = entries[order[j].second];
+            const geo_bbox& bj = b.use->edge->box;
             if (bj.ymin > bi.ymax + tol || bj.ymax < bi.ymin - tol)
                 continue;
-            const Entry& a = entries[i];
-            const Entry& b = entries[j];
+            if (meetOnlyAtJoint(a, b, counts[a.loop]) || meetOnlyAtJoint(b, a, counts[a.loop]))
+                continue;
             geo_edge_intersect(a.use->edge, b.use->edge, hits);
             for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
                 const auto* h = static_cast<const geo_hit*>(geo_node_data(n));

@@ -1,7 +1,7 @@
 // Projection of points onto bulge arcs, their boxes, axis extrema and Bezier control points.
 #include "geometry/kernel/Bulge.h"
 
-#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -208,15 +208,7 @@ void geo_arc_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 
 bool geo_arc_add_extremum(geo_list* list, double t, double value, int kind)
 {
-    auto* e = static_cast<geo_extremum*>(geo_alloc(sizeof(geo_extremum)));
-    if (!e)
-        return false;
-    *e = {t, t <= 1 ? 0 : 1, value, kind};
-    if (!geo_list_append(list, e)) {
-        geo_free(e);
-        return false;
-    }
-    return true;
+    return geo_list_append_record(list, geo_extremum{t, t <= 1 ? 0 : 1, value, kind}) != nullptr;
 }
 
 int geo_arc_axis_extrema(const geo_arc* arc, double a, double b, int axis, geo_list* list)

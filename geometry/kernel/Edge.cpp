@@ -2,6 +2,8 @@
 #include "geometry/kernel/Edge.h"
 
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polyline.h"
+#include "geometry/kernel/Spline.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -96,8 +98,11 @@ void geo_edge_free_curve(void* block)
     case GEO_EDGE_CORNER:
         geo_free(edge->curve);
         break;
+    case GEO_EDGE_POLYLINE:
+        geo_polyline_free(static_cast<geo_polyline*>(edge->curve));
+        break;
     default:
-        // Polyline and spline records are not made by this kernel, so no edge holds one.
+        geo_spline_free(static_cast<geo_spline*>(edge->curve));
         break;
     }
     edge->curve = nullptr;
@@ -107,6 +112,46 @@ void geo_edge_free(void* edge)
 {
     if (edge)
         geo_cache_give(&edgePool(), edge, geo_edge_free_curve);
+}
+
+geo_edge* geo_edge_new_polyline(geo_polyline* polyline)
+{
+    const int total = geo_polyline_segment_total(polyline);
+    if (!geo_polyline_is_valid(polyline) || total < 2) {
+        geo_polyline_free(polyline);
+        return nullptr;
+    }
+    geo_edge* edge = newEdge(GEO_EDGE_POLYLINE, polyline, 0.0, 0, total - 1, total - 2);
+    if (!edge) {
+        geo_polyline_free(polyline);
+        return nullptr;
+    }
+    geo_polyline_bbox(polyline, 0.0, total - 1, &edge->box);
+    return edge;
+}
+
+geo_edge* geo_edge_new_spline(geo_spline* spline)
+{
+    if (!geo_spline_is_valid(spline)) {
+        geo_spline_free(spline);
+        return nullptr;
+    }
+    geo_param start, end;
+    geo_spline_domain(spline, &start, &end);
+    geo_edge* edge = newEdge(GEO_EDGE_SPLINE, spline, start.t, start.span, end.t, end.span);
+    if (!edge) {
+        geo_spline_free(spline);
+        return nullptr;
+    }
+    geo_spline_bbox(spline, &edge->box);
+    return edge;
+}
+
+int geo_edge_polyline_segment_count(const geo_edge* edge)
+{
+    if (!edge || edge->type != GEO_EDGE_POLYLINE)
+        return 0;
+    return geo_polyline_segment_total(static_cast<const geo_polyline*>(edge->curve));
 }
 
 geo_edge* geo_edge_new_line(const geo_point* p0, const geo_point* p1)

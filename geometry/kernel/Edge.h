@@ -4,8 +4,7 @@
 // corners.
 //
 // Every type switch of the kernel names lines, arcs, polylines and corners and treats every
-// other type as a spline. Polyline and spline records are not part of this kernel yet: until
-// they come, their edges answer every operation with its failure value.
+// other type as a spline. The polyline and spline records live in Polyline.h and Spline.h.
 #pragma once
 
 #include "geometry/kernel/Bulge.h"
@@ -35,6 +34,9 @@ struct geo_edge {
     geo_param end;
     void* tag; // the user's, not owned; inherited by copies, offsets and replacements
 };
+
+struct geo_polyline;
+struct geo_spline;
 
 struct geo_line {
     double x0, y0, x1, y1;
@@ -68,6 +70,13 @@ geo_edge* geo_edge_new_arc_complement(const geo_edge* edge);
 geo_edge* geo_edge_new_circle(const geo_point* centre, const geo_point* start);
 // direction +1 counter-clockwise, -1 clockwise; a full circle when start and end coincide.
 geo_edge* geo_edge_new_arc_center(const geo_point* centre, const geo_point* start, const geo_point* end, int direction);
+// Edges over a whole polyline (0 .. segments) or a spline's domain. They take the record, which
+// is freed when it is not one the kernel can work on (no segment, non-finite values, a spline
+// refused by geo_spline_is_valid) or when the edge cannot be made.
+geo_edge* geo_edge_new_polyline(geo_polyline* polyline);
+geo_edge* geo_edge_new_spline(geo_spline* spline);
+// geo_polyline_segment_total of a polyline edge's record; 0 for other types.
+int geo_edge_polyline_segment_count(const geo_edge* edge);
 
 // --- Arc edge queries (false, output untouched, when the edge is not an arc) -----------------
 bool geo_edge_arc_radius(const geo_edge* edge, double* radius);

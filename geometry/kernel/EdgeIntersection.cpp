@@ -2,7 +2,8 @@
 
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/LineArcIntersection.h"
-#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ListRecords.h"
+#include "geometry/kernel/SplineIntersection.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -146,6 +147,89 @@ bool insideEdges(const geo_hit* h, const geo_edge* first, const geo_edge* second
         && h->second.t < second->end.t + tol2;
 }
 
+bool isSpline(const geo_edge* e)
+{
+    return e->type != GEO_EDGE_LINE && e->type != GEO_EDGE_ARC && e->type != GEO_EDGE_POLYLINE
+        && e->type != GEO_EDGE_CORNER;
+}
+
+const geo_spline* splineOf(const geo_edge* e) { return static_cast<const geo_spline*>(e->curve); }
+const geo_polyline* polylineOf(const geo_edge* e) { return static_cast<const geo_polyline*>(e->curve); }
+const geo_line* lineOf(const geo_edge* e) { return static_cast<const geo_line*>(e->curve); }
+const geo_arc* arcOf(const geo_edge* e) { return static_cast<const geo_arc*>(e->curve); }
+
+// Drops the crossings at the end of a closed edge (they repeat its start); the hits left.
+int dropAtClosedEnd(int side, const geo_edge* e, int n, geo_list* hits)
+{
+    return geo_edge_is_closed(e) ? n - geo_hits_drop_at_end(side, n, &e->end, hits) : n;
+}
+
+// A spline edge (type 3 and above) against a line or an arc, hits on the spline first.
+void splineAgainst(const geo_edge* spline, const geo_edge* other, geo_list* hits)
+{
+    if (other->type == GEO_EDGE_LINE)
+        geo_spline_line_intersect(splineOf(spline), &spline->start, &spline->end, lineOf(other), hits);
+    else
+        geo_spline_arc_intersect(splineOf(spline), &spline->start, &spline->end, arcOf(other), hits);
+}
+
+int splinePair(const geo_edge* a, const geo_edge* b, geo_list* hits)
+{
+    geo_spline_spline_intersect(splineOf(a), &a->start, &a->end, splineOf(b), &b->start, &b->end, hits);
+    int n = geo_list_count(hits);
+    n = dropAtClosedEnd(1, a, n, hits);
+    n = dropAtClosedEnd(2, b, n, hits);
+    geo_hits_snap_params(n, hits, a, b);
+    return n;
+}
+
+// Hits of a pair with a polyline or a spline, appended to the fresh list; their number.
+int rawCurves(const geo_edge* first, const geo_edge* second, geo_list* fresh)
+{
+    if (isLineOrArc(first)) {
+        if (second->type != GEO_EDGE_POLYLINE)
+            splineAgainst(second, first, fresh);
+        else if (first->type == GEO_EDGE_LINE)
+            geo_polyline_line_intersect(polylineOf(second), lineOf(first), fresh);
+        else
+            geo_polyline_arc_intersect(polylineOf(second), arcOf(first), true, fresh);
+        int n = geo_list_count(fresh);
+        geo_hits_swap_sides(fresh, n);
+        n = dropAtClosedEnd(2, second, n, fresh);
+        if (isSpline(second))
+            geo_hits_snap_params(n, fresh, first, second);
+        return n;
+    }
+    if (first->type == GEO_EDGE_POLYLINE) {
+        if (second->type == GEO_EDGE_LINE)
+            return geo_polyline_line_intersect(polylineOf(first), lineOf(second), fresh);
+        if (second->type == GEO_EDGE_ARC)
+            return geo_polyline_arc_intersect(polylineOf(first), arcOf(second), true, fresh);
+        if (second->type == GEO_EDGE_POLYLINE) {
+            geo_polyline_polyline_intersect(polylineOf(first), polylineOf(second), fresh);
+            const int n = dropAtClosedEnd(1, first, geo_list_count(fresh), fresh);
+            return dropAtClosedEnd(2, second, n, fresh);
+        }
+        geo_edge* converted = geo_edge_to_spline_edge(first);
+        const int n = converted ? splinePair(converted, second, fresh) : 0;
+        geo_edge_free(converted);
+        return n;
+    }
+    if (isLineOrArc(second)) {
+        splineAgainst(first, second, fresh);
+        const int n = dropAtClosedEnd(1, first, geo_list_count(fresh), fresh);
+        geo_hits_snap_params(n, fresh, first, second);
+        return n;
+    }
+    if (second->type == GEO_EDGE_POLYLINE) {
+        geo_edge* converted = geo_edge_to_spline_edge(second);
+        const int n = converted ? splinePair(first, converted, fresh) : 0;
+        geo_edge_free(converted);
+        return n;
+    }
+    return splinePair(first, second, fresh);
+}
+
 } // namespace
 
 bool geo_strictly_between(double x, double a, double b) { return (a < x && x < b) || (b < x && x < a); }
@@ -174,12 +258,36 @@ int geo_edge_intersect_raw(const geo_edge* first, const geo_edge* second, geo_li
         return geo_edge_self_intersect(first, hits);
     if (isLineOrArc(first) && isLineOrArc(second))
         return rawLineArc(first, second, hits);
-    return 0; // polyline and spline records are not made by this kernel; corners never meet
+    if (first->type == GEO_EDGE_CORNER || second->type == GEO_EDGE_CORNER)
+        return 0; // corners never meet
+    geo_list* fresh = geo_list_new();
+    if (!fresh)
+        return 0;
+    const int n = rawCurves(first, second, fresh);
+    geo_list_splice(hits, fresh);
+    geo_list_delete(fresh);
+    return n;
 }
 
-int geo_edge_self_intersect(const geo_edge*, geo_list*)
+int geo_edge_self_intersect(const geo_edge* edge, geo_list* hits)
 {
-    return 0; // lines, arcs and corners never cross themselves
+    if (!hits || !finiteEdge(edge))
+        return 0;
+    if (edge->type != GEO_EDGE_POLYLINE && edge->type != GEO_EDGE_SPLINE)
+        return 0; // lines, arcs and corners never cross themselves
+    geo_list* fresh = geo_list_new();
+    if (!fresh)
+        return 0;
+    if (edge->type == GEO_EDGE_POLYLINE)
+        geo_polyline_self_intersect(polylineOf(edge), fresh);
+    else
+        geo_spline_self_intersect(splineOf(edge), &edge->start, &edge->end, fresh);
+    const int n = dropAtClosedEnd(1, edge, geo_list_count(fresh), fresh);
+    if (edge->type == GEO_EDGE_SPLINE)
+        geo_hits_snap_params(n, fresh, edge, edge);
+    geo_list_splice(hits, fresh);
+    geo_list_delete(fresh);
+    return n;
 }
 
 bool geo_hits_add(geo_list* hits, const geo_param* first, const geo_param* second, const geo_point* point,
@@ -203,15 +311,8 @@ bool geo_hits_add(geo_list* hits, const geo_param* first, const geo_param* secon
         }
         return false;
     }
-    auto* h = static_cast<geo_hit*>(geo_alloc(sizeof(geo_hit)));
-    if (!h)
-        return false;
-    *h = {point->x, point->y, quality, *first, *second, order, nearTangent};
-    if (!geo_list_append(hits, h)) {
-        geo_free(h);
-        return false;
-    }
-    return true;
+    return geo_list_append_record(hits, geo_hit{point->x, point->y, quality, *first, *second, order, nearTangent})
+        != nullptr;
 }
 
 void geo_hits_swap_sides(geo_list* hits, int n)
@@ -243,7 +344,7 @@ int geo_hits_drop_at_end(int side, int n, const geo_param* param, geo_list* hits
     return removed;
 }
 
-void geo_param_snap(double tolerance, int, const geo_edge* edge, double* t)
+void geo_param_snap(double tolerance, int span, const geo_edge* edge, double* t)
 {
     const auto snapTo = [&](std::initializer_list<double> values) {
         for (const double v : values) {
@@ -264,8 +365,12 @@ void geo_param_snap(double tolerance, int, const geo_edge* edge, double* t)
         if (std::isfinite(*t) && std::fabs(*t) < 2e9)
             snapTo({std::trunc(*t + tolerance)});
         break;
+    case GEO_EDGE_CORNER:
+        break;
     default:
-        break; // a spline's knots come with its record
+        if (geo_spline_is_valid(splineOf(edge)))
+            geo_spline_snap_knot(splineOf(edge), tolerance, t, span);
+        break;
     }
 }
 

@@ -1,7 +1,10 @@
 #include "geometry/kernel/EdgeOperations.h"
 
+#include "geometry/kernel/CurveOffset.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Polynomial.h"
+#include "geometry/kernel/SplineEval.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -11,6 +14,8 @@ namespace {
 const geo_line* lineOf(const geo_edge* e) { return static_cast<const geo_line*>(e->curve); }
 const geo_arc* arcOf(const geo_edge* e) { return static_cast<const geo_arc*>(e->curve); }
 const geo_corner* cornerOf(const geo_edge* e) { return static_cast<const geo_corner*>(e->curve); }
+const geo_polyline* polylineOf(const geo_edge* e) { return static_cast<const geo_polyline*>(e->curve); }
+const geo_spline* splineOf(const geo_edge* e) { return static_cast<const geo_spline*>(e->curve); }
 
 bool usable(const geo_edge* edge) { return edge && edge->curve; }
 bool finiteParam(const geo_param* p) { return p && std::isfinite(p->t); }
@@ -28,8 +33,10 @@ bool geo_edge_eval(const geo_edge* edge, const geo_param* param, int n, geo_poin
         return geo_arc_eval(arcOf(edge), param->t, n, out);
     case GEO_EDGE_CORNER:
         return geo_corner_eval(cornerOf(edge), param->t, n, out);
+    case GEO_EDGE_POLYLINE:
+        return geo_polyline_eval(polylineOf(edge), param->t, n, out);
     default:
-        return false; // polyline and spline records are not made by this kernel
+        return geo_spline_eval(splineOf(edge), param, n, out);
     }
 }
 
@@ -50,8 +57,18 @@ bool geo_edge_point_tangent(const geo_edge* edge, const geo_param* param, geo_po
         return geo_arc_point_tangent(arcOf(edge), param->t, point, derivative);
     case GEO_EDGE_CORNER:
         return geo_corner_point_tangent(cornerOf(edge), param->t, point, derivative);
-    default:
-        return false;
+    case GEO_EDGE_POLYLINE:
+        return geo_polyline_point_tangent(polylineOf(edge), param->t, point, derivative);
+    default: {
+        geo_point out[2];
+        if (!geo_spline_eval(splineOf(edge), param, 1, out))
+            return false;
+        if (point)
+            *point = out[0];
+        if (derivative)
+            *derivative = out[1];
+        return true;
+    }
     }
 }
 
@@ -90,7 +107,12 @@ void geo_edge_update_bbox(geo_edge* edge)
     case GEO_EDGE_CORNER:
         geo_bbox_from_point(&edge->box, &cornerOf(edge)->vertex);
         break;
+    case GEO_EDGE_POLYLINE:
+        geo_polyline_bbox(polylineOf(edge), edge->start.t, edge->end.t, &edge->box);
+        break;
     default:
+        if (geo_spline_is_valid(splineOf(edge)))
+            geo_spline_bbox(splineOf(edge), &edge->box);
         break;
     }
 }
@@ -117,7 +139,11 @@ void geo_edge_copy_into(const geo_edge* src, geo_edge* dst)
         dst->curve = geo_corner_new(&c->vertex, &c->tangent_in, &c->tangent_out);
         break;
     }
+    case GEO_EDGE_POLYLINE:
+        dst->curve = geo_polyline_copy(polylineOf(src));
+        break;
     default:
+        dst->curve = geo_spline_copy(splineOf(src));
         break;
     }
 }
@@ -161,8 +187,12 @@ geo_edge* geo_edge_rotate_cs(geo_edge* edge, const geo_point* centre, double c, 
         geo_vec_rotate_cs(&corner->tangent_out, c, s, &corner->tangent_out);
         break;
     }
+    case GEO_EDGE_POLYLINE:
+        geo_polyline_rotate_cs(static_cast<geo_polyline*>(edge->curve), centre, c, s);
+        break;
     default:
-        return edge;
+        geo_spline_rotate_cs(static_cast<geo_spline*>(edge->curve), centre, c, s);
+        break;
     }
     geo_edge_update_bbox(edge);
     return edge;
@@ -205,15 +235,37 @@ geo_edge* geo_edge_offset(const geo_edge* edge, double d)
             arcEdge->tag = edge->tag;
         return arcEdge;
     }
-    default:
-        return nullptr;
+    case GEO_EDGE_POLYLINE: {
+        // Only an offset that stays one polyline is one edge.
+        geo_list* pieces = geo_list_new();
+        if (!pieces)
+            return nullptr;
+        geo_edge* result = nullptr;
+        if (geo_curve_edge_offset_into(edge, d, pieces) == 1 && geo_list_count(pieces) == 1)
+            result = static_cast<geo_edge*>(geo_list_first_data(pieces));
+        else
+            geo_list_for_each(pieces, geo_edge_free);
+        geo_list_delete(pieces);
+        return result;
+    }
+    default: {
+        // The record stands for its offset: the distances add up.
+        geo_edge* copy = geo_edge_copy(edge);
+        if (!copy)
+            return nullptr;
+        static_cast<geo_spline*>(copy->curve)->offset += d;
+        geo_bbox_inflate(&copy->box, std::fabs(d));
+        return copy;
+    }
     }
 }
 
 int geo_edge_offset_into(const geo_edge* edge, double d, geo_list* list)
 {
-    if (!list)
+    if (!list || !usable(edge))
         return 0;
+    if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC && edge->type != GEO_EDGE_CORNER)
+        return geo_curve_edge_offset_into(edge, d, list);
     geo_edge* offset = geo_edge_offset(edge, d);
     if (!offset)
         return 0;
@@ -226,11 +278,14 @@ int geo_edge_offset_into(const geo_edge* edge, double d, geo_list* list)
 
 namespace {
 
+// Agreement of successive quadrature levels in a spline's length.
+constexpr double kSplineLengthTolerance = 0.001;
+
 double lengthOver(const geo_edge* edge, double a, double b)
 {
     if (!usable(edge) || !std::isfinite(a) || !std::isfinite(b))
         return 0.0;
-    if (a > b && edge->type != GEO_EDGE_CORNER) {
+    if (a > b && edge->type <= GEO_EDGE_POLYLINE) {
         const double t = a;
         a = b;
         b = t;
@@ -240,8 +295,27 @@ double lengthOver(const geo_edge* edge, double a, double b)
         return geo_line_length(lineOf(edge), a, b);
     case GEO_EDGE_ARC:
         return geo_arc_length(arcOf(edge), a, b);
-    default:
-        return 0.0; // a corner has no length; polylines and splines are not made here
+    case GEO_EDGE_POLYLINE:
+        return geo_polyline_length(polylineOf(edge), a, b);
+    case GEO_EDGE_CORNER:
+        return 0.0;
+    default: {
+        // A spline integrates from the first parameter to the second as they stand.
+        geo_param from = {a, edge->start.span}, to = {b, edge->end.span};
+        double length = 0.0;
+        const geo_spline* spline = splineOf(edge);
+        if (!geo_spline_is_valid(spline))
+            return 0.0;
+        geo_spline_param_span(spline, &from);
+        geo_spline_param_span(spline, &to);
+        if (a > b)
+            return geo_spline_integrate(spline, &to, &from, 1, 1, kSplineLengthTolerance, geo_integrand_speed, &length)
+                ? -length
+                : 0.0;
+        return geo_spline_integrate(spline, &from, &to, 1, 1, kSplineLengthTolerance, geo_integrand_speed, &length)
+            ? length
+            : 0.0;
+    }
     }
 }
 
@@ -290,8 +364,18 @@ bool geo_edge_near_point(const geo_edge* edge, const geo_point* p, double distan
         geo_param_sync_span(param);
         return true;
     }
-    default:
+    case GEO_EDGE_POLYLINE: {
+        double t;
+        if (!geo_polyline_near_point(polylineOf(edge), edge->start.t, edge->end.t, p, distance, &t, found))
+            return false;
+        *param = {t, 0};
+        geo_param_sync_span(param);
+        return true;
+    }
+    case GEO_EDGE_CORNER:
         return false;
+    default:
+        return geo_spline_near_point(splineOf(edge), &edge->start, &edge->end, p, distance, param, found);
     }
 }
 
@@ -356,8 +440,18 @@ bool geo_edge_project_point(const geo_edge* edge, const geo_point* p, geo_param*
         geo_param_sync_span(param);
         return t >= edge->start.t && t <= edge->end.t;
     }
-    default:
+    case GEO_EDGE_POLYLINE: {
+        double t;
+        if (!geo_polyline_param_of_point(polylineOf(edge), edge->start.t, edge->end.t, p, &t, foot))
+            return false;
+        *param = {t, 0};
+        geo_param_sync_span(param);
+        return true;
+    }
+    case GEO_EDGE_CORNER:
         return false;
+    default:
+        return geo_spline_project_point(splineOf(edge), &edge->start, &edge->end, p, param, foot);
     }
 }
 
@@ -449,7 +543,9 @@ geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param)
         param->span = 0;
         break;
     default:
-        break; // a spline's knot span comes with its record
+        if (geo_spline_is_valid(splineOf(edge)))
+            geo_spline_param_span(splineOf(edge), param);
+        break;
     }
     return param;
 }
@@ -466,7 +562,43 @@ geo_edge* geo_edge_trim_end(geo_edge* edge, double t)
 
 int geo_edge_axis_extrema(const geo_edge* edge, int axis, geo_list* list)
 {
-    if (!usable(edge) || !list || edge->type != GEO_EDGE_ARC)
+    if (!usable(edge) || !list)
         return 0;
-    return geo_arc_axis_extrema(arcOf(edge), edge->start.t, edge->end.t, axis, list);
+    switch (edge->type) {
+    case GEO_EDGE_ARC:
+        return geo_arc_axis_extrema(arcOf(edge), edge->start.t, edge->end.t, axis, list);
+    case GEO_EDGE_POLYLINE:
+        return geo_polyline_axis_extrema(polylineOf(edge), edge->start.t, edge->end.t, axis, list);
+    case GEO_EDGE_LINE:
+    case GEO_EDGE_CORNER:
+        return 0;
+    default:
+        return geo_spline_axis_extrema(splineOf(edge), &edge->start, &edge->end, axis, list);
+    }
+}
+
+geo_edge* geo_edge_polyline_piece(const geo_edge* edge, int i)
+{
+    if (!usable(edge) || edge->type != GEO_EDGE_POLYLINE || i < 0)
+        return nullptr;
+    const int k = i + edge->start.span;
+    if (k > edge->end.span)
+        return nullptr;
+    geo_point start, end;
+    double bulge;
+    if (!geo_polyline_segment_info(polylineOf(edge), k, &start, &end, &bulge))
+        return nullptr;
+    const bool straight = std::fabs(bulge) <= geo_numeric_tolerance();
+    geo_edge* piece = straight ? geo_edge_new_line(&start, &end) : geo_edge_new_arc_bulge(&start, &end, bulge);
+    if (!piece)
+        return nullptr;
+    if (k == edge->start.span)
+        piece->start.t = edge->start.t - k;
+    if (k == edge->end.span) {
+        piece->end.t = edge->end.t - k;
+        if (straight && piece->end.t < 1 - geo_numeric_tolerance())
+            piece->end.span = 1;
+    }
+    piece->tag = edge->tag;
+    return piece;
 }

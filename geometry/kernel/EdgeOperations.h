@@ -1,7 +1,7 @@
 // The type-independent face of geo_edge: evaluation at a geo_param, offset, copy and rotation,
 // and the measures and parameter operations the intersection and the strategies use. Each
-// operation dispatches on the edge type to the line, arc and corner records; a parameter that
-// is not a finite number gives the operation's failure value.
+// operation dispatches on the edge type to the line, arc, polyline, corner and spline records;
+// a parameter that is not a finite number gives the operation's failure value.
 #pragma once
 
 #include "geometry/kernel/Edge.h"
@@ -46,3 +46,6 @@ geo_edge* geo_edge_set_range(geo_edge* edge, const geo_param* start, const geo_p
 geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param);
 geo_edge* geo_edge_trim_end(geo_edge* edge, double t);
 int geo_edge_axis_extrema(const geo_edge* edge, int axis, geo_list* list);
+// The line or arc edge of segment i of a polyline edge's range (counted from its start span),
+// cut to the range at its ends; null past the last segment or for other types.
+geo_edge* geo_edge_polyline_piece(const geo_edge* edge, int i);

@@ -44,6 +44,31 @@ TEST(JobFile, SavedJobReadsBackAsTheSameListAndProgram)
     EXPECT_EQ(loaded.BuildProgramText(), saved.BuildProgramText());
 }
 
+TEST(JobFile, PolylineLinesAreReadAndSavedBackByteForByte)
+{
+    TempDir dir;
+    const std::vector<std::string> job = SmallJob().JobLines();
+    std::string polyline = "22|1|POLYLINE|1|3|1|30.0000|0.0100|0.0000|-0.2000|0.1000|40.0000|"
+                           "1|0.0000|0.0000|0.0000|0.0000|0.0000|3|2.0000|0.0000|0.0000|0.0000|0.0000|"
+                           "8|2.0000|2.0000|2.0000|1.0000|0.0000|3|0.0000|2.0000|0.0000|0.0000|0.0000|"
+                           "2|0.0000|0.0000|0.0000|0.0000|0.0000|";
+    for (int i = 5; i < 20; ++i) polyline += "-1|0.0000|0.0000|0.0000|0.0000|0.0000|";
+    const std::string bytes = job[0] + "\r\n" + job[1] + "\r\n" + polyline + "\r\n";
+    const std::string path = dir.Write("p.job", bytes);
+    std::vector<std::unique_ptr<Operation>> ops;
+    std::vector<KeptLine> unread;
+    std::string message;
+    ASSERT_TRUE(JobFile::Read(path, ops, message, &unread)) << message;
+    EXPECT_TRUE(unread.empty());
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_EQ(ops[2]->Type(), 22);
+    JobList loaded;
+    loaded.Load(std::move(ops), MachineLimits{});
+    EXPECT_NE(loaded.FindOp(2)->GetGcodeText(), "");
+    ASSERT_TRUE(JobFile::Write(path, loaded.JobLines(), message)) << message;
+    EXPECT_EQ(FileBytes(path), bytes);
+}
+
 TEST(JobFile, LinesThatGiveNoOperationAreSkipped)
 {
     TempDir dir;
@@ -85,13 +110,14 @@ TEST(JobFile, UnreadLinesAreKeptWithTheirNumbersAndPlaceAndNamedInTheMessage)
 
     EXPECT_EQ(JobFile::UnreadLinesMessage("/j/c.job", unread),
               "2 lines of \"/j/c.job\" could not be read as operations (lines 1, 5).\r"
-              "They are kept as written and saved back with the job.");
+              "They are kept as written and saved back with the job.\r"
+              "Line 5: 3 values where 129 belong.");
     std::vector<KeptLine> many(7);
     for (int i = 0; i < 7; ++i) many[i].lineNumber = 10 + i;
     EXPECT_NE(JobFile::UnreadLinesMessage("x.job", many).find("7 lines of \"x.job\" could not be read as operations "
                                                               "(lines 10, 11, 12, 13, 14, ...)"),
               std::string::npos);
-    EXPECT_EQ(JobFile::UnreadLinesMessage("x.job", {{3, 0, "x"}}),
+    EXPECT_EQ(JobFile::UnreadLinesMessage("x.job", {{3, 0, "x", ""}}),
               "1 line of \"x.job\" could not be read as an operation (line 3).\r"
               "It is kept as written and saved back with the job.");
 }

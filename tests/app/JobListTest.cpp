@@ -366,7 +366,7 @@ TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
     ops.push_back(std::make_unique<opCircle>(Circle(2)));
     JobList list;
     list.Load(std::move(ops), MachineLimits{},
-              {{1, 0, "22|1|POLYLINE|first"}, {5, 3, "22|1|POLYLINE|after circle 1"}, {9, 4, "22|1|POLYLINE|last"}});
+              {{1, 0, "22|1|POLYLINE|first", ""}, {5, 3, "22|1|POLYLINE|after circle 1", ""}, {9, 4, "22|1|POLYLINE|last", ""}});
     std::vector<std::string> lines = list.JobLines();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "22|1|POLYLINE|first");

@@ -11,6 +11,7 @@
 #include "operations/opGear.h"
 #include "operations/opLink.h"
 #include "operations/opPolygon.h"
+#include "operations/opPolyline.h"
 #include "operations/opRectangle.h"
 #include "operations/opSlotArc.h"
 #include "operations/opSlotLinear.h"
@@ -23,6 +24,7 @@
 #include <wx/init.h>
 #include <wx/sstream.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,7 +82,7 @@ class RememberedGroup : public RememberedValuesTest {};
 
 using Records = testing::Types<ArcSlotParams, KeywaySlotParams, CircleParams, LinkParams, GearParams,
                                HoleCircleParams, HoleLineParams, HoleListParams, HoleRectangleParams,
-                               ThreadMillParams, PolygonParams, RectangleParams, SplineParams, SurfaceParams,
+                               ThreadMillParams, PolygonParams, PolylineParams, RectangleParams, SplineParams, SurfaceParams,
                                EngraveParams, UserGCodeParams, ToolRecord, ToolStrategyRecord>;
 TYPED_TEST_SUITE(RememberedGroup, Records);
 
@@ -114,6 +116,25 @@ TEST_F(RememberedValuesTest, WritesTheCircleKeysInTheirOrderWithFourDecimals)
     RememberedValues::Write(*settings, circle);
     EXPECT_EQ(Text(*settings), "[CutCircle]\nXorign=1.5000\nYorign=-2.0000\nDia=3.0000\nStepOver=37.0000\n"
                                "Ztop=0.1000\nZdepth=-0.5000\nZstep=0.1250\nInOut=3\nDirection=1\nSpiralStep=0\n");
+}
+
+TEST_F(RememberedValuesTest, WritesThePolylineHeaderThenSixKeysForEachOfTheTwentyEntities)
+{
+    PolylineParams polyline;
+    polyline.Entities[0] = {kPolylineOpen, 1.5, -2};
+    polyline.Entities[1] = {kPolylineCcwRadius, 3, 0, 0, 0, 0.75};
+    auto settings = Settings("");
+    RememberedValues::Write(*settings, polyline);
+    const std::string text = Text(*settings);
+    const std::string start = "[Polyline]\nZtop=0.0000\nZdepth=0.0000\nZstep=0.0000\nStepOver=0.0000\nZigAngle=0.0000\n"
+                              "Finish=0.0000\nInOut=0\nDirection=0\nZigSpiral=0\n"
+                              "X0=1.5000\nY0=-2.0000\nCX0=0.0000\nCY0=0.0000\nR0=0.0000\nType0=1\n"
+                              "X1=3.0000\nY1=0.0000\nCX1=0.0000\nCY1=0.0000\nR1=0.7500\nType1=10\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    const std::string end = "X19=0.0000\nY19=0.0000\nCX19=0.0000\nCY19=0.0000\nR19=0.0000\nType19=-1\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 9 + 6 * 20);
 }
 
 TEST_F(RememberedValuesTest, WritesTheRectangleAndSurfaceKeysInTheirOrder)

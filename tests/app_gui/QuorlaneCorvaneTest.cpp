@@ -69,7 +69,7 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
     EXPECT_EQ(frame->operationButtons.size(), 18u);
     for (int id : {FrameId::SurfaceButton, FrameId::RectangleButton, FrameId::CircleButton, FrameId::HoleCircleButton,
                    FrameId::HoleLineButton, FrameId::HoleRectangleButton, FrameId::HoleListButton, FrameId::PolygonButton,
-                   FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton, FrameId::ThreadMillButton,
+                   FrameId::PolylineButton, FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton, FrameId::ThreadMillButton,
                    FrameId::EngraveButton, FrameId::GearButton, FrameId::SplineButton, FrameId::UserGcodeButton,
                    FrameId::ToolStrategyButton})
         EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
@@ -111,7 +111,8 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         {FrameId::MenuRectangle, "Rectangle"},    {FrameId::MenuCircle, "Circle"},
         {FrameId::MenuHoleLine, "Line of Holes"}, {FrameId::MenuHoleRectangle, "Rectangle of Holes"},
         {FrameId::MenuHoleList, "List of Holes"}, {FrameId::MenuHoleCircle, "Circle of Holes"},
-        {FrameId::MenuPolygon, "PolygonW"},       {FrameId::MenuKeywaySlot, "Keyway Slot"},
+        {FrameId::MenuPolygon, "PolygonW"},       {FrameId::MenuPolyline, "Polyline"},
+        {FrameId::MenuKeywaySlot, "Keyway Slot"},
         {FrameId::MenuArcSlot, "Arc Slot"},       {FrameId::MenuLink, "Link"},
         {FrameId::MenuThreadMill, "Thread Dizi"}, {FrameId::MenuEngrave, "Engrave"},
         {FrameId::MenuGear, "Gear"},              {FrameId::MenuSpline, "Spline"},
@@ -129,8 +130,6 @@ TEST_F(ShellTest, StartsWithEveryControlAtTheMinimumSize)
         ASSERT_NE(item, nullptr) << label;
         EXPECT_EQ(item->GetItemLabelText(), label);
     }
-    for (int later : {FrameId::MenuPolyline})
-        EXPECT_EQ(bar->FindItem(later), nullptr) << later;
 }
 
 TEST(QuorlaneCorvaneStartSize, IsRoomyWhereTheScreenAllowsAndNeverBelowTheMinimum)

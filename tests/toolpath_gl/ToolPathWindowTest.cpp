@@ -273,6 +273,21 @@ TEST_F(ToolPathWindowTest, KnifeAndPrinterProgramsAreDrawnInTheirCanvases)
     }
 }
 
+// A turning program generated through the lathe dialect is drawn by the lathe canvas.
+TEST_F(ToolPathWindowTest, LatheProgramPreviewsInTheLatheCanvasAnyDriver)
+{
+    ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
+    ASSERT_EQ(tvCntlSetDiaMode(kInstance, 1), 0);
+    Generate("G18 G20 G98\nG0 X2 Z0\nG1 Z-1 F10\nG1 U-2\nM30\n");
+    void* record = nullptr;
+    ASSERT_EQ(tvToolPathGetExecution(kInstance, 2, &record, nullptr), 0);
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 0.0f);  // U-2 on a diameter
+    EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[2], -1.0f);
+    Create(host);
+    ASSERT_NE(dynamic_cast<LatheGLCanvas*>(Canvas(host)), nullptr);
+    EXPECT_GT(PathPixels(Draw(host)), 50);
+}
+
 TEST_F(ToolPathWindowTest, WindowsShareOneContextUntilTheLastGoes)
 {
     RecordRectangle();

@@ -5,6 +5,24 @@
 // installed, else the trace captured from it beside the program, so the test always runs.
 // Where this dialect is meant to differ from RS274NGC, the table of known differences says so
 // move by move, with the reason.
+//
+// The lathe corpus (ngc/lathe/) runs through the lathe dialect in diameter mode, and rs274 in
+// its lathe diameter mode G7. The two agree on straight moves and arcs of the XZ plane with X
+// as a diameter (X words of moves, G10 L2 and G52 alike; I, K and R stay radii), work offsets
+// and units. Where the lathe dialect differs by design, nothing is compared move by move:
+//
+//   | lathe dialect                    | rs274                      | why                        |
+//   |----------------------------------|----------------------------|----------------------------|
+//   | U, V, W incremental X, Y, Z      | U, V, W axes of their own  | turning controls' words    |
+//   | T0101: tool and offset, at once  | T selects, M6 changes      | turret lathes              |
+//   | G92 threading cycle              | G92 axis offsets           | Fanuc-style lathe cycles   |
+//   | G76 two-block thread, G90.2, G83 | G76 one block, G33.1 ...   | the same                   |
+//   | G98/G99 feed modes, G99 first    | G98/G99 retract modes      | the same                   |
+//   | no G90/G91                       | G90/G91                    | U, V, W take their place   |
+//   | G7/G8 unknown: the profile's     | G7/G8 switch the X mode    | the machine type fixes it  |
+//   |   machine type sets the X mode   |                            |                            |
+//   | spindle wait before a feed that  | no wait                    | a feed per revolution      |
+//   |   follows a rapid (no move)      |                            |   needs the speed reached  |
 #include "common/TextFile.h"
 #include "core/controller/Controller.h"
 #include "core/program/GcodeString.h"
@@ -12,12 +30,15 @@
 #include "core/exec/CanonRunner.h"
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
+#include "core/interp/lathe/LatheInterpreter.h"
 #include "tests/core/interp/Rs274Reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,15 +68,29 @@ int PlaneOf(const std::array<double, 3>& normal)
     return normal[2] != 0 ? 170 : normal[1] != 0 ? 180 : 190;
 }
 
-// Our side: a millimetre mill interpreter on a fresh controller; each line is executed and its
-// queued commands run in display mode, every drawn motion becoming one move.
-Trace RunOurs(const std::vector<std::string>& program)
+// The lathe's programs: those in the corpus's lathe folder, named "lathe/<name>".
+const std::string kLathePrefix = "lathe/";
+
+bool IsLatheProgram(const std::string& name)
+{
+    return name.rfind(kLathePrefix, 0) == 0;
+}
+
+// Our side: a millimetre interpreter on a fresh controller, the mill's or for a lathe program
+// the lathe's in diameter mode; each line is executed and its queued commands run in display
+// mode, every drawn motion becoming one move.
+Trace RunOurs(const std::vector<std::string>& program, bool lathe)
 {
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
     Canon canon{&controller, &state};
-    MillInterpreter interp{&canon, &source, &state};
+    std::unique_ptr<MillInterpreter> dialect;
+    if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
+    else dialect = std::make_unique<MillInterpreter>(&canon, &source, &state);
+    MillInterpreter& interp = *dialect;
+    state.diameter_mode = lathe;
+    state.machine_mode = lathe ? 1 : 0;
     interp.init_modal_state(210, 10.0, 0, 0, 0);
 
     Trace trace;
@@ -169,11 +204,11 @@ void Compare(const std::string& program, const Trace& ours, const Trace& referen
     }
 }
 
-std::vector<std::string> CorpusPrograms()
+std::vector<std::string> CorpusPrograms(const std::string& prefix)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
-        if (entry.path().extension() == ".ngc") names.push_back(entry.path().stem().string());
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus / prefix))
+        if (entry.path().extension() == ".ngc") names.push_back(prefix + entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -186,17 +221,25 @@ TEST_P(Differential, MovesMatchTheReference)
     const std::vector<std::string> program = Lines(kCorpus / (name + ".ngc"));
     Trace reference;
     if (const std::string rs274 = Rs274Reference::FindRs274(); !rs274.empty()) {
-        std::string text;
+        // rs274 takes X as a diameter after G7, as the lathe dialect does in diameter mode.
+        std::string text = IsLatheProgram(name) ? "G7\n" : "";
         for (const std::string& line : program) text += line + "\n";
         reference = Rs274Reference::Run(rs274, text);
     } else {
         reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
     }
-    Compare(name, RunOurs(program), reference);
+    Compare(name, RunOurs(program, IsLatheProgram(name)), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Differential, testing::ValuesIn(CorpusPrograms()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+std::string TestName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Differential, testing::ValuesIn(CorpusPrograms("")), TestName);
+INSTANTIATE_TEST_SUITE_P(LatheCorpus, Differential, testing::ValuesIn(CorpusPrograms(kLathePrefix)), TestName);
 
 // Every known difference names a move of a corpus program, so the table cannot go stale.
 TEST(Differential, KnownDifferencesNameRealMoves)

@@ -213,6 +213,17 @@ TEST(MillG10, L1SetsToolValuesAndTheActiveOffset)
     EXPECT_EQ(rig.P(4008), 490);
 }
 
+TEST(MillG10, L1LengthsAreTakenInTheProgramsUnits)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Lines({"G43 H3", "G20", "G10 L1 P3 Z-1 W0.5 D0.25 Q7"}), 0);
+    EXPECT_DOUBLE_EQ(rig.P(7771 + 34), -25.4);
+    EXPECT_DOUBLE_EQ(rig.P(7771 + 35), 12.7);
+    EXPECT_DOUBLE_EQ(rig.P(7771 + 37), 6.35);
+    EXPECT_EQ(rig.P(7771 + 36), 7);  // a tool type, not a length
+    EXPECT_DOUBLE_EQ(rig.P(2035), -12.7);
+}
+
 TEST(MillUnits, InchWordsBecomeMillimetres)
 {
     MillRig rig;

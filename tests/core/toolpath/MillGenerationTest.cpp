@@ -6,37 +6,14 @@
 #include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/core/toolpath/ExpectedRecord.h"
+#include "tests/core/toolpath/GenerationFixture.h"
 #include "tests/core/toolpath/ProgramFixture.h"
 
 #include <functional>
 
 #include <string>
 
-class MillGenerationTest : public ControllerFixture {
-protected:
-    // Loads the text, generates and waits; the number of records.
-    int Generate(const std::string& program)
-    {
-        EXPECT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
-        EXPECT_EQ(tvToolPathGenerate(kInstance), 0);
-        ControllerTable::Find(kInstance)->GetToolPath()->WaitForGeneration();
-        int count = 0;
-        void* record = nullptr;
-        while (tvToolPathGetExecution(kInstance, count, &record, nullptr) == 0) ++count;
-        return count;
-    }
-    const ToolPathDisplayRecord& Record(int index)
-    {
-        void* record = nullptr;
-        EXPECT_EQ(tvToolPathGetExecution(kInstance, index, &record, nullptr), 0);
-        return *static_cast<const ToolPathDisplayRecord*>(record);
-    }
-    std::string LastError()
-    {
-        char text[2048] = {};
-        return tvCntlGetLastError(kInstance, text, sizeof text) == 0 ? text : "";
-    }
-};
+class MillGenerationTest : public GenerationFixture {};
 
 TEST_F(MillGenerationTest, MovesAndArcsOfAJobProgram)
 {

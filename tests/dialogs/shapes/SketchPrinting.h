@@ -6,13 +6,13 @@
 
 inline void PrintTo(const SketchShape& s, std::ostream* os)
 {
-    static const char* const kinds[] = {"Line", "Arc", "Ellipse", "Rectangle", "RoundedRectangle", "Text"};
-    static const char* const colours[] = {"black", "blue", "red"};
+    static const char* const kinds[] = {"Line", "Arc", "Pie", "Ellipse", "Rectangle", "RoundedRectangle", "Text"};
+    static const char* const colours[] = {"black", "blue", "red", "green"};
     static const char* const dashes[] = {"solid", "dot-dash", "short-dash"};
     *os << kinds[static_cast<int>(s.kind)] << ' ' << colours[static_cast<int>(s.pen.colour)] << '/' << s.pen.width
         << '/' << dashes[static_cast<int>(s.pen.dash)] << " (" << s.a.x << ',' << s.a.y << ")-(" << s.b.x << ','
         << s.b.y << ')';
-    if (s.kind == SketchShape::Kind::Arc) *os << " about (" << s.c.x << ',' << s.c.y << ')';
+    if (s.kind == SketchShape::Kind::Arc || s.kind == SketchShape::Kind::Pie) *os << " about (" << s.c.x << ',' << s.c.y << ')';
     if (s.kind == SketchShape::Kind::RoundedRectangle) *os << " r " << s.radius;
     if (s.kind == SketchShape::Kind::Text) *os << " \"" << s.text << '"';
 }

@@ -7,6 +7,7 @@
 #include "dialogs/shapes/KeywaySlot.h"
 #include "dialogs/shapes/Link.h"
 #include "dialogs/shapes/PolygonW.h"
+#include "dialogs/shapes/PolylineW.h"
 #include "dialogs/shapes/Spline.h"
 #include "dialogs/shapes/SurfaceD.h"
 #include "dialogs/shapes/ThreadMill.h"
@@ -38,6 +39,7 @@ const DialogCase kDialogs[] = {
     {"ArcSlot", Maker<ArcSlot>(), 10005, "Arc Slot", "Arc Slot"},
     {"KeywaySlot", Maker<KeywaySlot>(), 10017, "Keyway Slot", "Keyway Slot"},
     {"PolygonW", Maker<PolygonW>(), 10014, "Polygon", "PolygonW"},
+    {"PolylineW", Maker<PolylineW>(), 10198, "Polyline", "Polyline"},
     {"Engrave", Maker<Engrave>(), 10128, "Engrave Text", "Engraving"},
     {"EnterGCode", Maker<EnterGCode>(), 10180, "Enter g Code", "User G Code"},
     {"Gear", Maker<Gear>(), 10100, "Gear", "Gear Cutting"},

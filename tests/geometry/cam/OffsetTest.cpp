@@ -172,23 +172,81 @@ TEST_P(BadOffsetInput, FailsWithTheOffsetCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOffsetInput,
     testing::Values(BadInput{"bow tie crosses itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -1},
+                    BadInput{"bow tie crossing at a shared vertex",
+                             {{0, 0}, {2, 2}, {5, 5}, {5, -1}, {2, 2}, {0, 4}},
+                             true,
+                             -0.5},
+                    BadInput{"open chain crossing itself at a shared vertex",
+                             {{0, 0}, {2, 2}, {4, 4}, {4, 0}, {2, 2}, {0, 4}},
+                             false,
+                             1},
                     BadInput{"open chain crossing itself", {{0, 0}, {10, 0}, {10, 10}, {5, -5}}, false, 1},
                     BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
                     BadInput{"single vertex", {{1, 1}}, true, 1},
                     BadInput{"distance not finite", {{0, 0}, {1, 0}, {1, 1}}, true, std::nan("")},
-                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL}));
+                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL},
+                    BadInput{"distance too large to offset by", {{0, 0}, {1, 0}, {1, 1}}, true, -1e300}));
 
-TEST(OffsetTest, OpenLineOffsetIsAStadiumAroundIt)
+struct OpenLineCase {
+    const char* name;
+    int mode;
+    double d;
+    geo_point start, end;
+    double length;
+    int arcs;
+};
+
+std::ostream& operator<<(std::ostream& os, const OpenLineCase& c)
 {
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+class OpenLineOffset : public testing::TestWithParam<OpenLineCase> {};
+
+// The offset of the line from (0, 0) to (10, 0) is one open contour from beside its start on the
+// other side, round the start, along the offset side and round the end.
+TEST_P(OpenLineOffset, TurnsRoundBothEndsFromTheOtherSide)
+{
+    const OpenLineCase& c = GetParam();
     ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
-    for (double d : {1.0, -1.0}) {
-        ContourListPtr out(geo_list_new());
-        ASSERT_EQ(cam_contour_offset(line.get(), d, out.get()), CAM_OK);
-        ASSERT_EQ(geo_list_count(out.get()), 1);
-        auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
-        EXPECT_NEAR(cam_contour_area(loop), 20 + kPi, 1e-9);
-        EXPECT_EQ(countArcs(loop), 2);
-    }
+    cam_offset_options options;
+    options.corner_mode = c.mode;
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(line.get(), c.d, &options, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* path = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_FALSE(path->closed);
+    geo_point s, e;
+    ASSERT_TRUE(cam_contour_start_point(path, &s));
+    ASSERT_TRUE(cam_contour_end_point(path, &e));
+    EXPECT_NEAR(s.x, c.start.x, 1e-9);
+    EXPECT_NEAR(s.y, c.start.y, 1e-9);
+    EXPECT_NEAR(e.x, c.end.x, 1e-9);
+    EXPECT_NEAR(e.y, c.end.y, 1e-9);
+    EXPECT_NEAR(cam_contour_length(path), c.length, 1e-9);
+    EXPECT_EQ(countArcs(path), c.arcs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenLineOffset,
+    testing::Values(OpenLineCase{"round, right", CAM_CORNER_MODE_ROUND, 1, {0, 1}, {10, 1}, 10 + 2 * kPi, 2},
+                    OpenLineCase{"round, left", CAM_CORNER_MODE_ROUND, -1, {0, -1}, {10, -1}, 10 + 2 * kPi, 2},
+                    OpenLineCase{"square ends", CAM_CORNER_MODE_SQUARE, 1, {0, 1}, {10, 1}, 18, 0},
+                    OpenLineCase{"sharp ends are square", CAM_CORNER_MODE_SHARP, -1, {0, -1}, {10, -1}, 18, 0}));
+
+// The outer contour has vertices at (10, 3) and (10, 7) on its right side.
+TEST(OffsetTest, IslandThroughVerticesOfTheOuterContourFailsButOneTouchingItIsOffset)
+{
+    const std::vector<geo_point> outer = {{0, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}, {0, 10}};
+    RegionPtr crossing(regionOf({polygonContour(outer), polygonContour({{8, 5}, {10, 7}, {12, 5}, {10, 3}})}));
+    RegionListPtr none(geo_list_new());
+    EXPECT_EQ(cam_region_offset(crossing.get(), -0.5, none.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(none.get()), 0);
+
+    RegionPtr touching(regionOf({polygonContour(outer), polygonContour({{10, 3}, {8, 2}, {8, 4}})}));
+    RegionListPtr out(geo_list_new());
+    EXPECT_EQ(cam_region_offset(touching.get(), -0.5, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 1);
 }
 
 TEST(OffsetTest, NullContourFails)
@@ -226,5 +284,105 @@ TEST(OffsetTest, EdgeSoupWithAMissingEdgeSkipsIt)
     geo_list_delete_with(contours, cam_contour_free);
     geo_list_delete(edges);
 }
+
+} // namespace
+
+namespace {
+
+TEST(OffsetOptionsTest, OwnDistancesTakeTheSideOfTheBaseDistance)
+{
+    int use = 0, contour = 0, other = 0;
+    cam_offset_options* options = cam_offset_options_set_corner_mode(nullptr, CAM_CORNER_MODE_SQUARE);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->corner_mode, CAM_CORNER_MODE_SQUARE);
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 3));
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &contour, -0.5));
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 2)); // replaces the first
+    EXPECT_EQ(options->overrides.size(), 2u);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &use, -1), -2);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &contour, 1), 0.5);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &other, 1), 1);
+    // With no base distance an own distance keeps its sign.
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &contour, 0), -0.5);
+    EXPECT_DOUBLE_EQ(cam_offset_options_max(options, -1), -2);
+    EXPECT_DOUBLE_EQ(cam_offset_options_max(nullptr, 0.25), 0.25);
+    EXPECT_FALSE(cam_offset_options_set_distance(nullptr, &use, 1));
+    EXPECT_FALSE(cam_offset_options_set_distance(options, nullptr, 1));
+    cam_offset_options_free(options);
+}
+
+struct BadDistances {
+    const char* name;
+    double d;
+    double first, second; // own distances of the first two sides
+};
+
+std::ostream& operator<<(std::ostream& os, const BadDistances& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class BadOwnDistances : public testing::TestWithParam<BadDistances> {};
+
+TEST_P(BadOwnDistances, FailWithTheOffsetCode)
+{
+    const BadDistances& c = GetParam();
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_offset_options options;
+    auto* first = static_cast<cam_edge_use*>(geo_list_first_data(square->uses));
+    auto* second = static_cast<cam_edge_use*>(geo_node_data(geo_list_second(square->uses)));
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, first, c.first));
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, second, c.second));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(square.get(), c.d, &options, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOwnDistances,
+                         testing::Values(BadDistances{"both sides without a base distance", 0, 1, -1},
+                                         BadDistances{"own distance not finite", 1, std::nan(""), 1},
+                                         BadDistances{"own distance infinite", -1, 1, HUGE_VAL},
+                                         BadDistances{"own distance too large", 1, 1e200, 1}));
+
+TEST(OffsetTest, OwnDistancesOfZeroGiveACopy)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, square.get(), 0));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), 2, &options, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 100, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+class RawOffsetByHand : public testing::TestWithParam<int> {};
+
+// The raw offset untangled by hand gives the loops the offset gives; the raw loop is kept.
+TEST_P(RawOffsetByHand, UntanglesToTheOffset)
+{
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}));
+    cam_offset_options options;
+    options.corner_mode = GetParam();
+    ContourPtr raw(cam_contour_offset_raw(l.get(), 1, &options));
+    ASSERT_NE(raw, nullptr);
+    const int rawUses = geo_list_count(raw->uses);
+    ContourListPtr byHand(geo_list_new()), offset(geo_list_new());
+    cam_contours_untangle({l.get()}, {raw.get()}, 1, &options, byHand.get());
+    ASSERT_EQ(cam_contour_offset(l.get(), 1, &options, offset.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(byHand.get()), 1);
+    ASSERT_EQ(geo_list_count(offset.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(byHand.get()))),
+                cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(offset.get()))), 1e-9);
+    EXPECT_EQ(geo_list_count(raw->uses), rawUses);
+    ContourPtr open(polygonContour({{0, 0}, {1, 0}}, false));
+    EXPECT_EQ(cam_contour_offset_raw(open.get(), 1, nullptr), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RawOffsetByHand,
+                         testing::Values(CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE));
 
 } // namespace

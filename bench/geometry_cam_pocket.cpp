@@ -1,0 +1,137 @@
+// POCKET of an ellipse of 2,000 vertices with a round island, beside the same pocket built
+// from Clipper's concentric round-join offsets (the loops alone, without links or rest
+// material), measured in the same run. Counters: our moves, contour moves and loop edges;
+// Clipper's loops and vertices; our time over Clipper's.
+#include "geometry/cam/Contour.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/Strategies.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kScale = 1e6;
+constexpr double kArcTolerance = 1e-3; // drawing units
+constexpr double kSemiMajor = 100, kSemiMinor = 60;
+constexpr double kIslandX = 30, kIslandRadius = 12;
+constexpr double kToolRadius = 1.5, kStepover = 2.5;
+constexpr int kIslandVertices = 64;
+
+std::vector<geo_point> ellipsePoints(double cx, double a, double b, int n, bool clockwise)
+{
+    std::vector<geo_point> pts;
+    for (int i = 0; i < n; ++i) {
+        const double t = (clockwise ? -1 : 1) * 2 * 3.141592653589793 * i / n;
+        // On Clipper's grid, so both see the same polygon.
+        pts.push_back({std::round((cx + a * std::cos(t)) * kScale) / kScale, std::round(b * std::sin(t) * kScale) / kScale});
+    }
+    return pts;
+}
+
+cam_contour* polygon(const std::vector<geo_point>& pts)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < pts.size(); ++i)
+        cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]), 1), 0);
+    return c;
+}
+
+ClipperLib::Path clipperPath(const std::vector<geo_point>& pts)
+{
+    ClipperLib::Path path;
+    for (const geo_point& p : pts)
+        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
+                          static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
+    return path;
+}
+
+struct Pocket {
+    long moves = 0, contours = 0, edges = 0;
+};
+
+Pocket ours(geo_list* centres)
+{
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, kToolRadius);
+    cam_pocket_params_set_stepover(params, kStepover);
+    cam_move_list* moves = cam_moves_new();
+    cam_pocket_run(centres, params, moves);
+    Pocket p;
+    for (geo_list_node* n = geo_list_first(moves->moves); n; n = geo_node_next(n)) {
+        const auto* m = static_cast<const cam_move*>(geo_node_data(n));
+        ++p.moves;
+        if (m->type == CAM_MOVE_CONTOUR) {
+            ++p.contours;
+            p.edges += geo_list_count(static_cast<const cam_contour*>(m->payload)->uses);
+        }
+    }
+    cam_moves_free(moves);
+    cam_pocket_params_free(params);
+    return p;
+}
+
+// The loops at the tool radius and every stepover inside it, until nothing is left.
+Pocket clipper(const ClipperLib::Paths& material)
+{
+    Pocket p;
+    for (double d = kToolRadius;; d += kStepover) {
+        ClipperLib::ClipperOffset offset(2.0, kArcTolerance * kScale);
+        offset.AddPaths(material, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths out;
+        offset.Execute(out, -d * kScale);
+        if (out.empty())
+            return p;
+        p.contours += static_cast<long>(out.size());
+        for (const auto& path : out)
+            p.edges += static_cast<long>(path.size());
+    }
+}
+
+template <class F> double secondsPerCall(F f, int calls)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        benchmark::DoNotOptimize(f());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+void BM_PocketEllipseWithIsland(benchmark::State& state)
+{
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<geo_point> outer = ellipsePoints(0, kSemiMajor, kSemiMinor, n, false);
+    const std::vector<geo_point> island = ellipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true);
+    geo_list* contours = geo_list_new();
+    geo_list_append(contours, polygon(outer));
+    geo_list_append(contours, polygon(island));
+    cam_region* material = cam_region_new(contours);
+    geo_list* centres = geo_list_new();
+    cam_region_offset(material, -kToolRadius, centres);
+    const ClipperLib::Paths paths = {clipperPath(outer), clipperPath(island)};
+    Pocket pocket;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pocket = ours(centres));
+    const double oursT = secondsPerCall([&] { return ours(centres).moves; }, 1);
+    const double theirsT = secondsPerCall([&] { return clipper(paths).edges; }, 3);
+    const Pocket reference = clipper(paths);
+    state.counters["moves"] = static_cast<double>(pocket.moves);
+    state.counters["contour_moves"] = static_cast<double>(pocket.contours);
+    state.counters["edges"] = static_cast<double>(pocket.edges);
+    state.counters["clipper_loops"] = static_cast<double>(reference.contours);
+    state.counters["clipper_vertices"] = static_cast<double>(reference.edges);
+    state.counters["time_vs_clipper"] = oursT / theirsT;
+    geo_list_delete_with(centres, cam_region_free);
+    cam_region_free(material);
+    geo_set_tolerance(before);
+}
+
+} // namespace
+
+BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,20 @@
+// CONTOUR PASSES: the rest areas of a region for a radius (what a disc of that radius rolled
+// inside the region cannot reach) and the pockets cut in them with a smaller tool.
+#pragma once
+
+#include "geometry/cam/Contour.h"
+#include "geometry/cam/Moves.h"
+#include "geometry/cam/Strategies.h"
+
+// The region minus its opening (the inward offset by radius grown back by radius), appended
+// to out (a new list when null), which is returned; areas of at most |radius| x the point
+// tolerance are dropped. Walls of the region are flagged boundary, the opening's island.
+// Null when out of memory or an offset fails.
+geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out);
+
+// Pockets the rest areas, nearest first, with pass_stepover and pass_offset: the tool centre
+// kept pass_offset inside the walls of the regions the areas came from and within
+// pass_offset of the areas. Finishes the move list. The last pocket's result, CAM_NO_CUT_REGION
+// when nothing was cut, or the first failure.
+int cam_passes_emit(const geo_list* rest_areas, const geo_list* regions, const cam_pocket_params* params,
+                    cam_move_list* moves);

@@ -1,0 +1,712 @@
+#include "geometry/cam/PocketTree.h"
+
+#include "geometry/cam/Boolean.h"
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/RegionLists.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+std::vector<cam_contour*> islandsOf(const cam_region* region)
+{
+    std::vector<cam_contour*> islands;
+    for (geo_list_node* n = geo_list_second(region->contours); n; n = geo_node_next(n))
+        islands.push_back(dataOf<cam_contour>(n));
+    return islands;
+}
+
+cam_region* regionOfCopy(const cam_contour* contour, bool ccw)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    if (!copy)
+        return nullptr;
+    cam_contour_set_orientation(copy, ccw ? 1 : 0);
+    geo_list* contours = geo_list_new();
+    if (!contours || !geo_list_append(contours, copy)) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_region* region = cam_region_new(contours);
+    if (!region)
+        geo_list_delete_with(contours, cam_contour_free);
+    return region;
+}
+
+// Takes one island out of the region q, appending what is left to out; false when out of
+// memory. An island wholly inside q becomes one of its islands; a q wholly inside the island
+// vanishes; crossing or touching ones are subtracted.
+bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
+{
+    cam_contour* outer = cam_region_outer(q);
+    if (!geo_bbox_overlap(&outer->box, &island->box))
+        return geo_list_append(out, q) != nullptr;
+    if (!cam_contours_cross({outer, island})) {
+        geo_point p;
+        cam_contour_start_point(island, &p);
+        const int where = cam_contour_classify_point(outer, &p);
+        if (where == CAM_INSIDE) {
+            cam_contour* copy = cam_contour_copy_span(island, nullptr, nullptr);
+            if (!copy || !geo_list_append(q->contours, copy)) {
+                cam_contour_free(copy);
+                return false;
+            }
+            copy->region = q;
+            return geo_list_append(out, q) != nullptr;
+        }
+        if (where == CAM_OUTSIDE) {
+            cam_contour_start_point(outer, &p);
+            // The island's material side is outside it: inside the island means outside here.
+            if (cam_contour_classify_point(island, &p) == CAM_OUTSIDE) {
+                cam_region_free(q);
+                return true;
+            }
+            return geo_list_append(out, q) != nullptr;
+        }
+    }
+    cam_region* hole = regionOfCopy(island, true);
+    const bool ok = hole && cam_region_subtract(q, hole, out);
+    cam_region_free(hole);
+    cam_region_free(q);
+    return ok;
+}
+
+// The regions of the outer contour of r offset inwards by dist, with r's islands kept as they
+// are (taken out of the offset), appended to out.
+int offsetOuter(const cam_region* r, double dist, geo_list* out)
+{
+    geo_list* loops = geo_list_new();
+    if (!loops)
+        return CAM_OUT_OF_MEMORY;
+    const int result = cam_contour_offset(cam_region_outer(r), -dist, loops);
+    cam_owned_regions pieces;
+    if (result == CAM_OK && pieces.list)
+        cam_regions_from_contours(loops, pieces.list, true);
+    geo_list_delete_with(loops, cam_contour_free);
+    if (result != CAM_OK)
+        return result;
+    if (!pieces.list)
+        return CAM_OUT_OF_MEMORY;
+    for (cam_contour* island : islandsOf(r)) {
+        geo_list* next = geo_list_new();
+        if (!next)
+            return CAM_OUT_OF_MEMORY;
+        bool ok = true;
+        while (geo_list_count(pieces.list)) {
+            cam_region* q = pieces.first();
+            geo_list_remove_first(pieces.list);
+            ok = ok ? takeIslandOut(q, island, next) : (cam_region_free(q), false);
+        }
+        geo_list_splice(pieces.list, next);
+        geo_list_delete(next);
+        if (!ok)
+            return CAM_OUT_OF_MEMORY;
+    }
+    // Regions whose outer contour did not close take no part in the pocket.
+    while (geo_list_count(pieces.list)) {
+        cam_region* q = pieces.first();
+        geo_list_remove_first(pieces.list);
+        cam_contour* outer = cam_region_outer(q);
+        if (outer && cam_contour_update_closed(outer) && geo_list_append(out, q))
+            continue;
+        cam_region_free(q);
+    }
+    return CAM_OK;
+}
+
+struct Joint {
+    geo_point p, a, b; // the joint point, the unit end tangent before it and start tangent after it
+};
+
+std::vector<Joint> jointsOf(const cam_contour* c)
+{
+    std::vector<Joint> joints;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const auto* next = dataOf<cam_edge_use>(n->next ? n->next : geo_list_first(c->uses));
+        Joint j;
+        if (cam_edge_use_end_point(use, &j.p) && cam_edge_use_end_tangent(use, &j.a) &&
+            cam_edge_use_start_tangent(next, &j.b) && geo_vec_normalize(&j.a, &j.a) && geo_vec_normalize(&j.b, &j.b))
+            joints.push_back(j);
+    }
+    return joints;
+}
+
+// A convex corner of a loop where the next loop, a stepover inside, leaves material that the
+// tool of radius d does not reach: when s / (1 + cos(turn / 2)) exceeds d.
+bool restCorner(const Joint& j, double s, double d)
+{
+    const double tol = geo_numeric_tolerance();
+    const double cross = geo_vec_cross(&j.a, &j.b), dot = geo_vec_dot(&j.a, &j.b);
+    if (cross <= -tol || (std::fabs(cross) < tol && dot > 0))
+        return false;
+    return s / (1 + std::sqrt(std::max(0.0, (dot + 1) / 2))) > d;
+}
+
+bool hasRestCorner(const cam_contour* c, double s, double d)
+{
+    for (const Joint& j : jointsOf(c))
+        if (restCorner(j, s, d))
+            return true;
+    return false;
+}
+
+bool onContour(const cam_contour* c, const geo_point* p)
+{
+    geo_point foot;
+    cam_contour_pos pos;
+    return cam_contour_nearest_point(c, p, &pos, &foot) && geo_point_dist(&foot, p) <= 1e3 * geo_point_tolerance();
+}
+
+// The point nearest p where the ray from p along dir (up to length) meets the contour.
+bool rayHit(const cam_contour* c, const geo_point& p, const geo_point& dir, double length, geo_point* hit)
+{
+    geo_point end;
+    geo_line_point_along(&p, &dir, length, &end);
+    geo_edge* ray = geo_edge_new_line(&p, &end);
+    geo_list* hits = geo_list_new();
+    double best = std::numeric_limits<double>::infinity();
+    for (geo_list_node* n = geo_list_first(c->uses); n && ray && hits; n = geo_node_next(n)) {
+        geo_edge_intersect(ray, dataOf<cam_edge_use>(n)->edge, hits);
+        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h)) {
+            const geo_point q = {dataOf<geo_hit>(h)->x, dataOf<geo_hit>(h)->y};
+            if (geo_point_dist(&q, &p) < best) {
+                best = geo_point_dist(&q, &p);
+                *hit = q;
+            }
+        }
+        geo_list_for_each(hits, geo_free_data);
+        geo_list_clear(hits);
+    }
+    geo_list_delete(hits);
+    geo_edge_free(ray);
+    return std::isfinite(best);
+}
+
+using Excursions = std::vector<std::pair<geo_point, geo_point>>;
+
+// The excursions of the rest corners of the inner loop m, out to the previous loop k offset
+// inwards by d; false when a corner's excursion cannot be placed.
+bool restCornerCheck(const cam_contour* m, const cam_contour* k, double s, double d, Excursions* out)
+{
+    geo_list* offs = geo_list_new();
+    if (!offs)
+        return false;
+    bool ok = cam_contour_offset(k, -d, offs) == CAM_OK && geo_list_count(offs) == 1;
+    const cam_contour* c = ok ? static_cast<cam_contour*>(geo_list_first_data(offs)) : nullptr;
+    for (const Joint& j : ok ? jointsOf(m) : std::vector<Joint>{}) {
+        if (!restCorner(j, s, d))
+            continue;
+        const geo_point pa = {j.p.x + (s - d) * j.a.y, j.p.y - (s - d) * j.a.x};
+        const geo_point pb = {j.p.x + (s - d) * j.b.y, j.p.y - (s - d) * j.b.x};
+        geo_point dir = {j.a.x - j.b.x, j.a.y - j.b.y}, target = j.p;
+        const double halfCos = std::sqrt(std::max(0.0, (geo_vec_dot(&j.a, &j.b) + 1) / 2));
+        ok = onContour(c, &pa) && onContour(c, &pb) && geo_vec_normalize(&dir, &dir) &&
+             rayHit(c, j.p, dir, 2 * s / std::max(halfCos, 0.05) + s, &target);
+        if (!ok)
+            break;
+        out->push_back({j.p, target});
+    }
+    geo_list_delete_with(offs, cam_contour_free);
+    return ok;
+}
+
+// The offset by d, or failing that by 0.9 d, 0.81 d ... while above d / 2.
+int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out)
+{
+    double f = 1;
+    for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
+        const int result = offsetOuter(r, f * d, out);
+        if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
+            return result;
+    }
+    return CAM_OK;
+}
+
+// The regions of next grown by d.
+bool grownRegions(const geo_list* next, double d, geo_list* out)
+{
+    for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
+        if (cam_region_offset(dataOf<cam_region>(n), d, out) == CAM_OUT_OF_MEMORY)
+            return false;
+    return true;
+}
+
+struct Builder {
+    double s, d;
+    bool rest;
+    long loops = 0;
+    int status = CAM_OK;
+
+    bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {})
+    {
+        if (++loops > CAM_MAX_PASSES) {
+            status = CAM_TOO_MANY_PASSES;
+            return false;
+        }
+        cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+        if (!copy) {
+            status = CAM_OUT_OF_MEMORY;
+            return false;
+        }
+        copy->flags = 0;
+        node->loops.push_back({copy, std::move(excursions), false});
+        return true;
+    }
+
+    cam_pocket_node* newChild(cam_pocket_node* parent, const cam_contour* first)
+    {
+        auto* child = new (std::nothrow) cam_pocket_node{};
+        if (!child) {
+            status = CAM_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        child->parent = parent;
+        parent->children.push_back(child);
+        return addLoop(child, first) ? child : nullptr;
+    }
+
+    // Stretches of r's islands farther than d from every region of next: cut on their own.
+    bool restContours(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    {
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (islands.empty())
+            return true;
+        cam_owned_regions grown;
+        geo_list* pieces = geo_list_new();
+        bool ok = grown.list && pieces && grownRegions(next, d, grown.list);
+        for (cam_contour* island : ok ? islands : std::vector<cam_contour*>{})
+            ok = ok && cam_contour_clip_by_regions(island, grown.list, pieces);
+        while (geo_list_count(pieces)) {
+            auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
+            geo_list_remove_first(pieces);
+            if (cam_contour_length(piece) > 100 * geo_point_tolerance())
+                node->rest_contours.push_back(piece);
+            else
+                cam_contour_free(piece);
+        }
+        geo_list_delete(pieces);
+        if (!ok)
+            status = CAM_OUT_OF_MEMORY;
+        return ok;
+    }
+
+    // The parts of r, shrunk by d, farther than d from the branches: the necks between them,
+    // each cut as one small loop.
+    bool restRegions(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    {
+        cam_owned_regions grown, shrunk, rests;
+        bool ok = grown.list && shrunk.list && rests.list && grownRegions(next, d, grown.list) &&
+                  offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
+        for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
+            ok = cam_region_subtract_list(dataOf<cam_region>(n), grown.list, rests.list) != nullptr;
+        for (geo_list_node* n = geo_list_first(rests.list); n && ok; n = geo_node_next(n))
+            if (cam_region_area(dataOf<cam_region>(n)) > d * geo_point_tolerance())
+                ok = newChild(node, cam_region_outer(dataOf<cam_region>(n))) != nullptr;
+        if (!ok && status == CAM_OK)
+            status = CAM_OUT_OF_MEMORY;
+        return ok;
+    }
+
+    // One level: the next loops inside region r, whose outer contour is the last loop of node.
+    // Regions still to be stepped into go to work with their nodes.
+    bool level(const cam_region* r, cam_pocket_node* node, std::vector<std::pair<cam_region*, cam_pocket_node*>>& work)
+    {
+        cam_owned_regions next;
+        if (!next.list)
+            return fail(CAM_OUT_OF_MEMORY);
+        // An offset that fails ends this branch like one that leaves nothing.
+        if (offsetOuter(r, s, next.list) == CAM_OUT_OF_MEMORY)
+            return fail(CAM_OUT_OF_MEMORY);
+        if (!next.count() && std::fabs(d) > geo_point_tolerance() && s > d &&
+            offsetOuter(r, d, next.list) == CAM_OUT_OF_MEMORY)
+            return fail(CAM_OUT_OF_MEMORY);
+        bool restFound = false;
+        for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
+            restFound = hasRestCorner(cam_region_outer(dataOf<cam_region>(n)), s, d);
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (!next.count()) {
+            if (islands.size() == 1)
+                return addLoop(node, islands.front());
+            for (cam_contour* island : islands.size() > 1 ? islands : std::vector<cam_contour*>{})
+                if (!newChild(node, island))
+                    return false;
+            return true;
+        }
+        if (next.count() == 1) {
+            Excursions excursions;
+            if (restFound &&
+                !restCornerCheck(cam_region_outer(next.first()), cam_region_outer(r), s, d, &excursions)) {
+                excursions.clear();
+                next.clear();
+                if (shrinkingOffset(r, s, d, next.list) == CAM_OUT_OF_MEMORY)
+                    return fail(CAM_OUT_OF_MEMORY);
+                if (!next.count())
+                    return true;
+            }
+            if (next.count() == 1) {
+                if (rest && !restContours(r, next.list, node))
+                    return false;
+                cam_region* inner = next.first();
+                if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
+                    return false;
+                geo_list_remove_first(next.list);
+                work.push_back({inner, node});
+                return true;
+            }
+        }
+        if (rest && (!restRegions(r, next.list, node) || !restContours(r, next.list, node)))
+            return false;
+        while (next.count()) {
+            cam_region* q = next.first();
+            geo_list_remove_first(next.list);
+            cam_pocket_node* child = newChild(node, cam_region_outer(q));
+            if (!child) {
+                cam_region_free(q);
+                return false;
+            }
+            work.push_back({q, child});
+        }
+        return true;
+    }
+
+    bool fail(int code)
+    {
+        status = code;
+        return false;
+    }
+};
+
+// The loop nearest the region's middle that the start point lies in: its node.
+cam_pocket_node* nodeOfPoint(cam_pocket_node* node, const geo_point* p)
+{
+    for (int depth = 0; node && depth < CAM_MAX_PASSES; ++depth) {
+        cam_pocket_node* inner = nullptr;
+        for (cam_pocket_node* child : node->children)
+            if (!inner && !child->loops.empty() &&
+                cam_contour_classify_point(child->loops.front().contour, p) != CAM_OUTSIDE)
+                inner = child;
+        if (!inner)
+            return node;
+        node = inner;
+    }
+    return node;
+}
+
+// Makes the innermost loop of the node around p the start contour: the loops inside it move
+// to a new only child that takes the node's children over.
+bool applyStart(cam_pocket_node* root, const geo_point* p)
+{
+    if (root->loops.empty() || cam_contour_classify_point(root->loops.front().contour, p) == CAM_OUTSIDE)
+        return true;
+    cam_pocket_node* node = nodeOfPoint(root, p);
+    size_t k = 0;
+    while (k + 1 < node->loops.size() && cam_contour_classify_point(node->loops[k + 1].contour, p) != CAM_OUTSIDE)
+        ++k;
+    if (k + 1 < node->loops.size()) {
+        auto* inner = new (std::nothrow) cam_pocket_node{};
+        if (!inner)
+            return false;
+        inner->parent = node;
+        inner->loops.assign(node->loops.begin() + static_cast<long>(k) + 1, node->loops.end());
+        node->loops.resize(k + 1);
+        inner->children = std::move(node->children);
+        for (cam_pocket_node* child : inner->children)
+            child->parent = inner;
+        node->children = {inner};
+    }
+    root->start_contour = node->loops[k].contour;
+    return true;
+}
+
+cam_pocket_node* nodeOfContour(cam_pocket_node* root, const cam_contour* contour)
+{
+    std::vector<cam_pocket_node*> stack = {root};
+    while (!stack.empty()) {
+        cam_pocket_node* node = stack.back();
+        stack.pop_back();
+        for (const cam_pocket_loop& loop : node->loops)
+            if (loop.contour == contour)
+                return node;
+        stack.insert(stack.end(), node->children.begin(), node->children.end());
+    }
+    return nullptr;
+}
+
+struct Emitter {
+    double s, b;
+    const cam_region* inside;
+    cam_move_list* moves;
+    bool ok = true;
+
+    // Links to the loop and cuts it; a loop cut backwards, or one whose seam is not fixed, is
+    // first restarted where it is nearest the tool.
+    void cutLoop(cam_pocket_loop& loop, bool reversed)
+    {
+        cam_contour* c = loop.contour;
+        if (reversed)
+            cam_contour_reverse(c);
+        geo_point last, start, tangent;
+        cam_contour_pos pos;
+        if ((reversed || !(c->flags & CAM_CONTOUR_SEAM_FIXED)) && cam_moves_last_point(moves, &last) &&
+            cam_contour_nearest_point(c, &last, &pos, nullptr))
+            cam_contour_start_at(c, &pos);
+        if (!cam_contour_start_point(c, &start) || !cam_edge_use_start_tangent(cam_contour_first_use(c), &tangent)) {
+            loop.cut = true;
+            return;
+        }
+        cam_link_to(s, reversed ? 1 : 0, false, &tangent, &start, moves, inside);
+        std::vector<cam_excursion> excursions;
+        int index = 0;
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n), ++index) {
+            geo_point end;
+            cam_edge_use_end_point(dataOf<cam_edge_use>(n), &end);
+            for (const auto& [corner, target] : loop.excursions)
+                if (geo_point_equal(&end, &corner))
+                    excursions.push_back({index, target});
+        }
+        ok = cam_emit_contour_pieces(moves, s, b, c, excursions) && ok;
+        loop.cut = true;
+        c->flags |= CAM_CONTOUR_CUT;
+    }
+
+    double distanceTo(const cam_contour* c)
+    {
+        geo_point last, start;
+        if (!cam_moves_last_point(moves, &last) || !cam_contour_start_point(c, &start))
+            return 0;
+        return geo_point_dist(&last, &start);
+    }
+
+    // The node's loops not yet cut, then its branches nearest first, then its rest contours
+    // nearest first; an explicit stack keeps deep trees off the call stack.
+    void walk(cam_pocket_node* root)
+    {
+        struct Frame {
+            cam_pocket_node* node;
+            std::vector<cam_pocket_node*> children;
+        };
+        std::vector<Frame> stack;
+        auto enter = [&](cam_pocket_node* node) {
+            for (cam_pocket_loop& loop : node->loops)
+                if (!loop.cut)
+                    cutLoop(loop, false);
+            stack.push_back({node, node->children});
+        };
+        enter(root);
+        while (!stack.empty() && ok) {
+            Frame& frame = stack.back();
+            if (frame.children.empty()) {
+                cutRestContours(frame.node);
+                stack.pop_back();
+                continue;
+            }
+            auto nearest = frame.children.begin();
+            double best = std::numeric_limits<double>::infinity();
+            for (auto it = frame.children.begin(); it != frame.children.end(); ++it) {
+                const double dist = (*it)->loops.empty() ? 0 : distanceTo((*it)->loops.front().contour);
+                if (dist < best) {
+                    best = dist;
+                    nearest = it;
+                }
+            }
+            cam_pocket_node* child = *nearest;
+            frame.children.erase(nearest);
+            enter(child);
+        }
+    }
+
+    void cutRestContours(cam_pocket_node* node)
+    {
+        std::vector<const cam_contour*> loops;
+        for (const cam_pocket_loop& loop : node->loops)
+            loops.push_back(loop.contour);
+        std::vector<cam_contour*> rest = node->rest_contours;
+        while (!rest.empty()) {
+            geo_point last = {0, 0}, start;
+            cam_moves_last_point(moves, &last);
+            auto nearest = rest.begin();
+            double best = std::numeric_limits<double>::infinity();
+            for (auto it = rest.begin(); it != rest.end(); ++it)
+                if (cam_contour_start_point(*it, &start) && geo_point_dist(&last, &start) < best) {
+                    best = geo_point_dist(&last, &start);
+                    nearest = it;
+                }
+            cam_emit_rest_contour(loops, b, moves, *nearest, inside);
+            rest.erase(nearest);
+        }
+    }
+};
+
+// Restarts the contour at its point nearest p.
+void restartNear(cam_contour* c, const geo_point* p)
+{
+    cam_contour_pos pos;
+    if (cam_contour_nearest_point(c, p, &pos, nullptr))
+        cam_contour_start_at(c, &pos);
+}
+
+// Chooses the seams from the inside out: each loop starts at its point nearest the start of
+// the loop inside it, which lies a stepover away, so that cutting outside-in steps from one
+// loop to the next without lifting. A node's innermost loop starts nearest its first branch.
+void fixSeams(cam_pocket_node* root)
+{
+    std::vector<cam_pocket_node*> order, stack = {root};
+    while (!stack.empty()) {
+        cam_pocket_node* node = stack.back();
+        stack.pop_back();
+        order.push_back(node);
+        stack.insert(stack.end(), node->children.begin(), node->children.end());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        cam_pocket_node* node = *it;
+        if (node->loops.empty())
+            continue;
+        geo_point p;
+        const cam_contour* inner = node->children.empty() ? nullptr : cam_pocket_node_first_contour(node->children.front());
+        if (inner && cam_contour_start_point(inner, &p))
+            restartNear(node->loops.back().contour, &p);
+        for (size_t i = node->loops.size() - 1; i-- > 0;)
+            if (cam_contour_start_point(node->loops[i + 1].contour, &p))
+                restartNear(node->loops[i].contour, &p);
+        for (cam_pocket_loop& loop : node->loops)
+            loop.contour->flags |= CAM_CONTOUR_SEAM_FIXED;
+    }
+}
+
+} // namespace
+
+cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover, double offset,
+                                       const geo_point* start_point, bool center_start, bool rest_flag, int* result)
+{
+    int unused;
+    if (!result)
+        result = &unused;
+    const double tol = geo_point_tolerance();
+    if (!std::isfinite(stepover) || stepover <= tol || !std::isfinite(offset) ||
+        (start_point && !geo_point_is_finite(start_point))) {
+        *result = CAM_BAD_PARAMETERS;
+        return nullptr;
+    }
+    const double d = std::fabs(offset);
+    const double s = cam_pocket_stepover(stepover, offset);
+    if ((*result = cam_region_check(region)) != CAM_OK)
+        return nullptr;
+    cam_contour* outer = cam_region_outer(region);
+    const double halfWidth = std::min(outer->box.xmax - outer->box.xmin, outer->box.ymax - outer->box.ymin) / 2;
+    if (halfWidth / s > CAM_MAX_PASSES) {
+        *result = CAM_TOO_MANY_PASSES;
+        return nullptr;
+    }
+    auto* root = new (std::nothrow) cam_pocket_node{};
+    // Rest material is measured against the tool radius: without one there is none to find.
+    Builder builder{s, d, rest_flag && d > tol};
+    cam_region* copy = cam_region_copy(region);
+    std::vector<std::pair<cam_region*, cam_pocket_node*>> work;
+    if (!root || !copy || !builder.addLoop(root, outer)) {
+        cam_region_free(copy);
+        cam_pocket_node_free(root);
+        *result = builder.status == CAM_OK ? CAM_OUT_OF_MEMORY : builder.status;
+        return nullptr;
+    }
+    work.push_back({copy, root});
+    bool ok = true;
+    while (!work.empty()) {
+        auto [r, node] = work.back();
+        work.pop_back();
+        ok = ok && builder.level(r, node, work);
+        cam_region_free(r);
+    }
+    if (ok && start_point)
+        ok = applyStart(root, start_point);
+    if (ok && !root->start_contour && center_start) {
+        cam_pocket_node* node = root;
+        for (int depth = 0; !node->children.empty() && depth < CAM_MAX_PASSES; ++depth)
+            node = node->children.front();
+        root->start_contour = node->loops.empty() ? nullptr : node->loops.back().contour;
+    }
+    if (!ok) {
+        *result = builder.status == CAM_OK ? CAM_OUT_OF_MEMORY : builder.status;
+        cam_pocket_node_free(root);
+        return nullptr;
+    }
+    fixSeams(root);
+    *result = CAM_OK;
+    return root;
+}
+
+double cam_pocket_stepover(double stepover, double offset)
+{
+    const double d = std::fabs(offset);
+    return d > geo_point_tolerance() ? std::min(stepover, 2 * d) : stepover;
+}
+
+cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node)
+{
+    std::vector<const cam_pocket_node*> stack = {node};
+    while (!stack.empty()) {
+        const cam_pocket_node* n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        if (!n->loops.empty())
+            return n->loops.front().contour;
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+    return nullptr;
+}
+
+int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
+                    cam_move_list* moves)
+{
+    if (!tree || !moves)
+        return CAM_OUT_OF_MEMORY;
+    Emitter emitter{stepover, split_limit, inside, moves};
+    // From the start contour out to the root, each loop cut backwards so that the cut keeps
+    // its side of the material.
+    cam_pocket_node* node = tree->start_contour ? nodeOfContour(tree, tree->start_contour) : nullptr;
+    for (bool atStart = true; node && emitter.ok; node = node->parent, atStart = false) {
+        size_t last = node->loops.size();
+        if (atStart)
+            while (last > 0 && node->loops[last - 1].contour != tree->start_contour)
+                --last;
+        for (size_t i = last; i-- > 0 && emitter.ok;)
+            if (!node->loops[i].cut)
+                emitter.cutLoop(node->loops[i], true);
+    }
+    if (emitter.ok)
+        emitter.walk(tree);
+    return emitter.ok ? CAM_OK : CAM_OUT_OF_MEMORY;
+}
+
+void cam_pocket_node_free(cam_pocket_node* node)
+{
+    std::vector<cam_pocket_node*> stack = {node};
+    while (!stack.empty()) {
+        cam_pocket_node* n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        for (cam_pocket_loop& loop : n->loops)
+            cam_contour_free(loop.contour);
+        for (cam_contour* c : n->rest_contours)
+            cam_contour_free(c);
+        stack.insert(stack.end(), n->children.begin(), n->children.end());
+        delete n;
+    }
+}

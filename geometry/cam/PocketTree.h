@@ -1,0 +1,50 @@
+// The pocket of one region as a tree of nested loops: each loop the inward offset of the one
+// before by the stepover; where the region splits, the loops branch. Rest material (corners
+// a loop cannot reach, stretches of island outlines the loops pass by, the necks between
+// branches) is cut by corner excursions, rest contours and small rest loops.
+#pragma once
+
+#include "geometry/cam/Contour.h"
+#include "geometry/cam/Emission.h"
+#include "geometry/cam/Moves.h"
+#include "geometry/cam/Strategies.h"
+
+#include <vector>
+
+struct cam_pocket_loop {
+    cam_contour* contour; // owned
+    // Corners where the cut goes out to a target and back: (corner point, target) pairs.
+    std::vector<std::pair<geo_point, geo_point>> excursions;
+    bool cut;
+};
+
+struct cam_pocket_node {
+    std::vector<cam_pocket_loop> loops;        // outermost first
+    std::vector<cam_pocket_node*> children;    // owned
+    std::vector<cam_contour*> rest_contours;   // owned, open pieces of island outlines
+    cam_pocket_node* parent;
+    cam_contour* start_contour; // root only: the loop the cut begins at (cut inside-out to it)
+};
+
+// Builds the tree of the region (not changed). offset is the distance of the last, narrower
+// loop and the rest-material limit; the stepover is taken as at most 2 x |offset| when the
+// offset is set. start_point (or null) picks the loop to begin at; center_start the innermost.
+// Null with *result set to CAM_OUT_OF_MEMORY, CAM_OFFSET_FAILED (an open, self-crossing or
+// degenerate region), CAM_BAD_PARAMETERS or CAM_TOO_MANY_PASSES.
+cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover, double offset,
+                                       const geo_point* start_point, bool center_start, bool rest_flag, int* result);
+
+// The stepover a pocket uses: at most 2 x |offset| (the tool diameter) when the offset is
+// set, since a wider one leaves ridges standing between the loops.
+double cam_pocket_stepover(double stepover, double offset);
+
+cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
+
+// Walks the tree into moves: first from the start contour out to the root (each loop cut
+// reversed), then every loop not yet cut outside-in, nearest branch first, with the rest
+// contours; links stay down only along moves inside `inside` (the region pocketed).
+// CAM_OK or CAM_OUT_OF_MEMORY.
+int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
+                    cam_move_list* moves);
+
+void cam_pocket_node_free(cam_pocket_node* node);

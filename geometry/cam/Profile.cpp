@@ -1,0 +1,428 @@
+#include "geometry/cam/Profile.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+geo_point unitStartTangent(const cam_edge_use* use)
+{
+    geo_point t = {1, 0};
+    if (cam_edge_use_start_tangent(use, &t))
+        geo_vec_normalize(&t, &t);
+    return t;
+}
+
+geo_point unitEndTangent(const cam_edge_use* use)
+{
+    geo_point t = {1, 0};
+    if (cam_edge_use_end_tangent(use, &t))
+        geo_vec_normalize(&t, &t);
+    return t;
+}
+
+// v turned by a quarter turn, counter-clockwise for k > 0.
+geo_point quarterTurn(const geo_point& v, int k)
+{
+    return k > 0 ? geo_point{-v.y, v.x} : geo_point{v.y, -v.x};
+}
+
+cam_edge_use* newUse(geo_edge* edge)
+{
+    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (!use)
+        geo_edge_free(edge);
+    return use;
+}
+
+void pushFront(cam_contour* contour, cam_edge_use* use)
+{
+    if (use && !cam_contour_push_use(contour, use, 1))
+        cam_edge_use_free(use);
+}
+
+// The polygon replacing a round corner from a (tangent ta) to b (tangent tb), turned by
+// sweep about a radius r.
+std::vector<geo_point> cornerPolygon(const geo_point& a, const geo_point& ta, const geo_point& b,
+                                     const geo_point& tb, double r, double sweep, bool sharp)
+{
+    if (sharp && sweep < GEO_PI - 1e-6) {
+        const double k = r * std::tan(sweep / 2);
+        return {a, {a.x + k * ta.x, a.y + k * ta.y}, b};
+    }
+    const double k = r * std::tan(sweep / 4);
+    return {a, {a.x + k * ta.x, a.y + k * ta.y}, {b.x - k * tb.x, b.y - k * tb.y}, b};
+}
+
+} // namespace
+
+void cam_profile_start_at_corner(cam_contour* contour)
+{
+    if (!contour || !cam_contour_update_closed(contour))
+        return;
+    const double tol = geo_numeric_tolerance();
+    for (geo_list_node* n = geo_list_first(contour->uses); n && n->next; n = n->next) {
+        const geo_point t1 = unitEndTangent(dataOf<cam_edge_use>(n));
+        const geo_point t2 = unitStartTangent(dataOf<cam_edge_use>(n->next));
+        if (std::fabs(geo_vec_cross(&t1, &t2)) > tol) {
+            geo_list_rotate_to(contour->uses, n->next);
+            return;
+        }
+    }
+}
+
+void cam_profile_square_corners(cam_contour* contour, double d, int offset_corner_mode)
+{
+    if (!contour || !std::isfinite(d) || std::fabs(d) <= geo_point_tolerance())
+        return;
+    const int sign = d > 0 ? 1 : -1;
+    for (geo_list_node* n = geo_list_first(contour->uses); n;) {
+        geo_list_node* next = n->next;
+        auto* use = dataOf<cam_edge_use>(n);
+        double r;
+        int arcDirection;
+        if (!geo_edge_arc_radius(use->edge, &r) || !geo_edge_arc_direction(use->edge, &arcDirection) ||
+            std::fabs(r - std::fabs(d)) > geo_point_tolerance() || arcDirection * use->direction != sign) {
+            n = next;
+            continue;
+        }
+        geo_point a, b;
+        cam_edge_use_start_point(use, &a);
+        cam_edge_use_end_point(use, &b);
+        const geo_point ta = unitStartTangent(use), tb = unitEndTangent(use);
+        // The turn of the tangent along the arc, in (0, 2 pi).
+        double sweep = std::atan2(sign * geo_vec_cross(&ta, &tb), geo_vec_dot(&ta, &tb));
+        if (sweep <= 0)
+            sweep += GEO_TWO_PI;
+        const std::vector<geo_point> poly =
+            cornerPolygon(a, ta, b, tb, r, sweep, offset_corner_mode == CAM_PROFILE_JOIN_SHARP);
+        bool ok = true;
+        for (size_t i = 0; i + 1 < poly.size() && ok; ++i) {
+            if (geo_point_equal(&poly[i], &poly[i + 1]))
+                continue;
+            cam_edge_use* line = newUse(geo_edge_new_line(&poly[i], &poly[i + 1]));
+            ok = line && geo_list_insert_before(contour->uses, n, line);
+            if (ok)
+                line->contour = contour;
+            else if (line)
+                cam_edge_use_free(line);
+        }
+        if (ok) {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(use);
+        }
+        n = next;
+    }
+    cam_contour_update_bbox(contour);
+}
+
+void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    geo_point p;
+    if (!first || !cam_edge_use_start_point(first, &p))
+        return;
+    const geo_point t = unitStartTangent(first);
+    const geo_point side = quarterTurn(t, turn);
+    switch (params->lead_type) {
+    case CAM_LEAD_NORMAL: {
+        const double l = params->lead_length;
+        const geo_point from = {p.x + l * side.x, p.y + l * side.y};
+        if (l > geo_point_tolerance())
+            pushFront(contour, newUse(geo_edge_new_line(&from, &p)));
+        break;
+    }
+    case CAM_LEAD_TANGENT: {
+        const double l = params->lead_length;
+        const geo_point from = {p.x - l * t.x, p.y - l * t.y};
+        if (l > geo_point_tolerance()) {
+            pushFront(contour, newUse(geo_edge_new_line(&from, &p)));
+            cam_contour_merge_collinear(contour);
+        }
+        break;
+    }
+    case CAM_LEAD_ARC: {
+        const double r = params->lead_radius;
+        const geo_point from = {p.x - r * t.x + r * side.x, p.y - r * t.y + r * side.y};
+        if (r > geo_point_tolerance())
+            pushFront(contour, newUse(geo_edge_new_arc_end_tangent(&from, &p, &t)));
+        break;
+    }
+    default: break;
+    }
+    cam_contour_update_closed(contour);
+}
+
+namespace {
+
+// Resolves "the side of the side point" against a closed contour or region outline.
+void resolveSide(cam_profile_params* params, int where)
+{
+    const bool inside = where == CAM_INSIDE;
+    params->side = (params->direction && inside) || (!params->direction && !inside) ? CAM_PROFILE_SIDE_LEFT
+                                                                                   : CAM_PROFILE_SIDE_RIGHT;
+}
+
+// Makes the start of a closed contour fit its lead: the middle of its first use when the
+// start is a corner; for a tangent lead, the first corner turning to the lead's side (none:
+// the block switches to arc leads).
+void prepareStart(cam_contour* r, cam_profile_params* params, int sign)
+{
+    const double tol = geo_numeric_tolerance();
+    if (params->lead_type == CAM_LEAD_TANGENT) {
+        for (geo_list_node* n = geo_list_first(r->uses); n; n = n->next) {
+            geo_list_node* m = n->next ? n->next : geo_list_first(r->uses);
+            const geo_point t1 = unitEndTangent(dataOf<cam_edge_use>(n)), t2 = unitStartTangent(dataOf<cam_edge_use>(m));
+            if (geo_vec_cross(&t1, &t2) * sign > tol * tol) {
+                geo_list_rotate_to(r->uses, m);
+                return;
+            }
+        }
+        params->lead_type = CAM_LEAD_ARC;
+    }
+    const geo_point t1 = unitStartTangent(cam_contour_first_use(r)), t2 = unitEndTangent(cam_contour_last_use(r));
+    if (std::fabs(geo_vec_cross(&t1, &t2)) > tol * tol || geo_vec_dot(&t1, &t2) < 0) {
+        cam_edge_use* first = cam_contour_first_use(r);
+        const geo_param s = cam_edge_use_start_param(first), e = cam_edge_use_end_param(first);
+        cam_contour_pos pos = {first, {(s.t + e.t) / 2, 0}};
+        geo_edge_param_span(first->edge, &pos.param);
+        cam_contour_start_at(r, &pos);
+    }
+}
+
+// The part of the open offset of an open contour that runs beside it on the side of d: the
+// offset comes from the other side round the start, runs along the source's way on the side of
+// d and turns round the end; the part kept is from beside the start to beside the end. Null when
+// it cannot be found.
+cam_contour* besideOpen(const cam_contour* source, const cam_contour* offset, double d)
+{
+    geo_point s, e;
+    cam_contour_start_point(source, &s);
+    cam_contour_end_point(source, &e);
+    const geo_point ts = unitStartTangent(cam_contour_first_use(source));
+    const geo_point te = unitEndTangent(cam_contour_last_use(source));
+    const geo_point a = {s.x + d * ts.y, s.y - d * ts.x}, b = {e.x + d * te.y, e.y - d * te.x};
+    cam_contour_pos from, to;
+    geo_point foot;
+    if (!cam_contour_nearest_point(offset, &a, &from, &foot) || !cam_contour_nearest_point(offset, &b, &to, &foot) ||
+        !geo_list_find(offset->uses, from.use) || !geo_list_find(offset->uses, to.use))
+        return nullptr;
+    const bool inOrder = [&] {
+        for (geo_list_node* n = geo_list_find(offset->uses, from.use); n; n = geo_node_next(n))
+            if (dataOf<cam_edge_use>(n) == to.use)
+                return true;
+        return false;
+    }();
+    if (!inOrder)
+        return nullptr;
+    cam_contour* part = cam_contour_copy_span(offset, from.use, to.use);
+    if (!part || !geo_list_count(part->uses)) {
+        cam_contour_free(part);
+        return nullptr;
+    }
+    cam_edge_use* first = cam_contour_first_use(part);
+    cam_edge_use* last = cam_contour_last_use(part);
+    const geo_param lastStart = cam_edge_use_start_param(last);
+    const geo_param firstEnd = cam_edge_use_end_param(first);
+    if (first == last) {
+        cam_edge_use_set_span(first, &from.param, &to.param);
+    } else {
+        cam_edge_use_set_span(first, &from.param, &firstEnd);
+        cam_edge_use_set_span(last, &lastStart, &to.param);
+    }
+    cam_contour_update_closed(part);
+    return part;
+}
+
+void emitProfile(cam_contour* r, cam_move_list* moves)
+{
+    geo_point start, end, last;
+    cam_contour_start_point(r, &start);
+    cam_contour_end_point(r, &end);
+    const bool standing = cam_moves_last_point(moves, &last);
+    cam_moves_add_rapid(moves, 0, standing ? &last : nullptr, &start);
+    cam_moves_add_plunge(moves, 0, &start);
+    cam_moves_add_contour(moves, 0, r);
+    cam_moves_add_retract(moves, 0, &end);
+}
+
+bool usableContour(const cam_contour* c)
+{
+    return c && geo_list_count(c->uses) && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+           cam_contour_length(c) > geo_point_tolerance();
+}
+
+} // namespace
+
+int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves)
+{
+    if (!params || !moves || !std::isfinite(params->offset))
+        return CAM_BAD_PARAMETERS;
+    if (!usableContour(contour) || (contour->closed && cam_contours_cross({contour})))
+        return CAM_OFFSET_FAILED;
+    const bool closed = cam_contour_update_closed(contour);
+    geo_point s, e;
+    if (!closed && params->start_given && cam_contour_start_point(contour, &s) && cam_contour_end_point(contour, &e) &&
+        geo_point_dist(&e, &params->start_point) < geo_point_dist(&s, &params->start_point))
+        cam_contour_reverse(contour);
+    if (params->side == CAM_PROFILE_SIDE_OF_POINT) {
+        if (closed) {
+            resolveSide(params, cam_contour_classify_point(contour, &params->side_point));
+        } else {
+            cam_contour_pos pos;
+            geo_point foot, t = {1, 0};
+            cam_contour_nearest_point(contour, &params->side_point, &pos, &foot);
+            cam_edge_use_point_tangent_at(pos.use, &pos.param, &foot, &t);
+            const geo_point v = {params->side_point.x - foot.x, params->side_point.y - foot.y};
+            params->side = geo_vec_cross(&t, &v) < 0 ? CAM_PROFILE_SIDE_RIGHT : CAM_PROFILE_SIDE_LEFT;
+        }
+    }
+    const int offsetSign = cam_profile_offset_sign(params);
+    const double magnitude = std::fabs(params->offset);
+    const double d = offsetSign * magnitude;
+    geo_list* list = geo_list_new();
+    if (!list)
+        return CAM_OUT_OF_MEMORY;
+    if (magnitude > 10 * geo_numeric_tolerance()) {
+        params->offset_corner_mode = CAM_PROFILE_JOIN_ROUND;
+        geo_list* loops = geo_list_new();
+        const int result = loops ? cam_contour_offset(contour, d, loops) : CAM_OUT_OF_MEMORY;
+        if (result == CAM_OK && !closed) {
+            // Around an open contour the offset runs round both ends: the side wanted is one part.
+            for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
+                if (cam_contour* part = besideOpen(contour, dataOf<cam_contour>(n), d)) {
+                    geo_list_append(list, part);
+                    break;
+                }
+        } else if (result == CAM_OK) {
+            geo_list_splice(list, loops);
+        }
+        geo_list_delete_with(loops, cam_contour_free);
+        if (result == CAM_OK && !closed && !geo_list_count(list)) {
+            geo_list_delete(list);
+            return CAM_OFFSET_FAILED;
+        }
+        if (result != CAM_OK) {
+            geo_list_delete_with(list, cam_contour_free);
+            return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+        }
+    } else if (cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr)) {
+        geo_list_append(list, copy);
+    }
+    cam_profile_apply_corner_mode(params);
+    int sign = 1;
+    while (geo_list_count(list)) {
+        auto* r = static_cast<cam_contour*>(geo_list_first_data(list));
+        geo_list_remove_first(list);
+        const bool loop = cam_contour_update_closed(r);
+        if (loop && !params->direction && params->reverse_closed) {
+            cam_contour_reverse(r);
+            sign = -1;
+        } else if (!loop) {
+            sign = offsetSign;
+        }
+        if (params->corner_mode != CAM_PROFILE_CORNER_ROUND)
+            cam_profile_square_corners(r, sign * magnitude, params->offset_corner_mode);
+        if (loop)
+            cam_profile_start_at_corner(r);
+        cam_contour_merge_collinear(r);
+        if (loop) {
+            if (params->start_given) {
+                cam_contour_pos pos;
+                geo_point foot;
+                if (cam_contour_nearest_point(r, &params->start_point, &pos, &foot)) {
+                    geo_list_node* node = geo_list_find(r->uses, pos.use);
+                    if (node)
+                        geo_list_rotate_to(r->uses, node);
+                }
+            }
+            prepareStart(r, params, sign);
+        }
+        // The leads come from the side away from the material: for a loop that depends on
+        // which way the offset went, for an open contour on the side it was offset to.
+        const int turn = loop ? -(sign * offsetSign) : -sign;
+        cam_profile_add_lead(r, params, turn);
+        cam_contour_reverse(r);
+        cam_profile_add_lead(r, params, -turn);
+        cam_contour_reverse(r);
+        cam_contour_update_bbox(r);
+        emitProfile(r, moves);
+    }
+    geo_list_delete(list);
+    return CAM_OK;
+}
+
+int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+{
+    if (!params || !moves || !std::isfinite(params->offset))
+        return CAM_BAD_PARAMETERS;
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    cam_profile_params work = *params;
+    const bool alternate = params->alternate == 1;
+    if (alternate)
+        work.side = CAM_PROFILE_SIDE_LEFT;
+    else if (work.side == CAM_PROFILE_SIDE_OF_POINT)
+        resolveSide(&work, cam_region_classify_point(region, &work.side_point));
+    const double magnitude = std::fabs(work.offset);
+    const double d = alternate ? -magnitude : cam_profile_offset_sign(&work) * magnitude;
+    geo_list* regions = geo_list_new();
+    if (!regions)
+        return CAM_OUT_OF_MEMORY;
+    int result = CAM_OK;
+    if (magnitude > geo_numeric_tolerance()) {
+        work.offset_corner_mode = CAM_PROFILE_JOIN_ROUND;
+        result = cam_region_offset(region, d, regions);
+    } else {
+        cam_region* copy = cam_region_copy(region);
+        result = copy && geo_list_append(regions, copy) ? CAM_OK : CAM_OUT_OF_MEMORY;
+        if (result != CAM_OK)
+            cam_region_free(copy);
+    }
+    if (result != CAM_OK) {
+        geo_list_delete_with(regions, cam_region_free);
+        return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+    }
+    cam_profile_apply_corner_mode(&work);
+    work.offset = 0;
+    work.allowance = 0;
+    if (alternate) {
+        work.reverse_closed = 0;
+        geo_point mid;
+        if (!work.start_given && geo_edge_mid_point(cam_contour_first_use(cam_region_outer(region))->edge, &mid)) {
+            work.start_point = mid;
+            work.start_given = 1;
+        }
+    }
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
+        int contourSign = alternate ? (work.direction ? 1 : -1)
+                                    : ((work.side == CAM_PROFILE_SIDE_LEFT) == (work.direction != 0) ? -1 : 1);
+        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(n)->contours); c; c = geo_node_next(c)) {
+            auto* contour = dataOf<cam_contour>(c);
+            if (alternate && !work.direction)
+                cam_contour_reverse(contour);
+            if (work.corner_mode != CAM_PROFILE_CORNER_ROUND)
+                cam_profile_square_corners(contour, contourSign * magnitude, work.offset_corner_mode);
+            cam_profile_start_at_corner(contour);
+            cam_contour_merge_collinear(contour);
+            // The profile takes its own copy: the offset region is freed below.
+            result = cam_profile_contour(contour, &work, moves);
+            if (result == CAM_OUT_OF_MEMORY)
+                break;
+            contourSign = -contourSign;
+        }
+    }
+    geo_list_delete_with(regions, cam_region_free);
+    params->lead_type = work.lead_type;
+    return result == CAM_OUT_OF_MEMORY ? result : int{CAM_OK};
+}

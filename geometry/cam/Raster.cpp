@@ -1,0 +1,450 @@
+// The passes are scan lines across the region at the raster angle, evenly spaced at most the
+// stepover apart from just inside one extreme of the region to just inside the other, each cut
+// into the stretches that lie inside. Two passes on neighbouring lines are joined along the
+// boundary when their ends follow each other on it with no other pass ending between them:
+// that boundary stretch then stays between the two lines, so the tool stays down inside the
+// region. Chains of passes so joined are the raster paths.
+#include "geometry/cam/Raster.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/Emission.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/PocketTree.h"
+#include "geometry/cam/RegionLists.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/Strategies.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ScanLines.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+// Where a pass ends on the boundary.
+struct End {
+    geo_point p;
+    cam_edge_use* use;
+    geo_param param;
+    int contour = 0, index = 0; // the use's contour and place in it
+    int pass = 0;
+    int prev = -1, next = -1; // neighbouring ends along the contour
+};
+
+struct Pass {
+    int line;
+    int a, b; // ends, a first along the line
+    bool used = false;
+};
+
+struct Frame {
+    geo_point dir, nrm;
+    double f(const geo_point& p) const { return p.x * nrm.x + p.y * nrm.y; }
+    double along(const geo_point& p) const { return p.x * dir.x + p.y * dir.y; }
+};
+
+// The range of f over the contour: its use ends, and the extremes of its arcs across the lines.
+void extent(const cam_contour* c, const Frame& fr, double* lo, double* hi)
+{
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        geo_point p, centre;
+        double r;
+        if (cam_edge_use_start_point(use, &p)) {
+            *lo = std::min(*lo, fr.f(p));
+            *hi = std::max(*hi, fr.f(p));
+        }
+        if (!geo_edge_arc_center(use->edge, &centre) || !geo_edge_arc_radius(use->edge, &r))
+            continue;
+        for (int side : {1, -1}) {
+            const geo_point q = {centre.x + side * r * fr.nrm.x, centre.y + side * r * fr.nrm.y};
+            geo_point foot;
+            if (geo_edge_project_point(use->edge, &q, nullptr, &foot) &&
+                geo_point_dist(&foot, &q) <= 1e3 * geo_point_tolerance()) {
+                *lo = std::min(*lo, fr.f(q));
+                *hi = std::max(*hi, fr.f(q));
+            }
+        }
+    }
+}
+
+using Uses = std::vector<std::vector<cam_edge_use*>>;
+
+// Position of an end along its contour, for ordering.
+double travelKey(const End& e)
+{
+    return e.param.t * e.use->direction;
+}
+
+bool endsBefore(const End& x, const End& y)
+{
+    return x.contour != y.contour ? x.contour < y.contour
+           : x.index != y.index   ? x.index < y.index
+                                  : travelKey(x) < travelKey(y);
+}
+
+bool pushPiece(cam_contour* path, const cam_edge_use* use, const geo_param* from, const geo_param* to)
+{
+    cam_edge_use* piece = cam_edge_use_copy_trimmed(use, from, to);
+    if (!piece)
+        return true; // nothing left of it
+    if (cam_contour_push_use(path, piece, 0))
+        return true;
+    cam_edge_use_free(piece);
+    return false;
+}
+
+// Appends the boundary stretch from end x forward along its contour to end y.
+bool pushStretchForward(cam_contour* path, const Uses& uses, const End& x, const End& y)
+{
+    const std::vector<cam_edge_use*>& loop = uses[x.contour];
+    const int n = static_cast<int>(loop.size());
+    int i = x.index;
+    geo_param from = x.param;
+    for (int step = 0; step <= n; ++step) {
+        const cam_edge_use* use = loop[i];
+        if (i == y.index && (step > 0 || travelKey(x) <= travelKey(y)))
+            return pushPiece(path, use, &from, &y.param);
+        const geo_param end = cam_edge_use_end_param(use);
+        if (!pushPiece(path, use, &from, &end))
+            return false;
+        i = (i + 1) % n;
+        from = cam_edge_use_start_param(loop[i]);
+    }
+    return true;
+}
+
+// The boundary stretch from x to y, forward or backward along the contour.
+bool pushStretch(cam_contour* path, const Uses& uses, const End& x, const End& y, bool forward)
+{
+    if (forward)
+        return pushStretchForward(path, uses, x, y);
+    cam_contour* back = cam_contour_new(nullptr, nullptr);
+    bool ok = back && pushStretchForward(back, uses, y, x);
+    if (ok) {
+        cam_contour_reverse(back);
+        while (ok && geo_list_count(back->uses)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(back->uses));
+            geo_list_remove_first(back->uses);
+            ok = cam_contour_push_use(path, use, 0);
+            if (!ok)
+                cam_edge_use_free(use);
+        }
+    }
+    cam_contour_free(back);
+    return ok;
+}
+
+bool pushLine(cam_contour* path, const geo_point* a, const geo_point* b)
+{
+    if (geo_point_equal(a, b))
+        return true;
+    geo_edge* edge = geo_edge_new_line(a, b);
+    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (use && cam_contour_push_use(path, use, 0))
+        return true;
+    if (use)
+        cam_edge_use_free(use);
+    else
+        geo_edge_free(edge);
+    return false;
+}
+
+struct Raster {
+    const cam_region* region;
+    Frame fr;
+    std::vector<End> ends;
+    std::vector<Pass> passes;
+    std::vector<std::vector<int>> byLine;
+    Uses uses;
+
+    // The passes of one line from its hits: sorted along the line, equal points merged, then
+    // paired; where a hit is not a clean crossing the stretches between hits are classified.
+    void addLine(int line, geo_list* hits)
+    {
+        std::vector<const geo_scan_hit*> h;
+        for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
+            h.push_back(dataOf<geo_scan_hit>(n));
+        std::sort(h.begin(), h.end(), [&](const geo_scan_hit* x, const geo_scan_hit* y) {
+            return fr.along({x->x, x->y}) < fr.along({y->x, y->y});
+        });
+        std::vector<const geo_scan_hit*> u;
+        bool clean = true;
+        for (const geo_scan_hit* x : h) {
+            const geo_point p = {x->x, x->y};
+            if (!u.empty()) {
+                const geo_point q = {u.back()->x, u.back()->y};
+                if (geo_point_dist(&p, &q) <= 10 * geo_point_tolerance()) {
+                    clean = false;
+                    continue;
+                }
+            }
+            clean = clean && x->interior;
+            u.push_back(x);
+        }
+        const int n = static_cast<int>(u.size());
+        std::vector<bool> inside(n > 0 ? n - 1 : 0);
+        for (int i = 0; i + 1 < n; ++i) {
+            if (clean) {
+                inside[i] = i % 2 == 0;
+                continue;
+            }
+            const geo_point mid = {(u[i]->x + u[i + 1]->x) / 2, (u[i]->y + u[i + 1]->y) / 2};
+            const int where = cam_region_classify_point(region, &mid);
+            inside[i] = where == CAM_INSIDE || where == CAM_ON_BOUNDARY;
+        }
+        for (int i = 0; i + 1 < n;) {
+            if (!inside[i]) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < n && inside[j])
+                ++j;
+            addPass(line, u[i], u[j]);
+            i = j;
+        }
+    }
+
+    int addEnd(const geo_scan_hit* h, int pass)
+    {
+        End e;
+        e.p = {h->x, h->y};
+        e.use = static_cast<cam_edge_use*>(h->owner);
+        e.param = h->param;
+        e.pass = pass;
+        ends.push_back(e);
+        return static_cast<int>(ends.size()) - 1;
+    }
+
+    void addPass(int line, const geo_scan_hit* a, const geo_scan_hit* b)
+    {
+        const int index = static_cast<int>(passes.size());
+        const int ea = addEnd(a, index), eb = addEnd(b, index);
+        passes.push_back({line, ea, eb});
+        byLine[line].push_back(index);
+    }
+
+    // Links each end to its neighbours along its contour.
+    void orderEnds(const std::map<const cam_edge_use*, std::pair<int, int>>& places)
+    {
+        for (End& e : ends) {
+            const auto& place = places.at(e.use);
+            e.contour = place.first;
+            e.index = place.second;
+        }
+        std::vector<int> order(ends.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return endsBefore(ends[x], ends[y]); });
+        for (size_t k = 0; k < order.size();) {
+            size_t m = k;
+            while (m < order.size() && ends[order[m]].contour == ends[order[k]].contour)
+                ++m;
+            for (size_t j = k; j < m; ++j) {
+                ends[order[j]].next = order[j + 1 < m ? j + 1 : k];
+                ends[order[j]].prev = order[j > k ? j - 1 : m - 1];
+            }
+            k = m;
+        }
+    }
+
+    // A chain: passes in cutting order, each entered at end `from`.
+    struct Step {
+        int pass, from;
+        bool forward; // the boundary stretch to `from` runs along the contour
+    };
+
+    std::vector<std::vector<Step>> chains()
+    {
+        std::vector<std::vector<Step>> result;
+        std::vector<int> active;
+        auto other = [&](int end) {
+            const Pass& p = passes[ends[end].pass];
+            return p.a == end ? p.b : p.a;
+        };
+        for (size_t line = 0; line < byLine.size(); ++line) {
+            std::vector<int> still;
+            for (int c : active) {
+                const int at = other(result[c].back().from);
+                for (const auto& [candidate, forward] : {std::pair{ends[at].next, true}, {ends[at].prev, false}}) {
+                    Pass& p = passes[ends[candidate].pass];
+                    if (p.used || p.line != static_cast<int>(line))
+                        continue;
+                    p.used = true;
+                    result[c].push_back({ends[candidate].pass, candidate, forward});
+                    still.push_back(c);
+                    break;
+                }
+            }
+            for (int index : byLine[line]) {
+                if (passes[index].used)
+                    continue;
+                passes[index].used = true;
+                result.push_back({{index, passes[index].a, true}});
+                still.push_back(static_cast<int>(result.size()) - 1);
+            }
+            active = std::move(still);
+        }
+        return result;
+    }
+
+    cam_contour* pathOf(const std::vector<Step>& chain)
+    {
+        cam_contour* path = cam_contour_new(nullptr, nullptr);
+        bool ok = path != nullptr;
+        int at = -1;
+        for (const Step& step : chain) {
+            if (!ok)
+                break;
+            const Pass& p = passes[step.pass];
+            const int to = p.a == step.from ? p.b : p.a;
+            if (at >= 0)
+                ok = pushStretch(path, uses, ends[at], ends[step.from], step.forward);
+            ok = ok && pushLine(path, &ends[step.from].p, &ends[to].p);
+            at = to;
+        }
+        if (ok && geo_list_count(path->uses))
+            return path;
+        cam_contour_free(path);
+        return nullptr;
+    }
+};
+
+// Puts the paths in cutting order: each next the one whose start (or end, then reversed) is
+// nearest the tool, beginning at the start point when given.
+std::vector<cam_contour*> nearestOrder(std::vector<cam_contour*> paths, const geo_point* start)
+{
+    std::vector<cam_contour*> order;
+    geo_point at = start ? *start : geo_point{0, 0};
+    bool placed = start != nullptr;
+    while (!paths.empty()) {
+        size_t best = 0;
+        bool flip = false;
+        double bestDist = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < paths.size() && placed; ++i) {
+            geo_point s, e;
+            cam_contour_start_point(paths[i], &s);
+            cam_contour_end_point(paths[i], &e);
+            if (geo_point_dist(&at, &s) < bestDist) {
+                bestDist = geo_point_dist(&at, &s);
+                best = i;
+                flip = false;
+            }
+            if (geo_point_dist(&at, &e) < bestDist) {
+                bestDist = geo_point_dist(&at, &e);
+                best = i;
+                flip = true;
+            }
+        }
+        cam_contour* path = paths[best];
+        paths.erase(paths.begin() + static_cast<long>(best));
+        if (flip)
+            cam_contour_reverse(path);
+        cam_contour_end_point(path, &at);
+        placed = true;
+        order.push_back(path);
+    }
+    return order;
+}
+
+} // namespace
+
+geo_list* cam_raster_contours(const cam_region* region, double stepover, double offset, double angle,
+                              const geo_point* start_point, int* result)
+{
+    int unused;
+    if (!result)
+        result = &unused;
+    const double ptol = geo_point_tolerance();
+    *result = CAM_BAD_PARAMETERS;
+    if (!std::isfinite(stepover) || stepover <= ptol || !std::isfinite(offset) || !std::isfinite(angle) ||
+        (start_point && !geo_point_is_finite(start_point)))
+        return nullptr;
+    if ((*result = cam_region_check(region)) != CAM_OK)
+        return nullptr;
+    const double s = cam_pocket_stepover(stepover, offset);
+    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}};
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    extent(cam_region_outer(region), raster.fr, &lo, &hi);
+    const double width = hi - lo;
+    // The outer lines lie just inside the extremes: a line along a flat side would not cross it.
+    const double margin = std::min(0.01 * s, width / 4);
+    if (!(width > 0) || (width - 2 * margin) / s + 2 > CAM_MAX_PASSES) {
+        *result = width > 0 ? int{CAM_TOO_MANY_PASSES} : int{CAM_OFFSET_FAILED};
+        return nullptr;
+    }
+    const int lines = static_cast<int>(std::ceil((width - 2 * margin) / s - geo_numeric_tolerance())) + 1;
+    const double spacing = lines > 1 ? (width - 2 * margin) / (lines - 1) : width;
+    const double first = lines > 1 ? lo + margin : (lo + hi) / 2;
+    const geo_point origin = {first * raster.fr.nrm.x, first * raster.fr.nrm.y};
+    std::vector<geo_list*> hits(lines, nullptr);
+    std::map<const cam_edge_use*, std::pair<int, int>> places;
+    *result = CAM_OK;
+    for (geo_list*& list : hits)
+        if (!(list = geo_list_new()))
+            *result = CAM_OUT_OF_MEMORY;
+    int contourIndex = 0;
+    for (geo_list_node* c = geo_list_first(region->contours); c && *result == CAM_OK; c = geo_node_next(c)) {
+        std::vector<cam_edge_use*> loop;
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            places[use] = {contourIndex, static_cast<int>(loop.size())};
+            loop.push_back(use);
+            // Only lines and arcs are crossed in closed form; other curves cannot be rastered.
+            if (geo_edge_scanline_hits(use->edge, &origin, spacing, raster.fr.dir.x, raster.fr.dir.y, use,
+                                       hits.data(), lines) < 0)
+                *result = use->edge->type == GEO_EDGE_LINE || use->edge->type == GEO_EDGE_ARC
+                              ? int{CAM_OUT_OF_MEMORY}
+                              : int{CAM_OFFSET_FAILED};
+        }
+        raster.uses.push_back(std::move(loop));
+        ++contourIndex;
+    }
+    raster.byLine.resize(lines);
+    for (int i = 0; i < lines && *result == CAM_OK; ++i)
+        raster.addLine(i, hits[i]);
+    for (geo_list* list : hits)
+        geo_list_delete_with(list, geo_free_data);
+    geo_list* out = *result == CAM_OK ? geo_list_new() : nullptr;
+    if (!out) {
+        *result = CAM_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    raster.orderEnds(places);
+    std::vector<cam_contour*> paths;
+    for (const auto& chain : raster.chains())
+        if (cam_contour* path = raster.pathOf(chain))
+            paths.push_back(path);
+    std::vector<cam_contour*> ordered = nearestOrder(std::move(paths), start_point);
+    geo_point begin;
+    if (start_point && !ordered.empty() && cam_contour_start_point(ordered.front(), &begin) &&
+        cam_segment_inside(region, start_point, &begin)) {
+        // The first path begins at the start point.
+        cam_contour* lead = cam_contour_new(nullptr, nullptr);
+        if (lead && pushLine(lead, start_point, &begin)) {
+            while (geo_list_count(ordered.front()->uses)) {
+                auto* use = static_cast<cam_edge_use*>(geo_list_first_data(ordered.front()->uses));
+                geo_list_remove_first(ordered.front()->uses);
+                cam_contour_push_use(lead, use, 0);
+            }
+            cam_contour_free(ordered.front());
+            ordered.front() = lead;
+        } else {
+            cam_contour_free(lead);
+        }
+    }
+    for (cam_contour* path : ordered)
+        if (!geo_list_append(out, path))
+            cam_contour_free(path);
+    return out;
+}

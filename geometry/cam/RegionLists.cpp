@@ -1,0 +1,147 @@
+#include "geometry/cam/RegionLists.h"
+
+#include "geometry/cam/Boolean.h"
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/EdgeOperations.h"
+
+#include <cmath>
+
+namespace {
+
+cam_region* regionAt(const geo_list_node* node)
+{
+    return static_cast<cam_region*>(geo_node_data(node));
+}
+
+// Replaces the regions of work by their differences with the region; false when out of memory.
+bool subtractFrom(geo_list* work, const cam_region* region)
+{
+    geo_list* next = geo_list_new();
+    if (!next)
+        return false;
+    bool ok = true;
+    for (geo_list_node* n = geo_list_first(work); n && ok; n = geo_node_next(n))
+        ok = cam_region_subtract(regionAt(n), region, next) != nullptr;
+    geo_list_for_each(work, cam_region_free);
+    geo_list_clear(work);
+    geo_list_splice(work, next);
+    geo_list_delete(next);
+    return ok;
+}
+
+} // namespace
+
+cam_owned_regions::~cam_owned_regions()
+{
+    geo_list_delete_with(list, cam_region_free);
+}
+
+void cam_owned_regions::clear()
+{
+    geo_list_for_each(list, cam_region_free);
+    geo_list_clear(list);
+}
+
+int cam_region_check(const cam_region* region)
+{
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        if (!cam_contour_update_closed(static_cast<cam_contour*>(geo_node_data(n))))
+            return CAM_OFFSET_FAILED;
+    // The offset by nothing runs every check of the offset and copies the contours.
+    cam_owned_regions copy;
+    return copy.list ? cam_region_offset(region, 0, copy.list) : CAM_OUT_OF_MEMORY;
+}
+
+geo_list* cam_edges_copy(const geo_list* edges)
+{
+    geo_list* copy = geo_list_new();
+    for (geo_list_node* n = geo_list_first(edges); n && copy; n = geo_node_next(n)) {
+        geo_edge* edge = geo_edge_copy(static_cast<const geo_edge*>(geo_node_data(n)));
+        if (!edge || !geo_list_append(copy, edge)) {
+            geo_edge_free(edge);
+            geo_list_delete_with(copy, geo_edge_free);
+            copy = nullptr;
+        }
+    }
+    return copy;
+}
+
+geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* regions, geo_list* out)
+{
+    if (!out && !(out = geo_list_new()))
+        return nullptr;
+    geo_list* work = geo_list_new();
+    cam_region* copy = cam_region_copy(region);
+    if (!work || !copy || !geo_list_append(work, copy)) {
+        cam_region_free(copy);
+        geo_list_delete(work);
+        return nullptr;
+    }
+    bool ok = true;
+    for (geo_list_node* n = geo_list_first(regions); n && ok && geo_list_count(work); n = geo_node_next(n))
+        ok = subtractFrom(work, regionAt(n));
+    geo_list_splice(out, work);
+    geo_list_delete(work);
+    return ok ? out : nullptr;
+}
+
+geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* regions, geo_list* out)
+{
+    geo_list* copies = geo_list_new();
+    bool ok = copies != nullptr;
+    for (geo_list_node* n = geo_list_first(regions); n && ok; n = geo_node_next(n)) {
+        cam_region* copy = cam_region_copy(regionAt(n));
+        ok = copy && geo_list_append(copies, copy);
+        if (!ok)
+            cam_region_free(copy);
+    }
+    geo_list* merged = ok ? cam_regions_union_all(copies, nullptr) : nullptr;
+    geo_list* result = merged ? cam_region_subtract_list(region, merged, out) : nullptr;
+    geo_list_delete_with(merged, cam_region_free);
+    geo_list_delete_with(copies, cam_region_free);
+    return result;
+}
+
+bool cam_regions_subtract_region(const cam_region* region, geo_list* list)
+{
+    return list && subtractFrom(list, region);
+}
+
+int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
+                              geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!std::isfinite(distance))
+        return CAM_OFFSET_FAILED;
+    if (!geo_list_count(keepout_edges)) {
+        geo_list_splice(out, regions);
+        return CAM_OK;
+    }
+    geo_list* edges = cam_edges_copy(keepout_edges);
+    geo_list* areas = edges ? cam_regions_from_edges(edges, gap, nullptr) : nullptr;
+    geo_list_delete_with(edges, geo_edge_free);
+    geo_list* grown = areas ? geo_list_new() : nullptr;
+    int result = grown ? CAM_OK : CAM_OUT_OF_MEMORY;
+    for (geo_list_node* n = geo_list_first(areas); n && result == CAM_OK; n = geo_node_next(n))
+        result = cam_region_offset(regionAt(n), std::fabs(distance), grown);
+    for (geo_list_node* n = geo_list_first(grown); n; n = geo_node_next(n))
+        cam_region_mark_boundary(regionAt(n));
+    while (result == CAM_OK && geo_list_count(regions)) {
+        cam_region* region = regionAt(geo_list_first(regions));
+        if (!cam_region_subtract_union(region, grown, out)) {
+            result = CAM_OUT_OF_MEMORY;
+            break;
+        }
+        geo_list_remove_first(regions);
+        cam_region_free(region);
+    }
+    geo_list_delete_with(areas, cam_region_free);
+    geo_list_delete_with(grown, cam_region_free);
+    return result;
+}

@@ -1,0 +1,39 @@
+// Region booleans over lists: one region minus many, and the removal of keep-out areas.
+#pragma once
+
+#include "geometry/cam/Contour.h"
+
+// A copy of the region minus every region of the list in turn; the pieces are appended to
+// out (a new list when null), which is returned; null when out of memory.
+geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* regions, geo_list* out);
+// The list's regions merged first (the list is left as it is), then subtracted as above.
+geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* regions, geo_list* out);
+// Replaces every region of the list by its difference with the region (the old ones are freed).
+// False when out of memory (the list then holds what was done so far).
+bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
+// Moves the regions of the list into out, each minus the keep-out areas: the regions the
+// keep-out edges chain into (within gap), grown by |distance|. The keep-out edges are copied.
+// CAM_OK, or CAM_OUT_OF_MEMORY / CAM_OFFSET_FAILED (the list then keeps the regions not yet
+// moved).
+int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
+                              geo_list* out);
+
+// CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
+// area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).
+int cam_region_check(const cam_region* region);
+
+// Copies of the edges in a new list; null when out of memory (nothing stays allocated).
+geo_list* cam_edges_copy(const geo_list* edges);
+
+// A list of regions owned with them, for working lists.
+struct cam_owned_regions {
+    geo_list* list = geo_list_new(); // null when out of memory
+    cam_owned_regions() = default;
+    cam_owned_regions(const cam_owned_regions&) = delete;
+    cam_owned_regions& operator=(const cam_owned_regions&) = delete;
+    ~cam_owned_regions();
+    int count() const { return geo_list_count(list); }
+    cam_region* first() const { return static_cast<cam_region*>(geo_list_first_data(list)); }
+    // Frees the regions, keeping the list.
+    void clear();
+};

@@ -1,0 +1,122 @@
+#include "geometry/kernel/ScanLines.h"
+
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Family {
+    geo_point origin;
+    double spacing, dx, dy;
+    int n;
+
+    double f(const geo_point& p) const { return (p.x - origin.x) * -dy + (p.y - origin.y) * dx; }
+    // The lines whose level lies in [lo, hi], clamped to the family.
+    void range(double lo, double hi, int* first, int* last) const
+    {
+        const double tol = geo_numeric_tolerance();
+        const double a = std::clamp(std::floor(lo / spacing + 1 - tol), -1.0, static_cast<double>(n));
+        const double b = std::clamp(std::floor(hi / spacing + tol), -1.0, static_cast<double>(n));
+        *first = std::max(0, static_cast<int>(a));
+        *last = std::min(n - 1, static_cast<int>(b));
+    }
+};
+
+int lineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
+{
+    geo_point a, b;
+    if (!geo_edge_start_point(edge, &a) || !geo_edge_end_point(edge, &b))
+        return 0;
+    const double fa = fam.f(a), fb = fam.f(b);
+    if (std::fabs(fb - fa) <= geo_point_tolerance())
+        return 0; // runs along the lines
+    int first, last, added = 0;
+    fam.range(std::min(fa, fb), std::max(fa, fb), &first, &last);
+    const double tol = geo_numeric_tolerance();
+    for (int i = first; i <= last; ++i) {
+        const double u = (i * fam.spacing - fa) / (fb - fa);
+        const geo_point p = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
+        const geo_param param = {edge->start.t + u * (edge->end.t - edge->start.t), 1};
+        if (!geo_scan_hit_add(lists[i], &p, &param, owner, u > tol && u < 1 - tol))
+            return -1;
+        ++added;
+    }
+    return added;
+}
+
+int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
+{
+    geo_point c, s, e;
+    double r;
+    if (!geo_edge_arc_center(edge, &c) || !geo_edge_arc_radius(edge, &r) || !geo_edge_start_point(edge, &s) ||
+        !geo_edge_end_point(edge, &e))
+        return 0;
+    const double ptol = geo_point_tolerance(), tol = geo_numeric_tolerance();
+    if (!std::isfinite(r) || r <= ptol) {
+        // A point: on a line only when it lies on it.
+        int first, last;
+        fam.range(fam.f(c), fam.f(c), &first, &last);
+        if (first != last)
+            return 0;
+        const geo_param param = {edge->start.t, 0};
+        return geo_scan_hit_add(lists[first], &c, &param, owner, 0) ? 1 : -1;
+    }
+    const double h = fam.f(c);
+    int first, last, added = 0;
+    fam.range(h - r, h + r, &first, &last);
+    for (int i = first; i <= last; ++i) {
+        const double w = h - i * fam.spacing, u = r * r - w * w;
+        if (u < -tol * r * r)
+            continue;
+        const geo_point q = {c.x + w * fam.dy, c.y - w * fam.dx};
+        const bool touch = u <= tol * r * r;
+        const double root = touch ? 0 : std::sqrt(u);
+        for (int side : {1, -1}) {
+            const geo_point p = {q.x + side * root * fam.dx, q.y + side * root * fam.dy};
+            geo_param param;
+            geo_point foot;
+            if (!geo_edge_project_point(edge, &p, &param, &foot) || geo_point_dist(&foot, &p) > 1e3 * ptol)
+                continue;
+            const bool atEnd = geo_point_dist(&p, &s) <= ptol || geo_point_dist(&p, &e) <= ptol;
+            // A line touching the circle inside the span does not cross it.
+            if (touch && !atEnd)
+                continue;
+            if (!geo_scan_hit_add(lists[i], &p, &param, owner, !touch && !atEnd))
+                return -1;
+            ++added;
+        }
+    }
+    return added;
+}
+
+} // namespace
+
+geo_scan_hit* geo_scan_hit_add(geo_list* list, const geo_point* p, const geo_param* param, void* owner,
+                               unsigned char interior)
+{
+    auto* hit = static_cast<geo_scan_hit*>(geo_alloc(sizeof(geo_scan_hit)));
+    if (!hit)
+        return nullptr;
+    *hit = {p->x, p->y, *param, owner, interior};
+    if (!geo_list_append(list, hit))
+        return static_cast<geo_scan_hit*>(geo_free(hit));
+    return hit;
+}
+
+int geo_edge_scanline_hits(const geo_edge* edge, const geo_point* origin, double spacing, double dx, double dy,
+                           void* owner, geo_list** lists, int n)
+{
+    if (!edge || !origin || !lists || n <= 0 || !(spacing > 0) || !std::isfinite(spacing))
+        return 0;
+    const Family fam = {*origin, spacing, dx, dy, n};
+    switch (edge->type) {
+    case GEO_EDGE_LINE: return lineHits(edge, fam, owner, lists);
+    case GEO_EDGE_ARC: return arcHits(edge, fam, owner, lists);
+    case GEO_EDGE_CORNER: return 0; // no extent
+    default: return -1;
+    }
+}

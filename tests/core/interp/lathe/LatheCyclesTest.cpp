@@ -1,0 +1,146 @@
+// The lathe's canned cycles: the turning cycles along Z and X and the drilling cycles on the
+// mill's bodies, as the moves they queue.
+#include "tests/core/interp/lathe/LatheRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int R = LatheRig::kRapid, F = LatheRig::kFeed;
+
+void ExpectMoves(const std::vector<LatheMove>& got, const std::vector<LatheMove>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].code, want[i].code) << "move " << i;
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-12) << "move " << i;
+        EXPECT_NEAR(got[i].z, want[i].z, 1e-12) << "move " << i;
+    }
+}
+
+TEST(LatheTurningCycles, G83PecksFromTheRLevelAndBacksOffShortOfEachDepth)
+{
+    LatheRig rig(false);
+    rig.interp.init_modal_state(200, 10.0, 0, 0, 0);
+    rig.P(2132) = 500;
+    ASSERT_EQ(rig.Line("F0.01"), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G83 Z-1 R0 Q0.3"), 0);
+    const double c = 0.01;
+    ExpectMoves(rig.Moves(), {{R, 0, 0},
+                              {F, 0, -0.3}, {R, 0, 0}, {R, 0, -0.3 + c},
+                              {F, 0, -0.6}, {R, 0, 0}, {R, 0, -0.6 + c},
+                              {F, 0, -0.9}, {R, 0, 0}, {R, 0, -0.9 + c},
+                              {F, 0, -1.0}, {R, 0, 0}, {R, 0, 0}});
+}
+
+TEST(LatheTurningCycles, G83LeavesOutTheLastPeckWhenTheDepthIsAWholeNumberOfPecks)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Line("F0.1"), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G83 Z-1 R0 Q0.25"), 0);
+    int feeds = 0;
+    for (const LatheMove& m : rig.Moves()) feeds += m.code == F;
+    EXPECT_EQ(feeds, 4);  // three pecks and the bottom
+    ASSERT_EQ(rig.Line("G83 Z-1 R0 Q0"), 0);  // the whole depth at once
+    feeds = 0;
+    for (const LatheMove& m : rig.Moves()) feeds += m.code == F;
+    EXPECT_EQ(feeds, 1);
+}
+
+TEST(LatheTurningCycles, G83MeasuresRFromTheStartAndWFromR)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G0 X0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G83 W-3 R-1 Q0"), 0);
+    ExpectMoves(rig.Moves(), {{R, 0, 5}, {R, 0, 4}, {F, 0, 1}, {R, 0, 4}, {R, 0, 5}});
+    EXPECT_EQ(rig.P(5023), 5);
+}
+
+TEST(LatheTurningCycles, G85ReturnsAtTwiceTheFeedAndRestoresIt)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.2", "G0 X0 Z0"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G85 Z-2 R0 P0.5"), 0);
+    std::vector<double> feeds;
+    for (const QueuedCommand& c : rig.Take(TV_CANON_SET_FEED_RATE)) feeds.push_back(c.values[0]);
+    EXPECT_EQ(feeds, (std::vector<double>{0.4, 0.2}));
+    EXPECT_EQ(rig.P(2134), 0.2);
+}
+
+TEST(LatheTurningCycles, G87DrillsAlongXWithTheToolsDirection)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G0 X10 Z-3"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G87 X4 R0 Q0"), 0);
+    ExpectMoves(rig.Moves(), {{R, 10, -3}, {F, 4, -3}, {R, 10, -3}, {R, 10, -3}});
+}
+
+TEST(LatheTurningCycles, G84TapsInAndOutWithTheSpindleReversedAndM29AsksForARigidTap)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F1", "M3", "G0 X0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G84 Z-5 R0"), 0);
+    std::vector<int> spindle;
+    std::vector<LatheMove> moves;
+    for (const QueuedCommand& c : rig.Take()) {
+        if (c.code == TV_CANON_SPINDLE_CW || c.code == TV_CANON_SPINDLE_CCW) spindle.push_back(c.code);
+        if (c.code == R || c.code == F) moves.push_back({c.code, c.values[0], c.values[2]});
+    }
+    ExpectMoves(moves, {{R, 0, 5}, {F, 0, -5}, {F, 0, 5}, {R, 0, 5}});
+    EXPECT_EQ(spindle, (std::vector<int>{TV_CANON_SPINDLE_CCW, TV_CANON_SPINDLE_CW}));
+    ASSERT_EQ(rig.Line("M29"), 0);
+    EXPECT_EQ(rig.Line("G84 Z-5 R0"), kErrorFeatureNotSupported);  // no rigid tapping here
+}
+
+TEST(LatheDrillingCycles, G81Point1RepeatsWithTheUIncrementBeforeEachHole)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G17", "G0 X0 Y0 Z2"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G81.1 Z-1 R1 U0.5 L3"), 0);
+    std::vector<double> holes;
+    for (const LatheMove& m : rig.Moves())
+        if (m.code == F) holes.push_back(m.x);
+    EXPECT_EQ(holes, (std::vector<double>{0.5, 1.0, 1.5}));
+    EXPECT_EQ(rig.P(4001), 811);
+}
+
+TEST(LatheDrillingCycles, TappingAndBoringCodesKeepToTheirPlanes)
+{
+    for (const auto& [plane, line] : {std::pair{"G17", "G84.1 Z-1 R1"}, std::pair{"G18", "G84.2 Y-1 R1"},
+                                      std::pair{"G17", "G86.1 Z-1 R1 P1"}, std::pair{"G19", "G84.3 X-1 R1"}}) {
+        LatheRig rig(false);
+        ASSERT_EQ(rig.Line(plane), 0);
+        EXPECT_EQ(rig.Line(line), kErrorBugFunctionShouldNotHaveBeenCalled) << plane << " " << line;
+    }
+}
+
+TEST(LatheDrillingCycles, G82Point1OutsideTheXYPlaneWantsPFirstAndRemembersItAfter)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G18", "G0 X0 Y5 Z0"}), 0);
+    EXPECT_EQ(rig.Line("G82.1 Y-1 R2"), kErrorDwellTimePWordMissingWithG82);
+    ASSERT_EQ(rig.Line("G82.1 Y-1 R2 P0.5"), 0);
+    ASSERT_EQ(rig.Line("G82.1 Y-2 R2"), 0);
+    EXPECT_EQ(rig.state.cycle_dwell, 0.5);
+}
+
+TEST(LatheDrillingCycles, ARotaryWordTurnsTheAxisBeforeTheCycle)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G17", "G0 X0 Y0 Z2"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G81.1 Z-1 R1 A20"), 0);
+    const auto feeds = rig.Take(TV_CANON_STRAIGHT_FEED);
+    ASSERT_FALSE(feeds.empty());
+    EXPECT_EQ(feeds[0].values[3], 20);
+    EXPECT_EQ(feeds[0].values[2], 2);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Links between cuts, loops cut in pieces with corner excursions, and contours clipped by
+// regions.
+#include "Toolpath.h"
+
+#include "geometry/cam/Emission.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MovesPtr standingAt(const geo_point& p)
+{
+    MovesPtr moves(cam_moves_new());
+    cam_moves_add_plunge(moves.get(), 0, &p);
+    return moves;
+}
+
+TEST(EmissionTest, LinksStayDownWithinTheDistanceAndLeadInBesideTheTargetBeyondIt)
+{
+    const geo_point origin = {0, 0}, near = {0.5, 0}, far = {3, 0}, tangent = {1, 0};
+    MovesPtr moves = standingAt(origin);
+    cam_link_to(1, 0, false, &tangent, &near, moves.get());
+    EXPECT_EQ(moveLetters(moves.get()), "PF");
+
+    moves = standingAt(origin);
+    cam_link_to(1, 0, false, &tangent, &far, moves.get());
+    EXPECT_EQ(moveLetters(moves.get()), "PRTLF");
+    const auto* rapid = static_cast<const cam_move_segment*>(movesOf(moves.get())[2]->payload);
+    EXPECT_EQ(rapid->bx, 3);
+    EXPECT_EQ(rapid->by, 1); // left of the tangent for side 0
+
+    moves = standingAt(origin);
+    cam_link_to(1, 0, true, nullptr, &origin, moves.get());
+    EXPECT_EQ(moveLetters(moves.get()), "P");
+
+    MovesPtr empty(cam_moves_new());
+    cam_link_to(1, 0, false, &tangent, &far, empty.get());
+    EXPECT_EQ(moveLetters(empty.get()), "P");
+}
+
+TEST(EmissionTest, LinksThatWouldLeaveTheRegionLiftInstead)
+{
+    // A U: the straight way across the gap between the arms leaves the region.
+    RegionPtr u(regionOf({polygonContour({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}})}));
+    const geo_point left = {1.5, 8}, right = {8.5, 8}, tangent = {0, 1};
+    MovesPtr moves = standingAt(left);
+    cam_link_to(100, 0, false, &tangent, &right, moves.get(), u.get());
+    EXPECT_EQ(moveLetters(moves.get()), "PRTL");
+    moves = standingAt(left);
+    const geo_point below = {1.5, 1};
+    cam_link_to(100, 0, false, &tangent, &below, moves.get(), u.get());
+    EXPECT_EQ(moveLetters(moves.get()), "PF");
+}
+
+TEST(EmissionTest, LoopWithTwoMarkedCornersIsCutInThreePiecesWithExcursions)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 4, 4)));
+    const std::vector<cam_excursion> corners = {{0, {4.5, -0.5}}, {2, {-0.5, 4.5}}};
+    MovesPtr moves = standingAt({0, 0});
+    ASSERT_TRUE(cam_emit_contour_pieces(moves.get(), 2, 1, square.get(), corners));
+    EXPECT_EQ(moveLetters(moves.get()), "PCFCFC");
+    const std::vector<const cam_move*> list = movesOf(moves.get());
+    const auto* back = static_cast<const cam_move_segment*>(list[2]->payload);
+    EXPECT_EQ(back->ax, 4.5);
+    EXPECT_EQ(back->bx, 4);
+    EXPECT_EQ(back->by, 0);
+    // Without a link distance beyond the split limit the loop is cut whole.
+    MovesPtr whole = standingAt({0, 0});
+    ASSERT_TRUE(cam_emit_contour_pieces(whole.get(), 1, 1, square.get(), corners));
+    EXPECT_EQ(moveLetters(whole.get()), "PC");
+}
+
+TEST(EmissionTest, ClippingALineAcrossASquareKeepsTheTwoPiecesOutside)
+{
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), regionOf({polygonContour(rectangle(0, 0, 4, 4))}));
+    ContourPtr line(polygonContour({{-2, 2}, {6, 2}}, false));
+    geo_list* pieces = cam_contour_clip_by_regions(line.get(), regions.get(), nullptr);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(geo_list_count(pieces), 2);
+    for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n))
+        EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_node_data(n))), 2, 1e-9);
+    geo_list_delete_with(pieces, cam_contour_free);
+
+    // A loop round the square, crossing it twice, keeps the part outside as one piece.
+    ContourPtr loop(polygonContour(rectangle(2, 1, 8, 3)));
+    pieces = cam_contour_clip_by_regions(loop.get(), regions.get(), nullptr);
+    ASSERT_EQ(geo_list_count(pieces), 1);
+    EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_list_first_data(pieces))), 4 + 4 + 2, 1e-9);
+    geo_list_delete_with(pieces, cam_contour_free);
+}
+
+} // namespace

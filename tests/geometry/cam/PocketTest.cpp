@@ -1,0 +1,236 @@
+// POCKET and RASTER over a table of regions: the tool centre keeps its radius from the walls,
+// and no patch wider than the stepover is left standing where the tool could reach.
+#include "Toolpath.h"
+
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/Strategies.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+constexpr double kRadius = 1.0;
+constexpr double kTol = 1e-3;
+
+// A contour from lines and bulged arcs: (x, y, bulge of the span to the next point).
+cam_contour* bulgeContour(const std::vector<std::array<double, 3>>& pts)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const auto& a = pts[i];
+        const auto& b = pts[(i + 1) % pts.size()];
+        const geo_point p = {a[0], a[1]}, q = {b[0], b[1]};
+        geo_edge* e = a[2] == 0 ? geo_edge_new_line(&p, &q) : geo_edge_new_arc_bulge(&p, &q, a[2]);
+        cam_edge_use* use = cam_edge_use_new(c, e, 1);
+        if (!cam_contour_push_use(c, use, 0))
+            cam_edge_use_free(use);
+    }
+    return c;
+}
+
+// tan(22.5 degrees): the bulge of a quarter arc.
+constexpr double kQuarter = 0.41421356237309503;
+
+struct RegionCase {
+    const char* name;
+    std::function<cam_region*()> make;
+    double stepover;
+    bool empty; // narrower than the tool: nothing to cut
+    friend std::ostream& operator<<(std::ostream& os, const RegionCase& c) { return os << c.name; }
+};
+
+const RegionCase kRegions[] = {
+    {"rectangle_with_fillets",
+     [] {
+         return regionOf({bulgeContour({{2, 0, 0}, {18, 0, kQuarter}, {20, 2, 0}, {20, 10, kQuarter},
+                                        {18, 12, 0}, {2, 12, kQuarter}, {0, 10, 0}, {0, 2, kQuarter}})});
+     },
+     1.5, false},
+    {"l_shape", [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, 1.2,
+     false},
+    {"circle", [] { return regionOf({circleContour(0, 0, 8)}); }, 1.8, false},
+    {"slot_narrower_than_the_tool", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 1.6))}); }, 1, true},
+    {"dumbbell",
+     [] {
+         return regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
+                                          {16, 7}, {10, 7}, {10, 10}, {0, 10}})});
+     },
+     1.5, false},
+    {"polygon_with_an_island",
+     [] {
+         return regionOf({polygonContour({{0, 0}, {20, 0}, {24, 8}, {14, 16}, {2, 14}}),
+                          polygonContour(reversed(rectangle(8, 5, 13, 9)))});
+     },
+     1.5, false},
+};
+
+class StrategyOverRegion : public ::testing::TestWithParam<RegionCase> {
+protected:
+    void SetUp() override
+    {
+        geo_set_tolerance(1e-6);
+        material.reset(GetParam().make());
+        centres.reset(geo_list_new());
+        ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+        params.reset(cam_pocket_params_new());
+        cam_pocket_params_set_offset(params.get(), kRadius);
+        cam_pocket_params_set_stepover(params.get(), GetParam().stepover);
+        moves.reset(cam_moves_new());
+    }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+
+    // The tool centre keeps the radius from every wall, and what it leaves is narrow.
+    void expectClean(const std::vector<geo_point>& cut)
+    {
+        ASSERT_FALSE(cut.empty());
+        EXPECT_GE(smallestClearance(material.get(), cut), kRadius - kTol);
+        const cam_region* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+        EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kRadius, 0.1), GetParam().stepover);
+    }
+
+    struct ParamsFree {
+        void operator()(cam_pocket_params* p) const { cam_pocket_params_free(p); }
+    };
+    RegionPtr material;
+    RegionListPtr centres;
+    std::unique_ptr<cam_pocket_params, ParamsFree> params;
+    MovesPtr moves;
+};
+
+TEST_P(StrategyOverRegion, PocketKeepsTheToolInsideAndClearsTheRegion)
+{
+    const int result = cam_pocket_run(centres.get(), params.get(), moves.get());
+    if (GetParam().empty) {
+        EXPECT_EQ(result, CAM_NO_REGIONS);
+        EXPECT_EQ(geo_list_count(moves->moves), 0);
+        return;
+    }
+    ASSERT_EQ(result, CAM_OK);
+    EXPECT_TRUE(allFinite(moves.get()));
+    expectClean(cutPoints(moves.get(), 0.05));
+    EXPECT_EQ(moveLetters(moves.get()).substr(0, 1), "P");
+    EXPECT_EQ(moveLetters(moves.get()).substr(moveLetters(moves.get()).size() - 2), "RT");
+}
+
+TEST_P(StrategyOverRegion, PocketFromTheCentreClearsTheSame)
+{
+    if (GetParam().empty)
+        GTEST_SKIP() << "nothing to cut";
+    cam_pocket_params_set_center_start(params.get(), 1);
+    ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
+    expectClean(cutPoints(moves.get(), 0.05));
+}
+
+TEST_P(StrategyOverRegion, RasterKeepsTheToolInsideAndClearsTheRegion)
+{
+    for (double angle : {0.0, 0.5}) {
+        SCOPED_TRACE(angle);
+        cam_pocket_params_set_angle(params.get(), angle);
+        moves.reset(cam_moves_new());
+        const int result = cam_raster_run(centres.get(), params.get(), moves.get());
+        if (GetParam().empty) {
+            EXPECT_EQ(result, CAM_NO_REGIONS);
+            continue;
+        }
+        ASSERT_EQ(result, CAM_OK);
+        EXPECT_TRUE(allFinite(moves.get()));
+        expectClean(cutPoints(moves.get(), 0.05));
+    }
+}
+
+TEST_P(StrategyOverRegion, PocketWithoutRestMaterialHandlingStillKeepsInside)
+{
+    if (GetParam().empty)
+        GTEST_SKIP() << "nothing to cut";
+    cam_pocket_params_set_radius_limit(params.get(), 0);
+    ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
+    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.05)), kRadius - kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+int contourMoves(const cam_move_list* moves)
+{
+    int n = 0;
+    for (const cam_move* m : movesOf(moves))
+        n += m->type == CAM_MOVE_CONTOUR;
+    return n;
+}
+
+TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
+{
+    geo_set_tolerance(1e-6);
+    // A stepover of 1.8 tool radii leaves a cusp in every square corner of the loops.
+    RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 12, 12))}));
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+    const auto* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+    int pieces[2] = {0, 0};
+    for (unsigned char rest : {0, 1}) {
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, kRadius);
+        cam_pocket_params_set_stepover(params, 1.8);
+        cam_pocket_params_set_radius_limit(params, rest);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+        const std::vector<geo_point> cut = cutPoints(moves.get(), 0.05);
+        EXPECT_GE(smallestClearance(material.get(), cut), kRadius - kTol);
+        pieces[rest] = contourMoves(moves.get());
+        if (rest) {
+            EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kRadius, 0.05), 0.1);
+        }
+        cam_pocket_params_free(params);
+    }
+    EXPECT_GT(pieces[1], pieces[0]);
+    geo_set_tolerance(1e-12);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
+{
+    geo_set_tolerance(1e-6);
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), regionOf({polygonContour(rectangle(0, 0, 10, 4))}));
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_stepover(params, 1);
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_raster_run(regions.get(), params, moves.get()), CAM_OK);
+    EXPECT_EQ(moveLetters(moves.get()), "TPCRT");
+    const auto* path = static_cast<const cam_contour*>(movesOf(moves.get())[2]->payload);
+    // Five passes from just above the bottom to just below the top, four joins between them.
+    std::vector<std::pair<geo_point, geo_point>> uses;
+    for (geo_list_node* n = geo_list_first(path->uses); n; n = geo_node_next(n)) {
+        geo_point a, b;
+        cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &a);
+        cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &b);
+        uses.push_back({a, b});
+    }
+    ASSERT_EQ(uses.size(), 9u);
+    const double spacing = (4 - 0.02) / 4;
+    for (size_t i = 0; i < uses.size(); i += 2) {
+        const auto& [a, b] = uses[i];
+        EXPECT_NEAR(a.y, 0.01 + spacing * (i / 2), 1e-9);
+        EXPECT_NEAR(b.y, a.y, 1e-9);
+        EXPECT_NEAR(std::fabs(b.x - a.x), 10, 1e-9);
+        if (i + 1 < uses.size()) {
+            EXPECT_NEAR(uses[i + 1].first.x, b.x, 1e-9); // joined up the side it ended at
+        }
+    }
+    EXPECT_NE(uses[0].second.x, uses[2].second.x);
+    cam_pocket_params_free(params);
+    geo_set_tolerance(1e-12);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Crossings of edges with a family of parallel scan lines, filed per line.
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/ScanLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Family {
+    std::vector<geo_list*> lists;
+    explicit Family(int n) : lists(n)
+    {
+        for (geo_list*& l : lists)
+            l = geo_list_new();
+    }
+    ~Family()
+    {
+        for (geo_list* l : lists)
+            geo_list_delete_with(l, geo_free_data);
+    }
+    std::vector<const geo_scan_hit*> on(int line) const
+    {
+        std::vector<const geo_scan_hit*> hits;
+        for (geo_list_node* n = geo_list_first(lists[line]); n; n = geo_node_next(n))
+            hits.push_back(static_cast<const geo_scan_hit*>(geo_node_data(n)));
+        return hits;
+    }
+};
+
+int hits(const geo_edge* edge, Family& family, double dx = 1, double dy = 0)
+{
+    const geo_point origin = {0, 0};
+    return geo_edge_scanline_hits(edge, &origin, 1, dx, dy, nullptr, family.lists.data(),
+                                  static_cast<int>(family.lists.size()));
+}
+
+TEST(ScanLinesTest, LineCrossingFourLinesIsFiledOnEach)
+{
+    const geo_point a = {0.5, -1}, b = {0.5, 3.5};
+    geo_edge* edge = geo_edge_new_line(&a, &b);
+    Family family(5);
+    EXPECT_EQ(hits(edge, family), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(family.on(i).size(), 1u);
+        EXPECT_DOUBLE_EQ(family.on(i)[0]->y, i);
+        EXPECT_TRUE(family.on(i)[0]->interior);
+    }
+    EXPECT_TRUE(family.on(4).empty());
+    geo_edge_free(edge);
+}
+
+TEST(ScanLinesTest, HitsAtTheEndsOfALineAreNotInterior)
+{
+    const geo_point a = {0, 0}, b = {0, 2};
+    geo_edge* edge = geo_edge_new_line(&a, &b);
+    Family family(5);
+    EXPECT_EQ(hits(edge, family), 3);
+    EXPECT_FALSE(family.on(0)[0]->interior);
+    EXPECT_TRUE(family.on(1)[0]->interior);
+    EXPECT_FALSE(family.on(2)[0]->interior);
+    geo_edge_free(edge);
+}
+
+TEST(ScanLinesTest, LineAlongTheScanDirectionHasNoHits)
+{
+    const geo_point a = {0, 1}, b = {5, 1};
+    geo_edge* edge = geo_edge_new_line(&a, &b);
+    Family family(5);
+    EXPECT_EQ(hits(edge, family), 0);
+    geo_edge_free(edge);
+}
+
+TEST(ScanLinesTest, CircleIsCrossedTwiceAndTouchedNowhereBetweenItsEnds)
+{
+    const geo_point centre = {0, 2}, start = {1, 2};
+    geo_edge* circle = geo_edge_new_circle(&centre, &start);
+    Family family(5);
+    EXPECT_EQ(hits(circle, family), 2);
+    ASSERT_EQ(family.on(2).size(), 2u);
+    EXPECT_NEAR(std::fabs(family.on(2)[0]->x), 1, 1e-9);
+    EXPECT_NEAR(family.on(2)[0]->x, -family.on(2)[1]->x, 1e-9);
+    EXPECT_TRUE(family.on(1).empty());
+    EXPECT_TRUE(family.on(3).empty());
+    geo_edge_free(circle);
+}
+
+TEST(ScanLinesTest, VerticalFamilyCountsLinesToTheRight)
+{
+    // Direction (0, 1): line i holds the points with x = -i.
+    const geo_point a = {-3, 0.5}, b = {1, 0.5};
+    geo_edge* edge = geo_edge_new_line(&a, &b);
+    Family family(4);
+    EXPECT_EQ(hits(edge, family, 0, 1), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(family.on(i)[0]->x, -i);
+    geo_edge_free(edge);
+}
+
+} // namespace
