@@ -4,10 +4,10 @@
 #include "core/controller/Controller.h"
 #include "core/platform/IntValue.h"
 #include "core/program/GcodeContainer.h"
+#include "core/exec/DialectChoice.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
-#include "core/exec/DialectChoice.h"
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -15,8 +15,9 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
       source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
       canon(std::make_unique<Canon>(owner, &owner->CurrentState()))
 {
-    dialect = DialectOf(owner->CurrentState().machine_mode);
-    SetInterpreter(CreateInterpreter(owner->CurrentState().machine_mode, canon.get(), source, &owner->CurrentState()));
+    MachineState& state = owner->CurrentState();
+    dialect = DialectOf(state.machine_mode);
+    SetInterpreter(CreateInterpreter(state.machine_mode, canon.get(), source, &state));
     const GcodeDefaults& defaults = owner->gcode_defaults;
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);

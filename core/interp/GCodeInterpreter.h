@@ -210,6 +210,9 @@ protected:
     // kMaxCallDepth.
     int check_call_depth(int calls = 1);
 
+    // The E word as a length (a 3D printer's filament) rather than a whole number.
+    int read_e_length(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
+
 private:
     struct WordRule;
     // Moves past the word's letter (read_a without looking) and checks that the block has no

@@ -26,7 +26,7 @@ bool Mirrored(double f1, double f2)
 
 int MillInterpreter::convert_arc(int code, GCodeBlock& block, MachineState& state)
 {
-    INTERP_START(rotary_pair_error(block));
+    INTERP_START(axis_word_conflict(block));
     const bool offsets = block.Has(F::I) || block.Has(F::J) || block.Has(F::K);
     INTERP_CHECK(!block.Has(F::R) && !offsets, kErrorRIJKWordsAllMissingForArc);
     INTERP_CHECK(block.Has(F::R) && offsets, kErrorMixedRadiusIjkFormatForArc);
@@ -184,31 +184,35 @@ int MillInterpreter::arc_data_comp_r(int code, int side, double tool_radius, dou
     return 0;
 }
 
-int MillInterpreter::emit_arc(GCodeBlock& block, MachineState&, double end1, double end2, double end3,
-                              double centre1, double centre2, double a, double b, double c, int turn)
+void MillInterpreter::arc_target(const GCodeBlock& block, double& end1, double& end2, double& centre1,
+                                 double& centre2)
+{
+    const int group0 = block.g_modes[0];
+    if (scan_mode() || P(4002) != 170 || group0 == 100 || group0 == 530 || block.g_modes[16] != -1) return;
+    rotate_xy(end1, end2);
+    rotate_xy(centre1, centre2);
+}
+
+void MillInterpreter::queue_arc(double end1, double end2, double end3, double centre1, double centre2, double a,
+                                double b, double c, int turn)
 {
     const int system = TruncateClamped(P(4014)), tool = TruncateClamped(P(2032));
-    if (scan_mode()) {
-        canon->ArcFeed(end1, end2, centre1, centre2, turn, end3, a, b, c, Canon::kAllAxes, system, tool);
-        return 0;
+    if (!scan_mode()) {
+        double xyz[3];
+        const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
+        xyz[axes.first] = end1;
+        xyz[axes.second] = end2;
+        xyz[axes.axis] = end3;
+        set_current_position(xyz[0], xyz[1], xyz[2], a, b, c);
     }
-    const int plane = TruncateClamped(P(4002));
-    const int group0 = block.g_modes[0];
-    if (plane == 170 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1) {
-        const double cx = P(5201) + P(5110) + P(4140) + P(2135);
-        const double cy = P(5202) + P(5111) + P(4141) + P(2136);
-        const double angle = P(2137) * kDegree;
-        rotate_point_2d(end1 - cx, end2 - cy, angle, end1, end2);
-        rotate_point_2d(centre1 - cx, centre2 - cy, angle, centre1, centre2);
-        end1 += cx, end2 += cy, centre1 += cx, centre2 += cy;
-    }
-    double xyz[3];
-    const PlaneAxes axes = plane_axes(plane);
-    xyz[axes.first] = end1;
-    xyz[axes.second] = end2;
-    xyz[axes.axis] = end3;
-    set_current_position(xyz[0], xyz[1], xyz[2], a, b, c);
     canon->ArcFeed(end1, end2, centre1, centre2, turn, end3, a, b, c, Canon::kAllAxes, system, tool);
+}
+
+int MillInterpreter::emit_arc(GCodeBlock& block, MachineState&, double end1, double end2, double end3,
+                              double centre1, double centre2, double& a, double b, double c, int turn)
+{
+    arc_target(block, end1, end2, centre1, centre2);
+    queue_arc(end1, end2, end3, centre1, centre2, a, b, c, turn);
     return 0;
 }
 

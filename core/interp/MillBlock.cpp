@@ -21,19 +21,6 @@ bool HasAny(const GCodeBlock& block, std::initializer_list<F> flags)
     return false;
 }
 
-// I and J count as axis values (a lone I or J repeats the modal motion); K and R do not.
-bool HasAxisValues(const GCodeBlock& block)
-{
-    return HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W, F::I, F::J});
-}
-
-bool UsesAxisValues(const GCodeBlock& block)
-{
-    const int group0 = block.g_modes[0];
-    return group0 == 100 || group0 == 280 || group0 == 300 || group0 == 520 || group0 == 920 ||
-           block.g_modes[11] == 510 || block.g_modes[16] == 680;
-}
-
 bool IsG92Series(int code)
 {
     return code == 520 || code == 920 || code == 921 || code == 922 || code == 923;
@@ -41,21 +28,35 @@ bool IsG92Series(int code)
 
 }  // namespace
 
+// I and J count as axis values (a lone I or J repeats the modal motion); K and R do not.
+bool MillInterpreter::has_axis_words(const GCodeBlock& block) const
+{
+    return HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W, F::I, F::J});
+}
+
+bool MillInterpreter::uses_axis_values(const GCodeBlock& block)
+{
+    const int group0 = block.g_modes[0];
+    return group0 == 100 || group0 == 280 || group0 == 300 || group0 == 520 || group0 == 920 ||
+           block.g_modes[11] == 510 || block.g_modes[16] == 680;
+}
+
 int MillInterpreter::enhance_block(GCodeBlock& block, MachineState& state)
 {
-    const bool axis_values = HasAxisValues(block);
-    const bool uses_axis_values = UsesAxisValues(block);
+    const bool axis_values = has_axis_words(block);
+    const bool takes_axis_values = uses_axis_values(block);
     const int group0 = block.g_modes[0];
     if (block.g_modes[1] != -1) {
-        INTERP_CHECK(group0 != 280 && group0 != 300 && uses_axis_values, kErrorCannotUseTwoGCodesThatBothUseAxisValues);
+        INTERP_CHECK(group0 != 280 && group0 != 300 && takes_axis_values,
+                     kErrorCannotUseTwoGCodesThatBothUseAxisValues);
         block.motion_to_be = block.g_modes[1];
     } else if (const int cycle = block.g_modes[9]; cycle != -1) {
-        if (cycle == 800 && axis_values) INTERP_CHECK(!uses_axis_values, kErrorCannotUseAxisValuesWithG80);
+        if (cycle == 800 && axis_values) INTERP_CHECK(!takes_axis_values, kErrorCannotUseAxisValuesWithG80);
         if (cycle == 800 && !axis_values) INTERP_CHECK(group0 == 920, kErrorAllAxesMissingWithG92);
         block.cycle_to_be = cycle;
     } else if (block.g_modes[12] != -1) {
         block.macro_to_be = block.g_modes[12];
-    } else if (uses_axis_values) {
+    } else if (takes_axis_values) {
         INTERP_CHECK(!axis_values && group0 == 920, kErrorAllAxesMissingWithG92);
     } else if (axis_values) {
         const int modal = TruncateClamped(state.parameters[4001]);
@@ -164,15 +165,22 @@ int MillInterpreter::execute_block(GCodeBlock& block, MachineState& state)
         }
         if (block.m_modes[4] != -1) INTERP_PASS(convert_stop(block, state));
     } else if (g66_active && HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W})) {
-        for (int repeat = 0; repeat < modal_macro_repeat; ++repeat) INTERP_PASS(convert_modal_macro(660, block, state));
+        // The call repeats the macro its L times.
+        INTERP_PASS(convert_modal_macro(660, block, state));
     }
     return state.probe_pending ? kProbePending : 0;
 }
 
 int MillInterpreter::convert_g(GCodeBlock& block, MachineState& state)
 {
-    const auto& g = block.g_modes;
     INTERP_PASS(convert_modal_groups(block, state));
+    INTERP_PASS(convert_g_motion(block, state));
+    return 0;
+}
+
+int MillInterpreter::convert_g_motion(GCodeBlock& block, MachineState& state)
+{
+    const auto& g = block.g_modes;
     // G80.1 and G80.2 end a cycle like G80: only another cycle code makes one active.
     const int modal_cycle = TruncateClamped(state.parameters[4009]);
     const bool cycle_active = modal_cycle != 800 && modal_cycle != 801 && modal_cycle != 802;

@@ -110,7 +110,7 @@ int MillInterpreter::comp_on(int side, GCodeBlock& block, MachineState& state)
 }
 
 int MillInterpreter::advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y,
-                                            double z, double a, double b, double c)
+                                            double z, double& a, double b, double c)
 {
     INTERP_CHECK(comp_rules.refuse_still_lead_in && x == P(5021) && y == P(5022) && z == P(5023) && P(2034) != 0,
                  kErrorSpindleNotTurningCounterclockwiseInG74);
@@ -119,7 +119,7 @@ int MillInterpreter::advanced_straight_comp(int code, GCodeBlock& block, Machine
 }
 
 int MillInterpreter::convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y,
-                                            double z, double a, double b, double c)
+                                            double z, double& a, double b, double c)
 {
     pose_cart start = comp_plane_point(5157);
     start.z = P(5021 + plane_axes(TruncateClamped(P(4002))).axis);
@@ -128,7 +128,7 @@ int MillInterpreter::convert_straight_comp2(int code, GCodeBlock& block, Machine
 }
 
 int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& state, const pose_cart& start,
-                                   const std::array<double, 3>& programmed, double a, double b, double c, bool first)
+                                   const std::array<double, 3>& programmed, double& a, double b, double c, bool first)
 {
     const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     const pose_cart end = ToPlane(axes, {programmed[0], programmed[1], programmed[2]});
@@ -284,7 +284,7 @@ int MillInterpreter::comp_next_move(CompCorner& corner, bool& comp_on_next)
 }
 
 void MillInterpreter::comp_close_corner(GCodeBlock& block, MachineState& state, const CompCorner& corner,
-                                        const pose_cart& programmed_end, bool default_solver, double a, double b,
+                                        const pose_cart& programmed_end, bool default_solver, double& a, double b,
                                         double c)
 {
     const double axis = programmed_end.z;

@@ -107,6 +107,7 @@ private:
 
     static constexpr int kFeed = 1;     // segment kind of drilling and boring feeds
     static constexpr int kTapFeed = 5;  // segment kind of tapping feeds
+    static constexpr int kRigidTapFeed = 6;  // segment kind of rigid tapping done with feeds
 
     MillInterpreter& interp;
     Canon& canon;

@@ -25,7 +25,10 @@ void MillCycle::QueueMove(bool rapid, double p1, double p2, double p3, int kind)
         const auto axis = std::size_t(plane.axis[k]);
         machine[axis] = plane_point[k] + offset[axis];
     }
-    interp.emit_cycle_move(rapid, machine[0], machine[1], machine[2], P(5024), P(5025), P(5026), kind);
+    // A feed keeps the A that the emitter gives it; a rapid leaves the current A as it was.
+    double rapid_a = P(5024);
+    interp.emit_cycle_move(rapid, machine[0], machine[1], machine[2], rapid ? rapid_a : P(5024), P(5025), P(5026),
+                           kind);
 }
 
 void MillCycle::cycle_feed_move(double p1, double p2, double p3, int kind)
@@ -230,7 +233,7 @@ int MillCycle::convert_cycle_g843()
 // available, the body's own error when the spindle does not turn the tapping way.
 int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
 {
-    if (rigid && !RigidTapAvailable()) return kErrorFeatureNotSupported;
+    if (rigid && !interp.cycle_rules.feed_rigid_tap && !RigidTapAvailable()) return kErrorFeatureNotSupported;
     if (state.spindle_direction != (clockwise ? 2 : 3)) return direction_error;
     Tap(clockwise, rigid);
     return 0;
@@ -249,11 +252,22 @@ bool MillCycle::RigidTapAvailable() const
 // again and hold and overrides as they were.
 void MillCycle::Tap(bool clockwise, bool rigid)
 {
-    QueueTapping(canon, state, clockwise, [&] {
-        if (rigid) QueueRigidTap();
-        else QueueTapMoves(canon, clockwise, [&](double level) { cycle_feed_move(hole[0], hole[1], level, kTapFeed); },
-                           bottom, clear);
-    });
+    // Rigid tapping as feeds of their own kind goes without synchronisation points: the
+    // spindle follows the feeds.
+    const bool rigid_feeds = rigid && interp.cycle_rules.feed_rigid_tap;
+    QueueTapping(
+        canon, state, clockwise,
+        [&] {
+            if (rigid && !rigid_feeds) {
+                QueueRigidTap();
+            } else {
+                const int kind = rigid_feeds ? kRigidTapFeed : kTapFeed;
+                QueueTapMoves(
+                    canon, clockwise, [&](double level) { cycle_feed_move(hole[0], hole[1], level, kind); }, bottom,
+                    clear, !rigid_feeds);
+            }
+        },
+        !rigid_feeds);
 }
 
 // One rigid-tap command from the hole's bottom and clear points in the machine frame.

@@ -63,7 +63,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
     INTERP_CHECK(plane != 170 && plane != 190 && plane != 180, kErrorBugPlaneNotXyYzOrXz);
     INTERP_PASS(convert_cycle_plane(code, block, state, force));
     state.cycle_retract = block.r_number;
-    P(4009) = code;
+    P(cycle_rules.modal_parameter) = code;
     return 0;
 }
 
@@ -78,7 +78,7 @@ int MillInterpreter::convert_cycle_plane(int code, GCodeBlock& block, MachineSta
 
 int MillInterpreter::active_cycle_code() const
 {
-    return TruncateClamped(machine_state->parameters[4009]);
+    return TruncateClamped(machine_state->parameters[std::size_t(cycle_rules.modal_parameter)]);
 }
 
 int MillInterpreter::convert_cycle_xy(int code, GCodeBlock& block, MachineState& state, int force)

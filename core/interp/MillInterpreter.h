@@ -19,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct CompCorner;
 struct pose_cart;
@@ -94,10 +95,25 @@ public:
     int convert_circle_pocket(int code, GCodeBlock& block, MachineState& state);
 
     // Motion.
+    static bool is_cycle_code(int code);
+    // Whether a block without a motion code repeats the modal motion (X, Y, Z, A, B, C, U, V,
+    // W, I or J), and whether a G0 or G1 block moves (X, Y, Z, A, B, C, U, V or W).
+    virtual bool has_axis_words(const GCodeBlock& block) const;
+    virtual bool makes_straight_move(const GCodeBlock& block) const;
     virtual int convert_motion(int code, GCodeBlock& block, MachineState& state);
     virtual int find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a,
                           double& b, double& c);
-    int rotary_nearest_angle(double current, double target, int unused, double& out);
+    // The equivalent of the target angle (degrees) nearest the current one; a tie turns the
+    // positive way. The mode (1 for G0 moves, 0 otherwise) chooses nothing in the mill.
+    virtual int rotary_nearest_angle(double current, double target, int mode, double& out);
+    // The words that a move cannot take together, each pair with its error: A and U, B and V,
+    // C and W in the mill. 0 or the first pair's error.
+    struct WordConflict {
+        GCodeBlock::Flag first, second;
+        int error;
+    };
+    std::vector<WordConflict> word_conflicts;
+    int axis_word_conflict(const GCodeBlock& block) const;
     int convert_straight(int code, GCodeBlock& block, MachineState& state);
     int convert_arc(int code, GCodeBlock& block, MachineState& state);
     int convert_arc2(int code, GCodeBlock& block, MachineState& state, double* current1, double* current2,
@@ -113,11 +129,13 @@ public:
     int arc_data_comp_r(int code, int side, double tool_radius, double current1, double current2, double end1,
                         double end2, double radius, double& centre1, double& centre2, int& turn);
     int convert_thread(int code, GCodeBlock& block, MachineState& state);
+    // The emitters queue a move and record its end. A dialect that drives a rotary axis from
+    // the path (the tangential knife) may change A; the caller keeps the A the move carried.
     virtual int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z,
-                              double a, double b, double c, int kind);
-    virtual int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind);
-    virtual int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
-                         double centre2, double a, double b, double c, int turn);
+                              double& a, double b, double c, int kind);
+    virtual int emit_cycle_move(bool rapid, double x, double y, double z, double& a, double b, double c, int kind);
+    virtual int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3,
+                         double centre1, double centre2, double& a, double b, double c, int turn);
     double find_arc_length(double start1, double start2, double start3, double centre1, double centre2, int turn,
                            double end1, double end2, double end3);
     double find_turn(double start1, double start2, double centre1, double centre2, int turn, double end1,
@@ -163,10 +181,11 @@ public:
     int convert_cutter_compensation(int code, GCodeBlock& block, MachineState& state);
     virtual int comp_off(MachineState& state);
     virtual int comp_on(int side, GCodeBlock& block, MachineState& state);
+    // A is the move's, turned as the emitters turn it.
     int advanced_straight_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
-                               double a, double b, double c);
+                               double& a, double b, double c);
     int convert_straight_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
-                               double a, double b, double c);
+                               double& a, double b, double c);
     int convert_arc_comp(int code, GCodeBlock& block, MachineState& state, double x, double y, double z, double a,
                          double b, double c);
     int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
@@ -195,25 +214,56 @@ public:
     // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
     // and takes it back, so the scan reads and clears it as the next line would.
     std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
-    // Whether the last look-ahead scan found a move in a line after the scanned one.
+    // Whether the last look-ahead scan found a move in a line after the scanned one, and the
+    // X, Y, Z where the scanned line left the tool (the start of that move).
     bool look_ahead_found = false;
+    std::array<double, 3> look_ahead_start{};
+
+    // What sets a dialect's canned cycles apart: the parameter that keeps the active cycle
+    // (#4009, the cycle group, or #4001 where the cycles are motion codes) and whether G84.2 and
+    // G84.3 tap with plain feeds of their own kind instead of a rigid-tapping device.
+    struct CycleRules {
+        int modal_parameter = 4009;
+        bool feed_rigid_tap = false;
+    };
+    CycleRules cycle_rules;
 
 protected:
-    // What a dialect built on the mill's steps changes in them.
-    // The feed checks of a feed move or arc, and the refusal of a rotary word together with
-    // its alternative word (A with U and so on): 0 when the move may run; untraced.
-    virtual int feed_error(const GCodeBlock& block, bool arc) const;
-    virtual int rotary_pair_error(const GCodeBlock& block) const;
-    // The private interpreter of the look-ahead scan: one of this dialect.
+    friend class MillCycle;  // one canned-cycle block (MillCycle.h)
+
+    // What a dialect built on the mill's steps changes in them. For the dialects built on the mill: their own name.
+    MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state, const char* dialect_name);
+    // The interpreter of the same dialect that a look-ahead scan runs on its own state.
     virtual std::unique_ptr<MillInterpreter> make_scan_interpreter(Canon* scan_canon, MachineState* scan_state);
-    // The mill code of the canned cycle active now, for telling a new cycle from a repeat.
+    // The last step of convert_g: the canned-cycle group, the every-block modal macro or the
+    // block's motion.
+    virtual int convert_g_motion(GCodeBlock& block, MachineState& state);
+    // The feed checks of a feed move or arc: 0 when the move may run; untraced.
+    virtual int feed_error(const GCodeBlock& block, bool arc) const;
+    // The mill code of the canned cycle active now, for telling a new cycle from a repeat: the
+    // code kept in the cycle rules' parameter in the mill.
     virtual int active_cycle_code() const;
     // Whether U and V step the holes of a cycle in the XY plane (where they are not rotary).
     virtual bool cycle_steps_from_uv() const { return false; }
-    // Queues one straight move in the coordinate system with the tool offset index; outside scan
-    // mode first turned about the rotation centre when asked, and recorded as the last end point.
-    void queue_straight(bool rapid, double x, double y, double z, double a, double b, double c, int system, int tool,
-                        int kind, bool rotate);
+    // The XY point of a move turned by the coordinate rotation (G68) about its centre.
+    void rotate_xy(double& x, double& y);
+    // Whether the block's non-modal code takes axis words (G10, G28, G30, G52, G92, or G51 or
+    // G68 in the block).
+    static bool uses_axis_values(const GCodeBlock& block);
+    // Where a straight move of the block goes after the coordinate rotation (outside scan
+    // mode), and the coordinate system and length-offset numbers it carries (0 for G28, G30
+    // and G53).
+    void straight_target(const GCodeBlock& block, double& x, double& y, int& system, int& tool);
+    // The same for an arc's end and centre in the plane.
+    void arc_target(const GCodeBlock& block, double& end1, double& end2, double& centre1, double& centre2);
+    // Records the arc's end and queues it.
+    void queue_arc(double end1, double end2, double end3, double centre1, double centre2, double a, double b,
+                   double c, int turn);
+    // Queues a straight move with the coordinate system and length-offset numbers it carries
+    // and records its end (in scan mode only the move). The caller turns X and Y by the
+    // coordinate rotation first where the move takes it (rotate_xy, straight_target).
+    void queue_straight(bool rapid, double x, double y, double z, double a, double b, double c, int system,
+                        int tool, int kind);
     // How cutter compensation builds its corners: the sides exchanged in the offset geometry
     // (the lathe looks at the XZ plane from the other side), outside corners closed with an arc
     // about the programmed corner or with straight moves, a lead-in that does not move refused.
@@ -226,15 +276,12 @@ protected:
     // The side the offset geometry works with: #4007, exchanged when the dialect asks.
     int comp_side() const;
     bool compensation_on() const;
-    double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
     // in #4002, which the caller has checked to be one of G17, G18 and G19.
     int convert_cycle_plane(int code, GCodeBlock& block, MachineState& state, int force);
-    const char* name;  // the dialect's tag
 
-private:
-    friend class MillCycle;  // one canned-cycle block (MillCycle.h)
-
+    // The parameter of number n in the interpreter's state.
+    double& P(int n) { return machine_state->parameters[std::size_t(n)]; }
     // The offsets of the three plane axes (first, second, axis) in plane order.
     void plane_offsets(double& first, double& second);
     // Cutter compensation: a point of the machine state's X, Y, Z parameters from `first` in
@@ -245,17 +292,18 @@ private:
     void comp_store_plane_point(int first, const pose_cart& point);
     int comp_next_move(CompCorner& corner, bool& comp_on_next);
     int comp_straight(int code, GCodeBlock& block, MachineState& state, const pose_cart& start,
-                      const std::array<double, 3>& programmed, double a, double b, double c, bool first);
+                      const std::array<double, 3>& programmed, double& a, double b, double c, bool first);
     void comp_close_corner(GCodeBlock& block, MachineState& state, const CompCorner& corner,
-                           const pose_cart& programmed_end, bool default_solver, double a, double b, double c);
+                           const pose_cart& programmed_end, bool default_solver, double& a, double b, double c);
     // Turns the polar radius and angle that find_ends left in x and y into the end X and Y,
     // remembering them as the last polar radius and angle.
     void polar_to_cartesian(MachineState& state, double& x, double& y);
     void queue_origin_offsets(int system);
     int load_work_offsets(int fixture);
 
+private:
+    const char* name;
 };
 
 // (x, y) rotated by the angle (radians) about the origin.
 void rotate_point_2d(double x, double y, double angle, double& out_x, double& out_y);
-

@@ -394,7 +394,8 @@ int MillInterpreter::convert_circle_pocket(int code, GCodeBlock& block, MachineS
     ox *= r / offset_length;
     oy *= r / offset_length;
 
-    const double cx = P(5021), cy = P(5022), z = P(5023), a = P(5024), b = P(5025), c = P(5026);
+    const double cx = P(5021), cy = P(5022), z = P(5023), b = P(5025), c = P(5026);
+    double& a = P(5024);  // as the moves turn it
     const int turn = code == 130 ? 1 : -1;
     const auto ring = [&](double x, double y) {
         emit_straight(block, state, false, x, y, z, a, b, c, Canon::kFeedKind);

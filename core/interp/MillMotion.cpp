@@ -17,7 +17,9 @@ bool HasAny(const GCodeBlock& block, std::initializer_list<F> flags)
     return std::any_of(flags.begin(), flags.end(), [&](F flag) { return block.Has(flag); });
 }
 
-bool IsCycleCode(int code)
+}  // namespace
+
+bool MillInterpreter::is_cycle_code(int code)
 {
     switch (code) {
     case 730: case 740: case 760: case 810: case 820: case 830: case 840: case 842: case 843: case 850:
@@ -28,7 +30,10 @@ bool IsCycleCode(int code)
     }
 }
 
-}  // namespace
+bool MillInterpreter::makes_straight_move(const GCodeBlock& block) const
+{
+    return HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W});
+}
 
 void rotate_point_2d(double x, double y, double angle, double& out_x, double& out_y)
 {
@@ -39,7 +44,7 @@ void rotate_point_2d(double x, double y, double angle, double& out_x, double& ou
 
 int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& state)
 {
-    if (IsCycleCode(code)) {
+    if (is_cycle_code(code)) {
         INTERP_PASS(convert_cycle(code, block, state, 0));
         canon->CycleCancel();
         return 0;
@@ -47,10 +52,8 @@ int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
     switch (code) {
     case 0: case 10:
         state.default_motion = code;
-        if (HasAny(block, {F::X, F::Y, F::Z, F::A, F::B, F::C, F::U, F::V, F::W}))
-            INTERP_PASS(convert_straight(code, block, state));
-        else
-            P(4001) = code;
+        if (makes_straight_move(block)) INTERP_PASS(convert_straight(code, block, state));
+        else P(4001) = code;
         return 0;
     case 20: case 30:
         if (HasAny(block, {F::I, F::J, F::K, F::R})) INTERP_PASS(convert_arc(code, block, state));
@@ -81,12 +84,11 @@ int MillInterpreter::convert_motion(int code, GCodeBlock& block, MachineState& s
 
 int MillInterpreter::rotary_nearest_angle(double current, double target, int, double& out)
 {
-    const double t = std::fmod(target, 360.0);
-    const double up = t < 0 ? t + 360.0 : t;
-    const double down = t > 0 ? t - 360.0 : t;
-    const double c = std::fmod(current, 360.0);
-    const double turns = std::trunc(current / 360.0) * 360.0;
-    out = turns + (std::fabs(up - c) > std::fabs(down - c) ? down : up);
+    // The whole turns that bring the target nearest; the division may round a half turn
+    // either way, so the result is put back within a half turn, a tie on the positive side.
+    out = target + 360.0 * std::round((current - target) / 360.0);
+    if (out - current > 180.0) out -= 360.0;
+    else if (out - current <= -180.0) out += 360.0;
     return 0;
 }
 
@@ -135,7 +137,7 @@ int MillInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x
             out = P(5024 + i);
             if (block.Has(rotary_flag[i])) {
                 double word = rotary_word[i];
-                if (rollover[i]) rotary_nearest_angle(P(5024 + i) - o[3 + i], word, 0, word);
+                if (rollover[i]) rotary_nearest_angle(P(5024 + i) - o[3 + i], word, P(4001) == 0 ? 1 : 0, word);
                 out = word + o[3 + i];
             }
             if (block.Has(extra_flag[i])) out = extra_word[i] + o[3 + i];
@@ -189,18 +191,17 @@ int MillInterpreter::feed_error(const GCodeBlock& block, bool arc) const
     return 0;
 }
 
-int MillInterpreter::rotary_pair_error(const GCodeBlock& block) const
+int MillInterpreter::axis_word_conflict(const GCodeBlock& block) const
 {
-    if (block.Has(F::A) && block.Has(F::U)) return kErrorAWordWithUWordNotSupported;
-    if (block.Has(F::B) && block.Has(F::V)) return kErrorBWordWithVWordNotSupported;
-    if (block.Has(F::C) && block.Has(F::W)) return kErrorCWordWithWWordNotSupported;
+    for (const WordConflict& pair : word_conflicts)
+        if (block.Has(pair.first) && block.Has(pair.second)) return pair.error;
     return 0;
 }
 
 int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState& state)
 {
     if (code == 10) INTERP_START(feed_error(block, false));
-    INTERP_START(rotary_pair_error(block));
+    INTERP_START(axis_word_conflict(block));
     P(4001) = code;
     double x, y, z, a, b, c;
     find_ends(block, state, x, y, z, a, b, c);
@@ -214,10 +215,12 @@ int MillInterpreter::convert_straight(int code, GCodeBlock& block, MachineState&
         if (P(4017) == 160) polar_to_cartesian(state, x, y);
         if (code == 10 && P(4005) == 930) inverse_time_rate_straight(x, y, z, a, b, c, block, state);
         if (block.g_modes[0] == 600) {
+            // The approach of G1 carries the move's own A, that of G0 a copy that it leaves.
+            double approach_a = a - P(5443);
             if (code == 10)
                 emit_straight(block, state, false, x - 0.1, y - 0.1, z, a, b, c, Canon::kFeedKind);
             else
-                emit_straight(block, state, true, x - P(5440), y - P(5441), z - P(5442), a - P(5443), b - P(5444),
+                emit_straight(block, state, true, x - P(5440), y - P(5441), z - P(5442), approach_a, b - P(5444),
                               c - P(5445), Canon::kFeedKind);
         }
         emit_straight(block, state, code == 0, x, y, z, a, b, c, Canon::kFeedKind);
@@ -238,37 +241,46 @@ int MillInterpreter::convert_thread(int, GCodeBlock& block, MachineState& state)
     return 0;
 }
 
-void MillInterpreter::queue_straight(bool rapid, double x, double y, double z, double a, double b, double c,
-                                     int system, int tool, int kind, bool rotate)
+void MillInterpreter::rotate_xy(double& x, double& y)
 {
-    Canon& canon = *this->canon;
-    if (!canon.IsScanMode() && rotate) {
-        const ParameterBlock& p = machine_state->parameters;
-        const double cx = p[5201] + p[5110] + p[4140] + p[2135];
-        const double cy = p[5202] + p[5111] + p[4141] + p[2136];
-        rotate_point_2d(x - cx, y - cy, p[2137] * MillInterpreter::kDegree, x, y);
-        x += cx;
-        y += cy;
-    }
-    if (rapid) canon.StraightTraverse(x, y, z, a, b, c, system, Canon::kAllAxes, tool);
-    else canon.StraightFeed(x, y, z, a, b, c, system, Canon::kAllAxes, tool, kind);
-    if (!canon.IsScanMode()) set_current_position(x, y, z, a, b, c);
+    const double cx = P(5201) + P(5110) + P(4140) + P(2135);
+    const double cy = P(5202) + P(5111) + P(4141) + P(2136);
+    rotate_point_2d(x - cx, y - cy, P(2137) * kDegree, x, y);
+    x += cx;
+    y += cy;
 }
 
-int MillInterpreter::emit_straight(GCodeBlock& block, MachineState&, bool rapid, double x, double y, double z,
-                                   double a, double b, double c, int kind)
+void MillInterpreter::queue_straight(bool rapid, double x, double y, double z, double a, double b, double c,
+                                     int system, int tool, int kind)
+{
+    if (rapid) canon->StraightTraverse(x, y, z, a, b, c, system, Canon::kAllAxes, tool);
+    else canon->StraightFeed(x, y, z, a, b, c, system, Canon::kAllAxes, tool, kind);
+    if (!scan_mode()) set_current_position(x, y, z, a, b, c);
+}
+
+void MillInterpreter::straight_target(const GCodeBlock& block, double& x, double& y, int& system, int& tool)
 {
     const int group0 = block.g_modes[0];
     const bool machine = group0 == 530 || group0 == 280 || group0 == 300;
     const bool rotate = P(2137) != 0 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1 && P(4002) == 170;
-    queue_straight(rapid, x, y, z, a, b, c, machine ? 0 : TruncateClamped(P(4014)),
-                   machine ? 0 : TruncateClamped(P(2032)), kind, rotate);
+    if (rotate && !scan_mode()) rotate_xy(x, y);
+    system = machine ? 0 : TruncateClamped(P(4014));
+    tool = machine ? 0 : TruncateClamped(P(2032));
+}
+
+int MillInterpreter::emit_straight(GCodeBlock& block, MachineState&, bool rapid, double x, double y, double z,
+                                   double& a, double b, double c, int kind)
+{
+    int system = 0, tool = 0;
+    straight_target(block, x, y, system, tool);
+    queue_straight(rapid, x, y, z, a, b, c, system, tool, kind);
     return 0;
 }
 
-int MillInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind)
+int MillInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double& a, double b, double c, int kind)
 {
-    queue_straight(rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind, P(4002) == 170);
+    if (P(4002) == 170 && !scan_mode()) rotate_xy(x, y);
+    queue_straight(rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind);
     return 0;
 }
 

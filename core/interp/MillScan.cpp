@@ -16,6 +16,11 @@ constexpr int kScanLineLimit = 100;
 
 }  // namespace
 
+std::unique_ptr<MillInterpreter> MillInterpreter::make_scan_interpreter(Canon* scan_canon, MachineState* scan_state)
+{
+    return std::make_unique<MillInterpreter>(scan_canon, source, scan_state);
+}
+
 void MillInterpreter::scan_to_line(int line)
 {
     CanonHost* host = Host();
@@ -29,8 +34,8 @@ void MillInterpreter::scan_to_line(int line)
     auto state = std::make_unique<MachineState>(state_backup);
     Canon scan_canon(host, state.get());
     const GcodeCallStack saved_calls = source->GetCallStack();
-    const std::unique_ptr<MillInterpreter> scanner = make_scan_interpreter(&scan_canon, state.get());
-    MillInterpreter& scan = *scanner;
+    const std::unique_ptr<MillInterpreter> scan_interp = make_scan_interpreter(&scan_canon, state.get());
+    MillInterpreter& scan = *scan_interp;
     scan.line_maps = source->GetLineMaps();
     scan.pending_comp_point = pending_comp_point;
     // The scanned lines drill and tap as this interpreter would.
@@ -48,6 +53,7 @@ void MillInterpreter::scan_to_line(int line)
     // along the axis only are passed over. Until one is found the record holds a straight move
     // that stays there.
     const double start_x = p[5021], start_y = p[5022], start_z = p[5023];
+    look_ahead_start = {start_x, start_y, start_z};
     auto& record = scan_canon.LookAhead();
     record.flags = ToolPathDisplayRecord::kStraight;
     record.end[0] = float(start_x), record.end[1] = float(start_y), record.end[2] = float(start_z);
@@ -86,9 +92,4 @@ void MillInterpreter::scan_to_line(int line)
     scan_canon.SetScanMode(false);
     scan_canon.Clear();
     source->SetCallStack(saved_calls);
-}
-
-std::unique_ptr<MillInterpreter> MillInterpreter::make_scan_interpreter(Canon* scan_canon, MachineState* scan_state)
-{
-    return std::make_unique<MillInterpreter>(scan_canon, source, scan_state);
 }

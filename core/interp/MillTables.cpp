@@ -1,6 +1,8 @@
 // The mill's modal-group tables and the construction of the dialect.
 #include "core/interp/MillInterpreter.h"
 
+#include "core/interp/InterpreterErrors.h"
+
 #include <initializer_list>
 
 namespace {
@@ -52,7 +54,16 @@ bool IsStopGroupM(int code)
 }  // namespace
 
 MillInterpreter::MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state)
-    : GCodeInterpreter(canon, source, state), name(kName)
+    : MillInterpreter(canon, source, state, kName)
+{
+}
+
+MillInterpreter::MillInterpreter(Canon* canon, GcodeContainer* source, MachineState* state, const char* dialect_name)
+    : GCodeInterpreter(canon, source, state),
+      word_conflicts{{GCodeBlock::A, GCodeBlock::U, kErrorAWordWithUWordNotSupported},
+                     {GCodeBlock::B, GCodeBlock::V, kErrorBWordWithVWordNotSupported},
+                     {GCodeBlock::C, GCodeBlock::W, kErrorCWordWithWWordNotSupported}},
+      name(dialect_name)
 {
     cycle_flag = false;
     for (const auto& group : kGGroups)

@@ -3,7 +3,8 @@
 #include "core/interp/Canon.h"
 #include "core/machine/MachineState.h"
 
-void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise, const std::function<void()>& moves)
+void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise, const std::function<void()>& moves,
+                  bool sync)
 {
     const bool feed_override = state.feed_override_enabled;
     const bool spindle_override = state.spindle_override_enabled;
@@ -12,7 +13,7 @@ void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise,
     canon.DisableSpindleOverride();
     canon.StartSpeedFeedSync();
     moves();
-    canon.Sync();
+    if (sync) canon.Sync();
     if (state.speed_feed_mode != 1) canon.StopSpeedFeedSync();
     canon.StopSpindle(true);
     if (clockwise) canon.StartSpindleCW(true);
@@ -23,10 +24,10 @@ void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise,
 }
 
 void QueueTapMoves(Canon& canon, bool clockwise, const std::function<void(double level)>& feed, double bottom,
-                   double clear)
+                   double clear, bool sync)
 {
     feed(bottom);
-    canon.Sync();
+    if (sync) canon.Sync();
     canon.StopSpindle(true);
     if (clockwise) canon.StartSpindleCCW(false);
     else canon.StartSpindleCW(false);

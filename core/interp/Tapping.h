@@ -7,9 +7,12 @@
 class Canon;
 struct MachineStateValues;
 
-// Queues the sequence around `moves`, which queue the tap's way in and out.
-void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise, const std::function<void()>& moves);
+// Queues the sequence around `moves`, which queue the tap's way in and out. Without `sync` the
+// moves are taps of their own kind that the spindle follows: no synchronisation point after them.
+void QueueTapping(Canon& canon, const MachineStateValues& state, bool clockwise, const std::function<void()>& moves,
+                  bool sync = true);
 // The way in and out of a tap without rigid tapping: a feed to the bottom, the spindle stopped
-// there and reversed, a feed back to the clear level.
+// there and reversed, a feed back to the clear level (with a synchronisation point at the bottom
+// when `sync`).
 void QueueTapMoves(Canon& canon, bool clockwise, const std::function<void(double level)>& feed, double bottom,
-                   double clear);
+                   double clear, bool sync = true);

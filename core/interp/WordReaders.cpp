@@ -96,6 +96,13 @@ int GCodeInterpreter::read_e(char* line, int& position, GCodeBlock& block, Param
     return 0;
 }
 
+int GCodeInterpreter::read_e_length(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
+{
+    static const WordRule rule{"read_e", 'e', GCodeBlock::E, kErrorMultipleEWordsInBlock, false, 8, 4108, 0,
+                               &GCodeBlock::e_value, -1};
+    return read_word(rule, line, position, block, parameters);
+}
+
 int GCodeInterpreter::read_h(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters)
 {
     INTERP_START(enter_word(line, position, block, 'h', GCodeBlock::H, kErrorMultipleHWordsOnOneLine));

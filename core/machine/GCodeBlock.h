@@ -46,6 +46,7 @@ struct GCodeBlock {
     std::array<char, kCommentSize> comment{};  // the last comment of the line
     double d_number = -1.0;
     int e_number = -1;
+    double e_value = 0.0;  // E as read where it is a length (the 3D printer's filament)
     double f_number = -1.0;
     std::array<int, kGroupCount> g_modes = GCodeBlockDetail::Absent<kGroupCount>();  // G code times ten per group, -1 none
     int h_number = -1;                       // H truncated

@@ -5,6 +5,7 @@
 #include "core/controller/ControllerTable.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/toolpath/LatheGLCanvas.h"
+#include "core/toolpath/MillGLCanvas.h"
 #include "core/toolpath/TangGLCanvas.h"
 #include "core/toolpath/ToolPathGl.h"
 #include "core/toolpath/ToolPathWindow.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +50,13 @@ protected:
         host = NewHost();
         frame->Show();
         app.Yield();
-        // Red lines, a white highlight and a gradient in blue alone, so that green marks the
-        // highlight and red the path.
+        UseTestColours();
+    }
+
+    // Red lines, a white highlight and a gradient in blue alone, so that green marks the
+    // highlight and red the path.
+    void UseTestColours()
+    {
         controller->colors.line = 0x0000FF;
         controller->colors.rapid = 0x0000FF;
         controller->colors.arc = 0x0000FF;
@@ -229,6 +236,41 @@ TEST_F(ToolPathWindowTest, LatheCanvasDrawsItsOwnGradientFromTheFirstRenderAnyDr
     EXPECT_NEAR(top.red, 0, 3);
     EXPECT_NEAR(top.green, 0, 3);
     EXPECT_NEAR(top.blue, 128, 3);
+}
+
+TEST_F(ToolPathWindowTest, KnifeAndPrinterProgramsAreDrawnInTheirCanvases)
+{
+    struct Case {
+        int machine_type;
+        const char* program;
+        bool knife_canvas;
+    };
+    const Case cases[] = {
+        {3, "G20 G90 F100\nG0 X0 Y0 Z1\nG1 Z-1\nG1 X10\nG1 Y5\nG1 X0\nG1 Y0\nG0 Z1\nM30\n", true},
+        {4, "G20 G90 F100\nM83\nG1 X10 E0.5\nG1 Y5 E0.25\nG1 X0 E0.5\nG1 Y0 E0.25\nM30\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine_type);
+        // The profile's machine type chooses the executors' dialect; cleaning up saves the
+        // profile, so it is written in between.
+        tvCntlCleanup(kInstance);
+        std::ofstream(home.Path() / "Qls.ini", std::ios::binary)
+            << "[DefaultMode]\nControlMode=" << c.machine_type << "\n";
+        ASSERT_EQ(tvCntlInit((home.Path() / "Qls").string().c_str(), kInstance), kInstance);
+        controller = ControllerTable::Find(kInstance);
+        path = controller->GetToolPath();
+        UseTestColours();
+        Generate(c.program);
+        ASSERT_TRUE(path->IsPathReady());
+
+        wxPanel* on = NewHost();
+        Create(on);
+        tvGLCanvas* canvas = Canvas(on);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(dynamic_cast<TangGLCanvas*>(canvas) != nullptr, c.knife_canvas);
+        EXPECT_NE(dynamic_cast<MillGLCanvas*>(canvas), nullptr);
+        EXPECT_GT(PathPixels(Draw(on)), 100);
+    }
 }
 
 // A turning program generated through the lathe dialect is drawn by the lathe canvas.

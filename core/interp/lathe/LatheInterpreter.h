@@ -51,11 +51,11 @@ public:
                      double offset2, double& centre1, double& centre2, int& turn, double tolerance) override;
     int arc_data_r(int code, double current1, double current2, double end1, double end2, double radius,
                    double& centre1, double& centre2, int& turn) override;
-    int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z, double a,
+    int emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z, double& a,
                       double b, double c, int kind) override;
-    int emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind) override;
+    int emit_cycle_move(bool rapid, double x, double y, double z, double& a, double b, double c, int kind) override;
     int emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3, double centre1,
-                 double centre2, double a, double b, double c, int turn) override;
+                 double centre2, double& a, double b, double c, int turn) override;
     // Queues the synchronisation marker and the wait for the spindle to reach its speed.
     int spindle_wait_before_feed();
 
@@ -87,7 +87,6 @@ public:
 
 protected:
     int feed_error(const GCodeBlock& block, bool arc) const override;
-    int rotary_pair_error(const GCodeBlock& block) const override;
     std::unique_ptr<MillInterpreter> make_scan_interpreter(Canon* scan_canon, MachineState* scan_state) override;
     int active_cycle_code() const override;
     bool cycle_steps_from_uv() const override { return true; }

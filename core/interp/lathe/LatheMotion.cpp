@@ -194,11 +194,6 @@ int LatheInterpreter::feed_error(const GCodeBlock& block, bool arc) const
     return MillInterpreter::feed_error(block, arc);
 }
 
-int LatheInterpreter::rotary_pair_error(const GCodeBlock&) const
-{
-    return 0;  // U, V and W are no rotary words here
-}
-
 int LatheInterpreter::arc_data_ijk(int code, double current1, double current2, double end1, double end2,
                                    double offset1, double offset2, double& centre1, double& centre2, int& turn,
                                    double tolerance)
@@ -231,7 +226,7 @@ int LatheInterpreter::spindle_wait_before_feed()
 }
 
 int LatheInterpreter::emit_straight(GCodeBlock& block, MachineState& state, bool rapid, double x, double y, double z,
-                                    double a, double b, double c, int kind)
+                                    double& a, double b, double c, int kind)
 {
     const int group0 = block.g_modes[0];
     const bool rotate = P(2137) != 0 && group0 != 100 && group0 != 530 && block.g_modes[16] == -1 && P(4002) == 170;
@@ -243,11 +238,13 @@ int LatheInterpreter::emit_straight(GCodeBlock& block, MachineState& state, bool
             state.spindle_wait_marker = kWaitedForFeed;
         }
     }
-    queue_straight(rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind, rotate);
+    if (rotate && !scan_mode()) rotate_xy(x, y);
+    queue_straight(rapid, x, y, z, a, b, c, TruncateClamped(P(4014)), TruncateClamped(P(2032)), kind);
     return 0;
 }
 
-int LatheInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double a, double b, double c, int kind)
+int LatheInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, double& a, double b, double c,
+                                      int kind)
 {
     MachineState& state = *machine_state;
     const bool scan = canon->IsScanMode();
@@ -261,7 +258,7 @@ int LatheInterpreter::emit_cycle_move(bool rapid, double x, double y, double z, 
 }
 
 int LatheInterpreter::emit_arc(GCodeBlock& block, MachineState& state, double end1, double end2, double end3,
-                               double centre1, double centre2, double a, double b, double c, int turn)
+                               double centre1, double centre2, double& a, double b, double c, int turn)
 {
     if (!canon->IsScanMode() && state.spindle_wait_marker == kRapidLast) {
         spindle_wait_before_feed();

@@ -29,9 +29,9 @@ constexpr int kStopGroup = 4;
 }  // namespace
 
 LatheInterpreter::LatheInterpreter(Canon* canon, GcodeContainer* source, MachineState* state)
-    : MillInterpreter(canon, source, state)
+    : MillInterpreter(canon, source, state, kName)
 {
-    name = kName;
+    word_conflicts.clear();  // U, V and W are no rotary words here
     for (const GroupChange& change : kGChanges) g_group_table[std::size_t(change.code)] = change.group;
     m_group_table[kRigidTapM] = kStopGroup;
     comp_rules = {.sides_exchanged = true, .corner_arcs = false, .refuse_still_lead_in = false};

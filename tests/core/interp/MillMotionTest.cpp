@@ -260,4 +260,19 @@ TEST(MillMotion, CirclePocketRingsOutToTheFinalRadius)
     EXPECT_EQ(rig.Line("G13 P0.3"), 197);  // no radius
 }
 
+TEST(MillRotary, ARolloverAxisGoesToTheNearestEquivalentAngle)
+{
+    // Across the whole turn (340 to 365, not back to 5) and across +-180 (365 to 190); half a
+    // turn away goes the positive way.
+    MillRig rig;
+    rig.interp.init_modal_state(210, 10.0, 1, 0, 0);
+    const std::pair<const char*, double> moves[] = {{"G0 A350", -10},     {"G0 A170", 170}, {"G0 A340", 340},
+                                                    {"G0 A5", 365},       {"G0 A-170", 190}, {"G1 A180 F100", 180},
+                                                    {"G0 A0", 360}};
+    for (const auto& [line, a] : moves) {
+        ASSERT_EQ(rig.Line(line), 0);
+        EXPECT_EQ(rig.P(5024), a) << line;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
-// An interpreter of a dialect on its own machine state, program source and canonical layer,
-// for the dialects' tests: lines are executed one by one and the queued commands taken off in
-// order.
+// An interpreter of a dialect on its own machine state, program source and canonical layer, for
+// the dialects' tests: lines are executed one by one and the queued commands taken off in order.
 #include "core/controller/Controller.h"
 #include "core/program/GcodeString.h"
 #include "core/interp/Canon.h"
@@ -22,6 +21,8 @@ struct DialectRig {
     DialectRig() { interp.init_modal_state(210, 10.0, 0, 0, 0); }
 
     int Line(const std::string& text, int index = 0) { return interp.rs274ngc_execute(text.c_str(), index, false, 0); }
+    // Executes a line as the run loops do, with its side effects (macro calls).
+    int LiveLine(const std::string& text) { return interp.rs274ngc_execute(text.c_str(), 0, true, 0); }
     // Executes the lines in order; the first result other than 0 (or 0).
     int Lines(std::initializer_list<std::string> lines)
     {
