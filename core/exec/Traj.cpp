@@ -574,27 +574,26 @@ void Traj::SetAuxHandler(std::function<void(const TrajAuxRecord&)> handler)
 // from one cycle to the next the velocity changes by at most a T. The run pass and the
 // look-ahead share one rule for what "can still stop" means: the cycles that brake by a T each
 // must cover no more than the distance left. Braking from w to a point that may be passed at u
-// takes the cycles w, w - a T, ..., down to the last one above u; m cycles after the current
-// one, all ending before the point:
-//     f(w) = T ((m + 1) w - a T m (m + 1) / 2)  for w in (u + m a T, u + (m + 1) a T].
-// f rises with w, so the highest w with f(w) <= D has a closed form once m is known; m is the
-// smallest count whose interval reaches D. A cycle at or below u may cross the point.
-// Counting the cycles exactly (rather than with the continuous v^2 = 2 a d) is what keeps a
-// chain of short blocks from entering a block faster than its cycles can brake.
+// takes the cycles w, w - a T, ..., down to the last one above u, all of which must end before
+// the point. With k cycles above u the highest start is u + k a T, and they cover
+//     reach(k) = T k (u + a T (k + 1) / 2).
+// For the largest k with reach(k) <= D, the start may still rise within the next interval as
+// long as its k + 1 cycles fit: T ((k + 1) w - a T k (k + 1) / 2) <= D. A cycle at or below u
+// may cross the point. Counting the cycles exactly (rather than with the continuous
+// v^2 = 2 a d) is what keeps a chain of short blocks from entering a block faster than its
+// cycles can brake.
 
 double Traj::MaxVelocityBefore(double distance_d, double pass_v, double a, double T)
 {
     if (!(a > 0.0 && T > 0.0) || distance_d <= 0.0) return pass_v;
-    const double aT2 = a * T * T;
-    const double b = T * pass_v + aT2 / 2.0;
-    // k = m + 1 cycles; the right end of interval k covers T k (u + a T (k + 1) / 2).
-    const auto reach = [&](double k) { return T * k * (pass_v + a * T * (k + 1.0) / 2.0); };
-    double k = std::max(1.0, std::ceil((-b + std::sqrt(b * b + 2.0 * aT2 * distance_d)) / aT2));
-    for (int i = 0; i < kRoundingSteps && k > 1.0 && reach(k - 1.0) >= distance_d; ++i) k -= 1.0;
-    for (int i = 0; i < kRoundingSteps && reach(k) < distance_d; ++i) k += 1.0;
-    const double m = k - 1.0;
-    const double w = std::min((distance_d + aT2 * m * (m + 1.0) / 2.0) / (T * k), pass_v + k * a * T);
-    return std::max(w, pass_v);
+    const double aT = a * T;
+    const auto reach = [&](double k) { return T * k * (pass_v + aT * (k + 1.0) / 2.0); };
+    const double b = T * pass_v + aT * T / 2.0;
+    double k = std::max(0.0, std::floor((-b + std::sqrt(b * b + 2.0 * aT * T * distance_d)) / (aT * T)));
+    for (int i = 0; i < kRoundingSteps && k > 0.0 && reach(k) > distance_d; ++i) k -= 1.0;
+    for (int i = 0; i < kRoundingSteps && reach(k + 1.0) <= distance_d; ++i) k += 1.0;
+    const double within = (distance_d + aT * T * k * (k + 1.0) / 2.0) / (T * (k + 1.0));
+    return std::clamp(within, pass_v + k * aT, pass_v + (k + 1.0) * aT);
 }
 
 double Traj::BrakingDistance(double v, double a, double T)
