@@ -272,7 +272,9 @@ bool GcodeExec::WaitForWake()
 void GcodeExec::WakeRunner()
 {
     const StateNumber now = controller->GetState();
-    if (paused || single_block_mode == kSingleBlockEveryLine || now == kStateIdle ||
+    // Each loop runs only in its own run: an MDI pass in a file run would end it.
+    const bool ownRun = mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
+    if (!ownRun || paused || single_block_mode == kSingleBlockEveryLine ||
         (now == kStateFileSingleBlock && single_block_mode == kSingleBlockAtBoundary))
         return;
     const qlMutexLocker lock(&run_mutex);
