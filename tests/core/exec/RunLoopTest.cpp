@@ -98,6 +98,16 @@ TEST_F(RunLoopTest, AProgramWithoutAnEndStopsOnceItsMotionHasRun)
     EXPECT_NEAR(Planner().GetExecutedPosition()[1], 2.0, 1e-9);
 }
 
+TEST_F(RunLoopTest, AProgramLineInErrorEndsTheRunAtThatLine)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("bad.tap", "G20\nF600\nG1 X[1+]\nG1 X2\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateIdle; }));
+    EXPECT_NE(TakeError(), "");
+    EXPECT_EQ(C().GetFileExec()->GetCurrentLine(), 2) << "a new start runs the line again";
+    EXPECT_EQ(Planner().GetQueueCount(), 0);
+}
+
 TEST_F(RunLoopTest, AnMdiLineInErrorEndsItsRunAndTheNextMdiLineRuns)
 {
     ASSERT_EQ(C().MdiStart("G1 X[1+]"), 0);
