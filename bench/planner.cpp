@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 namespace {
@@ -55,13 +55,20 @@ void BM_PlanVelocities(benchmark::State& state)
         const std::array<double, 6> p = SpiralPoint(i);
         control.StraightMove(p[0], p[1], p[2], p[3], p[4], p[5], 6000, false, &machine, i, 1);
     }
+    // The worst call in processor time of this thread, so that other processes taking the
+    // processor away do not count.
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
     double worst = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = now();
         benchmark::DoNotOptimize(traj.PlanVelocities());
-        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        worst = std::max(worst, now() - start);
     }
-    state.counters["worst_us"] = worst;
+    state.counters["worst_cpu_us"] = worst;
 }
 BENCHMARK(BM_PlanVelocities)->Arg(20)->Arg(Traj::kQueueCapacity)->Unit(benchmark::kMicrosecond);
 

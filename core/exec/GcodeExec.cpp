@@ -277,9 +277,7 @@ void GcodeExec::WakeRunner()
     if (!ownRun || paused || single_block_mode == kSingleBlockEveryLine ||
         (now == kStateFileSingleBlock && single_block_mode == kSingleBlockAtBoundary))
         return;
-    const qlMutexLocker lock(&run_mutex);
-    ++wakes_asked;
-    run_condition.Broadcast();
+    AskForPass();
 }
 
 int GcodeExec::PollFeed()
@@ -294,7 +292,15 @@ void GcodeExec::StartRun()
     start_line = current_line.load();
     controller->SetMotionMode(kMotionModeNormal);
     paused = false;
-    WakeRunner();
+    // A start runs at least one line, also when single block steps line by line.
+    AskForPass();
+}
+
+void GcodeExec::AskForPass()
+{
+    const qlMutexLocker lock(&run_mutex);
+    ++wakes_asked;
+    run_condition.Broadcast();
 }
 
 bool GcodeExec::ShouldStop() const

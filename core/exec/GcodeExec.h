@@ -98,6 +98,8 @@ private:
     void Loop();
     // Waits for a wake-up that the loop has not yet taken; false when the loop is to end.
     bool WaitForWake();
+    // Another pass; a wake-up asked during a pass gives the next one.
+    void AskForPass();
     void FilePass();
     void MdiPass();
     // Reads line `current_line`; its text and active container number. The read result.

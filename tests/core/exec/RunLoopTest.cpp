@@ -108,6 +108,20 @@ TEST_F(RunLoopTest, AProgramLineInErrorEndsTheRunAtThatLine)
     EXPECT_EQ(Planner().GetQueueCount(), 0);
 }
 
+TEST_F(RunLoopTest, SingleBlockRunsOneLineForEachCycleStart)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("steps.tap", "G20\nF600\nG1 X1\nG1 X2\n").c_str()), 0);
+    ASSERT_EQ(C().SetSingleBlock(true), 0);
+    EXPECT_EQ(C().GetTrajectoryControl()->GetLookAhead(), 1);
+    for (const int next : {1, 2, 3}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(C().CycleStart(), 0);
+        ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateFileSingleBlock; }));
+        EXPECT_EQ(C().GetFileExec()->GetCurrentLine(), next);
+    }
+    EXPECT_EQ(Planner().GetQueueCount(), 1) << "the first move, waiting for the machine";
+}
+
 TEST_F(RunLoopTest, AnMdiLineInErrorEndsItsRunAndTheNextMdiLineRuns)
 {
     ASSERT_EQ(C().MdiStart("G1 X[1+]"), 0);
