@@ -276,6 +276,15 @@ void Traj::SetCurrentBlockLine(int line)
     if (TrajBlock* block = queue.At(0)) block->state.line_number = line;
 }
 
+double Traj::GetRemainingDistance() const
+{
+    const qlMutexLocker lock(&mutex);
+    double distance = 0.0;
+    for (int i = 0; i < queue.Count() && queue.At(i)->IsMotion(); ++i)
+        distance += queue.At(i)->target - queue.At(i)->progress;
+    return distance;
+}
+
 int Traj::IsIdle() const { const qlMutexLocker lock(&mutex); return idle; }
 int Traj::GetExecutingBlockNumber() const { const qlMutexLocker lock(&mutex); return executing_block_number; }
 double Traj::GetRunVelocity() const { const qlMutexLocker lock(&mutex); return run_v; }

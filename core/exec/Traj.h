@@ -90,6 +90,8 @@ public:
     std::vector<TrajBlock> CopyQueue() const;
     // Moves the front block to another program line (the run's line was moved).
     void SetCurrentBlockLine(int line);
+    // Distance of queued motion still to run before the first block without motion.
+    double GetRemainingDistance() const;
     int IsIdle() const;
     int GetExecutingBlockNumber() const;
     double GetRunVelocity() const;

@@ -80,17 +80,6 @@ double PathLength(const Program& p)
     return length;
 }
 
-// Distance of queued motion still to go, up to the first block without motion.
-double DistanceQueued(Traj& traj)
-{
-    double distance = 0.0;
-    for (const TrajBlock& block : traj.CopyQueue()) {
-        if (!block.IsMotion()) break;
-        distance += block.target - block.progress;
-    }
-    return distance;
-}
-
 class PlannerPhysics : public ::testing::TestWithParam<Program> {};
 
 TEST_P(PlannerPhysics, ProfileKeepsLimitsStopsInTimeAndCoversThePath)
@@ -126,7 +115,7 @@ TEST_P(PlannerPhysics, ProfileKeepsLimitsStopsInTimeAndCoversThePath)
         ASSERT_LE(v, limit * (1 + kRounding)) << "cycle " << cycles << ": the block's velocity limit";
         ASSERT_LE(std::fabs(v - previous_v), kAccel * kCycle * (1 + kRounding))
             << "cycle " << cycles << ": acceleration " << (v - previous_v) / kCycle;
-        ASSERT_LE(Traj::BrakingDistance(v, kAccel, kCycle), DistanceQueued(traj) * (1 + kRounding) + kRounding)
+        ASSERT_LE(Traj::BrakingDistance(v, kAccel, kCycle), traj.GetRemainingDistance() * (1 + kRounding) + kRounding)
             << "cycle " << cycles << ": the chain could not stop at the end of the queue";
         previous_v = v;
     }
