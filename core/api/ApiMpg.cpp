@@ -131,7 +131,8 @@ TV_API int tvMpgMoveCounts(int inst, int mpg, int delta)
         if (!slot) return ApiResult::BadArgument;
         Traj* traj = c.GetTrajectoryControl() ? c.GetTrajectoryControl()->GetTraj() : nullptr;
         if (slot->axis == MpgSlot::kJogChannel && traj)
-            traj->MpgMoveCounts(static_cast<double>(TruncateClamped(slot->increment)) * delta, mpg);
+            traj->MpgMoveCounts(static_cast<double>(TruncateClamped(slot->increment)) * delta, mpg, slot->rate,
+                                slot->accel);
         ApiFrame::LogCall(c, [&] {
             return wxString::Format(_("API: tvMpgMoveCounts(inst = %d, mpg = %d, delta = %d"), inst, mpg, delta);
         });

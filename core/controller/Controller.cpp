@@ -14,6 +14,9 @@ namespace {
 std::atomic<int> constructed{0};
 // The process's configuration is one pointer; controllers on several threads take turns.
 qlMutex global_config_mutex;
+constexpr int kDefaultLookAhead = 20;
+constexpr double kDefaultXyzDeadBand = 1e-6;
+constexpr double kDefaultAbcDeadBand = 1e-5;
 }  // namespace
 
 Controller::Controller() : instance(constructed++)
@@ -49,7 +52,15 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     initialised = true;
     spindle.SetController(this);
     LoadGcodeDefaults();
-    trajectory = std::make_unique<TrajectoryControl>(this, current_state);
+    trajectory = std::make_unique<TrajectoryControl>(this, current_state, motion_period);
+    trajectory->SetLookAhead(ProfileGetInt("Preferences", "LookAhead", kDefaultLookAhead), true);
+    trajectory->SetDeadBands(ProfileGetDouble("Preferences", "XYZRES", kDefaultXyzDeadBand),
+                             ProfileGetDouble("Preferences", "ABCRES", kDefaultAbcDeadBand));
+    // A move waiting for room in a full planner queue gives up once the run has ended.
+    trajectory->SetGiveUp([this] { return shutting_down || canon_abort || GetState() == kStateIdle; });
+    trajectory->GetTraj()->SetAuxHandler([this](const TrajAuxRecord& record) {
+        if (record.kind == TrajAuxRecord::kSpindleOverride) SetSpindleOverrideEnabled(record.value != 0);
+    });
     file_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, false);
     tool_path = std::make_unique<ToolPath>(this, trajectory.get());
     mdi_exec = std::make_unique<GcodeExec>(this, trajectory.get(), *current_state, true);
@@ -66,6 +77,9 @@ bool Controller::Shutdown()
     if (enable_thread.joinable()) enable_thread.join();
     if (tool_path) tool_path->StopGeneration();
     WakeWaits();
+    // The run loops post events: they end before the machine does.
+    if (file_exec) file_exec->StopLoop();
+    if (mdi_exec) mdi_exec->StopLoop();
     DestroyStateMachine();
     const bool saved = SaveSettings();
     ClearContainers();
@@ -101,6 +115,41 @@ void Controller::DestroyStateMachine()
 StateNumber Controller::GetState() const
 {
     return StateMachineGetState(instance);
+}
+
+int Controller::CycleStart()
+{
+    // The preview drives the file executor's interpreter: a run does not share it.
+    if (tool_path) tool_path->StopGeneration();
+    SetToolPathGenerating(false);
+    if (PostEvent(evtStartCycle, __FILE__, __LINE__) != kEventHandled) return ApiResult::EventRefused;
+    file_exec->StartRun();
+    return ApiResult::Ok;
+}
+
+int Controller::MdiStart(const wxString& lines)
+{
+    {
+        const qlMutexLocker lock(&state_mutex);
+        mdi_source.SetText(lines);
+    }
+    if (PostEvent(evtStartMDI, __FILE__, __LINE__) != kEventHandled) return ApiResult::EventRefused;
+    mdi_exec->WakeRunner();
+    return ApiResult::Ok;
+}
+
+int Controller::RunPlannerCycle(double spindleRpm)
+{
+    const int result = trajectory->GetTraj()->RunPass(spindleRpm, spindleRpm);
+    file_exec->PollFeed();
+    mdi_exec->PollFeed();
+    return result;
+}
+
+bool Controller::IsOptionalStopOn()
+{
+    const qlMutexLocker lock(&state_mutex);
+    return optional_stop;
 }
 
 MachineState& Controller::StateInForce()

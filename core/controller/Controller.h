@@ -199,6 +199,15 @@ public:
     // Empties the soft-limit extents of the recorded path.
     void ClearSoftLimits();
 
+    // Runs: a cycle start of the loaded program from the file executor's line, and a run of MDI
+    // lines. Each posts its event and, when the state machine takes it, wakes the run loop.
+    // Ok, or EventRefused.
+    int CycleStart();
+    int MdiStart(const wxString& lines);
+    // One motion cycle of whatever drives the machine: the planner's run pass, then the run
+    // loops are asked for more lines. The run pass's result.
+    int RunPlannerCycle(double spindleRpm = 0.0);
+
     // Starts a dry run that ends at the line: 1 when the state machine took it.
     int DryRunToLine(int line);
 
@@ -325,6 +334,8 @@ public:
     std::array<double, 6> probe_target{};
     int probe_number = 0;
     std::atomic<bool> probe_done{false};
+    void SetProbeDone(bool done) { probe_done = done; }
+    bool IsOptionalStopOn();
 
     // Kept by the state actions (on the posting thread, one transition at a time): where the
     // last feed hold stopped (X Y Z A B C), and across an MDI run the file run's single block

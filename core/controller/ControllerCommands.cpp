@@ -31,7 +31,7 @@ int Controller::SetGcodeLine(int line, bool force)
     line = std::max(line, 0);
     file_exec->SetCurrentLine(line);
     if (line == 0) file_exec->SetLastExecutedLine(-1);
-    if (TrajBlock* block = trajectory->GetTraj()->GetCurrentBlock()) block->state.line_number = line;
+    trajectory->GetTraj()->SetCurrentBlockLine(line);
     if (line != last_reported_line || force) {
         last_reported_line = line;
         SendMsg(MSG_LINE_CHANGED, line, IsFileRunning() ? 1 : 0);

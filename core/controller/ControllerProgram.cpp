@@ -77,7 +77,7 @@ void Controller::StopPreview()
 int Controller::RewindFile()
 {
     if (file_exec) file_exec->Rewind();
-    if (TrajBlock* block = trajectory ? trajectory->GetTraj()->GetCurrentBlock() : nullptr) block->state.line_number = 0;
+    if (trajectory) trajectory->GetTraj()->SetCurrentBlockLine(0);
     return ApiResult::Ok;
 }
 

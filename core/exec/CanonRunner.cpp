@@ -377,7 +377,7 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_ARC_FEED: Arc(command); break;
     case TV_CANON_DWELL: {
         const double seconds = command.PopValue();
-        if (trajectory && trajectory->GetTraj()) trajectory->GetTraj()->AddDwell(seconds, state, source_line, 0);
+        if (trajectory && !display) trajectory->QueueDwell(seconds, state, source_line);
         // Without a motion back end to signal the dwell's end, the wait lasts the dwell time.
         if (!display && seconds > 0.0)
             controller.WaitMotionCondition(TruncateClamped(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));

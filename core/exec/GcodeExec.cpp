@@ -3,11 +3,21 @@
 #include "core/ApiResult.h"
 #include "core/controller/Controller.h"
 #include "core/platform/IntValue.h"
+#include "core/controller/ControllerValue.h"
 #include "core/program/GcodeContainer.h"
 #include "core/exec/DialectChoice.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
+#include "core/interp/CanonCommand.h"
+
+#include <wx/intl.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -21,10 +31,17 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
     const GcodeDefaults& defaults = owner->gcode_defaults;
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);
+    // Only the file run is paused between runs; MDI lines run whenever the MDI run wakes them.
+    paused = !mdi;
+    thread = std::thread([this] { Loop(); });
 }
 
 void GcodeExec::FollowMachineType()
 {
+    // A pass of the run loop uses the interpreter outside the state lock: the dialect changes
+    // between passes, and a type changed during one is followed the next time.
+    const qlMutexLocker lock(&run_mutex);
+    if (in_pass) return;
     const int type = controller->CurrentState().machine_mode;
     if (DialectOf(type) == dialect) return;
     dialect = DialectOf(type);
@@ -34,7 +51,21 @@ void GcodeExec::FollowMachineType()
                                   defaults.rollover_c);
 }
 
-GcodeExec::~GcodeExec() = default;
+GcodeExec::~GcodeExec()
+{
+    StopLoop();
+    if (start_line != -1) controller->LockCurrentState()->line_number = start_line;
+}
+
+void GcodeExec::StopLoop()
+{
+    {
+        const qlMutexLocker lock(&run_mutex);
+        stop = true;
+        run_condition.Broadcast();
+    }
+    if (thread.joinable()) thread.join();
+}
 
 void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
 {
@@ -77,17 +108,497 @@ bool GcodeExec::IsBlockDeleted(wxString& line) const
     return false;
 }
 
+
+// --- Line screening ---
+
+namespace {
+constexpr int kControlWord = 3003;     // bit 0: single block refused; bit 1: M and S force no flush
+constexpr int kNoFlushForMAndS = 2;
+constexpr int kSingleBlockRefused = 1;
+constexpr int kProbePositionWork = 5061;
+constexpr int kProbePositionMachine = 5071;
+constexpr int kPartsCount = 3901;
+constexpr int kPartsRequired = 3902;
+constexpr int kProgramNumber = 4000;
+constexpr int kErrorTextSize = 2048;
+constexpr int kRunResultBits = 0xFFFF;
+constexpr int kSpindleCheck = 246;   // line result: check the spindle speed, run the line again
+constexpr int kProbeMoveEnded = -8;  // runner result of a back end whose probe move ended
+constexpr int kMotionModeNormal = 0;
+constexpr int kWakeSliceMs = 100;  // waits look at the stop flag this often
+constexpr auto kSingleBlockPause = std::chrono::milliseconds(10);
+
+// Blanks and tabs out, lower case, and parenthesised comments replaced by `comment`.
+std::string Screened(const wxString& line, const char* comment)
+{
+    std::string text;
+    for (const char c : line.utf8_string())
+        if (c != ' ' && c != '\t') text += char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+        const std::string group = text.substr(open, close - open + 1);
+        for (size_t at = text.find(group); at != std::string::npos; at = text.find(group, at + std::strlen(comment)))
+            text.replace(at, group.size(), comment);
+    }
+    return text;
+}
+
+// Whether the word letter is followed by a number in the text (outside comments).
+template <class Accept>
+bool HasWord(const std::string& text, char letter, Accept accept)
+{
+    if (text.empty() || text[0] == ';') return false;
+    for (size_t at = text.find(letter); at != std::string::npos; at = text.find(letter, at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+        if (accept(text.substr(at + 1, end - at - 1))) return true;
+    }
+    return false;
+}
+
+int RunResult(CanonRunResult result)
+{
+    return static_cast<std::int16_t>(result & kRunResultBits);
+}
+}  // namespace
+
+bool GcodeExec::HasMCode(const wxString& line) const
+{
+    if (TruncateClamped(controller->LockCurrentState()->parameters[kControlWord]) & kNoFlushForMAndS) return false;
+    return HasWord(Screened(line, " "), 'm', [](const std::string& number) {
+        // M62 and M63 switch outputs in step with motion: they force nothing.
+        char* end = nullptr;
+        const double value = std::strtod(number.c_str(), &end);
+        return number.empty() || end == number.c_str() || (value != 62.0 && value != 63.0);
+    });
+}
+
+bool GcodeExec::HasSWord(const wxString& line) const
+{
+    if (TruncateClamped(controller->LockCurrentState()->parameters[kControlWord]) & kNoFlushForMAndS) return false;
+    return HasWord(Screened(line, ""), 's', [](const std::string& number) {
+        return !number.empty() && std::isdigit(static_cast<unsigned char>(number[0]));
+    });
+}
+
+bool GcodeExec::HasG96G97(const wxString& line)
+{
+    return HasWord(Screened(line, ""), 'g', [](const std::string& number) {
+        return number.size() >= 2 && number[0] == '9' && (number[1] == '6' || number[1] == '7');
+    });
+}
+
+// --- Single block ---
+
 int GcodeExec::SetSingleBlock(bool on)
 {
-    if (on && (TruncateClamped(controller->LockCurrentState()->parameters[3003]) & 1)) {
-        controller->SetLastError("Single Block disabled by CNTL1");
+    single_block_after_probe = false;
+    if (on && (TruncateClamped(controller->LockCurrentState()->parameters[kControlWord]) & kSingleBlockRefused)) {
+        controller->SetLastError(_("Single Block disabled by CNTL1"));
         return ApiResult::Refused;
     }
-    trajectory->GetTraj()->SetSingleBlock(on);
+    Traj* planner = trajectory->GetTraj();
+    const StateNumber now = controller->GetState();
+    if (now == kStateFileProbing || now == kStateMdiProbing) {
+        if (on) single_block_after_probe = true;
+        return ApiResult::Ok;
+    }
+    if (!on) {
+        planner->SetSingleBlockStop(false);
+        if (now == kStateFileSingleBlock && CanStopNow() &&
+            controller->PostEvent(evtStop, __FILE__, __LINE__) != kEventHandled)
+            return ApiResult::Refused;
+        single_block_mode = kSingleBlockOff;
+        trajectory->RestoreLookAhead();
+        planner->SetSingleBlock(false);
+        return ApiResult::Ok;
+    }
+    if (!planner->IsIdle()) {
+        single_block_mode = kSingleBlockAtBoundary;
+        planner->SetSingleBlockStop(true);
+    } else {
+        single_block_mode = kSingleBlockEveryLine;
+        trajectory->SaveLookAhead();
+        trajectory->SetLookAhead(1, false);
+        planner->SetSingleBlockStop(false);
+    }
+    planner->SetSingleBlock(true);
     return ApiResult::Ok;
 }
 
 bool GcodeExec::IsSingleBlock() const
 {
     return trajectory->GetTraj()->IsSingleBlock();
+}
+
+bool GcodeExec::CanStopNow() const
+{
+    if (controller->IsGeneratingToolPath() || controller->IsDryRun()) return true;
+    const StateNumber now = controller->GetState();
+    if (now == kStateFileHold || now == kStateMdiHold) return false;
+    if (controller->GetInputSignal(SIGNAL_STOP_LOCK)) return false;
+    Traj* planner = trajectory->GetTraj();
+    if (!planner->IsIdle()) {
+        const qlMutexLocker lock(&planner->Mutex());
+        const TrajBlock* front = planner->GetCurrentBlock();
+        if (!front) return true;
+        const int stopLine = planner->GetSingleBlockStopLine();
+        if (planner->IsSingleBlock() && (front->state.line_number == stopLine || stopLine == -1) &&
+            front->current_v == 0.0)
+            return true;
+        if (!planner->IsHeldFlag()) return false;
+    }
+    const qlMutexLocker lock(&canon->Mutex());
+    if (canon->Empty()) return true;
+    switch (canon->Queue().front()->GetType()) {
+    case TV_CANON_STRAIGHT_TRAVERSE:
+    case TV_CANON_STRAIGHT_FEED:
+    case TV_CANON_ARC_FEED:
+    case TV_CANON_CODE_123:
+    case TV_CANON_CODE_124:
+    case TV_CANON_THREAD_MOVE: return false;
+    default: return true;
+    }
+}
+
+// --- The run loop ---
+
+void GcodeExec::Loop()
+{
+    running = true;
+    while (WaitForWake()) {
+        if (mdi) MdiPass();
+        else FilePass();
+        start_pending = false;
+        const qlMutexLocker lock(&run_mutex);
+        in_pass = false;
+    }
+    running = false;
+}
+
+bool GcodeExec::WaitForWake()
+{
+    qlMutexLocker lock(&run_mutex);
+    while (!stop && wakes_taken == wakes_asked)
+        run_condition.WaitUntil([this] { return stop || wakes_taken != wakes_asked; }, kWakeSliceMs);
+    wakes_taken = wakes_asked;
+    in_pass = !stop;
+    return !stop;
+}
+
+void GcodeExec::WakeRunner()
+{
+    const StateNumber now = controller->GetState();
+    // Each loop runs only in its own run: an MDI pass in a file run would end it.
+    const bool ownRun = mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
+    if (!ownRun || paused || single_block_mode == kSingleBlockEveryLine ||
+        (now == kStateFileSingleBlock && single_block_mode == kSingleBlockAtBoundary))
+        return;
+    AskForPass();
+}
+
+int GcodeExec::PollFeed()
+{
+    if (trajectory && trajectory->GetTraj()->GetQueueCount() < trajectory->GetLookAhead()) WakeRunner();
+    return last_read_result;
+}
+
+void GcodeExec::StartRun()
+{
+    start_pending = true;
+    start_line = current_line.load();
+    controller->SetMotionMode(kMotionModeNormal);
+    paused = false;
+    // A start runs at least one line, also when single block steps line by line.
+    AskForPass();
+}
+
+void GcodeExec::AskForPass()
+{
+    const qlMutexLocker lock(&run_mutex);
+    ++wakes_asked;
+    run_condition.Broadcast();
+}
+
+bool GcodeExec::ShouldStop() const
+{
+    return stop || controller->IsShuttingDown();
+}
+
+bool GcodeExec::IsFileRunState() const
+{
+    const StateNumber now = controller->GetState();
+    return now >= kStateFileRunning && now <= 198 && now != kStateFileMacroHold && now != kStateFileMacroJogging;
+}
+
+bool GcodeExec::HeldBySingleBlock() const
+{
+    return IsSingleBlock() && single_block_mode != kSingleBlockEveryLine;
+}
+
+void GcodeExec::Post(int event, const char* refusal)
+{
+    if (controller->PostEvent(event, __FILE__, __LINE__) != kEventHandled) controller->SetLastError(refusal);
+}
+
+int GcodeExec::ReadLine(wxString& text, int& container)
+{
+    const qlMutexLocker lock(&controller->StateMutex());
+    const int read = source->GetLine(current_line, text);
+    container = source->GetActiveNumber();
+    last_read_result = read;
+    return read;
+}
+
+int GcodeExec::ExecuteLine(const wxString& text, int container)
+{
+    int result = 0;
+    {
+        const qlMutexLocker lock(&controller->StateMutex());
+        result = interpreter->execute_line(text, current_line, true, container);
+    }
+    // A line that switches the spindle or runs a macro waits while a hold keeps it.
+    if ((HasMCode(text) || HasSWord(text) || HasG96G97(text)) && controller->GetInputSignal(SIGNAL_MACRO_RUN))
+        controller->WaitRunCondition();
+    if (result == GCodeInterpreter::kJump) current_line = interpreter->goto_line;
+    return result;
+}
+
+// The runner posts events, whose actions take the state lock: it runs without it.
+CanonRunResult GcodeExec::RunQueue(int startLine, int* outLine)
+{
+    int line = current_line;
+    const CanonRunResult result = controller->RunCanon(canon.get(), trajectory, false, &line,
+                                                       interpreter->get_machine_state(), startLine, outLine);
+    current_line = line;
+    return RunResult(result);
+}
+
+bool GcodeExec::FlushCanon()
+{
+    if (!canon->IsMotionPending()) return true;
+    canon->SetMotionPending(false);
+    canon->Sync();
+    controller->RunCanon(canon.get(), trajectory, false, nullptr, interpreter->get_machine_state(), -1, nullptr);
+    return true;
+}
+
+bool GcodeExec::FlushBefore(const wxString& text, bool singleBlockWaits)
+{
+    if (!HasMCode(text) && !HasSWord(text) && !HasG96G97(text) && !HasBlockDelete(text)) return true;
+    FlushCanon();
+    if (singleBlockWaits && single_block_mode == kSingleBlockAtBoundary) {
+        std::this_thread::sleep_for(kSingleBlockPause);
+        return false;  // the same line is read again at the next pass
+    }
+    return true;
+}
+
+void GcodeExec::WaitForMotion(const char* what)
+{
+    controller->LogAt(__FILE__, __LINE__, wxString::Format("Waiting for motions to complete: %s.", what));
+    trajectory->GetTraj()->WaitUntilEmpty(
+        [this] { return ShouldStop() || controller->GetState() == kStateIdle; });
+}
+
+bool GcodeExec::PartsCheck()
+{
+    const LockedState state = controller->LockCurrentState();
+    const int required = TruncateClamped(state->parameters[kPartsRequired]);
+    return required != 0 && required == TruncateClamped(state->parameters[kPartsCount]);
+}
+
+void GcodeExec::ReportError(int result)
+{
+    char message[kErrorTextSize] = {};
+    if (result != 1 && result != 2) interpreter->get_error_text(result, message, kErrorTextSize);
+    const wxString text = wxString::FromUTF8(message);
+    if (!text.empty()) controller->SetLastError(text);
+}
+
+void GcodeExec::ProbeEnded()
+{
+    if (controller->probe_done) {
+        controller->LogAt(__FILE__, __LINE__, "Probing: Exiting hold because of probe strike.");
+    } else {
+        controller->LogAt(__FILE__, __LINE__, "Probing: Exiting probe state because of end of move.");
+        for (int axis = 0; axis < 6; ++axis) {
+            double position = 0.0;
+            trajectory->GetTraj()->GetCurrentPosition(axis, &position);
+            controller->SetValue(CV_PARAMETER, kProbePositionMachine + axis, position);
+            double work = position;
+            {
+                const LockedState state = controller->LockCurrentState();
+                work -= Controller::GetActiveFixtureOffset(axis, &*state) + controller->GetExtraOffset(axis, &*state) +
+                        *state->common_offset[std::size_t(axis)];
+            }
+            controller->SetValue(CV_PARAMETER, kProbePositionWork + axis, work);
+        }
+    }
+    Post(evtProbeComplete, "Can't transition from PROBING to RUNNING");
+    controller->SetProbeDone(true);
+}
+
+void GcodeExec::FilePass()
+{
+    while (!ShouldStop()) {
+        if (trajectory->GetTraj()->GetQueueCount() >= trajectory->GetLookAhead()) return;
+        wxString text;
+        int container = 0;
+        if (ReadLine(text, container) != 0) {
+            // The end of the text: a program without M2 or M30 ends once its motion has.
+            FlushCanon();
+            WaitForMotion("end of program text");
+            if (IsFileRunState() && !paused && !IsSingleBlock())
+                Post(evtStop, "Can't transition from RUNNING to STOP");
+            return;
+        }
+        text.Trim(true);
+        if (text.empty()) {
+            ++current_line;
+            continue;
+        }
+        if (!FlushBefore(text, true)) return;
+        if (IsBlockDeleted(text)) {
+            ++current_line;
+            continue;
+        }
+        const int result = ExecuteLine(text, container);
+        if (result == GCodeInterpreter::kJump || result == kSpindleCheck) continue;
+        if (!IsLineResultSuccess(result)) {
+            // An error ends the run at its line, which a new start runs again.
+            ReportError(result);
+            canon->Clear();
+            Post(evtStop, "Can't transition from RUNNING to STOP");
+            return;
+        }
+        if (controller->GetState() == kStateFileMacroHold) controller->WaitCycleStart();
+        if (controller->GetState() == kStateIdle) {
+            canon->Clear();
+            return;
+        }
+        int out = 0;
+        const int ran = RunQueue(start_line, &out);
+        if (ran == CanonRun::CANON_RUN_MOTION_REFUSED) return;
+        last_executed_line = current_line.load();
+        ++current_line;
+        block_ran = true;
+        switch (ran) {
+        case CanonRun::TV_CANON_HOLD:
+            if (ShouldStop()) return;
+            break;
+        case CanonRun::CANON_RUN_PROBE_ACTIVE:
+            if (ShouldStop() || HeldBySingleBlock()) return;
+            --current_line;
+            controller->SetGcodeLine(current_line, false);
+            Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
+            return;
+        case CanonRun::TV_CANON_END:
+            WaitForMotion("TV_CANON_END");
+            if (ShouldStop() || HeldBySingleBlock()) return;
+            current_line = std::min(current_line.load(), source->GetLineCount());
+            controller->SetGcodeLine(out, true);
+            Post(evtStop, "Can't transition from RUNNING to STOP");
+            if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
+            return;
+        case CanonRun::TV_CANON_REWIND:
+            WaitForMotion("TV_CANON_REWIND");
+            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from RUNNING to STOP");
+            if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
+            controller->RewindFile();
+            return;
+        case CanonRun::TV_CANON_RERUN:
+            WaitForMotion("TV_CANON_RERUN");
+            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (PartsCheck()) {
+                controller->SetOutputSignal(SIGNAL_RESET, true);
+                Post(evtStop, "Can't transition from RUNNING to STOP");
+            } else {
+                Post(evtRewindRun, "Can't transition from RUNNING to REWIND_RUN");
+            }
+            return;
+        case CanonRun::TV_CANON_STOP:
+            WaitForMotion("TV_CANON_STOP");
+            if (ShouldStop() || HeldBySingleBlock()) return;
+            controller->SetGcodeLine(out + 1, false);
+            Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
+            return;
+        case CanonRun::TV_CANON_OP_STOP:
+            WaitForMotion("TV_CANON_OP_STOP");
+            if (ShouldStop() || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
+            controller->SetGcodeLine(out + 1, false);
+            if (controller->PostEvent(evtStop, __FILE__, __LINE__) == kEventHandled)
+                controller->SetOutputSignal(SIGNAL_OPTIONAL_STOP, true);
+            else
+                controller->SetLastError("Can't transition from RUNNING to STOP (M01)");
+            return;
+        case kProbeMoveEnded:
+            ProbeEnded();
+            if (single_block_after_probe) SetSingleBlock(true);
+            break;
+        default: break;
+        }
+        if (single_block_mode == kSingleBlockEveryLine) {
+            FlushCanon();
+            controller->SetGcodeLine(current_line, false);
+            Post(evtStartSb, "Can't transition from RUNNING to SINGLE BLOCK");
+            return;
+        }
+        if (ran < 0) return;
+    }
+}
+
+void GcodeExec::MdiPass()
+{
+    while (!ShouldStop()) {
+        if (trajectory->GetTraj()->GetQueueCount() >= trajectory->GetLookAhead()) return;
+        wxString text;
+        int container = 0;
+        if (ReadLine(text, container) != 0) {
+            FlushCanon();
+            if (controller->mdi_saved_program_number != 0.0) {
+                controller->LockCurrentState()->parameters[kProgramNumber] = controller->mdi_saved_program_number;
+                controller->mdi_saved_program_number = 0.0;
+            }
+            WaitForMotion("end of MDI text");
+            if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            return;
+        }
+        text.Trim(true);
+        if (text.empty()) {
+            ++current_line;
+            continue;
+        }
+        FlushBefore(text, false);
+        if (IsBlockDeleted(text)) {
+            ++current_line;
+            continue;
+        }
+        const int result = ExecuteLine(text, container);
+        if (result == GCodeInterpreter::kJump || result == kSpindleCheck) continue;
+        if (result != 0) {
+            // A failed line ends this MDI run; the loop stays for the next one.
+            ReportError(result);
+            canon->Clear();
+            source->ClearText();
+            Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            return;
+        }
+        const int ran = RunQueue(-1, nullptr);
+        if (ran == CanonRun::CANON_RUN_MOTION_REFUSED) {
+            source->ClearText();
+            Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            return;
+        }
+        ++current_line;
+        block_ran = true;
+        if (ran == kProbeMoveEnded) ProbeEnded();
+        if (ran == CanonRun::CANON_RUN_PROBE_ACTIVE) {
+            Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            return;
+        }
+        if (ran < 0) return;
+    }
 }

@@ -2,15 +2,21 @@
 // A G-code executor: the file executor runs the loaded program, the MDI executor the entered
 // lines. Each keeps its own copy of the controller's machine state taken when it is built, and
 // owns the canonical layer and the interpreter (the dialect of the machine type) that work on
-// the controller's current machine state. The toolpath generation and the reset codes drive
-// the file executor's interpreter; the run-loop thread joins the executor when the run loops
-// are built.
+// the controller's current machine state, and a run-loop thread. The loop works in passes: a
+// wake-up (StartRun, WakeRunner, PollFeed) starts one, which reads, interprets and runs lines
+// through the canonical runner into the planner until the planner holds the look-ahead count
+// of blocks, a line needs attention (a stop, the program end, an error) or the run stops. The
+// toolpath generation and the reset codes drive the file executor's interpreter while its loop
+// waits.
+#include "core/interp/CanonCodes.h"
 #include "core/machine/MachineState.h"
+#include "core/platform/qlThread.h"
 
 #include <wx/string.h>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class Canon;
 class Controller;
@@ -67,12 +73,57 @@ public:
     static constexpr int kSingleBlockEveryLine = 2;
     int GetSingleBlockMode() const { return single_block_mode; }
     void SetSingleBlockMode(int mode) { single_block_mode = mode; }
-    // Paused from construction and whenever the file run is left: the run loop is not woken
-    // until a new start.
+    // The file executor is paused from construction and whenever the file run is left: the
+    // run loop is not woken until a new start.
     bool IsPaused() const { return paused; }
     void SetPaused(bool on) { paused = on; }
+    // Whether a file run in Single Block may stop at once when single block goes off.
+    bool CanStopNow() const;
+
+    // The run loop. StartRun starts a file run from the current line; WakeRunner asks for a
+    // pass (ignored while paused, stepping single blocks or idle); PollFeed asks for one when
+    // the planner holds fewer blocks than the look-ahead and answers the last read result.
+    void StartRun();
+    void WakeRunner();
+    int PollFeed();
+    // Ends the loop thread and waits for it (before the controller's machine goes).
+    void StopLoop();
+    bool IsRunning() const { return running; }
+    bool HasBlockRun() const { return block_ran; }
+    // Runs what the layer holds as motion up to a synchronisation point; true.
+    bool FlushCanon();
+
+    // Line screening: an M word (other than M62/M63) or an S word, unless bit 1 of #3003 says
+    // otherwise, and G96/G97, make the queue run before the line.
+    bool HasMCode(const wxString& line) const;
+    bool HasSWord(const wxString& line) const;
+    static bool HasG96G97(const wxString& line);
 
 private:
+    void Loop();
+    // Waits for a wake-up that the loop has not yet taken; false when the loop is to end.
+    bool WaitForWake();
+    // Another pass; a wake-up asked during a pass gives the next one.
+    void AskForPass();
+    void FilePass();
+    void MdiPass();
+    // Reads line `current_line`; its text and active container number. The read result.
+    int ReadLine(wxString& text, int& container);
+    // Runs the queue before a line that needs it (true); false when single block makes the
+    // pass end there instead.
+    bool FlushBefore(const wxString& text, bool singleBlockWaits);
+    // Executes the line (a jump moves the current line); the line result.
+    int ExecuteLine(const wxString& text, int container);
+    CanonRunResult RunQueue(int startLine, int* outLine);
+    // The queued motion has been executed (or the run ended).
+    void WaitForMotion(const char* what);
+    bool ShouldStop() const;
+    bool HeldBySingleBlock() const;
+    bool PartsCheck();
+    void Post(int event, const char* refusal);
+    void ReportError(int result);
+    void ProbeEnded();
+    bool IsFileRunState() const;
     Controller* controller;
     TrajectoryControl* trajectory;
     MachineState machine_state;
@@ -81,9 +132,23 @@ private:
     std::unique_ptr<Canon> canon;
     std::unique_ptr<GCodeInterpreter> interpreter;  // destroyed before the layer it queues on
     int dialect = 0;  // DialectOf the machine type the interpreter was built for
-    int current_line = 0;
-    int last_executed_line = -1;  // -1: no line executed yet
+    std::atomic<int> current_line{0};
+    std::atomic<int> last_executed_line{-1};  // -1: no line executed yet
     // Written by state actions on the posting thread, read by the run loop.
     std::atomic<int> single_block_mode{kSingleBlockOff};
     std::atomic<bool> paused{true};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    std::atomic<bool> block_ran{false};
+    std::atomic<int> start_line{-1};
+    std::atomic<bool> start_pending{false};
+    std::atomic<bool> single_block_after_probe{false};
+    std::atomic<int> last_read_result{0};
+    // Wake-ups asked and taken, under run_mutex: one asked during a pass gives another pass.
+    qlMutex run_mutex;
+    qlCondition run_condition{&run_mutex};
+    unsigned wakes_asked = 0;
+    unsigned wakes_taken = 0;
+    bool in_pass = false;  // under run_mutex: the loop is between a wake-up and the end of its pass
+    std::thread thread;  // last: it starts once everything above exists
 };

@@ -27,10 +27,12 @@ Traj* Planner(Controller* controller)
     return trajectory ? trajectory->GetTraj() : nullptr;
 }
 
-// Leaving a feed hold: the planner's hold ends and whoever waits for it goes on.
+// Leaving a feed hold: the planner's hold ends and whoever waits for it goes on. It ends
+// whether or not the motion had come to rest: a resume before the stop must not leave the
+// queued moves held.
 void EndHold(Controller* controller, const char* name)
 {
-    if (Traj* planner = Planner(controller); planner && planner->IsHolding()) planner->EndFeedHold();
+    if (Traj* planner = Planner(controller)) planner->EndFeedHold();
     controller->ReleaseHold();
     LogAction(controller, name);
 }

@@ -1,73 +1,237 @@
 #pragma once
-// The motion planner of a trajectory control. For now it holds the blending settings that the
-// controller loads from its profile, the overrides and the single-block flag; the planner
-// queue and its segment builders join it when motion planning is built, and until then the
-// queue is always empty and a dwell block is counted, not executed.
-#include "core/machine/MachineState.h"
+// The motion planner of a trajectory control. Every move, synchronisation point, dwell and
+// auxiliary action of a real run becomes a block in a ring queue, in program order. After each
+// motion block a backward look-ahead (PlanVelocities) bounds the velocity of every queued
+// block so that the chain can always stop at the end of the queue; the run pass (RunPass),
+// called once per motion cycle by whatever drives the machine, executes the queue and retires
+// finished blocks. The planner also holds the overrides, the feed hold, the single-block
+// stop and the hand-wheel's single-axis planner.
+//
+// Thread safety: every operation takes the planner's lock, so the run loop (the builders), the
+// driver of the run pass, the state actions (holds) and the exported functions (overrides,
+// queries) may call it from their own threads. GetCurrentBlock hands out a pointer into the
+// storage: hold Mutex() for as long as it is used.
+#include "core/exec/AxisPlanner.h"
+#include "core/exec/TrajBlock.h"
+#include "core/platform/qlThread.h"
 
 #include <array>
 #include <atomic>
-
-// One planner queue element: what the controller reads of the block at the head of the queue.
-struct TrajBlock {
-    MachineState state;        // the machine state in force for the block
-    int source_line = -1;      // program line the block came from
-    int container_number = 0;  // program source part holding that line
-    int move_tag = -1;         // the tag handed in before the block was queued
-};
+#include <functional>
+#include <memory>
+#include <vector>
 
 class Traj {
 public:
-    int SetCvAngleStopEnabled(bool on) { cv_angle_stop_enabled = on; return 0; }
-    int SetCvAngleStop(double degrees) { cv_angle_stop = degrees; return 0; }
-    int SetCvDistanceEnabled(bool on) { cv_distance_enabled = on; return 0; }
-    bool IsCvAngleStopEnabled() const { return cv_angle_stop_enabled; }
-    double GetCvAngleStop() const { return cv_angle_stop; }
-    bool IsCvDistanceEnabled() const { return cv_distance_enabled; }
+    static constexpr int kStorageSize = 1024;
+    static constexpr int kQueueCapacity = kStorageSize - 1;
+    // Run pass results.
+    static constexpr int kRunOk = 0;
+    static constexpr int kRunSingleBlockStop = 1;
+    static constexpr int kRunSourceChange = 3;
+    static constexpr int kRunBadBlock = -1;
+    static constexpr int kSyncSourceChange = 14;
 
-    // Queues a dwell block of the given seconds.
-    void AddDwell(double seconds, MachineState* state, int sourceLine, int kind);
-    int GetDwellCount() const { return dwell_count; }
-    // The commanded position of axis 0..5; another axis leaves `out` unchanged.
-    void GetCurrentPosition(int axis, double* out) const;
-    // The block at the head of the look-ahead queue, or null when the queue is empty.
-    TrajBlock* GetCurrentBlock() { return nullptr; }
+    // The axis planner runs at the controller's cycle period.
+    Traj(double cycle_t, MachineState* state);
+    virtual ~Traj();
+    Traj(const Traj&) = delete;
+    Traj& operator=(const Traj&) = delete;
 
-    bool IsSingleBlock() const { return single_block; }
-    void SetSingleBlock(bool on) { single_block = on; }
+    qlMutex& Mutex() { return mutex; }
 
-    // Feed hold: the state machine starts it on entering a hold and ends it on leaving one.
-    // Until motion planning is built nothing moves, so the hold stops where the run stands.
-    void StartFeedHold() { holding = true; }
-    void EndFeedHold() { holding = false; }
-    bool IsHolding() const { return holding; }
-    // Where the hold stopped the machine, X Y Z A B C.
-    std::array<double, 6> GetHoldPosition() const { return position; }
+    // Set-up and reset.
+    int InitRunState();
+    void InitQueue();
+    int SetupQueue(int capacity);
+    // Empties the queue and starts planning from where executed motion stands; the hold, the
+    // overrides, the commanded position and the single-block settings stay. Wakes whoever
+    // waits for room.
+    int ResetRun();
+    int InitBlock(TrajBlock* block, const MachineState* state, int line, int kind) const;
 
-    // Overrides as fractions (1.0 = 100 %), applied to every queued block; nothing is queued
-    // until motion planning is built, so they are only stored.
-    double GetFeedOverride() const { return feed_override; }
-    double GetRapidOverride() const { return rapid_override; }
-    int SetFeedOverride(double fraction) { feed_override = fraction; return 0; }
-    int SetRapidOverride(double fraction) { rapid_override = fraction; return 0; }
-    // Applies the stored overrides to the queued blocks again.
-    int ResyncOverrides() { return 0; }
-    // Moves the jog channel by the distance with the slot's rate and acceleration; 0. The jog
-    // channel joins when motion planning is built.
-    int MpgMoveCounts(double /*distance*/, int /*slot*/) { return 0; }
-    // Back to the start of a run: the run position and the queue state. Nothing is queued
-    // until motion planning is built.
-    int ResetRun() { return 0; }
+    // Blending settings the controller loads from its profile.
+    int SetCvAngleStopEnabled(bool on);
+    int SetCvAngleStop(double degrees);
+    int SetCvDistanceEnabled(bool on);
+    bool IsCvAngleStopEnabled() const;
+    double GetCvAngleStop() const;
+    bool IsCvDistanceEnabled() const;
+
+    // Overrides as fractions (1.0 = 100 %). Set stores and applies; a negative fraction is
+    // stored as given and applied as 0.
+    int SetFeedOverride(double fraction);
+    int SetRapidOverride(double fraction);
+    double GetFeedOverride() const;
+    double GetRapidOverride() const;
+    int ApplyFeedOverride(double fraction);
+    int ApplyRapidOverride(double fraction);
+
+    // Feed hold: the queued moves slow to a stop at the maximum acceleration and wait.
+    int StartFeedHold();
+    int EndFeedHold();
+    // Out of a hold without touching the queued blocks (after a reset).
+    int ResyncOverrides();
+    // Held and at rest (or nothing queued and the hold set).
+    bool IsHolding() const;
+    bool IsHeldFlag() const;
+    std::array<double, 6> GetHoldPosition() const;
+
+    // Queries.
+    // The commanded position (the end of the last queued move) of axis 0..5; another axis
+    // writes 0 and answers -1.
+    int GetCurrentPosition(int axis, double* out) const;
+    std::array<double, 6> GetExecutedPosition() const;
+    int GetQueueCount() const;
+    bool IsQueueFull() const;
+    // The block at the front of the queue, or null; hold Mutex() while using it.
+    TrajBlock* GetCurrentBlock();
+    // Copies of the queued blocks, front first.
+    std::vector<TrajBlock> CopyQueue() const;
+    // Moves the front block to another program line (the run's line was moved).
+    void SetCurrentBlockLine(int line);
+    // Distance of queued motion still to run before the first block without motion.
+    double GetRemainingDistance() const;
+    int IsIdle() const;
+    int GetExecutingBlockNumber() const;
+    double GetRunVelocity() const;
+    int GetDwellCount() const;
+
+    // Single block.
+    bool SetSingleBlock(bool on);
+    bool IsSingleBlock() const;
+    bool SetSingleBlockStop(bool on);
+    bool IsSingleBlockStopArmed() const;
+    int GetSingleBlockStopLine() const;
+
+    // Run state the trajectory control loads before each builder; -1 (value kept) when refused.
+    int SetCycleTime(double t);
+    int SetPathVelocity(double v);
+    int SetPathAccel(double a);
+    int SetVelocityLimit(double v);
+    int SetBlendVelocityLimit(double v);
+    int SetRequestedFeed(double v);
+    int SetFeedPerRev(double feed);
+    int SetPathMode(int mode);
+    int SetNextBlockNumber(int number);
+    bool SetProbing(bool on);
+    bool SetSpindleSync(bool on);
+    bool SetMoveText(int tag);
+    double GetCycleTime() const;
+    double GetPathAccel() const;
+    double GetPathVelocity() const;
+    int GetPathMode() const;
+    int GetMoveText() const;
+
+    // Builders: 0, or -1 when the queue is full or the planner aborts (nothing queued then).
+    int AddLine(const std::array<double, 6>& target, const MachineState* state, int line, int kind);
+    int AddRapid(const std::array<double, 6>& target, const MachineState* state, int line, int kind);
+    int AddArc(const std::array<double, 6>& target, const std::array<double, 3>& centre,
+               const std::array<double, 3>& normal, int turn, const MachineState* state, int line, int kind);
+    int AddSync(const MachineState* state, int line, int kind);
+    int AddAux(const MachineState* state, const TrajAuxRecord* record, int line, int kind);
+    int AddDwell(double seconds, const MachineState* state, int line, int kind);
+
+    // Waits until the queue has room for one more block, the queue is reset or `stop` holds;
+    // true when there is room. `stop` is asked at least every `slice_ms`.
+    bool WaitForRoom(const std::function<bool()>& stop, int slice_ms = 100);
+    // Waits until every queued block has been executed or `stop` holds; true when empty.
+    bool WaitUntilEmpty(const std::function<bool()>& stop, int slice_ms = 100);
+
+    // The backward look-ahead over the whole queue; false when the queue is empty.
+    bool PlanVelocities();
+    // One motion cycle of the queue; spindle speeds in revolutions per minute (s1 for feed per
+    // revolution, s2 for spindle-synchronised moves). A run-pass result.
+    int RunPass(double spindle_rpm, double sync_spindle_rpm);
+    // Called by the run pass for an auxiliary block (set by the controller).
+    void SetAuxHandler(std::function<void(const TrajAuxRecord&)> handler);
+
+    // Block geometry.
+    static void BlockPosition(const TrajBlock& block, double progress, std::array<double, 6>* out);
+    static pose_cart BlockOrientation(const TrajBlock& block, double progress);
+    bool IsOffPath(const TrajBlock& block) const;
+
+    // Hand-wheel: counts x 10,000 join the axis planner's remaining distance. A new slot sets
+    // its rate and acceleration as the axis planner's scales (-1 for an unknown slot).
+    int MpgMoveCounts(double counts, int slot, double slot_rate, double slot_accel);
+    const AxisPlanner& GetAxisPlanner() const { return *axis_planner; }
+
+    // Velocity a block may run at now: the requested velocity times its feed scale (or the
+    // spindle speed times the feed per revolution), within its blend velocity limit.
+    static double CruiseVelocity(const TrajBlock& block, double spindle_rpm);
+    // Highest velocity of one cycle, `distance_d` before a point to be passed at no more than
+    // `pass_v`, from which cycles braking by `a` T each can still get there: each cycle covers
+    // its velocity times T, and every cycle above `pass_v` ends before the point.
+    static double MaxVelocityBefore(double distance_d, double pass_v, double a, double cycle_t);
+    // Distance the cycles from `v` braking by `a` T each cover before the velocity reaches 0.
+    static double BrakingDistance(double v, double a, double cycle_t);
 
 private:
+    // With the lock held.
+    int AddMotion(TrajBlock& block, const std::array<double, 6>& target);
+    int PushBlock(TrajBlock& block);
+    int ApplyFeedOverrideLocked(double fraction);
+    int ApplyRapidOverrideLocked(double fraction);
+    void FillFromRunState(TrajBlock& block, bool rapid) const;
+    void LineSegment(TrajBlock& block, const std::array<double, 6>& target) const;
+    // Velocity at which block i may pass into block i + 1: 0 where the chain must stop.
+    double JunctionVelocity(int i, double spindle_rpm) const;
+    double CornerVelocity(const TrajBlock& out, const TrajBlock& in) const;
+    bool PlanVelocitiesLocked();
+    bool RunFrontNonMotion(int* result);
+    void Retire();
+
+    mutable qlMutex mutex;
+    qlCondition room{&mutex};  // broadcast whenever blocks leave the queue
+    MachineState* machine_state;
+    std::function<void(const TrajAuxRecord&)> aux_handler;
+
     bool cv_angle_stop_enabled = false;
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
-    std::array<double, 6> position{};
-    // Switched by the exported functions and read by state actions on other threads.
+    double path_tolerance_d = 0.0;
+
+    std::unique_ptr<AxisPlanner> axis_planner;
+    int last_mpg_slot = -1;
+
+    TrajBlock prototype;  // the defaults of every block
+    std::vector<TrajBlock> storage;
+    TrajQueue queue;
+    int requested_capacity = 0;
+
+    // Run state.
+    double cycle_t = 0.0;
+    double path_v = 0.0;
+    double feed_scale = 1.0;
+    double remembered_feed_scale = 1.0;
+    double rapid_scale = 1.0;
+    double remembered_rapid_scale = 1.0;
+    double path_a = 0.0;
+    double velocity_limit = 0.0;
+    double blend_velocity_limit = 0.0;
+    double rotary_a = 0.0;
+    int next_block_number = 0;
+    int executing_block_number = 0;
+    int path_mode = TrajBlock::kContinuous;
+    std::array<double, 6> executed_position{};
+    std::array<double, 6> planning_start{};
+    int idle = 1;
+    int queued_count = 0;
+    int executing_count = 0;
+    int aborting = 0;
+    bool held = false;
+    double requested_feed = 0.0;
+    std::array<double, 6> commanded_position{};
+    bool single_block_stop_armed = false;
+    int single_block_stop_line = 0;
+    double feed_per_rev = 0.0;
     std::atomic<bool> single_block{false};
-    std::atomic<bool> holding{false};
-    double feed_override = 1.0;
-    double rapid_override = 1.0;
+    bool probing = false;
+    bool spindle_sync = false;
+    int move_text = -1;
+    double run_v = 0.0;  // velocity of the last run cycle
     int dwell_count = 0;
+
+    double stored_feed_override = 1.0;
+    double stored_rapid_override = 1.0;
 };

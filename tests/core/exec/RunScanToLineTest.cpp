@@ -52,7 +52,7 @@ TEST_F(RunScanToLineTest, StopsBeforeTheTargetLineInModesZeroAndOne)
         EXPECT_EQ(TakeError(), "");
     }
     // Nothing moved: the scan's queued commands never reached the planner.
-    EXPECT_EQ(C().GetTrajectoryControl()->GetMoveCount(), 0);
+    EXPECT_EQ(C().GetTrajectoryControl()->GetTraj()->GetQueueCount(), 0);
 }
 
 TEST_F(RunScanToLineTest, FollowsJumpsAndEndsQuietlyAtProgramEnd)

@@ -1,0 +1,195 @@
+// The run loops end to end: a program loaded and started, or MDI lines, go through the state
+// machine, the run loop, the canonical runner and the trajectory control into planner blocks;
+// the test plays the machine and calls the run pass cycle by cycle until the run ends.
+#include "core/controller/Controller.h"
+#include "core/controller/ControllerTable.h"
+#include "core/exec/GcodeExec.h"
+#include "core/exec/TrajectoryControl.h"
+#include "tests/core/ControllerFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kCycleLimit = 5'000'000;
+
+class RunLoopTest : public ControllerFixture {
+protected:
+    Controller& C() { return *ControllerTable::Find(kInstance); }
+    Traj& Planner() { return *C().GetTrajectoryControl()->GetTraj(); }
+
+    // Polls until the condition holds, at most ten seconds.
+    static bool Eventually(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Plays the machine until the run is over and the planner empty; the cycles it took, or -1.
+    int DriveToIdle()
+    {
+        for (int cycle = 1; cycle <= kCycleLimit; ++cycle) {
+            C().RunPlannerCycle();
+            if (C().GetState() == kStateIdle && Planner().GetQueueCount() == 0) return cycle;
+            // Let the run loop read on when the planner asked it to.
+            if (Planner().GetQueueCount() == 0) std::this_thread::yield();
+        }
+        return -1;
+    }
+
+    std::string TakeError()
+    {
+        char buffer[512] = {};
+        return tvCntlGetLastError(kInstance, buffer, sizeof buffer) == 0 ? buffer : "";
+    }
+
+    TempDir files;
+};
+
+TEST_F(RunLoopTest, AStartedProgramFillsTheLookAheadAndRunsToItsEndWhileTheMachineDrivesIt)
+{
+    std::string program = "G20 G90 G17\nF600\n";
+    for (int i = 1; i <= 60; ++i) program += "G1 X" + std::to_string(0.1 * i) + " Y" + (i % 2 ? "0.1" : "0") + "\n";
+    program += "M30\n";
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("zigzag.tap", program).c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    EXPECT_EQ(C().GetState(), kStateFileRunning);
+
+    // Nothing runs the planner yet: the loop fills it up to the look-ahead and waits.
+    const int lookAhead = C().GetTrajectoryControl()->GetLookAhead();
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == lookAhead; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Planner().GetQueueCount(), lookAhead);
+    for (const TrajBlock& block : Planner().CopyQueue()) {
+        EXPECT_EQ(block.type, kSegmentLine);
+        EXPECT_NEAR(block.requested_v, 10.0, 1e-12);  // 600 units a minute
+        EXPECT_GT(block.velocity_limit, 0.0);
+        EXPECT_LE(block.velocity_limit, block.blend_velocity_limit);
+    }
+
+    ASSERT_GT(DriveToIdle(), 0);
+    const std::array<double, 6> end = Planner().GetExecutedPosition();
+    EXPECT_NEAR(end[0], 6.0, 1e-9);
+    EXPECT_NEAR(end[1], 0.0, 1e-9);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(C().GetFileExec()->GetCurrentLine(), 0) << "M30 rewinds";
+}
+
+TEST_F(RunLoopTest, AProgramWithoutAnEndStopsOnceItsMotionHasRun)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("open.tap", "G20\nF1200\nG1 X2\nG1 Y2\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 2; }));
+    // The end of the text is reached, but the run lasts while the moves do.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(C().GetState(), kStateFileRunning);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[1], 2.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, AProgramLineInErrorEndsTheRunAtThatLine)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("bad.tap", "G20\nF600\nG1 X[1+]\nG1 X2\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateIdle; }));
+    EXPECT_NE(TakeError(), "");
+    EXPECT_EQ(C().GetFileExec()->GetCurrentLine(), 2) << "a new start runs the line again";
+    EXPECT_EQ(Planner().GetQueueCount(), 0);
+}
+
+TEST_F(RunLoopTest, SingleBlockRunsOneLineForEachCycleStart)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("steps.tap", "G20\nF600\nG1 X1\nG1 X2\n").c_str()), 0);
+    ASSERT_EQ(C().SetSingleBlock(true), 0);
+    EXPECT_EQ(C().GetTrajectoryControl()->GetLookAhead(), 1);
+    for (const int next : {1, 2, 3}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(C().CycleStart(), 0);
+        ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateFileSingleBlock; }));
+        EXPECT_EQ(C().GetFileExec()->GetCurrentLine(), next);
+    }
+    EXPECT_EQ(Planner().GetQueueCount(), 1) << "the first move, waiting for the machine";
+}
+
+TEST_F(RunLoopTest, AnMdiLineInErrorEndsItsRunAndTheNextMdiLineRuns)
+{
+    ASSERT_EQ(C().MdiStart("G1 X[1+]"), 0);
+    ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateIdle; }));
+    EXPECT_NE(TakeError(), "");
+    EXPECT_EQ(Planner().GetQueueCount(), 0);
+
+    ASSERT_EQ(C().MdiStart("G20 G90\nG0 X2 Y1"), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 1; }));
+    ASSERT_GT(DriveToIdle(), 0);
+    const std::array<double, 6> end = Planner().GetExecutedPosition();
+    EXPECT_NEAR(end[0], 2.0, 1e-9);
+    EXPECT_NEAR(end[1], 1.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCameToRest)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("hold.tap", "G20\nF600\nG1 X5\nG1 X10\nM30\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 2; }));
+    for (int cycle = 0; cycle < 100; ++cycle) C().RunPlannerCycle();  // under way
+
+    ASSERT_EQ(C().PostEvent(evtFeedHold), kEventHandled);
+    EXPECT_TRUE(Planner().IsHeldFlag());
+    EXPECT_EQ(Planner().CopyQueue().front().feed_scale, 0.0);
+    // Cycle start while still slowing down.
+    ASSERT_EQ(C().PostEvent(evtStartCycle), kEventHandled);
+    EXPECT_FALSE(Planner().IsHeldFlag());
+    for (const TrajBlock& block : Planner().CopyQueue()) EXPECT_EQ(block.feed_scale, 1.0);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 10.0, 1e-9);
+}
+
+TEST(PlannerQueue, AFullQueueMakesTheNextMoveWaitForRoomInsteadOfDroppingIt)
+{
+    MachineState state;
+    TrajectoryControl control(nullptr, &state);
+    std::atomic<bool> giveUp{false};
+    control.SetGiveUp([&] { return giveUp.load(); });
+    Traj& traj = *control.GetTraj();
+    for (int i = 1; i <= Traj::kQueueCapacity; ++i) control.StraightMove(i, 0, 0, 0, 0, 0, 600, false, &state, i, 1);
+    ASSERT_TRUE(traj.IsQueueFull());
+
+    std::atomic<bool> queued{false};
+    std::thread feeder([&] {
+        control.StraightMove(2000, 0, 0, 0, 0, 0, 600, false, &state, 2000, 1);
+        queued = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(queued) << "the move waits while the queue is full";
+    for (int cycle = 0; cycle < 1'000'000 && traj.IsQueueFull(); ++cycle) traj.RunPass(0, 0);
+    feeder.join();
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(traj.CopyQueue().back().end_position[0], 2000.0);
+    giveUp = true;
+}
+
+TEST(PlannerQueue, AMoveGivesUpWaitingOnceTheRunEnds)
+{
+    MachineState state;
+    TrajectoryControl control(nullptr, &state);
+    std::atomic<bool> giveUp{false};
+    control.SetGiveUp([&] { return giveUp.load(); });
+    for (int i = 1; i <= Traj::kQueueCapacity; ++i) control.StraightMove(i, 0, 0, 0, 0, 0, 600, false, &state, i, 1);
+    std::thread feeder([&] { control.StraightMove(2000, 0, 0, 0, 0, 0, 600, false, &state, 2000, 1); });
+    giveUp = true;
+    feeder.join();
+    EXPECT_EQ(control.GetTraj()->GetQueueCount(), Traj::kQueueCapacity);
+}
+
+}  // namespace

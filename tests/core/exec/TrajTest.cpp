@@ -1,0 +1,284 @@
+// The planner's queue, block defaults, overrides, holds and single-block stop, the trajectory
+// control's arithmetic in front of it, and the single-axis planner of the hand-wheel.
+#include "core/exec/AxisPlanner.h"
+#include "core/exec/TrajectoryControl.h"
+#include "core/machine/MachineState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class TrajTest : public ::testing::Test {
+protected:
+    TrajTest() : control(nullptr, &state) {}
+    Traj& traj() { return *control.GetTraj(); }
+    bool Feed(double x, double y = 0.0, double a = 0.0)
+    {
+        return control.StraightMove(x, y, 0, a, 0, 0, 600, false, &state, -1, 1);
+    }
+    TrajBlock Block(int i) { return traj().CopyQueue().at(std::size_t(i)); }
+
+    MachineState state;
+    TrajectoryControl control;
+};
+
+TEST(TrajQueue, FillsToCapacityWrapsAroundAndRefusesPastIt)
+{
+    std::vector<TrajBlock> storage(4);
+    TrajQueue queue;
+    EXPECT_EQ(queue.Init(0, storage.data()), -1);
+    ASSERT_EQ(queue.Init(4, storage.data()), 0);
+    TrajBlock block;
+    for (int i = 0; i < 4; ++i) {
+        block.block_number = i;
+        ASSERT_EQ(queue.Push(block), 0);
+    }
+    EXPECT_TRUE(queue.IsFull());
+    EXPECT_EQ(queue.Push(block), -1);
+    EXPECT_EQ(queue.Count(), 4);
+    ASSERT_EQ(queue.Drop(3), 0);
+    block.block_number = 9;
+    ASSERT_EQ(queue.Push(block), 0);
+    EXPECT_EQ(queue.At(0)->block_number, 3);
+    EXPECT_EQ(queue.At(1)->block_number, 9) << "after the wrap, indices still count from the front";
+    int error = 0;
+    EXPECT_EQ(queue.At(2, &error), nullptr);
+    EXPECT_EQ(error, -1);
+    EXPECT_EQ(queue.At(-1), nullptr);
+    EXPECT_EQ(queue.Drop(3), -1);
+    EXPECT_EQ(queue.Pop().block_number, 3);
+    EXPECT_EQ(queue.Pop().block_number, 9);
+    queue.Pop(&error);
+    EXPECT_EQ(error, -1);
+}
+
+TEST_F(TrajTest, ASmallerQueueThanAskedForIsTheDefaultOne)
+{
+    EXPECT_EQ(traj().SetupQueue(0), 0);
+    for (int i = 1; i <= 32; ++i) Feed(i);
+    EXPECT_TRUE(traj().IsQueueFull());
+    EXPECT_EQ(traj().GetQueueCount(), 32);
+}
+
+TEST_F(TrajTest, MovesInsideTheDeadBandQueueNothing)
+{
+    EXPECT_FALSE(control.StraightMove(5e-7, 0, 0, 5e-6, 0, 0, 600, false, &state, -1, 1));
+    EXPECT_EQ(traj().GetQueueCount(), 0);
+    EXPECT_TRUE(Feed(1e-6)) << "a move of exactly the dead band is kept";
+    EXPECT_EQ(traj().GetQueueCount(), 1);
+}
+
+TEST_F(TrajTest, BlocksCarryTheirMoveFiguresAndTheStateTheyWereQueuedWith)
+{
+    state.line_number = 12;
+    Feed(3, 4);
+    const TrajBlock b = Block(0);
+    EXPECT_EQ(b.type, kSegmentLine);
+    EXPECT_DOUBLE_EQ(b.target, 5.0);
+    EXPECT_DOUBLE_EQ(b.requested_v, 10.0);
+    EXPECT_DOUBLE_EQ(b.blend_velocity_limit, 25.0) << "room for a 250 % override";
+    EXPECT_DOUBLE_EQ(b.max_a, 10.0);
+    EXPECT_EQ(b.source_line, 12);
+    EXPECT_EQ(b.path_mode, TrajBlock::kContinuous);
+    double x = 0.0;
+    EXPECT_EQ(traj().GetCurrentPosition(0, &x), 0);
+    EXPECT_EQ(x, 3.0);
+    EXPECT_EQ(traj().GetCurrentPosition(6, &x), -1);
+    EXPECT_EQ(x, 0.0);
+
+    // A rotary-only line uses its rotary length; G9 makes the next move stop at its end.
+    state.exact_stop_line = true;
+    Feed(3, 4, 90);
+    EXPECT_DOUBLE_EQ(Block(1).target, 90.0);
+    EXPECT_EQ(Block(1).path_mode, TrajBlock::kExactPath);
+}
+
+TEST_F(TrajTest, FeedPerRevolutionAsksTheSpindleForTheFeed)
+{
+    state.parameters[4005] = 950.0;
+    control.StraightMove(1, 0, 0, 0, 0, 0, 0.2, false, &state, -1, 1);
+    control.StraightMove(2, 0, 0, 0, 0, 0, 0.2, true, &state, -1, 2);
+    EXPECT_DOUBLE_EQ(Block(0).feed_per_rev, 0.2);
+    EXPECT_DOUBLE_EQ(Block(1).feed_per_rev, 0.0);
+    EXPECT_DOUBLE_EQ(Traj::CruiseVelocity(Block(0), 600.0), 2.0) << "600 rpm x 0.2 a revolution";
+}
+
+TEST_F(TrajTest, ArcsAreQueuedInTheirPlaneWithTheCentripetalLimit)
+{
+    const struct {
+        int plane;
+        std::array<double, 3> normal;
+    } cases[] = {{170, {0, 0, 1}}, {180, {0, 1, 0}}, {190, {1, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plane);
+        traj().ResetRun();
+        // A half circle of radius 1 from the origin.
+        const std::array<double, 3> end = c.plane == 190 ? std::array<double, 3>{0, 2, 0}
+                                          : c.plane == 180 ? std::array<double, 3>{0, 0, 2}
+                                                           : std::array<double, 3>{2, 0, 0};
+        const std::array<double, 3> centre{end[0] / 2, end[1] / 2, end[2] / 2};
+        ASSERT_TRUE(control.ArcMove(end[0], end[1], end[2], 0, 0, 0, centre[0], centre[1], centre[2], 6000, c.plane,
+                                    1, &state, -1, 3));
+        const TrajBlock arc = Block(0);
+        EXPECT_EQ(arc.type, kSegmentArc);
+        EXPECT_NEAR(arc.target, M_PI, 1e-9);
+        EXPECT_NEAR(arc.circle.normal.x, c.normal[0], 1e-12);
+        EXPECT_NEAR(arc.circle.normal.y, c.normal[1], 1e-12);
+        EXPECT_NEAR(arc.circle.normal.z, c.normal[2], 1e-12);
+        EXPECT_NEAR(arc.requested_v, std::sqrt(10.0 * 1.0), 1e-9) << "v^2 / r within the plane's acceleration";
+    }
+}
+
+TEST_F(TrajTest, SyncDwellAndAuxBlocksMakeTheMotionBeforeThemStop)
+{
+    Feed(10);
+    control.QueueDwell(0.5, &state, -1);
+    Feed(20);
+    EXPECT_EQ(Block(1).velocity_limit, 0.0);
+    const double beforeDwell = Block(0).velocity_limit;
+    EXPECT_EQ(beforeDwell, Traj::MaxVelocityBefore(10.0, 0.0, 10.0, 0.001));
+    EXPECT_LT(beforeDwell, Block(2).blend_velocity_limit);
+}
+
+TEST_F(TrajTest, OverridesReachTheBlocksThatFollowThem)
+{
+    Feed(1);
+    state.feed_override_enabled = false;
+    Feed(2);
+    control.StraightMove(3, 0, 0, 0, 0, 0, 600, true, &state, -1, 2);
+    traj().SetFeedOverride(-0.5);
+    EXPECT_EQ(traj().GetFeedOverride(), -0.5);
+    EXPECT_EQ(Block(0).feed_scale, 0.0) << "a negative fraction applies as 0";
+    EXPECT_EQ(Block(1).feed_scale, 1.0) << "the block does not follow overrides";
+    traj().SetRapidOverride(0.25);
+    EXPECT_EQ(Block(2).feed_scale, 0.25);
+}
+
+TEST_F(TrajTest, AHoldStopsEveryBlockAndRemembersOverridesSetMeanwhile)
+{
+    Feed(1);
+    traj().StartFeedHold();
+    traj().StartFeedHold();
+    EXPECT_EQ(Block(0).feed_scale, 0.0);
+    traj().SetFeedOverride(0.5);
+    EXPECT_EQ(Block(0).feed_scale, 0.0) << "still held";
+    Feed(2);
+    EXPECT_EQ(Block(1).feed_scale, 0.0) << "a block queued during the hold waits with the others";
+    traj().EndFeedHold();
+    EXPECT_FALSE(traj().IsHeldFlag());
+    EXPECT_EQ(Block(0).feed_scale, 0.5);
+    EXPECT_EQ(Block(1).feed_scale, 0.5);
+    traj().EndFeedHold();
+    EXPECT_EQ(Block(0).feed_scale, 0.5) << "ending no hold changes nothing";
+}
+
+TEST_F(TrajTest, AHeldRunComesToRestAndReportsTheHold)
+{
+    Feed(100);
+    for (int i = 0; i < 500; ++i) traj().RunPass(0, 0);
+    traj().StartFeedHold();
+    EXPECT_FALSE(traj().IsHolding()) << "still moving";
+    double previous = traj().GetRunVelocity();
+    for (int i = 0; i < 2000; ++i) {
+        traj().RunPass(0, 0);
+        EXPECT_LE(previous - traj().GetRunVelocity(), 10.0 * 0.001 * (1 + 1e-9));
+        previous = traj().GetRunVelocity();
+    }
+    EXPECT_EQ(traj().GetRunVelocity(), 0.0);
+    EXPECT_TRUE(traj().IsHolding());
+}
+
+TEST_F(TrajTest, AResetDropsTheQueueAndPlansOnFromWhereTheMachineIs)
+{
+    Feed(10);
+    for (int i = 0; i < 200; ++i) traj().RunPass(0, 0);
+    const double reached = traj().GetExecutedPosition()[0];
+    ASSERT_GT(reached, 0.0);
+    traj().ResetRun();
+    EXPECT_EQ(traj().GetQueueCount(), 0);
+    EXPECT_EQ(traj().IsIdle(), 1);
+    Feed(20);
+    EXPECT_DOUBLE_EQ(Block(0).target, 20.0 - reached);
+    EXPECT_DOUBLE_EQ(Block(0).line.start.tran.x, reached);
+}
+
+TEST_F(TrajTest, TheSingleBlockStopHoldsTheRunAtTheNextLine)
+{
+    state.line_number = 1;
+    Feed(1);
+    state.line_number = 2;
+    Feed(2);
+    traj().SetSingleBlockStop(true);
+    EXPECT_EQ(traj().GetSingleBlockStopLine(), 1);
+    int result = Traj::kRunOk;
+    for (int i = 0; i < 100000 && result == Traj::kRunOk; ++i) result = traj().RunPass(0, 0);
+    EXPECT_EQ(result, Traj::kRunSingleBlockStop);
+    EXPECT_EQ(traj().GetQueueCount(), 2) << "stopped before line 1 started";
+}
+
+TEST_F(TrajTest, SingleBlockRunsOneBlockAheadAndGivesTheLookAheadBack)
+{
+    control.SetLookAhead(20, true);
+    control.SaveLookAhead();
+    control.SetLookAhead(1, false);
+    EXPECT_EQ(control.GetLookAhead(), 1);
+    control.SetLookAhead(30, false);
+    EXPECT_EQ(control.GetSavedLookAhead(), 20) << "a settings reload keeps the saved count";
+    control.RestoreLookAhead();
+    EXPECT_EQ(control.GetLookAhead(), 20);
+}
+
+TEST_F(TrajTest, HandWheelCountsPileUpAndTheSlotScalesApplyOnce)
+{
+    traj().MpgMoveCounts(-3, 2, 0.5, 0.25);
+    EXPECT_EQ(traj().GetAxisPlanner().GetRemaining(), 30000.0);
+    EXPECT_EQ(traj().GetAxisPlanner().GetVelocityScale(), 0.5);
+    traj().MpgMoveCounts(1, 2, 0.9, 0.9);
+    EXPECT_EQ(traj().GetAxisPlanner().GetRemaining(), 40000.0);
+    EXPECT_EQ(traj().GetAxisPlanner().GetVelocityScale(), 0.5) << "the same slot is not applied again";
+}
+
+TEST(AxisPlanner, LimitsAreSizesAndStartWithZeroChangesNothing)
+{
+    AxisPlanner axis(0.001, -100.0, -20.0, 3);
+    EXPECT_EQ(axis.GetMaxVelocity(), 100.0);
+    EXPECT_EQ(axis.GetMaxAccel(), 20.0);
+    axis.SetVelocityScale(-0.5);
+    EXPECT_EQ(axis.GetEffectiveMaxVelocity(), 50.0);
+    axis.Start(0);
+    EXPECT_TRUE(axis.IsDoneFlag());
+    EXPECT_FALSE(axis.IsRunning());
+    axis.SetMode(AxisPlanner::kDistanceMode);
+    axis.AddRemaining(5e-8);
+    EXPECT_EQ(axis.Update(), 0.0) << "within the tolerance";
+    double next = -1.0;
+    axis.NextVelocity(&next);
+    EXPECT_GE(next, 0.0);
+}
+
+TEST(AxisPlanner, DistanceMovesEitherWayArriveWithoutOvershootOrExcessAcceleration)
+{
+    for (const double distance : {1.0, -1.0}) {
+        SCOPED_TRACE(distance);
+        AxisPlanner axis(0.001, 2.0, 10.0, 0);
+        axis.SetMode(AxisPlanner::kDistanceMode);
+        axis.AddRemaining(distance);
+        axis.Start(1);
+        double previous = 0.0;
+        int steps = 0;
+        while (!axis.IsDone() && steps < 100000) {
+            const double v = axis.Step();
+            ASSERT_LE(std::fabs(v - previous), 10.0 * 0.001 * (1 + 1e-9)) << "step " << steps;
+            ASSERT_LE(std::fabs(axis.GetPosition()), 1.0 + 1e-12) << "step " << steps << " passed the goal";
+            previous = v;
+            ++steps;
+        }
+        EXPECT_NEAR(axis.GetPosition(), distance, 1e-7);
+        EXPECT_LT(steps, 100000);
+    }
+}
+
+}  // namespace
