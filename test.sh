@@ -6,7 +6,8 @@ install_packages "${TEST_PACKAGES[@]}"
 "$ROOT/scripts/check_core_layers.sh"
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
-build "$ROOT/build"
+# Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests.
+build "$ROOT/build" -DDEVIZEV_BENCH=OFF
 cd "$ROOT/build"
 export LIBGL_ALWAYS_SOFTWARE=1
 # Unit tests first, then the tests that open windows or GL contexts under a virtual display.
