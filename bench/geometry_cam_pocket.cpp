@@ -2,13 +2,13 @@
 // from Clipper's concentric round-join offsets (the loops alone, without links or rest
 // material), measured in the same run. Counters: our moves, contour moves and loop edges;
 // Clipper's loops and vertices; our time over Clipper's.
+#include "bench/ClipperPocket.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <benchmark/benchmark.h>
-#include <polyclipping/clipper.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -16,23 +16,12 @@
 
 namespace {
 
-constexpr double kScale = 1e6;
-constexpr double kArcTolerance = 1e-3; // drawing units
+using clipper_pocket::EllipsePoints;
+
 constexpr double kSemiMajor = 100, kSemiMinor = 60;
 constexpr double kIslandX = 30, kIslandRadius = 12;
 constexpr double kToolRadius = 1.5, kStepover = 2.5;
 constexpr int kIslandVertices = 64;
-
-std::vector<geo_point> ellipsePoints(double cx, double a, double b, int n, bool clockwise)
-{
-    std::vector<geo_point> pts;
-    for (int i = 0; i < n; ++i) {
-        const double t = (clockwise ? -1 : 1) * 2 * 3.141592653589793 * i / n;
-        // On Clipper's grid, so both see the same polygon.
-        pts.push_back({std::round((cx + a * std::cos(t)) * kScale) / kScale, std::round(b * std::sin(t) * kScale) / kScale});
-    }
-    return pts;
-}
 
 cam_contour* polygon(const std::vector<geo_point>& pts)
 {
@@ -40,15 +29,6 @@ cam_contour* polygon(const std::vector<geo_point>& pts)
     for (size_t i = 0; i < pts.size(); ++i)
         cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]), 1), 0);
     return c;
-}
-
-ClipperLib::Path clipperPath(const std::vector<geo_point>& pts)
-{
-    ClipperLib::Path path;
-    for (const geo_point& p : pts)
-        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                          static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
-    return path;
 }
 
 struct Pocket {
@@ -76,21 +56,14 @@ Pocket ours(geo_list* centres)
     return p;
 }
 
-// The loops at the tool radius and every stepover inside it, until nothing is left.
 Pocket clipper(const ClipperLib::Paths& material)
 {
     Pocket p;
-    for (double d = kToolRadius;; d += kStepover) {
-        ClipperLib::ClipperOffset offset(2.0, kArcTolerance * kScale);
-        offset.AddPaths(material, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths out;
-        offset.Execute(out, -d * kScale);
-        if (out.empty())
-            return p;
-        p.contours += static_cast<long>(out.size());
-        for (const auto& path : out)
-            p.edges += static_cast<long>(path.size());
+    for (const auto& path : clipper_pocket::Loops(material, kToolRadius, kStepover)) {
+        ++p.contours;
+        p.edges += static_cast<long>(path.size());
     }
+    return p;
 }
 
 template <class F> double secondsPerCall(F f, int calls)
@@ -106,15 +79,15 @@ void BM_PocketEllipseWithIsland(benchmark::State& state)
     const double before = geo_get_tolerance();
     geo_set_tolerance(1e-6);
     const int n = static_cast<int>(state.range(0));
-    const std::vector<geo_point> outer = ellipsePoints(0, kSemiMajor, kSemiMinor, n, false);
-    const std::vector<geo_point> island = ellipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true);
+    const std::vector<geo_point> outer = EllipsePoints(0, kSemiMajor, kSemiMinor, n, false);
+    const std::vector<geo_point> island = EllipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true);
     geo_list* contours = geo_list_new();
     geo_list_append(contours, polygon(outer));
     geo_list_append(contours, polygon(island));
     cam_region* material = cam_region_new(contours);
     geo_list* centres = geo_list_new();
     cam_region_offset(material, -kToolRadius, centres);
-    const ClipperLib::Paths paths = {clipperPath(outer), clipperPath(island)};
+    const ClipperLib::Paths paths = {clipper_pocket::ToPath(outer), clipper_pocket::ToPath(island)};
     Pocket pocket;
     for (auto _ : state)
         benchmark::DoNotOptimize(pocket = ours(centres));
