@@ -62,15 +62,15 @@ void Engrave::BuildControls()
     fontRow->Add(fontPicker, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     left->Add(fontRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture("Bitmaps/ENGRAVEMEASURE.xpm", wxSize(Sketch::kPanelSize, Sketch::kPanelSize),
-                             wxSUNKEN_BORDER),
-               0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* zRow = new wxBoxSizer(wxHORIZONTAL);
-    zTopText = BindNumber(AddNumberField(zRow, ID_Z_TOP, "Z Top"), &EngraveParams::Ztop);
-    zDepthText = BindNumber(AddNumberField(zRow, ID_Z_DEPTH, "Z Depth"), &EngraveParams::Zdepth);
-    right->Add(zRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // The engraving takes no Z step: Z Top and Z Depth share a row.
+    const wxSize square(Sketch::kPanelSize, Sketch::kPanelSize);
+    wxWindow* picture = CreatePicture("Bitmaps/ENGRAVEMEASURE.xpm", square, wxSUNKEN_BORDER);
+    wxSizer* right = CreateSideColumn(picture, [this](wxSizer* column) {
+        auto* zRow = new wxBoxSizer(wxHORIZONTAL);
+        zTopText = BindNumber(AddNumberField(zRow, ID_Z_TOP, "Z Top"), &EngraveParams::Ztop);
+        zDepthText = BindNumber(AddNumberField(zRow, ID_Z_DEPTH, "Z Depth"), &EngraveParams::Zdepth);
+        column->Add(zRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    });
     SetColumns(left, right, false);
 
     textText->Bind(wxEVT_TEXT, &Engrave::OnPreviewChanged, this);

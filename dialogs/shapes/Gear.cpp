@@ -32,17 +32,17 @@ void Gear::BuildControls()
     setupRadio = BindChoice(CreateChoice(ID_SETUP, "Setup", {"1", "2", "3", "4"}), &GearParams::Setup, kFirstSetup);
     middle->Add(setupRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture("Bitmaps/GearCutDepth.xpm", wxSize(300, 174), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* yZero = CreateText("Set Y to  0 at surface of gear blank");
-    yZero->SetMinSize(wxSize(200, -1));
-    right->Add(yZero, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* toothRow = new wxBoxSizer(wxHORIZONTAL);
-    toothDepthText = BindNumber(AddNumberField(toothRow, ID_TOOTH_DEPTH, "Tooth Depth"), &GearParams::Depth);
-    right->Add(toothRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* stepRow = new wxBoxSizer(wxHORIZONTAL);
-    stepDepthText = BindNumber(AddNumberField(stepRow, ID_STEP_DEPTH, "Step Depth"), &GearParams::Cut);
-    right->Add(stepRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxWindow* picture = CreatePicture("Bitmaps/GearCutDepth.xpm", wxSize(300, 174), 0);
+    wxSizer* right = CreateSideColumn(picture, [this](wxSizer* column) {
+        auto* yZero = CreateText("Set Y to  0 at surface of gear blank");
+        yZero->SetMinSize(wxSize(200, -1));
+        column->Add(yZero, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        auto* toothRow = new wxBoxSizer(wxHORIZONTAL);
+        toothDepthText = BindNumber(AddNumberField(toothRow, ID_TOOTH_DEPTH, "Tooth Depth"), &GearParams::Depth);
+        column->Add(toothRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        auto* stepRow = new wxBoxSizer(wxHORIZONTAL);
+        stepDepthText = BindNumber(AddNumberField(stepRow, ID_STEP_DEPTH, "Step Depth"), &GearParams::Cut);
+        column->Add(stepRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    });
     SetColumns({left, middle, right}, false);
 }

@@ -24,9 +24,8 @@ void Spline::BuildControls()
     left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     left->Add(CreateText("Y zero  must be center of stock"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture("Bitmaps/SPLINEMEASURE.xpm", square, wxSUNKEN_BORDER), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    AddZFields(right, zTopText, zDepthText, zStepText, nullptr, ID_Z_TOP);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetColumns(left, right, false);
+    ZColumn z;
+    z.picture = CreatePicture("Bitmaps/SPLINEMEASURE.xpm", square, wxSUNKEN_BORDER);
+    z.ids.top = ID_Z_TOP;
+    SetColumns(left, CreateZColumn(zTopText, zDepthText, zStepText, z), false);
 }

@@ -28,17 +28,17 @@ void ThreadMill::BuildControls()
     pitchLabel = LabelOf(pitchText);
     left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    auto* zGrid = new wxFlexGridSizer(2, 0, 0);
-    zTopText = BindNumber(AddNumberField(zGrid, ID_Z_TOP, "Z Top of Thread"), &ThreadMillParams::Ztop);
-    zBottomText = BindNumber(AddNumberField(zGrid, ID_Z_BOTTOM, "Z Bottom of Thread"), &ThreadMillParams::Zdepth);
-    right->Add(zGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    inOutRadio = BindChoice(CreateChoice(ID_IN_OUT, "Inside/Outside", {"In", "Out"}), &ThreadMillParams::InOut);
-    handRadio = BindChoice(CreateChoice(ID_HAND, "Hand", {"Right", "Left"}), &ThreadMillParams::Hand);
-    millingRadio = BindChoice(CreateChoice(ID_MILLING, "Dizi", {"Climb", "Conventional"}), &ThreadMillParams::Dizi);
-    for (wxRadioBox* radio : {inOutRadio, handRadio, millingRadio})
-        right->Add(radio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxSizer* right = CreateSideColumn(nullptr, [this](wxSizer* column) {
+        auto* zGrid = new wxFlexGridSizer(2, 0, 0);
+        zTopText = BindNumber(AddNumberField(zGrid, ID_Z_TOP, "Z Top of Thread"), &ThreadMillParams::Ztop);
+        zBottomText = BindNumber(AddNumberField(zGrid, ID_Z_BOTTOM, "Z Bottom of Thread"), &ThreadMillParams::Zdepth);
+        column->Add(zGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        inOutRadio = BindChoice(CreateChoice(ID_IN_OUT, "Inside/Outside", {"In", "Out"}), &ThreadMillParams::InOut);
+        handRadio = BindChoice(CreateChoice(ID_HAND, "Hand", {"Right", "Left"}), &ThreadMillParams::Hand);
+        millingRadio = BindChoice(CreateChoice(ID_MILLING, "Dizi", {"Climb", "Conventional"}), &ThreadMillParams::Dizi);
+        for (wxRadioBox* radio : {inOutRadio, handRadio, millingRadio})
+            column->Add(radio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    });
     SetColumns(left, right, false);
 }
 
