@@ -35,8 +35,7 @@ void HoleList::BuildControls()
     left->Add(holeGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     csvPicker = new wxFilePickerCtrl(this, ID_CSV_FILE, wxEmptyString, wxEmptyString, "*.csv", wxDefaultPosition,
                                      wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
-    csvPicker->SetHelpText("Select a comma seperated variable file");
-    csvPicker->SetToolTip(csvPicker->GetHelpText());
+    csvPicker->SetToolTip("Select a comma seperated variable file");
     left->Add(csvPicker, 0, wxEXPAND | wxALL, 5);
     importMessage = CreateText(wxEmptyString);
     left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, 5);

@@ -126,8 +126,8 @@ wxSlider* OperationDialog::AddStepOverSlider(wxSizer* column, int id, const wxSt
 wxCheckBox* OperationDialog::CreateSpiralCheck(int id)
 {
     auto* check = new wxCheckBox(this, id, "Spiral Z Step");
-    check->SetHelpText("Ignore Tool Ramp and Spiral down at Z Step per pass");
-    check->SetToolTip(check->GetHelpText());
+    // Set directly: help texts are kept by a help provider, and the program installs none.
+    check->SetToolTip("Ignore Tool Ramp and Spiral down at Z Step per pass");
     return check;
 }
 

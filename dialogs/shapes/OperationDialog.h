@@ -84,7 +84,7 @@ protected:
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
-    // "Spiral Z Step", with its help text as tooltip.
+    // "Spiral Z Step", with what it does as tooltip.
     wxCheckBox* CreateSpiralCheck(int id);
     // The Z-levels picture, or another of the dialog pictures with its size and border.
     wxWindow* CreatePicture();
