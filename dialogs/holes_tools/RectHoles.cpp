@@ -23,8 +23,7 @@ void RectHoles::BuildControls()
     numberInWidthText =
         BindCount(AddNumberField(grid, ID_NUMBER_IN_WIDTH, "Number in Width"), &HoleRectangleParams::NumWidth);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &HoleRectangleParams::RotAngle);
-    referenceRadio = BindChoice(CreateChoice(ID_REFERENCE, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}),
-                                &HoleRectangleParams::Orign);
+    referenceRadio = CreateReferenceChoice(ID_REFERENCE);
     left->Add(referenceRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
     patternRadio =
         BindChoice(CreateChoice(ID_PATTERN, "Pattern", {"Outline Only", "Full Array"}), &HoleRectangleParams::Pattern);

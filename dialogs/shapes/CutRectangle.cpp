@@ -24,8 +24,7 @@ void CutRectangle::BuildControls()
     widthText = BindNumber(AddNumberField(grid, ID_WIDTH, "Width"), &RectangleParams::Width);
     cornerRadiusText = BindNumber(AddNumberField(grid, ID_CORNER_RADIUS, "Corner Radius"), &RectangleParams::CorR);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &RectangleParams::RotAngle);
-    referenceRadio =
-        BindChoice(CreateChoice(ID_REFERENCE, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}), &RectangleParams::Orign);
+    referenceRadio = CreateReferenceChoice(ID_REFERENCE);
     left->Add(referenceRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     AddCutChoices(left, ID_DIRECTION, directionRadio, ID_TYPE, "Type", typeRadio);
     ZColumn z;

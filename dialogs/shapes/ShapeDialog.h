@@ -124,6 +124,12 @@ protected:
         return slider;
     }
 
+    // The corner or the centre a rectangular shape is placed by, bound to the record's Orign.
+    wxRadioBox* CreateReferenceChoice(int id)
+    {
+        return BindChoice(CreateChoice(id, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}), &Record::Orign);
+    }
+
     // "Spiral Z Step" bound to the record's SpiralStep.
     wxCheckBox* CreateSpiral(int id) { return BindFlag(CreateSpiralCheck(id), &Record::SpiralStep); }
 

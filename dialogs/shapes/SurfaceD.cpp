@@ -24,8 +24,7 @@ void SurfaceD::BuildControls()
     lengthText = BindNumber(AddNumberField(grid, ID_LENGTH, "Length"), &SurfaceParams::Length);
     widthText = BindNumber(AddNumberField(grid, ID_WIDTH, "Width"), &SurfaceParams::Width);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &SurfaceParams::RotAngle);
-    referenceRadio =
-        BindChoice(CreateChoice(ID_REFERENCE, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}), &SurfaceParams::Orign);
+    referenceRadio = CreateReferenceChoice(ID_REFERENCE);
     left->Add(referenceRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     ZColumn z;
     z.below = [this](wxSizer* column) { stepOverSlider = AddStepOver(column, ID_STEP_OVER, "% Step Over"); };
