@@ -28,7 +28,8 @@ void Gear::BuildControls()
     left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
-    middle->Add(CreatePicture("Bitmaps/GearAxisLocation.xpm", wxSize(133, 218), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    middle->Add(CreatePicture("Bitmaps/GearAxisLocation.xpm", wxSize(133, 218), 0), 0,
+                wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     setupRadio = BindChoice(CreateChoice(ID_SETUP, "Setup", {"1", "2", "3", "4"}), &GearParams::Setup, kFirstSetup);
     middle->Add(setupRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 

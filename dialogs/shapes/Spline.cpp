@@ -14,7 +14,8 @@ void Spline::BuildControls()
 {
     const wxSize square(Sketch::kPanelSize, Sketch::kPanelSize);
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePicture("Bitmaps/SPLINEMEASURE2.xpm", square, wxSUNKEN_BORDER), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    left->Add(CreatePicture("Bitmaps/SPLINEMEASURE2.xpm", square, wxSUNKEN_BORDER), 0,
+              wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     wxFlexGridSizer* grid = CreateFieldGrid();
     x1Text = BindNumber(AddNumberField(grid, ID_X1, "X1"), &SplineParams::X1);

@@ -39,8 +39,8 @@ std::string Quoted(const wxString& text)
 
 void DescribeWindow(wxWindow& window, int depth, std::ostringstream& out)
 {
-    out << ClassOf(window) << " id=" << IdOf(window) << " label=" << Quoted(window.GetLabel()) << " style=0x" << std::hex
-        << window.GetWindowStyleFlag() << std::dec;
+    out << ClassOf(window) << " id=" << IdOf(window) << " label=" << Quoted(window.GetLabel()) << " style=0x"
+        << std::hex << window.GetWindowStyleFlag() << std::dec;
     // A dialog's own size follows from its controls and the fonts of the machine.
     if (!window.IsTopLevel()) out << " min=" << Size(window.GetMinSize());
     if (const wxToolTip* tip = window.GetToolTip()) out << " tip=" << Quoted(tip->GetTip());
@@ -48,7 +48,8 @@ void DescribeWindow(wxWindow& window, int depth, std::ostringstream& out)
         const wxFont font = text->GetFont();
         out << " font=" << font.GetPointSize() << (font.GetWeight() == wxFONTWEIGHT_BOLD ? "b" : "");
     }
-    if (auto* picture = dynamic_cast<wxStaticBitmap*>(&window)) out << " bitmap=" << Size(picture->GetBitmap().GetSize());
+    if (auto* picture = dynamic_cast<wxStaticBitmap*>(&window))
+        out << " bitmap=" << Size(picture->GetBitmap().GetSize());
     if (auto* radio = dynamic_cast<wxRadioBox*>(&window)) {
         out << " grid=" << radio->GetColumnCount() << "x" << radio->GetRowCount() << " choices=";
         for (unsigned i = 0; i < radio->GetCount(); ++i) out << (i ? "|" : "") << radio->GetString(i).utf8_string();
