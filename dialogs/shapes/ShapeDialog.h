@@ -1,8 +1,9 @@
 #pragma once
 // The part of an operation dialog that depends only on its operation class: the record, job
-// and tool it is handed, the fields bound to the record's numbers and texts, and the OK check by
-// a temporary operation built from the edited copy (which refuses, among others, a text that
-// the job file could not hold).
+// and tool it is handed, the fields bound to the record's numbers and texts, the controls most
+// shapes share bound to the record's like-named values (the Z column, the cut and reference
+// choices, the step-over and spiral step), and the OK check by a temporary operation built from
+// the edited copy (which refuses, among others, a text that the job file could not hold).
 #include "dialogs/shapes/FieldText.h"
 #include "dialogs/shapes/OperationDialog.h"
 #include "operations/ToolRecord.h"
