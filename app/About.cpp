@@ -11,13 +11,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(About, SmallDialog);
 About::About(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
              long style)
 {
-    Init();
     Create(parent, id, caption, pos, size, style);
-}
-
-void About::Init()
-{
-    versionLabel = nullptr;
 }
 
 void About::CreateControls()

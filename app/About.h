@@ -12,7 +12,7 @@ public:
     static constexpr int ID_VERSION_LABEL = 10232;
     static constexpr const char* kVersionText = "Corvane Version 2.0.4x";
 
-    About() { Init(); }
+    About() = default;
     explicit About(wxWindow* parent, wxWindowID id = kId, const wxString& caption = _("About DevIzev"),
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                    long style = wxDEFAULT_DIALOG_STYLE);
@@ -22,10 +22,9 @@ public:
     // The 310 x 85 banner for "Bitmaps/Pellora_Red.xpm", an empty bitmap for any other name.
     static wxBitmap FindBitmap(const wxString& name);
 
-    wxStaticText* versionLabel;
+    wxStaticText* versionLabel = nullptr;
 
 private:
-    void Init();
     void CreateControls() override;
 
     wxDECLARE_DYNAMIC_CLASS(About);

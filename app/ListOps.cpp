@@ -14,13 +14,7 @@ constexpr int kListingId = 10000;
 ListOps::ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                  long style)
 {
-    Init();
     Create(parent, id, caption, pos, size, style);
-}
-
-void ListOps::Init()
-{
-    listingText = nullptr;
 }
 
 void ListOps::CreateControls()

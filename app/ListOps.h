@@ -10,7 +10,7 @@ class ListOps : public SmallDialog {
     wxDECLARE_DYNAMIC_CLASS(ListOps);
 
 public:
-    ListOps() { Init(); }
+    ListOps() = default;
     ListOps(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
             const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
 
@@ -20,7 +20,6 @@ public:
     wxTextCtrl* listingText = nullptr;
 
 private:
-    void Init();
     void CreateControls() override;
     // The text control's own context menu (copy, select all) follows a right click.
     void OnTextRightUp(wxMouseEvent& event);

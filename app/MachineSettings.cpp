@@ -14,16 +14,7 @@ const char* const kLabels[] = {"Max Spindle RPM", "Max Feed Rate", "Max Plunge R
 MachineSettings::MachineSettings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
-    Init();
     Create(parent, id, caption, pos, size, style);
-}
-
-void MachineSettings::Init()
-{
-    maxRpmText = nullptr;
-    maxFeedText = nullptr;
-    maxPlungeText = nullptr;
-    limits = nullptr;
 }
 
 void MachineSettings::CreateControls()

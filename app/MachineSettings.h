@@ -12,7 +12,7 @@ public:
     static constexpr int kId = 10099;
     enum ControlId { ID_MAX_RPM = 10174, ID_MAX_FEED = 10175, ID_MAX_PLUNGE = 10176 };
 
-    MachineSettings() { Init(); }
+    MachineSettings() = default;
     explicit MachineSettings(wxWindow* parent, wxWindowID id = kId,
                              const wxString& caption = _("Machine Max Settings"),
                              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
@@ -21,13 +21,12 @@ public:
     // Shows the limits ("%.1f" for the spindle, "%.2f" for the feeds) and keeps the record.
     void SetData(MachineLimits* limits);
 
-    wxTextCtrl* maxRpmText;
-    wxTextCtrl* maxFeedText;
-    wxTextCtrl* maxPlungeText;
-    MachineLimits* limits;
+    wxTextCtrl* maxRpmText = nullptr;
+    wxTextCtrl* maxFeedText = nullptr;
+    wxTextCtrl* maxPlungeText = nullptr;
+    MachineLimits* limits = nullptr;
 
 private:
-    void Init();
     void CreateControls() override;
     void OnOK(wxCommandEvent& event);
 

@@ -17,13 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MaterialTable, SmallDialog);
 MaterialTable::MaterialTable(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                              const wxSize& size, long style)
 {
-    Init();
     Create(parent, id, caption, pos, size, style);
-}
-
-void MaterialTable::Init()
-{
-    materialGrid = nullptr;
 }
 
 void MaterialTable::OnCancel(wxCommandEvent& event)

@@ -15,7 +15,7 @@ public:
     // Rows the grid has at least, so that materials can be added.
     static constexpr int kMinimumRows = 8;
 
-    MaterialTable() { Init(); }
+    MaterialTable() = default;
     explicit MaterialTable(wxWindow* parent, wxWindowID id = kId, const wxString& caption = _("Edit Material table"),
                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                            long style = wxDEFAULT_DIALOG_STYLE);
@@ -24,10 +24,9 @@ public:
     // then ends the modal run with wxID_CANCEL, and nothing is written.
     static void OnCancel(wxCommandEvent& event);
 
-    wxGrid* materialGrid;
+    wxGrid* materialGrid = nullptr;
 
 private:
-    void Init();
     void CreateControls() override;
     void LoadGrid();
     void OnOK(wxCommandEvent& event);

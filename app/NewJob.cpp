@@ -27,20 +27,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(NewJob, SmallDialog);
 NewJob::NewJob(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                long style)
 {
-    Init();
     Create(parent, id, caption, pos, size, style);
-}
-
-void NewJob::Init()
-{
-    materialList = nullptr;
-    customCodeText = nullptr;
-    unitsRadio = nullptr;
-    zStrategyRadio = nullptr;
-    commentsCheck = nullptr;
-    rapidHeightText = nullptr;
-    clearanceHeightText = nullptr;
-    job = nullptr;
 }
 
 void NewJob::CreateControls()

@@ -25,7 +25,7 @@ public:
     // The strategy choices; the texts, blanks included, are the values stored.
     static constexpr const char* kStrategies[] = {"Equal ", " As Entered"};
 
-    NewJob() { Init(); }
+    NewJob() = default;
     explicit NewJob(wxWindow* parent, wxWindowID id = kId, const wxString& caption = _("New Job Setup"),
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxDEFAULT_DIALOG_STYLE);
@@ -35,17 +35,16 @@ public:
     // on an accepted OK.
     void SetData(JobSetup* job);
 
-    wxListBox* materialList;
-    wxTextCtrl* customCodeText;
-    wxRadioBox* unitsRadio;
-    wxRadioBox* zStrategyRadio;
-    wxCheckBox* commentsCheck;
-    wxTextCtrl* rapidHeightText;
-    wxTextCtrl* clearanceHeightText;
-    JobSetup* job;
+    wxListBox* materialList = nullptr;
+    wxTextCtrl* customCodeText = nullptr;
+    wxRadioBox* unitsRadio = nullptr;
+    wxRadioBox* zStrategyRadio = nullptr;
+    wxCheckBox* commentsCheck = nullptr;
+    wxTextCtrl* rapidHeightText = nullptr;
+    wxTextCtrl* clearanceHeightText = nullptr;
+    JobSetup* job = nullptr;
 
 private:
-    void Init();
     void CreateControls() override;
     void OnOK(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kBorder = 5;
 constexpr int kPropertyWidth = 60;
 constexpr int kFeedWidth = 50;
 const wxColour kGroupLabel(0, 0, 255);
@@ -70,7 +69,7 @@ wxSizer* CuttingDataDialog::CreateFeedSpeedGroup(wxWindow* parent)
     return group;
 }
 
-wxSizer* CuttingDataDialog::CreateCoolantRow()
+void CuttingDataDialog::AddCoolantAndButtons(wxSizer* column)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(CreateText("Coolant"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
@@ -78,7 +77,8 @@ wxSizer* CuttingDataDialog::CreateCoolantRow()
     mistCheck = new wxCheckBox(this, ID_MIST, "Mist");
     row->Add(floodCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     row->Add(mistCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    return row;
+    column->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    column->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 }
 
 void CuttingDataDialog::ShowCuttingData(const ToolStrategyRecord& data)

@@ -51,8 +51,8 @@ protected:
     void AddCalcFeedSpeedButton(wxStaticBoxSizer* group);
     // The "Feed Speed" group: spindle speed, feed and plunge, and the note about red values.
     wxSizer* CreateFeedSpeedGroup(wxWindow* parent);
-    // "Coolant" with "Flood" and "Mist".
-    wxSizer* CreateCoolantRow();
+    // The foot of the dialog: "Coolant" with "Flood" and "Mist", then the buttons.
+    void AddCoolantAndButtons(wxSizer* column);
 
     // Shows the record's cutting data; every field gets the numeric keystroke filter.
     void ShowCuttingData(const ToolStrategyRecord& data);

@@ -13,17 +13,12 @@ HoleCircle::HoleCircle(wxWindow* parent, wxWindowID id, const wxString& title, c
 
 void HoleCircle::BuildControls()
 {
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateText("Coordinated of Circle Center"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    wxFlexGridSizer* grid = CreateFieldGrid();
+    auto [left, grid] = CreateFieldColumn(ID_PREVIEW, "Coordinated of Circle Center");
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &HoleCircleParams::Xcen);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &HoleCircleParams::Ycen);
     numberText = BindCount(AddNumberField(grid, ID_NUMBER, "Number of Holes"), &HoleCircleParams::Num);
     diameterText = BindNumber(AddNumberField(grid, ID_DIAMETER, "Circle Diameter"), &HoleCircleParams::Dia);
     startAngleText = BindNumber(AddNumberField(grid, ID_START_ANGLE, "Start Angle"), &HoleCircleParams::StAng);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetColumns(left, CreateCycleColumn(false), true);
 }
 

@@ -58,35 +58,30 @@ protected:
     wxSizer* CreateCycleColumn(bool handDrillLower, int holeDiameterId = ID_HOLE_DIAMETER,
                                wxWindow* underPicture = nullptr)
     {
-        constexpr int border = 5;
-        auto* column = new wxBoxSizer(wxVERTICAL);
+        constexpr int border = ShapeDialog<Op>::kBorder;
         const DrillCycle::Picture first = DrillCycle::Picture::Drilling;
         picture = new wxStaticBitmap(this, wxID_STATIC, DrillCyclePictures::FindBitmap(DrillCyclePictures::NameOf(first)),
                                      wxDefaultPosition, wxSize(Sketch::kPanelSize, Sketch::kPanelSize), wxSUNKEN_BORDER);
         shownPicture = first;
-        column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        if (underPicture) column->Add(underPicture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        auto* topRow = new wxBoxSizer(wxHORIZONTAL);
-        zTopText = this->BindNumber(this->AddNumberField(topRow, ID_Z_TOP, "Z Top"), &Record::Ztop);
-        column->Add(topRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        auto* depthRow = new wxBoxSizer(wxHORIZONTAL);
-        zDepthText = this->BindNumber(this->AddNumberField(depthRow, ID_Z_DEPTH, "Z Depth"), &Record::Depth);
-        zStepText = this->BindNumber(this->AddNumberField(depthRow, ID_Z_STEP, "Z Step/Peck"), &Record::Peck);
-        column->Add(depthRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        const std::vector<wxString> cycles = {"Drill(G81)", "Deep Hole(G83)", "Peck (G73)",
-                                              handDrillLower ? "Hand drill" : "Hand Drill",
-                                              "Circle", "Pocket", "Tap"};
-        cycleRadio = new wxRadioBox(this, ID_CYCLE, "Drill Cycle", wxDefaultPosition, wxDefaultSize,
-                                    static_cast<int>(cycles.size()), cycles.data(), 3, wxRA_SPECIFY_COLS);
-        this->BindChoice(cycleRadio, &Record::Type);
-        column->Add(cycleRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        auto* diameterRow = new wxBoxSizer(wxHORIZONTAL);
-        holeDiameterText = this->BindNumber(this->AddNumberField(diameterRow, holeDiameterId, "Hole Diameter"),
-                                            &Record::HoleDia);
-        holeDiameterLabel = static_cast<wxStaticText*>(diameterRow->GetItem(size_t{0})->GetWindow());
-        column->Add(diameterRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        column->Add(this->CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-        return column;
+        typename ShapeDialog<Op>::ZColumn z;
+        z.picture = picture;
+        z.underPicture = underPicture;
+        z.ids = {ID_Z_TOP, ID_Z_DEPTH, ID_Z_STEP, "Z Step/Peck"};
+        z.below = [&](wxSizer* column) {
+            const std::vector<wxString> cycles = {"Drill(G81)", "Deep Hole(G83)", "Peck (G73)",
+                                                  handDrillLower ? "Hand drill" : "Hand Drill",
+                                                  "Circle", "Pocket", "Tap"};
+            cycleRadio = new wxRadioBox(this, ID_CYCLE, "Drill Cycle", wxDefaultPosition, wxDefaultSize,
+                                        static_cast<int>(cycles.size()), cycles.data(), 3, wxRA_SPECIFY_COLS);
+            this->BindChoice(cycleRadio, &Record::Type);
+            column->Add(cycleRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+            auto* diameterRow = new wxBoxSizer(wxHORIZONTAL);
+            holeDiameterText = this->BindNumber(this->AddNumberField(diameterRow, holeDiameterId, "Hole Diameter"),
+                                                &Record::HoleDia);
+            holeDiameterLabel = this->LabelOf(holeDiameterText);
+            column->Add(diameterRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+        };
+        return this->CreateZColumn(zTopText, zDepthText, zStepText, z, {&Record::Ztop, &Record::Depth, &Record::Peck});
     }
 
     // Where the pattern's first hole lies, for the milled check.

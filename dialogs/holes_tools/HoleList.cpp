@@ -32,14 +32,13 @@ void HoleList::BuildControls()
     holeGrid->CreateGrid(kRows, 2, wxGrid::wxGridSelectRows);
     holeGrid->SetColLabelValue(0, "X");
     holeGrid->SetColLabelValue(1, "Y");
-    left->Add(holeGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(holeGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     csvPicker = new wxFilePickerCtrl(this, ID_CSV_FILE, wxEmptyString, wxEmptyString, "*.csv", wxDefaultPosition,
                                      wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
-    csvPicker->SetHelpText("Select a comma seperated variable file");
-    csvPicker->SetToolTip(csvPicker->GetHelpText());
-    left->Add(csvPicker, 0, wxEXPAND | wxALL, 5);
+    csvPicker->SetToolTip("Select a comma seperated variable file");
+    left->Add(csvPicker, 0, wxEXPAND | wxALL, kBorder);
     importMessage = CreateText(wxEmptyString);
-    left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, 5);
+    left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, kBorder);
     Bind(wxEVT_FILEPICKER_CHANGED, &HoleList::OnCsvFileChanged, this, ID_CSV_FILE);
     wxStaticText* units = CreateUnitLabel();
     units->SetFont(units->GetFont().Larger());  // 12 points: the list's column has room for it

@@ -19,17 +19,12 @@ LineHoles::LineHoles(wxWindow* parent, wxWindowID id, const wxString& title, con
 
 void LineHoles::BuildControls()
 {
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateText("Coordinates of Reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    wxFlexGridSizer* grid = CreateFieldGrid();
+    auto [left, grid] = CreateFieldColumn(ID_PREVIEW, "Coordinates of Reference Point");
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &HoleLineParams::Xstart);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &HoleLineParams::Ystart);
     numberText = BindCount(AddNumberField(grid, ID_NUMBER, "Number of Holes"), &HoleLineParams::Num);
     incrementText = BindNumber(AddNumberField(grid, ID_INCREMENT, "Increment"), &HoleLineParams::Inc);
     angleText = BindNumber(AddNumberField(grid, ID_ANGLE, "Angle"), &HoleLineParams::Angle, kDegreesPerRadian);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetColumns(left, CreateCycleColumn(false), true);
 }
 

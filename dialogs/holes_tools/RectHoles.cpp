@@ -13,11 +13,7 @@ RectHoles::RectHoles(wxWindow* parent, wxWindowID id, const wxString& title, con
 
 void RectHoles::BuildControls()
 {
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateText("Coordinates of Reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    wxFlexGridSizer* grid = CreateFieldGrid();
+    auto [left, grid] = CreateFieldColumn(ID_PREVIEW, "Coordinates of Reference Point");
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &HoleRectangleParams::Xstart);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &HoleRectangleParams::Ystart);
     lengthText = BindNumber(AddNumberField(grid, ID_LENGTH, "Length"), &HoleRectangleParams::Length);
@@ -27,9 +23,7 @@ void RectHoles::BuildControls()
     numberInWidthText =
         BindCount(AddNumberField(grid, ID_NUMBER_IN_WIDTH, "Number in Width"), &HoleRectangleParams::NumWidth);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &HoleRectangleParams::RotAngle);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    referenceRadio = BindChoice(CreateChoice(ID_REFERENCE, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}),
-                                &HoleRectangleParams::Orign);
+    referenceRadio = CreateReferenceChoice(ID_REFERENCE);
     left->Add(referenceRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
     patternRadio =
         BindChoice(CreateChoice(ID_PATTERN, "Pattern", {"Outline Only", "Full Array"}), &HoleRectangleParams::Pattern);

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kBorder = 5;
 constexpr int kTapFieldWidth = 60;
 constexpr const char* kNoSelection = "No Selection";
 const char* const kColumnLabels[] = {"Tool #", "Tool Dia", "Units", "Flutes", "Type", "Ramp Angle", "Description"};
@@ -89,8 +88,7 @@ void ToolSelect::BuildControls()
     notebook->AddPage(CreateMillPage(), "Dizi");
     notebook->AddPage(CreateTapPage(), "Tap");
     column->Add(notebook, 0, wxEXPAND | wxALL, kBorder);
-    column->Add(CreateCoolantRow(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    column->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    AddCoolantAndButtons(column);
 
     toolChoice->Bind(wxEVT_CHOICE, &ToolSelect::OnToolChosen, this);
     calcToolPropertiesButton->Bind(wxEVT_BUTTON, &ToolSelect::OnCalcToolProperties, this);

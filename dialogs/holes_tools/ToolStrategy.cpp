@@ -8,7 +8,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-constexpr int kBorder = 5;
 constexpr int kPropertyWidth = 60;
 }  // namespace
 
@@ -29,8 +28,7 @@ void ToolStrategy::BuildControls()
     AddCalcFeedSpeedButton(properties);
     column->Add(properties, 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateFeedSpeedGroup(this), 0, wxEXPAND | wxALL, kBorder);
-    column->Add(CreateCoolantRow(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    column->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    AddCoolantAndButtons(column);
     calcFeedSpeedButton->Bind(wxEVT_BUTTON, &ToolStrategy::OnCalcFeedAndSpeed, this);
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kBorder = 5;
 constexpr const char* kWildcard = "Tool table (*.wtl)|*.wtl";
 const char* const kColumnLabels[] = {"Tool Dia", "Units", "Flutes", "Type", "Ramp Angle", "Description"};
 

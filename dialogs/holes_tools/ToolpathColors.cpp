@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBorder = 5;
 const char* const kLabels[] = {"Background Top", "Background Bottom", "Rapid", "Line", "Arc"};
 
 }  // namespace

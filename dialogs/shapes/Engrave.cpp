@@ -25,52 +25,52 @@ void Engrave::BuildControls()
 {
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(CreatePreview(ID_PREVIEW, wxSize(EngraveSketch::kStripWidth, EngraveSketch::kStripHeight)), 0,
-              wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+              wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     fontStatus = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
                                   wxSize(EngraveSketch::kStripWidth, -1), wxST_NO_AUTORESIZE);
     fontStatus->SetForegroundColour(*wxRED);
-    left->Add(fontStatus, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(fontStatus, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     unitLabel->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
-    left->Add(CreateText("Coordinates of reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreateText("Coordinates of reference Point"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     wxFlexGridSizer* grid = CreateFieldGrid();
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &EngraveParams::Xstart);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &EngraveParams::Ystart);
     heightText = BindNumber(AddNumberField(grid, ID_HEIGHT, "Text Height"), &EngraveParams::Height);
-    grid->Add(CreateText("Text Length"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(CreateText("Text Length"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     lengthText = new wxTextCtrl(this, ID_LENGTH, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1), wxTE_READONLY);
     lengthText->SetBackgroundColour(wxColour(234, 234, 234));
-    grid->Add(lengthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    grid->Add(lengthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &EngraveParams::RotAngle);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
     auto* textRow = new wxBoxSizer(wxHORIZONTAL);
-    textRow->Add(CreateText("Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    textRow->Add(CreateText("Text"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     textText = BindText(new wxTextCtrl(this, ID_TEXT, wxEmptyString, wxDefaultPosition, wxSize(300, -1)),
                         &EngraveParams::Text);
-    textRow->Add(textText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    left->Add(textRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    textRow->Add(textText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    left->Add(textRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     // The font file is chosen through the picker only; the field shows which one it is.
     auto* fontRow = new wxBoxSizer(wxHORIZONTAL);
-    fontRow->Add(CreateText("Font File"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    fontRow->Add(CreateText("Font File"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     fontFileText = BindText(
         new wxTextCtrl(this, ID_FONT_FILE, wxEmptyString, wxDefaultPosition, wxSize(200, -1), wxTE_READONLY),
         &EngraveParams::FontFile);
-    fontRow->Add(fontFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    fontRow->Add(fontFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     fontPicker = new wxFilePickerCtrl(this, ID_FONT_PICKER, wxEmptyString, wxEmptyString, "*.chr", wxDefaultPosition,
                                       wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
-    fontRow->Add(fontPicker, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    left->Add(fontRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    fontRow->Add(fontPicker, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    left->Add(fontRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture("Bitmaps/ENGRAVEMEASURE.xpm", wxSize(Sketch::kPanelSize, Sketch::kPanelSize),
-                             wxSUNKEN_BORDER),
-               0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* zRow = new wxBoxSizer(wxHORIZONTAL);
-    zTopText = BindNumber(AddNumberField(zRow, ID_Z_TOP, "Z Top"), &EngraveParams::Ztop);
-    zDepthText = BindNumber(AddNumberField(zRow, ID_Z_DEPTH, "Z Depth"), &EngraveParams::Zdepth);
-    right->Add(zRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // The engraving takes no Z step: Z Top and Z Depth share a row.
+    const wxSize square(Sketch::kPanelSize, Sketch::kPanelSize);
+    wxWindow* picture = CreatePicture("Bitmaps/ENGRAVEMEASURE.xpm", square, wxSUNKEN_BORDER);
+    wxSizer* right = CreateSideColumn(picture, [this](wxSizer* column) {
+        auto* zRow = new wxBoxSizer(wxHORIZONTAL);
+        zTopText = BindNumber(AddNumberField(zRow, ID_Z_TOP, "Z Top"), &EngraveParams::Ztop);
+        zDepthText = BindNumber(AddNumberField(zRow, ID_Z_DEPTH, "Z Depth"), &EngraveParams::Zdepth);
+        column->Add(zRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    });
     SetColumns(left, right, false);
 
     textText->Bind(wxEVT_TEXT, &Engrave::OnPreviewChanged, this);

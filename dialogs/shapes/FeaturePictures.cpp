@@ -55,6 +55,25 @@ void Threads(wxDC& dc, int left, int right, int top, int bottom, int pitch)
     for (int y = top; y + 6 <= bottom; y += pitch) dc.DrawLine(left, y + 6, right, y);
 }
 
+// A block of the colour with a cut out of it, seen from the side.
+void CutBlock(Canvas& c, const wxColour& colour, const wxRect& block, const wxRect& cut)
+{
+    c.Fill(colour);
+    c.dc.DrawRectangle(block);
+    c.dc.SetBrush(*wxWHITE_BRUSH);
+    c.dc.DrawRectangle(cut);
+}
+
+// A thread mill: the shank, and the body with its teeth slanted like the thread they cut.
+void ThreadCutter(Canvas& c, const wxRect& shank, const wxRect& body)
+{
+    c.Fill(kSteel);
+    c.dc.DrawRectangle(shank);
+    c.dc.DrawRectangle(body);
+    c.Pen(*wxBLACK);
+    Threads(c.dc, body.x, body.x + body.width, body.y + 2, body.y + body.height, 8);
+}
+
 // A disc cutter on a vertical arbor, centred on x.
 void DiscCutter(Canvas& c, int x, int top, int discY, int bottom, int radius)
 {
@@ -91,18 +110,11 @@ wxBitmap EngraveMeasure()
 wxBitmap InsideThread()
 {
     Canvas c(199, 300);
-    c.Fill(kBlock);
-    c.dc.DrawRectangle(10, 60, 179, 220);
-    c.dc.SetBrush(*wxWHITE_BRUSH);
-    c.dc.DrawRectangle(60, 60, 79, 220);
+    CutBlock(c, kBlock, {10, 60, 179, 220}, {60, 60, 79, 220});
     c.Pen(*wxBLACK);
     Threads(c.dc, 60, 70, 70, 270, 12);
     Threads(c.dc, 129, 139, 70, 270, 12);
-    c.Fill(kSteel);
-    c.dc.DrawRectangle(90, 10, 16, 190);
-    c.dc.DrawRectangle(80, 200, 36, 40);
-    c.Pen(*wxBLACK);
-    Threads(c.dc, 80, 116, 202, 240, 8);
+    ThreadCutter(c, {90, 10, 16, 190}, {80, 200, 36, 40});
     c.Pen(*wxBLACK, 2);
     c.dc.DrawLine(60, 150, 139, 150);
     c.dc.DrawText("Major", 75, 130);
@@ -117,11 +129,7 @@ wxBitmap OutsideThread()
     c.dc.DrawRectangle(30, 70, 100, 210);
     c.Pen(*wxBLACK);
     Threads(c.dc, 30, 130, 80, 270, 12);
-    c.Fill(kSteel);
-    c.dc.DrawRectangle(172, 10, 16, 200);
-    c.dc.DrawRectangle(145, 210, 70, 36);
-    c.Pen(*wxBLACK);
-    Threads(c.dc, 145, 215, 212, 246, 8);
+    ThreadCutter(c, {172, 10, 16, 200}, {145, 210, 70, 36});
     c.Pen(*wxBLACK, 2);
     c.dc.DrawLine(40, 60, 120, 60);
     c.dc.DrawText("Minor Dia", 45, 40);
@@ -161,10 +169,7 @@ wxBitmap GearAxisLocation()
 wxBitmap GearCutDepth()
 {
     Canvas c(300, 174);
-    c.Fill(kBrass);
-    c.dc.DrawRectangle(10, 90, 200, 80);
-    c.dc.SetBrush(*wxWHITE_BRUSH);
-    c.dc.DrawRectangle(90, 90, 40, 35);
+    CutBlock(c, kBrass, {10, 90, 200, 80}, {90, 90, 40, 35});
     c.Fill(kSteel);
     c.dc.DrawRectangle(100, 20, 20, 90);
     c.Measure(230, 90, 230, 125, "Depth", 238, 100);

@@ -18,31 +18,32 @@ Gear::Gear(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
 void Gear::BuildControls()
 {
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePicture("Bitmaps/Gear.xpm", wxSize(300, 170), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(CreatePicture("Bitmaps/Gear.xpm", wxSize(300, 170), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     wxFlexGridSizer* grid = CreateFieldGrid();
     xOriginText = BindNumber(AddNumberField(grid, ID_X_ORIGIN, "X Origin"), &GearParams::Xstart);
     xEndText = BindNumber(AddNumberField(grid, ID_X_END, "X End"), &GearParams::Xend);
     diameterText = BindNumber(AddNumberField(grid, ID_DIAMETER, "Gear Diameter"), &GearParams::Diameter);
     teethText = BindCount(AddNumberField(grid, ID_TEETH, "Number Teeth"), &GearParams::NumTeeth);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
-    middle->Add(CreatePicture("Bitmaps/GearAxisLocation.xpm", wxSize(133, 218), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    middle->Add(CreatePicture("Bitmaps/GearAxisLocation.xpm", wxSize(133, 218), 0), 0,
+                wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     setupRadio = BindChoice(CreateChoice(ID_SETUP, "Setup", {"1", "2", "3", "4"}), &GearParams::Setup, kFirstSetup);
-    middle->Add(setupRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    middle->Add(setupRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture("Bitmaps/GearCutDepth.xpm", wxSize(300, 174), 0), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* yZero = CreateText("Set Y to  0 at surface of gear blank");
-    yZero->SetMinSize(wxSize(200, -1));
-    right->Add(yZero, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* toothRow = new wxBoxSizer(wxHORIZONTAL);
-    toothDepthText = BindNumber(AddNumberField(toothRow, ID_TOOTH_DEPTH, "Tooth Depth"), &GearParams::Depth);
-    right->Add(toothRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* stepRow = new wxBoxSizer(wxHORIZONTAL);
-    stepDepthText = BindNumber(AddNumberField(stepRow, ID_STEP_DEPTH, "Step Depth"), &GearParams::Cut);
-    right->Add(stepRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxWindow* picture = CreatePicture("Bitmaps/GearCutDepth.xpm", wxSize(300, 174), 0);
+    wxSizer* right = CreateSideColumn(picture, [this](wxSizer* column) {
+        auto* yZero = CreateText("Set Y to  0 at surface of gear blank");
+        yZero->SetMinSize(wxSize(200, -1));
+        column->Add(yZero, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        auto* toothRow = new wxBoxSizer(wxHORIZONTAL);
+        toothDepthText = BindNumber(AddNumberField(toothRow, ID_TOOTH_DEPTH, "Tooth Depth"), &GearParams::Depth);
+        column->Add(toothRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        auto* stepRow = new wxBoxSizer(wxHORIZONTAL);
+        stepDepthText = BindNumber(AddNumberField(stepRow, ID_STEP_DEPTH, "Step Depth"), &GearParams::Cut);
+        column->Add(stepRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    });
     SetColumns({left, middle, right}, false);
 }

@@ -21,10 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kBorder = 5;
-}  // namespace
-
 bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                    const wxSize& size, long style)
 {
@@ -87,6 +83,19 @@ wxFlexGridSizer* OperationDialog::CreateFieldGrid()
     return new wxFlexGridSizer(4, 0, 0);
 }
 
+OperationDialog::FieldColumn OperationDialog::CreateFieldColumn(int previewId, const wxString& caption,
+                                                               const wxString& note)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(CreatePreview(previewId), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    if (!note.empty()) column->Add(CreateBoldText(note), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    column->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    column->Add(CreateText(caption), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    wxFlexGridSizer* grid = CreateFieldGrid();
+    column->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return {column, grid};
+}
+
 wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent,
                                             int width)
 {
@@ -117,8 +126,8 @@ wxSlider* OperationDialog::AddStepOverSlider(wxSizer* column, int id, const wxSt
 wxCheckBox* OperationDialog::CreateSpiralCheck(int id)
 {
     auto* check = new wxCheckBox(this, id, "Spiral Z Step");
-    check->SetHelpText("Ignore Tool Ramp and Spiral down at Z Step per pass");
-    check->SetToolTip(check->GetHelpText());
+    // Set directly: help texts are kept by a help provider, and the program installs none.
+    check->SetToolTip("Ignore Tool Ramp and Spiral down at Z Step per pass");
     return check;
 }
 
@@ -133,16 +142,25 @@ wxWindow* OperationDialog::CreatePicture(const wxString& name, const wxSize& siz
 }
 
 void OperationDialog::AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
-                                 wxWindow* besideZTop, int zTopId)
+                                 wxWindow* besideZTop, const ZFieldIds& ids)
 {
     auto* topRow = new wxBoxSizer(wxHORIZONTAL);
-    zTop = AddNumberField(topRow, zTopId, "Z Top");
+    zTop = AddNumberField(topRow, ids.top, "Z Top");
     if (besideZTop) topRow->Add(besideZTop, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     column->Add(topRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     auto* depthRow = new wxBoxSizer(wxHORIZONTAL);
-    zDepth = AddNumberField(depthRow, 10042, "Z Depth");
-    zStep = AddNumberField(depthRow, 10043, "Z Step");
+    zDepth = AddNumberField(depthRow, ids.depth, "Z Depth");
+    zStep = AddNumberField(depthRow, ids.step, ids.stepLabel);
     column->Add(depthRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+}
+
+wxSizer* OperationDialog::CreateSideColumn(wxWindow* picture, const std::function<void(wxSizer*)>& rows)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    if (picture) column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    rows(column);
+    column->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    return column;
 }
 
 wxSizer* OperationDialog::CreateButtons()

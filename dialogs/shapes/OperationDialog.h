@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class wxBoxSizer;
 class wxCheckBox;
 class wxFlexGridSizer;
 class wxPanel;
@@ -67,6 +69,14 @@ protected:
     wxStaticText* CreateText(const wxString& text);
     // The grid of label and field pairs, two pairs to a row.
     wxFlexGridSizer* CreateFieldGrid();
+    // The column most dialogs open with, top to bottom: the preview, a bold note where one is
+    // given, the unit label, the caption over the fields and the grid of fields, which the
+    // dialog fills and may add more rows under.
+    struct FieldColumn {
+        wxBoxSizer* column;
+        wxFlexGridSizer* grid;
+    };
+    FieldColumn CreateFieldColumn(int previewId, const wxString& caption, const wxString& note = {});
     // A label and its numeric field, added to the sizer; the label names the field in messages.
     // Both are children of the parent given (a page or a group box), else of the dialog.
     wxTextCtrl* AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent = nullptr,
@@ -74,16 +84,30 @@ protected:
     wxRadioBox* CreateChoice(int id, const wxString& caption, const std::vector<wxString>& choices);
     // The step-over's label and slider (1 to 99 percent, 50 at first) as rows of the column.
     wxSlider* AddStepOverSlider(wxSizer* column, int id, const wxString& label);
-    // "Spiral Z Step", with its help text as tooltip.
+    // "Spiral Z Step", with what it does as tooltip.
     wxCheckBox* CreateSpiralCheck(int id);
     // The Z-levels picture, or another of the dialog pictures with its size and border.
     wxWindow* CreatePicture();
     wxWindow* CreatePicture(const wxString& name, const wxSize& size, long border);
-    // "Z Top" on its own row (with an extra control beside it), "Z Depth" and "Z Step" on the next.
-    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
-                    wxWindow* besideZTop = nullptr, int zTopId = kZTopId);
     static constexpr int kZTopId = 10041;
+    static constexpr int kZDepthId = 10042;
+    static constexpr int kZStepId = 10043;
+    // The ids of the Z fields and the label of the step's.
+    struct ZFieldIds {
+        int top = kZTopId;
+        int depth = kZDepthId;
+        int step = kZStepId;
+        const char* stepLabel = "Z Step";
+    };
+    // "Z Top" on its own row (with an extra control beside it), "Z Depth" and the step on the next.
+    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep, wxWindow* besideZTop,
+                    const ZFieldIds& ids);
+    // The column beside the fields, top to bottom: the picture where there is one, the rows that
+    // `rows` adds, and the buttons.
+    wxSizer* CreateSideColumn(wxWindow* picture, const std::function<void(wxSizer*)>& rows);
     wxSizer* CreateButtons();
+    // The space around each control of the columns, in pixels.
+    static constexpr int kBorder = 5;
 
     // The job's units in the unit label; values are taken as typed, in the job's units.
     void ShowUnits(const JobSetup* job);

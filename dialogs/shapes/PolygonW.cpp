@@ -18,39 +18,25 @@ PolygonW::PolygonW(wxWindow* parent, wxWindowID id, const wxString& title, const
 
 void PolygonW::BuildControls()
 {
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(CreatePreview(ID_PREVIEW), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateUnitLabel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    left->Add(CreateText("Coordinates of Polygon Center "), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    wxFlexGridSizer* grid = CreateFieldGrid();
+    auto [left, grid] = CreateFieldColumn(ID_PREVIEW, "Coordinates of Polygon Center ");
     xText = BindNumber(AddNumberField(grid, ID_X, "X"), &PolygonParams::Xorign);
     yText = BindNumber(AddNumberField(grid, ID_Y, "Y"), &PolygonParams::Yorign);
-    left->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* formRow = new wxBoxSizer(wxHORIZONTAL);
     formRadio = BindChoice(CreateChoice(ID_FORM, "Form", {"&InsideFlats", "&AroundPoints"}), &PolygonParams::Form);
-    formRow->Add(formRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    formRow->Add(formRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     diameterText = BindNumber(AddNumberField(formRow, ID_DIAMETER, "Diameter"), &PolygonParams::Dia);
-    left->Add(formRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    left->Add(formRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
     wxFlexGridSizer* sidesRow = CreateFieldGrid();
     sidesText = BindCount(AddNumberField(sidesRow, ID_SIDES, "Number  of Sides"), &PolygonParams::NumSides);
     startAngleText = BindNumber(AddNumberField(sidesRow, ID_START_ANGLE, "Start Angle"), &PolygonParams::StartAngle);
-    left->Add(sidesRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* choices = new wxBoxSizer(wxHORIZONTAL);
-    directionRadio = BindChoice(CreateChoice(ID_DIRECTION, "Direction of Cut", {"CW", "CCW"}), &PolygonParams::Direction);
-    cutLineRadio =
-        BindChoice(CreateChoice(ID_CUT_LINE, "Cut Line", {"Inside", "Outside", "Groove", "Pocket"}), &PolygonParams::InOut);
-    choices->Add(directionRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    choices->Add(cutLineRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    left->Add(choices, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CreatePicture(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    spiralCheck = BindFlag(CreateSpiralCheck(ID_SPIRAL), &PolygonParams::SpiralStep);
-    AddZFields(right, zTopText, zDepthText, zStepText, spiralCheck);
-    stepOverSlider = BindStepOver(AddStepOverSlider(right, ID_STEP_OVER, "% Step Over"), &PolygonParams::StepOver);
-    StepOverForPocketOnly(stepOverSlider, cutLineRadio);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetColumns(left, right, false);
+    left->Add(sidesRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    AddCutChoices(left, ID_DIRECTION, directionRadio, ID_CUT_LINE, "Cut Line", cutLineRadio);
+    ZColumn z;
+    z.besideZTop = [this] { return spiralCheck = CreateSpiral(ID_SPIRAL); };
+    z.below = [this](wxSizer* column) {
+        stepOverSlider = AddStepOver(column, ID_STEP_OVER, "% Step Over", cutLineRadio);
+    };
+    SetColumns(left, CreateZColumn(zTopText, zDepthText, zStepText, z), false);
 }
 
 Sketch PolygonW::BuildSketch() const

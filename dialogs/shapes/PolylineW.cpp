@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kBorder = 5;
 constexpr const char* kPlaceholderRow = "You must start witn an Open";
 constexpr const char* kTooMany = "A polyline holds at most 20 entities";
 
@@ -82,20 +81,21 @@ void PolylineW::BuildControls()
     left->Add(entityList, 0, wxEXPAND | wxALL, kBorder);
     BuildEntityPages(left);
 
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    viewPages = new wxNotebook(this, ID_VIEW_PAGES, wxDefaultPosition, wxSize(500, 600));
-    previewPanel = new wxPanel(viewPages, ID_PREVIEW, wxDefaultPosition,
-                               wxSize(PolylineSketch::kPanelSize, PolylineSketch::kPanelSize),
-                               wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
-    previewPanel->SetBackgroundColour(*wxWHITE);
-    previewPanel->SetFont(TahomaFont(10, true));
-    viewPages->AddPage(previewPanel, "Graphic");
-    auto* zPage = NewPage(viewPages, ID_Z_PAGE);
-    zPage->SetFont(TahomaFont(10, true));
-    BuildZPage(zPage);
-    viewPages->AddPage(zPage, "Z settings");
-    right->Add(viewPages, 0, wxALL, kBorder);
-    right->Add(CreateButtons(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    // The contour and the Z settings share one place, as pages.
+    wxSizer* right = CreateSideColumn(nullptr, [this](wxSizer* column) {
+        viewPages = new wxNotebook(this, ID_VIEW_PAGES, wxDefaultPosition, wxSize(500, 600));
+        previewPanel = new wxPanel(viewPages, ID_PREVIEW, wxDefaultPosition,
+                                   wxSize(PolylineSketch::kPanelSize, PolylineSketch::kPanelSize),
+                                   wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+        previewPanel->SetBackgroundColour(*wxWHITE);
+        previewPanel->SetFont(TahomaFont(10, true));
+        viewPages->AddPage(previewPanel, "Graphic");
+        auto* zPage = NewPage(viewPages, ID_Z_PAGE);
+        zPage->SetFont(TahomaFont(10, true));
+        BuildZPage(zPage);
+        viewPages->AddPage(zPage, "Z settings");
+        column->Add(viewPages, 0, wxALL, kBorder);
+    });
     SetColumns(left, right, true);
 
     Bind(wxEVT_BUTTON, &PolylineW::OnClearList, this, ID_CLEAR_LIST);

@@ -1,17 +1,20 @@
 #pragma once
 // The part of an operation dialog that depends only on its operation class: the record, job
-// and tool it is handed, the fields bound to the record's numbers and texts, and the OK check by
-// a temporary operation built from the edited copy (which refuses, among others, a text that
-// the job file could not hold).
+// and tool it is handed, the fields bound to the record's numbers and texts, the controls most
+// shapes share bound to the record's like-named values (the Z column, the cut and reference
+// choices, the step-over and spiral step), and the OK check by a temporary operation built from
+// the edited copy (which refuses, among others, a text that the job file could not hold).
 #include "dialogs/shapes/FieldText.h"
 #include "dialogs/shapes/OperationDialog.h"
 #include "operations/ToolRecord.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -65,15 +68,71 @@ protected:
     // A step-over in percent, shown as a whole number of the slider's range.
     wxSlider* BindStepOver(wxSlider* slider, double Record::*member) { return Watched(stepOvers, slider, member); }
 
-    // The Z fields of the frame, bound to the record's Z top, Z depth and Z step.
-    void AddZFields(wxSizer* column, wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep,
-                    wxWindow* besideZTop = nullptr, int zTopId = kZTopId)
+    // What the column beside the fields holds, top to bottom, where it differs between dialogs.
+    struct ZColumn {
+        // The Z-levels picture unless another is given.
+        wxWindow* picture = nullptr;
+        // A control between the picture and the Z fields.
+        wxWindow* underPicture = nullptr;
+        // Makes the control beside "Z Top", after the picture.
+        std::function<wxWindow*()> besideZTop;
+        ZFieldIds ids;
+        // Adds the rows under the Z fields.
+        std::function<void(wxSizer*)> below;
+    };
+    // The record's values the Z fields edit.
+    struct ZMembers {
+        double Record::*top;
+        double Record::*depth;
+        double Record::*step;
+    };
+
+    // The column beside the fields: the picture, the Z fields bound to the record (to its Ztop,
+    // Zdepth and Zstep unless told), the rows below them and the buttons.
+    wxSizer* CreateZColumn(wxTextCtrl*& zTop, wxTextCtrl*& zDepth, wxTextCtrl*& zStep, const ZColumn& parts = {},
+                           const ZMembers& members = {&Record::Ztop, &Record::Zdepth, &Record::Zstep})
     {
-        OperationDialog::AddZFields(column, zTop, zDepth, zStep, besideZTop, zTopId);
-        BindNumber(zTop, &Record::Ztop);
-        BindNumber(zDepth, &Record::Zdepth);
-        BindNumber(zStep, &Record::Zstep);
+        wxWindow* picture = parts.picture ? parts.picture : CreatePicture();
+        return CreateSideColumn(picture, [&](wxSizer* column) {
+            if (parts.underPicture) column->Add(parts.underPicture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+            AddZFields(column, zTop, zDepth, zStep, parts.besideZTop ? parts.besideZTop() : nullptr, parts.ids);
+            BindNumber(zTop, members.top);
+            BindNumber(zDepth, members.depth);
+            BindNumber(zStep, members.step);
+            if (parts.below) parts.below(column);
+        });
     }
+
+    // The direction ("CW", "CCW") and the cut type ("Inside", "Outside", "Groove", "Pocket") side
+    // by side as a row of the column, bound to the record's Direction and InOut.
+    void AddCutChoices(wxSizer* column, int directionId, wxRadioBox*& direction, int typeId,
+                       const wxString& typeCaption, wxRadioBox*& type)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        direction = BindChoice(CreateChoice(directionId, "Direction of Cut", {"CW", "CCW"}), &Record::Direction);
+        type = BindChoice(CreateChoice(typeId, typeCaption, {"Inside", "Outside", "Groove", "Pocket"}), &Record::InOut);
+        row->Add(direction, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        row->Add(type, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        column->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    }
+
+    // The step-over slider bound to the record's StepOver; enabled only for a pocket where the
+    // cut type is given.
+    wxSlider* AddStepOver(wxSizer* column, int id, const wxString& label, wxRadioBox* cutType = nullptr)
+    {
+        wxSlider* slider = BindStepOver(AddStepOverSlider(column, id, label), &Record::StepOver);
+        if (cutType) StepOverForPocketOnly(slider, cutType);
+        return slider;
+    }
+
+    // The corner or the centre a rectangular shape is placed by, bound to the record's Orign.
+    wxRadioBox* CreateReferenceChoice(int id)
+    {
+        return BindChoice(CreateChoice(id, "Reference Point", {"NW", "NE", "Cen", "SW", "SE"}), &Record::Orign);
+    }
+
+    // "Spiral Z Step" bound to the record's SpiralStep.
+    wxCheckBox* CreateSpiral(int id) { return BindFlag(CreateSpiralCheck(id), &Record::SpiralStep); }
 
     bool AcceptValues() override
     {

@@ -6,6 +6,7 @@
 #include <wx/filepicker.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
 
 #include <filesystem>
 #include <string>
@@ -60,6 +61,14 @@ TEST_F(HoleListDialog, ShowsTheHolesInUseInTheirRows)
     EXPECT_EQ(dialog.holeGrid->GetCellValue(5, 1), "");
     EXPECT_EQ(dialog.zDepthText->GetValue(), "-0.4000");
     EXPECT_EQ(dialog.FindWindow(HoleList::ID_LIST_HOLE_DIAMETER), dialog.holeDiameterText);
+}
+
+TEST_F(HoleListDialog, TheFilePickerSaysWhatItTakesInItsTooltip)
+{
+    HoleList dialog(nullptr);
+    const wxToolTip* tip = dialog.csvPicker->GetPickerCtrl()->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetTip(), "Select a comma seperated variable file");
 }
 
 TEST_F(HoleListDialog, OkWritesTheGridRowByRow)

@@ -5,6 +5,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
 
 #include <clocale>
 #include <vector>
@@ -265,6 +266,13 @@ TEST_F(CutCircleDialog, ShowsAndReadsNumbersWithAPointUnderACommaLocale)
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(record.Dia, 2.75);
+}
+
+TEST_F(CutCircleDialog, TheSpiralStepSaysWhatItDoesInItsTooltip)
+{
+    CutCircle dialog(nullptr);
+    ASSERT_NE(dialog.spiralCheck->GetToolTip(), nullptr);
+    EXPECT_EQ(dialog.spiralCheck->GetToolTip()->GetTip(), "Ignore Tool Ramp and Spiral down at Z Step per pass");
 }
 
 TEST_F(CutCircleDialog, ANullRecordLeavesTheDialogEmpty)

@@ -1,0 +1,29 @@
+// The hole-pattern and tool dialogs keep their layout: the controls, their ids, labels, sizes
+// and order, as the files under data/layouts hold them.
+#include "dialogs/holes_tools/HoleCircle.h"
+#include "dialogs/holes_tools/HoleList.h"
+#include "dialogs/holes_tools/LineHoles.h"
+#include "dialogs/holes_tools/RectHoles.h"
+#include "dialogs/holes_tools/ToolSelect.h"
+#include "dialogs/holes_tools/ToolStrategy.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HoleAndToolDialogLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(HoleAndToolDialogLayout, StaysAsItWas)
+{
+    ExpectLayout(GetParam(), DEVIZEV_TEST_DATA_DIR "/layouts");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, HoleAndToolDialogLayout,
+                         testing::Values(LayoutOf<HoleCircle>("HoleCircle"), LayoutOf<HoleList>("HoleList"),
+                                         LayoutOf<LineHoles>("LineHoles"), LayoutOf<RectHoles>("RectHoles"),
+                                         LayoutOf<ToolSelect>("ToolSelect"), LayoutOf<ToolStrategy>("ToolStrategy")),
+                         CaseName<LayoutCase>);
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Every shape dialog keeps its layout: the controls, their ids, labels, sizes and order, as the
+// files under data/layouts hold them.
+#include "dialogs/shapes/ArcSlot.h"
+#include "dialogs/shapes/CutCircle.h"
+#include "dialogs/shapes/CutRectangle.h"
+#include "dialogs/shapes/Engrave.h"
+#include "dialogs/shapes/EnterGCode.h"
+#include "dialogs/shapes/Gear.h"
+#include "dialogs/shapes/KeywaySlot.h"
+#include "dialogs/shapes/Link.h"
+#include "dialogs/shapes/PolygonW.h"
+#include "dialogs/shapes/PolylineW.h"
+#include "dialogs/shapes/Spline.h"
+#include "dialogs/shapes/SurfaceD.h"
+#include "dialogs/shapes/ThreadMill.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShapeDialogLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ShapeDialogLayout, StaysAsItWas)
+{
+    ExpectLayout(GetParam(), DEVIZEV_TEST_DATA_DIR "/layouts");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, ShapeDialogLayout,
+                         testing::Values(LayoutOf<ArcSlot>("ArcSlot"), LayoutOf<CutCircle>("CutCircle"),
+                                         LayoutOf<CutRectangle>("CutRectangle"), LayoutOf<Engrave>("Engrave"),
+                                         LayoutOf<EnterGCode>("EnterGCode"), LayoutOf<Gear>("Gear"),
+                                         LayoutOf<KeywaySlot>("KeywaySlot"), LayoutOf<Link>("Link"),
+                                         LayoutOf<PolygonW>("PolygonW"), LayoutOf<PolylineW>("PolylineW"),
+                                         LayoutOf<Spline>("Spline"), LayoutOf<SurfaceD>("SurfaceD"),
+                                         LayoutOf<ThreadMill>("ThreadMill")),
+                         CaseName<LayoutCase>);
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The layout of a window as text, so that a test can hold a dialog's layout to what it was: the
+// sizer tree in order, one line per item, each window with its class, id, label, style and the
+// size it asked for (radio boxes with their choices, notebooks with their pages) and the order
+// its children were made in, each sizer with its kind, and every item's proportion, flags and
+// border.
+#include <wx/dialog.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+std::string DescribeLayout(wxWindow& window);
+
+// A dialog whose layout a test holds: its name, which is also its file's, and how to make it.
+struct LayoutCase {
+    const char* name;
+    std::function<std::unique_ptr<wxDialog>()> make;
+};
+
+// Cases print as their name.
+inline void PrintTo(const LayoutCase& dialog, std::ostream* os)
+{
+    *os << dialog.name;
+}
+
+template <class D>
+LayoutCase LayoutOf(const char* name)
+{
+    return {name, [] { return std::make_unique<D>(nullptr); }};
+}
+
+// Compares the layout of the case's dialog with the text of "<folder>/<name>.txt".
+void ExpectLayout(const LayoutCase& dialog, const std::string& folder);
