@@ -1,6 +1,6 @@
 // Pockets and profiles of polylines run through the reference interpreter: every cut keeps the
 // tool on its side of the shape at the tool radius, travels happen above the work, and every
-// program ends at the rapid height.
+// program ends at the rapid height. The pocket's rings run the way the direction of cut asks.
 #include "PolylineShapes.h"
 #include "geometry/cam/Moves.h"
 #include "operations/GCodeWriter.h"

@@ -1,5 +1,6 @@
 // POCKET and RASTER over a table of regions: the tool centre keeps its radius from the walls,
-// and no patch wider than the stepover is left standing where the tool could reach.
+// and no patch wider than the stepover is left standing where the tool could reach; the
+// pocket's loops run the way round the direction asks.
 #include "Toolpath.h"
 
 #include "geometry/cam/Offset.h"
