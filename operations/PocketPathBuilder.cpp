@@ -235,7 +235,8 @@ geo_list* PocketPathBuilder::BuildRegions(double inset) const
     return regions;
 }
 
-PocketPathBuilder::MoveList PocketPathBuilder::MakePocket(double inset, double stepover, bool rings) const
+PocketPathBuilder::MoveList PocketPathBuilder::MakePocket(double inset, double stepover, bool rings,
+                                                          bool counterClockwise) const
 {
     geo_list* regions = BuildRegions(inset);
     if (!regions) return nullptr;
@@ -246,6 +247,7 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakePocket(double inset, double s
         cam_pocket_params_set_stepover(params, stepover);
         cam_pocket_params_set_angle(params, rasterAngle * GEO_PI / 180);
         cam_pocket_params_set_center_start(params, 1);
+        cam_pocket_params_set_direction(params, counterClockwise ? CAM_POCKET_CCW : CAM_POCKET_CW);
         const int result = rings ? cam_pocket_run(regions, params, moves.get())
                                  : cam_raster_run(regions, params, moves.get());
         tooManyPasses = tooManyPasses || result == CAM_TOO_MANY_PASSES;
@@ -344,8 +346,8 @@ void PocketPathBuilder::Build(double stepOverPercent, double allowance, bool cou
     KernelTolerance tolerance;
     // A strategy that found nothing to cut (a shape narrower than the tool) makes no list.
     auto kept = [](MoveList list) { return list && geo_list_count(list->moves) ? std::move(list) : nullptr; };
-    if (flags & kPocketRings) pocketMoves = kept(MakePocket(inset, stepover, true));
-    if (flags & kPocketRaster) rasterMoves = kept(MakePocket(inset, stepover, false));
+    if (flags & kPocketRings) pocketMoves = kept(MakePocket(inset, stepover, true, counterClockwise));
+    if (flags & kPocketRaster) rasterMoves = kept(MakePocket(inset, stepover, false, counterClockwise));
     if (flags & kRegionProfiles) regionProfileMoves = kept(MakeRegionProfiles(stepover, counterClockwise));
     if (flags & kBoundaryProfile) boundaryProfileMoves = kept(MakeBoundaryProfile(stepover, counterClockwise));
     if (flags & kOutline) outlineMoves = kept(MakeOutline(counterClockwise));

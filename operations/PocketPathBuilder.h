@@ -88,8 +88,9 @@ public:
     // Makes the move lists of the strategies in flags (PocketStrategy bits) for the shape,
     // replacing those of an earlier Build; the shape stays for the next. The stepover is the
     // percentage of the tool diameter, taken as 25 % when not above 0 and as the whole
-    // diameter at most. Closed contours are travelled counter-clockwise or clockwise; the
-    // outline of an open chain as drawn. A strategy that finds nothing to cut (no closed
+    // diameter at most. Closed contours, pocket rings and the finishing profile are travelled
+    // counter-clockwise or clockwise round the outer contours and the other way round the
+    // islands, so the cut keeps one side of the material; the outline of an open chain as drawn. A strategy that finds nothing to cut (no closed
     // contour, a shape too small for the tool) makes no list.
     void Build(double stepOverPercent, double allowance, bool counterClockwise, int flags);
     // Writes the strategy's moves: each plunge from the rapid height down to the start height
@@ -113,7 +114,7 @@ private:
     // The shape's regions (outer contours counter-clockwise, islands inside them) shrunk by the
     // distance, or null.
     geo_list* BuildRegions(double inset) const;
-    MoveList MakePocket(double inset, double stepover, bool rings) const;
+    MoveList MakePocket(double inset, double stepover, bool rings, bool counterClockwise) const;
     MoveList MakeRegionProfiles(double stepover, bool counterClockwise) const;
     MoveList MakeBoundaryProfile(double stepover, bool counterClockwise) const;
     MoveList MakeOutline(bool counterClockwise) const;

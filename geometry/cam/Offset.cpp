@@ -109,30 +109,59 @@ struct Circle {
     geo_point centre;
     double r;
 };
+// The band a use reaches on the side away from its offset: from its start s to its end e (as
+// travelled), out to ee and se, its ends moved the distance away, and back. The band of an arc
+// is bounded by the arc about the same centre; where the distance reaches the centre it is the
+// arc's sector.
+struct Reach {
+    geo_point s, e, ee, se;
+    bool arc;
+    geo_point centre;
+    int arcTurn; // +1 when the arc runs counter-clockwise as travelled
+    bool sector;
+};
+
 struct Corners {
     Wedges wedges;
     std::vector<Circle> circles;
-    // Where the distance changes at an opening corner, the farther line's reach on its other
-    // side, a rectangle that the nearer offset may run into past a sharp corner.
-    std::vector<std::vector<geo_point>> reaches;
-    std::vector<const cam_edge_use*> reaching; // the lines those rectangles belong to
+    // Where the distance changes at an opening corner, the farther use's reach on its other
+    // side, a band that the nearer offset may run into past a sharp corner.
+    std::vector<Reach> reaches;
+    std::vector<const cam_edge_use*> reaching; // the uses those bands belong to
 };
 
-// Adds the rectangle of the line use's reach r on the side away from the offset, travelled
-// the way the offsets turn round their opening corners.
+geo_point unitTangent(const cam_edge_use* use, bool atStart, bool& ok)
+{
+    geo_point t = {0, 0};
+    ok = ok && (atStart ? cam_edge_use_start_tangent(use, &t) : cam_edge_use_end_tangent(use, &t)) &&
+         geo_vec_normalize(&t, &t);
+    return t;
+}
+
+// Adds the band of the use's reach r on the side away from the offset, travelled the way the
+// offsets turn round their opening corners.
 void addReach(const cam_edge_use* use, double r, int turn, Corners& corners)
 {
-    geo_point s, e, t;
-    if (use->edge->type != GEO_EDGE_LINE ||
-        std::find(corners.reaching.begin(), corners.reaching.end(), use) != corners.reaching.end() ||
-        !cam_edge_use_start_point(use, &s) || !cam_edge_use_end_point(use, &e) || !cam_edge_use_start_tangent(use, &t) ||
-        !geo_vec_normalize(&t, &t))
+    Reach reach = {};
+    reach.arc = use->edge->type == GEO_EDGE_ARC;
+    bool ok = (reach.arc || use->edge->type == GEO_EDGE_LINE) &&
+              std::find(corners.reaching.begin(), corners.reaching.end(), use) == corners.reaching.end() &&
+              cam_edge_use_start_point(use, &reach.s) && cam_edge_use_end_point(use, &reach.e) &&
+              (!reach.arc || geo_edge_arc_center(use->edge, &reach.centre));
+    const geo_point ts = unitTangent(use, true, ok), te = unitTangent(use, false, ok);
+    if (!ok)
         return;
-    const geo_point away = {-turn * t.y, turn * t.x};
-    geo_point se, ee;
-    geo_line_point_along(&s, &away, r, &se);
-    geo_line_point_along(&e, &away, r, &ee);
-    corners.reaches.push_back({s, e, ee, se});
+    const geo_point awayS = {-turn * ts.y, turn * ts.x}, awayE = {-turn * te.y, turn * te.x};
+    geo_line_point_along(&reach.s, &awayS, r, &reach.se);
+    geo_line_point_along(&reach.e, &awayE, r, &reach.ee);
+    if (reach.arc) {
+        geo_point radius;
+        geo_vec_sub(&reach.s, &reach.centre, &radius);
+        reach.arcTurn = geo_vec_cross(&radius, &ts) > 0 ? 1 : -1;
+        // Away towards the centre by the radius or more: the band closes on the centre.
+        reach.sector = geo_vec_dot(&radius, &awayS) < 0 && r >= geo_vec_length(&radius) - geo_point_tolerance();
+    }
+    corners.reaches.push_back(reach);
     corners.reaching.push_back(use);
 }
 
@@ -354,6 +383,16 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
     return !(right && left);
 }
 
+// +1 when the offsets lie right of the sources (the distances are positive), else -1.
+int offsetTurn(const std::vector<std::vector<double>>& distances)
+{
+    double side = 0;
+    for (const auto& contour : distances)
+        for (double d : contour)
+            side = side ? side : d;
+    return side > 0 ? 1 : -1;
+}
+
 double largestMagnitude(const std::vector<std::vector<double>>& distances)
 {
     double largest = 0;
@@ -540,13 +579,62 @@ bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses
     return !samples.empty();
 }
 
+// Which side of the closed sources a point lies on: left of them (inside a counter-clockwise
+// contour, outside a clockwise one) by the innermost source round it, or, round none, by the
+// outermost sources, whose outside is their left when they run clockwise.
+class SourceSides {
+public:
+    explicit SourceSides(const std::vector<const cam_contour*>& sources)
+    {
+        for (const cam_contour* c : sources)
+            contours_.push_back({c, cam_contour_area(c)});
+    }
+
+    bool left(const geo_point& p) const
+    {
+        const Sided* innermost = nullptr;
+        const Sided* outermost = nullptr;
+        for (const Sided& s : contours_) {
+            if (!outermost || std::fabs(s.area) > std::fabs(outermost->area))
+                outermost = &s;
+            if (cam_contour_classify_point(s.contour, &p) == CAM_INSIDE &&
+                (!innermost || std::fabs(s.area) < std::fabs(innermost->area)))
+                innermost = &s;
+        }
+        return innermost ? innermost->area > 0 : outermost && outermost->area < 0;
+    }
+
+private:
+    struct Sided {
+        const cam_contour* contour;
+        double area;
+    };
+    std::vector<Sided> contours_;
+};
+
+// Whether the stretch lies on the offset side of the sources (right of them for turn +1): a
+// reach band runs along its use on the material's side, where no offset lies.
+bool onOffsetSide(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, const SourceSides& sides, int turn)
+{
+    for (const geo_point& q : cam_stretch_samples(s, uses))
+        if (sides.left(q) == (turn > 0))
+            return false;
+    return true;
+}
+
 // Cuts the raw contours at their crossings and chains the stretches that keep their distance
 // from every source edge: into closed loops, and with an open raw path also into open contours.
-// With take set the raw contours hand over the uses they keep whole (they go afterwards).
+// The reach bands come last among the raw contours; their stretches must also lie on the
+// offset side. With take set the raw contours hand over the uses they keep whole (they go
+// afterwards).
 void untangle(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
               const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, geo_list* out)
 {
     SourceIndex index(sources, distances, corners.wedges);
+    // An open source has no sides; its offset runs round it.
+    const size_t firstReach = open ? raw.size() : raw.size() - corners.reaches.size();
+    const SourceSides sides(firstReach < raw.size() ? sources : std::vector<const cam_contour*>{});
+    const int turn = offsetTurn(distances);
     const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * index.scale());
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(raw);
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
@@ -561,15 +649,18 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
         const int loop = static_cast<int>(l);
         // A closed loop that crosses nothing and keeps its distance is a result as it is.
         const bool uncut = std::all_of(cuts[l].begin(), cuts[l].end(), [](const auto& c) { return c.empty(); });
+        auto keeps = [&](const cam_stretch& s) {
+            return stretchIsValid(s, loops[l], index) && (l < firstReach || onOffsetSide(s, loops[l], sides, turn));
+        };
         if (take && uncut && raw[l]->closed) {
-            if (stretchIsValid(wholeLoop(loop, loops[l]), loops[l], index))
+            if (keeps(wholeLoop(loop, loops[l])))
                 handOver(raw[l], out);
             continue;
         }
         const std::vector<cam_stretch> stretches = raw[l]->closed ? cam_loop_stretches(loop, loops[l], cuts[l], tol)
                                                                   : cam_path_stretches(loop, loops[l], cuts[l], tol);
         for (const cam_stretch& s : stretches)
-            if (stretchIsValid(s, loops[l], index))
+            if (keeps(s))
                 valid.push_back(s);
     }
     if (take)
@@ -641,13 +732,9 @@ cam_contour* rawOpenOffset(const cam_contour* open, const std::vector<double>& d
 // A full circle travelled the way the offsets turn round their opening corners.
 cam_contour* circleLoop(const Circle& c, const std::vector<std::vector<double>>& distances)
 {
-    double side = 0;
-    for (const auto& contour : distances)
-        for (double d : contour)
-            side = side ? side : d;
     const geo_point start = {c.centre.x + c.r, c.centre.y};
     cam_contour* loop = cam_contour_new(nullptr, nullptr);
-    cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_circle(&c.centre, &start), side > 0 ? 1 : -1);
+    cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_circle(&c.centre, &start), offsetTurn(distances));
     if (!loop || !use || !cam_contour_push_use(loop, use, 0)) {
         cam_edge_use_free(use);
         cam_contour_free(loop);
@@ -656,19 +743,39 @@ cam_contour* circleLoop(const Circle& c, const std::vector<std::vector<double>>&
     return loop;
 }
 
-// A closed loop of lines through the points.
-cam_contour* polygonLoop(const std::vector<geo_point>& points)
+// The closed loop round a reach: the use, out from its end, back along the far side (an arc
+// about the arc's centre, or through the centre for a sector) and in to its start.
+cam_contour* reachLoop(const Reach& r)
 {
+    std::vector<geo_edge*> edges;
+    if (r.arc)
+        edges.push_back(geo_edge_new_arc_center(&r.centre, &r.s, &r.e, r.arcTurn));
+    else
+        edges.push_back(geo_edge_new_line(&r.s, &r.e));
+    if (r.arc && r.sector) {
+        edges.push_back(geo_edge_new_line(&r.e, &r.centre));
+        edges.push_back(geo_edge_new_line(&r.centre, &r.s));
+    } else {
+        edges.push_back(geo_edge_new_line(&r.e, &r.ee));
+        edges.push_back(r.arc ? geo_edge_new_arc_center(&r.centre, &r.ee, &r.se, -r.arcTurn)
+                              : geo_edge_new_line(&r.ee, &r.se));
+        edges.push_back(geo_edge_new_line(&r.se, &r.s));
+    }
     cam_contour* loop = cam_contour_new(nullptr, nullptr);
-    for (size_t i = 0; loop && i < points.size(); ++i) {
-        cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_line(&points[i], &points[(i + 1) % points.size()]), 1);
+    bool ok = loop != nullptr;
+    for (geo_edge* edge : edges) {
+        cam_edge_use* use = ok && edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
         if (!use || !cam_contour_push_use(loop, use, 0)) {
-            cam_edge_use_free(use);
-            cam_contour_free(loop);
-            return nullptr;
+            if (use)
+                cam_edge_use_free(use);
+            else
+                geo_edge_free(edge);
+            ok = false;
         }
     }
-    return loop;
+    if (!ok)
+        cam_contour_free(loop);
+    return ok ? loop : nullptr;
 }
 
 // The raw offsets of the sources, appended to raw; false when out of memory.
@@ -692,8 +799,8 @@ bool rawOffsets(const std::vector<const cam_contour*>& sources, const std::vecto
             return false;
         raw.push_back(r);
     }
-    for (const std::vector<geo_point>& rectangle : corners.reaches) {
-        cam_contour* r = polygonLoop(rectangle);
+    for (const Reach& reach : corners.reaches) {
+        cam_contour* r = reachLoop(reach);
         if (!r)
             return false;
         raw.push_back(r);

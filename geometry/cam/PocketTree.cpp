@@ -452,25 +452,35 @@ struct Emitter {
     double s, b;
     const cam_region* inside;
     cam_move_list* moves;
+    int direction;
     bool ok = true;
 
-    // Links to the loop and cuts it; a loop cut backwards, or one whose seam is not fixed, is
-    // first restarted where it is nearest the tool.
-    void cutLoop(cam_pocket_loop& loop, bool reversed)
+    // Whether a loop built counter-clockwise about the material outside it (clockwise about an
+    // island) is cut backwards: as the direction asks, else when the walk goes from the centre out.
+    bool runsBackwards(bool outwards) const
+    {
+        return direction == CAM_POCKET_ANY_WAY ? outwards : direction == CAM_POCKET_CW;
+    }
+
+    // Links to the loop and cuts it; a loop cut on the way out from the centre, or one whose seam
+    // is not fixed, is first restarted where it is nearest the tool.
+    void cutLoop(cam_pocket_loop& loop, bool outwards)
     {
         cam_contour* c = loop.contour;
-        if (reversed)
+        const bool backwards = runsBackwards(outwards);
+        if (backwards)
             cam_contour_reverse(c);
         geo_point last, start, tangent;
         cam_contour_pos pos;
-        if ((reversed || !(c->flags & CAM_CONTOUR_SEAM_FIXED)) && cam_moves_last_point(moves, &last) &&
+        if ((outwards || !(c->flags & CAM_CONTOUR_SEAM_FIXED)) && cam_moves_last_point(moves, &last) &&
             cam_contour_nearest_point(c, &last, &pos, nullptr))
             cam_contour_start_at(c, &pos);
         if (!cam_contour_start_point(c, &start) || !cam_edge_use_start_tangent(cam_contour_first_use(c), &tangent)) {
             loop.cut = true;
             return;
         }
-        cam_link_to(s, reversed ? 1 : 0, false, &tangent, &start, moves, inside);
+        // The lead point lies on the loop's pocket side: left of the loop as built, right when backwards.
+        cam_link_to(s, backwards ? 1 : 0, false, &tangent, &start, moves, inside);
         std::vector<cam_excursion> excursions;
         int index = 0;
         for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n), ++index) {
@@ -547,6 +557,9 @@ struct Emitter {
                     best = geo_point_dist(&last, &start);
                     nearest = it;
                 }
+            // A stretch of an island outline runs clockwise about the island as built.
+            if (runsBackwards(false))
+                cam_contour_reverse(*nearest);
             cam_emit_rest_contour(loops, b, moves, *nearest, inside);
             rest.erase(nearest);
         }
@@ -672,13 +685,13 @@ cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node)
 }
 
 int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
-                    cam_move_list* moves)
+                    cam_move_list* moves, int direction)
 {
     if (!tree || !moves)
         return CAM_OUT_OF_MEMORY;
-    Emitter emitter{stepover, split_limit, inside, moves};
-    // From the start contour out to the root, each loop cut backwards so that the cut keeps
-    // its side of the material.
+    Emitter emitter{stepover, split_limit, inside, moves, direction};
+    // From the start contour out to the root; without a direction each loop is cut backwards
+    // so that the cut keeps its side of the material.
     cam_pocket_node* node = tree->start_contour ? nodeOfContour(tree, tree->start_contour) : nullptr;
     for (bool atStart = true; node && emitter.ok; node = node->parent, atStart = false) {
         size_t last = node->loops.size();

@@ -40,11 +40,12 @@ double cam_pocket_stepover(double stepover, double offset);
 
 cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
 
-// Walks the tree into moves: first from the start contour out to the root (each loop cut
-// reversed), then every loop not yet cut outside-in, nearest branch first, with the rest
-// contours; links stay down only along moves inside `inside` (the region pocketed).
-// CAM_OK or CAM_OUT_OF_MEMORY.
+// Walks the tree into moves: first from the start contour out to the root, then every loop
+// not yet cut outside-in, nearest branch first, with the rest contours; links stay down only
+// along moves inside `inside` (the region pocketed). direction (CAM_POCKET_*) sets which way
+// round every loop and rest contour runs; CAM_POCKET_ANY_WAY cuts the loops from the start
+// contour out reversed and the others as built. CAM_OK or CAM_OUT_OF_MEMORY.
 int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
-                    cam_move_list* moves);
+                    cam_move_list* moves, int direction = CAM_POCKET_ANY_WAY);
 
 void cam_pocket_node_free(cam_pocket_node* node);

@@ -20,6 +20,13 @@ enum : int {
 // Bound on the loops of one pocket and the lines of one raster.
 inline constexpr int CAM_MAX_PASSES = 100000;
 
+// Which way round POCKET cuts its loops (cam_pocket_params::direction).
+enum : int {
+    CAM_POCKET_ANY_WAY = 0,  // as the walk comes: loops cut from the centre out run backwards
+    CAM_POCKET_CCW = 1,      // loops about material outside them counter-clockwise, island loops clockwise
+    CAM_POCKET_CW = -1,      // the other way round
+};
+
 // --- Parameter block of POCKET, RASTER and CONTOUR PASSES --------------------------------
 struct cam_pocket_params {
     double offset;        // POCKET: distance of the last, narrower loop and the rest-material
@@ -37,6 +44,7 @@ struct cam_pocket_params {
     unsigned char aux_flag;     // the client's; not read
     unsigned char radius_limit; // handle rest material; loops split at corner excursions
     unsigned char emit_passes;  // CONTOUR PASSES also pockets its rest areas
+    int direction;              // POCKET: CAM_POCKET_*
     geo_list* extra_edges;      // geo_edge; owned by the block, not read
 };
 
@@ -52,6 +60,7 @@ cam_pocket_params* cam_pocket_params_set_start(cam_pocket_params* params, const 
 cam_pocket_params* cam_pocket_params_set_center_start(cam_pocket_params* params, unsigned char value);
 cam_pocket_params* cam_pocket_params_set_aux_flag(cam_pocket_params* params, unsigned char value);
 cam_pocket_params* cam_pocket_params_set_radius_limit(cam_pocket_params* params, unsigned char value);
+cam_pocket_params* cam_pocket_params_set_direction(cam_pocket_params* params, int value);
 
 // --- Parameter block of PROFILE ------------------------------------------------------------
 // The side of the cut as travelled: the tool left or right of the contour, or on the side of
@@ -155,8 +164,8 @@ int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const 
 // --- Strategies ------------------------------------------------------------------------
 // regions: geo_list of cam_region, never freed by a strategy. moves: the caller's, appended to.
 
-// POCKET: nested inward offsets of each region by the stepover, joined by links. Writes back
-// start_given and center_start. CAM_NO_REGIONS, CAM_OFFSET_FAILED for a region that cannot
+// POCKET: nested inward offsets of each region by the stepover, joined by links, each run the
+// way round that direction asks. Writes back start_given and center_start. CAM_NO_REGIONS, CAM_OFFSET_FAILED for a region that cannot
 // be pocketed (open, self-crossing or degenerate; later regions are still cut), else the last
 // region's result.
 int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves);

@@ -84,6 +84,12 @@ cam_pocket_params* cam_pocket_params_set_radius_limit(cam_pocket_params* p, unsi
                     static_cast<unsigned char>(v ? 1 : 0));
 }
 
+cam_pocket_params* cam_pocket_params_set_direction(cam_pocket_params* p, int v)
+{
+    const int direction = v > 0 ? int{CAM_POCKET_CCW} : v < 0 ? int{CAM_POCKET_CW} : int{CAM_POCKET_ANY_WAY};
+    return setField(p, cam_pocket_params_new, &cam_pocket_params::direction, direction);
+}
+
 cam_profile_params* cam_profile_params_new()
 {
     void* block = geo_alloc(sizeof(cam_profile_params));

@@ -13,6 +13,10 @@ struct Entry {
     cam_edge_use* use;
     int loop, index;
     geo_point start, end;
+    // A line's unit direction from start to end, found once rather than for every pair it
+    // meets; false for an arc or a line of no length.
+    bool hasDirection;
+    geo_point direction;
 };
 
 // Cross products of unit tangents below this count as no turn.
@@ -47,14 +51,13 @@ bool meetOnlyAtJoint(const Entry& a, const Entry& b, int count)
     const bool lineA = a.use->edge->type == GEO_EDGE_LINE, lineB = b.use->edge->type == GEO_EDGE_LINE;
     const Entry& line = lineA ? a : b;
     const Entry& other = lineA ? b : a;
-    geo_point dir, radius, centre;
-    geo_vec_sub(&line.end, &line.start, &dir);
-    if (!(lineA || lineB) || !geo_vec_normalize(&dir, &dir))
+    if (!(lineA || lineB) || !line.hasDirection)
         return false;
+    const geo_point& dir = line.direction;
+    geo_point radius, centre;
     if (lineA && lineB) {
-        geo_point next;
-        geo_vec_sub(&b.end, &b.start, &next);
-        return !geo_vec_normalize(&next, &next) ||
+        const geo_point& next = b.direction;
+        return !b.hasDirection ||
                !(std::fabs(geo_vec_cross(&dir, &next)) <= kTurnThreshold && geo_vec_dot(&dir, &next) < 0);
     }
     if (other.use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(other.use->edge, &centre))
@@ -78,19 +81,26 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
         int i = 0;
         for (geo_list_node* n = geo_list_first(contours[l]->uses); n; n = geo_node_next(n), ++i) {
             auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-            Entry e = {use, static_cast<int>(l), i, {}, {}};
+            Entry e = {use, static_cast<int>(l), i, {}, {}, false, {}};
             cam_edge_use_start_point(use, &e.start);
             cam_edge_use_end_point(use, &e.end);
+            if (use->edge->type == GEO_EDGE_LINE) {
+                geo_vec_sub(&e.end, &e.start, &e.direction);
+                e.hasDirection = geo_vec_normalize(&e.direction, &e.direction);
+            }
             entries.push_back(e);
         }
         counts.push_back(i);
     }
     // Sorted by the left side of their boxes, so that each use meets only those that begin
-    // before it ends.
+    // before it ends. A contour's boxes rise and fall along x in long runs, which a merge sort
+    // takes in its stride and which drive a quicksort into its slow fallback; the entries come
+    // in index order, so ties keep it as a sort of the pairs would.
     std::vector<std::pair<double, int>> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         order[i] = {entries[i].use->edge->box.xmin, static_cast<int>(i)};
-    std::sort(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
     geo_list* hits = geo_list_new();
     if (!hits)
         return;

@@ -4,6 +4,7 @@
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
 #include "operations/opPolyline.h"
+#include "tests/support/CaseName.h"
 
 #include <cmath>
 #include <set>
@@ -255,36 +256,74 @@ struct MillJob {
     }
 };
 
-TEST(PolylineGCode, APocketClearsTheShapeLessTheFinishThenTakesTheFinishRoundTheContour)
+// The 10 x 8 rectangle shrunk by the tool radius and the finish (3 + 0.5) leaves the ring
+// 3.5..6.5 x 3.5..4.5, too narrow for a second one a step-over (3) inside; it starts at its
+// first corner. The finishing profile runs at the tool radius, 3..7 x 3..5, from the middle of
+// its first side, coming in and going out on quarter arcs of D / 20 = 0.3 from inside. Both run
+// the way the direction of cut asks.
+using test_cases::PrintTo;
+
+struct FinishedPocketCase {
+    const char* name;
+    int direction;
+    const char* gcode;
+};
+
+class PolylineFinishedPocket : public testing::TestWithParam<FinishedPocketCase> {};
+
+TEST_P(PolylineFinishedPocket, ClearsTheShapeLessTheFinishThenTakesTheFinishRoundTheContour)
 {
-    // The 10 x 8 rectangle shrunk by the tool radius and the finish (3 + 0.5) leaves the ring
-    // 3.5..6.5 x 3.5..4.5, too narrow for a second one a step-over (3) inside. The finishing
-    // profile runs at the tool radius, 3..7 x 3..5, counter-clockwise from the middle of its
-    // first side, coming in and going out on quarter arcs of D / 20 = 0.3 from inside.
     MillJob m;
-    EXPECT_EQ(m.GCode(Record({.Direction = 1, .InOut = 3, .ZigSpiral = 1, .Finish = 0.5, .Zdepth = -1, .Zstep = 1},
+    EXPECT_EQ(m.GCode(Record({.Direction = GetParam().direction, .InOut = 3, .ZigSpiral = 1, .Finish = 0.5,
+                              .Zdepth = -1, .Zstep = 1},
                              {Open(0, 0), Line(10, 0), Line(10, 8), Line(0, 8), Close()})),
-              "G00 Z10.0000 \r\n"
-              "X3.5000 Y3.5000 \r\n"
-              "Z1.0000 \r\n"
-              "G01 Z-1.0000 F100.00 \r\n"
-              "Y4.5000 F300.00 \r\n"
-              "X6.5000 \r\n"
-              "Y3.5000 \r\n"
-              "X3.5000 \r\n"
-              "G00 Z10.0000 \r\n"
-              "X4.7000 Y3.3000 \r\n"
-              "Z1.0000 \r\n"
-              "G01 Z-1.0000 F100.00 \r\n"
-              "G03 X5.0000 Y3.0000 I0.3000 F300.00 \r\n"
-              "G01 X7.0000 \r\n"
-              "Y5.0000 \r\n"
-              "X3.0000 \r\n"
-              "Y3.0000 \r\n"
-              "X5.0000 \r\n"
-              "G03 X5.3000 Y3.3000 J0.3000 \r\n"
-              "G00 Z10.0000 \r\n");
+              GetParam().gcode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, PolylineFinishedPocket,
+                         testing::Values(FinishedPocketCase{"CounterClockwise", 1,
+                                                            "G00 Z10.0000 \r\n"
+                                                            "X3.5000 Y3.5000 \r\n"
+                                                            "Z1.0000 \r\n"
+                                                            "G01 Z-1.0000 F100.00 \r\n"
+                                                            "X6.5000 F300.00 \r\n"
+                                                            "Y4.5000 \r\n"
+                                                            "X3.5000 \r\n"
+                                                            "Y3.5000 \r\n"
+                                                            "G00 Z10.0000 \r\n"
+                                                            "X4.7000 Y3.3000 \r\n"
+                                                            "Z1.0000 \r\n"
+                                                            "G01 Z-1.0000 F100.00 \r\n"
+                                                            "G03 X5.0000 Y3.0000 I0.3000 F300.00 \r\n"
+                                                            "G01 X7.0000 \r\n"
+                                                            "Y5.0000 \r\n"
+                                                            "X3.0000 \r\n"
+                                                            "Y3.0000 \r\n"
+                                                            "X5.0000 \r\n"
+                                                            "G03 X5.3000 Y3.3000 J0.3000 \r\n"
+                                                            "G00 Z10.0000 \r\n"},
+                                         FinishedPocketCase{"Clockwise", 0,
+                                                            "G00 Z10.0000 \r\n"
+                                                            "X3.5000 Y3.5000 \r\n"
+                                                            "Z1.0000 \r\n"
+                                                            "G01 Z-1.0000 F100.00 \r\n"
+                                                            "Y4.5000 F300.00 \r\n"
+                                                            "X6.5000 \r\n"
+                                                            "Y3.5000 \r\n"
+                                                            "X3.5000 \r\n"
+                                                            "G00 Z10.0000 \r\n"
+                                                            "X5.3000 Y3.3000 \r\n"
+                                                            "Z1.0000 \r\n"
+                                                            "G01 Z-1.0000 F100.00 \r\n"
+                                                            "G02 X5.0000 Y3.0000 I-0.3000 F300.00 \r\n"
+                                                            "G01 X3.0000 \r\n"
+                                                            "Y5.0000 \r\n"
+                                                            "X7.0000 \r\n"
+                                                            "Y3.0000 \r\n"
+                                                            "X5.0000 \r\n"
+                                                            "G02 X4.7000 Y3.3000 J0.3000 \r\n"
+                                                            "G00 Z10.0000 \r\n"}),
+                         CaseName<FinishedPocketCase>);
 
 TEST(PolylineGCode, InsideAndOutsideProfilesRunOnTheirOwnSides)
 {

@@ -1,8 +1,12 @@
 // Pockets and profiles of polylines run through the reference interpreter: every cut keeps the
 // tool on its side of the shape at the tool radius, travels happen above the work, and every
-// program ends at the rapid height.
+// program ends at the rapid height. The pocket's rings run the way the direction of cut asks.
 #include "PolylineShapes.h"
+#include "geometry/cam/Moves.h"
+#include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
+#include "operations/PolylineShape.h"
+#include "tests/geometry/cam/Toolpath.h"
 #include "tests/core/interp/Rs274Reference.h"
 #include "tests/support/CaseName.h"
 
@@ -134,7 +138,7 @@ struct ToolpathCase {
 };
 
 class PolylineToolpath : public testing::TestWithParam<ToolpathCase> {
-protected:
+public:
     static JobSetup Job()
     {
         JobSetup job;
@@ -232,5 +236,68 @@ INSTANTIATE_TEST_SUITE_P(
         ToolpathCase{"HexagonInside", kHexagonWithIsland, 0, 0, 0, ""},
         ToolpathCase{"HexagonOutside", kHexagonWithIsland, 1, 0, 1, ""}),
     CaseName<ToolpathCase>);
+
+struct RingCase {
+    const char* name;
+    PolylineParams shape;
+    bool island;
+};
+
+class PolylineRingDirection : public testing::TestWithParam<RingCase> {};
+
+// Every ring of the pocket and of its finishing profile runs the way the direction of cut
+// asks round the material outside it and the other way round an island, so the cut keeps one
+// side of the material for a clockwise spindle (counter-clockwise: climb).
+TEST_P(PolylineRingDirection, EveryRingRunsTheAskedWayRoundTheMaterial)
+{
+    const RingCase& c = GetParam();
+    const std::vector<Ring> walls = Rings(c.shape);
+    constexpr double kFinish = 0.2;
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction ? "counter-clockwise" : "clockwise");
+        std::string scratch;
+        GCodeWriter writer(scratch);
+        PocketPathBuilder builder(writer, PolylineToolpath::Job(), PolylineToolpath::Tool());
+        AddPolylineEntities(c.shape, builder);
+        int islandRings = 0, rings = 0;
+        for (const auto& [strategy, allowance] : {std::pair{kPocketRings, kFinish}, {kRegionProfiles, 0.0}}) {
+            builder.Build(45, allowance, direction != 0, strategy);
+            const cam_move_list* list = builder.GetMoveList(strategy);
+            ASSERT_NE(list, nullptr);
+            for (geo_list_node* n = geo_list_first(list->moves); n; n = geo_node_next(n)) {
+                const auto* move = static_cast<const cam_move*>(geo_node_data(n));
+                if (move->type != CAM_MOVE_CONTOUR) continue;
+                // A ring with its leads is open: the line from its end to its start closes it.
+                const auto* ring = static_cast<const cam_contour*>(move->payload);
+                const int turn = sampledArea(ring) > 0 ? 1 : -1;
+                const std::vector<geo_point> samples = contourSamples(ring, 0.05);
+                // A ring about an island has no place for the tool centre just inside it.
+                const double clearance = kRadius + allowance;
+                int inside = 0, blocked = 0;
+                for (size_t i = 0; i + 1 < samples.size(); ++i) {
+                    const geo_point a = samples[i], b = samples[i + 1];
+                    const double len = std::hypot(b.x - a.x, b.y - a.y);
+                    if (len < 1e-6) continue;
+                    const double k = 1e-3 * turn / len;
+                    const Point q = {(a.x + b.x) / 2 - k * (b.y - a.y), (a.y + b.y) / 2 + k * (b.x - a.x)};
+                    ++inside;
+                    blocked += !Inside(walls, q) || Distance(walls, q) < clearance - 1e-4;
+                }
+                const bool island = blocked > inside * 9 / 10;
+                EXPECT_EQ(turn, (island ? -1 : 1) * (direction ? 1 : -1)) << "ring " << rings;
+                islandRings += island;
+                ++rings;
+            }
+        }
+        EXPECT_GT(rings, 2);
+        EXPECT_EQ(islandRings > 0, c.island);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PolylineRingDirection,
+                         testing::Values(RingCase{"FilletedRectangle", kFilletedRectangle, false},
+                                         RingCase{"Circle", kCircle, false},
+                                         RingCase{"HexagonWithIsland", kHexagonWithIsland, true}),
+                         CaseName<RingCase>);
 
 }  // namespace

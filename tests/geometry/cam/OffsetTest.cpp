@@ -4,6 +4,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
@@ -384,5 +385,75 @@ TEST_P(RawOffsetByHand, UntanglesToTheOffset)
 
 INSTANTIATE_TEST_SUITE_P(Modes, RawOffsetByHand,
                          testing::Values(CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE));
+
+} // namespace
+
+namespace {
+
+struct ArcCornerCase {
+    const char* name;
+    double bulge;     // of the triangle's second side, an arc (0: a line)
+    double d;         // the other sides' distance
+    double arc;       // the arc's own distance
+};
+
+std::ostream& operator<<(std::ostream& os, const ArcCornerCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class ArcBesideSharpCorner : public testing::TestWithParam<ArcCornerCase> {};
+
+// A triangle whose second side is an arc with a distance of its own, meeting the sides before
+// and after it at sharp corners: every point of the offset lies at its nearest edge's distance
+// and no nearer to any other edge, the arc's far side included.
+TEST_P(ArcBesideSharpCorner, OffsetKeepsEveryEdgesDistance)
+{
+    const ArcCornerCase& c = GetParam();
+    const geo_point p0 = {0, 0}, p1 = {10, 0}, p2 = {5, 8.660254037844386};
+    ContourPtr triangle(cam_contour_new(nullptr, nullptr));
+    geo_edge* second = c.bulge == 0 ? geo_edge_new_line(&p1, &p2) : geo_edge_new_arc_bulge(&p1, &p2, c.bulge);
+    for (geo_edge* e : {geo_edge_new_line(&p0, &p1), second, geo_edge_new_line(&p2, &p0)})
+        ASSERT_TRUE(cam_contour_push_use(triangle.get(), cam_edge_use_new(triangle.get(), e, 1), 0));
+    cam_contour_update_closed(triangle.get());
+    std::vector<std::pair<const geo_edge*, double>> sources;
+    for (geo_list_node* n = geo_list_first(triangle->uses); n; n = geo_node_next(n))
+        sources.push_back({static_cast<cam_edge_use*>(geo_node_data(n))->edge, std::fabs(c.d)});
+    sources[1].second = std::fabs(c.arc);
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, geo_node_data(geo_list_second(triangle->uses)), c.arc));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(triangle.get(), c.d, &options, out.get()), CAM_OK);
+    ASSERT_GE(geo_list_count(out.get()), 1);
+    double nearest = INFINITY, farthest = -INFINITY;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        for (geo_list_node* u = geo_list_first(static_cast<cam_contour*>(geo_node_data(n))->uses); u; u = geo_node_next(u)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+            const geo_param a = cam_edge_use_start_param(use), b = cam_edge_use_end_param(use);
+            constexpr int kSamples = 200;
+            for (int k = 0; k <= kSamples; ++k) {
+                geo_param t = {a.t + (b.t - a.t) * k / kSamples, 0};
+                geo_edge_param_span(use->edge, &t);
+                geo_point p;
+                ASSERT_TRUE(geo_edge_point_at(use->edge, &t, &p));
+                double off = INFINITY;
+                for (const auto& [edge, distance] : sources)
+                    off = std::min(off, cam_edge_distance(edge, &p) - distance);
+                nearest = std::min(nearest, off);
+                farthest = std::max(farthest, off);
+            }
+        }
+    EXPECT_GE(nearest, -1e-6) << "a point of the offset lies nearer a source edge than its distance";
+    EXPECT_LE(farthest, 1e-6) << "a point of the offset lies farther from every source edge than its distance";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcBesideSharpCorner,
+    testing::Values(ArcCornerCase{"straight, farther out than the others", 0, 0.5, 2},
+                    ArcCornerCase{"arc bulging out, farther out than the lines", 0.3, 0.5, 2},
+                    ArcCornerCase{"arc bulging in, farther out than the lines", -0.15, 0.5, 2},
+                    ArcCornerCase{"arc bulging out, nearer than the lines", 0.3, 2, 0.5},
+                    ArcCornerCase{"arc bulging in, farther in than the lines", -0.15, -0.3, -1.2},
+                    ArcCornerCase{"arc bulging out, farther in than the lines", 0.3, -0.3, -1.2}));
 
 } // namespace

@@ -1,5 +1,6 @@
 // POCKET and RASTER over a table of regions: the tool centre keeps its radius from the walls,
-// and no patch wider than the stepover is left standing where the tool could reach.
+// and no patch wider than the stepover is left standing where the tool could reach; the
+// pocket's loops run the way round the direction asks.
 #include "Toolpath.h"
 
 #include "geometry/cam/Offset.h"
@@ -64,6 +65,11 @@ const RegionCase kRegions[] = {
      [] {
          return regionOf({polygonContour({{0, 0}, {20, 0}, {24, 8}, {14, 16}, {2, 14}}),
                           polygonContour(reversed(rectangle(8, 5, 13, 9)))});
+     },
+     1.5, false},
+    {"square_with_a_middle_island",
+     [] {
+         return regionOf({polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))});
      },
      1.5, false},
 };
@@ -149,6 +155,49 @@ TEST_P(StrategyOverRegion, PocketWithoutRestMaterialHandlingStillKeepsInside)
     cam_pocket_params_set_radius_limit(params.get(), 0);
     ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
     EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.05)), kRadius - kTol);
+}
+
+// With a direction asked every loop runs that way round the material outside it and the other
+// way round an island, from the centre out and from the wall in alike; a stretch of an island
+// outline cut on its own keeps the island on the same hand as the island loops do.
+TEST_P(StrategyOverRegion, PocketLoopsRunTheAskedWayRoundTheMaterial)
+{
+    if (GetParam().empty)
+        GTEST_SKIP() << "nothing to cut";
+    const cam_region* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+    const bool islands = geo_list_count(material->contours) > 1;
+    for (int direction : {CAM_POCKET_CCW, CAM_POCKET_CW})
+        for (unsigned char centreStart : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "direction " << direction << ", centre start " << int{centreStart});
+            cam_pocket_params_set_direction(params.get(), direction);
+            cam_pocket_params_set_center_start(params.get(), centreStart);
+            moves.reset(cam_moves_new());
+            ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
+            int loops = 0, islandCuts = 0;
+            for (const cam_move* m : movesOf(moves.get())) {
+                const auto* c = static_cast<const cam_contour*>(m->payload);
+                geo_point a, b;
+                if (m->type != CAM_MOVE_CONTOUR || !cam_contour_start_point(c, &a) || !cam_contour_end_point(c, &b))
+                    continue;
+                if (!geo_point_equal(&a, &b)) {
+                    // An island's stretch lies on the island's edge; a piece between corner
+                    // excursions does not.
+                    const int hand = materialBeside(c, reach);
+                    if (hand != 0) {
+                        EXPECT_EQ(hand, direction) << "island stretch";
+                        ++islandCuts;
+                    }
+                    continue;
+                }
+                const bool island = materialInside(c, reach);
+                EXPECT_EQ(sampledArea(c) > 0 ? 1 : -1, island ? -direction : direction) << "loop " << loops;
+                ++loops;
+                islandCuts += island;
+            }
+            EXPECT_GT(loops, 1);
+            EXPECT_EQ(islandCuts > 0, islands);
+            expectClean(cutPoints(moves.get(), 0.05));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),

@@ -88,6 +88,69 @@ inline std::vector<geo_point> cutPoints(const cam_move_list* list, double step)
     return pts;
 }
 
+// Points along the contour's uses in travel order, every `step` at most.
+inline std::vector<geo_point> contourSamples(const cam_contour* c, double step)
+{
+    std::vector<geo_point> pts;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+        sampleUse(static_cast<const cam_edge_use*>(geo_node_data(n)), step, pts);
+    return pts;
+}
+
+// The area the contour's samples enclose, counter-clockwise positive; an open contour is
+// closed by the line from its end back to its start.
+inline double sampledArea(const cam_contour* c)
+{
+    const std::vector<geo_point> pts = contourSamples(c, 0.05);
+    double twice = 0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        twice += pts[j].x * pts[i].y - pts[i].x * pts[j].y;
+    return twice / 2;
+}
+
+// Whether the point just right and just left of the middle of every use (as travelled; uses
+// too short to tell skipped) is no place for the tool centre.
+struct BlockedHands {
+    bool right = true, left = true;
+};
+inline BlockedHands blockedBeside(const cam_contour* c, const cam_region* centres)
+{
+    BlockedHands hands;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point mid, t = {1, 0};
+        const geo_param a = cam_edge_use_start_param(use), b = cam_edge_use_end_param(use);
+        geo_param half = {(a.t + b.t) / 2, 0};
+        geo_edge_param_span(use->edge, &half);
+        if (geo_edge_length(use->edge) < 1e-2 || !cam_edge_use_point_tangent_at(use, &half, &mid, &t) ||
+            !geo_vec_normalize(&t, &t))
+            continue;
+        const geo_point r = {mid.x + 1e-3 * t.y, mid.y - 1e-3 * t.x}, l = {mid.x - 1e-3 * t.y, mid.y + 1e-3 * t.x};
+        hands.right = hands.right && cam_region_classify_point(centres, &r) == CAM_OUTSIDE;
+        hands.left = hands.left && cam_region_classify_point(centres, &l) == CAM_OUTSIDE;
+    }
+    return hands;
+}
+
+// Whether the material a closed cut contour runs against lies inside it (an island): just
+// inside it, all along, is no place for the tool centre. A loop about the material outside it
+// may run along an island it touches, so one use does not tell.
+inline bool materialInside(const cam_contour* c, const cam_region* centres)
+{
+    const BlockedHands hands = blockedBeside(c, centres);
+    // Inside lies left of travel on a counter-clockwise contour.
+    return sampledArea(c) > 0 ? hands.left : hands.right;
+}
+
+// The hand on which an open cut contour has no place for the tool centre all along it, as
+// seen along its travel: +1 right (the cut keeps its material on the right, as a
+// counter-clockwise loop round a pocket does), -1 left, 0 neither.
+inline int materialBeside(const cam_contour* c, const cam_region* centres)
+{
+    const BlockedHands hands = blockedBeside(c, centres);
+    return hands.right == hands.left ? 0 : hands.right ? 1 : -1;
+}
+
 inline bool allFinite(const cam_move_list* list)
 {
     for (const geo_point& p : cutPoints(list, 1e9))
