@@ -158,6 +158,11 @@ MachineState& Controller::StateInForce()
     return block ? block->state : *current_state;
 }
 
+qlMutex* Controller::PlannerMutex()
+{
+    return trajectory ? &trajectory->GetTraj()->Mutex() : nullptr;
+}
+
 bool Controller::IsFileRunning() const
 {
     const StateNumber state = GetState();

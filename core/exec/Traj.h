@@ -86,6 +86,14 @@ public:
     bool IsQueueFull() const;
     // The block at the front of the queue, or null; hold Mutex() while using it.
     TrajBlock* GetCurrentBlock();
+    // `read`(the front block, or null) under the lock: what another thread may read of a block
+    // that the run pass retires and a builder overwrites.
+    template <class Read>
+    auto ReadCurrentBlock(Read&& read) const
+    {
+        const qlMutexLocker lock(&mutex);
+        return read(queue.At(0));
+    }
     // Copies of the queued blocks, front first.
     std::vector<TrajBlock> CopyQueue() const;
     // Moves the front block to another program line (the run's line was moved).

@@ -3,6 +3,7 @@
 // the test plays the machine and calls the run pass cycle by cycle until the run ends.
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
+#include "core/controller/ControllerValue.h"
 #include "core/exec/GcodeExec.h"
 #include "core/exec/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
@@ -153,6 +154,48 @@ TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCame
     for (const TrajBlock& block : Planner().CopyQueue()) EXPECT_EQ(block.feed_scale, 1.0);
     ASSERT_GT(DriveToIdle(), 0);
     EXPECT_NEAR(Planner().GetExecutedPosition()[0], 10.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, ReadersOfTheBlockInExecutionRunBesideTheRunPassAndTheRunLoop)
+{
+    // Many short moves through a queue of four: a slot is queued again as soon as its block has
+    // run, while the readers read the block in execution.
+    const double cycle = Planner().GetCycleTime();
+    ASSERT_EQ(Planner().SetupQueue(4), 0);
+    Planner().SetCycleTime(cycle);
+    std::string program = "G20 G90\nF6000\n";
+    constexpr int kMoves = 400;
+    for (int i = 1; i <= kMoves; ++i) program += "G1 X" + std::to_string(0.001 * i) + "\n";
+    program += "M30\n";
+    const int lineCount = kMoves + 3;
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("short.tap", program).c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> badLines{0};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            double line = -1.0, source = -1.0, tag = 0.0, offset = 0.0, units = 0.0;
+            int tool = -1;
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_LINE_NUMBER, 0, &line), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_LINE_SOURCE, 0, &source), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_DISPLAY_INDEX, 0, &tag), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_TOOL_OFFSET, 2, &offset), 0);
+            EXPECT_EQ(tvCntlGetPoundVar(kInstance, 4006, &units), 0);
+            EXPECT_EQ(tvToolGetCurrent(kInstance, &tool), 0);
+            // The end of the text is the line count, for a moment before M30 rewinds.
+            if (line < 0.0 || line > lineCount || source != 0.0) ++badLines;
+            ++reads;
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return reads > 0; }));
+    const int cycles = DriveToIdle();
+    done = true;
+    reader.join();
+    EXPECT_GT(cycles, 0);
+    EXPECT_EQ(badLines, 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 0.001 * kMoves, 1e-9);
 }
 
 TEST(PlannerQueue, AFullQueueMakesTheNextMoveWaitForRoomInsteadOfDroppingIt)
