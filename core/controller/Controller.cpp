@@ -146,6 +146,27 @@ int Controller::RunPlannerCycle(double spindleRpm)
     return result;
 }
 
+void Controller::StopMotion(bool emergency)
+{
+    if (!trajectory) return;
+    Traj& planner = *trajectory->GetTraj();
+    // The block in execution is the first line not run to its end; a line of a sub-program
+    // gives no line of the program file.
+    const int line = planner.ReadCurrentBlock([](const TrajBlock* block) {
+        return block && block->state.container_number == 0 ? block->state.line_number : -1;
+    });
+    const StateNumber now = GetState();
+    planner.Stop(emergency);
+    if (now >= kStateFileRunning && now <= kStateFileSingleBlock && line >= 0 && file_exec)
+        file_exec->ReadAgainFrom(line);
+}
+
+void Controller::EndRun()
+{
+    const StateNumber now = GetState();
+    if (now == kStateHolding || now == kStateHoming || now >= kStateFileRunning) PostEvent(evtStop, __FILE__, __LINE__);
+}
+
 bool Controller::IsOptionalStopOn()
 {
     const qlMutexLocker lock(&state_mutex);

@@ -217,6 +217,11 @@ public:
     // One motion cycle of whatever drives the machine: the planner's run pass, then the run
     // loops are asked for more lines. The run pass's result.
     int RunPlannerCycle(double spindleRpm = 0.0);
+    // Stops the planner's motion (braking, or at once for an emergency stop) and drops what it
+    // had queued; a file run reads the lines of the dropped motion again at its next start.
+    void StopMotion(bool emergency);
+    // Stops a run, a hold or homing (through the state machine, which stops the motion).
+    void EndRun();
 
     // Starts a dry run that ends at the line: 1 when the state machine took it.
     int DryRunToLine(int line);

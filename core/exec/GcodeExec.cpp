@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -84,6 +85,13 @@ void GcodeExec::Rewind()
 {
     current_line = 0;
     last_executed_line = -1;
+}
+
+void GcodeExec::ReadAgainFrom(int line)
+{
+    const qlMutexLocker lock(&run_mutex);
+    if (in_pass) read_again_line = line;
+    else current_line = line;
 }
 
 bool GcodeExec::HasBlockDelete(const wxString& line)
@@ -268,11 +276,14 @@ void GcodeExec::Loop()
 {
     running = true;
     while (WaitForWake()) {
-        if (mdi) MdiPass();
-        else FilePass();
+        if (BeginPass()) {
+            if (mdi) MdiPass();
+            else FilePass();
+        }
         start_pending = false;
         const qlMutexLocker lock(&run_mutex);
         in_pass = false;
+        if (read_again_line != -1) current_line = std::exchange(read_again_line, -1);
     }
     running = false;
 }
@@ -287,12 +298,22 @@ bool GcodeExec::WaitForWake()
     return !stop;
 }
 
+bool GcodeExec::IsOwnRun() const
+{
+    const StateNumber now = controller->GetState();
+    return mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
+}
+
+bool GcodeExec::BeginPass()
+{
+    // Each loop runs only in its own run: an MDI pass in a file run would end it.
+    return IsOwnRun() && trajectory->GetTraj()->EndStop([this] { return ShouldStop() || !IsOwnRun(); });
+}
+
 void GcodeExec::WakeRunner()
 {
     const StateNumber now = controller->GetState();
-    // Each loop runs only in its own run: an MDI pass in a file run would end it.
-    const bool ownRun = mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
-    if (!ownRun || paused || single_block_mode == kSingleBlockEveryLine ||
+    if (!IsOwnRun() || paused || single_block_mode == kSingleBlockEveryLine ||
         (now == kStateFileSingleBlock && single_block_mode == kSingleBlockAtBoundary))
         return;
     AskForPass();
@@ -395,11 +416,13 @@ bool GcodeExec::FlushBefore(const wxString& text, bool singleBlockWaits)
     return true;
 }
 
-void GcodeExec::WaitForMotion(const char* what)
+bool GcodeExec::WaitForMotion(const char* what)
 {
     controller->LogAt(__FILE__, __LINE__, wxString::Format("Waiting for motions to complete: %s.", what));
-    trajectory->GetTraj()->WaitUntilEmpty(
-        [this] { return ShouldStop() || controller->GetState() == kStateIdle; });
+    const auto ended = [this] { return ShouldStop() || controller->GetState() == kStateIdle; };
+    trajectory->GetTraj()->WaitUntilEmpty(ended);
+    // A stop also empties the queue; what follows the motion is then not for this run.
+    return !ended();
 }
 
 bool GcodeExec::PartsCheck()
@@ -495,23 +518,20 @@ void GcodeExec::FilePass()
             Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
             return;
         case CanonRun::TV_CANON_END:
-            WaitForMotion("TV_CANON_END");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_END") || HeldBySingleBlock()) return;
             current_line = std::min(current_line.load(), source->GetLineCount());
             controller->SetGcodeLine(out, true);
             Post(evtStop, "Can't transition from RUNNING to STOP");
             if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
             return;
         case CanonRun::TV_CANON_REWIND:
-            WaitForMotion("TV_CANON_REWIND");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_REWIND") || HeldBySingleBlock()) return;
             if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from RUNNING to STOP");
             if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
             controller->RewindFile();
             return;
         case CanonRun::TV_CANON_RERUN:
-            WaitForMotion("TV_CANON_RERUN");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_RERUN") || HeldBySingleBlock()) return;
             if (PartsCheck()) {
                 controller->SetOutputSignal(SIGNAL_RESET, true);
                 Post(evtStop, "Can't transition from RUNNING to STOP");
@@ -520,14 +540,12 @@ void GcodeExec::FilePass()
             }
             return;
         case CanonRun::TV_CANON_STOP:
-            WaitForMotion("TV_CANON_STOP");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_STOP") || HeldBySingleBlock()) return;
             controller->SetGcodeLine(out + 1, false);
             Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
             return;
         case CanonRun::TV_CANON_OP_STOP:
-            WaitForMotion("TV_CANON_OP_STOP");
-            if (ShouldStop() || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
+            if (!WaitForMotion("TV_CANON_OP_STOP") || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
             controller->SetGcodeLine(out + 1, false);
             if (controller->PostEvent(evtStop, __FILE__, __LINE__) == kEventHandled)
                 controller->SetOutputSignal(SIGNAL_OPTIONAL_STOP, true);
@@ -562,8 +580,8 @@ void GcodeExec::MdiPass()
                 controller->LockCurrentState()->parameters[kProgramNumber] = controller->mdi_saved_program_number;
                 controller->mdi_saved_program_number = 0.0;
             }
-            WaitForMotion("end of MDI text");
-            if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            // Another pass may have ended this run already and a new run begun: that one goes on.
+            if (WaitForMotion("end of MDI text") && IsOwnRun()) Post(evtStop, "Can't transition from MDI RUNNING to STOP");
             return;
         }
         text.Trim(true);

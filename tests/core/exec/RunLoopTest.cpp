@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -154,6 +155,83 @@ TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCame
     for (const TrajBlock& block : Planner().CopyQueue()) EXPECT_EQ(block.feed_scale, 1.0);
     ASSERT_GT(DriveToIdle(), 0);
     EXPECT_NEAR(Planner().GetExecutedPosition()[0], 10.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, AStopBrakesTheRunDropsItsQueuedMotionAndTheNextStartReadsThoseLinesAgain)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("long.tap", "G20\nF600\nG1 X5\nG1 X10\nG1 X15\nM30\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 3; }));
+    for (int cycle = 0; cycle < 500; ++cycle) C().RunPlannerCycle();
+    const double aT = Planner().CopyQueue().front().max_a * Planner().GetCycleTime();
+
+    int executing = -1;
+    ASSERT_EQ(tvCntlGetGcodeLineNbr(kInstance, &executing), 0);
+    EXPECT_EQ(executing, 2) << "the line of the move under way";
+    ASSERT_EQ(C().PostEvent(evtStop), kEventHandled);
+    EXPECT_EQ(C().GetState(), kStateIdle);
+    EXPECT_EQ(Planner().GetQueueCount(), 3) << "the motion under way brakes first";
+    double previous = Planner().GetRunVelocity();
+    ASSERT_GT(previous, 0.0);
+    for (int cycle = 0; cycle < kCycleLimit && Planner().GetQueueCount() > 0; ++cycle) {
+        C().RunPlannerCycle();
+        EXPECT_LE(previous - Planner().GetRunVelocity(), aT * (1 + 1e-9));
+        previous = Planner().GetRunVelocity();
+    }
+    ASSERT_EQ(Planner().GetQueueCount(), 0);
+    const double stoppedX = Planner().GetExecutedPosition()[0];
+    EXPECT_LT(stoppedX, 5.0);
+    double commanded = 0.0;
+    Planner().GetCurrentPosition(0, &commanded);
+    EXPECT_EQ(commanded, stoppedX);
+    EXPECT_TRUE(Eventually([&] { return C().GetFileExec()->GetCurrentLine() == 2; }))
+        << "the first line whose motion was dropped";
+    EXPECT_EQ(TakeError(), "");
+
+    // An MDI move after the stop runs alone: none of the program's motion comes before it.
+    ASSERT_EQ(C().MdiStart("G0 X0"), 0);
+    double farthest = stoppedX;
+    for (int cycle = 0; cycle < kCycleLimit && !(C().GetState() == kStateIdle && Planner().GetQueueCount() == 0);
+         ++cycle) {
+        C().RunPlannerCycle();
+        farthest = std::max(farthest, Planner().GetExecutedPosition()[0]);
+        if (Planner().GetQueueCount() == 0) std::this_thread::yield();
+    }
+    EXPECT_EQ(farthest, stoppedX);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 0.0, 1e-9);
+
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 3; }));
+    EXPECT_EQ(Planner().CopyQueue().front().state.line_number, 2);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 15.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, AResetBrakesTheRunAndSwitchingTheMachineOffHaltsItAtOnce)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("long.tap", "G20\nF600\nG1 X5\nG1 X10\nM30\n").c_str()), 0);
+    for (const bool emergency : {false, true}) {
+        SCOPED_TRACE(emergency);
+        ASSERT_EQ(C().CycleStart(), 0);
+        ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 2; }));
+        for (int cycle = 0; cycle < 500; ++cycle) C().RunPlannerCycle();
+        ASSERT_GT(Planner().GetRunVelocity(), 0.0);
+        if (emergency) {
+            ASSERT_EQ(C().Enable(false), 0);
+            EXPECT_EQ(Planner().GetQueueCount(), 0);
+            EXPECT_EQ(Planner().GetRunVelocity(), 0.0);
+        } else {
+            ASSERT_EQ(tvCntlReset(kInstance), 0);
+            EXPECT_EQ(Planner().GetQueueCount(), 2) << "braking";
+        }
+        EXPECT_EQ(C().GetState(), kStateIdle);
+        ASSERT_GT(DriveToIdle(), 0);
+        double commanded = 0.0;
+        Planner().GetCurrentPosition(0, &commanded);
+        EXPECT_EQ(commanded, Planner().GetExecutedPosition()[0]);
+        EXPECT_LT(commanded, 5.0);
+        EXPECT_TRUE(Eventually([&] { return C().GetFileExec()->GetCurrentLine() == 2; }));
+    }
 }
 
 TEST_F(RunLoopTest, ReadersOfTheBlockInExecutionRunBesideTheRunPassAndTheRunLoop)
