@@ -132,6 +132,7 @@ int Controller::MdiStart(const wxString& lines)
     {
         const qlMutexLocker lock(&state_mutex);
         mdi_source.SetText(lines);
+        mdi_exec->FollowMachineType();
     }
     if (PostEvent(evtStartMDI, __FILE__, __LINE__) != kEventHandled) return ApiResult::EventRefused;
     mdi_exec->WakeRunner();

@@ -40,9 +40,19 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
 void GcodeExec::FollowMachineType()
 {
     // A pass of the run loop uses the interpreter outside the state lock: the dialect changes
-    // between passes, and a type changed during one is followed the next time.
+    // between passes. The MDI interpreter serves its loop alone, so a pass under way changes it
+    // at its end; the file interpreter also serves the preview and the scan, which hold it
+    // between passes, and the next of them follows the change.
     const qlMutexLocker lock(&run_mutex);
-    if (in_pass) return;
+    if (in_pass) {
+        follow_type_after_pass = mdi;
+        return;
+    }
+    BuildDialectOfMachineType();
+}
+
+void GcodeExec::BuildDialectOfMachineType()
+{
     const int type = controller->CurrentState().machine_mode;
     if (DialectOf(type) == dialect) return;
     dialect = DialectOf(type);
@@ -281,9 +291,12 @@ void GcodeExec::Loop()
             else FilePass();
         }
         start_pending = false;
+        // The state lock first, as where FollowMachineType is called.
+        const qlMutexLocker state(&controller->StateMutex());
         const qlMutexLocker lock(&run_mutex);
         in_pass = false;
         if (read_again_line != -1) current_line = std::exchange(read_again_line, -1);
+        if (std::exchange(follow_type_after_pass, false)) BuildDialectOfMachineType();
     }
     running = false;
 }

@@ -45,7 +45,7 @@ public:
     // Builds the dialect of the controller's machine type anew, from the initial modal state,
     // when the type has changed to one of another dialect since (the type is a controller
     // value that can be set at any time). Called under the state lock, before a pass over a
-    // program takes the interpreter.
+    // program or an MDI run takes the interpreter.
     void FollowMachineType();
 
     int GetCurrentLine() const { return current_line; }
@@ -104,6 +104,8 @@ public:
 
 private:
     void Loop();
+    // FollowMachineType's work, with no pass under way.
+    void BuildDialectOfMachineType();
     // Whether the machine is in this executor's run (the file run or the MDI run).
     bool IsOwnRun() const;
     // A pass starts in its own run, once a stop's braking has run out.
@@ -158,5 +160,6 @@ private:
     unsigned wakes_taken = 0;
     bool in_pass = false;  // under run_mutex: the loop is between a wake-up and the end of its pass
     int read_again_line = -1;  // under run_mutex: the line a stop during the pass goes back to
+    bool follow_type_after_pass = false;  // under run_mutex: FollowMachineType came during the pass
     std::thread thread;  // last: it starts once everything above exists
 };

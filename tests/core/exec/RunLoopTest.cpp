@@ -276,6 +276,22 @@ TEST_F(RunLoopTest, ReadersOfTheBlockInExecutionRunBesideTheRunPassAndTheRunLoop
     EXPECT_NEAR(Planner().GetExecutedPosition()[0], 0.001 * kMoves, 1e-9);
 }
 
+TEST_F(RunLoopTest, AnMdiRunFollowsAChangeOfTheMachineTypeToTheLathe)
+{
+    // G98.1 (a retract mode of the lathe) is no code of the mill's; U is the
+    // lathe's incremental X.
+    const wxString latheOnly = "G98.1\nG0 U1";
+    ASSERT_EQ(C().MdiStart(latheOnly), 0);
+    ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateIdle; }));
+    EXPECT_NE(TakeError(), "") << "the mill refuses the line";
+
+    ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
+    ASSERT_EQ(C().MdiStart(latheOnly), 0);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_GT(Planner().GetExecutedPosition()[0], 0.0);
+}
+
 TEST(PlannerQueue, AFullQueueMakesTheNextMoveWaitForRoomInsteadOfDroppingIt)
 {
     MachineState state;
