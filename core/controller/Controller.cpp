@@ -132,6 +132,7 @@ int Controller::MdiStart(const wxString& lines)
     {
         const qlMutexLocker lock(&state_mutex);
         mdi_source.SetText(lines);
+        mdi_exec->FollowMachineType();
     }
     if (PostEvent(evtStartMDI, __FILE__, __LINE__) != kEventHandled) return ApiResult::EventRefused;
     mdi_exec->WakeRunner();
@@ -146,6 +147,27 @@ int Controller::RunPlannerCycle(double spindleRpm)
     return result;
 }
 
+void Controller::StopMotion(bool emergency)
+{
+    if (!trajectory) return;
+    Traj& planner = *trajectory->GetTraj();
+    // The block in execution is the first line not run to its end; a line of a sub-program
+    // gives no line of the program file.
+    const int line = planner.ReadCurrentBlock([](const TrajBlock* block) {
+        return block && block->state.container_number == 0 ? block->state.line_number : -1;
+    });
+    const StateNumber now = GetState();
+    planner.Stop(emergency);
+    if (now >= kStateFileRunning && now <= kStateFileSingleBlock && line >= 0 && file_exec)
+        file_exec->ReadAgainFrom(line);
+}
+
+void Controller::EndRun()
+{
+    const StateNumber now = GetState();
+    if (now == kStateHolding || now == kStateHoming || now >= kStateFileRunning) PostEvent(evtStop, __FILE__, __LINE__);
+}
+
 bool Controller::IsOptionalStopOn()
 {
     const qlMutexLocker lock(&state_mutex);
@@ -156,6 +178,11 @@ MachineState& Controller::StateInForce()
 {
     TrajBlock* block = trajectory ? trajectory->GetTraj()->GetCurrentBlock() : nullptr;
     return block ? block->state : *current_state;
+}
+
+qlMutex* Controller::PlannerMutex()
+{
+    return trajectory ? &trajectory->GetTraj()->Mutex() : nullptr;
 }
 
 bool Controller::IsFileRunning() const

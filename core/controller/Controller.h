@@ -25,6 +25,7 @@
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class Canon;
@@ -43,7 +44,12 @@ class LockedState {
 public:
     // `find` names the state once the lock is held.
     template <typename Find>
-    LockedState(qlMutex& mutex, Find&& find) : lock(&mutex), state(find())
+    LockedState(qlMutex& mutex, Find&& find) : LockedState(mutex, nullptr, std::forward<Find>(find))
+    {
+    }
+    // With `inner` (when given) locked after `mutex`.
+    template <typename Find>
+    LockedState(qlMutex& mutex, qlMutex* inner, Find&& find) : lock(&mutex), inner_lock(inner), state(find())
     {
     }
     LockedState(const LockedState&) = delete;
@@ -54,6 +60,7 @@ public:
 
 private:
     qlMutexLocker lock;
+    qlMutexLocker inner_lock;
     MachineState& state;
 };
 
@@ -105,10 +112,10 @@ public:
     {
         return LockedState(state_mutex, [this]() -> MachineState& { return *current_state; });
     }
-    // StateInForce under the state lock.
+    // StateInForce under the state lock and the planner's, which keeps the block in place.
     LockedState LockStateInForce()
     {
-        return LockedState(state_mutex, [this]() -> MachineState& { return StateInForce(); });
+        return LockedState(state_mutex, PlannerMutex(), [this]() -> MachineState& { return StateInForce(); });
     }
     // Held by whoever works on the current state; re-entrant.
     qlMutex& StateMutex() { return state_mutex; }
@@ -126,8 +133,11 @@ public:
     GcodeContainer* GetCurrentSource() { return current_source; }
     void SetCurrentSource(GcodeContainer* source) { current_source = source; }
     // The machine state in force: the copy carried by the planner's current block when there
-    // is one, else the current state.
+    // is one, else the current state. The run pass retires the block and a builder overwrites
+    // it: hold PlannerMutex() (after the state lock) while using it.
     MachineState& StateInForce();
+    // The planner's lock; null before Init.
+    qlMutex* PlannerMutex();
 
     // Programs. Replacing or closing the program, and running the reset codes, first stop a
     // running toolpath generation: it reads the program and drives the file executor's
@@ -207,6 +217,11 @@ public:
     // One motion cycle of whatever drives the machine: the planner's run pass, then the run
     // loops are asked for more lines. The run pass's result.
     int RunPlannerCycle(double spindleRpm = 0.0);
+    // Stops the planner's motion (braking, or at once for an emergency stop) and drops what it
+    // had queued; a file run reads the lines of the dropped motion again at its next start.
+    void StopMotion(bool emergency);
+    // Stops a run, a hold or homing (through the state machine, which stops the motion).
+    void EndRun();
 
     // Starts a dry run that ends at the line: 1 when the state machine took it.
     int DryRunToLine(int line);

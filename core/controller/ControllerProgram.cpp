@@ -85,6 +85,8 @@ int Controller::RunResetCodes(const wxString& codes)
 {
     // The generation worker drives the same interpreter, layer and machine state.
     if (tool_path) tool_path->StopGeneration();
+    // A reset ends a run under way first, with its motion.
+    EndRun();
     const qlMutexLocker lock(&state_mutex);
     RunResetLines(codes);
     return ApiResult::Ok;

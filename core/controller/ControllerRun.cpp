@@ -17,6 +17,9 @@ constexpr int kHoursParameter = 3002;
 int Controller::Enable(bool on)
 {
     if (!on) {
+        // Switching the machine off is its emergency stop: the motion halts at once.
+        StopMotion(true);
+        EndRun();
         spindle.WakeWaiters();
         qlMutexLocker lock(&signal_wait_mutex);
         signal_wait_condition.Broadcast();

@@ -87,7 +87,8 @@ int Controller::LoadGcodeDefaults()
         {"MotionMode", "G0"},
         {"Plane", millLike ? "G17" : "G18"},
         {"CenterMode", "G90.1"},
-        {"FeedMode", millLike ? "G94" : "G95"},
+        // The lathe's feed per revolution is G99; it knows no G95.
+        {"FeedMode", millLike ? "G94" : "G99"},
         {"UnitsMode", "G20"},
         {"CutterComp", "G40"},
         {"ToolOffset", millLike ? "G49" : ""},

@@ -103,11 +103,9 @@ int Controller::GetValue(int id, int index, double* value)
         break;
     case CV_MACHINE_TYPE: result = current_state->machine_mode; break;
     case CV_MOTION_PERIOD: result = motion_period; break;
-    case CV_DISPLAY_INDEX: {
-        const TrajBlock* block = planner.GetCurrentBlock();
-        result = block ? block->move_tag : -1.0;
+    case CV_DISPLAY_INDEX:
+        result = planner.ReadCurrentBlock([](const TrajBlock* block) { return block ? block->move_tag : -1.0; });
         break;
-    }
     case CV_FEED_OVERRIDE: result = planner.GetFeedOverride(); break;
     case CV_INTERP_POSITION: result = IsAxis(index) ? *current_state->end_point[index] : 0.0; break;
     case CV_LINE_NUMBER: result = CurrentLine(); break;
@@ -127,7 +125,7 @@ int Controller::GetValue(int id, int index, double* value)
     case CV_OUTPUT: return ApiResult::Ok;
     case CV_TOOL_OFFSET:
         if (index < 0 || index > 6) return ApiResult::BadValueIndex;
-        result = GetStateToolOffset(index, &StateInForce());
+        result = GetStateToolOffset(index, &*LockStateInForce());
         break;
     case CV_AXIS_SCALE:
         if (!IsAxis(index)) return ApiResult::BadValueIndex;
@@ -186,7 +184,8 @@ int Controller::CurrentLine()
 {
     int line = -1;
     if (IsFileRunning())
-        if (const TrajBlock* block = trajectory->GetTraj()->GetCurrentBlock()) line = block->source_line;
+        line = trajectory->GetTraj()->ReadCurrentBlock(
+            [](const TrajBlock* block) { return block ? block->state.line_number : -1; });
     return line == -1 ? file_exec->GetCurrentLine() : line;
 }
 
@@ -194,7 +193,8 @@ int Controller::CurrentLineSource()
 {
     int source = -1;
     if (IsFileRunning())
-        if (const TrajBlock* block = trajectory->GetTraj()->GetCurrentBlock()) source = block->container_number;
+        source = trajectory->GetTraj()->ReadCurrentBlock(
+            [](const TrajBlock* block) { return block ? block->state.container_number : -1; });
     if (source == -1 && current_source) source = current_source->GetActiveNumber();
     return source;
 }
@@ -211,7 +211,7 @@ int Controller::GetParameter(int number, double& value)
     case 3101: value = 3.141592653589793; break;
     case 3102: value = 2.718281828459045; break;
     default:
-        value = MachineState::ReadBackValue(number, StateInForce().parameters[number]);
+        value = MachineState::ReadBackValue(number, LockStateInForce()->parameters[number]);
         break;
     }
     return ApiResult::Ok;

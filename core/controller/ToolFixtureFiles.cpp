@@ -181,9 +181,9 @@ int Controller::LoadFixtures(const wxString& path)
         for (int axis = 0; axis < FixtureTable::kAxisCount; ++axis)
             FixtureTable::WriteOffset(current_state, fixture, axis, KeyNumber(doc.get(), group, kFixtureKeys[axis]));
     }
-    MachineState& inForce = StateInForce();
+    const LockedState inForce = LockStateInForce();
     for (int axis = 0; axis < FixtureTable::kAxisCount; ++axis)
-        inForce.parameters[4140 + axis] = GetActiveFixtureOffset(axis, &inForce);
+        inForce->parameters[4140 + axis] = GetActiveFixtureOffset(axis, &*inForce);
     return ApiResult::Ok;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
@@ -39,9 +40,19 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
 void GcodeExec::FollowMachineType()
 {
     // A pass of the run loop uses the interpreter outside the state lock: the dialect changes
-    // between passes, and a type changed during one is followed the next time.
+    // between passes. The MDI interpreter serves its loop alone, so a pass under way changes it
+    // at its end; the file interpreter also serves the preview and the scan, which hold it
+    // between passes, and the next of them follows the change.
     const qlMutexLocker lock(&run_mutex);
-    if (in_pass) return;
+    if (in_pass) {
+        follow_type_after_pass = mdi;
+        return;
+    }
+    BuildDialectOfMachineType();
+}
+
+void GcodeExec::BuildDialectOfMachineType()
+{
     const int type = controller->CurrentState().machine_mode;
     if (DialectOf(type) == dialect) return;
     dialect = DialectOf(type);
@@ -84,6 +95,13 @@ void GcodeExec::Rewind()
 {
     current_line = 0;
     last_executed_line = -1;
+}
+
+void GcodeExec::ReadAgainFrom(int line)
+{
+    const qlMutexLocker lock(&run_mutex);
+    if (in_pass) read_again_line = line;
+    else current_line = line;
 }
 
 bool GcodeExec::HasBlockDelete(const wxString& line)
@@ -268,11 +286,17 @@ void GcodeExec::Loop()
 {
     running = true;
     while (WaitForWake()) {
-        if (mdi) MdiPass();
-        else FilePass();
+        if (BeginPass()) {
+            if (mdi) MdiPass();
+            else FilePass();
+        }
         start_pending = false;
+        // The state lock first, as where FollowMachineType is called.
+        const qlMutexLocker state(&controller->StateMutex());
         const qlMutexLocker lock(&run_mutex);
         in_pass = false;
+        if (read_again_line != -1) current_line = std::exchange(read_again_line, -1);
+        if (std::exchange(follow_type_after_pass, false)) BuildDialectOfMachineType();
     }
     running = false;
 }
@@ -287,12 +311,22 @@ bool GcodeExec::WaitForWake()
     return !stop;
 }
 
+bool GcodeExec::IsOwnRun() const
+{
+    const StateNumber now = controller->GetState();
+    return mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
+}
+
+bool GcodeExec::BeginPass()
+{
+    // Each loop runs only in its own run: an MDI pass in a file run would end it.
+    return IsOwnRun() && trajectory->GetTraj()->EndStop([this] { return ShouldStop() || !IsOwnRun(); });
+}
+
 void GcodeExec::WakeRunner()
 {
     const StateNumber now = controller->GetState();
-    // Each loop runs only in its own run: an MDI pass in a file run would end it.
-    const bool ownRun = mdi ? now >= kStateMdiRunning && now <= 298 : now >= kStateFileRunning && now <= 198;
-    if (!ownRun || paused || single_block_mode == kSingleBlockEveryLine ||
+    if (!IsOwnRun() || paused || single_block_mode == kSingleBlockEveryLine ||
         (now == kStateFileSingleBlock && single_block_mode == kSingleBlockAtBoundary))
         return;
     AskForPass();
@@ -395,11 +429,13 @@ bool GcodeExec::FlushBefore(const wxString& text, bool singleBlockWaits)
     return true;
 }
 
-void GcodeExec::WaitForMotion(const char* what)
+bool GcodeExec::WaitForMotion(const char* what)
 {
     controller->LogAt(__FILE__, __LINE__, wxString::Format("Waiting for motions to complete: %s.", what));
-    trajectory->GetTraj()->WaitUntilEmpty(
-        [this] { return ShouldStop() || controller->GetState() == kStateIdle; });
+    const auto ended = [this] { return ShouldStop() || controller->GetState() == kStateIdle; };
+    trajectory->GetTraj()->WaitUntilEmpty(ended);
+    // A stop also empties the queue; what follows the motion is then not for this run.
+    return !ended();
 }
 
 bool GcodeExec::PartsCheck()
@@ -495,23 +531,20 @@ void GcodeExec::FilePass()
             Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
             return;
         case CanonRun::TV_CANON_END:
-            WaitForMotion("TV_CANON_END");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_END") || HeldBySingleBlock()) return;
             current_line = std::min(current_line.load(), source->GetLineCount());
             controller->SetGcodeLine(out, true);
             Post(evtStop, "Can't transition from RUNNING to STOP");
             if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
             return;
         case CanonRun::TV_CANON_REWIND:
-            WaitForMotion("TV_CANON_REWIND");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_REWIND") || HeldBySingleBlock()) return;
             if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from RUNNING to STOP");
             if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
             controller->RewindFile();
             return;
         case CanonRun::TV_CANON_RERUN:
-            WaitForMotion("TV_CANON_RERUN");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_RERUN") || HeldBySingleBlock()) return;
             if (PartsCheck()) {
                 controller->SetOutputSignal(SIGNAL_RESET, true);
                 Post(evtStop, "Can't transition from RUNNING to STOP");
@@ -520,14 +553,12 @@ void GcodeExec::FilePass()
             }
             return;
         case CanonRun::TV_CANON_STOP:
-            WaitForMotion("TV_CANON_STOP");
-            if (ShouldStop() || HeldBySingleBlock()) return;
+            if (!WaitForMotion("TV_CANON_STOP") || HeldBySingleBlock()) return;
             controller->SetGcodeLine(out + 1, false);
             Post(evtStop, "Can't transition from RUNNING to STOP (M00)");
             return;
         case CanonRun::TV_CANON_OP_STOP:
-            WaitForMotion("TV_CANON_OP_STOP");
-            if (ShouldStop() || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
+            if (!WaitForMotion("TV_CANON_OP_STOP") || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
             controller->SetGcodeLine(out + 1, false);
             if (controller->PostEvent(evtStop, __FILE__, __LINE__) == kEventHandled)
                 controller->SetOutputSignal(SIGNAL_OPTIONAL_STOP, true);
@@ -562,8 +593,8 @@ void GcodeExec::MdiPass()
                 controller->LockCurrentState()->parameters[kProgramNumber] = controller->mdi_saved_program_number;
                 controller->mdi_saved_program_number = 0.0;
             }
-            WaitForMotion("end of MDI text");
-            if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from MDI RUNNING to STOP");
+            // Another pass may have ended this run already and a new run begun: that one goes on.
+            if (WaitForMotion("end of MDI text") && IsOwnRun()) Post(evtStop, "Can't transition from MDI RUNNING to STOP");
             return;
         }
         text.Trim(true);

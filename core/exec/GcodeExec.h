@@ -45,7 +45,7 @@ public:
     // Builds the dialect of the controller's machine type anew, from the initial modal state,
     // when the type has changed to one of another dialect since (the type is a controller
     // value that can be set at any time). Called under the state lock, before a pass over a
-    // program takes the interpreter.
+    // program or an MDI run takes the interpreter.
     void FollowMachineType();
 
     int GetCurrentLine() const { return current_line; }
@@ -54,6 +54,9 @@ public:
     void SetLastExecutedLine(int line) { last_executed_line = line; }
     // The start of a newly loaded or rewound program: line 0, nothing executed.
     void Rewind();
+    // A stop dropped the motion of the lines from `line` on: the next start reads them again
+    // (after the pass under way, which may still be reading ahead).
+    void ReadAgainFrom(int line);
 
     // Block delete: a line that begins with "/" (after blanks) is skipped while block-delete
     // switch n of the controller is on, where n is the digit after the "/" (0 without one).
@@ -101,6 +104,12 @@ public:
 
 private:
     void Loop();
+    // FollowMachineType's work, with no pass under way.
+    void BuildDialectOfMachineType();
+    // Whether the machine is in this executor's run (the file run or the MDI run).
+    bool IsOwnRun() const;
+    // A pass starts in its own run, once a stop's braking has run out.
+    bool BeginPass();
     // Waits for a wake-up that the loop has not yet taken; false when the loop is to end.
     bool WaitForWake();
     // Another pass; a wake-up asked during a pass gives the next one.
@@ -115,8 +124,8 @@ private:
     // Executes the line (a jump moves the current line); the line result.
     int ExecuteLine(const wxString& text, int container);
     CanonRunResult RunQueue(int startLine, int* outLine);
-    // The queued motion has been executed (or the run ended).
-    void WaitForMotion(const char* what);
+    // Waits until the queued motion has been executed; false when the run ended meanwhile.
+    bool WaitForMotion(const char* what);
     bool ShouldStop() const;
     bool HeldBySingleBlock() const;
     bool PartsCheck();
@@ -150,5 +159,7 @@ private:
     unsigned wakes_asked = 0;
     unsigned wakes_taken = 0;
     bool in_pass = false;  // under run_mutex: the loop is between a wake-up and the end of its pass
+    int read_again_line = -1;  // under run_mutex: the line a stop during the pass goes back to
+    bool follow_type_after_pass = false;  // under run_mutex: FollowMachineType came during the pass
     std::thread thread;  // last: it starts once everything above exists
 };

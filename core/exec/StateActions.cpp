@@ -440,6 +440,7 @@ void TORVO_STATE_stop(Controller* controller)
 {
     LogAction(controller, "TORVO_STATE_stop");
     controller->MotionStop();
+    controller->StopMotion(false);
 }
 
 void TORVO_STATE_stop_homing(Controller* controller)

@@ -83,7 +83,8 @@ int Traj::ResetRun()
     next_block_number = executing_block_number = 0;
     path_mode = TrajBlock::kContinuous;
     idle = 1;
-    queued_count = executing_count = aborting = 0;
+    queued_count = executing_count = 0;
+    aborting = kRunning;
     probing = spindle_sync = false;
     feed_scale = remembered_feed_scale;
     move_text = -1;
@@ -232,6 +233,44 @@ bool Traj::IsHolding() const
     if (queue.Count() == 0) return held;
     return held && queue.At(0)->run_state == kBlockHeld;
 }
+
+int Traj::Stop(bool emergency)
+{
+    const qlMutexLocker lock(&mutex);
+    aborting = kBraking;
+    // The blocks go, so the hold that held them goes too.
+    held = false;
+    feed_scale = remembered_feed_scale = stored_feed_override;
+    rapid_scale = remembered_rapid_scale = stored_rapid_override;
+    if (emergency) run_v = 0.0;
+    // Braking needs motion under way, which runs at the front of the queue.
+    if (run_v == 0.0 || queue.Count() == 0 || !queue.At(0)->IsMotion()) FinishStop();
+    return 0;
+}
+
+void Traj::FinishStop()
+{
+    queue.Clear();
+    planning_start = commanded_position = executed_position;
+    run_v = 0.0;
+    idle = 1;
+    queued_count = 0;
+    aborting = kStopped;
+    room.Broadcast();
+}
+
+bool Traj::EndStop(const std::function<bool()>& give_up, int slice_ms)
+{
+    const qlMutexLocker lock(&mutex);
+    while (aborting == kBraking) {
+        if (give_up && give_up()) return false;
+        room.WaitUntil([this] { return aborting != kBraking; }, slice_ms);
+    }
+    aborting = kRunning;
+    return true;
+}
+
+bool Traj::IsStopped() const { const qlMutexLocker lock(&mutex); return aborting != kRunning; }
 
 bool Traj::IsHeldFlag() const { const qlMutexLocker lock(&mutex); return held; }
 
@@ -447,7 +486,7 @@ int Traj::AddMotion(TrajBlock& block, const std::array<double, 6>& target)
 int Traj::AddLine(const std::array<double, 6>& target, const MachineState* state, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentLine;
@@ -466,7 +505,7 @@ int Traj::AddLine(const std::array<double, 6>& target, const MachineState* state
 int Traj::AddRapid(const std::array<double, 6>& target, const MachineState* state, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentRapid;
@@ -482,7 +521,7 @@ int Traj::AddArc(const std::array<double, 6>& target, const std::array<double, 3
                  const std::array<double, 3>& normal, int turn, const MachineState* state, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentArc;
@@ -502,7 +541,7 @@ int Traj::AddArc(const std::array<double, 6>& target, const std::array<double, 3
 int Traj::AddSync(const MachineState* state, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentSync;
@@ -518,7 +557,7 @@ int Traj::AddSync(const MachineState* state, int line, int kind)
 int Traj::AddAux(const MachineState* state, const TrajAuxRecord* record, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentAux;
@@ -535,7 +574,7 @@ int Traj::AddAux(const MachineState* state, const TrajAuxRecord* record, int lin
 int Traj::AddDwell(double seconds, const MachineState* state, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting) return -1;
+    if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
     block.type = kSegmentDwell;
@@ -727,6 +766,11 @@ int Traj::RunPass(double spindle_rpm, double /*sync_spindle_rpm*/)
     const qlMutexLocker lock(&mutex);
     if (!axis_planner->IsDone()) axis_planner->Step();
     int result = kRunOk;
+    // A stop brakes only motion: it runs no block without motion.
+    if (aborting == kBraking && (queue.Count() == 0 || !queue.At(0)->IsMotion())) {
+        FinishStop();
+        return result;
+    }
     if (!RunFrontNonMotion(&result)) return result;
 
     const TrajBlock& front = *queue.At(0);
@@ -734,7 +778,8 @@ int Traj::RunPass(double spindle_rpm, double /*sync_spindle_rpm*/)
     const double a = front.max_a;
     if (!(T > 0.0 && a > 0.0 && (front.requested_v > 0.0 || front.feed_per_rev > 0.0))) return kRunBadBlock;
 
-    double w = std::min(run_v + a * T, CruiseVelocity(front, spindle_rpm));
+    const bool braking = aborting == kBraking;
+    double w = braking ? run_v - a * T : std::min(run_v + a * T, CruiseVelocity(front, spindle_rpm));
     double distance_d = front.target - front.progress;
     double brake_a = a;
     for (int i = 0; i < queue.Count(); ++i) {
@@ -774,6 +819,7 @@ int Traj::RunPass(double spindle_rpm, double /*sync_spindle_rpm*/)
         Retire();
         if (!blends || travel_d <= 0.0) break;
     }
+    if (braking && (w <= 0.0 || queue.Count() == 0)) FinishStop();
     return result;
 }
 

@@ -50,6 +50,17 @@ public:
     int ResetRun();
     int InitBlock(TrajBlock* block, const MachineState* state, int line, int kind) const;
 
+    // A stop: the motion under way brakes at its blocks' acceleration (an emergency stop halts
+    // it at once), then the queue empties and the commanded position becomes where the machine
+    // stopped. A hold ends with it. The builders refuse from the stop until EndStop, so that a
+    // run loop still reading the stopped program queues nothing more.
+    int Stop(bool emergency);
+    // Waits while a stop brakes, until it has run out or `give_up` holds (asked at least every
+    // `slice_ms`); then the builders queue again. False when given up.
+    bool EndStop(const std::function<bool()>& give_up, int slice_ms = 100);
+    // Between a stop and EndStop.
+    bool IsStopped() const;
+
     // Blending settings the controller loads from its profile.
     int SetCvAngleStopEnabled(bool on);
     int SetCvAngleStop(double degrees);
@@ -86,6 +97,14 @@ public:
     bool IsQueueFull() const;
     // The block at the front of the queue, or null; hold Mutex() while using it.
     TrajBlock* GetCurrentBlock();
+    // `read`(the front block, or null) under the lock: what another thread may read of a block
+    // that the run pass retires and a builder overwrites.
+    template <class Read>
+    auto ReadCurrentBlock(Read&& read) const
+    {
+        const qlMutexLocker lock(&mutex);
+        return read(queue.At(0));
+    }
     // Copies of the queued blocks, front first.
     std::vector<TrajBlock> CopyQueue() const;
     // Moves the front block to another program line (the run's line was moved).
@@ -180,6 +199,8 @@ private:
     bool PlanVelocitiesLocked();
     bool RunFrontNonMotion(int* result);
     void Retire();
+    // The end of a stop's braking: the queue empties where the machine stands.
+    void FinishStop();
 
     mutable qlMutex mutex;
     qlCondition room{&mutex};  // broadcast whenever blocks leave the queue
@@ -218,7 +239,9 @@ private:
     int idle = 1;
     int queued_count = 0;
     int executing_count = 0;
-    int aborting = 0;
+    // Builders refuse while a stop brakes and after it until EndStop.
+    enum StopPhase { kRunning, kBraking, kStopped };
+    StopPhase aborting = kRunning;
     bool held = false;
     double requested_feed = 0.0;
     std::array<double, 6> commanded_position{};

@@ -2,7 +2,10 @@
 #include "core/ApiResult.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
+#include "core/exec/GcodeExec.h"
 #include "core/exec/TrajectoryControl.h"
+#include "core/interp/Canon.h"
+#include "core/interp/GCodeInterpreter.h"
 #include "tests/core/ControllerFixture.h"
 
 #include <wx/log.h>
@@ -59,8 +62,9 @@ TEST_F(ProfileTest, DefaultModeKeysChooseTheMachineAndItsDefaults)
         int units;
         bool rolloverA;
     } cases[] = {
-        {"[DefaultMode]\nMillMode=0\n", 1, true, "G0G18G90.1G95G20G40G50G54G64G97G69", 200, false},
-        {"[DefaultMode]\nControlMode=2\n", 2, false, "G0G18G90.1G95G20G40G50G54G64G97G69", 200, false},
+        {"[DefaultMode]\nMillMode=0\n", 1, true, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, false},
+        {"[DefaultMode]\nControlMode=2\n", 2, false, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, false},
+        {"[DefaultMode]\nControlMode=1\nFeedMode=G95\n", 1, true, "G0G18G90.1G95G20G40G50G54G64G97G69", 200, false},
         {"[DefaultMode]\nUnitsMode=G21\n", 0, false, "G0G17G90.1G94G21G40G49G50G54G64G97G69", 210, false},
         {"[DefaultMode]\nUnitsMode=g20\n", 0, false, "G0G17G90.1G94g20G40G49G50G54G64G97G69", 210, false},
         {"[Preferences]\nAxisRolloverA=2\nSetupUnits=210\n", 0, false, "G0G17G90.1G94G20G40G49G50G54G64G97G69", 210, false},
@@ -76,6 +80,21 @@ TEST_F(ProfileTest, DefaultModeKeysChooseTheMachineAndItsDefaults)
         EXPECT_EQ(c.gcode_defaults.defaults_line, k.line) << k.profile;
         EXPECT_EQ(c.gcode_defaults.setup_units, k.units) << k.profile;
         EXPECT_EQ(c.CurrentState().rollover_a, k.rolloverA) << k.profile;
+    }
+}
+
+TEST_F(ProfileTest, TheDefaultsLineOfAFreshLatheProfileRunsInTheLatheDialect)
+{
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        tvCntlCleanup(kInstance);
+        WriteProfile("[DefaultMode]\nControlMode=" + std::to_string(type) + "\n");
+        ASSERT_EQ(tvCntlInit(ProfileBase().c_str(), kInstance), kInstance);
+        Controller& c = controller();
+        const LockedState state = c.LockCurrentState();
+        EXPECT_EQ(c.GetFileExec()->GetInterpreter()->execute_line(c.gcode_defaults.defaults_line, 0, false, 0), 0)
+            << c.gcode_defaults.defaults_line;
+        c.GetFileExec()->GetCanon()->Clear();
     }
 }
 

@@ -3,6 +3,7 @@
 // the test plays the machine and calls the run pass cycle by cycle until the run ends.
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
+#include "core/controller/ControllerValue.h"
 #include "core/exec/GcodeExec.h"
 #include "core/exec/TrajectoryControl.h"
 #include "tests/core/ControllerFixture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -153,6 +155,141 @@ TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCame
     for (const TrajBlock& block : Planner().CopyQueue()) EXPECT_EQ(block.feed_scale, 1.0);
     ASSERT_GT(DriveToIdle(), 0);
     EXPECT_NEAR(Planner().GetExecutedPosition()[0], 10.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, AStopBrakesTheRunDropsItsQueuedMotionAndTheNextStartReadsThoseLinesAgain)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("long.tap", "G20\nF600\nG1 X5\nG1 X10\nG1 X15\nM30\n").c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 3; }));
+    for (int cycle = 0; cycle < 500; ++cycle) C().RunPlannerCycle();
+    const double aT = Planner().CopyQueue().front().max_a * Planner().GetCycleTime();
+
+    int executing = -1;
+    ASSERT_EQ(tvCntlGetGcodeLineNbr(kInstance, &executing), 0);
+    EXPECT_EQ(executing, 2) << "the line of the move under way";
+    ASSERT_EQ(C().PostEvent(evtStop), kEventHandled);
+    EXPECT_EQ(C().GetState(), kStateIdle);
+    EXPECT_EQ(Planner().GetQueueCount(), 3) << "the motion under way brakes first";
+    double previous = Planner().GetRunVelocity();
+    ASSERT_GT(previous, 0.0);
+    for (int cycle = 0; cycle < kCycleLimit && Planner().GetQueueCount() > 0; ++cycle) {
+        C().RunPlannerCycle();
+        EXPECT_LE(previous - Planner().GetRunVelocity(), aT * (1 + 1e-9));
+        previous = Planner().GetRunVelocity();
+    }
+    ASSERT_EQ(Planner().GetQueueCount(), 0);
+    const double stoppedX = Planner().GetExecutedPosition()[0];
+    EXPECT_LT(stoppedX, 5.0);
+    double commanded = 0.0;
+    Planner().GetCurrentPosition(0, &commanded);
+    EXPECT_EQ(commanded, stoppedX);
+    EXPECT_TRUE(Eventually([&] { return C().GetFileExec()->GetCurrentLine() == 2; }))
+        << "the first line whose motion was dropped";
+    EXPECT_EQ(TakeError(), "");
+
+    // An MDI move after the stop runs alone: none of the program's motion comes before it.
+    ASSERT_EQ(C().MdiStart("G0 X0"), 0);
+    double farthest = stoppedX;
+    for (int cycle = 0; cycle < kCycleLimit && !(C().GetState() == kStateIdle && Planner().GetQueueCount() == 0);
+         ++cycle) {
+        C().RunPlannerCycle();
+        farthest = std::max(farthest, Planner().GetExecutedPosition()[0]);
+        if (Planner().GetQueueCount() == 0) std::this_thread::yield();
+    }
+    EXPECT_EQ(farthest, stoppedX);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 0.0, 1e-9);
+
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 3; }));
+    EXPECT_EQ(Planner().CopyQueue().front().state.line_number, 2);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 15.0, 1e-9);
+}
+
+TEST_F(RunLoopTest, AResetBrakesTheRunAndSwitchingTheMachineOffHaltsItAtOnce)
+{
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("long.tap", "G20\nF600\nG1 X5\nG1 X10\nM30\n").c_str()), 0);
+    for (const bool emergency : {false, true}) {
+        SCOPED_TRACE(emergency);
+        ASSERT_EQ(C().CycleStart(), 0);
+        ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 2; }));
+        for (int cycle = 0; cycle < 500; ++cycle) C().RunPlannerCycle();
+        ASSERT_GT(Planner().GetRunVelocity(), 0.0);
+        if (emergency) {
+            ASSERT_EQ(C().Enable(false), 0);
+            EXPECT_EQ(Planner().GetQueueCount(), 0);
+            EXPECT_EQ(Planner().GetRunVelocity(), 0.0);
+        } else {
+            ASSERT_EQ(tvCntlReset(kInstance), 0);
+            EXPECT_EQ(Planner().GetQueueCount(), 2) << "braking";
+        }
+        EXPECT_EQ(C().GetState(), kStateIdle);
+        ASSERT_GT(DriveToIdle(), 0);
+        double commanded = 0.0;
+        Planner().GetCurrentPosition(0, &commanded);
+        EXPECT_EQ(commanded, Planner().GetExecutedPosition()[0]);
+        EXPECT_LT(commanded, 5.0);
+        EXPECT_TRUE(Eventually([&] { return C().GetFileExec()->GetCurrentLine() == 2; }));
+    }
+}
+
+TEST_F(RunLoopTest, ReadersOfTheBlockInExecutionRunBesideTheRunPassAndTheRunLoop)
+{
+    // Many short moves through a queue of four: a slot is queued again as soon as its block has
+    // run, while the readers read the block in execution.
+    const double cycle = Planner().GetCycleTime();
+    ASSERT_EQ(Planner().SetupQueue(4), 0);
+    Planner().SetCycleTime(cycle);
+    std::string program = "G20 G90\nF6000\n";
+    constexpr int kMoves = 400;
+    for (int i = 1; i <= kMoves; ++i) program += "G1 X" + std::to_string(0.001 * i) + "\n";
+    program += "M30\n";
+    const int lineCount = kMoves + 3;
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("short.tap", program).c_str()), 0);
+    ASSERT_EQ(C().CycleStart(), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> badLines{0};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            double line = -1.0, source = -1.0, tag = 0.0, offset = 0.0, units = 0.0;
+            int tool = -1;
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_LINE_NUMBER, 0, &line), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_LINE_SOURCE, 0, &source), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_DISPLAY_INDEX, 0, &tag), 0);
+            EXPECT_EQ(tvCntlGetValue(kInstance, CV_TOOL_OFFSET, 2, &offset), 0);
+            EXPECT_EQ(tvCntlGetPoundVar(kInstance, 4006, &units), 0);
+            EXPECT_EQ(tvToolGetCurrent(kInstance, &tool), 0);
+            // The end of the text is the line count, for a moment before M30 rewinds.
+            if (line < 0.0 || line > lineCount || source != 0.0) ++badLines;
+            ++reads;
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return reads > 0; }));
+    const int cycles = DriveToIdle();
+    done = true;
+    reader.join();
+    EXPECT_GT(cycles, 0);
+    EXPECT_EQ(badLines, 0);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 0.001 * kMoves, 1e-9);
+}
+
+TEST_F(RunLoopTest, AnMdiRunFollowsAChangeOfTheMachineTypeToTheLathe)
+{
+    // G98.1 (a retract mode of the lathe) is no code of the mill's; U is the
+    // lathe's incremental X.
+    const wxString latheOnly = "G98.1\nG0 U1";
+    ASSERT_EQ(C().MdiStart(latheOnly), 0);
+    ASSERT_TRUE(Eventually([&] { return C().GetState() == kStateIdle; }));
+    EXPECT_NE(TakeError(), "") << "the mill refuses the line";
+
+    ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
+    ASSERT_EQ(C().MdiStart(latheOnly), 0);
+    ASSERT_GT(DriveToIdle(), 0);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_GT(Planner().GetExecutedPosition()[0], 0.0);
 }
 
 TEST(PlannerQueue, AFullQueueMakesTheNextMoveWaitForRoomInsteadOfDroppingIt)

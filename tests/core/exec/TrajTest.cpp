@@ -205,6 +205,87 @@ TEST_F(TrajTest, AResetDropsTheQueueAndPlansOnFromWhereTheMachineIs)
     EXPECT_DOUBLE_EQ(Block(0).line.start.tran.x, reached);
 }
 
+TEST_F(TrajTest, AStopBrakesAtTheBlocksAccelerationAndEmptiesTheQueueWhereTheMachineStopped)
+{
+    for (const double x : {5.0, 10.0, 15.0}) ASSERT_TRUE(Feed(x));
+    for (int i = 0; i < 500; ++i) traj().RunPass(0, 0);
+    const double v0 = traj().GetRunVelocity();
+    const double x0 = traj().GetExecutedPosition()[0];
+    const double a = Block(0).max_a;
+    const double aT = a * Block(0).cycle_t;
+    ASSERT_GT(v0, 0.0);
+
+    traj().Stop(false);
+    EXPECT_TRUE(traj().IsStopped());
+    EXPECT_EQ(traj().GetQueueCount(), 3) << "the motion under way brakes first";
+    Feed(20);
+    EXPECT_EQ(traj().GetQueueCount(), 3) << "nothing more is queued after a stop";
+    double previous = v0;
+    int cycles = 0;
+    while (traj().GetQueueCount() > 0 && cycles < 100'000) {
+        traj().RunPass(0, 0);
+        ++cycles;
+        const double v = traj().GetRunVelocity();
+        EXPECT_LE(v, previous);
+        EXPECT_LE(previous - v, aT * (1 + 1e-9));
+        previous = v;
+    }
+    EXPECT_EQ(traj().GetRunVelocity(), 0.0);
+    EXPECT_NEAR(cycles, v0 / aT, 2.0);
+    const double x = traj().GetExecutedPosition()[0];
+    EXPECT_NEAR(x - x0, v0 * v0 / (2.0 * a), 0.01) << "the braking distance";
+    EXPECT_LT(x, 5.0);
+    double commanded = 0.0;
+    traj().GetCurrentPosition(0, &commanded);
+    EXPECT_EQ(commanded, x);
+
+    ASSERT_TRUE(traj().EndStop(nullptr));
+    EXPECT_FALSE(traj().IsStopped());
+    ASSERT_TRUE(Feed(20));
+    EXPECT_EQ(traj().GetQueueCount(), 1);
+    EXPECT_DOUBLE_EQ(Block(0).line.start.tran.x, x) << "the next move starts where the machine stopped";
+}
+
+TEST_F(TrajTest, AnEmergencyStopOrAStopAtRestEmptiesTheQueueAtOnce)
+{
+    for (const bool emergency : {true, false}) {
+        SCOPED_TRACE(emergency);
+        ASSERT_TRUE(traj().EndStop(nullptr));
+        const double start = traj().GetExecutedPosition()[0];
+        ASSERT_TRUE(Feed(start + 10));
+        ASSERT_TRUE(Feed(start + 20));
+        for (int i = 0; i < 300; ++i) traj().RunPass(0, 0);
+        if (!emergency) {
+            // Held to rest first.
+            traj().StartFeedHold();
+            for (int i = 0; i < 1000; ++i) traj().RunPass(0, 0);
+            ASSERT_TRUE(traj().IsHolding());
+        }
+        const double x = traj().GetExecutedPosition()[0];
+        ASSERT_GT(x, start);
+        traj().Stop(emergency);
+        EXPECT_EQ(traj().GetQueueCount(), 0);
+        EXPECT_EQ(traj().GetRunVelocity(), 0.0);
+        EXPECT_EQ(traj().GetExecutedPosition()[0], x);
+        double commanded = 0.0;
+        traj().GetCurrentPosition(0, &commanded);
+        EXPECT_EQ(commanded, x);
+    }
+}
+
+TEST_F(TrajTest, AStopEndsTheHoldSoTheNextRunMoves)
+{
+    ASSERT_TRUE(Feed(10));
+    traj().StartFeedHold();
+    traj().Stop(false);
+    EXPECT_FALSE(traj().IsHeldFlag());
+    ASSERT_TRUE(traj().EndStop(nullptr));
+    ASSERT_TRUE(Feed(20));
+    EXPECT_EQ(Block(0).feed_scale, 1.0);
+    for (int i = 0; i < 100; ++i) traj().RunPass(0, 0);
+    EXPECT_GT(traj().GetExecutedPosition()[0], 0.0);
+}
+
 TEST_F(TrajTest, TheSingleBlockStopHoldsTheRunAtTheNextLine)
 {
     state.line_number = 1;
