@@ -152,6 +152,9 @@ TEST_F(GcodeSourcesTest, StringLinesEndAtEveryCarriageReturnAndLineFeedAndNoneIs
         {"G0\rG1\nG2\r\nG3", {"G0", "G1", "G2", "G3"}},  // each kind of line end, the last line without one
         {"G0\nG1\nG2\r", {"G0", "G1", "G2"}},            // a carriage return only after many line feeds
         {"G0\r\nG1\nG2\nG3\rG4", {"G0", "G1", "G2", "G3", "G4"}},  // and only before them
+        {"(\xC3\xA9)\nG0 X1 Y2 Z3", {wxString::FromUTF8("(\xC3\xA9)"), "G0 X1 Y2 Z3"}},
+        {"G0\xFF X1 Y2 Z3\nG1", {}},  // a text that is not UTF-8 has no lines
+        {"G0 X1\nG1 Y2\xFF", {}},     // wherever the byte that is not stands
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
