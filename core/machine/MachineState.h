@@ -22,9 +22,10 @@
 
 class GcodeContainer;
 
-// The error trace of the last failed line. A failing line writes it from its first entry on
-// and nothing reads an entry at or beyond the count, so the interpreter's backup of the state
-// before each line leaves it out: it is more than half of the record.
+// The error trace of the last failed line. The interpreter's backup of the state before each
+// line leaves it out (it is more than half of the record): a line refused after the backup is
+// put back gets a trace that starts anew at its first entry, and nothing reads an entry at or
+// beyond the count.
 struct MachineErrorTrace {
     static constexpr int kErrorStackSize = 50;     // at most kErrorStackDepth are filled
     static constexpr int kErrorStackDepth = 48;
