@@ -16,6 +16,15 @@ bool StartsWith(const char* line, int position, std::string_view word)
     return std::strncmp(line + position, word.data(), word.size()) == 0;
 }
 
+// ASCII letters lowered directly: the words of a line read the same in every locale, and the
+// locale is asked only about the bytes of other characters.
+char LowerCase(char c)
+{
+    if (c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 ? c : char(std::tolower(byte));
+}
+
 }  // namespace
 
 int GCodeInterpreter::rs274ngc_read(const char* line)
@@ -65,7 +74,7 @@ int GCodeInterpreter::close_and_downcase(char* line)
             INTERP_CHECK(line[in + 1] != '\0', kErrorNullMissingAfterNewline);
         } else {
             if (c == '(') comment = true;
-            line[out++] = char(std::tolower(static_cast<unsigned char>(c)));
+            line[out++] = LowerCase(c);
         }
     }
     INTERP_CHECK(comment, kErrorUnclosedCommentFound);

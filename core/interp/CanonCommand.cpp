@@ -28,31 +28,45 @@ void CanonCommand::Reset()
     text.clear();
     values.clear();
     popped = 0;
-    arguments.fill(kVacant);
-    argument_flags.fill(0.0);
+    arguments.reset();
     machine_state.reset();
     pop_underflows = 0;
 }
 
+const CanonCommand::ArgumentBlock& CanonCommand::NoArguments()
+{
+    static const ArgumentBlock none = [] {
+        ArgumentBlock block;
+        block.values.fill(kVacant);
+        block.flags.fill(0.0);
+        return block;
+    }();
+    return none;
+}
+
 void CanonCommand::SetArgs(const double* source, const int* flags)
 {
-    if (source) std::copy(source, source + kArgumentCount, arguments.begin());
+    if (!source && !flags) return;
+    if (!arguments) arguments = std::make_unique<ArgumentBlock>(NoArguments());
+    if (source) std::copy(source, source + kArgumentCount, arguments->values.begin());
     if (flags)
-        std::transform(flags, flags + kArgumentCount, argument_flags.begin(),
+        std::transform(flags, flags + kArgumentCount, arguments->flags.begin(),
                        [](int flag) { return flag != 0 ? 1.0 : 0.0; });
 }
 
 bool CanonCommand::HasArgs() const
 {
-    return arguments[0] != kVacant ||
-           std::any_of(argument_flags.begin(), argument_flags.end(), [](double flag) { return flag != 0.0; });
+    const ArgumentBlock& block = Arguments();
+    return block.values[0] != kVacant ||
+           std::any_of(block.flags.begin(), block.flags.end(), [](double flag) { return flag != 0.0; });
 }
 
 std::array<double, CanonCommand::kArgumentCount> CanonCommand::GivenArgs() const
 {
-    std::array<double, kArgumentCount> given = arguments;
+    const ArgumentBlock& block = Arguments();
+    std::array<double, kArgumentCount> given = block.values;
     for (std::size_t i = 1; i < given.size(); ++i)
-        if (argument_flags[i] == 0.0) given[i] = kVacant;
+        if (block.flags[i] == 0.0) given[i] = kVacant;
     return given;
 }
 

@@ -37,8 +37,8 @@ public:
     // Copies the 34 argument values when given, and turns the 34 set flags into 0.0 or 1.0
     // when given.
     void SetArgs(const double* arguments, const int* flags);
-    const std::array<double, kArgumentCount>& GetArgs() const { return arguments; }
-    const std::array<double, kArgumentCount>& GetArgFlags() const { return argument_flags; }
+    const std::array<double, kArgumentCount>& GetArgs() const { return Arguments().values; }
+    const std::array<double, kArgumentCount>& GetArgFlags() const { return Arguments().flags; }
     // True when the block is passed on to a called sub-program: the first argument (which no
     // word fills; M98 marks its call there) is not vacant, or the block gave an argument.
     bool HasArgs() const;
@@ -62,14 +62,22 @@ public:
     MachineState* GetMachineState() const { return machine_state.get(); }
 
 private:
+    struct ArgumentBlock {
+        std::array<double, kArgumentCount> values;
+        std::array<double, kArgumentCount> flags;
+    };
+    // Every argument vacant and no flag set: the block of a command that was given none.
+    static const ArgumentBlock& NoArguments();
+    const ArgumentBlock& Arguments() const { return arguments ? *arguments : NoArguments(); }
+
     void Reset();
 
     const char* tag;
     int type;
     std::vector<double> values;
     std::size_t popped = 0;  // values taken off the front
-    std::array<double, kArgumentCount> arguments;
-    std::array<double, kArgumentCount> argument_flags;
+    // Made by SetArgs: most commands carry no arguments, and the block is most of a command.
+    std::unique_ptr<ArgumentBlock> arguments;
     std::unique_ptr<MachineState> machine_state;
     std::string text;  // at most kTextSize - 1 bytes, no zero byte
     int pop_underflows = 0;

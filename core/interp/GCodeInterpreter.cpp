@@ -134,7 +134,7 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     // machine state go with its error.
     if (canon->TakeNonFinite()) {
         canon->KeepFirst(queued);
-        state = state_backup;
+        static_cast<MachineWorkingValues&>(state) = state_backup;
         return trace_error(kErrorValueNotFinite, __func__);
     }
     store_active_g_codes(&state.block, state);

@@ -185,7 +185,9 @@ public:
     bool cycle_flag = false;
     GcodeLineMaps line_maps;
     int goto_line = -1;  // line index to continue at after result 229
-    MachineState state_backup;  // the machine state as it was before the current line
+    // The machine state as it was before the current line, but its error trace (which the
+    // error of a restored line rewrites).
+    MachineWorkingValues state_backup;
     std::array<double, kArgumentCount> macro_args{};
     std::array<int, kArgumentCount> macro_arg_given{};
     std::array<double, kArgumentCount> modal_macro_args{};

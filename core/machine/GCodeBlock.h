@@ -83,7 +83,8 @@ inline void GCodeBlock::Reset()
 {
     const double i = i_number, j = j_number, k = k_number;
     const std::uint32_t kept = word_flags & kKeptFlags;
-    *this = GCodeBlock();
+    static const GCodeBlock kAbsent;  // copied, not built anew for every line
+    *this = kAbsent;
     word_flags = kept;
     i_number = i;
     j_number = j;

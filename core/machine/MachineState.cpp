@@ -21,6 +21,11 @@ MachineState::MachineState(const MachineState& other) : MachineStateValues(other
     FixPointers();
 }
 
+MachineState::MachineState(const MachineWorkingValues& values) : MachineStateValues{values, {}}
+{
+    FixPointers();
+}
+
 MachineState& MachineState::operator=(const MachineState& other)
 {
     MachineStateValues::operator=(other);

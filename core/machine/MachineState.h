@@ -22,13 +22,24 @@
 
 class GcodeContainer;
 
-// The values of the record that copy as they are: every member except the references.
-struct MachineStateValues {
-    static constexpr int kParameterCount = ParameterBlock::kCount;  // #0 to #14999
-    static constexpr int kMaxToolNumber = 255;     // tools 1 to 255
+// The error trace of the last failed line. The interpreter's backup of the state before each
+// line leaves it out (it is more than half of the record): a line refused after the backup is
+// put back gets a trace that starts anew at its first entry, and nothing reads an entry at or
+// beyond the count.
+struct MachineErrorTrace {
     static constexpr int kErrorStackSize = 50;     // at most kErrorStackDepth are filled
     static constexpr int kErrorStackDepth = 48;
     static constexpr int kErrorNameLength = 80;
+
+    int error_stack_count = 0;  // error_trace_count
+    std::array<std::array<char, kErrorNameLength>, kErrorStackSize> error_stack{};  // error_trace
+};
+
+// The values of the record that copy as they are, but the error trace: every member except
+// the references.
+struct MachineWorkingValues {
+    static constexpr int kParameterCount = ParameterBlock::kCount;  // #0 to #14999
+    static constexpr int kMaxToolNumber = 255;     // tools 1 to 255
     static constexpr int kSettingQueueSize = 50;
     static constexpr int kLineLength = 256;  // a line of 255 characters and its terminating zero
     // The normalised line: a parameter setting may put its value in brackets (two more
@@ -100,9 +111,7 @@ struct MachineStateValues {
     std::array<int, kSettingQueueSize> setting_numbers{};
     std::array<double, kSettingQueueSize> setting_values{};
 
-    int error_stack_count = 0;  // error_trace_count
     std::array<double, 6> axis_scale{};  // G51 factors X..C
-    std::array<std::array<char, kErrorNameLength>, kErrorStackSize> error_stack{};  // error_trace
 
     // Working values of the lathe dialect's turning cycles.
     std::array<double, 4> turn_values_a{};
@@ -134,10 +143,15 @@ struct MachineStateValues {
     std::shared_ptr<const std::vector<wxString>> tool_description;
 };
 
+// The values of the record that copy as they are: every member except the references.
+struct MachineStateValues : MachineWorkingValues, MachineErrorTrace {};
+
 class MachineState : public MachineStateValues {
 public:
     MachineState();
     MachineState(const MachineState& other);
+    // A record of those values, with an empty error trace.
+    explicit MachineState(const MachineWorkingValues& values);
     MachineState& operator=(const MachineState& other);
     ~MachineState() = default;
 

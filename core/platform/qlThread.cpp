@@ -6,66 +6,60 @@ qlMutex::qlMutex(int /*kind*/) {}
 
 int qlMutex::Lock()
 {
-    std::unique_lock lock(guard);
     const auto self = std::this_thread::get_id();
-    if (depth > 0 && owner == self) {
+    if (owner.load(std::memory_order_relaxed) == self) {
         ++depth;
         return qlMUTEX_NO_ERROR;
     }
-    freed.wait(lock, [this] { return depth == 0; });
-    owner = self;
+    held.lock();
+    owner.store(self, std::memory_order_relaxed);
     depth = 1;
     return qlMUTEX_NO_ERROR;
 }
 
 int qlMutex::TryLock()
 {
-    std::lock_guard lock(guard);
     const auto self = std::this_thread::get_id();
-    if (depth > 0 && owner != self)
+    if (owner.load(std::memory_order_relaxed) == self) {
+        ++depth;
+        return qlMUTEX_NO_ERROR;
+    }
+    if (!held.try_lock())
         return qlMUTEX_BUSY;
-    owner = self;
-    ++depth;
+    owner.store(self, std::memory_order_relaxed);
+    depth = 1;
     return qlMUTEX_NO_ERROR;
 }
 
 int qlMutex::Unlock()
 {
-    {
-        std::lock_guard lock(guard);
-        if (depth == 0 || owner != std::this_thread::get_id())
-            return qlMUTEX_FAILURE;
-        if (--depth > 0)
-            return qlMUTEX_NO_ERROR;
-        owner = {};
-    }
-    freed.notify_one();
+    if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return qlMUTEX_FAILURE;
+    if (--depth > 0)
+        return qlMUTEX_NO_ERROR;
+    owner.store({}, std::memory_order_relaxed);
+    held.unlock();
     return qlMUTEX_NO_ERROR;
 }
 
 int qlMutex::ReleaseAll()
 {
-    int held;
-    {
-        std::lock_guard lock(guard);
-        if (depth == 0 || owner != std::this_thread::get_id())
-            return 0;
-        held = depth;
-        depth = 0;
-        owner = {};
-    }
-    freed.notify_one();
-    return held;
+    if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return 0;
+    const int levels = depth;
+    depth = 0;
+    owner.store({}, std::memory_order_relaxed);
+    held.unlock();
+    return levels;
 }
 
-void qlMutex::Restore(int held)
+void qlMutex::Restore(int levels)
 {
-    if (held == 0)
+    if (levels == 0)
         return;
-    std::unique_lock lock(guard);
-    freed.wait(lock, [this] { return depth == 0; });
-    owner = std::this_thread::get_id();
-    depth = held;
+    held.lock();
+    owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    depth = levels;
 }
 
 qlMutexLocker::qlMutexLocker(qlMutex* mutex) : mutex(mutex)

@@ -2,6 +2,7 @@
 // The core's own thread primitives. Every lock in the core is one of these; each call returns
 // a small result code instead of throwing, so callers in the exported functions never unwind.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -34,12 +35,13 @@ private:
     // takes them back. A condition wait uses this, so a re-entered mutex cannot block the
     // signalling thread.
     int ReleaseAll();
-    void Restore(int depth);
+    void Restore(int levels);
 
-    std::mutex guard;
-    std::condition_variable freed;
-    std::thread::id owner;
-    int depth = 0;
+    // The first level takes `held`; further levels of its owner only count. The owner is
+    // atomic because other threads read it to learn that they are not the owner.
+    std::mutex held;
+    std::atomic<std::thread::id> owner{};
+    int depth = 0;  // read and written only by the owner
 };
 
 // Locks in the constructor; the destructor unlocks only when that lock succeeded.

@@ -4,7 +4,53 @@
 
 #include <wx/strconv.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+namespace {
+
+// The first `c` in [from, to); `to` when there is none.
+const char* Find(const char* from, const char* to, char c)
+{
+    const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
+    return found ? static_cast<const char*>(found) : to;
+}
+
+// Whether every byte is below 0x80: such a text is valid UTF-8 without a closer look.
+bool IsAscii(std::string_view bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits) return false;
+    }
+    for (; at < bytes.size(); ++at)
+        if (static_cast<unsigned char>(bytes[at]) & 0x80) return false;
+    return true;
+}
+
+// Calls piece(start, end) with the byte range of every line: the pieces between carriage
+// returns and line feeds, empty ones left out (a CR-LF pair leaves one). The next carriage
+// return is looked for again only once it is passed, so a text without one is searched for it
+// once, and line feeds are looked for no further than it.
+template <class Piece>
+void ForEachLine(std::string_view bytes, Piece&& piece)
+{
+    if (bytes.empty()) return;
+    const char* const first = bytes.data();
+    const char* const last = first + bytes.size();
+    const char* cr = Find(first, last, '\r');
+    for (const char* start = first; start < last;) {
+        if (cr < start) cr = Find(start, last, '\r');
+        const char* end = Find(start, cr, '\n');
+        if (end > start) piece(static_cast<std::size_t>(start - first), static_cast<std::size_t>(end - first));
+        start = end + 1;
+    }
+}
+
+}  // namespace
 
 int GcodeString::SetText(const wxString& text)
 {
@@ -20,28 +66,21 @@ int GcodeString::SetUtf8(std::string_view bytes)
     starts.shrink_to_fit();
     ProgramReplaced();
     // The converter of wxString::FromUTF8 decides which texts have no lines.
-    if (wxMBConvUTF8().ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED) return 0;
+    if (!IsAscii(bytes) && wxMBConvUTF8().ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED)
+        return 0;
 
     std::size_t kept = 0;
     std::size_t lines = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const LineEnd line = FindLineEnd(bytes, start);
-        if (line.end > start) {
-            kept += line.end - start + 1;
-            ++lines;
-        }
-        start = line.end + 1;  // a CR-LF pair leaves an empty piece, which is dropped
-    }
+    ForEachLine(bytes, [&](std::size_t start, std::size_t end) {
+        kept += end - start + 1;
+        ++lines;
+    });
     text.reserve(kept);
     starts.reserve(lines);
-    for (std::size_t start = 0; start < bytes.size();) {
-        const LineEnd line = FindLineEnd(bytes, start);
-        if (line.end > start) {
-            starts.push_back(static_cast<std::uint32_t>(text.size()));
-            text.append(bytes.substr(start, line.end - start)).push_back('\n');
-        }
-        start = line.end + 1;
-    }
+    ForEachLine(bytes, [&](std::size_t start, std::size_t end) {
+        starts.push_back(static_cast<std::uint32_t>(text.size()));
+        text.append(bytes.substr(start, end - start)).push_back('\n');
+    });
     return 0;
 }
 

@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int kErrorTextSize = 2048;
+// Lines the worker runs between two releases of the state and record locks: a thread that
+// waits for either waits no longer than that many lines take, and the worker takes each lock
+// once for all of them instead of once a line.
+constexpr int kLinesPerLock = 64;
 
 // "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
 wxString LinePrefix(const GcodeContainer& program, int line)
@@ -155,19 +159,28 @@ void ToolPath::RunGeneration()
     bool aborted = false;
     int line = 0;
     std::string text;  // the line read, as UTF-8: no wide copy of it on the way to the interpreter
+    // The state lock, then the record lock that every motion's record takes again.
+    std::optional<qlMutexLocker> linesLock;
+    std::optional<qlMutexLocker> recordsLock;
     // Ends the generation with the text in the error list, naming the line.
     auto fail = [&](int at, const wxString& text) {
+        recordsLock.reset();  // the error goes out to the back end's hooks without it
         // Lowered first: only then does the text reach the error list.
         controller->SetToolPathGenerating(false);
         controller->SetLastError(LinePrefix(*program, at) + text);
         failed = true;
     };
-    for (;;) {
+    for (int sinceLock = 0;; ++sinceLock) {
         if (abort_requested) {
             aborted = true;
             break;
         }
-        const qlMutexLocker lineLock(&stateLock);
+        if (sinceLock % kLinesPerLock == 0) {
+            recordsLock.reset();
+            linesLock.reset();
+            linesLock.emplace(&stateLock);
+            recordsLock.emplace(&mutex);
+        }
         if (program->GetLineUtf8(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
             fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), Controller::kLineLimitKey));
@@ -212,6 +225,8 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
+    recordsLock.reset();
+    linesLock.reset();
     lock.emplace(&stateLock);
     progress = 100;
     layer->Clear();

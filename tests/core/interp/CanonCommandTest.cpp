@@ -86,6 +86,20 @@ TEST(CanonCommandTest, ArgumentsAreCopiedAndFlagsBecomeZeroOrOne)
     EXPECT_TRUE(command.HasArgs());
 }
 
+TEST(CanonCommandTest, FlagsGivenAloneLeaveEveryArgumentVacant)
+{
+    CanonCommand command;
+    int flags[CanonCommand::kArgumentCount] = {};
+    flags[5] = 1;
+    command.SetArgs(nullptr, flags);
+    for (int i = 0; i < CanonCommand::kArgumentCount; ++i) {
+        EXPECT_EQ(command.GetArgs()[i], -DBL_MAX) << i;
+        EXPECT_EQ(command.GetArgFlags()[i], i == 5 ? 1.0 : 0.0) << i;
+    }
+    EXPECT_TRUE(command.HasArgs());
+    EXPECT_EQ(command.GivenArgs()[5], -DBL_MAX);
+}
+
 TEST(CanonCommandTest, TheStateCopyIsIndependentOfTheBuildersState)
 {
     MachineState state;

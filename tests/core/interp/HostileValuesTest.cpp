@@ -84,6 +84,33 @@ TEST(HostileValues, TheRefusedLineLeavesTheMachineStateAsItWas)
     EXPECT_EQ(moves[0].values[1], y);
 }
 
+TEST(HostileValues, TheRefusedLineLeavesTheLineBeforeItAndATraceOfItsRefusalAlone)
+{
+    MillRig rig;
+    // A failing line first fills the error trace with more than one entry.
+    ASSERT_NE(rig.Line("G1 X[1+]", 0), 0);
+    ASSERT_GT(rig.state.error_stack_count, 1);
+    ASSERT_EQ(rig.Lines({"G20", "#1=[10**308] (big)"}), 0);
+    char before[MachineState::kLineLength];
+    rig.interp.get_line_text(before, sizeof before);
+    const int length = rig.interp.get_line_length();
+    const int sequence = rig.interp.get_sequence_number();
+
+    EXPECT_EQ(rig.Line("G1 X#1 Y3 F10 (refused)", 3), kErrorValueNotFinite);
+    char after[MachineState::kLineLength];
+    rig.interp.get_line_text(after, sizeof after);
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(rig.interp.get_line_length(), length);
+    EXPECT_EQ(rig.interp.get_sequence_number(), sequence);
+    EXPECT_EQ(rig.state.block.comment.data(), std::string("big"));
+    ASSERT_EQ(rig.state.error_stack_count, 1);
+    char name[MachineState::kErrorNameLength];
+    rig.interp.get_stack_name(0, name, sizeof name);
+    EXPECT_STREQ(name, "rs274ngc_execute");
+    rig.interp.get_stack_name(1, name, sizeof name);
+    EXPECT_STREQ(name, "");
+}
+
 TEST(HostileValues, AParameterHoldingAnInfinityIsRefusedWhereItIsRead)
 {
     MillRig rig;

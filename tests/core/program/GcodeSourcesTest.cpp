@@ -139,6 +139,36 @@ TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsAndCarriageReturns)
     }
 }
 
+TEST_F(GcodeSourcesTest, StringLinesEndAtEveryCarriageReturnAndLineFeedAndNoneIsEmpty)
+{
+    const struct {
+        const char* bytes;
+        std::vector<wxString> lines;
+    } cases[] = {
+        {"", {}},
+        {"\r\n\r\n\n\r", {}},
+        {"G0", {"G0"}},
+        {"\r\rG0\n\r\nG1\r", {"G0", "G1"}},           // runs of line ends in any order make no line
+        {"G0\rG1\nG2\r\nG3", {"G0", "G1", "G2", "G3"}},  // each kind of line end, the last line without one
+        {"G0\nG1\nG2\r", {"G0", "G1", "G2"}},            // a carriage return only after many line feeds
+        {"G0\r\nG1\nG2\nG3\rG4", {"G0", "G1", "G2", "G3", "G4"}},  // and only before them
+        {"(\xC3\xA9)\nG0 X1 Y2 Z3", {wxString::FromUTF8("(\xC3\xA9)"), "G0 X1 Y2 Z3"}},
+        {"G0\xFF X1 Y2 Z3\nG1", {}},  // a text that is not UTF-8 has no lines
+        {"G0 X1\nG1 Y2\xFF", {}},     // wherever the byte that is not stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        GcodeString string(controller);
+        ASSERT_EQ(string.SetUtf8(c.bytes), 0);
+        EXPECT_EQ(Lines(string), c.lines);
+        std::string last;
+        if (!c.lines.empty()) {
+            ASSERT_EQ(string.ReadLineUtf8(string.CountLines() - 1, last), 0);
+            EXPECT_EQ(last, c.lines.back().utf8_string());
+        }
+    }
+}
+
 TEST_F(GcodeSourcesTest, EverySourceReadsLinesEndedByCarriageReturnsAlone)
 {
     const std::string bytes = "G0 X1\rG0 Y2\r\xE9\rG0 Z3\r";
