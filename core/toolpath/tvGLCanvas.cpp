@@ -273,7 +273,13 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     // The coloured part starts at the last highlighted vertex, so the path has no gap.
     const int first = highlighted > 0 ? highlighted - 1 : 0;
     DrawStrip(first, render.vertex_count);
-    if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (fromBuffer) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        // The pointers hold on to their buffer: one that the next rebuild deletes would keep its
+        // memory until the next frame, beside the new path's.
+        glVertexPointer(3, GL_FLOAT, stride, nullptr);
+        glColorPointer(3, GL_UNSIGNED_BYTE, stride, nullptr);
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 0;

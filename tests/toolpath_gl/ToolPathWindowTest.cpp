@@ -218,6 +218,22 @@ TEST_F(ToolPathWindowTest, MillCanvasDrawsGradientPathAndHighlightAnyDriver)
     EXPECT_GT(At(pixels, 80, bottom).green, 60);
 }
 
+TEST_F(ToolPathWindowTest, ADrawnFrameLeavesNoBufferHeldByTheVertexPointers)
+{
+    RecordRectangle();
+    Create(host);
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    if (!ToolPathGl::HasVertexBuffers()) GTEST_SKIP() << "the driver offers no vertex buffer objects";
+    ASSERT_TRUE(path->IsBufferInUse());
+    // A buffer still named by a pointer outlives its deletion by the next rebuild.
+    GLint vertexBuffer = -1;
+    GLint colourBuffer = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BUFFER_BINDING, &vertexBuffer);
+    glGetIntegerv(GL_COLOR_ARRAY_BUFFER_BINDING, &colourBuffer);
+    EXPECT_EQ(vertexBuffer, 0);
+    EXPECT_EQ(colourBuffer, 0);
+}
+
 TEST_F(ToolPathWindowTest, LatheCanvasDrawsItsOwnGradientFromTheFirstRenderAnyDriver)
 {
     ASSERT_EQ(tvCntlSetMode(kInstance, 1), 0);
