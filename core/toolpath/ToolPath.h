@@ -171,6 +171,7 @@ private:
         ToolPathArraySettings settings;
         ToolPathRecordReader reader;
         int vertices = 0;  // 0 when the records cannot be read or make no path
+        int strips = 0;
     };
     static CountedRecords CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader);
     // The arrays of the counted records, their vertices written at `mapped` (the counted number)

@@ -56,13 +56,14 @@ public:
     bool Build(std::size_t count, const RecordChunks& chunks, ToolPathArrays& out);
     // Build in two halves, so that the vertices can go straight into memory the caller owns
     // (a mapped buffer object) and are never held twice. CountVertices: the number of
-    // vertices the records make; false when a chunk comes back empty or the path needs more
-    // vertices than an int counts. Fill: the arrays with their vertices written into
-    // `vertices` (out.vertices stays empty), which must hold exactly the counted number;
-    // false (out untouched) when a chunk comes back empty or the records no longer make that
-    // many vertices.
-    bool CountVertices(std::size_t count, const RecordChunks& chunks, int& vertices);
-    bool Fill(std::size_t count, const RecordChunks& chunks, std::span<ToolPathVertex> vertices, ToolPathArrays& out);
+    // vertices the records make, and of the strips; false when a chunk comes back empty or the
+    // path needs more vertices than an int counts. Fill: the arrays with their vertices written
+    // into `vertices` (out.vertices stays empty), which must hold exactly the counted number,
+    // the strip table allocated once for the counted strips; false (out untouched) when a chunk
+    // comes back empty or the records no longer make that many vertices.
+    bool CountVertices(std::size_t count, const RecordChunks& chunks, int& vertices, int& strips);
+    bool Fill(std::size_t count, const RecordChunks& chunks, std::span<ToolPathVertex> vertices, int strips,
+              ToolPathArrays& out);
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
     // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5),

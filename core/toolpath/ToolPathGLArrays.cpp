@@ -76,7 +76,7 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
     if (mapped && !UnmapBuffer(built_buffer)) {
         // The driver lost the vertices: they are made again, for the arrays themselves.
         built_buffer = 0;
-        CountedRecords again{counted.settings, RecordReader(), counted.vertices};
+        CountedRecords again{counted.settings, RecordReader(), counted.vertices, counted.strips};
         built = FillArrays(again, nullptr);
     }
     if (!built) {
@@ -89,9 +89,10 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
 
 ToolPath::CountedRecords ToolPath::CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader)
 {
-    CountedRecords counted{std::move(settings), std::move(reader), 0};
+    CountedRecords counted{std::move(settings), std::move(reader)};
     const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
-    if (!ToolPathArrayBuilder(counted.settings).CountVertices(counted.reader.Count(), chunks, counted.vertices))
+    if (!ToolPathArrayBuilder(counted.settings)
+             .CountVertices(counted.reader.Count(), chunks, counted.vertices, counted.strips))
         counted.vertices = 0;
     return counted;
 }
@@ -104,7 +105,8 @@ std::optional<ToolPathArrays> ToolPath::FillArrays(CountedRecords& counted, Tool
     const std::span<ToolPathVertex> into =
         mapped ? std::span(mapped, static_cast<std::size_t>(counted.vertices)) : std::span(own);
     const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
-    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, *built)) return {};
+    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, counted.strips, *built))
+        return {};
     built->vertices = std::move(own);
     return built;
 }
