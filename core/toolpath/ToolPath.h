@@ -188,6 +188,11 @@ private:
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    // The chord tolerance of arcs for the windows as they show the generation's extents (arcs
+    // included): half a pixel of the finest view, with the floor of ToolPathView::ArcTolerance.
+    double WantedArcTolerance() const;
+    // The whole path's arrays have arcs subdivided for another zoom than the windows show now.
+    bool WantsArcsRebuilt() const;
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
     // Makes the arrays the ones drawn, their vertices in the buffer object (0: in the arrays);

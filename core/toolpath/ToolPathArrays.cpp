@@ -72,9 +72,10 @@ int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPath
         const ArcPlane plane = PlaneOf(record);
         const double radius = std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]);
         const double tolerance = settings.arc_tolerance;
-        if (!(tolerance > 0.0) || !(radius > tolerance)) return fixed;
-        // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc.
-        const double step = 2.0 * std::acos(1.0 - tolerance / radius);
+        if (!(tolerance > 0.0) || !(radius > 0.0)) return fixed;
+        // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc; a chord
+        // of a half turn or less strays at most the radius.
+        const double step = 2.0 * std::acos(1.0 - std::min(tolerance / radius, 1.0));
         const double chords = std::ceil(sweep / step);
         return chords + 1 < fixed ? std::max(kLeastArcPoints, static_cast<int>(chords) + 1) : fixed;
     }
@@ -243,6 +244,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
     const int count = DrawnRecords(records);
     if (count == 0) return false;
     ToolPathArrays built;
+    built.arc_tolerance = settings.arc_tolerance;
     // Sized once: a growing table would hold its old and new storage at the build's peak.
     built.strips.reserve(static_cast<std::size_t>(std::max(strips, 0)));
     built.first_vertex.resize(count);
@@ -282,6 +284,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
         }
 
         const int n = CountSubdivisions(current, record);
+        built.has_arcs = built.has_arcs || !record.IsStraight();
         points.resize(3 * static_cast<std::size_t>(n));
         SubdivideSegment(points.data(), n, current, record);
         if (j == 0 && record.IsStraight()) {

@@ -8,16 +8,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-// Arcs are subdivided to chords within this fraction of the whole path's size: a view of the
-// whole path spans at most a few thousand pixels, where such a chord strays a tenth of a
-// pixel, so a zoom of ten still shows no corner on an arc.
-constexpr double kArcResolution = 20000.0;
 
 // Marks the recorder as rebuilding for the life of the object.
 class BuildingScope {
@@ -43,13 +37,7 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
     settings.rotary_orientation = controller->preferences.rotation_about;
     settings.rotary_centre = controller->preferences.rotary_axis_position;
-    if (trajectory) {
-        // The generation's extents (arcs included) give the scale of the whole path.
-        double extent = 0.0;
-        for (int axis = 0; axis < 3; ++axis)
-            extent = std::max(extent, trajectory->path_maxima[axis] - trajectory->path_minima[axis]);
-        if (std::isfinite(extent)) settings.arc_tolerance = extent / kArcResolution;
-    }
+    settings.arc_tolerance = WantedArcTolerance();
     return settings;
 }
 

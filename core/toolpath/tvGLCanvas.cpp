@@ -136,6 +136,12 @@ int tvGLCanvas::GetLeftMouseUp(double& x, double& y, double& z) const
     return RecordedClick(left_up, x, y, z);
 }
 
+double tvGLCanvas::PixelSize(const float maxima[3], const float minima[3]) const
+{
+    const ToolPathView::ViewSize extent{double(maxima[0]) - minima[0], double(maxima[UpAxis()]) - minima[UpAxis()]};
+    return ToolPathView::PixelSize(extent, client_width, client_height, zoom);
+}
+
 void tvGLCanvas::SetClientArea(int width, int height)
 {
     client_width = width;
@@ -178,12 +184,12 @@ void tvGLCanvas::FetchHighlight()
     if (controller) highlight = Unpack(controller->colors.highlight);
 }
 
-void tvGLCanvas::BeginFrame(const ToolPathRenderData& render, int upAxis)
+void tvGLCanvas::BeginFrame(const ToolPathRenderData& render)
 {
     CheckGLError();
     FetchHighlight();
     CheckGLError();
-    FrameExtents(render, upAxis);
+    FrameExtents(render);
 }
 
 void tvGLCanvas::EndFrame()
@@ -196,9 +202,9 @@ void tvGLCanvas::EndFrame()
     if (owed_frames > 0) --owed_frames;
 }
 
-void tvGLCanvas::FrameExtents(const ToolPathRenderData& render, int upAxis)
+void tvGLCanvas::FrameExtents(const ToolPathRenderData& render)
 {
-    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, upAxis);
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, UpAxis());
     for (int axis = 0; axis < 3; ++axis) centre[axis] = frame.centre[axis];
     view = frame.extent;
 }

@@ -152,6 +152,7 @@ TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNin
         {"coarse: chords of 0.28 radians", 0.1, 13, true},
         {"finer than nine a radian", 1e-4, 28, false},
         {"wider than the arc: still five", 6.0, 5, false},
+        {"wider than the radius: five", 20.0, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
