@@ -294,11 +294,11 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
 void tvGLCanvas::DrawStrip(int first, int end)
 {
     // A software renderer bins all the lines of a draw before it rasterizes any: a long path
-    // goes in pieces that share their end vertices, each flushed, so that the renderer never
-    // holds the lines of the whole path at once.
+    // goes in pieces that share their end vertices, each finished before the next, so that the
+    // renderer holds the binned lines of one piece, never a queue of them or the whole path.
     for (int at = first; at + 1 < end; at += kDrawPiece - 1) {
         glDrawArrays(GL_LINE_STRIP, at, std::min(kDrawPiece, end - at));
-        glFlush();
+        glFinish();
     }
 }
 

@@ -26,9 +26,9 @@ public:
     static constexpr double kWholePathZoom = 0.9;
     // Paths of more vertices are drawn with plain lines, neither smoothed nor blended.
     static constexpr int kMostSmoothedVertices = 50000;
-    // Vertices of the path drawn at a time: the software renderer's binned lines of a piece
-    // take some half a kilobyte a vertex, twice over while it rasterizes one piece and bins the next.
-    static constexpr int kDrawPiece = 4096;
+    // Vertices of the path drawn at a time: the lines a software renderer bins for a piece
+    // take a few hundred bytes each.
+    static constexpr int kDrawPiece = 2048;
 
     tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                const wxPoint& pos, const wxSize& size, long style, const wxString& name,
