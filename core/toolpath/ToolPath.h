@@ -192,7 +192,9 @@ private:
     // included): half a pixel of the finest view, with the floor of ToolPathView::ArcTolerance.
     double WantedArcTolerance() const;
     // The whole path's arrays have arcs subdivided for another zoom than the windows show now.
-    bool WantsArcsRebuilt() const;
+    // True once for each tolerance wanted, so that a rebuild that fails is not started again
+    // at every update, only once the view changes.
+    bool WantsArcsRebuilt();
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
     // Makes the arrays the ones drawn, their vertices in the buffer object (0: in the arrays);
@@ -259,6 +261,7 @@ private:
     int partial_generation = 0;
     // A partial path made room for the whole one: nothing is drawn until it arrives.
     bool holding_picture = false;
+    double arcs_asked = 0.0;  // the tolerance of the last rebuild started for a zoom
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

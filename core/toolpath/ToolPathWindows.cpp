@@ -150,10 +150,13 @@ double ToolPath::WantedArcTolerance() const
     return ToolPathView::ArcTolerance(extent, pixel);
 }
 
-bool ToolPath::WantsArcsRebuilt() const
+bool ToolPath::WantsArcsRebuilt()
 {
-    return vertex_count > 0 && !partial_shown && !holding_picture && arrays.has_arcs &&
-           ToolPathView::ArcsWantRebuilding(arrays.arc_tolerance, WantedArcTolerance());
+    if (vertex_count == 0 || partial_shown || holding_picture || !arrays.has_arcs) return false;
+    const double wanted = WantedArcTolerance();
+    if (wanted == arcs_asked || !ToolPathView::ArcsWantRebuilding(arrays.arc_tolerance, wanted)) return false;
+    arcs_asked = wanted;
+    return true;
 }
 
 int ToolPath::StartArrayBuild(bool partial)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -702,6 +703,32 @@ TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
     EXPECT_EQ(fine, 3 + 28);  // the origin, the rapid's end, the joint and nine points a radian
     EXPECT_NEAR(drawAtZoom(tvGLCanvas::kWholePathZoom), wholePathPixel / 2, 1e-3);
     EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
+}
+
+TEST_F(ToolPathWindowTest, ARebuildForAZoomThatFailsIsNotStartedAgainUntilTheViewChanges)
+{
+    Create(host);
+    Generate("G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n");
+    EXPECT_GT(PathPixels(Draw(host)), 20);
+    const double tolerance = path->GetArrays().arc_tolerance;
+    const int vertices = path->GetRenderData().vertex_count;
+    // The records are gone: a rebuild reads none and the path drawn stays.
+    std::remove(path->GetDisplayFilePath().c_str());
+    auto updatesRefused = [&] {
+        int refused = 0;
+        for (int i = 0; i < 100; ++i) {
+            refused += tvToolPathUpdate(kInstance, host->GetId()) != 0 ? 1 : 0;
+            wxMilliSleep(2);
+        }
+        return refused;
+    };
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 9.0), 0);
+    EXPECT_EQ(updatesRefused(), 1);
+    EXPECT_EQ(path->GetArrays().arc_tolerance, tolerance);
+    Draw(host);
+    EXPECT_EQ(path->GetRenderData().vertex_count, vertices);
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 20.0), 0);
+    EXPECT_EQ(updatesRefused(), 1);
 }
 
 TEST_F(ToolPathWindowTest, AZoomedPathWithoutArcsIsNotBuiltAgainAnyDriver)
