@@ -43,8 +43,7 @@ void LatheGLCanvas::Render(const ToolPathRenderData* render)
 {
     // Draws from the first render on: binding the context is part of every frame.
     if (!render || !ActivateContext()) return;
-    // Lathe motion lies in X and Z: Z takes the place of the mill's Y extent.
-    BeginFrame(*render, 2);
+    BeginFrame(*render);
     DrawBackground();
     CheckGLError();
     SetupView();

@@ -19,5 +19,7 @@ public:
 
 protected:
     void PresetRotation(ToolPathView::Preset preset, float q[4]) const override;
+    // Lathe motion lies in X and Z: Z takes the place of the mill's Y extent.
+    int UpAxis() const override { return 2; }
     void DrawBackground();
 };

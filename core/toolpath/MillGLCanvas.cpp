@@ -56,7 +56,7 @@ void MillGLCanvas::Render(const ToolPathRenderData* render)
         return;
     }
     if (!render || !ActivateContext()) return;
-    BeginFrame(*render, 1);
+    BeginFrame(*render);
     DrawBackground();
     DrawAxisTriad();
     SetupView();

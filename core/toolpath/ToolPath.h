@@ -171,6 +171,7 @@ private:
         ToolPathArraySettings settings;
         ToolPathRecordReader reader;
         int vertices = 0;  // 0 when the records cannot be read or make no path
+        int strips = 0;
     };
     static CountedRecords CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader);
     // The arrays of the counted records, their vertices written at `mapped` (the counted number)
@@ -187,6 +188,13 @@ private:
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
     ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
+    // The chord tolerance of arcs for the windows as they show the generation's extents (arcs
+    // included): half a pixel of the finest view, with the floor of ToolPathView::ArcTolerance.
+    double WantedArcTolerance() const;
+    // The whole path's arrays have arcs subdivided for another zoom than the windows show now.
+    // True once for each tolerance wanted, so that a rebuild that fails is not started again
+    // at every update, only once the view changes.
+    bool WantsArcsRebuilt();
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
     // Makes the arrays the ones drawn, their vertices in the buffer object (0: in the arrays);
@@ -253,6 +261,7 @@ private:
     int partial_generation = 0;
     // A partial path made room for the whole one: nothing is drawn until it arrives.
     bool holding_picture = false;
+    double arcs_asked = 0.0;  // the tolerance of the last rebuild started for a zoom
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

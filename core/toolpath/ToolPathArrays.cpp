@@ -72,9 +72,10 @@ int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPath
         const ArcPlane plane = PlaneOf(record);
         const double radius = std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]);
         const double tolerance = settings.arc_tolerance;
-        if (!(tolerance > 0.0) || !(radius > tolerance)) return fixed;
-        // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc.
-        const double step = 2.0 * std::acos(1.0 - tolerance / radius);
+        if (!(tolerance > 0.0) || !(radius > 0.0)) return fixed;
+        // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc; a chord
+        // of a half turn or less strays at most the radius.
+        const double step = 2.0 * std::acos(1.0 - std::min(tolerance / radius, 1.0));
         const double chords = std::ceil(sweep / step);
         return chords + 1 < fixed ? std::max(kLeastArcPoints, static_cast<int>(chords) + 1) : fixed;
     }
@@ -176,10 +177,11 @@ bool ToolPathArrayBuilder::Build(std::span<const ToolPathDisplayRecord> records,
 bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks, ToolPathArrays& out)
 {
     int vertices = 0;
-    if (!CountVertices(records, chunks, vertices)) return false;
+    int strips = 0;
+    if (!CountVertices(records, chunks, vertices, strips)) return false;
     std::vector<ToolPathVertex> storage(static_cast<std::size_t>(vertices));
     ToolPathArrays built;
-    if (!Fill(records, chunks, storage, built)) return false;
+    if (!Fill(records, chunks, storage, strips, built)) return false;
     built.vertices = std::move(storage);
     out = std::move(built);
     return true;
@@ -209,11 +211,12 @@ int DrawnRecords(std::size_t records)
 
 }  // namespace
 
-bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks& chunks, int& vertices)
+bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks& chunks, int& vertices, int& strips)
 {
     const int count = DrawnRecords(records);
     if (count == 0) return false;
     std::int64_t vertexCount = 1;  // the start of the first motion
+    int stripCount = 0;
     int previousMode = -1;
     const float* current = kProgramStart;
     float currentEnd[4];
@@ -224,21 +227,26 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
         const int mode = ModeOf(record);
         if (mode != previousMode) {
             if (previousMode != -1) ++vertexCount;  // the joint vertex at a change of mode
+            ++stripCount;
             previousMode = mode;
         }
         vertexCount += n;
     });
     if (!counted || vertexCount > INT_MAX) return false;
     vertices = static_cast<int>(vertexCount);
+    strips = stripCount;
     return true;
 }
 
 bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks, std::span<ToolPathVertex> vertices,
-                                ToolPathArrays& out)
+                                int strips, ToolPathArrays& out)
 {
     const int count = DrawnRecords(records);
     if (count == 0) return false;
     ToolPathArrays built;
+    built.arc_tolerance = settings.arc_tolerance;
+    // Sized once: a growing table would hold its old and new storage at the build's peak.
+    built.strips.reserve(static_cast<std::size_t>(std::max(strips, 0)));
     built.first_vertex.resize(count);
     for (int lines : settings.container_line_counts) built.line_tables.emplace_back(std::max(lines, 0), 0);
     std::vector<int> lastLine(built.line_tables.size(), 0);
@@ -276,6 +284,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
         }
 
         const int n = CountSubdivisions(current, record);
+        built.has_arcs = built.has_arcs || !record.IsStraight();
         points.resize(3 * static_cast<std::size_t>(n));
         SubdivideSegment(points.data(), n, current, record);
         if (j == 0 && record.IsStraight()) {

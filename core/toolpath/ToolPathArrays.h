@@ -24,7 +24,7 @@ struct ToolPathArraySettings {
     // The line count of each program container (0 the main program).
     std::vector<int> container_line_counts;
     // How far a chord of a subdivided arc may stray from the arc; 0 for no bound. An arc
-    // never gets more points than the fixed nine a radian.
+    // never gets more points than the fixed nine a radian, nor fewer than five.
     double arc_tolerance = 0.0;
 };
 
@@ -34,6 +34,9 @@ struct ToolPathArrays {
     std::vector<int> first_vertex;             // per record
     std::vector<std::vector<int>> line_tables;  // per container, per line
     int visited_count = 0;
+    // The chord tolerance of the build, and whether any record is an arc (whose points it sets).
+    double arc_tolerance = 0.0;
+    bool has_arcs = false;
     std::array<float, 4> maxima{-999999.0f, -999999.0f, -999999.0f, -999999.0f};
     std::array<float, 4> minima{999999.0f, 999999.0f, 999999.0f, 999999.0f};
 };
@@ -56,17 +59,19 @@ public:
     bool Build(std::size_t count, const RecordChunks& chunks, ToolPathArrays& out);
     // Build in two halves, so that the vertices can go straight into memory the caller owns
     // (a mapped buffer object) and are never held twice. CountVertices: the number of
-    // vertices the records make; false when a chunk comes back empty or the path needs more
-    // vertices than an int counts. Fill: the arrays with their vertices written into
-    // `vertices` (out.vertices stays empty), which must hold exactly the counted number;
-    // false (out untouched) when a chunk comes back empty or the records no longer make that
-    // many vertices.
-    bool CountVertices(std::size_t count, const RecordChunks& chunks, int& vertices);
-    bool Fill(std::size_t count, const RecordChunks& chunks, std::span<ToolPathVertex> vertices, ToolPathArrays& out);
+    // vertices the records make, and of the strips; false when a chunk comes back empty or the
+    // path needs more vertices than an int counts. Fill: the arrays with their vertices written
+    // into `vertices` (out.vertices stays empty), which must hold exactly the counted number,
+    // the strip table allocated once for the counted strips; false (out untouched) when a chunk
+    // comes back empty or the records no longer make that many vertices.
+    bool CountVertices(std::size_t count, const RecordChunks& chunks, int& vertices, int& strips);
+    bool Fill(std::size_t count, const RecordChunks& chunks, std::span<ToolPathVertex> vertices, int strips,
+              ToolPathArrays& out);
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
     // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5),
-    // or fewer where chords within the arc tolerance need fewer (still at least 5).
+    // or fewer where chords within the arc tolerance need fewer (still at least 5; an arc
+    // whose radius is within the tolerance gets the five).
     int CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const;
     // Fills n points (x, y, z each) and widens the extents. A straight move's points leave
     // out the start; an arc's run from its start to its end.

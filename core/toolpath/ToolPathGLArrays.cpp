@@ -8,16 +8,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-// Arcs are subdivided to chords within this fraction of the whole path's size: a view of the
-// whole path spans at most a few thousand pixels, where such a chord strays a tenth of a
-// pixel, so a zoom of ten still shows no corner on an arc.
-constexpr double kArcResolution = 20000.0;
 
 // Marks the recorder as rebuilding for the life of the object.
 class BuildingScope {
@@ -43,13 +37,7 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
     settings.rotary_orientation = controller->preferences.rotation_about;
     settings.rotary_centre = controller->preferences.rotary_axis_position;
-    if (trajectory) {
-        // The generation's extents (arcs included) give the scale of the whole path.
-        double extent = 0.0;
-        for (int axis = 0; axis < 3; ++axis)
-            extent = std::max(extent, trajectory->path_maxima[axis] - trajectory->path_minima[axis]);
-        if (std::isfinite(extent)) settings.arc_tolerance = extent / kArcResolution;
-    }
+    settings.arc_tolerance = WantedArcTolerance();
     return settings;
 }
 
@@ -76,7 +64,7 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
     if (mapped && !UnmapBuffer(built_buffer)) {
         // The driver lost the vertices: they are made again, for the arrays themselves.
         built_buffer = 0;
-        CountedRecords again{counted.settings, RecordReader(), counted.vertices};
+        CountedRecords again{counted.settings, RecordReader(), counted.vertices, counted.strips};
         built = FillArrays(again, nullptr);
     }
     if (!built) {
@@ -89,9 +77,10 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
 
 ToolPath::CountedRecords ToolPath::CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader)
 {
-    CountedRecords counted{std::move(settings), std::move(reader), 0};
+    CountedRecords counted{std::move(settings), std::move(reader)};
     const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
-    if (!ToolPathArrayBuilder(counted.settings).CountVertices(counted.reader.Count(), chunks, counted.vertices))
+    if (!ToolPathArrayBuilder(counted.settings)
+             .CountVertices(counted.reader.Count(), chunks, counted.vertices, counted.strips))
         counted.vertices = 0;
     return counted;
 }
@@ -104,7 +93,8 @@ std::optional<ToolPathArrays> ToolPath::FillArrays(CountedRecords& counted, Tool
     const std::span<ToolPathVertex> into =
         mapped ? std::span(mapped, static_cast<std::size_t>(counted.vertices)) : std::span(own);
     const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
-    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, *built)) return {};
+    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, counted.strips, *built))
+        return {};
     built->vertices = std::move(own);
     return built;
 }

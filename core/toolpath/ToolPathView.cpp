@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace ToolPathView {
 
@@ -91,6 +92,26 @@ ViewSize AspectFit(ViewSize extent, int clientWidth, int clientHeight)
     else
         extent.width = clientWidth * extent.height / clientHeight;
     return extent;
+}
+
+double PixelSize(ViewSize extent, int clientWidth, int clientHeight, double zoom)
+{
+    if (clientWidth <= 0 || clientHeight <= 0 || zoom == 0.0 || !std::isfinite(zoom)) return 0.0;
+    const double size = AspectFit(extent, clientWidth, clientHeight).width / clientWidth / std::fabs(zoom);
+    return std::isfinite(size) ? size : 0.0;
+}
+
+double ArcTolerance(double pathExtent, double pixel)
+{
+    // The finest tolerance; it was the only one before the view set it.
+    constexpr double kArcResolution = 20000.0;
+    const double finest = std::isfinite(pathExtent) ? pathExtent / kArcResolution : 0.0;
+    return pixel > 0.0 ? std::max(finest, pixel / 2.0) : finest;
+}
+
+bool ArcsWantRebuilding(double built, double wanted)
+{
+    return built > 2.0 * wanted || built < wanted / 4.0;
 }
 
 ViewFrame FrameOfExtents(const ToolPathRenderData& render, int upAxis)

@@ -26,6 +26,19 @@ struct ViewSize {
 };
 ViewSize AspectFit(ViewSize extent, int clientWidth, int clientHeight);
 
+// The world length one pixel spans when the extent is shown at the zoom in a client area of
+// that many pixels; 0 (unknown) for a client area without pixels or a zoom of 0 or not finite.
+double PixelSize(ViewSize extent, int clientWidth, int clientHeight, double zoom);
+
+// How far a chord of a subdivided arc may stray from its arc: half a pixel of the finest view
+// (pixel 0: no view), never finer than a 20,000th of the path's largest extent, beyond which a
+// corner could only show at a zoom no one works at.
+double ArcTolerance(double pathExtent, double pixel);
+// Arrays built to the tolerance `built` are built again for `wanted` when their chords would
+// show as corners (stray more than a pixel, twice the wanted half pixel) or are finer than an
+// eighth of a pixel, holding vertices the view cannot show.
+bool ArcsWantRebuilding(double built, double wanted);
+
 // The middle of the path extents (X, Y, Z) and the extent the view must show: X across, and
 // up the world axis `upAxis` (1 Y on the mill, 2 Z on the lathe).
 struct ViewFrame {

@@ -2,6 +2,7 @@
 // and the view, zoom and mouse-click requests that reach them through the exported functions.
 #include "core/ApiResult.h"
 #include "core/controller/Controller.h"
+#include "core/exec/TrajectoryControl.h"
 #include "core/program/GcodeContainer.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathWindow.h"
@@ -10,6 +11,7 @@
 #include <wx/glcanvas.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -128,6 +130,35 @@ bool ToolPath::WantsPartialPath() const
     return written >= std::max(kFirstRecords, kGrowth * shown);
 }
 
+double ToolPath::WantedArcTolerance() const
+{
+    if (!trajectory) return 0.0;
+    float maxima[3];
+    float minima[3];
+    double extent = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        maxima[axis] = static_cast<float>(trajectory->path_maxima[axis]);
+        minima[axis] = static_cast<float>(trajectory->path_minima[axis]);
+        extent = std::max(extent, trajectory->path_maxima[axis] - trajectory->path_minima[axis]);
+    }
+    double pixel = 0.0;
+    for (const auto& window : windows.windows) {
+        const tvGLCanvas* canvas = window->GetCanvas();
+        const double size = canvas ? canvas->PixelSize(maxima, minima) : 0.0;
+        if (size > 0.0 && (pixel == 0.0 || size < pixel)) pixel = size;
+    }
+    return ToolPathView::ArcTolerance(extent, pixel);
+}
+
+bool ToolPath::WantsArcsRebuilt()
+{
+    if (vertex_count == 0 || partial_shown || holding_picture || !arrays.has_arcs) return false;
+    const double wanted = WantedArcTolerance();
+    if (wanted == arcs_asked || !ToolPathView::ArcsWantRebuilding(arrays.arc_tolerance, wanted)) return false;
+    arcs_asked = wanted;
+    return true;
+}
+
 int ToolPath::StartArrayBuild(bool partial)
 {
     const std::vector<int> counts = ContainerLineCounts();
@@ -238,6 +269,9 @@ int ToolPath::UpdateToolPathWindow(int hostId)
             result = StartArrayBuild(false);
         } else if (!busy && partial_shown) {
             DropPath();  // the generation ended without a path: what it had drawn goes too
+        } else if (!busy && WantsArcsRebuilt()) {
+            // Zoomed far in or out: the arcs again to half a pixel, the old path shown until then.
+            result = StartArrayBuild(false);
         }
     }
     if (const int advanced = AdvanceArrayBuild(); advanced != ApiResult::Ok) result = advanced;

@@ -136,6 +136,12 @@ int tvGLCanvas::GetLeftMouseUp(double& x, double& y, double& z) const
     return RecordedClick(left_up, x, y, z);
 }
 
+double tvGLCanvas::PixelSize(const float maxima[3], const float minima[3]) const
+{
+    const ToolPathView::ViewSize extent{double(maxima[0]) - minima[0], double(maxima[UpAxis()]) - minima[UpAxis()]};
+    return ToolPathView::PixelSize(extent, client_width, client_height, zoom);
+}
+
 void tvGLCanvas::SetClientArea(int width, int height)
 {
     client_width = width;
@@ -178,12 +184,12 @@ void tvGLCanvas::FetchHighlight()
     if (controller) highlight = Unpack(controller->colors.highlight);
 }
 
-void tvGLCanvas::BeginFrame(const ToolPathRenderData& render, int upAxis)
+void tvGLCanvas::BeginFrame(const ToolPathRenderData& render)
 {
     CheckGLError();
     FetchHighlight();
     CheckGLError();
-    FrameExtents(render, upAxis);
+    FrameExtents(render);
 }
 
 void tvGLCanvas::EndFrame()
@@ -196,9 +202,9 @@ void tvGLCanvas::EndFrame()
     if (owed_frames > 0) --owed_frames;
 }
 
-void tvGLCanvas::FrameExtents(const ToolPathRenderData& render, int upAxis)
+void tvGLCanvas::FrameExtents(const ToolPathRenderData& render)
 {
-    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, upAxis);
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, UpAxis());
     for (int axis = 0; axis < 3; ++axis) centre[axis] = frame.centre[axis];
     view = frame.extent;
 }
@@ -273,7 +279,13 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     // The coloured part starts at the last highlighted vertex, so the path has no gap.
     const int first = highlighted > 0 ? highlighted - 1 : 0;
     DrawStrip(first, render.vertex_count);
-    if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (fromBuffer) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        // The pointers hold on to their buffer: one that the next rebuild deletes would keep its
+        // memory until the next frame, beside the new path's.
+        glVertexPointer(3, GL_FLOAT, stride, nullptr);
+        glColorPointer(3, GL_UNSIGNED_BYTE, stride, nullptr);
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 0;
@@ -282,11 +294,11 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
 void tvGLCanvas::DrawStrip(int first, int end)
 {
     // A software renderer bins all the lines of a draw before it rasterizes any: a long path
-    // goes in pieces that share their end vertices, each flushed, so that the renderer never
-    // holds the lines of the whole path at once.
+    // goes in pieces that share their end vertices, each finished before the next, so that the
+    // renderer holds the binned lines of one piece, never a queue of them or the whole path.
     for (int at = first; at + 1 < end; at += kDrawPiece - 1) {
         glDrawArrays(GL_LINE_STRIP, at, std::min(kDrawPiece, end - at));
-        glFlush();
+        glFinish();
     }
 }
 

@@ -26,8 +26,9 @@ public:
     static constexpr double kWholePathZoom = 0.9;
     // Paths of more vertices are drawn with plain lines, neither smoothed nor blended.
     static constexpr int kMostSmoothedVertices = 50000;
-    // Vertices of the path drawn at a time.
-    static constexpr int kDrawPiece = 16384;
+    // Vertices of the path drawn at a time: the lines a software renderer bins for a piece
+    // take a few hundred bytes each.
+    static constexpr int kDrawPiece = 2048;
 
     tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                const wxPoint& pos, const wxSize& size, long style, const wxString& name,
@@ -64,6 +65,10 @@ public:
     // Draws one frame from the render block, which the recorder owns and keeps alive for the
     // canvas's life.
     virtual void Render(const ToolPathRenderData* render) = 0;
+
+    // The world length one pixel spans when the path of these extents (X, Y, Z) is framed at
+    // the canvas's zoom; 0 while the canvas has no pixels or the zoom is 0.
+    double PixelSize(const float maxima[3], const float minima[3]) const;
 
     // Mouse-click signalling: while on, a left press records its world X and Y (and a
     // release its own) instead of turning the view. Switching sets the flag and forgets the
@@ -118,11 +123,13 @@ protected:
     bool ActivateContext();
     // The highlight colour from the controller's path colours.
     void FetchHighlight();
-    // The view centre and size from the extents; upAxis 1 (Y) or 2 (Z).
-    void FrameExtents(const ToolPathRenderData& render, int upAxis);
+    // The world axis the view shows upwards: Y (1); the lathe's Z (2).
+    virtual int UpAxis() const { return 1; }
+    // The view centre and size from the extents.
+    void FrameExtents(const ToolPathRenderData& render);
     // The start of a frame once the context is current: the highlight colour and the view
     // frame of the extents. The end: flush and swap. OpenGL errors are polled between.
-    void BeginFrame(const ToolPathRenderData& render, int upAxis);
+    void BeginFrame(const ToolPathRenderData& render);
     void EndFrame();
     int RecordedClick(const double point[2], double& x, double& y, double& z) const;
     // The gradient polygon over the fixed box, bottom colour below, top colour above.

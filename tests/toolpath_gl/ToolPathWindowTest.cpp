@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -216,6 +217,22 @@ TEST_F(ToolPathWindowTest, MillCanvasDrawsGradientPathAndHighlightAnyDriver)
     const int bottom = Reddest(pixels, true, 80, 0, 50);
     EXPECT_NEAR(bottom, 24, 1);
     EXPECT_GT(At(pixels, 80, bottom).green, 60);
+}
+
+TEST_F(ToolPathWindowTest, ADrawnFrameLeavesNoBufferHeldByTheVertexPointers)
+{
+    RecordRectangle();
+    Create(host);
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    if (!ToolPathGl::HasVertexBuffers()) GTEST_SKIP() << "the driver offers no vertex buffer objects";
+    ASSERT_TRUE(path->IsBufferInUse());
+    // A buffer still named by a pointer outlives its deletion by the next rebuild.
+    GLint vertexBuffer = -1;
+    GLint colourBuffer = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BUFFER_BINDING, &vertexBuffer);
+    glGetIntegerv(GL_COLOR_ARRAY_BUFFER_BINDING, &colourBuffer);
+    EXPECT_EQ(vertexBuffer, 0);
+    EXPECT_EQ(colourBuffer, 0);
 }
 
 TEST_F(ToolPathWindowTest, LatheCanvasDrawsItsOwnGradientFromTheFirstRenderAnyDriver)
@@ -653,6 +670,83 @@ TEST_F(ToolPathWindowTest, ResettingTheViewShowsTheWholePathFromThePreset)
     EXPECT_DOUBLE_EQ(canvas->GetZoom(), tvGLCanvas::kWholePathZoom);
     EXPECT_EQ(canvas->GetViewRotation()[3], 1.0f);
     EXPECT_EQ(tvToolPathResetView(kInstance, second ? second->GetId() : wxWindow::NewControlId(), 0), -39);
+}
+
+TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
+{
+    Create(host);
+    // A half circle of radius 50 over 100 x 50: at the zoom of the whole path a pixel of the
+    // 160 x 120 window spans 100 / 160 / 0.9.
+    Generate("G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n");
+    EXPECT_GT(PathPixels(Draw(host)), 20);
+    const double wholePathPixel = 100.0 / kWidth / tvGLCanvas::kWholePathZoom;
+    EXPECT_NEAR(path->GetArrays().arc_tolerance, wholePathPixel / 2, 1e-3);
+    const int coarse = path->GetRenderData().vertex_count;
+
+    // Updates rebuild the arrays for a new zoom, the old ones drawn until the new arrive; none
+    // while the chords stay within a pixel.
+    auto drawAtZoom = [&](double zoom) {
+        EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), zoom), 0);
+        const double before = path->GetArrays().arc_tolerance;
+        for (int i = 0; i < 500 && path->GetArrays().arc_tolerance == before; ++i) {
+            EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+            wxMilliSleep(2);
+        }
+        Draw(host);
+        return path->GetArrays().arc_tolerance;
+    };
+    EXPECT_NEAR(drawAtZoom(1.5), wholePathPixel / 2, 1e-3);
+    EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
+    EXPECT_NEAR(drawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);  // five times finer
+    const int fine = path->GetRenderData().vertex_count;
+    EXPECT_GT(fine, coarse);
+    EXPECT_EQ(fine, 3 + 28);  // the origin, the rapid's end, the joint and nine points a radian
+    EXPECT_NEAR(drawAtZoom(tvGLCanvas::kWholePathZoom), wholePathPixel / 2, 1e-3);
+    EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
+}
+
+TEST_F(ToolPathWindowTest, ARebuildForAZoomThatFailsIsNotStartedAgainUntilTheViewChanges)
+{
+    Create(host);
+    Generate("G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n");
+    EXPECT_GT(PathPixels(Draw(host)), 20);
+    const double tolerance = path->GetArrays().arc_tolerance;
+    const int vertices = path->GetRenderData().vertex_count;
+    // The records are gone: a rebuild reads none and the path drawn stays.
+    std::remove(path->GetDisplayFilePath().c_str());
+    auto updatesRefused = [&] {
+        int refused = 0;
+        for (int i = 0; i < 100; ++i) {
+            refused += tvToolPathUpdate(kInstance, host->GetId()) != 0 ? 1 : 0;
+            wxMilliSleep(2);
+        }
+        return refused;
+    };
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 9.0), 0);
+    EXPECT_EQ(updatesRefused(), 1);
+    EXPECT_EQ(path->GetArrays().arc_tolerance, tolerance);
+    Draw(host);
+    EXPECT_EQ(path->GetRenderData().vertex_count, vertices);
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 20.0), 0);
+    EXPECT_EQ(updatesRefused(), 1);
+}
+
+TEST_F(ToolPathWindowTest, AZoomedPathWithoutArcsIsNotBuiltAgainAnyDriver)
+{
+    RecordRectangle();
+    Create(host);
+    Draw(host);
+    const double tolerance = path->GetArrays().arc_tolerance;
+    const unsigned int buffer = path->GetRenderData().buffer_name;
+    const ToolPathVertex* vertices = path->GetRenderData().vertices;
+    EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), 20.0), 0);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+        wxMilliSleep(2);
+    }
+    EXPECT_EQ(path->GetArrays().arc_tolerance, tolerance);
+    EXPECT_EQ(path->GetRenderData().buffer_name, buffer);
+    EXPECT_EQ(path->GetRenderData().vertices, vertices);
 }
 
 TEST_F(ToolPathWindowTest, APathTooLongToSmoothIsDrawnWithPlainLinesAnyDriver)

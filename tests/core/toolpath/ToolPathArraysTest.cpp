@@ -152,6 +152,7 @@ TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNin
         {"coarse: chords of 0.28 radians", 0.1, 13, true},
         {"finer than nine a radian", 1e-4, 28, false},
         {"wider than the arc: still five", 6.0, 5, false},
+        {"wider than the radius: five", 20.0, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,18 +208,22 @@ TEST(ToolPathArraysTest, RecordsHandedOverByChunksBuildTheSameArrays)
 
 TEST(ToolPathArraysTest, VerticesFilledIntoCallerMemoryMatchTheBuiltOnes)
 {
+    // Five runs of modes: a table grown run by run would be larger than they need.
     const std::vector<ToolPathDisplayRecord> records{Rapid(10, 0, 5, 1), Line(10, 0, 0, 0, 2),
-                                                     Arc({-10, 0, 0}, {0, 0, 0}, true), Rapid(0, 0, 5, 6)};
+                                                     Arc({-10, 0, 0}, {0, 0, 0}, true), Line(-10, 5, 0, 0, 4),
+                                                     Rapid(0, 0, 5, 6)};
     const auto whole = Build(records);
     const auto chunks = [&](std::size_t first) { return std::span(records).subspan(first); };
     ToolPathArrayBuilder builder(Settings());
     int counted = 0;
-    ASSERT_TRUE(builder.CountVertices(records.size(), chunks, counted));
+    int strips = 0;
+    ASSERT_TRUE(builder.CountVertices(records.size(), chunks, counted, strips));
     ASSERT_EQ(counted, static_cast<int>(whole.vertices.size()));
+    ASSERT_EQ(strips, static_cast<int>(whole.strips.size()));
 
     std::vector<ToolPathVertex> memory(static_cast<std::size_t>(counted));
     ToolPathArrays filled;
-    ASSERT_TRUE(builder.Fill(records.size(), chunks, memory, filled));
+    ASSERT_TRUE(builder.Fill(records.size(), chunks, memory, strips, filled));
     EXPECT_TRUE(filled.vertices.empty());
     for (std::size_t i = 0; i < memory.size(); ++i) {
         EXPECT_EQ(memory[i].x, whole.vertices[i].x) << i;
@@ -228,12 +233,13 @@ TEST(ToolPathArraysTest, VerticesFilledIntoCallerMemoryMatchTheBuiltOnes)
     }
     EXPECT_EQ(filled.first_vertex, whole.first_vertex);
     EXPECT_EQ(filled.line_tables, whole.line_tables);
+    EXPECT_EQ(filled.strips.capacity(), filled.strips.size());  // allocated once, at its size
 
     // Memory of another size than the records make is refused, never written past.
     for (const std::size_t size : {memory.size() - 1, memory.size() + 1}) {
         std::vector<ToolPathVertex> other(size);
         ToolPathArrays untouched;
-        EXPECT_FALSE(builder.Fill(records.size(), chunks, other, untouched)) << size;
+        EXPECT_FALSE(builder.Fill(records.size(), chunks, other, strips, untouched)) << size;
         EXPECT_TRUE(untouched.first_vertex.empty()) << size;
     }
 }

@@ -35,6 +35,52 @@ TEST(ToolPathViewTest, AspectFitShowsTheWholeExtentWithSquarePixels)
     }
 }
 
+TEST(ToolPathViewTest, APixelSpansTheFittedWidthOverTheClientWidthAtTheZoom)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        ViewSize extent;
+        int width, height;
+        double zoom;
+        double pixel;
+    };
+    const Case cases[] = {
+        {"the width decides", {1200, 400}, 600, 600, 1.0, 2.0},
+        {"the height decides", {100, 400}, 600, 200, 1.0, 2.0},
+        {"zoomed in by ten", {1200, 400}, 600, 600, 10.0, 0.2},
+        {"mirrored by a negative zoom", {1200, 400}, 600, 600, -2.0, 1.0},
+        {"an empty extent counts as 100", {0, 0}, 100, 100, 1.0, 1.0},
+        {"no pixels", {1200, 400}, 0, 600, 1.0, 0.0},
+        {"a zoom of 0", {1200, 400}, 600, 600, 0.0, 0.0},
+        {"a zoom that is no number", {1200, 400}, 600, 600, kNaN, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PixelSize(c.extent, c.width, c.height, c.zoom), c.pixel) << c.name;
+}
+
+TEST(ToolPathViewTest, ArcsAreSubdividedToHalfAPixelNeverFinerThanTheFloor)
+{
+    // The floor is a 20,000th of the path's largest extent.
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 2.0), 1.0);
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.02), 0.05);
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.0), 0.05);  // no view: the floor
+    EXPECT_DOUBLE_EQ(ArcTolerance(std::numeric_limits<double>::infinity(), 2.0), 1.0);
+    EXPECT_DOUBLE_EQ(ArcTolerance(std::numeric_limits<double>::quiet_NaN(), 0.0), 0.0);
+
+    // Rebuilt when the chords stray more than a pixel or are finer than an eighth of one.
+    struct Case {
+        double built, wanted;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, false}, {2.0, 1.0, false}, {2.01, 1.0, true}, {0.25, 1.0, false},
+        {0.24, 1.0, true}, {0.05, 0.05, false}, {0.0, 0.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArcsWantRebuilding(c.built, c.wanted), c.rebuilt) << c.built << " for " << c.wanted;
+}
+
 TEST(ToolPathViewTest, ViewFrameTakesYOnTheMillAndZOnTheLathe)
 {
     ToolPathRenderData render;
