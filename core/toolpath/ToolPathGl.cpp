@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
+#include <initializer_list>
+
 namespace ToolPathGl {
 
 bool InitGlew()
@@ -16,6 +19,15 @@ bool InitGlew()
 bool HasVertexBuffers()
 {
     return GLEW_VERSION_1_5 && GLEW_ARB_vertex_buffer_object;
+}
+
+bool IsSoftwareRenderer()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
 }
 
 }  // namespace ToolPathGl

@@ -9,4 +9,8 @@ bool InitGlew();
 // Whether vertex buffer objects can be used: OpenGL 1.5 and GL_ARB_vertex_buffer_object.
 bool HasVertexBuffers();
 
+// Whether the current context draws in software (Mesa's llvmpipe, softpipe or swrast), which
+// bins every line of a draw in memory before it rasterizes any.
+bool IsSoftwareRenderer();
+
 }  // namespace ToolPathGl

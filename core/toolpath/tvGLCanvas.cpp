@@ -158,7 +158,10 @@ bool tvGLCanvas::MakeContextCurrent()
     // A context can be made current only on a canvas that has its native window.
     if (!context || !IsShownOnScreen() || GetXWindow() == 0) return false;
     if (!context->SetCurrent(*this)) return false;
-    if (!glew_ready) glew_ready = ToolPathGl::InitGlew();
+    if (!glew_ready) {
+        glew_ready = ToolPathGl::InitGlew();
+        software_renderer = ToolPathGl::IsSoftwareRenderer();
+    }
     return true;
 }
 
@@ -291,11 +294,16 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     return 0;
 }
 
-void tvGLCanvas::DrawStrip(int first, int end)
+void tvGLCanvas::DrawStrip(int first, int end) const
 {
+    if (!software_renderer) {
+        if (end - first > 1) glDrawArrays(GL_LINE_STRIP, first, end - first);
+        return;
+    }
     // A software renderer bins all the lines of a draw before it rasterizes any: a long path
     // goes in pieces that share their end vertices, each finished before the next, so that the
     // renderer holds the binned lines of one piece, never a queue of them or the whole path.
+    // A hardware driver would stall on every finish, so it takes the path in one draw.
     for (int at = first; at + 1 < end; at += kDrawPiece - 1) {
         glDrawArrays(GL_LINE_STRIP, at, std::min(kDrawPiece, end - at));
         glFinish();

@@ -140,7 +140,7 @@ protected:
     // The path as at most two line strips; -1 when the program is not loaded, else 0.
     int DrawPath(const ToolPathRenderData& render);
     // The line strip through the vertices first to end - 1 of the bound arrays.
-    static void DrawStrip(int first, int end);
+    void DrawStrip(int first, int end) const;
     // The world point under a window point at the given depth, with the kept matrices; false
     // (world untouched) when they cannot be inverted: before the first drawn frame, or at a
     // zoom of 0.
@@ -170,6 +170,7 @@ protected:
     int client_height = 0;
     bool initialised = false;
     bool glew_ready = false;
+    bool software_renderer = false;  // of this canvas's context, read once GLEW is ready
     float view_rotation[4] = {0, 0, 0, 1};
     double zoom = kWholePathZoom;
     ToolPathView::ViewSize view{2.0, 2.0};

@@ -219,6 +219,17 @@ TEST_F(ToolPathWindowTest, MillCanvasDrawsGradientPathAndHighlightAnyDriver)
     EXPECT_GT(At(pixels, 80, bottom).green, 60);
 }
 
+TEST_F(ToolPathWindowTest, MesasSoftwareRendererIsKnownAndDrawsThePathInFinishedPieces)
+{
+    // The tests draw through Mesa in software: the path goes in pieces there, which keeps the
+    // renderer's binned lines to one piece (a renderer not recognised would take the whole path
+    // in one draw and bin all of it).
+    RecordRectangle();
+    Create(host);
+    EXPECT_GT(PathPixels(Draw(host)), 100);
+    EXPECT_TRUE(ToolPathGl::IsSoftwareRenderer()) << glGetString(GL_RENDERER);
+}
+
 TEST_F(ToolPathWindowTest, ADrawnFrameLeavesNoBufferHeldByTheVertexPointers)
 {
     RecordRectangle();
