@@ -3,6 +3,7 @@
 // pushed them, an optional UTF-8 text, the macro argument block and (unless the layer queues
 // for a preview, which never reads it) a private copy of the interpreter's machine state as it
 // stood when the command was built.
+#include <boost/container/small_vector.hpp>
 #include <wx/string.h>
 
 #include <array>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class MachineState;
 
@@ -74,7 +74,10 @@ private:
 
     const char* tag;
     int type;
-    std::vector<double> values;
+    // A motion carries a dozen values: held in the command itself, not in an allocation of
+    // their own.
+    static constexpr std::size_t kHeldValues = 16;
+    boost::container::small_vector<double, kHeldValues> values;
     std::size_t popped = 0;  // values taken off the front
     // Made by SetArgs: most commands carry no arguments, and the block is most of a command.
     std::unique_ptr<ArgumentBlock> arguments;
