@@ -296,17 +296,14 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
 
 void tvGLCanvas::DrawStrip(int first, int end) const
 {
-    if (!software_renderer) {
-        if (end - first > 1) glDrawArrays(GL_LINE_STRIP, first, end - first);
-        return;
-    }
     // A software renderer bins all the lines of a draw before it rasterizes any: a long path
     // goes in pieces that share their end vertices, each finished before the next, so that the
     // renderer holds the binned lines of one piece, never a queue of them or the whole path.
-    // A hardware driver would stall on every finish, so it takes the path in one draw.
-    for (int at = first; at + 1 < end; at += kDrawPiece - 1) {
-        glDrawArrays(GL_LINE_STRIP, at, std::min(kDrawPiece, end - at));
-        glFinish();
+    // A hardware driver would stall on every finish: it takes the path in one draw.
+    const int piece = software_renderer ? kDrawPiece : std::max(end - first, 2);
+    for (int at = first; at + 1 < end; at += piece - 1) {
+        glDrawArrays(GL_LINE_STRIP, at, std::min(piece, end - at));
+        if (software_renderer) glFinish();
     }
 }
 
