@@ -3,7 +3,9 @@
 // BM_GenerationAgainstRs274: a 1,000,000-line program of G0, G1, G2 and G3 moves (44 % arcs)
 // is loaded as a program text, generated to 100 % and every record read; the processor time of
 // the whole process (user and system, every thread) is set against rs274's on the same file.
-// "ratio" is ours over rs274's: the goal is at most 0.25.
+// "ratio" is ours over rs274's: the goal is at most 0.25. The process and rs274 run on one
+// processor, the one the benchmark starts on: the processors of a shared machine differ in
+// speed by as much as half, and both sides of the ratio are then timed on the same one.
 //
 // BM_PreviewPeakMemory/<lines>: the whole preview in a child process of its own: load, generate,
 // then a tool-path window under the toolkit draws the path (records, vertex arrays and buffer
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,6 +69,17 @@ std::string MakeProgram(int lines)
         }
     }
     return program + "M2\n";
+}
+
+// Keeps this thread, the threads it starts and the processes it spawns on its current processor.
+void PinToCurrentProcessor()
+{
+    const int processor = sched_getcpu();
+    if (processor < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    sched_setaffinity(0, sizeof(set), &set);
 }
 
 double ProcessSeconds()
@@ -119,6 +133,7 @@ void BM_GenerationAgainstRs274(benchmark::State& bench)
     const TempDir folder;
     const std::string program = MakeProgram(kMillion);
     const std::string programFile = folder.Write("program.ngc", program);
+    PinToCurrentProcessor();  // before the controller starts its threads
     if (tvCntlInit((home.Path() / "Qls").c_str(), kInstance) != kInstance) {
         bench.SkipWithError("the controller did not start");
         return;

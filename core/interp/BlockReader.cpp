@@ -7,14 +7,21 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 bool StartsWith(const char* line, int position, std::string_view word)
 {
-    return std::strncmp(line + position, word.data(), word.size()) == 0;
+    return line[position] == word[0] && std::strncmp(line + position, word.data(), word.size()) == 0;
 }
+
+// A number of at most this many digits is an exact integer over a power of ten of at most
+// 10^15: one division rounds it as the full conversion does, and most G-code numbers are so.
+constexpr int kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // ASCII letters lowered directly: the words of a line read the same in every locale, and the
 // locale is asked only about the bytes of other characters.
@@ -207,15 +214,28 @@ int GCodeInterpreter::read_real_number(char* line, int& position, double& value,
     INTERP_CHECK(p == start && *p != '.' && !std::isdigit(static_cast<unsigned char>(*p)), kErrorBadNumberFormat);
     bool point = false;
     int digits = 0;
+    int decimals = 0;
+    std::uint64_t mantissa = 0;  // wraps past 19 digits, where it is not used
     for (;; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p))) ++digits;
-        else if (*p == '.' && !point) point = true;
-        else break;
+        if (std::isdigit(static_cast<unsigned char>(*p))) {
+            ++digits;
+            decimals += point ? 1 : 0;
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
     INTERP_CHECK(digits == 0, kErrorNoDigitsFoundWhereRealNumberShouldBe);
-    // from_chars never consults the locale: the point is always the decimal separator.
-    const auto [ptr, error] = std::from_chars(start, p, value);
-    INTERP_CHECK(error != std::errc() || ptr != p, kErrorSscanfFailed);
+    if (digits <= kExactDigits) {
+        value = double(mantissa) / kPowersOfTen[decimals];
+        if (*start == '-') value = -value;
+    } else {
+        // from_chars never consults the locale: the point is always the decimal separator.
+        const auto [ptr, error] = std::from_chars(start, p, value);
+        INTERP_CHECK(error != std::errc() || ptr != p, kErrorSscanfFailed);
+    }
     position = int(p - line);
     if (implied_decimal && !point && machine_state->least_increment_input)
         value /= machine_state->parameters[4006] == 200 ? 10000.0 : 1000.0;

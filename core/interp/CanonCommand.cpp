@@ -88,11 +88,3 @@ wxString CanonCommand::GetText() const
     return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
-double CanonCommand::PopValue()
-{
-    if (popped == values.size()) {
-        ++pop_underflows;
-        return kVacant;
-    }
-    return values[popped++];
-}

@@ -54,7 +54,14 @@ public:
 
     // Removes and returns the front value; an empty queue answers the empty value (-DBL_MAX)
     // and counts the fault, so a reader that pops too many gets a defined "not given".
-    double PopValue();
+    double PopValue()
+    {
+        if (popped == values.size()) {
+            ++pop_underflows;
+            return kVacant;
+        }
+        return values[popped++];
+    }
     std::size_t ValueCount() const { return values.size() - popped; }
     int PopUnderflows() const { return pop_underflows; }
 

@@ -165,15 +165,27 @@ int MillInterpreter::set_current_position(double x, double y, double z, double a
     return 0;
 }
 
+namespace {
+// The work, axis, shift and common offsets of one axis, summed in that order.
+template <int Axis>
+double AxisOffset(const ParameterBlock& p)
+{
+    return p.Held<4140 + Axis>() + p.Held<5030 + Axis>() + p.Held<5110 + Axis>() + p.Held<5201 + Axis>();
+}
+}  // namespace
+
 int MillInterpreter::get_current_offsets(double& x, double& y, double& z, double& a, double& b, double& c)
 {
-    // The linear axes also carry the active tool offsets (#2033, #2036, #2035).
-    const int tool[6] = {2033, 2036, 2035, 0, 0, 0};
-    double* out[6] = {&x, &y, &z, &a, &b, &c};
-    for (int axis = 0; axis < 6; ++axis) {
-        *out[axis] = P(4140 + axis) + P(5030 + axis) + P(5110 + axis) + P(5201 + axis) +
-                     (tool[axis] != 0 ? P(tool[axis]) : 0.0);
-    }
+    // Read several times a line: the parameters are all held, found without a lookup.
+    const ParameterBlock& p = machine_state->parameters;
+    // The linear axes also carry the active tool offsets (#2033, #2036, #2035); the rotary
+    // axes add 0.0 in their place, so a sum of -0.0 still comes out as 0.0.
+    x = AxisOffset<0>(p) + p.Held<2033>();
+    y = AxisOffset<1>(p) + p.Held<2036>();
+    z = AxisOffset<2>(p) + p.Held<2035>();
+    a = AxisOffset<3>(p) + 0.0;
+    b = AxisOffset<4>(p) + 0.0;
+    c = AxisOffset<5>(p) + 0.0;
     return 0;
 }
 

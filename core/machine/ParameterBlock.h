@@ -82,6 +82,20 @@ public:
         return OwnPage(number / kPageSize)->values[number % kPageSize];
     }
 
+    // A held parameter whose number is known when compiling: no slot lookup, no page check.
+    template <int Number>
+    double& Held()
+    {
+        static_assert(kSlots[Number] != kPaged, "the parameter is kept in a page");
+        return held[kSlots[Number]];
+    }
+    template <int Number>
+    double Held() const
+    {
+        static_assert(kSlots[Number] != kPaged, "the parameter is kept in a page");
+        return held[kSlots[Number]];
+    }
+
     // True for a parameter the block holds itself; its address stays valid for the block's life.
     static bool IsHeld(std::size_t number) { return kSlots[number] != kPaged; }
 

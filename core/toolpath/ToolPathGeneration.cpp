@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int kErrorTextSize = 2048;
-// Lines the worker runs between two releases of the state and record locks: a thread that
-// waits for either waits no longer than that many lines take, and the worker takes each lock
-// once for all of them instead of once a line.
+// Lines the worker runs between two releases of the state, record and command-queue locks: a
+// thread that waits for one waits no longer than that many lines take, and the worker takes
+// each lock once for all of them instead of once a line or a command.
 constexpr int kLinesPerLock = 64;
 
 // "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
@@ -159,12 +159,15 @@ void ToolPath::RunGeneration()
     bool aborted = false;
     int line = 0;
     std::string text;  // the line read, as UTF-8: no wide copy of it on the way to the interpreter
-    // The state lock, then the record lock that every motion's record takes again.
+    // The state lock, then the record lock that every motion's record takes again, then the
+    // queue lock that the runner takes again for every command.
     std::optional<qlMutexLocker> linesLock;
     std::optional<qlMutexLocker> recordsLock;
+    std::optional<qlMutexLocker> queueLock;
     // Ends the generation with the text in the error list, naming the line.
     auto fail = [&](int at, const wxString& text) {
-        recordsLock.reset();  // the error goes out to the back end's hooks without it
+        queueLock.reset();  // the error goes out to the back end's hooks without them
+        recordsLock.reset();
         // Lowered first: only then does the text reach the error list.
         controller->SetToolPathGenerating(false);
         controller->SetLastError(LinePrefix(*program, at) + text);
@@ -176,10 +179,12 @@ void ToolPath::RunGeneration()
             break;
         }
         if (sinceLock % kLinesPerLock == 0) {
+            queueLock.reset();
             recordsLock.reset();
             linesLock.reset();
             linesLock.emplace(&stateLock);
             recordsLock.emplace(&mutex);
+            queueLock.emplace(&layer->Mutex());
         }
         if (program->GetLineUtf8(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
@@ -225,6 +230,7 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
+    queueLock.reset();
     recordsLock.reset();
     linesLock.reset();
     lock.emplace(&stateLock);

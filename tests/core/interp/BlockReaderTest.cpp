@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -115,6 +117,28 @@ TEST(BlockReader, WordsFillMacroArgumentsAndParameters)
     EXPECT_EQ(given[24], 0);
     EXPECT_EQ(args[24], 24.0);
     EXPECT_EQ(given[25], 1);
+}
+
+// Every number reads as the nearest double to its decimal text, whether it is short enough for
+// the quick path or not: the reference is the full conversion of the same text.
+TEST(BlockReader, NumbersReadAsTheNearestDoubleOfTheirText)
+{
+    const char* numbers[] = {
+        "0.1", "-0.3", "2.675", "-0", ".000000000000007", "0.000000000000001", "3.141592653589793",
+        "9.99999999999999", "99999999999999.9", "123456789012345",  // fifteen digits
+        "1234567890123456", "4503599627370497", "0.30000000000000004", "000000000000000000012.5",
+        "12345678901234567890123", "0.1000000000000000055511151231257827",
+    };
+    InterpreterRig rig;
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string text(number);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(rig.interp.rs274ngc_read(("G1 X" + text).c_str()), 0);
+        EXPECT_EQ(rig.state.block.x_number, expected);
+        EXPECT_EQ(std::signbit(rig.state.block.x_number), std::signbit(expected));
+    }
 }
 
 TEST(BlockReader, ImpliedDecimalDividesPlainNumbersByTheUnits)
