@@ -24,6 +24,24 @@ std::string_view TextOf(const char* text, std::size_t capacity)
     return {text, ::strnlen(text, capacity)};
 }
 
+// Whether a line may turn cutter compensation on: it gives G41 or G42 (the reader takes blanks
+// anywhere, leading zeros and a plus sign), or a parameter or an expression, whose value the
+// text does not tell. A comment that names them answers yes too, which costs only a copy.
+bool MayStartCompensation(const char* text)
+{
+    enum { kOther, kAfterG, kAfterFour } seen = kOther;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        if (c == '#' || c == '[') return true;
+        if (seen == kAfterFour && (c == '1' || c == '2')) return true;
+        if (c == 'g' || c == 'G') seen = kAfterG;
+        else if (seen == kAfterG && (c == '0' || c == '+')) continue;
+        else seen = seen == kAfterG && c == '4' ? kAfterFour : kOther;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsLineResultSuccess(int result)
@@ -117,7 +135,8 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     state.line_number = line_index;
     state.container_number = source_value;
     state.exact_stop_line = false;
-    state_backup = state;
+    const bool backed_up = keeps_line_start(text);
+    if (backed_up) state_backup = state;
     if (text != nullptr && text[0] == '/' && state.block_delete) return 0;
 
     const int read = rs274ngc_read(text);
@@ -134,7 +153,7 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     // machine state go with its error.
     if (canon->TakeNonFinite()) {
         canon->KeepFirst(queued);
-        static_cast<MachineWorkingValues&>(state) = state_backup;
+        if (backed_up) static_cast<MachineWorkingValues&>(state) = state_backup;
         return trace_error(kErrorValueNotFinite, __func__);
     }
     store_active_g_codes(&state.block, state);
@@ -142,6 +161,13 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     store_active_settings(state);
     if (status != 0 && status != kProgramEnd && status != kProbePending) return trace_pass(status, __func__);
     return status;
+}
+
+bool GCodeInterpreter::keeps_line_start(const char* text) const
+{
+    constexpr double kCompensationOff = 400;  // G40 in #4007
+    return line_backups || looks_ahead_every_move || text == nullptr ||
+           machine_state->parameters.Held<4007>() != kCompensationOff || MayStartCompensation(text);
 }
 
 Canon* GCodeInterpreter::get_canon()

@@ -58,6 +58,11 @@ public:
     // Puts the modal macro (G66, G66.1) back to "none".
     void cancel_modal_macro();
 
+    // On unless a preview generates: a generation ends at a refused line and puts the whole
+    // state back itself, so the state before a line is then kept only where a look-ahead scan
+    // of that line starts from it.
+    void set_line_backups(bool on) { line_backups = on; }
+
     // Virtual operations, in slot order.
     virtual Canon* get_canon();
     virtual MachineState* get_machine_state();
@@ -188,6 +193,8 @@ public:
     // The machine state as it was before the current line, but its error trace (which the
     // error of a restored line rewrites).
     MachineWorkingValues state_backup;
+    // A dialect whose every move looks ahead to the next one (the knife's direction) sets it.
+    bool looks_ahead_every_move = false;
     std::array<double, kArgumentCount> macro_args{};
     std::array<int, kArgumentCount> macro_arg_given{};
     std::array<double, kArgumentCount> modal_macro_args{};
@@ -230,4 +237,9 @@ private:
     int call_modal_macro(const double* arguments, const int* given);
     int apply_line_settings();
     void expand_message(GCodeBlock& block);
+    // Whether the state before the line is kept: always with line backups; without them where
+    // the line may scan ahead (compensation on, or turned on by the line, or a knife).
+    bool keeps_line_start(const char* text) const;
+
+    bool line_backups = true;
 };

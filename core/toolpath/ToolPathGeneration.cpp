@@ -148,6 +148,7 @@ void ToolPath::RunGeneration()
     const bool macrosEnabled = layer->IsMacrosEnabled();
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
     layer->SetStateCopied(false);    // the display runner reads no command's state
+    interp->set_line_backups(false);  // a refused line ends the generation, which restores the state
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
     lock.reset();
@@ -245,6 +246,7 @@ void ToolPath::RunGeneration()
     program->ClearCallStack();
     layer->SetMacrosEnabled(macrosEnabled);
     layer->SetStateCopied(true);
+    interp->set_line_backups(true);
     controller->SetCanonAbort(canonAbort);
     if (!failed && !aborted) path_ready = true;
 }

@@ -14,9 +14,10 @@ struct ArcPlane {
 
 // The sweep (0 to 2 pi, never negative) of the arc from start to end about the centre,
 // counter-clockwise for a positive turn and clockwise otherwise; radius receives the start's
-// distance from the centre. A sweep of 0 (start on end) is the full turn to callers that draw.
+// distance from the centre, and startAngle the start's angle about it (u towards v, 0 to
+// 2 pi). A sweep of 0 (start on end) is the full turn to callers that draw.
 double ArcSweep(const double start[3], const double end[3], const double centre[3], int turn,
-                ArcPlane plane, double* radius);
+                ArcPlane plane, double* radius, double* startAngle = nullptr);
 
 // Whether angle lies inside the sweep that begins at startAngle, in the turn's direction.
 bool AngleInSweep(double startAngle, double sweep, double angle, int turn);

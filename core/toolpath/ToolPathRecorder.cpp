@@ -99,10 +99,9 @@ void ToolPath::WidenArcExtents(const double end[6], const double centre[3], cons
     const ArcPlane plane = ArcPlane::FromNormal(normal[0], normal[1], normal[2]);
     const int turn = turns > 0 ? 1 : -1;
     double radius = 0.0;
-    double sweep = ArcSweep(last_end.data(), end, centre, turn, plane, &radius);
+    double startAngle = 0.0;
+    double sweep = ArcSweep(last_end.data(), end, centre, turn, plane, &radius, &startAngle);
     if (sweep == 0.0) sweep = 2.0 * std::numbers::pi;  // closes on itself: a full circle
-    const double startAngle =
-        NormalizeAngle(std::atan2(last_end[plane.v] - centre[plane.v], last_end[plane.u] - centre[plane.u]));
     for (int axis : {plane.u, plane.v}) {
         const double towardsPlus = axis == plane.u ? 0.0 : std::numbers::pi / 2.0;
         const double hi = AngleInSweep(startAngle, sweep, towardsPlus, turn) ? centre[axis] + radius

@@ -28,6 +28,7 @@ TangInterpreter::TangInterpreter(Canon* canon, GcodeContainer* source, MachineSt
     m_group_table[29] = kStopGroup;
     cycle_rules = {4001, true};
     word_conflicts.clear();  // U, V and W are ignored beside A, B and C
+    looks_ahead_every_move = true;
 }
 
 std::unique_ptr<MillInterpreter> TangInterpreter::make_scan_interpreter(Canon* scan_canon, MachineState* scan_state)

@@ -85,9 +85,15 @@ class MillCompContour : public ::testing::TestWithParam<ContourCase> {};
 
 TEST_P(MillCompContour, QueuesTheOffsetPath)
 {
-    CompRig rig;
-    ASSERT_EQ(rig.Run(GetParam().program), 0);
-    ExpectMoves(rig.Moves(), GetParam().moves);
+    // A preview keeps no line's starting state but where the line may look ahead: the path is
+    // the same.
+    for (const bool lineBackups : {true, false}) {
+        SCOPED_TRACE(lineBackups ? "with line backups" : "without line backups");
+        CompRig rig;
+        rig.interp.set_line_backups(lineBackups);
+        ASSERT_EQ(rig.Run(GetParam().program), 0);
+        ExpectMoves(rig.Moves(), GetParam().moves);
+    }
 }
 
 // The square (0, 0) (0, 10) (10, 10) (10, 0) run clockwise, entered from (-5, -5) and left there.
@@ -169,6 +175,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nY10\nX10\nG40\nG18\nM2\n",
                     {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10), Arc(0, 11, 0, 10, -1), Feed(10, 11)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The look-ahead of a line that starts the compensation begins from the line's own start,
+// however the line spells it: the incremental moves would land elsewhere from another start.
+TEST(MillComp, ALineThatStartsCompensationKeepsItsStartWithoutLineBackups)
+{
+    const char* starts[] = {
+        "G41 D1 G1 X5 Y5 F100",  "g 4 1 d1 g1 x5 y5 f100",       "G041 D1 G1 X5 Y5 F100",
+        "G+41 D1 G1 X5 Y5 F100", "#1=41\nG#1 D1 G1 X5 Y5 F100", "G[40+1] D1 G1 X5 Y5 F100",
+    };
+    const std::string square = "Y10\nX10\nY-10\nX-10\nG40 G1 X-5 Y-5\n";
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        const std::string program = "G91 G0 X-5 Y-5\n" + std::string(start) + "\n" + square;
+        CompRig kept;
+        CompRig previewed;
+        previewed.interp.set_line_backups(false);
+        ASSERT_EQ(kept.Run(program), 0);
+        ASSERT_EQ(previewed.Run(program), 0);
+        const std::vector<Move> moves = kept.Moves();
+        ASSERT_GT(moves.size(), 5u);
+        ExpectMoves(previewed.Moves(), moves);
+    }
+}
 
 TEST(MillComp, RadiusComesFromTheDWordTheSpindleToolOrAPWord)
 {

@@ -45,6 +45,21 @@ TEST_F(MillGenerationTest, RejectedWordReportsItsLine)
     EXPECT_EQ(percent, 100.0);
 }
 
+// A preview keeps no state before its lines: the refused line ends it, and the state it left
+// half changed goes with the whole generation's.
+TEST_F(MillGenerationTest, ALineWhoseMoveOverflowsEndsTheGenerationAndTheStateComesBack)
+{
+    MachineState& state = ControllerTable::Find(kInstance)->CurrentState();
+    state.parameters[100] = 1.0;
+    const double x = state.parameters[5021];
+    // The second incremental step passes the largest double.
+    EXPECT_EQ(Generate("#100=[10**308]\nG1 X1 F10\nG91 G1 X#100\nG1 X#100 Y3\nG1 X2\n"), 2);
+
+    EXPECT_EQ(LastError().rfind("Line 4: ", 0), 0u) << LastError();
+    EXPECT_EQ(state.parameters[100], 1.0);
+    EXPECT_EQ(state.parameters[5021], x);
+}
+
 TEST_F(MillGenerationTest, ProgramWithoutMotionLeavesNoRecords)
 {
     EXPECT_EQ(Generate("G20 G90\n(setup only)\nM30\n"), 0);

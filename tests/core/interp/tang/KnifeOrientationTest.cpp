@@ -76,9 +76,15 @@ class KnifePaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(KnifePaths, QueueTheBladeTurnsAndTheMovesWithTheirAngles)
 {
-    KnifeRig rig;
-    ASSERT_EQ(rig.Run(GetParam().program), 0);
-    ExpectMoves(TakeMoves(rig), GetParam().moves);
+    // A preview keeps no line's starting state but where the line looks ahead, as every knife
+    // move does: the blade turns the same.
+    for (const bool lineBackups : {true, false}) {
+        SCOPED_TRACE(lineBackups ? "with line backups" : "without line backups");
+        KnifeRig rig;
+        rig.interp.set_line_backups(lineBackups);
+        ASSERT_EQ(rig.Run(GetParam().program), 0);
+        ExpectMoves(TakeMoves(rig), GetParam().moves);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
