@@ -5,6 +5,7 @@
 #include "core/interp/InterpreterTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -24,22 +25,39 @@ std::string_view TextOf(const char* text, std::size_t capacity)
     return {text, ::strnlen(text, capacity)};
 }
 
-// Whether a line may turn cutter compensation on: it gives G41 or G42 (the reader takes blanks
-// anywhere, leading zeros and a plus sign), or a parameter or an expression, whose value the
-// text does not tell. A comment that names them answers yes too, which costs only a copy.
+// The characters a line may have between G and 41 or 42 as the reader takes them: blanks
+// (which it drops), leading zeros and a plus sign.
+bool IsBetween(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '0' || c == '+';
+}
+
+// Whether a line may turn cutter compensation on: it gives G41 or G42, or a parameter or an
+// expression, whose value the text does not tell. A comment that names them answers yes too,
+// which costs only a copy. Every line of a preview passes here: only the characters that can
+// begin such a word stop the first loop.
 bool MayStartCompensation(const char* text)
 {
-    enum { kOther, kAfterG, kAfterFour } seen = kOther;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const char c = *p;
-        if (c == ' ' || c == '\t' || c == '\r') continue;
-        if (c == '#' || c == '[') return true;
-        if (seen == kAfterFour && (c == '1' || c == '2')) return true;
-        if (c == 'g' || c == 'G') seen = kAfterG;
-        else if (seen == kAfterG && (c == '0' || c == '+')) continue;
-        else seen = seen == kAfterG && c == '4' ? kAfterFour : kOther;
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : {'\0', '#', '[', 'g', 'G'}) stops[c] = true;
+        return stops;
+    }();
+    for (const char* p = text;; ++p) {
+        while (!kStops[static_cast<unsigned char>(*p)]) ++p;
+        if (*p == '\0') return false;
+        if (*p == '#' || *p == '[') return true;
+        const char* q = p + 1;
+        while (IsBetween(*q)) ++q;
+        if (*q != '4') {
+            p = q - 1;
+            continue;
+        }
+        ++q;
+        while (*q == ' ' || *q == '\t' || *q == '\r') ++q;
+        if (*q == '1' || *q == '2') return true;
+        p = q - 1;
     }
-    return false;
 }
 
 }  // namespace

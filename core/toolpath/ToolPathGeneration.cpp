@@ -226,8 +226,12 @@ void ToolPath::RunGeneration()
             break;
         }
         ++line;
-        // Lines of a sub-program in another container do not move the progress.
-        if (container == 0 && lineCount > 0) progress = static_cast<int>(line / double(lineCount) * 100.0);
+        // Lines of a sub-program in another container do not move the progress. Stored only
+        // when it changes: a store to it is a locked exchange.
+        if (container == 0 && lineCount > 0) {
+            const int percent = static_cast<int>(line / double(lineCount) * 100.0);
+            if (percent != progress.load(std::memory_order_relaxed)) progress = percent;
+        }
         if (!GoesOn(ran)) break;
     }
 

@@ -126,7 +126,11 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
     std::array<double, 6> minima;
     maxima.fill(kNoMaximum);
     minima.fill(kNoMinimum);
-    if (trajectory && trajectory->display_reset.exchange(false)) ResetDisplay();
+    // Read before it is exchanged: a locked exchange for every segment costs more than the rest
+    // of its record.
+    if (trajectory && trajectory->display_reset.load(std::memory_order_relaxed) &&
+        trajectory->display_reset.exchange(false))
+        ResetDisplay();
 
     double end[6] = {endX, endY, endZ, endA, endB, endC};
     double centre[3] = {centreX, centreY, centreZ};
@@ -156,7 +160,9 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         record.tool_offset = static_cast<std::uint8_t>(toolOffset);
         record.coordinate_system = static_cast<std::uint8_t>(coordinateSystem);
         record.container = static_cast<std::uint8_t>(state.container_number);
-        if (display_file.Append(record)) ++record_count;
+        // Every writer of the count holds the record lock: it needs no locked increment.
+        if (display_file.Append(record))
+            record_count.store(record_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
     if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
