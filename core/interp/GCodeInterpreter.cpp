@@ -25,11 +25,17 @@ std::string_view TextOf(const char* text, std::size_t capacity)
     return {text, ::strnlen(text, capacity)};
 }
 
-// The characters a line may have between G and 41 or 42 as the reader takes them: blanks
-// (which it drops), leading zeros and a plus sign.
+// The blanks the reader drops from a line.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The characters a line may have between G and 41 or 42 as the reader takes them: blanks,
+// leading zeros and a plus sign.
 bool IsBetween(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '0' || c == '+';
+    return IsBlank(c) || c == '0' || c == '+';
 }
 
 // Whether a line may turn cutter compensation on: it gives G41 or G42, or a parameter or an
@@ -54,7 +60,7 @@ bool MayStartCompensation(const char* text)
             continue;
         }
         ++q;
-        while (*q == ' ' || *q == '\t' || *q == '\r') ++q;
+        while (IsBlank(*q)) ++q;
         if (*q == '1' || *q == '2') return true;
         p = q - 1;
     }
@@ -181,11 +187,15 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     return status;
 }
 
+bool GCodeInterpreter::compensation_on() const
+{
+    return machine_state->parameters.Held<4007>() != 400;
+}
+
 bool GCodeInterpreter::keeps_line_start(const char* text) const
 {
-    constexpr double kCompensationOff = 400;  // G40 in #4007
-    return line_backups || looks_ahead_every_move || text == nullptr ||
-           machine_state->parameters.Held<4007>() != kCompensationOff || MayStartCompensation(text);
+    return line_backups || looks_ahead_every_move || text == nullptr || compensation_on() ||
+           MayStartCompensation(text);
 }
 
 Canon* GCodeInterpreter::get_canon()

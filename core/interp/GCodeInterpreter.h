@@ -213,6 +213,8 @@ protected:
     int trace_pass(int code, const char* name);
 
     bool scan_mode() const;
+    // Cutter compensation in force: #4007 is not G40.
+    bool compensation_on() const;
     // The macro argument n takes value and counts as given.
     void set_macro_arg(int n, double value);
     // 0, or 259 when `calls` more sub-program or macro calls would nest deeper than

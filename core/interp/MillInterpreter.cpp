@@ -205,11 +205,6 @@ void MillInterpreter::plane_offsets(double& first, double& second)
     second = plane == 170 ? o[1] : o[2];
 }
 
-bool MillInterpreter::compensation_on() const
-{
-    return machine_state->parameters[4007] != 400;
-}
-
 int MillInterpreter::store_active_g_codes(const GCodeBlock* block, MachineState& state)
 {
     auto& codes = state.active_g_codes;

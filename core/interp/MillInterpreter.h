@@ -275,7 +275,6 @@ protected:
     CompRules comp_rules;
     // The side the offset geometry works with: #4007, exchanged when the dialect asks.
     int comp_side() const;
-    bool compensation_on() const;
     // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
     // in #4002, which the caller has checked to be one of G17, G18 and G19.
     int convert_cycle_plane(int code, GCodeBlock& block, MachineState& state, int force);

@@ -84,12 +84,6 @@ public:
 
     // A held parameter whose number is known when compiling: no slot lookup, no page check.
     template <int Number>
-    double& Held()
-    {
-        static_assert(kSlots[Number] != kPaged, "the parameter is kept in a page");
-        return held[kSlots[Number]];
-    }
-    template <int Number>
     double Held() const
     {
         static_assert(kSlots[Number] != kPaged, "the parameter is kept in a page");

@@ -165,6 +165,11 @@ void ToolPath::RunGeneration()
     std::optional<qlMutexLocker> linesLock;
     std::optional<qlMutexLocker> recordsLock;
     std::optional<qlMutexLocker> queueLock;
+    auto releaseLocks = [&] {
+        queueLock.reset();
+        recordsLock.reset();
+        linesLock.reset();
+    };
     // Ends the generation with the text in the error list, naming the line.
     auto fail = [&](int at, const wxString& text) {
         queueLock.reset();  // the error goes out to the back end's hooks without them
@@ -180,9 +185,7 @@ void ToolPath::RunGeneration()
             break;
         }
         if (sinceLock % kLinesPerLock == 0) {
-            queueLock.reset();
-            recordsLock.reset();
-            linesLock.reset();
+            releaseLocks();
             linesLock.emplace(&stateLock);
             recordsLock.emplace(&mutex);
             queueLock.emplace(&layer->Mutex());
@@ -235,9 +238,7 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
-    queueLock.reset();
-    recordsLock.reset();
-    linesLock.reset();
+    releaseLocks();
     lock.emplace(&stateLock);
     progress = 100;
     layer->Clear();
