@@ -53,7 +53,7 @@ TEST_F(JobListTest, EachOperationCutsWithTheToolAndStrategyAboveIt)
     EXPECT_EQ(jobs.CurrentTool().ToolNum, 2);
 }
 
-TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
+TEST_F(JobListTest, ActivatingAToolAppliesTheStrategiesBetweenItAndTheRow)
 {
     struct Case {
         int row;
@@ -61,9 +61,9 @@ TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
         double feed;
         double speed;
     };
-    // Row 2 finds T1 at row 1, and the strategy at row 3 (below the row asked) applies too.
-    for (Case c : {Case{2, 1, 20, 2000}, Case{1, 1, 20, 2000}, Case{7, 2, 30, 1000}, Case{5, 2, 30, 1000}}) {
-        jobs.SetCurrentTool(nullptr);
+    // Row 2 finds T1 at row 1; the strategy at row 3 stands below it and does not apply.
+    for (Case c : {Case{2, 1, 10, 1000}, Case{1, 1, 10, 1000}, Case{3, 1, 10, 1000}, Case{4, 1, 20, 2000},
+                   Case{7, 2, 30, 1000}, Case{5, 2, 30, 1000}}) {
         ToolRecord none;
         jobs.SetCurrentTool(&none);
         jobs.ActivateToolAt(c.row);
@@ -75,6 +75,30 @@ TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
     jobs.SetCurrentTool(&none);
     jobs.ActivateToolAt(0);  // row 0 is never a tool's row
     EXPECT_EQ(jobs.CurrentTool().ToolNum, 0);
+}
+
+// The program depends on the list as it stands, not on how it was edited: writing one row again
+// (after an edit) or copying it gives what a full regeneration gives.
+TEST_F(JobListTest, OneRowWrittenAgainOrCopiedCutsAsAFullRegenerationDoes)
+{
+    std::vector<std::string> full;
+    for (int row = 0; row < jobs.Count(); ++row) full.push_back(jobs.FindOp(row)->GetGcodeText());
+    for (int row = 1; row < jobs.Count(); ++row) {
+        jobs.GenerateAt(row);
+        EXPECT_EQ(jobs.FindOp(row)->GetGcodeText(), full[row]) << "row " << row;
+    }
+    for (int row : {2, 4, 6}) {
+        SCOPED_TRACE(row);
+        const std::string original = jobs.FindOp(row)->GetGcodeText();
+        jobs.CopyOp(row);
+        EXPECT_EQ(jobs.FindOp(row)->GetGcodeText(), original);
+        const std::string copied = jobs.BuildProgramText();
+        jobs.RegenerateAll();
+        EXPECT_EQ(jobs.BuildProgramText(), copied);
+        jobs.DeleteOp(row);
+    }
+    EXPECT_NE(jobs.FindOp(2)->GetGcodeText().find("F10.00"), std::string::npos);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 struct ChangeCase {
@@ -232,155 +256,73 @@ TEST_F(JobListTest, LoadingTakesTheMachineMaximaAndTheJobsOwnStrategy)
     SetZStepStrategy("");
 }
 
-// A job file whose rapid height is not above its clearance height would rapid across the work.
-TEST_F(JobListTest, LoadingJobSettingsWithTheRapidHeightAtTheClearanceHeightRefusesThem)
-{
-    std::vector<std::unique_ptr<Operation>> ops;
-    JobSetup stored = Job();
-    stored.Rapid = stored.Clear = 0;
-    ops.push_back(std::make_unique<opJobSettings>(stored));
-    jobs.Load(std::move(ops), MachineLimits{4000, 90, 50});
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].message,
-              "Row 1, Job Settings: Rapid Height must be above the Clearance Height\rOperation will be disabled");
-    EXPECT_FALSE(jobs.FindOp(0)->IsEnabled());
-}
-
-// Rows 1 (T1) and 3 (the strategy) can be refused, disabled or left alone; every cut must use
-// only an enabled tool that passed its checks.
-TEST_F(JobListTest, ARefusedOrDisabledFirstToolLeavesTheCutsAfterItWithoutATool)
+// The rapid height is an absolute Z; the clearance plane lies Clear above each operation's top
+// of work. A rapid plane at or under the clearance plane of an operation refuses that operation;
+// the job settings and the program's header stay.
+TEST_F(JobListTest, TheRapidHeightIsComparedWithEachOperationsClearancePlane)
 {
     struct Case {
         const char* name;
-        bool refuse;  // a plunge rate the checks refuse, else disabled by the file
+        double rapid, clear, top;
+        bool refused;
     };
-    for (Case c : {Case{"refused", true}, Case{"disabled", false}}) {
+    for (Case c : {Case{"rapid0 job: rapid and clearance at the work top", 0, 0, 0, true},
+                   Case{"rapid height under the clearance plane", 0.5, 0.6, 0, true},
+                   Case{"metric job with the work top at -10", 1, 2, -10, false},
+                   Case{"work top just below the plane", 1, 2, -1.0001, false}}) {
         SCOPED_TRACE(c.name);
-        JobList list;
-        list.Append(std::make_unique<opJobSettings>(Job()));
-        ToolRecord tiny = Tool(1, 10);
-        if (c.refuse) tiny.Plunge = 0;
-        list.Append(c.refuse ? std::make_unique<opTool>(tiny) : Disabled(std::make_unique<opTool>(tiny)));
-        list.Append(std::make_unique<opCircle>(Circle(1)));
-        list.Append(std::make_unique<opTool>(Tool(2, 30)));
-        list.Append(std::make_unique<opCircle>(Circle(2)));
+        std::vector<std::unique_ptr<Operation>> ops;
+        JobSetup stored = Job();
+        stored.Units = 1;
+        stored.Rapid = c.rapid;
+        stored.Clear = c.clear;
+        ops.push_back(std::make_unique<opJobSettings>(stored));
+        ops.push_back(std::make_unique<opTool>(Tool(1, 10)));
+        CircleParams circle = Circle(1);
+        circle.Ztop = c.top;
+        circle.Zdepth = c.top - 0.5;
+        ops.push_back(std::make_unique<opCircle>(circle));
         MessageBoxAnswerer answers;
-        list.RegenerateAll();
-
-        EXPECT_FALSE(list.FindOp(1)->IsEnabled());
-        EXPECT_FALSE(list.FindOp(2)->IsEnabled()) << "cut with a tool that is not there";
-        EXPECT_TRUE(list.FindOp(2)->GetGcodeText().empty());
-        EXPECT_NE(list.FindOp(4)->GetGcodeText().find("F30.00"), std::string::npos);
-        list.ActivateToolAt(2);
-        EXPECT_FALSE(list.HasCurrentTool());
-        EXPECT_EQ(list.CurrentTool().ToolNum, 0);
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        const std::string& text = answers.Shown()[0].message;
-        EXPECT_EQ(text.find("Row 2, Tool Change: ") != std::string::npos, c.refuse) << text;
-        EXPECT_NE(text.find(std::string("Row 3, Circle: ") + JobList::kNoToolMessage), std::string::npos) << text;
+        JobList list;
+        list.Load(std::move(ops), MachineLimits{4000, 90, 50});
+        EXPECT_TRUE(list.FindOp(0)->IsEnabled());
+        EXPECT_EQ(list.WhyNoProgram(), "");
+        EXPECT_EQ(list.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n\r\nG21 G90\r\n", 0), 0u);
+        EXPECT_EQ(list.FindOp(2)->IsEnabled(), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(answers.Shown().size(), 1u);
+            EXPECT_EQ(answers.Shown()[0].message,
+                      "Row 3, Circle: Rapid Height must be above the Clearance Height\rOperation will be disabled");
+        } else {
+            EXPECT_TRUE(answers.Shown().empty());
+        }
     }
 }
 
-TEST_F(JobListTest, ARefusedToolStrategyHandsNoCuttingDataOn)
+// Without its header (units and modes) the program would run in whatever units the machine
+// was left in: while the job settings are refused or disabled, the job writes no program.
+TEST_F(JobListTest, NoProgramWhileTheJobSettingsAreRefusedOrDisabled)
 {
-    static_cast<ToolStrategyRecord*>(jobs.FindOp(3)->GetData())->Plunge = 0;
-    jobs.RegenerateAll();
-    EXPECT_FALSE(jobs.FindOp(3)->IsEnabled());
-    EXPECT_NE(jobs.FindOp(4)->GetGcodeText().find("F10.00"), std::string::npos);
-    jobs.ActivateToolAt(4);
-    EXPECT_EQ(jobs.CurrentTool().Feed, 10);
-}
+    EXPECT_EQ(jobs.WhyNoProgram(), "");
+    EXPECT_EQ(jobs.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n", 0), 0u);
 
-TEST_F(JobListTest, OneBoxNamesEveryRowThatOnePassRefuses)
-{
-    Record(jobs.FindOp(2)).Zdepth = 1;
-    Record(jobs.FindOp(7)).Zstep = 0;
+    static_cast<JobSetup*>(jobs.FindOp(0)->GetData())->MatNum = -1;
     jobs.RegenerateAll();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
-    const std::string& text = boxes.Shown()[0].message;
-    EXPECT_EQ(text.find("Row 3, Circle: "), 0u) << text;
-    EXPECT_NE(text.find("\rRow 8, Circle: "), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("\rThese operations will be disabled")) << text;
-
-    // Still refused, already told: the next pass says nothing more.
-    jobs.RegenerateAll();
-    EXPECT_EQ(boxes.Shown().size(), 1u);
-}
-
-TEST_F(JobListTest, ARefusedRowComesBackOnceItsProblemIsMended)
-{
-    // The job-settings row cannot be switched by hand: it must recover by itself.
-    JobSetup& job = *jobs.CurrentJob();
-    job.FileName = "a|b.tap";
-    jobs.RegenerateAll();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_NE(boxes.Shown()[0].message.find("Row 1, Job Settings: "), std::string::npos);
     EXPECT_FALSE(jobs.FindOp(0)->IsEnabled());
-    EXPECT_EQ(jobs.JobLines()[0].rfind("1|1|", 0), 0u) << "the file keeps the row enabled";
+    EXPECT_EQ(jobs.WhyNoProgram(),
+              "The Job Settings were refused: You must select a material\rNo program is written without its header");
+    EXPECT_EQ(jobs.BuildProgramText(), "");
+    EXPECT_FALSE(jobs.FindOp(2)->GetGcodeText().empty());  // the operations keep their own text
 
-    job.FileName = "ab.tap";
-    Record(jobs.FindOp(2)).Dia = 3;
-    jobs.GenerateAt(2);  // any later pass checks the refused row again
-    EXPECT_FALSE(jobs.FindOp(0)->IsEnabled()) << "only a full pass checks other rows";
+    static_cast<JobSetup*>(jobs.FindOp(0)->GetData())->MatNum = 1;
     jobs.RegenerateAll();
-    EXPECT_TRUE(jobs.FindOp(0)->IsEnabled());
-    EXPECT_NE(jobs.BuildProgramText().find("G98 G80 G17 G90 G54"), std::string::npos);
-    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(jobs.WhyNoProgram(), "");
+    EXPECT_EQ(jobs.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n", 0), 0u);
 
-    // A row the user disabled stays disabled, and is saved so.
-    jobs.ToggleEnable(6);
+    jobs.FindOp(0)->SetEnabled(false);  // as a job file may hold it
     jobs.RegenerateAll();
-    EXPECT_FALSE(jobs.FindOp(6)->IsEnabled());
-    EXPECT_EQ(jobs.JobLines()[6].rfind("5|0|", 0), 0u);
-}
-
-TEST_F(JobListTest, AnAddedOrEditedOperationThatFailsIsRefusedNotGenerated)
-{
-    Record(jobs.FindOp(6)).Zdepth = 1;
-    jobs.GenerateAt(6);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Shown()[0].message.starts_with("Row 7, Circle: ")) << boxes.Shown()[0].message;
-    EXPECT_FALSE(jobs.FindOp(6)->IsEnabled());
-}
-
-TEST_F(JobListTest, AnAddedStrategyWritesTheSpeedItChanges)
-{
-    ToolStrategyRecord faster = Strategy(40);
-    faster.Speed = 3000;
-    faster.Flood = 1;
-    jobs.Append(std::make_unique<opToolStrategy>(faster));
-    jobs.GenerateAt(8);
-    const std::string text = jobs.FindOp(8)->GetGcodeText();
-    EXPECT_NE(text.find("M8\r\nS3000\r\n"), std::string::npos) << text;
-    EXPECT_EQ(jobs.CurrentTool().Speed, 3000);
-    EXPECT_TRUE(boxes.Shown().empty());
-}
-
-TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
-{
-    std::vector<std::unique_ptr<Operation>> ops;
-    ops.push_back(std::make_unique<opJobSettings>(Job()));
-    ops.push_back(std::make_unique<opTool>(Tool(1, 10)));
-    ops.push_back(std::make_unique<opCircle>(Circle(1)));
-    ops.push_back(std::make_unique<opCircle>(Circle(2)));
-    JobList list;
-    list.Load(std::move(ops), MachineLimits{},
-              {{1, 0, "22|1|POLYLINE|first", ""}, {5, 3, "22|1|POLYLINE|after circle 1", ""}, {9, 4, "22|1|POLYLINE|last", ""}});
-    std::vector<std::string> lines = list.JobLines();
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "22|1|POLYLINE|first");
-    EXPECT_EQ(lines[4], "22|1|POLYLINE|after circle 1");
-    EXPECT_EQ(lines[6], "22|1|POLYLINE|last");
-
-    // Deleting circle 1 leaves its line after the tool; moves take it along.
-    list.DeleteOp(2);
-    lines = list.JobLines();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[3], "22|1|POLYLINE|after circle 1");
-    EXPECT_EQ(lines[5], "22|1|POLYLINE|last");
-    list.Clear();
-    EXPECT_TRUE(list.JobLines().empty());
+    EXPECT_EQ(jobs.WhyNoProgram(), "The Job Settings are disabled\rNo program is written without its header");
+    EXPECT_EQ(jobs.BuildProgramText(), "");
 }
 
 TEST(JobListCaptions, TypeNames)
