@@ -165,9 +165,6 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
     const double rmax = (rec.Dia - t) / 2;  // farthest the tool centre may go from the centre
     const double stepOver = rec.StepOver * t / 100;
     PocketRings rings(*this, rec, rmax, stepOver);
-    // Rings more than a tool diameter apart leave ridges standing on the floor: the way back to
-    // the centre runs above the work then, else just above the floor the rings cleared whole.
-    const bool ridges = stepOver > t;
     if (!WithinLimit(rings.Count(), kMaxRings, kTooManyRings)) return false;
 
     LinearMove(0, U, U, job.Rapid);
@@ -182,7 +179,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
         SetFeed(tool.Feed);
         rings.Cut();
         FullCircle(*this, rec.Direction + 2, x, y, rmax);
-        LinearMove(0, U, U, (ridges ? rec.Ztop : z) + job.Clear);
+        LinearMove(0, U, U, CrossingHeight(rec.Ztop, z, stepOver, t, job));
     }
     LinearMove(0, U, U, job.Rapid);
     return true;

@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         RapidCase{"rectangle_pocket", "8|1|RECTPOCKET|0|0|40|30|0|0|-6|2|50|0|0|0", 0},
         RapidCase{"rectangle_pocket_ramped", "8|1|RECTPOCKET|0|0|40|30|1|0|-6|2|50|3|10|1", 3},
         RapidCase{"rectangle_pocket_tall", "8|1|RECTPOCKET|0|0|20|40|0|0|-6|2|90|0|0|0", 3},
+        RapidCase{"rectangle_pocket_wide_step", "8|1|RECTPOCKET|0|0|40|30|0|0|-6|2|180|0|0|0", 0},
+        RapidCase{"rectangle_pocket_tall_wide_step", "8|1|RECTPOCKET|0|0|30|40|0|0|-6|2|150|0|0|1", 3},
         RapidCase{"polygon_inside", "21|1|POLYGON|0|0|30|0|6|0|0|0|0|-6|2|0|50", 3},
         RapidCase{"polygon_outside", "21|1|POLYGON|0|0|30|1|5|0|1|1|0|-6|2|0|50", 0},
         RapidCase{"polygon_on_the_line", "21|1|POLYGON|0|0|30|1|5|0|1|2|0|-6|2|0|50", 3},
