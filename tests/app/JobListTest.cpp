@@ -325,6 +325,144 @@ TEST_F(JobListTest, NoProgramWhileTheJobSettingsAreRefusedOrDisabled)
     EXPECT_EQ(jobs.BuildProgramText(), "");
 }
 
+// Rows 1 (T1) and 3 (the strategy) can be refused, disabled or left alone; every cut must use
+// only an enabled tool that passed its checks.
+TEST_F(JobListTest, ARefusedOrDisabledFirstToolLeavesTheCutsAfterItWithoutATool)
+{
+    struct Case {
+        const char* name;
+        bool refuse;  // a plunge rate the checks refuse, else disabled by the file
+    };
+    for (Case c : {Case{"refused", true}, Case{"disabled", false}}) {
+        SCOPED_TRACE(c.name);
+        JobList list;
+        list.Append(std::make_unique<opJobSettings>(Job()));
+        ToolRecord tiny = Tool(1, 10);
+        if (c.refuse) tiny.Plunge = 0;
+        list.Append(c.refuse ? std::make_unique<opTool>(tiny) : Disabled(std::make_unique<opTool>(tiny)));
+        list.Append(std::make_unique<opCircle>(Circle(1)));
+        list.Append(std::make_unique<opTool>(Tool(2, 30)));
+        list.Append(std::make_unique<opCircle>(Circle(2)));
+        MessageBoxAnswerer answers;
+        list.RegenerateAll();
+
+        EXPECT_FALSE(list.FindOp(1)->IsEnabled());
+        EXPECT_FALSE(list.FindOp(2)->IsEnabled()) << "cut with a tool that is not there";
+        EXPECT_TRUE(list.FindOp(2)->GetGcodeText().empty());
+        EXPECT_NE(list.FindOp(4)->GetGcodeText().find("F30.00"), std::string::npos);
+        list.ActivateToolAt(2);
+        EXPECT_FALSE(list.HasCurrentTool());
+        EXPECT_EQ(list.CurrentTool().ToolNum, 0);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        const std::string& text = answers.Shown()[0].message;
+        EXPECT_EQ(text.find("Row 2, Tool Change: ") != std::string::npos, c.refuse) << text;
+        EXPECT_NE(text.find(std::string("Row 3, Circle: ") + JobList::kNoToolMessage), std::string::npos) << text;
+    }
+}
+
+TEST_F(JobListTest, ARefusedToolStrategyHandsNoCuttingDataOn)
+{
+    static_cast<ToolStrategyRecord*>(jobs.FindOp(3)->GetData())->Plunge = 0;
+    jobs.RegenerateAll();
+    EXPECT_FALSE(jobs.FindOp(3)->IsEnabled());
+    EXPECT_NE(jobs.FindOp(4)->GetGcodeText().find("F10.00"), std::string::npos);
+    jobs.ActivateToolAt(4);
+    EXPECT_EQ(jobs.CurrentTool().Feed, 10);
+}
+
+TEST_F(JobListTest, OneBoxNamesEveryRowThatOnePassRefuses)
+{
+    Record(jobs.FindOp(2)).Zdepth = 1;
+    Record(jobs.FindOp(7)).Zstep = 0;
+    jobs.RegenerateAll();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Invalid Entry");
+    const std::string& text = boxes.Shown()[0].message;
+    EXPECT_EQ(text.find("Row 3, Circle: "), 0u) << text;
+    EXPECT_NE(text.find("\rRow 8, Circle: "), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\rThese operations will be disabled")) << text;
+
+    // Still refused, already told: the next pass says nothing more.
+    jobs.RegenerateAll();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(JobListTest, ARefusedRowComesBackOnceItsProblemIsMended)
+{
+    // The job-settings row cannot be switched by hand: it must recover by itself.
+    JobSetup& job = *jobs.CurrentJob();
+    job.FileName = "a|b.tap";
+    jobs.RegenerateAll();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].message.find("Row 1, Job Settings: "), std::string::npos);
+    EXPECT_FALSE(jobs.FindOp(0)->IsEnabled());
+    EXPECT_EQ(jobs.JobLines()[0].rfind("1|1|", 0), 0u) << "the file keeps the row enabled";
+
+    job.FileName = "ab.tap";
+    Record(jobs.FindOp(2)).Dia = 3;
+    jobs.GenerateAt(2);  // any later pass checks the refused row again
+    EXPECT_FALSE(jobs.FindOp(0)->IsEnabled()) << "only a full pass checks other rows";
+    jobs.RegenerateAll();
+    EXPECT_TRUE(jobs.FindOp(0)->IsEnabled());
+    EXPECT_NE(jobs.BuildProgramText().find("G98 G80 G17 G90 G54"), std::string::npos);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
+    // A row the user disabled stays disabled, and is saved so.
+    jobs.ToggleEnable(6);
+    jobs.RegenerateAll();
+    EXPECT_FALSE(jobs.FindOp(6)->IsEnabled());
+    EXPECT_EQ(jobs.JobLines()[6].rfind("5|0|", 0), 0u);
+}
+
+TEST_F(JobListTest, AnAddedOrEditedOperationThatFailsIsRefusedNotGenerated)
+{
+    Record(jobs.FindOp(6)).Zdepth = 1;
+    jobs.GenerateAt(6);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].message.starts_with("Row 7, Circle: ")) << boxes.Shown()[0].message;
+    EXPECT_FALSE(jobs.FindOp(6)->IsEnabled());
+}
+
+TEST_F(JobListTest, AnAddedStrategyWritesTheSpeedItChanges)
+{
+    ToolStrategyRecord faster = Strategy(40);
+    faster.Speed = 3000;
+    faster.Flood = 1;
+    jobs.Append(std::make_unique<opToolStrategy>(faster));
+    jobs.GenerateAt(8);
+    const std::string text = jobs.FindOp(8)->GetGcodeText();
+    EXPECT_NE(text.find("M8\r\nS3000\r\n"), std::string::npos) << text;
+    EXPECT_EQ(jobs.CurrentTool().Speed, 3000);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
+{
+    std::vector<std::unique_ptr<Operation>> ops;
+    ops.push_back(std::make_unique<opJobSettings>(Job()));
+    ops.push_back(std::make_unique<opTool>(Tool(1, 10)));
+    ops.push_back(std::make_unique<opCircle>(Circle(1)));
+    ops.push_back(std::make_unique<opCircle>(Circle(2)));
+    JobList list;
+    list.Load(std::move(ops), MachineLimits{},
+              {{1, 0, "22|1|POLYLINE|first", ""}, {5, 3, "22|1|POLYLINE|after circle 1", ""}, {9, 4, "22|1|POLYLINE|last", ""}});
+    std::vector<std::string> lines = list.JobLines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "22|1|POLYLINE|first");
+    EXPECT_EQ(lines[4], "22|1|POLYLINE|after circle 1");
+    EXPECT_EQ(lines[6], "22|1|POLYLINE|last");
+
+    // Deleting circle 1 leaves its line after the tool; moves take it along.
+    list.DeleteOp(2);
+    lines = list.JobLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], "22|1|POLYLINE|after circle 1");
+    EXPECT_EQ(lines[5], "22|1|POLYLINE|last");
+    list.Clear();
+    EXPECT_TRUE(list.JobLines().empty());
+}
+
+
 TEST(JobListCaptions, TypeNames)
 {
     EXPECT_EQ(JobList::TypeName(1), "Job Settings");
