@@ -41,18 +41,15 @@ void JobList::SetCurrentTool(const ToolRecord* t)
 }
 
 // A disabled tool or strategy, whether the user or validation disabled it, hands nothing on:
-// cutting with a tool that was refused is what validation is there to prevent.
+// cutting with a tool that was refused is what validation is there to prevent. Strategies at or
+// below the row are left alone: an operation cuts with what stands above it, as a full
+// regeneration gives it.
 void JobList::ActivateToolAt(int row)
-{
-    ActivateTool(row, Count());
-}
-
-void JobList::ActivateTool(int row, int strategiesEnd)
 {
     for (int r = std::min(row, Count() - 1); r >= 1; --r) {
         if (ops[r]->Type() != kToolType || !ops[r]->IsEnabled()) continue;
         SetCurrentTool(static_cast<const ToolRecord*>(ops[r]->GetData()));
-        for (int s = r; s < strategiesEnd; ++s)
+        for (int s = r; s < row; ++s)
             if (ops[s]->Type() == kToolStrategyType) ops[s]->GenerateGCode(Job(), tool);
         return;
     }
@@ -76,7 +73,7 @@ bool JobList::PassesValidation(int row, std::vector<Refusal>& refusals)
     if (message.empty() && op.IsEnabled() && CutsWithTool(op.Type()) && !hasTool) message = kNoToolMessage;
     if (message.empty()) return true;
     op.SetEnabled(false);
-    refused.insert(&op);
+    refused.emplace(&op, message);
     if (!refusedBefore) refusals.push_back({row, op.Type(), message});
     return false;
 }
@@ -115,12 +112,10 @@ void JobList::RegenerateAll()
     }
 }
 
-// A strategy writes what it changes of the tool as it stands before it: applied once already,
-// it would find nothing left to change.
 void JobList::GenerateAt(int row)
 {
     if (!FindOp(row)) return;
-    ActivateTool(row, ops[row]->Type() == kToolStrategyType ? row : Count());
+    ActivateToolAt(row);
     std::vector<Refusal> refusals;
     if (PassesValidation(row, refusals)) ops[row]->GenerateGCode(Job(), tool);
     Report(refusals);
@@ -227,8 +222,21 @@ void JobList::FindCurrentJob()
         if (op->Type() == kJobSettingsType) job = static_cast<JobSetup*>(op->GetData());
 }
 
+std::string JobList::WhyNoProgram() const
+{
+    for (const auto& op : ops) {
+        if (op->GetData() != job || op->IsEnabled()) continue;
+        const auto it = refused.find(op.get());
+        const std::string state =
+            it != refused.end() ? "The Job Settings were refused: " + it->second : "The Job Settings are disabled";
+        return state + "\rNo program is written without its header";
+    }
+    return {};
+}
+
 std::string JobList::BuildProgramText() const
 {
+    if (!WhyNoProgram().empty()) return {};
     size_t size = 0;
     for (const auto& op : ops) size += op->GetGcodeText().size();
     std::string text;

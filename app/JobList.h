@@ -6,7 +6,7 @@
 #include "operations/Operation.h"
 
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,8 @@ public:
     void SetCurrentTool(const ToolRecord* t);
 
     // Makes the nearest enabled tool at or above the row (row 0 excepted) current, with every
-    // enabled tool strategy from that tool to the end of the list applied to it, as they write
-    // their G-code. Without such a tool there is no current tool.
+    // enabled tool strategy between that tool and the row applied to it, as they write their
+    // G-code. Without such a tool there is no current tool.
     void ActivateToolAt(int row);
     // Validates every operation in list order, each with the tool and strategies above it.
     // The failures of the pass are shown in one "Invalid Entry" box naming their rows, and
@@ -76,7 +76,11 @@ public:
     // Empties the list; no current job afterwards.
     void Clear();
 
-    // The G-code of the enabled operations in list order, with nothing between them.
+    // Why the job writes no program: its job settings, which write the program's header (units
+    // and modes), are disabled or were refused. Empty when it writes one, and when there is no job.
+    std::string WhyNoProgram() const;
+    // The G-code of the enabled operations in list order, with nothing between them; empty while
+    // WhyNoProgram gives a reason.
     std::string BuildProgramText() const;
     // The job-file lines, "type|enabled|" and the operation's own line each, with the kept
     // lines after the operation they followed. An operation that only validation disabled is
@@ -101,8 +105,6 @@ private:
     // Takes an enabled tool as the current tool, and an enabled strategy's cutting data into it.
     void FollowTool(Operation& op);
     void RegenerateIfToolOrStrategy(int typeA, int typeB);
-    // ActivateToolAt, with the strategies of the rows before strategiesEnd only.
-    void ActivateTool(int row, int strategiesEnd);
     // The job that validations and emitters read: the current one, or empty settings.
     const JobSetup& Job() const { return job ? *job : noJob; }
     void FindCurrentJob();
@@ -112,8 +114,8 @@ private:
     JobSetup noJob;
     ToolRecord tool;
     bool hasTool = false;
-    // The operations that validation disabled: checked again by every pass.
-    std::set<const Operation*> refused;
+    // The operations that validation disabled, with the reason: checked again by every pass.
+    std::map<const Operation*, std::string> refused;
     // The kept lines, each after the operation it followed (null: before the first).
     std::vector<std::pair<const Operation*, std::string>> kept;
 };

@@ -9,7 +9,6 @@
 #include "common/Text.h"
 #include "operations/Operation.h"
 #include "operations/DepthPasses.h"
-#include "operations/opJobSettings.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -128,12 +127,6 @@ void NewJob::OnOK(wxCommandEvent& event)
     if (!ReadNumber(rapidHeightText, _("Rapid Height"), rapid, true) ||
         !ReadNumber(clearanceHeightText, _("Clearance Height"), clear, true))
         return;
-    if (!opJobSettings::RapidAboveClearance(rapid, clear)) {
-        MessageBox::Show(std::string(kRapidNotAboveClearanceMessage), _("Invalid Entry").utf8_string(),
-                         wxOK | wxICON_EXCLAMATION);
-        rapidHeightText->SetFocus();
-        return;
-    }
     // Both go into the job's line, whose fields "|" separates: refused here, not later.
     const std::string material = Text::WithoutInvisibleMarks(materialList->GetString(selected).utf8_string());
     const std::string customCode = customCodeText->GetValue().utf8_string();

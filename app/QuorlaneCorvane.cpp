@@ -15,6 +15,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 QuorlaneCorvane::QuorlaneCorvane(const AppFolders& f, wxWindow* parent, wxWindowID id, const wxString& title,
                                  const wxPoint& pos, const wxSize& size, long style)
     : folders(f)
@@ -154,9 +156,13 @@ void QuorlaneCorvane::FitPreview()
 
 void QuorlaneCorvane::ShowPreviewState()
 {
-    const bool failed = preview.GetState() == CorePreview::State::Failed;
+    std::string noProgram = jobs.WhyNoProgram();
+    std::replace(noProgram.begin(), noProgram.end(), '\r', ' ');
+    const bool failed = !noProgram.empty() || preview.GetState() == CorePreview::State::Failed;
     wxString text;
-    if (failed)
+    if (!noProgram.empty())
+        text = wxString::FromUTF8(noProgram);
+    else if (failed)
         text = wxString::FromUTF8(PreviewStatus::DescribeError(jobs, preview.Error()));
     else if (preview.GetState() == CorePreview::State::Generating)
         text = _("Generating the toolpath...");

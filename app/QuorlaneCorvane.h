@@ -226,7 +226,7 @@ private:
     void MoveSelected(int step, bool selectionFollows);
 
     // The program's file name belongs to the job: without one, says that a job must be
-    // started first and answers false.
+    // started first and answers false; so too, saying why, when the job writes no program.
     bool HasJobForGcode();
 
     void OnPreviewTimer(wxTimerEvent& event);

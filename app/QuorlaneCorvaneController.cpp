@@ -16,9 +16,10 @@ constexpr int kIdle = 0;
 
 bool QuorlaneCorvane::HasJobForGcode()
 {
-    if (jobs.CurrentJob()) return true;
-    MessageBox::Show("New Job must be started to save Gcode\n\ror open an existing file", "Error Saving Gcode",
-                     wxOK | wxICON_EXCLAMATION);
+    std::string why = jobs.WhyNoProgram();
+    if (!jobs.CurrentJob()) why = "New Job must be started to save Gcode\n\ror open an existing file";
+    if (why.empty()) return true;
+    MessageBox::Show(why, "Error Saving Gcode", wxOK | wxICON_EXCLAMATION);
     return false;
 }
 

@@ -163,7 +163,8 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
     }
     const double t = tool.ToolDia, x = rec.Xorign, y = rec.Yorign;
     const double rmax = (rec.Dia - t) / 2;  // farthest the tool centre may go from the centre
-    PocketRings rings(*this, rec, rmax, rec.StepOver * t / 100);
+    const double stepOver = rec.StepOver * t / 100;
+    PocketRings rings(*this, rec, rmax, stepOver);
     if (!WithinLimit(rings.Count(), kMaxRings, kTooManyRings)) return false;
 
     LinearMove(0, U, U, job.Rapid);
@@ -178,7 +179,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
         SetFeed(tool.Feed);
         rings.Cut();
         FullCircle(*this, rec.Direction + 2, x, y, rmax);
-        LinearMove(0, U, U, z + job.Clear);
+        LinearMove(0, U, U, CrossingHeight(rec.Ztop, z, stepOver, t, job));
     }
     LinearMove(0, U, U, job.Rapid);
     return true;

@@ -16,6 +16,11 @@ void ApproachPass(GCodeWriter& w, double x, double y, double floor, const JobSet
     w.SetFeed(tool.Plunge);
 }
 
+double CrossingHeight(double top, double floor, double stepOver, double toolDia, const JobSetup& job)
+{
+    return (stepOver > toolDia ? top : floor) + job.Clear;
+}
+
 double SlotRings::Offset(double k, double room) const
 {
     return std::min(k * step, room);

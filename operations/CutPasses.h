@@ -9,6 +9,11 @@ double PassZ(double top, double depth, double pass, double step);
 // Up to the rapid height, over (x, y), down to the clearance above floor; then the plunge feed.
 void ApproachPass(GCodeWriter& w, double x, double y, double floor, const JobSetup& job, const ToolRecord& tool);
 
+// The height at which the tool crosses a pocket's floor after a pass, on its way to the next
+// entry: the clearance above the floor when the rings cleared it whole, the clearance above the
+// top of the work when rings farther apart than the tool left ridges standing on it.
+double CrossingHeight(double top, double floor, double stepOver, double toolDia, const JobSetup& job);
+
 // Rings that widen a cut by room on each side of its centre line, none moving the tool more
 // than half its diameter. No room, or no tool diameter to step by, gives no ring: the ring
 // arithmetic would otherwise write non-finite offsets or never end.

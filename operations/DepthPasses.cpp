@@ -3,6 +3,10 @@
 #include <cmath>
 
 namespace {
+// Half the last decimal of a job file's numbers: the most a saved step differs from the step
+// that was cut.
+constexpr double kSavedStepTolerance = 0.00005;
+
 std::string& Strategy()
 {
     static std::string strategy;
@@ -38,6 +42,13 @@ double CalcZPasses(double Ztop, double Zdepth, double Zstep, double& count)
         return Zstep;
     }
     if (ZStepStrategy() == "Equal ") {
+        // An equal step read back from a job file (1/3 saved as 0.3333) divides the depth into
+        // the passes it was computed for, not one more.
+        const double whole = std::round(ratio);
+        if (whole >= 1 && std::fabs(depth / whole - Zstep) <= kSavedStepTolerance) {
+            count = whole;
+            return depth / whole;
+        }
         count = std::trunc(ratio + 1);
         return depth / count;
     }

@@ -83,8 +83,13 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
         const double q = u / d;
         const double rings = std::isfinite(q) && std::trunc(q) >= 0 ? std::trunc(q) + 1 : 0;
         if (!WithinLimit(rings, kMaxRings, kTooManyRings)) return false;
+        // Each entry starts over the centre at the clearance above the floor cut last, as the
+        // profile's ramp does, and not at the rapid height.
+        double floor = p.Ztop;
         for (double k = 1; k <= count && !Stopped(); ++k) {
-            PocketEntry(HelixEntry{X, Y, p.Direction == 0, PassZ(p.Ztop, p.Zdepth, k, p.Zstep), p.Dia}, job, tool);
+            ApproachPass(*this, X, Y, floor, job, tool);
+            floor = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
+            PocketEntry(HelixEntry{X, Y, p.Direction == 0, floor, p.Dia}, job, tool);
             SetFeed(tool.Feed);
             LinearMove(1, X, Y, U);
             double rho = d;

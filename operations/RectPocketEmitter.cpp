@@ -110,7 +110,7 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
     const double slotBottom = std::min(sy, ey), slotTop = std::max(sy, ey);
     const HelixEntry entry{sx, sy, true, 0, wide ? p.Width : p.Length};
 
-    double zAbove = p.Ztop;  // the height the previous pass left the tool at, less the clearance
+    double zAbove = p.Ztop;  // the floor of the previous pass: the tool comes down to its clearance
     for (double k = 1; k <= count && !Stopped(); ++k) {
         const double z = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
         LinearMove(0, sx, sy, U);
@@ -130,7 +130,7 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
                 CutRing(*this, g, b, clockwise);
             }
         }
-        LinearMove(0, U, U, z + job.Clear);
+        LinearMove(0, U, U, CrossingHeight(p.Ztop, z, e, D, job));
         zAbove = z;
     }
     LinearMove(0, U, U, job.Rapid);

@@ -93,9 +93,13 @@ bool GCodeWriter::EmitCutRectangle(RectangleParams& p, const JobSetup& job, cons
         LineRamp ramp{curX, curY, c.XR - c.p, y, z};
         ZigZagRamp(ramp, job, tool);
     };
+    // From a pass's lead-out the tool first rises off the floor: the way across to the next
+    // entry passes over the cusps that the lead-in and lead-out arcs leave between them.
     auto entry = [&](double approachX, double approachY, double x, double y, bool clockwise, double z) {
+        if (curZ < above) LinearMove(0, U, U, above);
         LinearMove(0, approachX, approachY, U);
         LinearMove(0, U, U, above);
+        SetFeed(tool.Plunge);  // the helix's first move is a feed move, and the first pass has no feed yet
         PocketEntry(HelixEntry{x, y, clockwise, z, p.Width}, job, tool);
     };
 

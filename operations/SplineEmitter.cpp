@@ -8,7 +8,7 @@
 bool GCodeWriter::EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool)
 {
     double count = 0;
-    const double step = CalcZPasses(0, p.Zdepth, p.Zstep, count);
+    const double step = CalcZPasses(p.Ztop, p.Zdepth, p.Zstep, count);
     if (!WithinLimit(count, kMaxPasses, kTooManyPasses) || !WithinLimit(p.NumTeeth, kMaxTeeth, kTooManyTeeth))
         return false;
     p.Zstep = step;

@@ -1,5 +1,6 @@
 #include "operations/opHolePatterns.h"
 
+#include "operations/DepthChecks.h"
 #include "operations/HolePattern.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Ztop > job.Rapid) return "Rapid Height below Top of work";
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -33,6 +35,7 @@ std::string opHoleLine::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -43,6 +46,7 @@ std::string opHoleList::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -53,5 +57,6 @@ std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     return CheckPatternBounds(params);
 }

@@ -53,7 +53,7 @@ TEST_F(JobListTest, EachOperationCutsWithTheToolAndStrategyAboveIt)
     EXPECT_EQ(jobs.CurrentTool().ToolNum, 2);
 }
 
-TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
+TEST_F(JobListTest, ActivatingAToolAppliesTheStrategiesBetweenItAndTheRow)
 {
     struct Case {
         int row;
@@ -61,9 +61,9 @@ TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
         double feed;
         double speed;
     };
-    // Row 2 finds T1 at row 1, and the strategy at row 3 (below the row asked) applies too.
-    for (Case c : {Case{2, 1, 20, 2000}, Case{1, 1, 20, 2000}, Case{7, 2, 30, 1000}, Case{5, 2, 30, 1000}}) {
-        jobs.SetCurrentTool(nullptr);
+    // Row 2 finds T1 at row 1; the strategy at row 3 stands below it and does not apply.
+    for (Case c : {Case{2, 1, 10, 1000}, Case{1, 1, 10, 1000}, Case{3, 1, 10, 1000}, Case{4, 1, 20, 2000},
+                   Case{7, 2, 30, 1000}, Case{5, 2, 30, 1000}}) {
         ToolRecord none;
         jobs.SetCurrentTool(&none);
         jobs.ActivateToolAt(c.row);
@@ -75,6 +75,30 @@ TEST_F(JobListTest, ActivatingAToolAppliesEveryStrategyAfterIt)
     jobs.SetCurrentTool(&none);
     jobs.ActivateToolAt(0);  // row 0 is never a tool's row
     EXPECT_EQ(jobs.CurrentTool().ToolNum, 0);
+}
+
+// The program depends on the list as it stands, not on how it was edited: writing one row again
+// (after an edit) or copying it gives what a full regeneration gives.
+TEST_F(JobListTest, OneRowWrittenAgainOrCopiedCutsAsAFullRegenerationDoes)
+{
+    std::vector<std::string> full;
+    for (int row = 0; row < jobs.Count(); ++row) full.push_back(jobs.FindOp(row)->GetGcodeText());
+    for (int row = 1; row < jobs.Count(); ++row) {
+        jobs.GenerateAt(row);
+        EXPECT_EQ(jobs.FindOp(row)->GetGcodeText(), full[row]) << "row " << row;
+    }
+    for (int row : {2, 4, 6}) {
+        SCOPED_TRACE(row);
+        const std::string original = jobs.FindOp(row)->GetGcodeText();
+        jobs.CopyOp(row);
+        EXPECT_EQ(jobs.FindOp(row)->GetGcodeText(), original);
+        const std::string copied = jobs.BuildProgramText();
+        jobs.RegenerateAll();
+        EXPECT_EQ(jobs.BuildProgramText(), copied);
+        jobs.DeleteOp(row);
+    }
+    EXPECT_NE(jobs.FindOp(2)->GetGcodeText().find("F10.00"), std::string::npos);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 struct ChangeCase {
@@ -232,18 +256,73 @@ TEST_F(JobListTest, LoadingTakesTheMachineMaximaAndTheJobsOwnStrategy)
     SetZStepStrategy("");
 }
 
-// A job file whose rapid height is not above its clearance height would rapid across the work.
-TEST_F(JobListTest, LoadingJobSettingsWithTheRapidHeightAtTheClearanceHeightRefusesThem)
+// The rapid height is an absolute Z; the clearance plane lies Clear above each operation's top
+// of work. A rapid plane at or under the clearance plane of an operation refuses that operation;
+// the job settings and the program's header stay.
+TEST_F(JobListTest, TheRapidHeightIsComparedWithEachOperationsClearancePlane)
 {
-    std::vector<std::unique_ptr<Operation>> ops;
-    JobSetup stored = Job();
-    stored.Rapid = stored.Clear = 0;
-    ops.push_back(std::make_unique<opJobSettings>(stored));
-    jobs.Load(std::move(ops), MachineLimits{4000, 90, 50});
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].message,
-              "Row 1, Job Settings: Rapid Height must be above the Clearance Height\rOperation will be disabled");
+    struct Case {
+        const char* name;
+        double rapid, clear, top;
+        bool refused;
+    };
+    for (Case c : {Case{"rapid0 job: rapid and clearance at the work top", 0, 0, 0, true},
+                   Case{"rapid height under the clearance plane", 0.5, 0.6, 0, true},
+                   Case{"metric job with the work top at -10", 1, 2, -10, false},
+                   Case{"work top just below the plane", 1, 2, -1.0001, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Operation>> ops;
+        JobSetup stored = Job();
+        stored.Units = 1;
+        stored.Rapid = c.rapid;
+        stored.Clear = c.clear;
+        ops.push_back(std::make_unique<opJobSettings>(stored));
+        ops.push_back(std::make_unique<opTool>(Tool(1, 10)));
+        CircleParams circle = Circle(1);
+        circle.Ztop = c.top;
+        circle.Zdepth = c.top - 0.5;
+        ops.push_back(std::make_unique<opCircle>(circle));
+        MessageBoxAnswerer answers;
+        JobList list;
+        list.Load(std::move(ops), MachineLimits{4000, 90, 50});
+        EXPECT_TRUE(list.FindOp(0)->IsEnabled());
+        EXPECT_EQ(list.WhyNoProgram(), "");
+        EXPECT_EQ(list.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n\r\nG21 G90\r\n", 0), 0u);
+        EXPECT_EQ(list.FindOp(2)->IsEnabled(), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(answers.Shown().size(), 1u);
+            EXPECT_EQ(answers.Shown()[0].message,
+                      "Row 3, Circle: Rapid Height must be above the Clearance Height\rOperation will be disabled");
+        } else {
+            EXPECT_TRUE(answers.Shown().empty());
+        }
+    }
+}
+
+// Without its header (units and modes) the program would run in whatever units the machine
+// was left in: while the job settings are refused or disabled, the job writes no program.
+TEST_F(JobListTest, NoProgramWhileTheJobSettingsAreRefusedOrDisabled)
+{
+    EXPECT_EQ(jobs.WhyNoProgram(), "");
+    EXPECT_EQ(jobs.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n", 0), 0u);
+
+    static_cast<JobSetup*>(jobs.FindOp(0)->GetData())->MatNum = -1;
+    jobs.RegenerateAll();
     EXPECT_FALSE(jobs.FindOp(0)->IsEnabled());
+    EXPECT_EQ(jobs.WhyNoProgram(),
+              "The Job Settings were refused: You must select a material\rNo program is written without its header");
+    EXPECT_EQ(jobs.BuildProgramText(), "");
+    EXPECT_FALSE(jobs.FindOp(2)->GetGcodeText().empty());  // the operations keep their own text
+
+    static_cast<JobSetup*>(jobs.FindOp(0)->GetData())->MatNum = 1;
+    jobs.RegenerateAll();
+    EXPECT_EQ(jobs.WhyNoProgram(), "");
+    EXPECT_EQ(jobs.BuildProgramText().rfind("G98 G80 G17 G90 G54 G64 G91.1\r\n", 0), 0u);
+
+    jobs.FindOp(0)->SetEnabled(false);  // as a job file may hold it
+    jobs.RegenerateAll();
+    EXPECT_EQ(jobs.WhyNoProgram(), "The Job Settings are disabled\rNo program is written without its header");
+    EXPECT_EQ(jobs.BuildProgramText(), "");
 }
 
 // Rows 1 (T1) and 3 (the strategy) can be refused, disabled or left alone; every cut must use
@@ -382,6 +461,7 @@ TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
     list.Clear();
     EXPECT_TRUE(list.JobLines().empty());
 }
+
 
 TEST(JobListCaptions, TypeNames)
 {

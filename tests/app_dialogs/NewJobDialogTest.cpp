@@ -278,12 +278,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"emptied rapid height", 1, "", "0.1", "Rapid Height must be a number", "Invalid Entry"},
         RefusalCase{"letters after the rapid height", 1, "12abc", "0.1", "Rapid Height must be a number",
                     "Invalid Entry"},
-        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"},
-        RefusalCase{"both heights zero", 1, "0", "0", "Rapid Height must be above the Clearance Height",
-                    "Invalid Entry"},
-        RefusalCase{"rapid height under the clearance height", 1, "0.1", "0.5",
-                    "Rapid Height must be above the Clearance Height", "Invalid Entry"}),
+        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"}),
     CaseName<RefusalCase>);
+
+// The rapid height is an absolute Z, the clearance a height above each operation's top of work:
+// a metric job whose work top is at -10 rapids at 1 and stops its descents at -8. Whether the
+// rapid plane stands above the clearance plane is for the operations to say, each with its top.
+TEST_F(NewJobDialog, HeightsAreAcceptedWhateverTheWorkTop)
+{
+    for (auto [rapid, clear] : {std::pair{"1", "2"}, std::pair{"0", "0"}}) {
+        JobSetup job = Existing();
+        MessageBoxAnswerer boxes;
+        NewJob dialog(nullptr);
+        dialog.SetData(&job);
+        const int result = RunModal(dialog, [&] {
+            dialog.materialList->SetSelection(1);
+            dialog.rapidHeightText->SetValue(rapid);
+            dialog.clearanceHeightText->SetValue(clear);
+            Press(dialog, wxID_OK);
+        });
+        EXPECT_EQ(result, wxID_OK) << rapid << " " << clear;
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+}
 
 TEST_F(NewJobDialog, CancelChangesNothing)
 {

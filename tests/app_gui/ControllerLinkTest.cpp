@@ -50,13 +50,13 @@ protected:
 
     // Sets the controller folder below the stand-in's, opens a job and answers the save
     // dialog with the path (empty: cancelled).
-    void PrepareToPost(const wxString& tapPath)
+    void PrepareToPost(const wxString& tapPath, const std::function<void(Operation&)>& editJob = {})
     {
         const fs::path profiles = ControllerCopy().parent_path() / "profiles" / "mill";
         fs::create_directories(profiles);
         RunOutputSettings([&](OutputSettings& d) { TypeFolder(d, profiles); }, wxID_OK);
         ASSERT_EQ(frame->ControllerDir(), profiles.string());
-        OpenFiveRowJob();
+        OpenFiveRowJob(editJob);
         frame->SetFileChooser([tapPath](const wxString&, const wxString&, const wxString&, const wxString&, long) {
             return tapPath;
         });
@@ -162,6 +162,21 @@ TEST_F(ControllerLink, ACancelledSavePostsNothing)
     controller.AnswerState(0);
     EXPECT_EQ(Post(controller), "close 0\n");  // the controller's program is closed all the same
     EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(fs::exists(Tap()));
+}
+
+TEST_F(ControllerLink, AJobWhoseSettingsAreRefusedPostsNothingAndSaysWhy)
+{
+    PrepareToPost(Tap().string(), [](Operation& op) { static_cast<JobSetup*>(op.GetData())->MatNum = -1; });
+    ControllerStandIn::Controls controller(ControllerCopy());
+    ASSERT_TRUE(controller.IsOpen());
+    controller.AnswerState(0);
+    const size_t before = boxes.Shown().size();  // the refusal on opening
+    EXPECT_EQ(Post(controller), "close 0\n");
+    ASSERT_EQ(boxes.Shown().size(), before + 1);
+    EXPECT_EQ(boxes.Shown().back().message,
+              "The Job Settings were refused: You must select a material\rNo program is written without its header");
+    EXPECT_EQ(boxes.Shown().back().caption, "Error Saving Gcode");
     EXPECT_FALSE(fs::exists(Tap()));
 }
 

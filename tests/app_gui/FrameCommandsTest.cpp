@@ -415,6 +415,36 @@ TEST_F(FrameCommands, SaveGcodeNeedsAJobAndReportsWhereItSaved)
     EXPECT_EQ(boxes.Shown().back().caption, "File ERROR...");
 }
 
+// The job settings write the program's header: its units and modes. Without them the
+// operations' moves would run in whatever units the machine was left in, so no program is
+// written, and Save Gcode says why before it asks for a file.
+TEST_F(FrameCommands, SaveGcodeWritesNoProgramWhileTheJobSettingsAreRefusedOrDisabled)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Operation&)> edit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"refused", [](Operation& op) { static_cast<JobSetup*>(op.GetData())->MatNum = -1; },
+         "The Job Settings were refused: You must select a material\rNo program is written without its header"},
+        {"disabled", [](Operation& op) { op.SetEnabled(false); },
+         "The Job Settings are disabled\rNo program is written without its header"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFiveRowJob(c.edit);
+        EXPECT_EQ(frame->Jobs().BuildProgramText(), "");
+        AnswerFileDialogs({});
+        const size_t before = boxes.Shown().size();
+        Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+        ASSERT_EQ(boxes.Shown().size(), before + 1);
+        EXPECT_EQ(boxes.Shown().back().message, c.message);
+        EXPECT_EQ(boxes.Shown().back().caption, "Error Saving Gcode");
+        EXPECT_TRUE(fileRequests.empty());
+        EXPECT_FALSE(fs::exists(Documents() / "Gcode" / "part.tap"));
+    }
+}
+
 TEST_F(FrameCommands, JobFilesAreSavedAndOpenedThroughTheFileDialog)
 {
     OpenFiveRowJob();

@@ -230,6 +230,28 @@ TEST_F(PreviewTest, AProgramTheCoreCannotReadShowsNoToolpathAndSaysWhichLine)
     EXPECT_EQ(frame->previewStatus->GetLabel(), "");
 }
 
+// Refused job settings write no program: nothing is drawn, and the line under the preview says
+// why until they are accepted again.
+TEST_F(PreviewTest, RefusedJobSettingsShowNoToolpathAndSayWhy)
+{
+    RunMainLoop(20);
+    ASSERT_TRUE(frame->LoadJob(WriteJob().string()));
+    ASSERT_GT(ArcPixelsShown(), 300);
+    auto* job = static_cast<JobSetup*>(frame->Jobs().FindOp(0)->GetData());
+    job->MatNum = -1;
+    frame->Jobs().RegenerateAll();
+    frame->RefreshList(true);
+    EXPECT_EQ(ArcPixelsShown(), 0);
+    EXPECT_EQ(frame->previewStatus->GetLabel(),
+              "The Job Settings were refused: You must select a material No program is written without its header");
+
+    job->MatNum = 1;
+    frame->Jobs().RegenerateAll();
+    frame->RefreshList(true);
+    EXPECT_GT(ArcPixelsShown(), 300);
+    EXPECT_EQ(frame->previewStatus->GetLabel(), "");
+}
+
 // The ways a job is emptied, each leaving an empty preview and empty job labels.
 struct EmptyingCase {
     const char* name;

@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class ShellTest : public testing::Test {
@@ -42,11 +43,13 @@ protected:
     std::filesystem::path Documents() const { return home.Path() / "QLS_Mill"; }
     std::filesystem::path JobPath() const { return Documents() / "Jobs" / "part.job"; }
 
-    // The five rows of the job fixture, written to JobPath and opened.
-    void OpenFiveRowJob()
+    // The five rows of the job fixture, written to JobPath and opened; the job settings row
+    // as the edit leaves it.
+    void OpenFiveRowJob(const std::function<void(Operation& jobSettings)>& edit = {})
     {
         JobList saved;
         JobFixture::AppendFiveRows(saved);
+        if (edit) edit(*saved.FindOp(0));
         std::string message;
         ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
         ASSERT_TRUE(frame->LoadJob(JobPath().string()));

@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PassCase{"Equal", 0, -1, 0.3, 1 / 0.3 + 1, 0.3},  // only "Equal " with the blank
                     PassCase{"Equal ", 0, -1, 0.3, 4, 0.25}, PassCase{"", 0, -1, 2, 1, 1},
                     PassCase{"Equal ", 0.5, -0.5, 5, 1, 1},
+                    // An equal step as a job file gives it back divides the depth as before.
+                    PassCase{"Equal ", 0, -1, 0.3333, 3, 1.0 / 3}, PassCase{"Equal ", 0, -1, 0.3334, 3, 1.0 / 3},
+                    PassCase{"Equal ", 0, -1, 0.3332, 4, 0.25}, PassCase{"", 0, -1, 0.3333, 1 / 0.3333 + 1, 0.3333},
                     // Steps that could never finish become one pass at full depth.
                     PassCase{"", 0, -1, 0, 1, 1}, PassCase{"Equal ", 0, -1, -0.2, 1, 1},
                     PassCase{"", 0, -1, NAN, 1, 1}, PassCase{"", 0, -1, INFINITY, 1, 1},

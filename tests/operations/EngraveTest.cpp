@@ -205,13 +205,15 @@ TEST(Engrave, ValidationRefusesInOrder)
         const char* message;
     } cases[] = {
         {2, 3, 0, "", "a|b", "Rapid height is below top of work"},
-        {1, 1.5, 0, "", "a|b", "Zdepth is below top of work"},
-        {1, 1, 0, "", "a|b", "Cannot find font file"},
+        // At the rapid height the top leaves no room for the clearance plane under it.
+        {1, 0, 0, "", "a|b", "Rapid Height must be above the Clearance Height"},
+        {0.5, 1, 0, "", "a|b", "Zdepth is below top of work"},
+        {0.5, 0.5, 0, "", "a|b", "Cannot find font file"},
         {0, -1, 0, "f.chr", "a|b", "Height must be larger than Zero"},
         {0, -1, -2, "f.chr", "", "Height must be larger than Zero"},
         {0, -1, 1, "f.chr", "a|b", "Text fields cannot contain the character |"},
         {0, -1, 1, "f|.chr", "ab", "Text fields cannot contain the character |"},
-        {1, 1, 1, "missing.chr", "", ""},  // only emptiness of the font name is checked
+        {0.5, 0.5, 1, "missing.chr", "", ""},  // only emptiness of the font name is checked
     };
     for (const Case& c : cases) {
         EngraveParams p = Params(c.font, c.text);

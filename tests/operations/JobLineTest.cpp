@@ -1,5 +1,7 @@
 #include "operations/opJobSettings.h"
 
+#include "operations/DepthChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,26 +171,37 @@ TEST(Operation, ValidationAndEnabledState)
     EXPECT_EQ(op.Validate(j, nullptr), "");
 }
 
-// Rapid moves between features run at the rapid height: at or below the clearance height
-// they would cross the work where the tool comes down to cut.
-TEST(Operation, JobSettingsRefuseARapidHeightNotAboveTheClearanceHeight)
+// The rapid height is an absolute Z; the clearance height is measured from each operation's top
+// of work, where its descents by rapid stop. The operations refuse a rapid plane at or under their
+// own clearance plane; the job settings alone cannot tell, and accept both heights.
+TEST(Operation, TheRapidHeightMustStandAboveEachOperationsClearancePlane)
 {
     const struct {
-        double rapid, clear;
+        double rapid, clear, top;
         bool accepted;
     } cases[] = {
-        {1, 0.1, true}, {0.1, 0.1, false}, {0, 0, false}, {0.05, 0.1, false}, {-1, -2, true},
-        {std::nan(""), 0.1, false},
+        {1, 0.1, 0, true},   {0.1, 0.1, 0, false}, {0, 0, 0, false},     {0.05, 0.1, 0, false},
+        {1, 2, -10, true},   {1, 2, -1, false},    {1, 2, -1.0001, true}, {-1, -2, -1.5, true},
     };
+    auto f = [](double v) { return Operation::FormatDouble(v); };
     for (const auto& c : cases) {
         JobSetup j = SampleJob();
         j.Rapid = c.rapid;
         j.Clear = c.clear;
-        opJobSettings op(j);
-        EXPECT_EQ(op.Validate(j, nullptr), c.accepted ? "" : kRapidNotAboveClearanceMessage)
-            << c.rapid << " over " << c.clear;
-        op.SetEnabled(false);
-        EXPECT_EQ(op.Validate(j, nullptr), "");
+        EXPECT_EQ(opJobSettings(j).Validate(j, nullptr), "");
+        ToolRecord tool;
+        tool.ToolDia = 0.25;
+        const std::string top = f(c.top), depth = f(c.top - 0.5);
+        const std::string z = top + "|" + depth + "|0.1";
+        for (const std::string& line :
+             {"5|1|CIRCLE|0|0|2|0|0|" + z + "|0|50", "7|1|CIRCLEPOCKET|0|0|2|0|" + z + "|50",
+              "3|1|KEYWAYSLOT|0|0|1|0|0.5|0|" + z, "4|1|ARCSLOT|0|0|10|0.5|0|90|" + z, "17|1|SPLINE|0|1|0.5|2|" + z,
+              "16|1|LINK|0|0|3|1|1|0.75|1|" + z, "12|1|HOLECIRCLE|0|0|4|2|0|" + depth + "|0.1|0|0|" + top}) {
+            auto op = CreateOperationFromJobLine(line);
+            ASSERT_NE(op, nullptr) << line;
+            EXPECT_EQ(op->Validate(j, &tool), c.accepted ? "" : kRapidNotAboveClearanceMessage)
+                << line << ": rapid " << c.rapid << ", clearance " << c.clear;
+        }
     }
 }
 

@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         GCodeCase{"SquarePocketRings", Polygon("0|0|1|1|4|0|0|3|0|-0.2|0.2|0|50"), 0, false,
                   "G00 Z1.0000 \r\n"
                   "X0.0000 Y0.0000 \r\n"
+                  "Z0.1000 \r\n"
                   "G01 Z-0.2000 F5.00 \r\n"
                   "X0.1250 F10.00 \r\n"
                   "X0.0000 Y-0.1250 \r\n"
@@ -100,10 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "X-0.0000 Y0.3232 \r\n"
                   "X0.3232 Y0.0000 \r\n"
                   "G00 Z1.0000 \r\n"},
+        // A ramped pocket in two passes: each helix starts over the centre at the clearance
+        // above the floor cut last (the top first), not at the rapid height.
+        GCodeCase{"PocketHelixStartsAtTheClearance", Polygon("0|0|1|1|4|0|0|3|0|-0.2|0.1|0|100"), 20, false,
+                  "G00 Z1.0000 \r\n"
+                  "X0.0000 Y0.0000 \r\n"
+                  "Z0.1000 \r\n"
+                  "G01 X0.1125 F5.00 \r\n"
+                  "G02 X0.0525 Y0.0995 Z-0.1000 I-0.1125 \r\n"
+                  "G01 X0.0000 Y0.0000 F10.00 \r\n"
+                  "X0.2500 \r\n"
+                  "X0.0000 Y-0.2500 \r\n"
+                  "X-0.2500 Y-0.0000 \r\n"
+                  "X-0.0000 Y0.2500 \r\n"
+                  "X0.2500 Y0.0000 \r\n"
+                  "X0.3232 \r\n"
+                  "X0.0000 Y-0.3232 \r\n"
+                  "X-0.3232 Y-0.0000 \r\n"
+                  "X-0.0000 Y0.3232 \r\n"
+                  "X0.3232 Y0.0000 \r\n"
+                  "G00 Z1.0000 \r\n"
+                  "X0.0000 \r\n"
+                  "Z0.0000 \r\n"
+                  "G01 X0.1125 F5.00 \r\n"
+                  "G02 X0.0525 Y0.0995 Z-0.2000 I-0.1125 \r\n"
+                  "G01 X0.0000 Y0.0000 F10.00 \r\n"
+                  "X0.2500 \r\n"
+                  "X0.0000 Y-0.2500 \r\n"
+                  "X-0.2500 Y-0.0000 \r\n"
+                  "X-0.0000 Y0.2500 \r\n"
+                  "X0.2500 Y0.0000 \r\n"
+                  "X0.3232 \r\n"
+                  "X0.0000 Y-0.3232 \r\n"
+                  "X-0.3232 Y-0.0000 \r\n"
+                  "X-0.0000 Y0.3232 \r\n"
+                  "X0.3232 Y0.0000 \r\n"
+                  "G00 Z1.0000 \r\n"},
         // Without a stepover: the entry and the move to the centre, no rings.
         GCodeCase{"PocketWithoutStepover", Polygon("0|0|1|1|4|0|0|3|0|-0.2|0.2|0|0"), 0, false,
                   "G00 Z1.0000 \r\n"
                   "X0.0000 Y0.0000 \r\n"
+                  "Z0.1000 \r\n"
                   "G01 Z-0.2000 F5.00 \r\n"
                   "G00 Z1.0000 \r\n"},
         // Fewer than three sides make no polygon.

@@ -4,6 +4,7 @@
 // operation must still stop within the line limit.
 #include "EmitterFixture.h"
 #include "common/TextFile.h"
+#include "operations/DepthChecks.h"
 #include "operations/Limits.h"
 #include "operations/opJobSettings.h"
 
@@ -113,9 +114,9 @@ TEST_P(ReproJobs, StopWithinTheLineLimitWhenGeneratedWithoutValidation)
 const std::vector<ReproCase> kCases = {
     {"job_hang_circle-depth-1e300.job", {"Zdepth is out of range"}},
     {"job_hang_circle-pocket-dia-1e6.job", {kTooManyRings}},
-    // Its rapid height equals its clearance height, which the job settings refuse as well.
-    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job",
-     {std::string(kRapidNotAboveClearanceMessage), kTooManyRampTurns}},
+    // Its rapid height equals the pocket's clearance plane (top 0, clearance 4500), which the
+    // pocket refuses before its entry would spiral down through the air.
+    {"job_hang_clearance-4500-ramp-0.125deg_helix-through-air.job", {std::string(kRapidNotAboveClearanceMessage)}},
     {"job_hang_disabled-tool-still-current_circle-pocket.job", {}},
     {"job_hang_gear-2e9-teeth.job", {kTooManyTeeth}},
     {"job_hang_link-depth-1e300.job", {"Zdepth is out of range"}},

@@ -120,6 +120,38 @@ INSTANTIATE_TEST_SUITE_P(
                      0.25, "X must have at most 4 decimals"}),
     [](const testing::TestParamInfo<DecimalsCase>& info) { return std::string(info.param.name); });
 
+// Equal passes write their step back into the record: 1 deep in steps of 0.4 cuts three passes
+// of 1/3, saved as 0.3333. Read back, the job cuts the same three passes, not four of 0.25.
+class EqualPassesSaved : public EmitterTest {
+protected:
+    void SetUp() override
+    {
+        EmitterTest::SetUp();
+        SetZStepStrategy("Equal ");
+    }
+    void TearDown() override { SetZStepStrategy(""); }
+};
+
+TEST_F(EqualPassesSaved, WriteTheSameProgramAfterASaveAndReopen)
+{
+    for (const char* line : {"5|1|CIRCLE|0|0|2|0|0|0|-1|0.4|0|50", "7|1|CIRCLEPOCKET|0|0|2|0|0|-1|0.4|50",
+                             "3|1|KEYWAYSLOT|0|0|1|0|0.5|0|0|-1|0.4", "17|1|SPLINE|0|1|0.5|2|0|-1|0.4"}) {
+        SCOPED_TRACE(line);
+        auto op = Read(line);
+        ASSERT_NE(op, nullptr);
+        op->GenerateGCode(job, tool);
+        const std::string program = op->GetGcodeText();
+        const std::string saved = op->GetJobLine();
+        EXPECT_NE(saved.find("|0.3333"), std::string::npos) << saved;
+
+        auto reopened = Read(std::to_string(op->Type()) + "|1|" + saved);
+        ASSERT_NE(reopened, nullptr);
+        reopened->GenerateGCode(job, tool);
+        EXPECT_EQ(reopened->GetGcodeText(), program);
+        EXPECT_EQ(reopened->GetJobLine(), saved);
+    }
+}
+
 TEST(SavedDecimalsRule, ValuesAsTheJobFileGivesThemBack)
 {
     EXPECT_EQ(RecordChecks::AsSaved(2.00004), 2.0);

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"line depth above top first", Line([](auto& p) { p.Depth = 2; }), "Ztop of work below Depth of hole"},
         CheckCase{"line depth above rapid", Line([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
                   "Rapid Height below depth of drill"},
-        CheckCase{"line top above rapid is not checked", Line([](auto& p) { p.Ztop = 3; }), ""},
+        // Its R plane (top and clearance) and the moves between milled holes would be in the work.
+        CheckCase{"line top above rapid", Line([](auto& p) { p.Ztop = 3; }),
+                  "Rapid Height must be above the Clearance Height"},
         CheckCase{"line pocket without diameter", Line([](auto& p) { p.Type = 5; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
         CheckCase{"line far away", Line([](auto& p) { p.Inc = 2e9; }), "Hole positions out of range"},

@@ -18,13 +18,15 @@ TEST_F(Spline, ValidationFirstFailingCheckWins)
     valid.X2 = 1;
     valid.SlotWidth = 0.25;  // as wide as the tool is accepted
     valid.NumTeeth = 2;
-    valid.Zdepth = 0.5;      // not compared with the top
+    valid.Zdepth = -0.5;
     valid.Zstep = 0.1;
     using P = SplineParams;
     ExpectValidation<opSpline, P>(
         valid, job, tool,
         {{[](P& p, JobSetup&, ToolRecord&) { p.Zstep = 0, p.Ztop = 5; }, "Cut depth must be larger than Zero"},
          {[](P& p, JobSetup&, ToolRecord&) { p.Ztop = 1.1, p.NumTeeth = 0; }, "Rapid height is below edge of work"},
+         {[](P& p, JobSetup&, ToolRecord&) { p.Zdepth = 0, p.NumTeeth = 0; }, "Z finish must be less than Z start"},
+         {[](P& p, JobSetup&, ToolRecord&) { p.Zdepth = 0.5; }, "Z finish must be less than Z start"},
          {[](P& p, JobSetup&, ToolRecord&) { p.NumTeeth = -1, p.X2 = 0; }, "Number of teeth must be greater than zero"},
          {[](P& p, JobSetup&, ToolRecord&) { p.X2 = 0; }, "X1 must be different than X2"},
          {[](P& p, JobSetup&, ToolRecord& t) { p.X1 = 2, t.ToolDia = 1; }, "X1 must be less than X2"},
@@ -68,14 +70,51 @@ TEST_F(Spline, FourSplinesIndexAQuarterTurnEach)
     EXPECT_EQ(slots, 4u * 2 * 2);  // each slot: one ring and the finish pass, two rounded ends each
 }
 
-TEST_F(Spline, StepIsMeasuredFromZeroWhateverTheTop)
+// The passes run from the top of the work, wherever Z zero is: on the shaft axis the top is
+// above zero and the final depth may be zero or above.
+TEST_F(Spline, StepIsMeasuredFromTheTop)
 {
-    SetZStepStrategy("Equal ");
-    for (const char* top : {"0", "-0.2", "0.5"}) {
-        auto op = Read(std::string("17|1|SPLINE|0|1|0.5|1|") + top + "|-0.3|0.2");
+    struct Case {
+        const char* strategy;
+        const char* top;
+        const char* depth;
+        double step;
+    };
+    for (Case c : {Case{"Equal ", "0", "-0.3", 0.15}, Case{"Equal ", "-0.2", "-0.3", 0.1},
+                   Case{"Equal ", "0.5", "-0.3", 0.2}, Case{"Equal ", "0.5", "0", 0.5 / 3}, Case{"", "0.5", "0", 0.2},
+                   Case{"Equal ", "0.5", "0.2", 0.15}}) {
+        SetZStepStrategy(c.strategy);
+        auto op = Read(std::string("17|1|SPLINE|0|1|0.5|1|") + c.top + "|" + c.depth + "|0.2");
         op->GenerateGCode(job, tool);
-        EXPECT_EQ(static_cast<SplineParams*>(op->GetData())->Zstep, 0.15) << top;
+        EXPECT_DOUBLE_EQ(static_cast<SplineParams*>(op->GetData())->Zstep, c.step) << c.top << " " << c.depth;
     }
+    SetZStepStrategy("");
+}
+
+// Ztop 0.5, Zdepth 0, Zstep 0.1: five passes of 0.1 down to Z 0, in both strategies, and no
+// number in the text or the saved line that is not finite.
+TEST_F(Spline, AboveTheAxisCutsFromTheTopDownToZero)
+{
+    job.UseGcodeComments = true;
+    for (const char* strategy : {"Equal ", " As Entered"}) {
+        SCOPED_TRACE(strategy);
+        SetZStepStrategy(strategy);
+        auto op = Read("17|1|SPLINE|0|1|0.5|1|0.5|0|0.1");
+        op->GenerateGCode(job, tool);
+        const std::string text = op->GetGcodeText();
+        EXPECT_NE(text.find("(Ztop: 0.5000  Depth: 0.0000  Cut: 0.1000 )\r\n(will make  5.0000  cuts of:  0.1000 )"),
+                  std::string::npos)
+            << text;
+        std::vector<std::string> plunges;
+        for (size_t at = text.find("G01 Z"); at != std::string::npos; at = text.find("G01 Z", at + 1))
+            plunges.push_back(text.substr(at, text.find(' ', at + 4) - at));
+        EXPECT_EQ(plunges, (std::vector<std::string>{"G01 Z0.4000", "G01 Z0.3000", "G01 Z0.2000", "G01 Z0.1000",
+                                                     "G01 Z0.0000"}));
+        EXPECT_EQ(text.find("inf"), std::string::npos);
+        EXPECT_EQ(op->GetJobLine(), "SPLINE|0.0000|1.0000|0.5000|1|0.5000|0.0000|0.1000");
+        EXPECT_EQ(op->Validate(job, &tool), "");
+    }
+    SetZStepStrategy("");
 }
 
 TEST_F(Spline, NoSplinesWritesOnlyTheStart)

@@ -120,13 +120,13 @@ TEST_F(RotaryDialogs, TheSplineDialogWritesAllSevenFields)
         Type(d.x2Text, "4");
         Type(d.widthText, "0.25");  // as wide as the tool
         Type(d.countText, "4");
-        Type(d.zTopText, "1");      // at the rapid height
-        Type(d.zDepthText, "2");    // not the spline's to judge
+        Type(d.zTopText, "0.5");    // Z zero on the shaft's axis: the top above it
+        Type(d.zDepthText, "0");
         Type(d.zStepText, "0.1");
         Press(d, wxID_OK);
     });
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(Line(record), Line(SplineParams{1, 4, 0.25, 4, 1, 2, 0.1}));
+    EXPECT_EQ(Line(record), Line(SplineParams{1, 4, 0.25, 4, 0.5, 0, 0.1}));
 }
 
 TEST_F(RotaryDialogs, TheSplineDialogRefusesWithTheSplinesMessagesInTheirOrder)
