@@ -1,7 +1,8 @@
 #pragma once
 // The New Job Setup dialog: the job's material (from "Materials.txt"), custom start code,
 // units, Z-step strategy, comment flag and rapid and clearance heights. It edits the caller's
-// JobSetup and writes it only when OK finds every value acceptable.
+// JobSetup and writes it only when OK finds every value acceptable. Switching the units
+// converts the heights shown, so that they stay the same heights.
 #include "app/SmallDialog.h"
 #include "operations/JobSetup.h"
 
@@ -48,6 +49,9 @@ private:
     void CreateControls() override;
     void OnOK(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    void OnUnits(wxCommandEvent& event);
+
+    int shownUnits = 0;  // the units of the heights in the fields
 
     wxDECLARE_DYNAMIC_CLASS(NewJob);
 };

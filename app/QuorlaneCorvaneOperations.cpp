@@ -189,10 +189,10 @@ void QuorlaneCorvane::AddOperation(int (QuorlaneCorvane::*run)(Record*))
 {
     if (!EnsureJobStarted()) return;
     Record record;
-    if (settings) RememberedValues::Read(*settings, record, WorkingDir());
+    if (settings) RememberedValues::Read(*settings, record, WorkingDir(), jobs.Units());
     if ((this->*run)(&record) != wxID_OK) return;
     if (settings) {
-        RememberedValues::Write(*settings, record, WorkingDir());
+        RememberedValues::Write(*settings, record, WorkingDir(), jobs.Units());
         settings->Flush();  // kept in memory when this fails, and written again at exit
     }
     jobs.Append(std::make_unique<Op>(record));
