@@ -48,13 +48,6 @@ void MachineLimits::Save(wxConfigBase& settings) const
     settings.Write(FeedUnitsPath(), wxString::FromUTF8(Numbers::Int(FeedUnits)));
 }
 
-void MachineLimits::ConvertFeeds(int units)
-{
-    MaxFeed = UnitSystem::Convert(MaxFeed, FeedUnits, units);
-    MaxPlunge = UnitSystem::Convert(MaxPlunge, FeedUnits, units);
-    FeedUnits = units;
-}
-
 void MachineLimits::ApplyTo(JobSetup& job) const
 {
     job.MaxRPM = MaxRPM;

@@ -40,9 +40,6 @@ struct MachineLimits {
     // Writes the three limits and their feed units (not flushed).
     void Save(wxConfigBase& settings) const;
 
-    // Gives the feeds in the other units: the same speeds, other numbers.
-    void ConvertFeeds(int units);
-
     // The three limits, the feeds in the job's units.
     void ApplyTo(JobSetup& job) const;
 };

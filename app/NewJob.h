@@ -5,6 +5,7 @@
 // converts the heights shown, so that they stay the same heights.
 #include "app/SmallDialog.h"
 #include "operations/JobSetup.h"
+#include "operations/UnitSystem.h"
 
 class wxCheckBox;
 class wxListBox;
@@ -51,7 +52,7 @@ private:
     void OnHelp(wxCommandEvent& event);
     void OnUnits(wxCommandEvent& event);
 
-    int shownUnits = 0;  // the units of the heights in the fields
+    int shownUnits = UnitSystem::kInch;  // the units of the heights in the fields
 
     wxDECLARE_DYNAMIC_CLASS(NewJob);
 };

@@ -94,9 +94,7 @@ TEST(MachineLimits, TheFeedsReachAJobInTheJobsUnits)
 TEST(MachineLimits, TheFeedUnitsAreStoredBesideTheFeeds)
 {
     wxInitializer toolkit;
-    MachineLimits limits;
-    limits.ConvertFeeds(1);
-    EXPECT_EQ(limits.MaxFeed, 2540);
+    MachineLimits limits{4500, 2540, 1524, UnitSystem::kMetric};
     auto settings = Settings("");
     limits.Save(*settings);
     MachineLimits read;

@@ -193,6 +193,7 @@ TEST_F(NewJobDialog, OkKeepsTheCommentFlagOffAndTheHeaderShort)
 
 TEST_F(NewJobDialog, SwitchingTheUnitsKeepsTheHeightsTheSameHeights)
 {
+    MessageBoxAnswerer boxes;  // a refusal fails the test rather than waiting for a click
     JobSetup job = Existing();  // inch, rapid 1.5, clearance 0.1
     job.Rapid = 1;
     NewJob dialog(nullptr);
@@ -214,6 +215,7 @@ TEST_F(NewJobDialog, SwitchingTheUnitsKeepsTheHeightsTheSameHeights)
     EXPECT_EQ(job.Units, 1);
     EXPECT_EQ(job.Rapid, 25.4);
     EXPECT_EQ(job.Clear, 5);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(NewJobDialog, TheMaterialIsFoundByItsWholeName)
