@@ -4,6 +4,7 @@
 // main frame shows the list and hands the program to the preview.
 #include "app/MachineLimits.h"
 #include "operations/Operation.h"
+#include "operations/UnitSystem.h"
 
 #include <memory>
 #include <map>
@@ -31,6 +32,8 @@ public:
     Operation* FindOp(int row) const;
     // The job settings of the list (the last job-settings operation), or null when none.
     JobSetup* CurrentJob() const { return job; }
+    // The current job's units; inches without a job.
+    int Units() const { return job ? job->Units : UnitSystem::kInch; }
     const ToolRecord& CurrentTool() const { return tool; }
     // Whether the current tool comes from an enabled, valid tool (or was set by the caller).
     bool HasCurrentTool() const { return hasTool; }

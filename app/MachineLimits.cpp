@@ -11,9 +11,16 @@ const std::array<MachineLimits::Field, 3> MachineLimits::Fields = {{
 }};
 
 namespace {
+constexpr const char* kGroup = "/MachineSettings/";
+
 wxString KeyPath(const MachineLimits::Field& field)
 {
-    return wxString("/MachineSettings/") + field.key;
+    return wxString(kGroup) + field.key;
+}
+
+wxString FeedUnitsPath()
+{
+    return wxString(kGroup) + MachineLimits::kFeedUnitsKey;
 }
 }  // namespace
 
@@ -28,16 +35,22 @@ void MachineLimits::Load(wxConfigBase& settings)
         wxString text;
         if (settings.Read(KeyPath(field), &text)) Numbers::ParseDouble(text.utf8_string(), this->*field.value);
     }
+    wxString text;
+    int units = FeedUnits;
+    if (settings.Read(FeedUnitsPath(), &text) && Numbers::ParseInt(text.utf8_string(), units) &&
+        (units == UnitSystem::kInch || units == UnitSystem::kMetric))
+        FeedUnits = units;
 }
 
 void MachineLimits::Save(wxConfigBase& settings) const
 {
     for (const auto& field : Fields) settings.Write(KeyPath(field), wxString::FromUTF8(Text(field)));
+    settings.Write(FeedUnitsPath(), wxString::FromUTF8(Numbers::Int(FeedUnits)));
 }
 
 void MachineLimits::ApplyTo(JobSetup& job) const
 {
     job.MaxRPM = MaxRPM;
-    job.MaxFeed = MaxFeed;
-    job.MaxPlunge = MaxPlunge;
+    job.MaxFeed = UnitSystem::Convert(MaxFeed, FeedUnits, job.Units);
+    job.MaxPlunge = UnitSystem::Convert(MaxPlunge, FeedUnits, job.Units);
 }

@@ -1,6 +1,7 @@
 #include "app/MachineSettings.h"
 
 #include <wx/button.h>
+#include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -9,6 +10,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(MachineSettings, SmallDialog);
 
 namespace {
 const char* const kLabels[] = {"Max Spindle RPM", "Max Feed Rate", "Max Plunge Rate"};
+constexpr int kFeedDecimals = 2;
 }
 
 MachineSettings::MachineSettings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -33,11 +35,19 @@ void MachineSettings::CreateControls()
         *fields[i] = new wxTextCtrl(this, ids[i]);
         grid->Add(*fields[i], 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
+    grid->Add(new wxStaticText(this, wxID_STATIC, _("Feed Rate Units"), wxDefaultPosition, wxDefaultSize,
+                               wxALIGN_RIGHT),
+              0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    const wxString units[] = {_("Inch/min"), _("mm/min")};
+    feedUnitsRadio = new wxRadioBox(this, ID_FEED_UNITS, wxEmptyString, wxDefaultPosition, wxDefaultSize, 2, units, 1,
+                                    wxRA_SPECIFY_ROWS);
+    grid->Add(feedUnitsRadio, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0,
               wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     Bind(wxEVT_BUTTON, &MachineSettings::OnOK, this, wxID_OK);
+    Bind(wxEVT_RADIOBOX, &MachineSettings::OnFeedUnits, this, ID_FEED_UNITS);
 }
 
 void MachineSettings::SetData(MachineLimits* record)
@@ -46,6 +56,15 @@ void MachineSettings::SetData(MachineLimits* record)
     limits = record;
     wxTextCtrl* const fields[] = {maxRpmText, maxFeedText, maxPlungeText};
     for (int i = 0; i < 3; ++i) fields[i]->SetValue(limits->Text(MachineLimits::Fields[i]));
+    shownFeedUnits = UnitSystem::IsMetric(limits->FeedUnits) ? UnitSystem::kMetric : UnitSystem::kInch;
+    feedUnitsRadio->SetSelection(shownFeedUnits);
+}
+
+void MachineSettings::OnFeedUnits(wxCommandEvent&)
+{
+    const int units = feedUnitsRadio->GetSelection();
+    for (wxTextCtrl* field : {maxFeedText, maxPlungeText}) ConvertField(field, shownFeedUnits, units, kFeedDecimals);
+    shownFeedUnits = units;
 }
 
 void MachineSettings::OnOK(wxCommandEvent& event)
@@ -55,6 +74,7 @@ void MachineSettings::OnOK(wxCommandEvent& event)
     MachineLimits edited = *limits;
     for (int i = 0; i < 3; ++i)
         if (!ReadNumber(fields[i], wxGetTranslation(kLabels[i]), edited.*MachineLimits::Fields[i].value, false)) return;
+    edited.FeedUnits = feedUnitsRadio->GetSelection();
     *limits = edited;
     event.Skip();
 }

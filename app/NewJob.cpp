@@ -23,6 +23,10 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(NewJob, SmallDialog);
 
+namespace {
+constexpr int kHeightDecimals = 4;
+}
+
 NewJob::NewJob(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                long style)
 {
@@ -87,6 +91,7 @@ void NewJob::CreateControls()
     Bind(wxEVT_BUTTON, &NewJob::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, &MaterialTable::OnCancel, wxID_CANCEL);
     Bind(wxEVT_BUTTON, &NewJob::OnHelp, this, wxID_HELP);
+    Bind(wxEVT_RADIOBOX, &NewJob::OnUnits, this, ID_UNITS);
     // A list box that takes the focus without a selection selects its first row under GTK,
     // which would choose a material for the user: the focus starts in the custom code instead.
     customCodeText->SetFocus();
@@ -101,8 +106,9 @@ void NewJob::SetData(JobSetup* record)
         if (wxString::FromUTF8(job->Strategy).IsSameAs(kStrategies[i], false)) zStrategyRadio->SetSelection(i);
     if (job->Units == 0 || job->Units == 1) unitsRadio->SetSelection(job->Units);
     commentsCheck->SetValue(job->UseGcodeComments);
-    rapidHeightText->SetValue(Numbers::Fixed(job->Rapid, 4));
-    clearanceHeightText->SetValue(Numbers::Fixed(job->Clear, 4));
+    rapidHeightText->SetValue(Numbers::Fixed(job->Rapid, kHeightDecimals));
+    clearanceHeightText->SetValue(Numbers::Fixed(job->Clear, kHeightDecimals));
+    shownUnits = unitsRadio->GetSelection();
 
     MaterialFile materials;
     std::string error;
@@ -150,6 +156,14 @@ void NewJob::OnOK(wxCommandEvent& event)
     if (materials.Read(AppFolders::StandardMaterialsFile(), error))
         if (const MaterialRow* row = materials.Find(job->Material)) row->ApplyTo(*job);
     event.Skip();
+}
+
+void NewJob::OnUnits(wxCommandEvent&)
+{
+    const int units = unitsRadio->GetSelection();
+    for (wxTextCtrl* field : {rapidHeightText, clearanceHeightText})
+        ConvertField(field, shownUnits, units, kHeightDecimals);
+    shownUnits = units;
 }
 
 void NewJob::OnHelp(wxCommandEvent& event)

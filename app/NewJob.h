@@ -1,9 +1,11 @@
 #pragma once
 // The New Job Setup dialog: the job's material (from "Materials.txt"), custom start code,
 // units, Z-step strategy, comment flag and rapid and clearance heights. It edits the caller's
-// JobSetup and writes it only when OK finds every value acceptable.
+// JobSetup and writes it only when OK finds every value acceptable. Switching the units
+// converts the heights shown, so that they stay the same heights.
 #include "app/SmallDialog.h"
 #include "operations/JobSetup.h"
+#include "operations/UnitSystem.h"
 
 class wxCheckBox;
 class wxListBox;
@@ -48,6 +50,9 @@ private:
     void CreateControls() override;
     void OnOK(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    void OnUnits(wxCommandEvent& event);
+
+    int shownUnits = UnitSystem::kInch;  // the units of the heights in the fields
 
     wxDECLARE_DYNAMIC_CLASS(NewJob);
 };

@@ -160,6 +160,8 @@ public:
     void AddKeywaySlot();
     void AddPolygon();
     void AddPolyline();
+    // The Polyline menu item and button: a word of caution, then AddPolyline.
+    void OnPolylineButton();
     void AddEngrave();
     void AddUserGcode();
     void AddGear();

@@ -37,16 +37,19 @@ struct EditDialogRow {
     EditDialog run;
 };
 
-// Changing a job's units converts none of its values: the tools and operations keep their
-// numbers, read in the new units from then on.
+// Changing a job's units converts only its heights (in the dialog, as the units are switched)
+// and the machine's feed limits: the tools and operations keep their numbers, read in the new
+// units from then on.
 int EditJobSettings(QuorlaneCorvane& frame, void* record)
 {
     auto* job = static_cast<JobSetup*>(record);
     const int units = job->Units;
     const int result = frame.RunNewJobDialog(job);
-    if (result == wxID_OK && job->Units != units && frame.Jobs().Count() > 1) {
+    if (result != wxID_OK || job->Units == units) return result;
+    frame.Maxima().ApplyTo(*job);
+    if (frame.Jobs().Count() > 1) {
         const std::string now = job->Units == 0 ? "inches" : "millimetres";
-        MessageBox::Show("No value of the job was converted to the new units: every tool and operation keeps its "
+        MessageBox::Show("No tool or operation of the job was converted to the new units: each keeps its "
                          "numbers, now read in " + now + ". Check each of them.",
                          "Units Changed", wxOK | wxICON_WARNING);
     }

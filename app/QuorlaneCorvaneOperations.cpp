@@ -4,6 +4,7 @@
 #include "app/FrameIds.h"
 #include "app/QuorlaneCorvane.h"
 #include "app/RememberedValues.h"
+#include "common/MessageBox.h"
 #include "dialogs/holes_tools/HoleCircle.h"
 #include "dialogs/holes_tools/HoleList.h"
 #include "dialogs/holes_tools/LineHoles.h"
@@ -47,7 +48,7 @@ const AddCommand kAddCommands[] = {
     {FrameId::MenuHoleRectangle, FrameId::HoleRectangleButton, &QuorlaneCorvane::AddHoleRectangle},
     {FrameId::MenuHoleList, FrameId::HoleListButton, &QuorlaneCorvane::AddHoleList},
     {FrameId::MenuPolygon, FrameId::PolygonButton, &QuorlaneCorvane::AddPolygon},
-    {FrameId::MenuPolyline, FrameId::PolylineButton, &QuorlaneCorvane::AddPolyline},
+    {FrameId::MenuPolyline, FrameId::PolylineButton, &QuorlaneCorvane::OnPolylineButton},
     {FrameId::MenuKeywaySlot, FrameId::KeywaySlotButton, &QuorlaneCorvane::AddKeywaySlot},
     {FrameId::MenuArcSlot, FrameId::ArcSlotButton, &QuorlaneCorvane::AddArcSlot},
     {FrameId::MenuLink, FrameId::LinkButton, &QuorlaneCorvane::AddLink},
@@ -188,10 +189,10 @@ void QuorlaneCorvane::AddOperation(int (QuorlaneCorvane::*run)(Record*))
 {
     if (!EnsureJobStarted()) return;
     Record record;
-    if (settings) RememberedValues::Read(*settings, record, WorkingDir());
+    if (settings) RememberedValues::Read(*settings, record, WorkingDir(), jobs.Units());
     if ((this->*run)(&record) != wxID_OK) return;
     if (settings) {
-        RememberedValues::Write(*settings, record, WorkingDir());
+        RememberedValues::Write(*settings, record, WorkingDir(), jobs.Units());
         settings->Flush();  // kept in memory when this fails, and written again at exit
     }
     jobs.Append(std::make_unique<Op>(record));
@@ -257,6 +258,12 @@ void QuorlaneCorvane::AddPolygon()
 void QuorlaneCorvane::AddPolyline()
 {
     AddOperation<opPolyline>(&QuorlaneCorvane::RunPolylineWDialog);
+}
+
+void QuorlaneCorvane::OnPolylineButton()
+{
+    MessageBox::Show("This code is in test phase, please use caution", "Message", wxOK);
+    AddPolyline();
 }
 
 void QuorlaneCorvane::AddEngrave()

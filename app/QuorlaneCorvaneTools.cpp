@@ -91,11 +91,11 @@ int QuorlaneCorvane::AddTool(bool force)
         return 0;
     }
     ToolRecord record;
-    if (settings) RememberedValues::Read(*settings, record);
+    if (settings) RememberedValues::Read(*settings, record, {}, jobs.Units());
     const int result = RunToolSelectDialog(&record);
     if (result != wxID_OK) return result;
     if (settings) {
-        RememberedValues::Write(*settings, record);
+        RememberedValues::Write(*settings, record, {}, jobs.Units());
         settings->Flush();  // kept in memory when this fails, and written again at exit
     }
     jobs.SetCurrentTool(&record);

@@ -301,7 +301,7 @@ DEVIZEV_GROUP(PolylineParams, {"/Polyline",
 // Sets the settings' path to the group for the duration and puts the old one back.
 class InGroup {
 public:
-    InGroup(wxConfigBase& settings, const char* group) : settings(settings), previous(settings.GetPath())
+    InGroup(wxConfigBase& settings, const wxString& group) : settings(settings), previous(settings.GetPath())
     {
         settings.SetPath(group);
     }
@@ -379,16 +379,24 @@ std::string KeyText(int value)
     return Numbers::Int(value);
 }
 
+// The group's path for a job of these units.
+template <class Record>
+wxString PathOf(const Group<Record>& group, int units)
+{
+    return wxString(group.path) + (UnitSystem::IsMetric(units) ? kMetricGroupSuffix : "");
+}
+
 }  // namespace
 
 template <class Record>
-void Read(wxConfigBase& settings, Record& record, const std::string& workingDir)
+void Read(wxConfigBase& settings, Record& record, const std::string& workingDir, int units)
 {
     const Group<Record>& group = GroupOf<Record>();
+    const wxString path = PathOf(group, units);
     // Entering a group that is not stored would add it, empty, to the file.
-    const bool stored = settings.HasGroup(group.path);
+    const bool stored = settings.HasGroup(path);
     std::optional<InGroup> in;
-    if (stored) in.emplace(settings, group.path);
+    if (stored) in.emplace(settings, path);
     for (const Key<Record>& key : group.keys) {
         const std::string text = stored ? settings.Read(key.name, wxEmptyString).utf8_string() : std::string();
         std::visit(KeyReader<Record>{record, text, workingDir}, key.field);
@@ -404,10 +412,10 @@ void Read(wxConfigBase& settings, Record& record, const std::string& workingDir)
 }
 
 template <class Record>
-void Write(wxConfigBase& settings, const Record& record, const std::string& workingDir)
+void Write(wxConfigBase& settings, const Record& record, const std::string& workingDir, int units)
 {
     const Group<Record>& group = GroupOf<Record>();
-    InGroup in(settings, group.path);
+    InGroup in(settings, PathOf(group, units));
     for (const Key<Record>& key : group.keys)
         settings.Write(key.name, wxString::FromUTF8(std::visit(KeyWriter<Record>{record, key.decimals, workingDir}, key.field)));
     if constexpr (std::is_same_v<Record, PolylineParams>) {
@@ -421,8 +429,8 @@ void Write(wxConfigBase& settings, const Record& record, const std::string& work
 }
 
 #define DEVIZEV_REMEMBERED(Record)                                                        \
-    template void Read<Record>(wxConfigBase&, Record&, const std::string&);          \
-    template void Write<Record>(wxConfigBase&, const Record&, const std::string&);
+    template void Read<Record>(wxConfigBase&, Record&, const std::string&, int);          \
+    template void Write<Record>(wxConfigBase&, const Record&, const std::string&, int);
 DEVIZEV_REMEMBERED(ArcSlotParams)
 DEVIZEV_REMEMBERED(KeywaySlotParams)
 DEVIZEV_REMEMBERED(CircleParams)

@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
+#include "operations/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -38,6 +39,13 @@ bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& v
     MessageBox::Show((label + rule).utf8_string(), _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
     field->SetFocus();
     return false;
+}
+
+void SmallDialog::ConvertField(wxTextCtrl* field, int from, int to, int decimals)
+{
+    double number = 0;
+    if (!Numbers::ParseWholeDouble(field->GetValue().utf8_string(), number)) return;
+    field->SetValue(wxString::FromUTF8(Numbers::Fixed(UnitSystem::Convert(number, from, to), decimals)));
 }
 
 void SmallDialog::AddOkCancelHelp(wxSizer* column)

@@ -29,6 +29,10 @@ protected:
     // the field and returns false with value untouched.
     static bool ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative);
 
+    // Writes the field's number again in the other units (UnitSystem), with the decimals it is
+    // shown with, when the user switches units; a field that holds no number stays as it is.
+    static void ConvertField(wxTextCtrl* field, int from, int to, int decimals);
+
 private:
     wxDECLARE_ABSTRACT_CLASS(SmallDialog);
 };

@@ -49,6 +49,11 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
     }
     StrokeFont font(p.FontFile);
     if (!font.IsOpened()) {
+        // Validation's trial run reports it as its result, never in a box.
+        if (!KeepsText()) {
+            Stop(font.NotOpenedReason());
+            return false;
+        }
         AppendLine("( " + Text::CommentSafe(p.FontFile) + " was not able to open)");
         ReportUnopenedFont(p.FontFile);
         return false;

@@ -75,6 +75,13 @@ StrokeFont::StrokeFont(const std::string& path)
     Open(path);
 }
 
+std::string StrokeFont::NotOpenedReason() const
+{
+    std::string reason = "Cannot find font file \"" + fontPath + "\"";
+    if (!problems.empty()) reason += ": " + problems.front();
+    return reason;
+}
+
 bool StrokeFont::Open(const std::string& path)
 {
     if (opened) return true;

@@ -31,6 +31,9 @@ public:
     // What is wrong with the file, one sentence each: why it did not open, or which character
     // lines are missing or malformed. Empty for a complete, well-formed font.
     const std::vector<std::string>& Problems() const { return problems; }
+    // Why a font that is not open cannot be used, naming its file: "Cannot find font file
+    // "<path>"", then the first problem.
+    std::string NotOpenedReason() const;
 
     // The file has a well-formed line for the code, so engraving it draws what the font means.
     bool HasGlyph(int code) const;

@@ -1,11 +1,13 @@
 #include "dialogs/holes_tools/FeedsAndSpeeds.h"
 
+#include "operations/UnitSystem.h"
+
 #include <algorithm>
 
 namespace FeedsAndSpeeds {
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+using UnitSystem::kMmPerInch;
 constexpr double kMetresPerFoot = 0.3048;
 // The value of pi the speeds have always been worked out with: speeds shown by earlier
 // versions come out the same.
@@ -17,16 +19,14 @@ constexpr double kHssShare = 0.333;
 
 bool Metric(const JobSetup& job)
 {
-    return job.Units != 0;
+    return UnitSystem::IsMetric(job.Units);
 }
 
 }  // namespace
 
 double DiameterInJobUnits(double diameter, int toolUnits, const JobSetup& job)
 {
-    const bool metricTool = toolUnits != 0;
-    if (metricTool == Metric(job)) return diameter;
-    return metricTool ? diameter / kMmPerInch : diameter * kMmPerInch;
+    return UnitSystem::Convert(diameter, toolUnits, job.Units);
 }
 
 double SurfaceSpeed(int toolType, const JobSetup& job)

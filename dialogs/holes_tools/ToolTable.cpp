@@ -182,6 +182,9 @@ bool ToolTable::ReadRow(int row, std::optional<ToolTableEntry>& entry) const
     } else if (why.empty() && !Numbers::ParseWholeDouble(diameter, t.diameter)) {
         why = "\"" + diameter + "\" is not a number";
         column = kDiameter;
+    } else if (why.empty() && t.diameter > 0 && !(ToolTableStore::AsWritten(t.diameter) > 0)) {
+        why = "\"" + diameter + "\" is 0.0000 in the table's four decimals, which removes the tool";
+        column = kDiameter;
     } else if (why.empty() && !flutesText.empty() &&
                (!Numbers::ParseWholeDouble(flutesText, flutes) || flutes != std::trunc(flutes) ||
                 std::fabs(flutes) > std::numeric_limits<int>::max())) {

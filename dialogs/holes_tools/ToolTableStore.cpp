@@ -44,6 +44,16 @@ std::string WithoutLineBreaks(std::string text)
     return text;
 }
 
+// U+FEFF at the start of a line is a byte-order mark (one that files joined end to end leave
+// inside, or a second one at the start), never part of the tool number.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutByteOrderMarks(std::string_view line)
+{
+    while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return std::string(line);
+}
+
 }  // namespace
 
 ToolTableStore::ToolTableStore(const std::string& name)
@@ -94,17 +104,25 @@ std::string ToolTableStore::Read()
     unnamedNotes = 0;
     std::array<size_t, kSlots> lineOf{};
     for (size_t i = 0; i < lines->size(); ++i) {
-        const std::string& line = (*lines)[i];
+        const std::string line = WithoutByteOrderMarks((*lines)[i]);
         if (IsBlank(line)) continue;
         ToolTableEntry entry;
         std::string why;
-        if (ParseLine(line, entry, why) && slots[entry.number - 1]) {
-            why = "tool " + std::to_string(entry.number) + " is on line " + std::to_string(lineOf[entry.number - 1]) +
-                  " already";
-        } else if (why.empty()) {
-            lineOf[entry.number - 1] = i + 1;
-            slots[entry.number - 1] = std::move(entry);
-            continue;
+        if (ParseLine(line, entry, why)) {
+            // The first line of a number holds it, even one that gives no tool: a later line of
+            // that number would otherwise become the tool once a save has left the first out.
+            size_t& holder = lineOf[entry.number - 1];
+            if (holder != 0) {
+                why = "tool " + std::to_string(entry.number) + " is on line " + std::to_string(holder) + " already";
+            } else {
+                holder = i + 1;
+                if (entry.diameter > 0) {
+                    slots[entry.number - 1] = std::move(entry);
+                    continue;
+                }
+                why = "the diameter of tool " + std::to_string(entry.number) + " is " +
+                      Numbers::Fixed(entry.diameter, kDecimals) + ", which takes it out of the table";
+            }
         }
         Note(i + 1, why);
         unread.push_back(line);
@@ -116,9 +134,17 @@ std::string ToolTableStore::Read()
 std::string ToolTableStore::Write()
 {
     if (!IsOpen()) return kNotLoaded;
+    // A tool taken out (diameter 0) still holds its number while a kept line has that number,
+    // which would otherwise become the tool at the next read.
+    std::array<bool, kSlots> heldByUnread{};
+    for (const std::string& line : unread) {
+        ToolTableEntry entry;
+        std::string why;
+        if (ParseLine(line, entry, why)) heldByUnread[entry.number - 1] = true;
+    }
     std::vector<std::string> written;
     for (const auto& slot : slots)
-        if (slot && slot->diameter > 0) written.push_back(FormatLine(*slot));
+        if (slot && (slot->diameter > 0 || heldByUnread[slot->number - 1])) written.push_back(FormatLine(*slot));
     written.insert(written.end(), unread.begin(), unread.end());
     std::string bytes;
     for (const std::string& line : written) bytes += line + "\r\n";
@@ -144,6 +170,8 @@ bool ToolTableStore::Set(const ToolTableEntry& entry)
         return false;
     ToolTableEntry& slot = slots[entry.number - 1].emplace(entry);
     slot.description = WithoutLineBreaks(slot.description);
+    slot.diameter = AsWritten(slot.diameter);
+    slot.rampAngle = AsWritten(slot.rampAngle);
     return true;
 }
 
@@ -152,11 +180,18 @@ void ToolTableStore::ClearEntries()
     for (auto& slot : slots) slot.reset();
 }
 
+double ToolTableStore::AsWritten(double value)
+{
+    double written = value;
+    Numbers::ParseWholeDouble(Numbers::Fixed(value, kDecimals), written);
+    return written;
+}
+
 std::string ToolTableStore::FormatLine(const ToolTableEntry& e)
 {
-    return Numbers::Int(e.number) + "|" + WithoutLineBreaks(e.description) + "|" + Numbers::Fixed(e.diameter, 4) + "|" +
-           Numbers::Int(e.flutes) + "|" + Numbers::Int(e.type) + "|" + Numbers::Fixed(e.rampAngle, 4) + "|" +
-           Numbers::Int(e.units);
+    return Numbers::Int(e.number) + "|" + WithoutLineBreaks(e.description) + "|" +
+           Numbers::Fixed(e.diameter, kDecimals) + "|" + Numbers::Int(e.flutes) + "|" + Numbers::Int(e.type) + "|" +
+           Numbers::Fixed(e.rampAngle, kDecimals) + "|" + Numbers::Int(e.units);
 }
 
 bool ToolTableStore::ParseLine(const std::string& line, ToolTableEntry& entry, std::string& why)
@@ -191,5 +226,7 @@ bool ToolTableStore::ParseLine(const std::string& line, ToolTableEntry& entry, s
               std::to_string(entry.number) + " is not a " + v.kind;
         return false;
     }
+    entry.diameter = AsWritten(entry.diameter);
+    entry.rampAngle = AsWritten(entry.rampAngle);
     return true;
 }

@@ -7,8 +7,11 @@
 // nothing to do with the machine controller's tool table.
 //
 // A line that gives no tool (fields shifted by a "|" in its description, a value that is not a
-// number, a tool number outside 1 to 128 or used by an earlier line) is named in Notes() with
-// its line number and written back unchanged after the tools, so saving never loses it.
+// number, a tool number outside 1 to 128 or used by an earlier line, a diameter of 0 or less in
+// four decimals) is named in Notes() with its line number and written back unchanged after the
+// tools, so saving never loses it. The first line of a number holds it, whether it gives a tool
+// or not, and the reals are taken as the file holds them: a table read, written and read again
+// is the table first read. A U+FEFF that starts a line is a byte-order mark, not text.
 #include "dialogs/holes_tools/ToolTableEntry.h"
 
 #include <array>
@@ -20,6 +23,7 @@ class ToolTableStore {
 public:
     static constexpr int kSlots = 128;
     static constexpr int kFields = 7;
+    static constexpr int kDecimals = 4;  // of the diameter and the ramp angle
     // What Read and Write answer when no file is attached.
     static constexpr const char* kNotLoaded = "Tool Table Not Loaded";
     // Lines named one by one in Notes(); the rest are counted.
@@ -42,14 +46,16 @@ public:
     // kNotLoaded.
     std::string Read();
     // Replaces the file, through a temporary file renamed over it, with the tools whose
-    // diameter is above 0 in ascending number, then the lines that gave no tool. Empty, or why
-    // not (the file on disk is then as it was).
+    // diameter is above 0 in ascending number (and those of diameter 0 whose number a kept
+    // line has), then the lines that gave no tool. Empty, or why not (the file on disk is then
+    // as it was).
     std::string Write();
 
     // A copy of the tool of that number; false (out untouched) when the slot is empty or the
     // number is outside 1 to kSlots.
     bool Get(int number, ToolTableEntry& out) const;
-    // Puts a copy into the slot of its number, line breaks taken out of its description.
+    // Puts a copy into the slot of its number, line breaks taken out of its description and
+    // the reals as the file holds them.
     // False, storing nothing, for a number outside 1 to kSlots, a description holding "|" or a
     // real that is not finite.
     bool Set(const ToolTableEntry& entry);
@@ -59,9 +65,12 @@ public:
     // counting those beyond kNamedNotes.
     const std::vector<std::string>& Notes() const { return notes; }
 
+    // A real as a line holds it: rounded to kDecimals.
+    static double AsWritten(double value);
     // The line a tool is written as.
     static std::string FormatLine(const ToolTableEntry& entry);
-    // Reads one line: true with the tool, or false with why the line gives none.
+    // Reads one line: true with the tool (its reals as written), or false with why the line
+    // gives none.
     static bool ParseLine(const std::string& line, ToolTableEntry& entry, std::string& why);
 
 private:

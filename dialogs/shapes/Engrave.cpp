@@ -110,8 +110,7 @@ void Engrave::LoadFont(const wxString& path)
         return;
     }
     font.reset();
-    fontProblem = "Cannot find font file \"" + path.utf8_string() + "\"";
-    if (!loaded->Problems().empty()) fontProblem += ": " + loaded->Problems().front();
+    fontProblem = loaded->NotOpenedReason();
 }
 
 void Engrave::UpdatePreview()

@@ -99,14 +99,54 @@ TYPED_TEST(RememberedGroup, ReadsBackEveryValueItWrote)
     EXPECT_EQ(Values(fresh), Values(accepted)) << Text(*settings);
 }
 
+// A fresh record as a read with nothing stored leaves it: a missing flag reads as set.
+template <class Record>
+Record ReadFromNothing()
+{
+    Record expected;
+    if constexpr (requires { expected.SpiralStep; }) expected.SpiralStep = true;
+    return expected;
+}
+
 TYPED_TEST(RememberedGroup, LeavesAFreshRecordAsItIsWhenNothingWasStored)
 {
     TypeParam fresh;
     RememberedValues::Read(*Settings(""), fresh);
-    TypeParam expected;
-    // A missing flag reads as set.
-    if constexpr (requires { expected.SpiralStep; }) expected.SpiralStep = true;
-    EXPECT_EQ(Values(fresh), Values(expected));
+    EXPECT_EQ(Values(fresh), Values(ReadFromNothing<TypeParam>()));
+}
+
+TYPED_TEST(RememberedGroup, AMetricJobsValuesNeverReachAnInchJobNorTheOtherWayRound)
+{
+    TypeParam metric, inch;
+    Filler fill;
+    TypeParam::JobLineFields(metric, fill);
+    TypeParam::JobLineFields(inch, fill);
+    if constexpr (std::is_same_v<TypeParam, HoleListParams>) metric.Holes = inch.Holes = {};
+    auto settings = Settings("");
+    RememberedValues::Write(*settings, metric, "/data", UnitSystem::kMetric);
+    TypeParam read;
+    RememberedValues::Read(*settings, read, "/data", UnitSystem::kInch);
+    EXPECT_EQ(Values(read), Values(ReadFromNothing<TypeParam>())) << Text(*settings);
+
+    RememberedValues::Write(*settings, inch, "/data", UnitSystem::kInch);
+    TypeParam readMetric, readInch;
+    RememberedValues::Read(*settings, readMetric, "/data", UnitSystem::kMetric);
+    RememberedValues::Read(*settings, readInch, "/data", UnitSystem::kInch);
+    EXPECT_EQ(Values(readMetric), Values(metric));
+    EXPECT_EQ(Values(readInch), Values(inch));
+}
+
+TEST_F(RememberedValuesTest, AMetricJobsGroupIsTheInchGroupsNameFollowedByMM)
+{
+    auto settings = Settings("[CutCircle]\nDia=1.0000\n");
+    CircleParams circle;
+    circle.Dia = 25;
+    RememberedValues::Write(*settings, circle, {}, UnitSystem::kMetric);
+    EXPECT_EQ(settings->Read("/CutCircleMM/Dia"), "25.0000");
+    EXPECT_EQ(settings->Read("/CutCircle/Dia"), "1.0000");
+    ToolStrategyRecord strategy;
+    RememberedValues::Write(*settings, strategy, {}, UnitSystem::kMetric);
+    EXPECT_TRUE(settings->HasGroup("/ToolMM")) << "the tool strategy shares the tool's group";
 }
 
 TEST_F(RememberedValuesTest, WritesTheCircleKeysInTheirOrderWithFourDecimals)

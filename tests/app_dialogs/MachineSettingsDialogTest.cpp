@@ -3,6 +3,7 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -36,6 +37,33 @@ TEST_F(MachineSettingsDialog, OkTakesTheEnteredLimits)
     EXPECT_EQ(limits.MaxRPM, 3000.55);
     EXPECT_EQ(limits.MaxFeed, 12);
     EXPECT_EQ(limits.MaxPlunge, 0);
+}
+
+TEST_F(MachineSettingsDialog, TheFeedsCarryTheirUnitsAndSwitchingConvertsThem)
+{
+    MachineLimits limits;  // inches a minute when nothing else was stored
+    MachineSettings dialog(nullptr);
+    dialog.SetData(&limits);
+    EXPECT_EQ(dialog.feedUnitsRadio->GetSelection(), 0);
+    EXPECT_EQ(dialog.feedUnitsRadio->GetString(0), "Inch/min");
+    EXPECT_EQ(dialog.feedUnitsRadio->GetString(1), "mm/min");
+    ASSERT_EQ(RunModal(dialog, [&] {
+                  Choose(dialog.feedUnitsRadio, 1);
+                  EXPECT_EQ(dialog.maxFeedText->GetValue(), "2540.00");
+                  EXPECT_EQ(dialog.maxPlungeText->GetValue(), "1524.00");
+                  EXPECT_EQ(dialog.maxRpmText->GetValue(), "4500.0");
+                  dialog.maxPlungeText->SetValue("1000");
+                  Press(dialog, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(limits.FeedUnits, 1);
+    EXPECT_EQ(limits.MaxFeed, 2540);
+    EXPECT_EQ(limits.MaxPlunge, 1000);
+
+    MachineSettings again(nullptr);
+    again.SetData(&limits);
+    EXPECT_EQ(again.feedUnitsRadio->GetSelection(), 1);
+    EXPECT_EQ(again.maxPlungeText->GetValue(), "1000.00");
 }
 
 TEST_F(MachineSettingsDialog, CancelChangesNothing)

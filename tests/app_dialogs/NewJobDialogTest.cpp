@@ -191,6 +191,33 @@ TEST_F(NewJobDialog, OkKeepsTheCommentFlagOffAndTheHeaderShort)
     EXPECT_EQ(program, "G98 G80 G17 G90 G54 G64 G91.1\r\nG40\r\nG20 G90\r\n");
 }
 
+TEST_F(NewJobDialog, SwitchingTheUnitsKeepsTheHeightsTheSameHeights)
+{
+    MessageBoxAnswerer boxes;  // a refusal fails the test rather than waiting for a click
+    JobSetup job = Existing();  // inch, rapid 1.5, clearance 0.1
+    job.Rapid = 1;
+    NewJob dialog(nullptr);
+    dialog.SetData(&job);
+    ASSERT_EQ(RunModal(dialog, [&] {
+                  dialog.materialList->SetSelection(0);
+                  Choose(dialog.unitsRadio, 1);
+                  EXPECT_EQ(dialog.rapidHeightText->GetValue(), "25.4000");
+                  EXPECT_EQ(dialog.clearanceHeightText->GetValue(), "2.5400");
+                  Choose(dialog.unitsRadio, 0);
+                  EXPECT_EQ(dialog.rapidHeightText->GetValue(), "1.0000");
+                  dialog.clearanceHeightText->SetValue("abc");  // no number: left for OK to refuse
+                  Choose(dialog.unitsRadio, 1);
+                  EXPECT_EQ(dialog.clearanceHeightText->GetValue(), "abc");
+                  dialog.clearanceHeightText->SetValue("5");
+                  Press(dialog, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(job.Units, 1);
+    EXPECT_EQ(job.Rapid, 25.4);
+    EXPECT_EQ(job.Clear, 5);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(NewJobDialog, TheMaterialIsFoundByItsWholeName)
 {
     WriteMaterials("Steel,95,130,250,250,1,.5\r\nStainless Steel,70,90,180,200,.8,.4\r\n");

@@ -270,7 +270,9 @@ TEST_F(FrameCommands, NewJobFromAMaterialFillsTheJobAndTheLabels)
     EXPECT_TRUE(job->UseGcodeComments);
     EXPECT_EQ(job->Rapid, 1.5);
     EXPECT_EQ(job->MaxRPM, frame->Maxima().MaxRPM);
-    EXPECT_EQ(job->MaxFeed, frame->Maxima().MaxFeed);
+    // The machine's feed limits reach the metric job in millimetres a minute.
+    EXPECT_EQ(job->MaxFeed, UnitSystem::Convert(frame->Maxima().MaxFeed, frame->Maxima().FeedUnits, 1));
+    EXPECT_EQ(job->MaxPlunge, UnitSystem::Convert(frame->Maxima().MaxPlunge, frame->Maxima().FeedUnits, 1));
     // The program header, comments included.
     const std::string program = jobs.BuildProgramText();
     EXPECT_EQ(program.rfind("(***New File Started***)\r\n", 0), 0u) << program;
@@ -373,7 +375,11 @@ TEST_F(FrameCommands, ChangingTheUnitsOfAJobWithOperationsWarnsThatNothingIsConv
     EXPECT_EQ(boxes.Shown()[0].caption, "Units Changed");
     EXPECT_NE(boxes.Shown()[0].message.find("now read in millimetres"), std::string::npos);
     EXPECT_EQ(static_cast<const CircleParams*>(frame->Jobs().FindOp(2)->GetData())->Dia, diameter);
+    // Only the machine's feed limits follow, as they are the machine's, not the job's.
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxFeed, 2540);
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxPlunge, 1524);
     editUnits(0);
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxFeed, 100);
     ASSERT_EQ(boxes.Shown().size(), 2u);
     EXPECT_NE(boxes.Shown()[1].message.find("now read in inches"), std::string::npos);
 

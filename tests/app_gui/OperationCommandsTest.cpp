@@ -128,6 +128,51 @@ TEST_F(OperationCommands, TheNextDialogOpensWithTheValuesLastAccepted)
     EXPECT_EQ(frame->Jobs().Count(), 3);
 }
 
+TEST_F(OperationCommands, MetricAndInchJobsEachOpenWithTheirOwnLastValuesAndFeedLimits)
+{
+    auto openJob = [&](int units) {
+        JobSetup job = JobFixture::Job();
+        job.Units = units;
+        JobList saved;
+        saved.Append(std::make_unique<opJobSettings>(job));
+        saved.Append(std::make_unique<opTool>(JobFixture::Tool(1, 10)));
+        Open(saved);
+    };
+    openJob(1);
+    // The machine's limits are inches a minute: a metric job gets them in millimetres.
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxFeed, 2540);
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxPlunge, 1524);
+    WithDialog<CutCircle>(FrameId::CircleButton, wxEVT_BUTTON, [](CutCircle& d) {
+        Type(d.xText, "30");
+        Type(d.diameterText, "25");
+        Type(d.zDepthText, "-3");
+        Type(d.zStepText, "1");
+        Press(d, wxID_OK);
+    });
+    ASSERT_EQ(frame->Jobs().Count(), 3);
+    EXPECT_EQ(frame->Settings()->Read("/CutCircleMM/Dia"), "25.0000");
+    EXPECT_FALSE(frame->Settings()->HasGroup("/CutCircle"));
+
+    openJob(0);
+    EXPECT_DOUBLE_EQ(frame->Jobs().CurrentJob()->MaxFeed, 100);
+    WithDialog<CutCircle>(FrameId::CircleButton, wxEVT_BUTTON, [](CutCircle& d) {
+        EXPECT_EQ(d.xText->GetValue(), "0.0000") << "nothing from the metric job";
+        EXPECT_EQ(d.diameterText->GetValue(), "0.0000");
+        Type(d.diameterText, "1.5");
+        Type(d.zDepthText, "-0.2");
+        Type(d.zStepText, "0.1");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(frame->Settings()->Read("/CutCircle/Dia"), "1.5000");
+
+    openJob(1);
+    WithDialog<CutCircle>(FrameId::CircleButton, wxEVT_BUTTON, [](CutCircle& d) {
+        EXPECT_EQ(d.xText->GetValue(), "30.0000");
+        EXPECT_EQ(d.diameterText->GetValue(), "25.0000");
+        Press(d, wxID_CANCEL);
+    });
+}
+
 TEST_F(OperationCommands, ARefusedValueThenCancelChangesNeitherTheJobNorTheSettings)
 {
     OpenJobWithTool();

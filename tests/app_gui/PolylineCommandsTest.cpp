@@ -77,6 +77,28 @@ TEST_F(PolylineCommands, AFilletedLIsDrawnPocketedSavedAndRunsThroughTheReferenc
     EXPECT_FALSE(trace.moves.empty());
 }
 
+TEST_F(PolylineCommands, TheMenuItemAndTheButtonShowTheWordOfCautionBeforeTheDialog)
+{
+    OpenJobWithTool();
+    const std::pair<int, wxEventType> commands[] = {{FrameId::MenuPolyline, wxEVT_MENU},
+                                                    {FrameId::PolylineButton, wxEVT_BUTTON}};
+    for (auto [id, type] : commands) {
+        SCOPED_TRACE(id);
+        const size_t before = boxes.Shown().size();
+        size_t boxesWhenOpened = 0;
+        WithDialog<PolylineW>(id, type, [&](PolylineW& d) {
+            boxesWhenOpened = boxes.Shown().size();
+            Press(d, wxID_CANCEL);
+        });
+        ASSERT_EQ(boxes.Shown().size(), before + 1);
+        EXPECT_EQ(boxesWhenOpened, before + 1) << "the box comes first";
+        EXPECT_EQ(boxes.Shown().back().message, "This code is in test phase, please use caution");
+        EXPECT_EQ(boxes.Shown().back().caption, "Message");
+        EXPECT_EQ(boxes.Shown().back().style & (wxOK | wxYES_NO | wxCANCEL), wxOK);
+    }
+    EXPECT_EQ(frame->Jobs().Count(), 2) << "cancelled";
+}
+
 TEST_F(PolylineCommands, EditingAndCancellingLeavesTheOperationAsItWas)
 {
     OpenJobWithTool();

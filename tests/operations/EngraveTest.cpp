@@ -196,6 +196,28 @@ TEST(Engrave, ValidationRunsTheEngravingWithoutABoxAndRefusesATextOfTooManyLines
     EXPECT_EQ(tooLong.GetGcodeText(), "");
 }
 
+TEST(Engrave, ValidationNamesAFontThatCannotBeOpenedInItsResultAndShowsNoBox)
+{
+    TempDir dir;
+    MessageBoxAnswerer boxes;
+    const JobSetup job = Job();
+    const ToolRecord tool = Tool();
+    const std::string missing = (dir.Path() / "missing.chr").string();
+    const std::string empty = dir.Write("empty.chr", "");
+    const struct {
+        std::string font;
+        std::string reason;
+    } cases[] = {
+        {missing, "Cannot find font file \"" + missing + "\": Cannot open the font file"},
+        {empty, "Cannot find font file \"" + empty + "\": The font file \"" + empty + "\" is empty"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = opEngrave(Params(c.font, "#")).Validate(job, &tool);
+        EXPECT_TRUE(message.starts_with(c.reason)) << message;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST(Engrave, ValidationRefusesInOrder)
 {
     struct Case {
@@ -213,7 +235,6 @@ TEST(Engrave, ValidationRefusesInOrder)
         {0, -1, -2, "f.chr", "", "Height must be larger than Zero"},
         {0, -1, 1, "f.chr", "a|b", "Text fields cannot contain the character |"},
         {0, -1, 1, "f|.chr", "ab", "Text fields cannot contain the character |"},
-        {0.5, 0.5, 1, "missing.chr", "", ""},  // only emptiness of the font name is checked
     };
     for (const Case& c : cases) {
         EngraveParams p = Params(c.font, c.text);

@@ -32,6 +32,10 @@ TEST(SurfaceValidation, FirstFailingCheckWins)
         {"2|1|0|0|3|0|0|0.1|0|0", "Z finish must be less than Z start"},
         {"2|1|0|0|3|0|-1|0.1|0|0", "Step Over must be larger than Zero"},
         {"2|1|0|0|3|0|-1|0.1|-5|0", "Step Over must be larger than Zero"},
+        {"-2|1|0|0|3|0|-1|0.1|50|0", "Length cannot be negative"},
+        {"2|-1|0|0|3|0|-1|0.1|50|0", "Width cannot be negative"},
+        {"2|-1e-9|0|0|3|0|-1|0.1|50|0", "Width cannot be negative"},
+        {"0|0|0|0|3|0|-1|0.1|50|0", ""},  // a single row on a line
         {"2|1|0|0|3|0|-1|0.1|0.5|0", ""},
     };
     for (auto [values, message] : cases) EXPECT_EQ(s.Check(Surface(values)), message) << values;

@@ -98,6 +98,80 @@ TEST_F(ToolTableStoreTest, LinesThatGiveNoToolAreNamedByLineAndWrittenBackUnchan
                            "9|second nine|0.4000|2|2|3.0000|0\r\n");
 }
 
+// Every tool of the store as its line, then the notes: what a reader of the table sees.
+std::vector<std::string> Seen(const ToolTableStore& store)
+{
+    std::vector<std::string> seen;
+    for (int number = 1; number <= ToolTableStore::kSlots; ++number) {
+        ToolTableEntry tool;
+        if (store.Get(number, tool)) seen.push_back(ToolTableStore::FormatLine(tool));
+    }
+    seen.insert(seen.end(), store.Notes().begin(), store.Notes().end());
+    return seen;
+}
+
+TEST_F(ToolTableStoreTest, ATableReadWrittenAndReadAgainIsTheTableFirstReadAndItsFileStaysPut)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> seen;
+    } cases[] = {
+        // A second byte-order mark, as files joined end to end leave, is no part of the number.
+        {"double-bom.wtl", Bytes(kData / "double-bom.wtl"), {"5|mill|0.2500|2|2|3.0000|0"}},
+        {"bom-inside.wtl", "1|a|1|2|2|3|0\r\n\xEF\xBB\xBF" "2|b|2|2|2|3|0\r\n", {"1|a|1.0000|2|2|3.0000|0", "2|b|2.0000|2|2|3.0000|0"}},
+        // The zero-diameter line holds number 5, so its duplicate stays a duplicate.
+        {"zero-diameter-then-duplicate.wtl",
+         Bytes(kData / "zero-diameter-then-duplicate.wtl"),
+         {"Line 1: the diameter of tool 5 is 0.0000, which takes it out of the table",
+          "Line 2: tool 5 is on line 1 already"}},
+        // A diameter the four decimals turn into 0 is no tool, before the save as after it.
+        {"tiny.wtl", "5|tiny|0.00004|2|2|3|0\r\n5|dup|1|1|0|1|1\r\n",
+         {"Line 1: the diameter of tool 5 is 0.0000, which takes it out of the table",
+          "Line 2: tool 5 is on line 1 already"}},
+        {"fine.wtl", "3|fine|0.12346|2|2|2.99996|0\r\n", {"3|fine|0.1235|2|2|3.0000|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write(c.name, c.bytes);
+        ToolTableStore first(path);
+        ASSERT_TRUE(first.IsOpen());
+        EXPECT_EQ(Seen(first), c.seen);
+        ASSERT_EQ(first.Write(), "");
+        const std::string saved = Bytes(path);
+        ToolTableStore second(path);
+        EXPECT_EQ(Seen(second), c.seen) << saved;
+        ASSERT_EQ(second.Write(), "");
+        EXPECT_EQ(Bytes(path), saved) << "a second save changes nothing";
+        ToolTableEntry tool;
+        if (second.Get(3, tool)) {
+            EXPECT_EQ(tool.diameter, 0.1235) << "the value as written, not the one first read";
+            EXPECT_EQ(tool.rampAngle, 3);
+        }
+    }
+}
+
+TEST_F(ToolTableStoreTest, ATakenOutToolKeepsItsNumberFromALaterLineThatHadIt)
+{
+    const std::string path = folder.Write("dup.wtl", "5|mill|0.25|2|2|3|0\r\n5|dup|1|1|0|1|1\r\n");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.Set(Tool(5, "mill", 0)));
+    ASSERT_EQ(store.Write(), "");
+    ToolTableStore reopened(path);
+    EXPECT_EQ(Seen(reopened), (std::vector<std::string>{
+                                  "Line 1: the diameter of tool 5 is 0.0000, which takes it out of the table",
+                                  "Line 2: tool 5 is on line 1 already"}));
+
+    // Without a line of its number, a diameter of 0 (or one that four decimals make 0) takes the
+    // tool out of the file.
+    ASSERT_TRUE(store.Set(Tool(7, "gone", 0.00004)));
+    ToolTableEntry seven;
+    ASSERT_TRUE(store.Get(7, seven));
+    EXPECT_EQ(seven.diameter, 0);
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_EQ(Bytes(path).find("7|"), std::string::npos);
+}
+
 TEST_F(ToolTableStoreTest, ToolsBeyondTheLastSlotAreNamedAndKept)
 {
     const std::string path = Copy("toomany.wtl");

@@ -110,6 +110,9 @@ TEST_F(ToolTableDialog, RowsThatCannotBeStoredAreRefusedAndNothingIsWritten)
         {ToolTable::kDescription, "only a description", "Tool#3, \"Tool Dia\": a tool needs its diameter (0 removes it)"},
         {ToolTable::kFlutes, "two", "Tool#3, \"Flutes\": \"two\" is not a whole number"},
         {ToolTable::kRampAngle, "3 deg", "Tool#3, \"Ramp Angle\": \"3 deg\" is not a number"},
+        // Written as 0.0000, it would vanish from the table at the next save.
+        {ToolTable::kDiameter, "0.00004",
+         "Tool#3, \"Tool Dia\": \"0.00004\" is 0.0000 in the table's four decimals, which removes the tool"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

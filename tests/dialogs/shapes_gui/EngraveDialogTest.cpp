@@ -107,28 +107,34 @@ TEST_F(EngraveDialog, ARecordWithoutAFontOpensWithTheDefaultOneWhichOkStores)
     EXPECT_EQ(record.FontFile, kDefaultFont);
 }
 
-TEST_F(EngraveDialog, AFontThatCannotBeReadIsNamedAndTheDialogStillAccepts)
+TEST_F(EngraveDialog, AFontThatCannotBeReadIsNamedAndOkRefusesItForTheReasonShown)
 {
     for (const std::string& path : {kFonts + "/missing.chr", kFonts + "/empty.chr", kFonts}) {
         EngraveParams record = Engraving();
         record.FontFile = path;
+        const size_t before = boxes.Shown().size();
+        std::string shown;
         EXPECT_EQ(Run(record, [&](Engrave& d) {
-                      EXPECT_EQ(d.fontStatus->GetLabel().Left(21), "Cannot find font file") << path;
+                      shown = d.fontStatus->GetLabel().utf8_string();
+                      EXPECT_EQ(shown.substr(0, 21), "Cannot find font file") << path;
                       EXPECT_EQ(d.BuildSketch().Shapes().size(), 0u);
                       EXPECT_EQ(d.lengthText->GetValue(), "");
                       Type(d.textText, "AB\xC3\xA9");  // no font: nothing to compare with
                       Press(d, wxID_OK);
                   }),
-                  wxID_OK);
-        EXPECT_EQ(record.FontFile, path);
+                  kLeftOpen);
+        EXPECT_EQ(record.Text, "AB") << "nothing written";
+        // The engraving would cut nothing: validation says why, once, and the dialog shows it.
+        ASSERT_EQ(boxes.Shown().size(), before + 1) << path;
+        EXPECT_EQ(boxes.Shown().back().caption, "Invalid Entry");
+        EXPECT_EQ(boxes.Shown().back().message, shown);
     }
-    // The engraving itself may say, once, that it cuts nothing without its font; it is not refused.
-    for (const auto& box : boxes.Shown()) EXPECT_NE(box.caption, "Invalid Entry") << box.message;
 }
 
 TEST_F(EngraveDialog, AFontPickedThroughBrowseReplacesTheFontOrIsNamedWhenItCannotBeRead)
 {
     EngraveParams record = Engraving();
+    record.FontFile = kFonts + "/missing.chr";
     EXPECT_EQ(Run(record, [](Engrave& d) {
                   d.ChooseFont(kFonts + "/empty.chr");
                   EXPECT_EQ(d.fontFileText->GetValue(), kFonts + "/empty.chr");
@@ -139,10 +145,12 @@ TEST_F(EngraveDialog, AFontPickedThroughBrowseReplacesTheFontOrIsNamedWhenItCann
                   EXPECT_EQ(d.fontPicker->GetPath(), kDefaultFont);
                   EXPECT_EQ(d.BuildSketch().Shapes().size(), 7u);
                   d.ChooseFont(kFonts + "/empty.chr");
+                  EXPECT_EQ(d.BuildSketch().Shapes().size(), 0u);
+                  d.ChooseFont(kDefaultFont);
                   Press(d, wxID_OK);
               }),
               wxID_OK);
-    EXPECT_EQ(record.FontFile, kFonts + "/empty.chr");
+    EXPECT_EQ(record.FontFile, kDefaultFont);
 }
 
 TEST_F(EngraveDialog, RefusesWithTheEngravingsMessagesInTheirOrder)
