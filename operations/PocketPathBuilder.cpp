@@ -298,7 +298,8 @@ void PocketPathBuilder::WriteArc(GCodeWriter& writer, geo_point start, geo_point
         writer.LinearMove(1, Grid(end.x), Grid(end.y), depth);
         return;
     }
-    writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, i, j);
+    // An offset that the decimals write as zero is left out, as a zero one is.
+    writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
 }
 
 void PocketPathBuilder::WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth)

@@ -7,6 +7,10 @@
 #include "operations/ShapeEmitting.h"
 #include "operations/opPolyline.h"
 
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -18,7 +22,84 @@ constexpr double kWallTolerance = 1e-4;
 constexpr double kMaxPolylinePasses = 3000;
 }  // namespace
 
+namespace {
+
+// Every value a record holds, exactly: what the program of a polyline is written from.
+template <class Record>
+void AddFingerprint(std::string& key, const Record& r)
+{
+    Record::JobLineFields(r, [&](std::string_view, const auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_arithmetic_v<T>) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%a|", static_cast<double>(field));
+            key += buf;
+        } else {
+            const std::string_view text = field;
+            key += std::to_string(text.size()) + ":" + std::string(text) + "|";
+        }
+    });
+}
+
+// The last polyline program, with what it was written from: validation writes it in a trial
+// run and the generation that follows would write it again, as would a dialog's own check
+// before both. The toolpaths of a shape are made once per change.
+class LastPolylineProgram {
+public:
+    static std::string Key(const PolylineParams& p, const JobSetup& job, const ToolRecord& tool)
+    {
+        std::string key;
+        AddFingerprint(key, p), AddFingerprint(key, job), AddFingerprint(key, tool);
+        return key + ZStepStrategy();
+    }
+    // The program and the record after writing it, when the key is the last one written.
+    bool Find(const std::string& key, std::string& text, PolylineParams& written, std::string& stop)
+    {
+        const std::lock_guard lock(mutex);
+        if (key != lastKey) return false;
+        text = lastText, written = lastWritten, stop = lastStop;
+        return true;
+    }
+    void Keep(std::string key, const std::string& text, const PolylineParams& written, const std::string& stop)
+    {
+        const std::lock_guard lock(mutex);
+        // A program too long to be worth keeping is written again when asked for.
+        constexpr size_t kMostKept = 8 << 20;
+        lastKey = text.size() <= kMostKept ? std::move(key) : std::string();
+        lastText = lastKey.empty() ? std::string() : text;
+        lastWritten = written, lastStop = stop;
+    }
+
+private:
+    std::mutex mutex;
+    std::string lastKey, lastText, lastStop;
+    PolylineParams lastWritten;
+};
+
+LastPolylineProgram lastProgram;
+
+}  // namespace
+
 bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool)
+{
+    std::string key = LastPolylineProgram::Key(p, job, tool), text, stop;
+    if (!lastProgram.Find(key, text, p, stop)) {
+        GCodeWriter fresh(text);
+        fresh.WritePolyline(p, job, tool);
+        stop = fresh.StopReason();
+        lastProgram.Keep(std::move(key), text, p, stop);
+    }
+    // The program's lines go through this writer, which counts them or keeps them.
+    for (size_t at = 0; at < text.size() && !Stopped();) {
+        const size_t end = text.find("\r\n", at);
+        AppendLine(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    if (!stop.empty()) Stop(stop);
+    return !Stopped();
+}
+
+bool GCodeWriter::WritePolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool)
 {
     // A shape that cannot be cut writes nothing at all; validation names the entity at fault.
     if (const std::string fault = PolylineCutFault(p); !fault.empty()) {

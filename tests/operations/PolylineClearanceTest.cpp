@@ -7,6 +7,9 @@
 #include "common/TextFile.h"
 #include "operations/DepthPasses.h"
 #include "operations/Limits.h"
+#include "geometry/cam/Contour.h"
+#include "geometry/kernel/Edge.h"
+#include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/opPolyline.h"
 #include "tests/support/CaseName.h"
@@ -74,6 +77,47 @@ Outcome CutAndCheck(const PolylineParams& record, const JobSetup& job, ToolRecor
     return outcome;
 }
 
+// --- Arcs as the program's four decimals leave them ----------------------------------------
+
+struct ArcCase {
+    const char* name;
+    geo_point start, end, centre;
+    int direction;     // +1 counter-clockwise
+    const char* gcode; // after the feed to the start
+};
+using test_cases::PrintTo;
+
+class PolylineArcOutput : public testing::TestWithParam<ArcCase> {};
+
+// An arc whose ends or radius four decimals cannot tell apart would run as a full circle or
+// stop the controller ("Zero-radius arc"); past half a turn rounding could do the same.
+TEST_P(PolylineArcOutput, NeverWritesAnArcTheDecimalsCannotTell)
+{
+    const ArcCase& c = GetParam();
+    std::string out;
+    GCodeWriter writer(out);
+    writer.LinearMove(1, c.start.x, c.start.y, -1);
+    geo_edge* edge = geo_edge_new_arc_center(&c.centre, &c.start, &c.end, c.direction);
+    ASSERT_NE(edge, nullptr);
+    geo_list* uses = geo_list_new();
+    geo_list_append(uses, cam_edge_use_new(nullptr, edge, 1));
+    cam_contour* contour = cam_contour_new(nullptr, uses);
+    PocketPathBuilder::WriteContour(writer, contour, -1);
+    cam_contour_free(contour);
+    EXPECT_EQ(out.substr(out.find("\r\n") + 2), c.gcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, PolylineArcOutput,
+    testing::Values(
+        ArcCase{"ChordBelowTheLastDecimal", {1, 0}, {0.99999999955, 0.00003}, {0, 0}, 1, "Y0.0000 \r\n"},
+        ArcCase{"RadiusBelowTheLastDecimal", {1, 0}, {1.00003, 0.00003}, {1, 0.00003}, 1, "X1.0000 Y0.0000 \r\n"},
+        ArcCase{"SagittaBelowHalfTheLastDecimal", {0, 0}, {0.002, 0}, {0.001, -0.05}, -1, "X0.0020 \r\n"},
+        ArcCase{"AlmostAFullTurn", {1, 0}, {0.99999999955, -0.00003}, {0, 0}, 1,
+                "G03 X-1.0000 Y0.0000 I-1.0000 \r\nX1.0000 Y-0.0000 I1.0000 \r\n"},
+        ArcCase{"AQuarterTurn", {1, 0}, {0, 1}, {0, 0}, 1, "G03 X0.0000 Y1.0000 I-1.0000 \r\n"}),
+    CaseName<ArcCase>);
+
 // --- The reproducers -------------------------------------------------------------------------
 
 struct ReproCase {
@@ -81,7 +125,6 @@ struct ReproCase {
     const char* file;
     const char* refusal;  // the start of the refusal, or empty when the program must be cut
 };
-using test_cases::PrintTo;
 
 class PolylineReproducers : public testing::TestWithParam<ReproCase> {
 protected:
@@ -242,8 +285,9 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
         for (std::uint32_t seed = 1; seed <= kSeedsPerMode; ++seed) {
             const std::uint32_t caseSeed = seed * 7919 + mode;
             RandomCase c = MakeRandomCase(caseSeed, mode);
-            const std::string name = std::string(kModeNames[mode]) + ", seed " + std::to_string(caseSeed) + ": 22|1|" +
-                                     opPolyline(c.record).GetJobLine();
+            const std::string name = std::string(kModeNames[mode]) + ", seed " + std::to_string(caseSeed) + ", tool " +
+                                     std::to_string(c.tool.ToolDia) + (c.job.Units == 1 ? " mm" : " in") +
+                                     ": 22|1|" + opPolyline(c.record).GetJobLine();
             SetZStepStrategy(c.job.Strategy);
             opPolyline op(c.record);
             if (const std::string refusal = op.Validate(c.job, &c.tool); !refusal.empty()) {
