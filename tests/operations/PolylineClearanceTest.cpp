@@ -3,6 +3,7 @@
 // move must keep the tool radius from every wall of the exact contour (WallCheck.h), or the
 // operation must be refused.
 #include "EmitterFixture.h"
+#include "PolylineShapes.h"
 #include "WallCheck.h"
 #include "common/TextFile.h"
 #include "operations/DepthPasses.h"
@@ -184,6 +185,75 @@ TEST(PolylineReproducerFiles, EveryPolylineReproducerIsInTheTable)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(files, listed);
 }
+
+// --- Islands in the tool's way ---------------------------------------------------------------
+
+struct IslandCase {
+    const char* name;
+    PolylineParams record;
+    double tool;
+    bool inch;
+    const char* refusal;  // empty when the program must be cut
+    bool orCut = false;   // a program cut clear of every wall will do as well
+};
+
+PolylineParams WithIsland(int inOut, std::initializer_list<PolylineEntity> island)
+{
+    using namespace PolylineShapes;
+    PolylineParams p = Record({.Direction = 1, .InOut = inOut, .Zdepth = -1, .Zstep = 1},
+                              {Open(0, 0), Line(40, 0), Line(40, 30), Line(0, 30), Close()});
+    int slot = 5;
+    for (const PolylineEntity& e : island) p.Entities[slot++] = e;
+    return p;
+}
+
+class PolylineIslands : public testing::TestWithParam<IslandCase> {};
+
+// Islands are material the user keeps: a profile of the first contour that would run through
+// one is refused naming it, one that passes clear is cut.
+TEST_P(PolylineIslands, AreNeverCutInto)
+{
+    using namespace PolylineShapes;
+    const IslandCase& c = GetParam();
+    JobSetup job;
+    job.Units = c.inch ? 0 : 1, job.Rapid = c.inch ? 1 : 10, job.Clear = c.inch ? 0.1 : 1;
+    ToolRecord tool;
+    tool.ToolDia = c.tool, tool.Feed = 300, tool.Plunge = 100;
+    const Outcome outcome = CutAndCheck(c.record, job, tool);
+    if (!c.orCut || !outcome.refusal.empty()) {
+        EXPECT_EQ(outcome.refusal, c.refusal);
+    }
+    EXPECT_EQ(outcome.problems, "");
+}
+
+using namespace PolylineShapes;
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PolylineIslands,
+    testing::Values(
+        IslandCase{"InsideProfileThroughAnIslandNearTheWall",
+                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false,
+                   "Entity 7 (Line) of an island lies within the tool radius of the cut: the tool would cut into it"},
+        IslandCase{"InsideProfileClearOfAnIsland",
+                   WithIsland(kInside, {Open(15, 10), Line(20, 10), Line(20, 15), Line(15, 15), Close()}), 6, false, ""},
+        IslandCase{"PocketRoundAnIslandNearTheWall",
+                   WithIsland(kPocket, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false, ""},
+        // The rows' region, grown round the island by the offsets, let a row pass 0.003 in too
+        // near it.
+        IslandCase{"RowsLinkedAcrossAnIslandCorner",
+                   [] {
+                       PolylineParams p = Record({.Direction = 0, .InOut = kPocket, .ZigSpiral = 0, .ZigAngle = 136,
+                                                  .Finish = 0.026, .Zdepth = -0.1, .Zstep = 0.1, .StepOver = 58},
+                                                 {Open(0.5558, -0.0127), ArcAbout(0.3796, 0.3415, 0.9671, 0.4128, false),
+                                                  Line(-0.3292, 0.6741), Line(-0.6402, 0.3443), Line(-0.6809, -0.1468),
+                                                  Line(-0.0274, -0.8830), ArcAbout(0.4772, -0.9111, 0.1087, -2.9845, false),
+                                                  Close(), Open(0.0706, 0.0062), Line(0.0376, 0.0989), Line(-0.0709, 0.1007),
+                                                  Line(-0.0708, -0.0489), Line(-0.0021, -0.0448), Close()});
+                       return p;
+                   }(),
+                   0.3681, true,
+                   "Entity 10 (Line) of an island lies within the tool radius of the cut: the tool would cut into it",
+                   true}),
+    CaseName<IslandCase>);
 
 // --- Random contours -------------------------------------------------------------------------
 
