@@ -225,6 +225,55 @@ TEST_F(ProfileTest, OpenContourWithTheStartPointNearerItsEndIsCutFromItsEnd)
     EXPECT_NEAR(s.x, 10, 1e-9);
 }
 
+// A lead of its full radius would leave a loop narrower than itself and cut into the wall;
+// where a lead finds no room on its side at any start, it is left out.
+TEST_F(ProfileTest, LeadsThatWouldLeaveTheirSideOfTheLoopAreLeftOut)
+{
+    constexpr double kWall = 1, kOffset = 0.9, kLeadRadius = 0.5;
+    ContourPtr contour(circleContour(0, 0, kWall));
+    ProfilePtr params(cam_profile_params_new());
+    cam_profile_params_set_offset(params.get(), kOffset);
+    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_LEFT);
+    cam_profile_params_set_direction(params.get(), 1);
+    cam_profile_params_set_lead_type(params.get(), CAM_LEAD_ARC);
+    cam_profile_params_set_lead_radius(params.get(), kLeadRadius);
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_profile_contour(contour.get(), params.get(), moves.get()), CAM_OK);
+    const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+    ASSERT_EQ(cuts.size(), 1u);
+    std::vector<geo_point> path;
+    for (geo_list_node* n = geo_list_first(cuts[0]->uses); n; n = geo_node_next(n))
+        sampleUse(static_cast<const cam_edge_use*>(geo_node_data(n)), 0.01, path);
+    for (const geo_point& p : path)
+        EXPECT_GE(distanceTo(contour.get(), p), kOffset - kTol) << p.x << ", " << p.y;
+}
+
+// With room on the loop's free side the leads stay, arriving and leaving there.
+TEST_F(ProfileTest, LeadsKeepToTheFreeSideOfANarrowLoop)
+{
+    constexpr double kOffset = 0.5, kLeadRadius = 0.4;
+    ContourPtr contour(polygonContour(rectangle(0, 0, 20, 2)));
+    ProfilePtr params(cam_profile_params_new());
+    cam_profile_params_set_offset(params.get(), kOffset);
+    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_LEFT);
+    cam_profile_params_set_direction(params.get(), 1);
+    cam_profile_params_set_lead_type(params.get(), CAM_LEAD_ARC);
+    cam_profile_params_set_lead_radius(params.get(), kLeadRadius);
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_profile_contour(contour.get(), params.get(), moves.get()), CAM_OK);
+    const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cam_contour_first_use(cuts[0])->edge->type, GEO_EDGE_ARC);
+    EXPECT_EQ(cam_contour_last_use(cuts[0])->edge->type, GEO_EDGE_ARC);
+    std::vector<geo_point> path;
+    for (geo_list_node* n = geo_list_first(cuts[0]->uses); n; n = geo_node_next(n))
+        sampleUse(static_cast<const cam_edge_use*>(geo_node_data(n)), 0.01, path);
+    for (const geo_point& p : path) {
+        EXPECT_GE(distanceTo(contour.get(), p), kOffset - kTol) << p.x << ", " << p.y;
+        EXPECT_EQ(cam_contour_classify_point(contour.get(), &p), CAM_INSIDE) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(ProfileTest, RegionProfileKeepsTheRadiusFromEveryWall)
 {
     RegionPtr region(regionOf({polygonContour({{0, 0}, {20, 0}, {24, 8}, {14, 16}, {2, 14}}),
