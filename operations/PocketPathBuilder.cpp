@@ -70,7 +70,7 @@ bool NearerThan(const cam_contour* contour, const std::vector<PathPiece>& walls,
         if (!use->edge) continue;
         const PathPiece piece = PieceOf(use);
         for (const PathPiece& wall : walls)
-            if (Distance(wall, piece) < clearance) return true;
+            if (BoxGap(wall, piece) < clearance && Distance(wall, piece) < clearance) return true;
     }
     return false;
 }
@@ -559,7 +559,7 @@ int PocketPathBuilder::EdgeInToolsWay(int strategy, double clearance, bool outsi
     const std::vector<PathPiece> walls = EdgePieces();
     auto nearerThanClearance = [&](const PathPiece& cut) {
         for (size_t i = 0; i < walls.size(); ++i)
-            if (Distance(walls[i], cut) < clearance) return static_cast<int>(i);
+            if (BoxGap(walls[i], cut) < clearance && Distance(walls[i], cut) < clearance) return static_cast<int>(i);
         return -1;
     };
     auto nearest = [&](geo_point p) {

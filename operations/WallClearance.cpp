@@ -38,6 +38,7 @@ bool SegmentsCross(geo_point a, geo_point b, geo_point c, geo_point d)
     if (d1 == 0 && d2 == 0) {
         // On one line: they meet where their spans along it overlap.
         const geo_point v = Minus(b, a);
+        if (Dot(v, v) == 0) return SegmentDistance(c, d, a) == 0;
         const double t0 = Dot(Minus(c, a), v), t1 = Dot(Minus(d, a), v);
         return std::max(t0, t1) >= 0 && std::min(t0, t1) <= Dot(v, v);
     }
@@ -88,6 +89,24 @@ double NearestAlong(const PathPiece& arc, geo_point direction, const PathPiece& 
     return best;
 }
 }  // namespace
+
+namespace {
+// A box round the piece: its ends for a line, its whole circle for an arc.
+geo_bbox BoxOf(const PathPiece& piece)
+{
+    if (piece.arc) return {piece.c.x - piece.r, piece.c.y - piece.r, piece.c.x + piece.r, piece.c.y + piece.r};
+    return {std::min(piece.a.x, piece.b.x), std::min(piece.a.y, piece.b.y), std::max(piece.a.x, piece.b.x),
+            std::max(piece.a.y, piece.b.y)};
+}
+}  // namespace
+
+double BoxGap(const PathPiece& p, const PathPiece& q)
+{
+    const geo_bbox a = BoxOf(p), b = BoxOf(q);
+    const double dx = std::max({0.0, a.xmin - b.xmax, b.xmin - a.xmax});
+    const double dy = std::max({0.0, a.ymin - b.ymax, b.ymin - a.ymax});
+    return std::hypot(dx, dy);
+}
 
 PathPiece PathPiece::Line(geo_point from, geo_point to)
 {

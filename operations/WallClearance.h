@@ -17,6 +17,8 @@ struct PathPiece {
     static PathPiece Arc(geo_point centre, geo_point from, geo_point to, bool ccw);
 };
 
+// No more than Distance(p, q), quickly: the gap between boxes round the pieces.
+double BoxGap(const PathPiece& p, const PathPiece& q);
 double Distance(const PathPiece& piece, geo_point p);
 double Distance(const PathPiece& p, const PathPiece& q);
 // Whether the pieces have a point in common.
