@@ -141,6 +141,8 @@ public:
     // Builds the shape's paths in a PocketPathBuilder: on the line, the profile inside or
     // outside, or a pocket with its finishing profile. False when the shape gives no cut.
     bool EmitPolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool);
+    // The program EmitPolyline gives, written afresh.
+    bool WritePolyline(PolylineParams& p, const JobSetup& job, const ToolRecord& tool);
 
 private:
     std::string stopReason;

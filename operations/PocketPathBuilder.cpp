@@ -11,6 +11,7 @@
 #include "geometry/kernel/Tolerance.h"
 #include "operations/GCodeWriter.h"
 #include "operations/PlaneGeometry.h"
+#include "operations/WallClearance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,9 @@ constexpr double U = UnknownValue;
 // The gap within which the shape's edges meet, and how far an arc's end may lie off the
 // circle about its centre: the last decimal place of the job file.
 constexpr double kJoinTolerance = 1e-4;
+// How much nearer than the tool radius an offset loop may run to its contour before it counts
+// as one the tool cannot cut: the program's last decimal.
+constexpr double kLoopTolerance = 1e-4;
 // The kernel tolerance the strategies work with.
 constexpr double kKernelTolerance = 1e-6;
 
@@ -52,6 +56,63 @@ bool EndsOnCircle(geo_point start, geo_point end, geo_point centre)
 {
     return std::fabs(std::hypot(start.x - centre.x, start.y - centre.y) -
                      std::hypot(end.x - centre.x, end.y - centre.y)) <= kJoinTolerance;
+}
+}  // namespace
+
+namespace {
+PathPiece PieceOf(const cam_edge_use* use);
+
+// Whether a piece of the contour comes nearer than the clearance to one of the walls.
+bool NearerThan(const cam_contour* contour, const std::vector<PathPiece>& walls, double clearance)
+{
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        if (!use->edge) continue;
+        const PathPiece piece = PieceOf(use);
+        for (const PathPiece& wall : walls)
+            if (BoxGap(wall, piece) < clearance && Distance(wall, piece) < clearance) return true;
+    }
+    return false;
+}
+
+// Drops each cut of a profile's list (travel, plunge, contour and lift) whose contour comes
+// nearer than the clearance to the walls; the travel after it starts where the tool then is.
+void DropCutsNearerThan(cam_move_list* list, const std::vector<PathPiece>& walls, double clearance)
+{
+    for (geo_list_node* n = geo_list_first(list->moves); n;) {
+        auto* move = static_cast<cam_move*>(geo_node_data(n));
+        geo_list_node* next = geo_node_next(n);
+        if (move->type != CAM_MOVE_CONTOUR || !NearerThan(static_cast<const cam_contour*>(move->payload), walls, clearance)) {
+            n = next;
+            continue;
+        }
+        geo_list_node* first = n;
+        for (int k = 0; k < 2 && first != geo_list_first(list->moves); ++k) {
+            const int type = static_cast<cam_move*>(geo_node_data(first->previous))->type;
+            if (type != CAM_MOVE_PLUNGE && type != CAM_MOVE_RAPID) break;
+            first = first->previous;
+        }
+        // Where the tool stands before the cut.
+        geo_point at{};
+        bool standing = false;
+        for (geo_list_node* m = first; m != geo_list_first(list->moves) && !standing;) {
+            m = m->previous;
+            standing = cam_move_position(static_cast<const cam_move*>(geo_node_data(m)), &at);
+        }
+        if (next && static_cast<cam_move*>(geo_node_data(next))->type == CAM_MOVE_RETRACT) next = geo_node_next(next);
+        for (geo_list_node* m = first; m != next;) {
+            geo_list_node* after = geo_node_next(m);
+            cam_move_free(geo_node_data(m));
+            geo_list_remove(list->moves, m);
+            m = after;
+        }
+        if (next && static_cast<cam_move*>(geo_node_data(next))->type == CAM_MOVE_RAPID) {
+            auto* travel = static_cast<cam_move_segment*>(static_cast<cam_move*>(geo_node_data(next))->payload);
+            travel->a_given = standing ? 1 : 0;
+            travel->ax = at.x, travel->ay = at.y;
+        }
+        n = next;
+    }
 }
 }  // namespace
 
@@ -191,20 +252,64 @@ cam_contour* PocketPathBuilder::FirstContour() const
     return first;
 }
 
+namespace {
+// The program's resolution: coordinates and centre offsets are written with four decimals.
+constexpr double kOutputStep = 1e-4;
+
+double Rounded(double v)
+{
+    return std::round(v / kOutputStep) * kOutputStep;
+}
+
+bool SameWhenWritten(geo_point p, geo_point q)
+{
+    return Rounded(p.x) == Rounded(q.x) && Rounded(p.y) == Rounded(q.y);
+}
+
+// The piece of path a use runs along, as travelled.
+PathPiece PieceOf(const cam_edge_use* use)
+{
+    geo_point start{}, end{}, centre{};
+    cam_edge_use_start_point(use, &start);
+    cam_edge_use_end_point(use, &end);
+    int arcDirection = 0;
+    if (use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(use->edge, &centre) ||
+        !geo_edge_arc_direction(use->edge, &arcDirection))
+        return PathPiece::Line(start, end);
+    return PathPiece::Arc(centre, start, end, (use->direction > 0) == (arcDirection > 0));
+}
+}  // namespace
+
+void PocketPathBuilder::WriteArc(GCodeWriter& writer, geo_point start, geo_point end, geo_point centre, bool ccw,
+                                 double depth)
+{
+    const PathPiece arc = PathPiece::Arc(centre, start, end, ccw);
+    if (std::fabs(arc.sweep) > GEO_PI + 1e-9) {
+        // Past half a turn the rounded ends could close the arc into a circle or open it wide.
+        const double half = std::atan2(start.y - centre.y, start.x - centre.x) + arc.sweep / 2;
+        const geo_point middle{centre.x + arc.r * std::cos(half), centre.y + arc.r * std::sin(half)};
+        WriteArc(writer, start, middle, centre, ccw, depth);
+        WriteArc(writer, middle, end, centre, ccw, depth);
+        return;
+    }
+    const double sagitta = arc.r * (1 - std::cos(arc.sweep / 2));
+    const double i = Grid(centre.x - start.x), j = Grid(centre.y - start.y);
+    if (sagitta <= kOutputStep / 2 || SameWhenWritten(start, end) || (Rounded(i) == 0 && Rounded(j) == 0)) {
+        writer.LinearMove(1, Grid(end.x), Grid(end.y), depth);
+        return;
+    }
+    // An offset that the decimals write as zero is left out, as a zero one is.
+    writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
+}
+
 void PocketPathBuilder::WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth)
 {
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
-        geo_point start, end, centre;
-        if (!cam_edge_use_start_point(use, &start) || !cam_edge_use_end_point(use, &end)) continue;
-        int arcDirection = 0;
-        if (use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(use->edge, &centre) ||
-            !geo_edge_arc_direction(use->edge, &arcDirection)) {
-            writer.LinearMove(1, Grid(end.x), Grid(end.y), depth);
-            continue;
-        }
-        const bool ccw = (use->direction > 0) == (arcDirection > 0);
-        writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, Grid(centre.x - start.x), Grid(centre.y - start.y));
+        if (!use->edge) continue;
+        const PathPiece piece = PieceOf(use);
+        if (piece.arc) WriteArc(writer, piece.a, piece.b, piece.c, piece.sweep > 0, depth);
+        else writer.LinearMove(1, Grid(piece.b.x), Grid(piece.b.y), depth);
     }
 }
 
@@ -309,7 +414,14 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeBoundaryProfile(double stepov
     MoveList moves(cam_moves_new());
     cam_profile_params* params = ProfileParams(tool.ToolDia * 0.5, stepover, leadDistance, counterClockwise, side);
     if (params) cam_profile_params_set_alternate(params, 0);
+    // Keep the walls apart from the contour: the profile may reverse its copy.
+    std::vector<PathPiece> walls;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        walls.push_back(PieceOf(static_cast<const cam_edge_use*>(geo_node_data(n))));
     if (!params || !moves || cam_profile_contour(contour, params, moves.get()) != CAM_OK) moves.reset();
+    // Where the tool does not fit, as in a spike thinner than the tool, the offset may leave a
+    // loop that runs nearer the contour than the radius: it cuts nothing the tool could reach.
+    if (moves) DropCutsNearerThan(moves.get(), walls, tool.ToolDia * 0.5 - kLoopTolerance);
     cam_profile_params_free(params);
     cam_contour_free(contour);
     return moves;
@@ -331,17 +443,44 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeOutline(bool counterClockwise
     return moves;
 }
 
+double PocketPathBuilder::StepOver(double percent) const
+{
+    double share = percent / 100;
+    if (!(share > 0)) share = 0.25;
+    // A step wider than the tool would leave ridges standing between the passes.
+    share = std::min(share, 1.0);
+    return tool.ToolDia * share;
+}
+
+double PocketPathBuilder::PassEstimate(double stepOverPercent, bool rings) const
+{
+    KernelTolerance tolerance;
+    geo_list* contours = ChainCopies();
+    double area = 0, length = 0;
+    geo_bbox box{};
+    bool first = true;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* contour = static_cast<cam_contour*>(geo_node_data(n));
+        cam_contour_set_orientation(contour, 1);
+        area += cam_contour_area(contour);
+        length += cam_contour_length(contour);
+        cam_contour_update_bbox(contour);
+        if (first) box = contour->box, first = false;
+        else geo_bbox_add_box(&box, &contour->box);
+    }
+    geo_list_delete_with(contours, cam_contour_free);
+    // A disc's depth is twice its area over its length; a long strip's half that.
+    const double across = rings ? 2 * area / std::max(length, kJoinTolerance) : std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    return across / StepOver(stepOverPercent);
+}
+
 void PocketPathBuilder::Build(double stepOverPercent, double allowance, bool counterClockwise, int flags)
 {
     pocketMoves.reset(), rasterMoves.reset(), regionProfileMoves.reset(), boundaryProfileMoves.reset();
     tooManyPasses = false;
     if (flags & kOutline) outlineMoves.reset();
     current = {0, 0};
-    double share = stepOverPercent / 100;
-    if (!(share > 0)) share = 0.25;
-    // A step wider than the tool would leave ridges standing between the passes.
-    share = std::min(share, 1.0);
-    const double stepover = tool.ToolDia * share;
+    const double stepover = StepOver(stepOverPercent);
     const double inset = tool.ToolDia * 0.5 + allowance;
     KernelTolerance tolerance;
     // A strategy that found nothing to cut (a shape narrower than the tool) makes no list.
@@ -410,4 +549,100 @@ bool PocketPathBuilder::EmitMoves(int strategy, double cutDepth, double startHei
         }
     }
     return true;
+}
+
+int PocketPathBuilder::EdgeInToolsWay(int strategy, double clearance, bool outside) const
+{
+    const cam_move_list* list = GetMoveList(strategy);
+    if (!list) return -1;
+    KernelTolerance tolerance;
+    const std::vector<PathPiece> walls = EdgePieces();
+    auto nearerThanClearance = [&](const PathPiece& cut) {
+        for (size_t i = 0; i < walls.size(); ++i)
+            if (BoxGap(walls[i], cut) < clearance && Distance(walls[i], cut) < clearance) return static_cast<int>(i);
+        return -1;
+    };
+    auto nearest = [&](geo_point p) {
+        int best = -1;
+        for (size_t i = 0; i < walls.size(); ++i)
+            if (best < 0 || Distance(walls[i], p) < Distance(walls[best], p)) best = static_cast<int>(i);
+        return best;
+    };
+    // The free side: inside an odd number of contours, or outside the first contour.
+    geo_list* contours = ChainCopies();
+    cam_contour* first = FirstContour();
+    // Counter-clockwise, the classification's inside is the contour's.
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        cam_contour_set_orientation(static_cast<cam_contour*>(geo_node_data(n)), 1);
+    if (first) cam_contour_set_orientation(first, 1);
+    auto onItsSide = [&](geo_point p) {
+        if (outside) return !first || cam_contour_classify_point(first, &p) != CAM_INSIDE;
+        int inside = 0;
+        for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+            inside += cam_contour_classify_point(static_cast<const cam_contour*>(geo_node_data(n)), &p) == CAM_INSIDE;
+        return inside % 2 == 1;
+    };
+    int hit = -1;
+    for (geo_list_node* n = geo_list_first(list->moves); n && hit < 0; n = geo_node_next(n)) {
+        const auto* move = static_cast<const cam_move*>(geo_node_data(n));
+        switch (move->type) {
+        case CAM_MOVE_PLUNGE:
+        case CAM_MOVE_LINK_PLUNGE: {
+            const auto* p = static_cast<const cam_move_point*>(move->payload);
+            if (!p->given) break;
+            const geo_point at{p->x, p->y};
+            hit = onItsSide(at) ? nearerThanClearance(PathPiece::Line(at, at)) : nearest(at);
+            break;
+        }
+        case CAM_MOVE_FEED: {
+            const auto* s = static_cast<const cam_move_segment*>(move->payload);
+            hit = nearerThanClearance(PathPiece::Line({s->ax, s->ay}, {s->bx, s->by}));
+            break;
+        }
+        case CAM_MOVE_CONTOUR: {
+            const auto* contour = static_cast<const cam_contour*>(move->payload);
+            for (geo_list_node* u = geo_list_first(contour->uses); u && hit < 0; u = geo_node_next(u)) {
+                const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+                if (use->edge) hit = nearerThanClearance(PieceOf(use));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    cam_contour_free(first);
+    geo_list_delete_with(contours, cam_contour_free);
+    return hit;
+}
+
+std::vector<PathPiece> PocketPathBuilder::EdgePieces() const
+{
+    std::vector<PathPiece> pieces;
+    for (geo_list_node* n = geo_list_first(boundary); n; n = geo_node_next(n)) {
+        cam_edge_use along{};
+        along.edge = static_cast<geo_edge*>(geo_node_data(n));
+        along.direction = 1;
+        pieces.push_back(PieceOf(&along));
+    }
+    return pieces;
+}
+
+std::pair<int, int> PocketPathBuilder::CrossingEdges() const
+{
+    // Edges that share an end are looked at without a stretch of it, longer than the gap the
+    // shape's edges may leave between them.
+    constexpr double kAtTheJoint = 10 * kJoinTolerance;
+    const std::vector<PathPiece> pieces = EdgePieces();
+    auto joined = [](geo_point p, geo_point q) { return geo_point_dist(&p, &q) <= kJoinTolerance; };
+    for (size_t j = 1; j < pieces.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            const PathPiece &a = pieces[i], &b = pieces[j];
+            const double aStart = joined(a.a, b.a) || joined(a.a, b.b) ? kAtTheJoint : 0;
+            const double aEnd = joined(a.b, b.a) || joined(a.b, b.b) ? kAtTheJoint : 0;
+            const double bStart = joined(b.a, a.a) || joined(b.a, a.b) ? kAtTheJoint : 0;
+            const double bEnd = joined(b.b, a.a) || joined(b.b, a.b) ? kAtTheJoint : 0;
+            if (Meet(Trimmed(a, aStart, aEnd), Trimmed(b, bStart, bEnd)))
+                return {static_cast<int>(i), static_cast<int>(j)};
+        }
+    return {-1, -1};
 }

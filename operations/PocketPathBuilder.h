@@ -8,8 +8,11 @@
 #include "operations/ToolRecord.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class GCodeWriter;
+struct PathPiece;
 struct cam_contour;
 struct cam_move_list;
 struct geo_edge;
@@ -31,6 +34,7 @@ inline constexpr const char* kNoShape = "The polyline has no lines or arcs";
 inline constexpr const char* kNotClosed = "The polyline is not closed: end each contour with a Close";
 inline constexpr const char* kNoArea = "A contour of the polyline encloses no area";
 inline constexpr const char* kCrossing = "The polyline crosses itself";
+inline constexpr const char* kCrossingReason = "a contour may cross neither itself nor another";
 inline constexpr const char* kToolTooLarge = "The tool is too large for the polyline";
 inline constexpr const char* kNoToolpath = "The polyline gives no toolpath";
 
@@ -83,6 +87,11 @@ public:
     // enclose an area and cross neither themselves nor each other.
     const char* ShapeFault() const;
 
+    // The first two edges of the shape (their indices in the order added, the later second)
+    // that cross or touch anywhere but at the end they share; {-1, -1} when none do. Exact, so
+    // a contour that crosses itself by a hair is found as surely as a figure eight.
+    std::pair<int, int> CrossingEdges() const;
+
     void SetProfileSide(ProfileSide side) { profileSide = side; }
 
     // Makes the move lists of the strategies in flags (PocketStrategy bits) for the shape,
@@ -99,10 +108,22 @@ public:
     bool EmitMoves(int strategy, double cutDepth, double startHeight);
     // The strategy's list, or null.
     const cam_move_list* GetMoveList(int strategy) const;
+    // About how many rings or rows a pocket of the shape takes at the step-over (a percentage of
+    // the tool diameter, as Build takes it), found without making them: the depth of the shape's
+    // inside over the step for rings, its width over the step for rows.
+    double PassEstimate(double stepOverPercent, bool rings) const;
     // Whether the last Build made no pocket because its step-over would make too many passes.
     bool TooManyPasses() const { return tooManyPasses; }
+    // The first edge of the shape (its index in the order added) that the strategy's cuts come
+    // nearer to than the clearance, or that stands between a plunge and the side it belongs
+    // on: inside the shape and outside its islands, or outside the first contour; -1 when the
+    // cuts keep clear of every edge. Exact, for lines and arcs, whatever the strategy did.
+    int EdgeInToolsWay(int strategy, double clearance, bool outside) const;
 
-    // Writes the uses of a contour at the depth: lines as feeds, arcs as G2/G3 about their centres.
+    // Writes the uses of a contour at the depth: lines as feeds, arcs as G2/G3 about their
+    // centres. An arc that the program's four decimals would turn into a full circle, a point
+    // or a radius of nothing is written as the line it then hardly differs from, and an arc of
+    // more than half a turn as two halves.
     static void WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth);
 
 private:
@@ -120,6 +141,8 @@ private:
     MoveList MakeOutline(bool counterClockwise) const;
 
     int Append(geo_edge* edge, geo_point end, int failure);
+    // The shape's edges as lines and arcs, in the order added.
+    std::vector<PathPiece> EdgePieces() const;
     int Refuse(int failure, const char* reason);
     // The contours chained from copies of the boundary's edges, or null; the caller frees them.
     geo_list* ChainCopies() const;
@@ -128,7 +151,11 @@ private:
     // From wherever the tool is: up to the rapid height, over to the point, down to the start
     // height, and at the plunge feed down to the cut depth; the feed is then the tool's.
     void Plunge(geo_point at, double cutDepth, double startHeight);
+    static void WriteArc(GCodeWriter& writer, geo_point start, geo_point end, geo_point centre, bool ccw, double depth);
 
+
+    // The step between rings or rows for a percentage of the tool diameter.
+    double StepOver(double percent) const;
 
     double rasterAngle = 45.0;
     double leadDistance = 0.05;

@@ -3,6 +3,8 @@
 #include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
 
+#include <cctype>
+
 std::string_view PolylineEntityName(int type)
 {
     static constexpr std::string_view kNames[] = {"Open",          "Close",          "Line",
@@ -60,6 +62,16 @@ void AddPolylineEntities(const PolylineParams& p, PocketPathBuilder& builder,
     }
 }
 
+std::vector<int> AddPolylineEdges(const PolylineParams& p, PocketPathBuilder& builder)
+{
+    std::vector<int> entities;
+    AddPolylineEntities(p, builder, [&](int i, PolylineStep step, int result) {
+        if ((step == PolylineStep::Element || step == PolylineStep::Close) && result == kShapeAdded)
+            entities.push_back(i);
+    });
+    return entities;
+}
+
 namespace {
 
 std::string EntityName(const PolylineParams& p, int i)
@@ -79,7 +91,14 @@ std::string UnknownType(const PolylineParams& p, int i)
 struct WalkFault {
     std::string message;
     bool leftOpen = false;
+    std::vector<int> edgeEntities;  // the entity of each edge added
 };
+
+std::string LowerFirst(std::string text)
+{
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 WalkFault Walk(const PolylineParams& p, PocketPathBuilder& builder, int only)
 {
@@ -99,12 +118,14 @@ WalkFault Walk(const PolylineParams& p, PocketPathBuilder& builder, int only)
             message = EntityName(p, i) + " leaves a gap: a contour ends with a Close before the next Open";
             break;
         case PolylineStep::Element:
+            if (result == kShapeAdded) fault.edgeEntities.push_back(i);
             if (result != kShapeAdded)
                 message = EntityName(p, i) + " cannot join the contour: " + builder.LastFailure();
             added = true;
             break;
         case PolylineStep::Close:
             // A Close where the contour already came back adds nothing and needs nothing.
+            if (result == kShapeAdded) fault.edgeEntities.push_back(i);
             open = false;
             break;
         }
@@ -126,7 +147,12 @@ std::string PolylineShapeFault(const PolylineParams& p)
     const WalkFault fault = Walk(p, builder, -1);
     if (!fault.message.empty()) return fault.message;
     if (fault.leftOpen) return kNotClosed;
+    // A contour that only doubles back on itself encloses no area, which says more.
     const char* shape = builder.ShapeFault();
+    if (shape && shape != kCrossing) return shape;
+    if (const auto [first, second] = builder.CrossingEdges(); second >= 0)
+        return EntityName(p, fault.edgeEntities[second]) + " crosses " + LowerFirst(EntityName(p, fault.edgeEntities[first])) +
+               ": " + kCrossingReason;
     return shape ? shape : std::string();
 }
 
@@ -138,4 +164,12 @@ std::string PolylineEntityFault(const PolylineParams& p, int index)
     GCodeWriter writer(scratch);
     PocketPathBuilder builder(writer, JobSetup{}, ToolRecord{});
     return Walk(p, builder, index).message;
+}
+
+std::string PolylineInToolsWay(const PolylineParams& p, int index)
+{
+    bool island = false;
+    for (int i = 0; i < index && i < PolylineParams::kEntities; ++i) island = island || p.Entities[i].type == kPolylineClose;
+    return EntityName(p, index) + (island ? " of an island" : "") +
+           " lies within the tool radius of the cut: the tool would cut into it";
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class PocketPathBuilder;
 
@@ -22,6 +23,10 @@ enum class PolylineStep {
 void AddPolylineEntities(const PolylineParams& p, PocketPathBuilder& builder,
                          const std::function<void(int index, PolylineStep step, int result)>& report = {});
 
+// Adds the entities to the builder as AddPolylineEntities does; the index of the entity that
+// made each edge, in the order the edges were added.
+std::vector<int> AddPolylineEdges(const PolylineParams& p, PocketPathBuilder& builder);
+
 // Why the polyline cannot be cut, naming the entity at fault ("Entity 3 (Line) ..."), or empty:
 // it starts with an Open, each contour is joined without a gap and ends with a Close, no entity
 // fails to join, and the contours enclose an area without crossing.
@@ -30,3 +35,7 @@ std::string PolylineShapeFault(const PolylineParams& p);
 // Why the entity at the index cannot take its place in the walk (it starts a contour and is no
 // Open, it is an Open inside a contour, or it cannot join the contour), or empty.
 std::string PolylineEntityFault(const PolylineParams& p, int index);
+
+// Why the cut cannot be made: the entity at the index lies within the tool radius of the
+// toolpath, named as an island's when it is not in the first contour.
+std::string PolylineInToolsWay(const PolylineParams& p, int index);

@@ -3,10 +3,15 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
+#include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,41 +131,76 @@ void cam_profile_square_corners(cam_contour* contour, double d, int offset_corne
     cam_contour_update_bbox(contour);
 }
 
-void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn)
+namespace {
+
+// The lead of the block's type arriving at the contour's start from the side of turn, or null
+// for none (no type, no length, no first use).
+geo_edge* leadEdge(const cam_contour* contour, const cam_profile_params* params, int turn)
 {
     cam_edge_use* first = cam_contour_first_use(contour);
     geo_point p;
     if (!first || !cam_edge_use_start_point(first, &p))
-        return;
+        return nullptr;
     const geo_point t = unitStartTangent(first);
     const geo_point side = quarterTurn(t, turn);
     switch (params->lead_type) {
     case CAM_LEAD_NORMAL: {
         const double l = params->lead_length;
         const geo_point from = {p.x + l * side.x, p.y + l * side.y};
-        if (l > geo_point_tolerance())
-            pushFront(contour, newUse(geo_edge_new_line(&from, &p)));
-        break;
+        return l > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
     }
     case CAM_LEAD_TANGENT: {
         const double l = params->lead_length;
         const geo_point from = {p.x - l * t.x, p.y - l * t.y};
-        if (l > geo_point_tolerance()) {
-            pushFront(contour, newUse(geo_edge_new_line(&from, &p)));
-            cam_contour_merge_collinear(contour);
-        }
-        break;
+        return l > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
     }
     case CAM_LEAD_ARC: {
         const double r = params->lead_radius;
         const geo_point from = {p.x - r * t.x + r * side.x, p.y - r * t.y + r * side.y};
-        if (r > geo_point_tolerance())
-            pushFront(contour, newUse(geo_edge_new_arc_end_tangent(&from, &p, &t)));
-        break;
+        return r > geo_point_tolerance() ? geo_edge_new_arc_end_tangent(&from, &p, &t) : nullptr;
     }
-    default: break;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn)
+{
+    if (geo_edge* lead = leadEdge(contour, params, turn)) {
+        pushFront(contour, newUse(lead));
+        if (params->lead_type == CAM_LEAD_TANGENT)
+            cam_contour_merge_collinear(contour);
     }
     cam_contour_update_closed(contour);
+}
+
+bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn)
+{
+    geo_edge* lead = leadEdge(loop, params, turn);
+    geo_point p, middle;
+    if (!lead || !cam_contour_start_point(loop, &p) || !geo_edge_mid_point(lead, &middle)) {
+        geo_edge_free(lead);
+        return true;
+    }
+    // Where the lead meets the loop away from its end, it crosses to the loop's other side.
+    const double atTheEnd = 0.05 * geo_edge_length(lead);
+    bool fits = true;
+    geo_list* hits = geo_list_new();
+    for (geo_list_node* n = geo_list_first(loop->uses); n && hits && fits; n = geo_node_next(n)) {
+        geo_edge_intersect(lead, dataOf<cam_edge_use>(n)->edge, hits);
+        for (geo_list_node* h = geo_list_first(hits); h && fits; h = geo_node_next(h)) {
+            const geo_point at = {dataOf<geo_hit>(h)->x, dataOf<geo_hit>(h)->y};
+            fits = geo_point_dist(&at, &p) <= atTheEnd;
+        }
+        geo_list_delete_with(hits, geo_free_data);
+        hits = geo_list_new();
+    }
+    geo_list_delete_with(hits, geo_free_data);
+    geo_edge_free(lead);
+    // The classification's inside is the left of the travel: the lead must be on its side.
+    const bool left = cam_contour_classify_point(loop, &middle) == CAM_INSIDE;
+    return fits && left == (turn > 0);
 }
 
 namespace {
@@ -242,6 +282,58 @@ cam_contour* besideOpen(const cam_contour* source, const cam_contour* offset, do
     }
     cam_contour_update_closed(part);
     return part;
+}
+
+// Whether the lead-in and the lead-out of a loop keep to their side of it.
+struct LeadRoom {
+    bool in = true, out = true;
+};
+
+LeadRoom leadRoom(cam_contour* loop, const cam_profile_params* params, int turn)
+{
+    LeadRoom room;
+    room.in = cam_profile_lead_fits(loop, params, turn);
+    cam_contour_reverse(loop);
+    room.out = cam_profile_lead_fits(loop, params, -turn);
+    cam_contour_reverse(loop);
+    return room;
+}
+
+// The loop, or a copy of it restarted in the middle of one of its longer uses, where both
+// leads keep to their side; the loop as it is when no start gives them room, with room
+// telling which of its leads still fit. A loop replaced is freed.
+cam_contour* startWhereLeadsFit(cam_contour* loop, const cam_profile_params* params, int turn, LeadRoom& room)
+{
+    constexpr size_t kStartsTried = 16;
+    room = leadRoom(loop, params, turn);
+    if (room.in && room.out)
+        return loop;
+    std::vector<std::pair<double, int>> uses;
+    int index = 0;
+    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n))
+        uses.emplace_back(-geo_edge_length(dataOf<cam_edge_use>(n)->edge), index++);
+    std::sort(uses.begin(), uses.end());
+    uses.resize(std::min(uses.size(), kStartsTried));
+    for (const auto& [length, at] : uses) {
+        cam_contour* copy = cam_contour_copy_span(loop, nullptr, nullptr);
+        geo_list_node* node = copy ? geo_list_first(copy->uses) : nullptr;
+        for (int k = 0; k < at && node; ++k)
+            node = geo_node_next(node);
+        if (node) {
+            auto* use = dataOf<cam_edge_use>(node);
+            const geo_param s = cam_edge_use_start_param(use), e = cam_edge_use_end_param(use);
+            cam_contour_pos pos = {use, {(s.t + e.t) / 2, 0}};
+            geo_edge_param_span(use->edge, &pos.param);
+            cam_contour_start_at(copy, &pos);
+            if (const LeadRoom there = leadRoom(copy, params, turn); there.in && there.out) {
+                cam_contour_free(loop);
+                room = there;
+                return copy;
+            }
+        }
+        cam_contour_free(copy);
+    }
+    return loop;
 }
 
 void emitProfile(cam_contour* r, cam_move_list* moves)
@@ -351,9 +443,14 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
         // The leads come from the side away from the material: for a loop that depends on
         // which way the offset went, for an open contour on the side it was offset to.
         const int turn = loop ? -(sign * offsetSign) : -sign;
-        cam_profile_add_lead(r, params, turn);
+        LeadRoom room;
+        if (loop)
+            r = startWhereLeadsFit(r, params, turn, room);
+        if (room.in)
+            cam_profile_add_lead(r, params, turn);
         cam_contour_reverse(r);
-        cam_profile_add_lead(r, params, -turn);
+        if (room.out)
+            cam_profile_add_lead(r, params, -turn);
         cam_contour_reverse(r);
         cam_contour_update_bbox(r);
         emitProfile(r, moves);

@@ -13,3 +13,6 @@ void cam_profile_square_corners(cam_contour* contour, double d, int offset_corne
 // along the start tangent, or a quarter arc, coming from the left of the start tangent for
 // turn +1 and from its right for -1.
 void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn);
+// Whether that lead stays on its side of the closed loop, meeting it only where it joins:
+// the side of the loop away from the material, which the offset keeps at its distance.
+bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn);

@@ -1,7 +1,9 @@
 // Job files that once hung, ran out of memory or wrote non-finite numbers, each opened in the
 // running application as a user opens a job: it must end with a clear message or a correct
-// program.
+// program. Polylines that once cut into their walls must cut clear of them as rs274 runs the
+// program, or be refused naming why.
 #include "tests/app_gui/ShellFixture.h"
+#include "tests/operations/WallCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,12 +17,12 @@ namespace {
 
 const fs::path kReproDir = fs::path(DEVIZEV_RESOURCES_DIR) / ".." / "tests" / "app" / "data" / "repro";
 
-std::vector<std::string> ReproJobs()
+std::vector<std::string> ReproJobs(const char* prefix)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kReproDir)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("job_") && name.ends_with(".job")) names.push_back(name);
+        if (name.starts_with(prefix) && name.ends_with(".job")) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -54,7 +56,39 @@ std::string ParamName(const testing::TestParamInfo<std::string>& info)
     return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReproJob, testing::ValuesIn(ReproJobs()), ParamName);
+INSTANTIATE_TEST_SUITE_P(Files, ReproJob, testing::ValuesIn(ReproJobs("job_")), ParamName);
+INSTANTIATE_TEST_SUITE_P(Polylines, ReproJob, testing::ValuesIn(ReproJobs("polyline_")), ParamName);
+
+class PolylineReproJob : public ReproJob {};
+
+// Each holds its job settings, a tool and one polyline in the third row.
+TEST_P(PolylineReproJob, OpensAndCutsClearOfEveryWallOrIsRefusedSayingWhy)
+{
+    constexpr int kPolylineRow = 2;
+    ASSERT_TRUE(frame->LoadJob((kReproDir / GetParam()).string()));
+    toolkit->Yield();
+    Operation* polyline = frame->Jobs().FindOp(kPolylineRow);
+    ASSERT_NE(polyline, nullptr);
+    if (!polyline->IsEnabled()) {
+        ASSERT_FALSE(boxes.Shown().empty());
+        const std::string& message = boxes.Shown().back().message;
+        EXPECT_TRUE(message.starts_with("Row 3, Polyline: Entity ") || message.starts_with("Row 3, Polyline: Too many rings"))
+            << message;
+        return;
+    }
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    // The program changes to tool 1; no compensation reads its diameter.
+    const auto trace = Rs274Reference::Run(rs274, ProgramListing(frame->Jobs().BuildProgramText()), "T1 P1 D0.25\n");
+    ASSERT_EQ(trace.error, "");
+    const auto& p = *static_cast<const PolylineParams*>(polyline->GetData());
+    const JobSetup& job = *static_cast<const JobSetup*>(frame->Jobs().FindOp(0)->GetData());
+    const auto& tool = *static_cast<const ToolRecord*>(frame->Jobs().FindOp(1)->GetData());
+    const auto side = p.InOut == 1 ? WallCheck::Side::Outside : p.InOut == 2 ? WallCheck::Side::OnTheLine : WallCheck::Side::Inside;
+    EXPECT_EQ(WallCheck::Check(WallCheck::Contours(p), trace, side, tool.ToolDia / 2, p.Ztop, job.Units != 1, 3e-4), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PolylineReproJob, testing::ValuesIn(ReproJobs("polyline_")), ParamName);
 
 // A tool that must not become current: both files open with the circle pocket refused.
 TEST_F(ShellTest, ARefusedOrDisabledToolDoesNotCutTheCirclePocket)

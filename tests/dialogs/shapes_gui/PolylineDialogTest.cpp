@@ -189,7 +189,7 @@ TEST_F(PolylineDialog, OkRefusesAListThatIsNoClosedContour)
              d.lineXText->SetValue("2"), d.lineYText->SetValue("1");
              d.AddLine(false);
          },
-         "The polyline crosses itself"},
+         "Entity 5 (Close) crosses entity 3 (Line): a contour may cross neither itself nor another"},
     };
     for (const Case& c : cases) {
         PolylineParams record = Rectangle();

@@ -225,6 +225,60 @@ TEST_F(ProfileTest, OpenContourWithTheStartPointNearerItsEndIsCutFromItsEnd)
     EXPECT_NEAR(s.x, 10, 1e-9);
 }
 
+// The one cut of an inside profile with arc leads of the radius, leads included, as points.
+std::vector<geo_point> insideProfileWithArcLeads(const cam_contour* contour, double offset, double leadRadius,
+                                                 bool* leadsKept)
+{
+    ProfilePtr params(cam_profile_params_new());
+    cam_profile_params_set_offset(params.get(), offset);
+    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_LEFT);
+    cam_profile_params_set_direction(params.get(), 1);
+    cam_profile_params_set_lead_type(params.get(), CAM_LEAD_ARC);
+    cam_profile_params_set_lead_radius(params.get(), leadRadius);
+    MovesPtr moves(cam_moves_new());
+    ContourPtr copy(cam_contour_copy_span(contour, nullptr, nullptr));
+    EXPECT_EQ(cam_profile_contour(copy.get(), params.get(), moves.get()), CAM_OK);
+    const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+    std::vector<geo_point> path;
+    if (cuts.size() != 1u) {
+        ADD_FAILURE() << cuts.size() << " cuts";
+        return path;
+    }
+    // A lead begins and ends the cut away from the loop, towards its middle.
+    geo_point start, end;
+    cam_contour_start_point(cuts[0], &start);
+    cam_contour_end_point(cuts[0], &end);
+    *leadsKept = distanceTo(contour, start) > offset + kTol && distanceTo(contour, end) > offset + kTol;
+    for (geo_list_node* n = geo_list_first(cuts[0]->uses); n; n = geo_node_next(n))
+        sampleUse(static_cast<const cam_edge_use*>(geo_node_data(n)), 0.01, path);
+    return path;
+}
+
+// A lead of its full radius would leave a loop narrower than itself and cut into the wall;
+// where a lead finds no room on its side at any start, it is left out.
+TEST_F(ProfileTest, LeadsThatWouldLeaveTheirSideOfTheLoopAreLeftOut)
+{
+    constexpr double kOffset = 0.9;
+    ContourPtr contour(circleContour(0, 0, 1));
+    bool leadsKept = true;
+    for (const geo_point& p : insideProfileWithArcLeads(contour.get(), kOffset, 0.5, &leadsKept))
+        EXPECT_GE(distanceTo(contour.get(), p), kOffset - kTol) << p.x << ", " << p.y;
+    EXPECT_FALSE(leadsKept);
+}
+
+// With room on the loop's free side the leads stay, arriving and leaving there.
+TEST_F(ProfileTest, LeadsKeepToTheFreeSideOfANarrowLoop)
+{
+    constexpr double kOffset = 0.5;
+    ContourPtr contour(polygonContour(rectangle(0, 0, 20, 2)));
+    bool leadsKept = false;
+    for (const geo_point& p : insideProfileWithArcLeads(contour.get(), kOffset, 0.4, &leadsKept)) {
+        EXPECT_GE(distanceTo(contour.get(), p), kOffset - kTol) << p.x << ", " << p.y;
+        EXPECT_EQ(cam_contour_classify_point(contour.get(), &p), CAM_INSIDE) << p.x << ", " << p.y;
+    }
+    EXPECT_TRUE(leadsKept);
+}
+
 TEST_F(ProfileTest, RegionProfileKeepsTheRadiusFromEveryWall)
 {
     RegionPtr region(regionOf({polygonContour({{0, 0}, {20, 0}, {24, 8}, {14, 16}, {2, 14}}),

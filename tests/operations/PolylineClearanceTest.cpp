@@ -1,0 +1,400 @@
+// Polyline programs checked as a machine would run them: every polyline reproducer and a table
+// of random contours go through the operation, and what it writes through rs274; each cutting
+// move must keep the tool radius from every wall of the exact contour (WallCheck.h), or the
+// operation must be refused.
+#include "EmitterFixture.h"
+#include "PolylineShapes.h"
+#include "WallCheck.h"
+#include "common/TextFile.h"
+#include "operations/DepthPasses.h"
+#include "operations/Limits.h"
+#include "geometry/cam/Contour.h"
+#include "geometry/kernel/Edge.h"
+#include "operations/GCodeWriter.h"
+#include "operations/PocketPathBuilder.h"
+#include "operations/opPolyline.h"
+#include "tests/support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kReproDir = std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / ".." / ".." / "app" / "data" / "repro";
+
+constexpr int kJobSettingsType = 1, kToolType = 2, kPolylineType = 22;
+constexpr int kInside = 0, kOutside = 1, kOnTheLine = 2, kPocket = 3;
+// What the program's four decimals take off a distance, in the job's units.
+constexpr double kTolerance = 3e-4;
+
+// A refusal names the entity at fault, or says the tool finds no room at all.
+bool NamesItsReason(const std::string& message)
+{
+    return message.starts_with("Entity ") || message == kToolTooLarge || message == kNoToolpath || message == kTooManyRings;
+}
+
+WallCheck::Side SideOf(const PolylineParams& p)
+{
+    return p.InOut == kOutside ? WallCheck::Side::Outside : p.InOut == kOnTheLine ? WallCheck::Side::OnTheLine : WallCheck::Side::Inside;
+}
+
+// The program of one polyline with its units and heights, run through rs274 and checked; the
+// refusal when the operation refuses it.
+struct Outcome {
+    std::string refusal;
+    std::string problems;
+};
+
+Outcome CutAndCheck(const PolylineParams& record, const JobSetup& job, ToolRecord tool)
+{
+    opPolyline op(record);
+    Outcome outcome;
+    outcome.refusal = op.Validate(job, &tool);
+    if (!outcome.refusal.empty()) return outcome;
+    op.GenerateGCode(job, tool);
+    const std::string& gcode = op.GetGcodeText();
+    if (gcode.empty()) {
+        outcome.problems = "no program";
+        return outcome;
+    }
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) return outcome;
+    const std::string units = job.Units == 1 ? "G21" : "G20";
+    const auto trace = Rs274Reference::Run(rs274, units + " G17 G90 G40 G49 G80\n" + gcode + "M2\n");
+    if (!trace.error.empty()) {
+        outcome.problems = "rs274: " + trace.error;
+        return outcome;
+    }
+    const PolylineParams& p = static_cast<const opPolyline&>(op).Params();
+    outcome.problems = WallCheck::Check(WallCheck::Contours(p), trace, SideOf(p), tool.ToolDia / 2, p.Ztop,
+                                        job.Units != 1, kTolerance);
+    return outcome;
+}
+
+// --- Arcs as the program's four decimals leave them ----------------------------------------
+
+struct ArcCase {
+    const char* name;
+    geo_point start, end, centre;
+    int direction;     // +1 counter-clockwise
+    const char* gcode; // after the feed to the start
+};
+using test_cases::PrintTo;
+
+class PolylineArcOutput : public testing::TestWithParam<ArcCase> {};
+
+// An arc whose ends or radius four decimals cannot tell apart would run as a full circle or
+// stop the controller ("Zero-radius arc"); past half a turn rounding could do the same.
+TEST_P(PolylineArcOutput, NeverWritesAnArcTheDecimalsCannotTell)
+{
+    const ArcCase& c = GetParam();
+    std::string out;
+    GCodeWriter writer(out);
+    writer.LinearMove(1, c.start.x, c.start.y, -1);
+    geo_edge* edge = geo_edge_new_arc_center(&c.centre, &c.start, &c.end, c.direction);
+    ASSERT_NE(edge, nullptr);
+    geo_list* uses = geo_list_new();
+    geo_list_append(uses, cam_edge_use_new(nullptr, edge, 1));
+    cam_contour* contour = cam_contour_new(nullptr, uses);
+    PocketPathBuilder::WriteContour(writer, contour, -1);
+    cam_contour_free(contour);
+    EXPECT_EQ(out.substr(out.find("\r\n") + 2), c.gcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, PolylineArcOutput,
+    testing::Values(
+        ArcCase{"ChordBelowTheLastDecimal", {1, 0}, {0.99999999955, 0.00003}, {0, 0}, 1, "Y0.0000 \r\n"},
+        ArcCase{"RadiusBelowTheLastDecimal", {1, 0}, {1.00003, 0.00003}, {1, 0.00003}, 1, "X1.0000 Y0.0000 \r\n"},
+        ArcCase{"SagittaBelowHalfTheLastDecimal", {0, 0}, {0.002, 0}, {0.001, -0.05}, -1, "X0.0020 \r\n"},
+        ArcCase{"AlmostAFullTurn", {1, 0}, {0.99999999955, -0.00003}, {0, 0}, 1,
+                "G03 X-1.0000 Y0.0000 I-1.0000 \r\nX1.0000 Y-0.0000 I1.0000 \r\n"},
+        ArcCase{"AQuarterTurn", {1, 0}, {0, 1}, {0, 0}, 1, "G03 X0.0000 Y1.0000 I-1.0000 \r\n"}),
+    CaseName<ArcCase>);
+
+// --- The reproducers -------------------------------------------------------------------------
+
+struct ReproCase {
+    const char* name;
+    const char* file;
+    const char* refusal;  // the start of the refusal, or empty when the program must be cut
+};
+
+class PolylineReproducers : public testing::TestWithParam<ReproCase> {
+protected:
+    ~PolylineReproducers() override { SetZStepStrategy(""); }
+};
+
+TEST_P(PolylineReproducers, AreCutClearOfEveryWallOrRefusedNamingTheEntity)
+{
+    std::vector<std::string> lines;
+    std::string error;
+    ASSERT_TRUE(TextFile::ReadLines((kReproDir / GetParam().file).string(), lines, error)) << error;
+    JobSetup job;
+    ToolRecord tool;
+    const PolylineParams* record = nullptr;
+    std::vector<std::unique_ptr<Operation>> ops;
+    for (const auto& line : lines)
+        if (auto op = CreateOperationFromJobLine(line)) ops.push_back(std::move(op));
+    for (auto& op : ops) {
+        if (op->Type() == kJobSettingsType) job = *static_cast<JobSetup*>(op->GetData());
+        if (op->Type() == kToolType) tool = *static_cast<ToolRecord*>(op->GetData());
+        if (op->Type() == kPolylineType) record = static_cast<PolylineParams*>(op->GetData());
+    }
+    ASSERT_NE(record, nullptr);
+    SetZStepStrategy(job.Strategy);
+    const Outcome outcome = CutAndCheck(*record, job, tool);
+    if (*GetParam().refusal) {
+        EXPECT_TRUE(outcome.refusal.starts_with(GetParam().refusal)) << outcome.refusal;
+        return;
+    }
+    EXPECT_EQ(outcome.refusal, "");
+    EXPECT_EQ(outcome.problems, "");
+}
+
+const std::vector<ReproCase> kReproCases = {
+    {"FullCircleR043Inch", "polyline_fullcircle-r0.43in.job", ""},
+    {"FullCircleR19Inch", "polyline_fullcircle-r1.9in.job", ""},
+    {"SelfCrossingIsland", "polyline_island-selfcrossing-cut-through.job", "Entity "},
+    {"LeadInGouge", "polyline_lead-in-gouge-0.77mm.job", ""},
+    {"LeadOutGouge", "polyline_lead-out-gouge-mm.job", ""},
+    {"SelfCrossingOuter", "polyline_selfcrossing-outer-accepted.job", "Entity "},
+    // Its step-over of 0.11 % would make some 26,000 rings.
+    {"SlowRings", "polyline_slow-45s-rings.job", kTooManyRings},
+    {"SpikeInsideProfile", "polyline_spike-inside-profile.job", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, PolylineReproducers, testing::ValuesIn(kReproCases), CaseName<ReproCase>);
+
+TEST(PolylineReproducerFiles, EveryPolylineReproducerIsInTheTable)
+{
+    std::vector<std::string> files, listed;
+    for (const auto& entry : std::filesystem::directory_iterator(kReproDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("polyline_") && name.ends_with(".job")) files.push_back(name);
+    }
+    for (const auto& c : kReproCases) listed.push_back(c.file);
+    std::sort(files.begin(), files.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(files, listed);
+}
+
+// --- Islands in the tool's way ---------------------------------------------------------------
+
+struct IslandCase {
+    const char* name;
+    PolylineParams record;
+    double tool;
+    bool inch;
+    const char* refusal;  // empty when the program must be cut
+    bool orCut = false;   // a program cut clear of every wall will do as well
+};
+
+PolylineParams WithIsland(int inOut, std::initializer_list<PolylineEntity> island)
+{
+    using namespace PolylineShapes;
+    PolylineParams p = Record({.Direction = 1, .InOut = inOut, .Zdepth = -1, .Zstep = 1},
+                              {Open(0, 0), Line(40, 0), Line(40, 30), Line(0, 30), Close()});
+    int slot = 5;
+    for (const PolylineEntity& e : island) p.Entities[slot++] = e;
+    return p;
+}
+
+class PolylineIslands : public testing::TestWithParam<IslandCase> {};
+
+// Islands are material the user keeps: a profile of the first contour that would run through
+// one is refused naming it, one that passes clear is cut.
+TEST_P(PolylineIslands, AreNeverCutInto)
+{
+    using namespace PolylineShapes;
+    const IslandCase& c = GetParam();
+    JobSetup job;
+    job.Units = c.inch ? 0 : 1, job.Rapid = c.inch ? 1 : 10, job.Clear = c.inch ? 0.1 : 1;
+    ToolRecord tool;
+    tool.ToolDia = c.tool, tool.Feed = 300, tool.Plunge = 100;
+    const Outcome outcome = CutAndCheck(c.record, job, tool);
+    if (!c.orCut || !outcome.refusal.empty()) {
+        EXPECT_EQ(outcome.refusal, c.refusal);
+    }
+    EXPECT_EQ(outcome.problems, "");
+}
+
+using namespace PolylineShapes;
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PolylineIslands,
+    testing::Values(
+        IslandCase{"InsideProfileThroughAnIslandNearTheWall",
+                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false,
+                   "Entity 7 (Line) of an island lies within the tool radius of the cut: the tool would cut into it"},
+        IslandCase{"InsideProfileClearOfAnIsland",
+                   WithIsland(kInside, {Open(15, 10), Line(20, 10), Line(20, 15), Line(15, 15), Close()}), 6, false, ""},
+        IslandCase{"PocketRoundAnIslandNearTheWall",
+                   WithIsland(kPocket, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false, ""},
+        // The rows' region, grown round the island by the offsets, let a row pass 0.003 in too
+        // near it.
+        IslandCase{"RowsLinkedAcrossAnIslandCorner",
+                   [] {
+                       PolylineParams p = Record({.Direction = 0, .InOut = kPocket, .ZigSpiral = 0, .ZigAngle = 136,
+                                                  .Finish = 0.026, .Zdepth = -0.1, .Zstep = 0.1, .StepOver = 58},
+                                                 {Open(0.5558, -0.0127), ArcAbout(0.3796, 0.3415, 0.9671, 0.4128, false),
+                                                  Line(-0.3292, 0.6741), Line(-0.6402, 0.3443), Line(-0.6809, -0.1468),
+                                                  Line(-0.0274, -0.8830), ArcAbout(0.4772, -0.9111, 0.1087, -2.9845, false),
+                                                  Close(), Open(0.0706, 0.0062), Line(0.0376, 0.0989), Line(-0.0709, 0.1007),
+                                                  Line(-0.0708, -0.0489), Line(-0.0021, -0.0448), Close()});
+                       return p;
+                   }(),
+                   0.3681, true,
+                   "Entity 10 (Line) of an island lies within the tool radius of the cut: the tool would cut into it",
+                   true}),
+    CaseName<IslandCase>);
+
+// --- Random contours -------------------------------------------------------------------------
+
+// Numbers from a fixed seed, the same on every machine.
+class Draw {
+public:
+    explicit Draw(std::uint32_t seed) : engine(seed) {}
+    double Between(double lo, double hi) { return lo + (hi - lo) * (engine() / 4294967296.0); }
+    int Below(int n) { return static_cast<int>(engine() % static_cast<std::uint32_t>(n)); }
+
+private:
+    std::mt19937 engine;
+};
+
+// A star-shaped contour about (cx, cy): corners at rising angles, some sides bulged into arcs.
+void AddContour(Draw& draw, PolylineParams& p, int& slot, double cx, double cy, double size, int corners, bool arcs)
+{
+    // Corners spread round the centre, so the sides never cross.
+    std::vector<double> angles;
+    const double share = 2 * std::numbers::pi / corners;
+    for (int k = 0; k < corners; ++k) angles.push_back((k + draw.Between(-0.3, 0.3)) * share);
+    std::vector<WallCheck::Pt> points;
+    for (double a : angles) {
+        const double r = size * draw.Between(0.45, 1);
+        points.push_back({std::round((cx + r * std::cos(a)) * 1e4) / 1e4, std::round((cy + r * std::sin(a)) * 1e4) / 1e4});
+    }
+    p.Entities[slot++] = {kPolylineOpen, points[0].x, points[0].y};
+    for (int k = 1; k <= corners; ++k) {
+        const WallCheck::Pt a = points[k - 1], b = points[k % corners];
+        if (arcs && draw.Below(3) == 0) {
+            // A bulge of up to a quarter of the chord, either way.
+            const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2, dx = b.x - a.x, dy = b.y - a.y;
+            const double chord = std::hypot(dx, dy), bulge = draw.Between(-0.15, 0.15) * chord;
+            if (std::fabs(bulge) > 0.02 * chord) {
+                const double h = (chord * chord / 4 - bulge * bulge) / (2 * bulge);
+                const double ccx = mx - h * dy / chord, ccy = my + h * dx / chord;
+                p.Entities[slot++] = {bulge > 0 ? kPolylineCcwAbsCentre : kPolylineCwAbsCentre, b.x, b.y, ccx, ccy};
+                continue;
+            }
+        }
+        p.Entities[slot++] = k == corners ? PolylineEntity{kPolylineClose} : PolylineEntity{kPolylineLine, b.x, b.y};
+    }
+    if (p.Entities[slot - 1].type != kPolylineClose) p.Entities[slot++] = {kPolylineClose};
+}
+
+struct RandomCase {
+    PolylineParams record;
+    JobSetup job;
+    ToolRecord tool;
+};
+
+RandomCase MakeRandomCase(std::uint32_t seed, int mode)
+{
+    Draw draw(seed);
+    RandomCase c;
+    const bool inch = seed % 2 == 1;
+    const double size = inch ? draw.Between(0.5, 2) : draw.Between(10, 50);
+    c.job.Units = inch ? 0 : 1;
+    c.job.Rapid = inch ? 1 : 20;
+    c.job.Clear = inch ? 0.1 : 2;
+    c.job.Strategy = "Equal ";
+    c.tool.ToolDia = std::round(size * draw.Between(0.05, 0.35) * 1e4) / 1e4;
+    c.tool.Feed = inch ? 20 : 500;
+    c.tool.Plunge = inch ? 10 : 200;
+    PolylineParams& p = c.record;
+    p.Direction = draw.Below(2);
+    p.InOut = mode == 4 ? kPocket : mode;
+    p.ZigSpiral = mode == kPocket ? 1 : 0;
+    p.ZigAngle = std::round(draw.Between(0, 180));
+    p.Finish = mode >= kPocket ? std::round(size * draw.Between(0, 0.03) * 1e4) / 1e4 : 0;
+    p.Ztop = 0;
+    p.Zdepth = inch ? -0.1 : -2;
+    p.Zstep = inch ? 0.1 : 2;
+    p.StepOver = std::round(draw.Between(30, 80));
+    int slot = 0;
+    AddContour(draw, p, slot, 0, 0, size, 4 + draw.Below(5), true);
+    if (draw.Below(5) < 2) AddContour(draw, p, slot, size * draw.Between(-0.05, 0.05), size * draw.Between(-0.05, 0.05), size * 0.12, 3 + draw.Below(3), false);
+    return c;
+}
+
+constexpr const char* kModeNames[] = {"inside", "outside", "on the line", "rings", "rows"};
+
+// The cases run through rs274 as one program, each after its own units and followed by a rapid
+// to this height (millimetres), where the trace is split again.
+constexpr double kSeparatorZ = 9999;
+
+TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
+{
+    constexpr int kSeedsPerMode = 40;
+    struct Cut {
+        std::string name;
+        PolylineParams record;
+        RandomCase c;
+    };
+    std::vector<Cut> cuts;
+    std::string program;
+    int refused = 0;
+    for (int mode = 0; mode < 5; ++mode)
+        for (std::uint32_t seed = 1; seed <= kSeedsPerMode; ++seed) {
+            const std::uint32_t caseSeed = seed * 7919 + mode;
+            RandomCase c = MakeRandomCase(caseSeed, mode);
+            const std::string name = std::string(kModeNames[mode]) + ", seed " + std::to_string(caseSeed) + ", tool " +
+                                     std::to_string(c.tool.ToolDia) + (c.job.Units == 1 ? " mm" : " in") +
+                                     ": 22|1|" + opPolyline(c.record).GetJobLine();
+            SetZStepStrategy(c.job.Strategy);
+            opPolyline op(c.record);
+            if (const std::string refusal = op.Validate(c.job, &c.tool); !refusal.empty()) {
+                EXPECT_TRUE(NamesItsReason(refusal)) << name << "\n" << refusal;
+                ++refused;
+                continue;
+            }
+            op.GenerateGCode(c.job, c.tool);
+            EXPECT_NE(op.GetGcodeText(), "") << name;
+            program += std::string(c.job.Units == 1 ? "G21" : "G20") + " G17 G90 G40 G49 G80\n" + op.GetGcodeText() +
+                       "G21 G00 Z" + std::to_string(kSeparatorZ) + "\n";
+            cuts.push_back({name, op.Params(), c});
+        }
+    SetZStepStrategy("");
+    // Most random contours are cut: refusing is no way round the check.
+    EXPECT_GT(cuts.size(), 3u * refused) << cuts.size() << " cut, " << refused << " refused";
+
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const auto trace = Rs274Reference::Run(rs274, program + "M2\n");
+    ASSERT_EQ(trace.error, "");
+    Rs274Reference::Trace one;
+    size_t next = 0;
+    for (const auto& m : trace.moves) {
+        if (m.kind != Rs274Reference::MoveKind::Traverse || m.program_end.z != kSeparatorZ) {
+            one.moves.push_back(m);
+            continue;
+        }
+        ASSERT_LT(next, cuts.size());
+        const Cut& cut = cuts[next++];
+        EXPECT_EQ(WallCheck::Check(WallCheck::Contours(cut.record), one, SideOf(cut.record), cut.c.tool.ToolDia / 2,
+                                   cut.record.Ztop, cut.c.job.Units != 1, kTolerance),
+                  "")
+            << cut.name;
+        one.moves.clear();
+    }
+    EXPECT_EQ(next, cuts.size());
+}
+
+}  // namespace
