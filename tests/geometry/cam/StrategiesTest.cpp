@@ -216,16 +216,22 @@ TEST_F(StrategiesTest, RasterFromAStartPointOutsideComesInAlongThePasses)
         const char* name;
         geo_point start, entry;
         double angle;
+        bool island = false;
     };
-    // The nearer crossing of the line through the start point along the passes.
+    // The nearer crossing of the line through the start point along the passes; the one ahead
+    // when both are as near.
     const Case cases[] = {
         {"left_of_the_square", {-4, 3}, {0, 3}, 0},
         {"right_of_the_square", {13, 6}, {10, 6}, 0},
         {"centred_below_at_a_right_angle", {5, -3}, {5, 0}, GEO_PI / 2},
+        {"in_the_middle_of_an_island", {5, 5}, {6, 5}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 10, 10))})}));
+        std::vector<cam_contour*> contours = {polygonContour(rectangle(0, 0, 10, 10))};
+        if (c.island)
+            contours.push_back(polygonContour(reversed(rectangle(4, 4, 6, 6))));
+        RegionListPtr regions(regionsOf({regionOf(contours)}));
         PocketPtr params = pocketParams(0.5, 1);
         cam_pocket_params_set_start(params.get(), &c.start);
         cam_pocket_params_set_angle(params.get(), c.angle);
