@@ -214,6 +214,18 @@ bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char
     return true;
 }
 
+cam_edge_use* cam_contour_push_edge(cam_contour* contour, geo_edge* edge, unsigned char front)
+{
+    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (use && cam_contour_push_use(contour, use, front))
+        return use;
+    if (use)
+        cam_edge_use_free(use);
+    else
+        geo_edge_free(edge);
+    return nullptr;
+}
+
 bool cam_contour_update_closed(cam_contour* contour)
 {
     if (!contour)

@@ -90,6 +90,9 @@ bool cam_contour_start_point(const cam_contour* contour, geo_point* point);
 bool cam_contour_end_point(const cam_contour* contour, geo_point* point);
 // False (nothing done) for a use without an edge; the caller keeps it then.
 bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
+// Pushes the edge as a new use run forward and returns that use; null (the edge freed) for a
+// null edge or when out of memory.
+cam_edge_use* cam_contour_push_edge(cam_contour* contour, geo_edge* edge, unsigned char front);
 bool cam_contour_update_closed(cam_contour* contour);
 // Whether every use starts within the gap of where the use before it ends (the closing pair
 // included when the contour is closed).

@@ -502,10 +502,13 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
         }
     }
     for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
-        int contourSign = alternate ? (work.direction ? 1 : -1)
-                                    : ((work.side == CAM_PROFILE_SIDE_LEFT) == (work.direction != 0) ? -1 : 1);
-        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(n)->contours); c; c = geo_node_next(c)) {
+        const int outerSign = alternate ? (work.direction ? 1 : -1)
+                                        : ((work.side == CAM_PROFILE_SIDE_LEFT) == (work.direction != 0) ? -1 : 1);
+        geo_list_node* outer = geo_list_first(dataOf<cam_region>(n)->contours);
+        for (geo_list_node* c = outer; c; c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);
+            // Every island lies on the other side of its wall from the outer contour.
+            const int contourSign = c == outer ? outerSign : -outerSign;
             if (alternate && !work.direction)
                 cam_contour_reverse(contour);
             if (work.corner_mode != CAM_PROFILE_CORNER_ROUND)
@@ -513,13 +516,14 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
             cam_profile_start_at_corner(contour);
             cam_contour_merge_collinear(contour);
             // The profile takes its own copy: the offset region is freed below.
-            result = cam_profile_contour(contour, &work, moves);
-            if (result == CAM_OUT_OF_MEMORY)
+            // A contour that cannot be cut fails the run; the others are still cut.
+            const int single = cam_profile_contour(contour, &work, moves);
+            result = result > 0 ? single : result;
+            if (single == CAM_OUT_OF_MEMORY)
                 break;
-            contourSign = -contourSign;
         }
     }
     geo_list_delete_with(regions, cam_region_free);
     params->lead_type = work.lead_type;
-    return result == CAM_OUT_OF_MEMORY ? result : int{CAM_OK};
+    return result;
 }

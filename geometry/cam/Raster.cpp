@@ -148,15 +148,7 @@ bool pushLine(cam_contour* path, const geo_point* a, const geo_point* b)
 {
     if (geo_point_equal(a, b))
         return true;
-    geo_edge* edge = geo_edge_new_line(a, b);
-    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
-    if (use && cam_contour_push_use(path, use, 0))
-        return true;
-    if (use)
-        cam_edge_use_free(use);
-    else
-        geo_edge_free(edge);
-    return false;
+    return cam_contour_push_edge(path, geo_edge_new_line(a, b), 0) != nullptr;
 }
 
 struct Raster {
@@ -357,6 +349,30 @@ std::vector<cam_contour*> nearestOrder(std::vector<cam_contour*> paths, const ge
     return order;
 }
 
+// Where the line along the passes through a start point outside the region first meets its
+// boundary: the nearest crossing, the one ahead when it is not farther than the one behind.
+bool boundaryEntry(const cam_region* region, const Frame& fr, const geo_point& start, geo_point* entry)
+{
+    geo_list* hits = geo_list_new();
+    if (!hits)
+        return false;
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n))
+            geo_edge_scanline_hits(dataOf<cam_edge_use>(n)->edge, &start, 1, fr.dir.x, fr.dir.y, nullptr, &hits, 1);
+    double ahead = std::numeric_limits<double>::infinity(), behind = -ahead;
+    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
+        const auto* hit = dataOf<geo_scan_hit>(n);
+        const double t = fr.along({hit->x, hit->y}) - fr.along(start);
+        (t >= 0 ? ahead : behind) = t >= 0 ? std::min(ahead, t) : std::max(behind, t);
+    }
+    geo_list_delete_with(hits, geo_free_data);
+    const double t = ahead <= -behind ? ahead : behind;
+    if (!std::isfinite(t))
+        return false;
+    *entry = {start.x + t * fr.dir.x, start.y + t * fr.dir.y};
+    return true;
+}
+
 } // namespace
 
 geo_list* cam_raster_contours(const cam_region* region, double stepover, double offset, double angle,
@@ -425,13 +441,17 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     for (const auto& chain : raster.chains())
         if (cam_contour* path = raster.pathOf(chain))
             paths.push_back(path);
-    std::vector<cam_contour*> ordered = nearestOrder(std::move(paths), start_point);
+    // From a start point outside, the tool comes in along the passes' direction to the boundary.
+    geo_point entry = start_point ? *start_point : geo_point{0, 0};
+    const bool outside = start_point && cam_region_classify_point(region, start_point) == CAM_OUTSIDE &&
+                         boundaryEntry(region, raster.fr, *start_point, &entry);
+    std::vector<cam_contour*> ordered = nearestOrder(std::move(paths), start_point ? &entry : nullptr);
     geo_point begin;
     if (start_point && !ordered.empty() && cam_contour_start_point(ordered.front(), &begin) &&
-        cam_segment_inside(region, start_point, &begin)) {
+        cam_segment_inside(region, &entry, &begin)) {
         // The first path begins at the start point.
         cam_contour* lead = cam_contour_new(nullptr, nullptr);
-        if (lead && pushLine(lead, start_point, &begin)) {
+        if (lead && (!outside || pushLine(lead, start_point, &entry)) && pushLine(lead, &entry, &begin)) {
             while (geo_list_count(ordered.front()->uses)) {
                 auto* use = static_cast<cam_edge_use*>(geo_list_first_data(ordered.front()->uses));
                 geo_list_remove_first(ordered.front()->uses);

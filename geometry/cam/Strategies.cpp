@@ -3,10 +3,10 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourPasses.h"
-#include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/Raster.h"
 #include "geometry/cam/RegionLists.h"
+#include "geometry/cam/RenestOffset.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -95,7 +95,7 @@ int cam_regions_from_edge_list_marked(const geo_list* edges, const geo_list* kee
 }
 
 int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const geo_list* island_edges,
-                                          double distance, int, const geo_list* keepout_edges,
+                                          double distance, int renest_flag, const geo_list* keepout_edges,
                                           double keepout_distance, double gap, geo_list* out)
 {
     if (!out)
@@ -115,12 +115,13 @@ int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const 
         geo_list_delete_with(contours, cam_contour_free);
         return CAM_OUT_OF_MEMORY;
     }
-    // The offset regions replace the nested ones in the list.
-    auto offsetAll = [distance](geo_list* regions) {
+    // The offset regions replace the nested ones in the list; only the island stretches move.
+    auto offsetAll = [distance, renest_flag](geo_list* regions) {
         geo_list* offset = geo_list_new();
         int result = offset ? CAM_OK : CAM_OUT_OF_MEMORY;
         for (geo_list_node* n = geo_list_first(regions); n && result == CAM_OK; n = geo_node_next(n))
-            result = cam_region_offset(dataOf<cam_region>(n), distance, offset);
+            if (!cam_region_offset_renest(dataOf<cam_region>(n), distance, renest_flag != 0, offset))
+                result = CAM_OUT_OF_MEMORY;
         geo_list_for_each(regions, cam_region_free);
         geo_list_clear(regions);
         geo_list_splice(regions, offset);
@@ -139,6 +140,8 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
     bool startGiven = params->start_given, centerStart = params->center_start;
     const geo_point p = params->start_point;
     int result = CAM_OUT_OF_MEMORY;
+    // A region left uncut fails the run, though the regions after it are still cut.
+    int failure = CAM_OK;
     for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
         const auto* region = dataOf<cam_region>(n);
         if (startGiven) {
@@ -151,8 +154,10 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
         cam_pocket_node* tree =
             cam_pocket_tree_build(region, params->stepover, params->offset, params->start_given ? &p : nullptr,
                                   centerStart || startGiven, params->radius_limit, &result);
-        if (!tree)
+        if (!tree) {
+            failure = failure > 0 ? result : failure;
             continue;
+        }
         geo_point start = p, last;
         if (!startGiven) {
             cam_contour_start_point(tree->start_contour ? tree->start_contour : cam_pocket_node_first_contour(tree),
@@ -167,12 +172,14 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
         result = cam_pocket_emit(tree, s, params->radius_limit ? std::fabs(params->offset) : s, region, moves,
                                  params->direction);
         cam_pocket_node_free(tree);
+        if (result <= 0 && failure > 0)
+            failure = result;
     }
     if (result > 0)
         cam_moves_finish(moves);
     params->start_given = startGiven;
     params->center_start = centerStart;
-    return result;
+    return failure > 0 ? result : failure;
 }
 
 int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves)
@@ -188,10 +195,12 @@ int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
                 geo_list_move_to_front(regions, n);
                 break;
             }
-    bool first = true;
-    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n), first = false) {
+    // Only the first region begins at the start point: the flag is off for the others and comes
+    // back once all are cut (it stays off when a later region fails).
+    const unsigned char startGiven = params->start_given;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
         int result = CAM_OK;
-        const geo_point* start = first && params->start_given ? &params->start_point : nullptr;
+        const geo_point* start = params->start_given ? &params->start_point : nullptr;
         geo_list* paths =
             cam_raster_contours(dataOf<cam_region>(n), params->stepover, params->offset, params->angle, start, &result);
         if (!paths)
@@ -206,7 +215,9 @@ int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
         geo_list_delete_with(paths, cam_contour_free);
         if (result <= 0)
             return result;
+        params->start_given = 0;
     }
+    params->start_given = startGiven;
     cam_moves_finish(moves);
     return CAM_OK;
 }

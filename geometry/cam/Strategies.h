@@ -154,8 +154,9 @@ int cam_regions_from_edge_list(const geo_list* edges, const geo_list* keepout_ed
 int cam_regions_from_edge_list_marked(const geo_list* edges, const geo_list* keepout_edges,
                                       double keepout_distance, double gap, int mark, geo_list* out);
 // Nests boundary and island edges together (either list may be null; boundary uses flagged
-// CAM_USE_BOUNDARY, island uses CAM_USE_ISLAND), offsets each region by distance (negative
-// inwards; the offset regions are always nested again, whatever renest_flag says), then
+// CAM_USE_BOUNDARY, island uses CAM_USE_ISLAND), offsets the island stretches of each region by
+// distance (negative grows the islands; the boundary stays where it is; renest_flag set ties an
+// island stretch that ends on the boundary back with half-circle arcs, else with lines), then
 // removes the keep-out areas. CAM_BAD_PARAMETERS for a distance that is not finite.
 int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const geo_list* island_edges,
                                           double distance, int renest_flag, const geo_list* keepout_edges,
@@ -166,8 +167,8 @@ int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const 
 
 // POCKET: nested inward offsets of each region by the stepover, joined by links, each run the
 // way round that direction asks. Writes back start_given and center_start. CAM_NO_REGIONS, CAM_OFFSET_FAILED for a region that cannot
-// be pocketed (open, self-crossing or degenerate; later regions are still cut), else the last
-// region's result.
+// be pocketed (open, self-crossing or degenerate; the other regions are still cut) or the first
+// failing region's result, else the last region's result.
 int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves);
 // RASTER: zig-zag passes at the angle over each region (already offset by the tool radius).
 // With a start point inside a region that region comes first. CAM_NO_REGIONS,
@@ -187,5 +188,5 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
 int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves);
 // PROFILE of every contour of the region, islands on the other side. With alternate 1 the
 // outer contour is cut inside and the islands outside, whatever the side. CAM_OFFSET_FAILED,
-// CAM_BAD_PARAMETERS or CAM_OK.
+// CAM_BAD_PARAMETERS, the first failing contour's result (the others are still cut) or CAM_OK.
 int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves);

@@ -296,6 +296,39 @@ TEST_F(ProfileTest, RegionProfileKeepsTheRadiusFromEveryWall)
         }
 }
 
+TEST_F(ProfileTest, RegionProfileGivesEveryIslandTheCornersAsked)
+{
+    // Inside the walls the islands' offsets turn round their corners; sharp and squared modes
+    // must reshape them on every island alike, whatever its place in the region.
+    struct Expect {
+        int mode, linesPerIsland;
+    };
+    for (const Expect& x : {Expect{CAM_PROFILE_CORNER_SHARP, 4}, Expect{CAM_PROFILE_CORNER_SQUARE, 8}}) {
+        SCOPED_TRACE(x.mode);
+        RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 40, 16)),
+                                   polygonContour(reversed(rectangle(4, 5, 9, 9))),
+                                   polygonContour(reversed(rectangle(16, 5, 21, 9))),
+                                   polygonContour(reversed(rectangle(28, 5, 33, 9)))}));
+        ProfilePtr params(cam_profile_params_new());
+        cam_profile_params_set_offset(params.get(), kRadius);
+        cam_profile_params_set_lead_type(params.get(), CAM_LEAD_NORMAL);
+        cam_profile_params_set_corner_mode(params.get(), x.mode);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_profile_regions(region.get(), params.get(), moves.get()), CAM_OK);
+        const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+        ASSERT_EQ(cuts.size(), 4u);
+        for (size_t i = 1; i < cuts.size(); ++i) {
+            SCOPED_TRACE(i);
+            int arcs = 0, lines = 0;
+            for (geo_list_node* n = geo_list_first(cuts[i]->uses); n; n = geo_node_next(n))
+                (static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_ARC ? arcs : lines)++;
+            EXPECT_EQ(arcs, 0);
+            // The two leads and the side split for the start come on top of the island's own lines.
+            EXPECT_EQ(lines, x.linesPerIsland + 3);
+        }
+    }
+}
+
 TEST_F(ProfileTest, RegionProfileOnTheOutsideRunsOutsideTheWallsAndInsideTheIslands)
 {
     RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 16)), polygonContour(reversed(rectangle(8, 5, 13, 9)))}));

@@ -91,6 +91,25 @@ TEST_F(StrategiesTest, RegionsThatCannotBeCutGiveTheOffsetCodeWithoutAMove)
     }
 }
 
+TEST_F(StrategiesTest, ARegionThatCannotBeCutFailsTheRunWhileTheOthersAreCut)
+{
+    // Whatever the order, the square is cut and the bow-tie's failure is answered.
+    const std::vector<geo_point> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    for (bool bowTieFirst : {true, false}) {
+        SCOPED_TRACE(bowTieFirst);
+        cam_region* square = regionOf({polygonContour(rectangle(20, 0, 30, 10))});
+        cam_region* broken = regionOf({polygonContour(bowTie)});
+        RegionListPtr regions(regionsOf(bowTieFirst ? std::vector{broken, square} : std::vector{square, broken}));
+        PocketPtr params = pocketParams(0.5, 1);
+        MovesPtr moves(cam_moves_new());
+        EXPECT_EQ(cam_pocket_run(regions.get(), params.get(), moves.get()), CAM_OFFSET_FAILED);
+        const std::vector<geo_point> cut = cutPoints(moves.get(), 0.5);
+        ASSERT_FALSE(cut.empty());
+        for (const geo_point& p : cut)
+            EXPECT_GE(p.x, 20 - 1e-9);
+    }
+}
+
 TEST_F(StrategiesTest, UnusableStepoversGiveDefinedCodes)
 {
     RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 100, 100))})}));
@@ -174,6 +193,66 @@ TEST_F(StrategiesTest, RasterStartPointInsideTheThirdRegionCutsItFirst)
     EXPECT_EQ(params->start_given, 1);
 }
 
+TEST_F(StrategiesTest, RasterStartPointServesTheFirstRegionOnly)
+{
+    // A later region that fails leaves the flag cleared; a run that ends well gives it back.
+    const geo_point start = {5, 5};
+    for (bool laterFails : {false, true}) {
+        SCOPED_TRACE(laterFails);
+        RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 10, 10))}),
+                                         regionOf({polygonContour(laterFails ? std::vector<geo_point>{{20, 0}, {30, 10}, {30, 0}, {20, 10}}
+                                                                             : rectangle(20, 0, 30, 10))})}));
+        PocketPtr params = pocketParams(0.5, 1);
+        cam_pocket_params_set_start(params.get(), &start);
+        MovesPtr moves(cam_moves_new());
+        EXPECT_EQ(cam_raster_run(regions.get(), params.get(), moves.get()), laterFails ? CAM_OFFSET_FAILED : CAM_OK);
+        EXPECT_EQ(params->start_given, laterFails ? 0 : 1);
+    }
+}
+
+TEST_F(StrategiesTest, RasterFromAStartPointOutsideComesInAlongThePasses)
+{
+    struct Case {
+        const char* name;
+        geo_point start, entry;
+        double angle;
+        bool island = false;
+    };
+    // The nearer crossing of the line through the start point along the passes; the one ahead
+    // when both are as near.
+    const Case cases[] = {
+        {"left_of_the_square", {-4, 3}, {0, 3}, 0},
+        {"right_of_the_square", {13, 6}, {10, 6}, 0},
+        {"centred_below_at_a_right_angle", {5, -3}, {5, 0}, GEO_PI / 2},
+        {"in_the_middle_of_an_island", {5, 5}, {6, 5}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<cam_contour*> contours = {polygonContour(rectangle(0, 0, 10, 10))};
+        if (c.island)
+            contours.push_back(polygonContour(reversed(rectangle(4, 4, 6, 6))));
+        RegionListPtr regions(regionsOf({regionOf(contours)}));
+        PocketPtr params = pocketParams(0.5, 1);
+        cam_pocket_params_set_start(params.get(), &c.start);
+        cam_pocket_params_set_angle(params.get(), c.angle);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_raster_run(regions.get(), params.get(), moves.get()), CAM_OK);
+        const std::vector<const cam_move*> list = movesOf(moves.get());
+        const auto contour = std::find_if(list.begin(), list.end(),
+                                          [](const cam_move* m) { return m->type == CAM_MOVE_CONTOUR; });
+        ASSERT_NE(contour, list.end());
+        const auto* path = static_cast<const cam_contour*>((*contour)->payload);
+        const auto* lead = cam_contour_first_use(path);
+        geo_point a, b;
+        cam_edge_use_start_point(lead, &a);
+        cam_edge_use_end_point(lead, &b);
+        EXPECT_NEAR(a.x, c.start.x, 1e-9);
+        EXPECT_NEAR(a.y, c.start.y, 1e-9);
+        EXPECT_NEAR(b.x, c.entry.x, 1e-6);
+        EXPECT_NEAR(b.y, c.entry.y, 1e-6);
+    }
+}
+
 TEST_F(StrategiesTest, RegionsFromEdgeListsReportLeftoversAndFailures)
 {
     EdgeListPtr square(edgesOf(rectangle(0, 0, 10, 10)));
@@ -212,19 +291,34 @@ TEST_F(StrategiesTest, KeepOutAreasAreGrownAndTakenOut)
     EXPECT_EQ(geo_list_count(keepout.get()), 4);
 }
 
-TEST_F(StrategiesTest, BoundaryAndIslandsAreNestedAndOffset)
+TEST_F(StrategiesTest, BoundaryAndIslandsAreNestedAndOnlyTheIslandsMove)
 {
     EdgeListPtr boundary(edgesOf(rectangle(0, 0, 20, 20)));
     EdgeListPtr islands(edgesOf(rectangle(8, 8, 12, 12)));
-    RegionListPtr out(geo_list_new());
-    ASSERT_EQ(cam_regions_from_boundary_and_islands(boundary.get(), islands.get(), -1, 0, nullptr, 0, 1e-4,
-                                                    out.get()),
-              CAM_OK);
-    ASSERT_EQ(geo_list_count(out.get()), 1);
-    const auto* region = static_cast<const cam_region*>(geo_list_first_data(out.get()));
-    EXPECT_NEAR(cam_region_area(region), 18 * 18 - (36 - 4 + GEO_PI), 1e-3);
-    const cam_edge_use* outer = cam_contour_first_use(cam_region_outer(region));
-    EXPECT_TRUE(outer->flags & CAM_USE_BOUNDARY);
+    for (int renest : {0, 1}) {
+        SCOPED_TRACE(renest);
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_regions_from_boundary_and_islands(boundary.get(), islands.get(), -1, renest, nullptr, 0,
+                                                        1e-4, out.get()),
+                  CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        const auto* region = static_cast<const cam_region*>(geo_list_first_data(out.get()));
+        ASSERT_EQ(geo_list_count(region->contours), 2);
+        // The wall stays where it is; the island grows by 1 with sharp corners.
+        cam_contour_update_bbox(cam_region_outer(region));
+        const geo_bbox box = cam_region_outer(region)->box;
+        EXPECT_NEAR(box.xmin, 0, 1e-9);
+        EXPECT_NEAR(box.ymin, 0, 1e-9);
+        EXPECT_NEAR(box.xmax, 20, 1e-9);
+        EXPECT_NEAR(box.ymax, 20, 1e-9);
+        EXPECT_NEAR(cam_region_area(region), 20 * 20 - 6 * 6, 1e-6);
+        const cam_edge_use* outer = cam_contour_first_use(cam_region_outer(region));
+        EXPECT_EQ(outer->flags, std::uint32_t{CAM_USE_BOUNDARY});
+        const auto* island = static_cast<const cam_contour*>(geo_node_data(geo_node_next(geo_list_first(region->contours))));
+        EXPECT_TRUE(cam_contour_first_use(island)->flags & CAM_USE_ISLAND);
+        EXPECT_EQ(geo_list_count(boundary.get()), 4);
+        EXPECT_EQ(geo_list_count(islands.get()), 4);
+    }
 
     EdgeListPtr nothing(edgesOf({{0, 0}, {1, 0}}, false));
     RegionListPtr none(geo_list_new());

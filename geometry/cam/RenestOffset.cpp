@@ -1,0 +1,181 @@
+#include "geometry/cam/RenestOffset.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+constexpr std::uint32_t kOrigins = CAM_USE_BOUNDARY | CAM_USE_ISLAND;
+
+// Where an island stretch meets a boundary stretch in a concave corner, both belong to the wall;
+// true when a use changed.
+bool settleOuterOrigins(cam_contour* outer)
+{
+    bool changed = false;
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
+        auto* a = dataOf<cam_edge_use>(n);
+        cam_edge_use* b = cam_edge_use_next(a);
+        if (!b || (a->flags & b->flags) || cam_edge_use_convexity(a, b) != CAM_CORNER_CONCAVE)
+            continue;
+        changed = changed || a->flags != CAM_USE_BOUNDARY || b->flags != CAM_USE_BOUNDARY;
+        a->flags = b->flags = CAM_USE_BOUNDARY;
+    }
+    return changed;
+}
+
+// An island touched by the wall anywhere stays whole as wall; otherwise it is island only.
+void settleIslandOrigins(cam_contour* island)
+{
+    bool wall = false;
+    for (geo_list_node* n = geo_list_first(island->uses); n && !wall; n = geo_node_next(n))
+        wall = dataOf<cam_edge_use>(n)->flags & CAM_USE_BOUNDARY;
+    for (geo_list_node* n = geo_list_first(island->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        use->flags = wall ? std::uint32_t{CAM_USE_BOUNDARY} : use->flags & CAM_USE_ISLAND;
+    }
+}
+
+bool pushConnector(cam_contour* contour, const geo_point* a, const geo_point* b, bool arc, bool front)
+{
+    if (geo_point_equal(a, b))
+        return true;
+    constexpr double kHalfCircleBulge = 1;
+    cam_edge_use* use = cam_contour_push_edge(
+        contour, arc ? geo_edge_new_arc_bulge(a, b, kHalfCircleBulge) : geo_edge_new_line(a, b), front);
+    if (use)
+        use->flags = CAM_USE_ISLAND;
+    return use != nullptr;
+}
+
+// The point beside the end of an open run on its offset side (to the right of travel for a
+// positive distance).
+geo_point besideEnd(const cam_edge_use* use, bool atStart, double distance)
+{
+    geo_point p, t;
+    atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p);
+    atStart ? cam_edge_use_start_tangent(use, &t) : cam_edge_use_end_tangent(use, &t);
+    const double length = std::hypot(t.x, t.y);
+    const double k = length > 0 ? distance / length : 0;
+    return {p.x + k * t.y, p.y - k * t.x};
+}
+
+// The offset of an open run goes round both of its ends; only the stretch on the offset side,
+// from beside the run's start to beside its end, moves the island. Left whole when those points
+// are not joints of the offset.
+void keepOffsetSide(cam_contour* piece, const cam_contour* run, double distance)
+{
+    const geo_point from = besideEnd(cam_contour_first_use(run), true, distance);
+    const geo_point to = besideEnd(cam_contour_last_use(run), false, distance);
+    geo_list_node *first = nullptr, *last = nullptr;
+    for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n)) {
+        geo_point a, b;
+        cam_edge_use_start_point(dataOf<cam_edge_use>(n), &a);
+        cam_edge_use_end_point(dataOf<cam_edge_use>(n), &b);
+        if (!first && geo_point_equal(&a, &from))
+            first = n;
+        if (first && geo_point_equal(&b, &to))
+            last = n;
+    }
+    if (!last)
+        return;
+    while (geo_list_first(piece->uses) != first) {
+        cam_edge_use_free(geo_list_first_data(piece->uses));
+        geo_list_remove_first(piece->uses);
+    }
+    while (geo_node_next(piece->uses) != last) {
+        cam_edge_use_free(geo_list_last_data(piece->uses));
+        geo_list_remove_last(piece->uses);
+    }
+    cam_contour_update_closed(piece);
+    cam_contour_update_bbox(piece);
+}
+
+// Offsets one island run into pieces (appended to out); an open run gets its connectors on the
+// first and last piece.
+bool offsetIslandRun(cam_contour* run, double distance, const cam_offset_options* options, bool arcs,
+                     geo_list* out)
+{
+    geo_list* pieces = geo_list_new();
+    if (!pieces)
+        return false;
+    cam_contour_update_closed(run);
+    bool ok = cam_contour_offset(run, distance, options, pieces) == CAM_OK;
+    for (geo_list_node* n = geo_list_first(pieces); n && ok; n = geo_node_next(n))
+        cam_contour_add_use_flags(dataOf<cam_contour>(n), CAM_USE_ISLAND);
+    geo_point runStart, runEnd, first, last;
+    if (ok && !run->closed && geo_list_count(pieces) && cam_contour_start_point(run, &runStart) &&
+        cam_contour_end_point(run, &runEnd)) {
+        auto* head = static_cast<cam_contour*>(geo_list_first_data(pieces));
+        auto* tail = static_cast<cam_contour*>(geo_list_last_data(pieces));
+        if (head == tail)
+            keepOffsetSide(head, run, distance);
+        ok = cam_contour_start_point(head, &first) && cam_contour_end_point(tail, &last) &&
+             pushConnector(head, &runStart, &first, arcs, 1) && pushConnector(tail, &last, &runEnd, arcs, 0);
+    }
+    geo_list_splice(out, pieces);
+    geo_list_delete_with(pieces, cam_contour_free);
+    return ok;
+}
+
+} // namespace
+
+geo_list* cam_region_offset_renest(const cam_region* region, double distance, bool connector_arcs, geo_list* out)
+{
+    if (!region || !std::isfinite(distance) || (!out && !(out = geo_list_new())))
+        return nullptr;
+    if (std::fabs(distance) <= geo_point_tolerance()) {
+        cam_region* copy = cam_region_copy(region);
+        if (copy && geo_list_append(out, copy))
+            return out;
+        cam_region_free(copy);
+        return nullptr;
+    }
+    cam_region* work = cam_region_copy(region);
+    geo_list* pieces = geo_list_new();
+    cam_offset_options* sharp = cam_offset_options_set_corner_mode(nullptr, CAM_CORNER_MODE_SHARP);
+    bool ok = work && pieces && sharp;
+    for (geo_list_node* c = work ? geo_list_first(work->contours) : nullptr; c && ok; c = geo_node_next(c)) {
+        auto* contour = dataOf<cam_contour>(c);
+        if (contour == cam_region_outer(work)) {
+            // Each settled joint makes the wall longer, so this ends within the contour's uses.
+            for (int i = 0; i <= geo_list_count(contour->uses) && settleOuterOrigins(contour); ++i) {
+            }
+        } else {
+            settleIslandOrigins(contour);
+        }
+        geo_list* runs = cam_contour_split_by_origin(contour);
+        ok = runs != nullptr;
+        while (ok && geo_list_count(runs)) {
+            auto* run = static_cast<cam_contour*>(geo_list_first_data(runs));
+            geo_list_remove_first(runs);
+            if ((run->flags & kOrigins) == CAM_USE_ISLAND) {
+                ok = offsetIslandRun(run, distance, sharp, connector_arcs, pieces);
+                cam_contour_free(run);
+            } else if (!geo_list_append(pieces, run)) {
+                cam_contour_free(run);
+                ok = false;
+            }
+        }
+        geo_list_delete_with(runs, cam_contour_free);
+    }
+    cam_offset_options_free(sharp);
+    cam_region_free(work);
+    geo_list* joined = ok ? cam_contours_join_shared_ends(pieces) : nullptr;
+    geo_list_delete_with(pieces, cam_contour_free);
+    for (geo_list_node* n = geo_list_first(joined); n; n = geo_node_next(n))
+        cam_contour_update_closed(dataOf<cam_contour>(n));
+    geo_list* nested = joined ? cam_regions_from_contours(joined, out, false) : nullptr;
+    geo_list_delete_with(joined, cam_contour_free);
+    return nested;
+}

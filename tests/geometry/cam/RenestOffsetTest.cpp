@@ -1,0 +1,71 @@
+// The offset that keeps a region's walls and moves only its island stretches.
+#include "Toolpath.h"
+
+#include "geometry/cam/RenestOffset.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RenestOffsetTest : public ::testing::Test {
+protected:
+    void SetUp() override { geo_set_tolerance(1e-6); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// A 20 x 20 square whose top side comes from an island.
+cam_region* squareWithIslandTop()
+{
+    cam_contour* outer = polygonContour(rectangle(0, 0, 20, 20));
+    cam_contour_mark_boundary(outer);
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        geo_point a, b;
+        cam_edge_use_start_point(use, &a);
+        cam_edge_use_end_point(use, &b);
+        if (a.y == 20 && b.y == 20)
+            use->flags = CAM_USE_ISLAND;
+    }
+    return regionOf({outer});
+}
+
+TEST_F(RenestOffsetTest, IslandStretchesMoveAndTheWallsStay)
+{
+    // The top side grows 1 into the square; lines or half circles of diameter 1 tie it back to
+    // the walls, which stay where they are.
+    RegionPtr region(squareWithIslandTop());
+    for (bool arcs : {false, true}) {
+        SCOPED_TRACE(arcs);
+        RegionListPtr out(geo_list_new());
+        ASSERT_NE(cam_region_offset_renest(region.get(), -1, arcs, out.get()), nullptr);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        const auto* result = static_cast<const cam_region*>(geo_list_first_data(out.get()));
+        ASSERT_EQ(geo_list_count(result->contours), 1);
+        EXPECT_NEAR(cam_region_area(result), 20 * 19 + (arcs ? 2 * GEO_PI / 8 : 0), 1e-6);
+        int walls = 0;
+        for (geo_list_node* n = geo_list_first(cam_region_outer(result)->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            geo_point a, b;
+            cam_edge_use_start_point(use, &a);
+            cam_edge_use_end_point(use, &b);
+            if (use->flags == CAM_USE_BOUNDARY)
+                ++walls;
+            else
+                EXPECT_EQ(use->flags, std::uint32_t{CAM_USE_ISLAND});
+            EXPECT_LE(std::max(a.y, b.y), 20 + 1e-9);
+        }
+        EXPECT_EQ(walls, 3);
+    }
+}
+
+TEST_F(RenestOffsetTest, NoDistanceGivesACopy)
+{
+    RegionPtr region(squareWithIslandTop());
+    RegionListPtr out(geo_list_new());
+    ASSERT_NE(cam_region_offset_renest(region.get(), 0, false, out.get()), nullptr);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_region_area(static_cast<const cam_region*>(geo_list_first_data(out.get()))), 400, 1e-9);
+}
+
+} // namespace
