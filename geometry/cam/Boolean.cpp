@@ -76,6 +76,52 @@ bool keep(cam_bool_op op, bool first, Side side, bool* reverse)
     return false;
 }
 
+// Unit tangents whose cross product stays below this run the same or the opposite way.
+constexpr double kParallelThreshold = 0.000174532925199433;
+// Near a use end, tangent crossings lie this far (times the scale) from where the curves
+// truly touch: the root of a near-zero discriminant.
+constexpr double kTangentSnap = 1e-6;
+
+geo_param paramOf(const cam_edge_use* use, double t)
+{
+    geo_param p = {t, 0};
+    geo_edge_param_span(use->edge, &p);
+    return p;
+}
+
+bool unitTangentAt(const cam_edge_use* use, double t, geo_point* tangent)
+{
+    const geo_param p = paramOf(use, t);
+    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent) && geo_vec_normalize(tangent, tangent);
+}
+
+// Moves a crossing where the two uses run tangentially, close to an end of one of them, onto
+// that end: two outlines that touch where one of them turns must be cut at the same place.
+void snapTangentCrossing(cam_use_crossing& x, cam_edge_use* a, cam_edge_use* b, double snap)
+{
+    geo_point ta, tb;
+    if (!unitTangentAt(a, x.a.t, &ta) || !unitTangentAt(b, x.b.t, &tb) ||
+        std::fabs(geo_vec_cross(&ta, &tb)) > kParallelThreshold)
+        return;
+    cam_use_place* places[] = {&x.a, &x.b};
+    cam_edge_use* uses[] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        for (const geo_param& end : {cam_edge_use_start_param(uses[k]), cam_edge_use_end_param(uses[k])}) {
+            geo_point q;
+            if (!cam_edge_use_point_at(uses[k], &end, &q) || geo_point_dist(&q, &x.point) > snap)
+                continue;
+            geo_param on;
+            geo_point foot;
+            if (!geo_edge_project_point(uses[1 - k]->edge, &q, &on, &foot) || geo_point_dist(&foot, &q) > snap)
+                continue;
+            places[k]->t = end.t;
+            places[1 - k]->t = on.t;
+            x.point = q;
+            return;
+        }
+    }
+}
+
 double scaleOf(const std::vector<cam_contour*>& contours)
 {
     double scale = 1;
@@ -100,7 +146,9 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
             contours.push_back(static_cast<cam_contour*>(geo_node_data(n)));
             operand.push_back(r == a ? 0 : 1);
         }
-    const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * scaleOf(contours));
+    const double scale = scaleOf(contours);
+    const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * scale);
+    const double snap = std::max(tol, kTangentSnap * scale);
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(contours);
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
@@ -109,8 +157,10 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
     cam_use_index_crossings(contours, tol, [&](const cam_use_crossing& x) {
         if (operand[x.a.loop] == operand[x.b.loop])
             return;
-        cuts[x.a.loop][x.a.index].push_back(x.a.t);
-        cuts[x.b.loop][x.b.index].push_back(x.b.t);
+        cam_use_crossing snapped = x;
+        snapTangentCrossing(snapped, loops[x.a.loop][x.a.index], loops[x.b.loop][x.b.index], snap);
+        cuts[x.a.loop][x.a.index].push_back(snapped.a.t);
+        cuts[x.b.loop][x.b.index].push_back(snapped.b.t);
     });
     std::vector<cam_stretch> kept;
     for (size_t l = 0; l < loops.size(); ++l) {
