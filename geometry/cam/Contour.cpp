@@ -345,6 +345,41 @@ void cam_contour_close_joints(cam_contour* contour)
     cam_contour_update_closed(contour);
 }
 
+namespace {
+
+bool nearParam(double a, double b)
+{
+    return std::fabs(a - b) <= geo_numeric_tolerance();
+}
+
+} // namespace
+
+cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* pos)
+{
+    if (!contour || !pos || !pos->use || !cam_contour_update_closed(contour))
+        return nullptr;
+    cam_edge_use* use = pos->use;
+    geo_list_node* node = geo_list_find(contour->uses, use);
+    if (!node)
+        return nullptr;
+    if (nearParam(pos->param.t, cam_edge_use_start_param(use).t) ||
+        nearParam(pos->param.t, cam_edge_use_end_param(use).t))
+        return use;
+    // The copy keeps the stretch before the position and goes in front of the use.
+    cam_edge_use* before = cam_edge_use_copy(use);
+    if (!before)
+        return nullptr;
+    cam_edge_use_set_span(before, nullptr, &pos->param);
+    cam_edge_use_set_span(use, &pos->param, nullptr);
+    if (before->corner == CAM_CORNER_NOT_KEPT)
+        before->corner = CAM_CORNER_TANGENT;
+    if (!geo_list_insert_before(contour->uses, node, before)) {
+        cam_edge_use_free(before);
+        return nullptr;
+    }
+    return before;
+}
+
 int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
 {
     if (!pos)
@@ -357,25 +392,13 @@ int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
     geo_list_node* node = geo_list_find(contour->uses, use);
     if (!node)
         return 0;
-    const double tol = geo_numeric_tolerance();
-    const geo_param s = cam_edge_use_start_param(use), e = cam_edge_use_end_param(use);
     geo_list_node* newFirst = node;
-    if (std::fabs(pos->param.t - e.t) <= tol) {
+    if (nearParam(pos->param.t, cam_edge_use_end_param(use).t)) {
         if (!node->next)
             return 1;
         newFirst = node->next;
-    } else if (!(std::fabs(pos->param.t - s.t) <= tol)) {
-        // Split: the copy keeps the stretch before the position and goes in front of the use.
-        cam_edge_use* before = cam_edge_use_copy(use);
-        if (!before)
-            return 0;
-        cam_edge_use_set_span(before, nullptr, &pos->param);
-        cam_edge_use_set_span(use, &pos->param, nullptr);
-        before->corner = CAM_CORNER_TANGENT;
-        if (!geo_list_insert_before(contour->uses, node, before)) {
-            cam_edge_use_free(before);
-            return 0;
-        }
+    } else if (!cam_contour_split_at(contour, pos)) {
+        return 0;
     }
     return geo_list_rotate_to(contour->uses, newFirst) ? 1 : 0;
 }
