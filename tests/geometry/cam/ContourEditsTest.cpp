@@ -15,14 +15,6 @@ struct ContourListFree {
 };
 using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 
-cam_edge_use* useAt(const cam_contour* c, int index)
-{
-    geo_list_node* n = geo_list_first(c->uses);
-    for (int i = 0; i < index; ++i)
-        n = geo_node_next(n);
-    return static_cast<cam_edge_use*>(geo_node_data(n));
-}
-
 struct JointCase {
     const char* name;
     std::vector<geo_point> path; // three points: the joint is the middle one

@@ -10,14 +10,6 @@
 
 namespace {
 
-cam_edge_use* useAt(const cam_contour* c, int i)
-{
-    geo_list_node* n = geo_list_first(c->uses);
-    while (n && i--)
-        n = geo_node_next(n);
-    return n ? static_cast<cam_edge_use*>(geo_node_data(n)) : nullptr;
-}
-
 cam_contour_pos posOn(const cam_contour* c, int i, double t)
 {
     cam_contour_pos pos = {useAt(c, i), {t, 0}};

@@ -34,6 +34,15 @@ inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool close
     return c;
 }
 
+// The use at the index in travel order; null past the last.
+inline cam_edge_use* useAt(const cam_contour* c, int index)
+{
+    geo_list_node* n = geo_list_first(c->uses);
+    while (n && index--)
+        n = geo_node_next(n);
+    return n ? static_cast<cam_edge_use*>(geo_node_data(n)) : nullptr;
+}
+
 inline std::vector<geo_point> rectangle(double x0, double y0, double x1, double y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
