@@ -1,6 +1,7 @@
 #include "geometry/cam/Classify.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -122,35 +123,20 @@ namespace {
 void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, geo_point& end)
 {
     while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
-        geo_list_node* best = nullptr;
-        double bestD = std::numeric_limits<double>::infinity();
-        int kind = 0;
-        for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
-            geo_point s, e;
-            const auto* edge = dataOf<geo_edge>(n);
-            if (!geo_edge_start_point(edge, &s) || !geo_edge_end_point(edge, &e))
-                continue;
-            const double d[4] = {geo_point_dist(&end, &s), geo_point_dist(&end, &e), geo_point_dist(&start, &e),
-                                 geo_point_dist(&start, &s)};
-            for (int k = 0; k < 4; ++k)
-                if (d[k] < bestD) {
-                    bestD = d[k];
-                    best = n;
-                    kind = k;
-                }
-        }
+        double bestD;
+        int kind;
+        geo_list_node* best = cam_edges_nearest_end(edges, &end, &start, nullptr, nullptr, &bestD, &kind);
         if (!best || bestD > gap)
             return;
-        auto* edge = dataOf<geo_edge>(best);
-        const bool front = kind >= 2;
-        cam_edge_use* use = cam_edge_use_new(contour, edge, kind == 1 || kind == 3 ? -1 : 1);
+        cam_edge_use* use = cam_edge_use_new(nullptr, dataOf<geo_edge>(best), 1);
         if (!use)
             return;
         geo_list_remove(edges, best);
-        if (!cam_contour_push_use(contour, use, front)) {
+        if (!cam_contour_add_use_by_kind(contour, use, kind)) {
             cam_edge_use_free(use);
             return;
         }
+        const bool front = kind == CAM_CHAIN_PREPEND || kind == CAM_CHAIN_PREPEND_REVERSED;
         if (front)
             cam_edge_use_start_point(use, &start);
         else
