@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Snapping.h"
 #include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -133,12 +135,46 @@ double scaleOf(const std::vector<cam_contour*>& contours)
 
 } // namespace
 
-geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out)
+namespace {
+
+struct RegionFree {
+    void operator()(cam_region* r) const { cam_region_free(r); }
+};
+using RegionCopy = std::unique_ptr<cam_region, RegionFree>;
+
+// Edges shorter than this many numeric tolerances are dropped before a boolean.
+constexpr double kTinyEdge = 100;
+
+double scaleOf(const cam_region* a, const cam_region* b)
+{
+    std::vector<cam_contour*> contours;
+    for (const cam_region* r : {a, b})
+        for (geo_list_node* n = geo_list_first(r->contours); n; n = geo_node_next(n))
+            contours.push_back(static_cast<cam_contour*>(geo_node_data(n)));
+    return scaleOf(contours);
+}
+
+} // namespace
+
+geo_list* cam_region_boolean(const cam_region* a0, const cam_region* b0, cam_bool_op op, geo_list* out)
 {
     if (!out)
         out = geo_list_new();
-    if (!out || !a || !b)
+    if (!out || !a0 || !b0)
         return out;
+    // Copies snapped onto each other, so that outlines a hair apart coincide and are cut alike.
+    RegionCopy ca(cam_region_copy(a0)), cb(cam_region_copy(b0));
+    if (!ca || !cb)
+        return out;
+    const cam_region* a = ca.get();
+    const cam_region* b = cb.get();
+    {
+        const double snapTol = std::max(100 * geo_point_tolerance(), 1e-9 * scaleOf(a, b));
+        for (cam_region* r : {ca.get(), cb.get()})
+            cam_region_remove_tiny_edges(r, kTinyEdge * geo_numeric_tolerance());
+        cam_region_snap_vertices(ca.get(), b, snapTol);
+        cam_region_snap_vertices(cb.get(), a, snapTol);
+    }
     std::vector<cam_contour*> contours;
     std::vector<int> operand;
     for (const cam_region* r : {a, b})

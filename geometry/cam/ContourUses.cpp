@@ -199,12 +199,15 @@ void cam_edge_use_replace_edge(cam_edge_use* use, geo_edge* edge)
     use->edge = edge;
 }
 
-bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point)
+namespace {
+
+// Refits the use's edge so that its start (atEnd false) or end as travelled lies at the point.
+bool setEndPoint(cam_edge_use* use, const geo_point* point, bool atEnd)
 {
     if (!use || !use->edge || !point)
         return false;
     geo_edge* e = use->edge;
-    const bool atEdgeEnd = use->direction > 0;
+    const bool atEdgeEnd = (use->direction > 0) == atEnd;
     switch (e->type) {
     case GEO_EDGE_LINE:
         (atEdgeEnd ? geo_line_set_end : geo_line_set_start)(static_cast<geo_line*>(e->curve), point, e->start.t,
@@ -219,6 +222,18 @@ bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point)
     }
     geo_edge_update_bbox(e);
     return true;
+}
+
+} // namespace
+
+bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point)
+{
+    return setEndPoint(use, point, true);
+}
+
+bool cam_edge_use_set_start_point(cam_edge_use* use, const geo_point* point)
+{
+    return setEndPoint(use, point, false);
 }
 
 int cam_contour_trim(cam_contour* contour, cam_edge_use* first, const geo_param* firstParam, cam_edge_use* last,

@@ -31,6 +31,7 @@ void cam_contour_append_uses(cam_contour* contour, geo_list* uses);
 void cam_edge_use_replace_edge(cam_edge_use* use, geo_edge* edge);
 // Moves the end as travelled to the point by the kernel's refit; lines and arcs only.
 bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point);
+bool cam_edge_use_set_start_point(cam_edge_use* use, const geo_point* point);
 
 // Keeps the contour from the first position to the last (null uses: the contour's start or
 // end): the uses outside go, the end uses are cut there, and an end use whose span collapses

@@ -107,6 +107,15 @@ TEST_P(WallContact, SquareLessItsRoundedCopyLeavesFourCorners)
         EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_node_data(n))), 1 - kPi / 4, 1e-6);
 }
 
+TEST_P(WallContact, SquaresAHairApartUniteIntoOneRegion)
+{
+    RegionPtr a(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    RegionPtr b(regionOf({polygonContour(rectangle(10 + 5e-11, 0, 20, 10))}));
+    RegionListPtr out(cam_region_union(a.get(), b.get(), nullptr));
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(totalArea(out.get()), 200, 1e-6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tolerances, WallContact, testing::Values(1e-12, 1e-6));
 
 } // namespace
