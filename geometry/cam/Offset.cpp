@@ -215,9 +215,9 @@ void appendCorner(const geo_point& vertex, const geo_point& p, const geo_point& 
 // Where the distance changes at an opening corner, the join is the arc of the larger distance
 // about the vertex, begun a quarter turn early (or ended a quarter turn late) and reached from
 // the nearer offset by a line inside the arc's circle: the nearer offset then crosses the arc
-// or the farther offset where it leaves the farther use's reach, which untangling finds. Such
-// a join stays round in every corner mode. At a closing corner the reach round the vertex is
-// the circle of the larger distance, added as a loop of its own.
+// or the farther offset where it leaves the farther use's reach, which untangling finds. In
+// the sharp and square modes the arc gives way to its corner polygon. At a closing corner the
+// reach round the vertex is the circle of the larger distance, added as a loop of its own.
 void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offsetA, cam_edge_use* offsetB,
                 double da, double db, int turn, int mode, std::vector<geo_edge*>& edges, Corners& corners)
 {
@@ -251,7 +251,7 @@ void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offs
     } else {
         geo_line_point_along(&vertex, &tb, ra, &to);
     }
-    edges.push_back(geo_edge_new_arc_center(&vertex, &from, &to, turn));
+    appendCorner(vertex, from, to, std::max(ra, rb), turn, mode, edges, corners);
     if (ra > rb)
         edges.push_back(geo_edge_new_line(&to, &pb));
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 struct JointCase {
     const char* name;
     std::vector<geo_point> path; // three points: the joint is the middle one

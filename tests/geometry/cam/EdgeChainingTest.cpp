@@ -14,10 +14,6 @@ struct EdgeListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
 };
 using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 struct UseListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, cam_edge_use_free); }
 };
