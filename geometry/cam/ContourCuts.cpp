@@ -2,6 +2,7 @@
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
@@ -134,6 +135,45 @@ int cam_contour_trim_closed(cam_contour* contour, cam_edge_use* first, const geo
         cam_contour_start_at(contour, &start);
     }
     return cam_contour_trim(contour, first, firstParam, last, lastParam);
+}
+
+bool cam_contour_close_by_trim(cam_contour* contour, double limit)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    cam_edge_use* last = cam_contour_last_use(contour);
+    geo_point start, end;
+    if (!first || first == last || cam_contour_update_closed(contour) || !cam_contour_start_point(contour, &start) ||
+        !cam_contour_end_point(contour, &end) || geo_point_dist(&start, &end) > limit)
+        return false;
+    geo_list* hits = geo_list_new();
+    if (!hits)
+        return false;
+    geo_edge_intersect_raw(last->edge, first->edge, hits);
+    const double lastEnd = cam_edge_use_end_param(last).t, firstStart = cam_edge_use_start_param(first).t;
+    const geo_hit* best = nullptr;
+    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
+        const auto* h = dataOf<geo_hit>(n);
+        auto cost = [&](const geo_hit* x) {
+            return std::fabs(x->first.t - lastEnd) + std::fabs(x->second.t - firstStart);
+        };
+        if (!best || cost(h) < cost(best))
+            best = h;
+    }
+    bool closed = false;
+    if (best) {
+        const geo_point at = {best->x, best->y};
+        if (geo_point_dist(&at, &end) <= limit && geo_point_dist(&at, &start) <= limit) {
+            geo_param tl = best->first, tf = best->second;
+            geo_edge_param_span(last->edge, &tl);
+            geo_edge_param_span(first->edge, &tf);
+            cam_edge_use_set_span(last, nullptr, &tl);
+            cam_edge_use_set_span(first, &tf, nullptr);
+            cam_contour_update_bbox(contour);
+            closed = cam_contour_update_closed(contour);
+        }
+    }
+    geo_list_delete_with(hits, geo_free_data);
+    return closed;
 }
 
 int cam_contour_copy_between(cam_edge_use* a, const geo_param* ta, cam_edge_use* b, const geo_param* tb,

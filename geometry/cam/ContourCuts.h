@@ -30,6 +30,11 @@ void cam_contour_split_at_extrema_flagged(cam_contour* contour, int axis, std::u
 int cam_contour_trim_closed(cam_contour* contour, cam_edge_use* first, const geo_param* firstParam,
                             cam_edge_use* last, const geo_param* lastParam);
 
+// Closes an open contour whose ends lie within the limit by cutting its last and first uses
+// back to where their curves meet nearest those ends (when that lies within the limit of
+// both). True when the contour was closed so; false for a closed contour.
+bool cam_contour_close_by_trim(cam_contour* contour, double limit);
+
 // Copies the stretch from (a, ta) forward along a's contour to (b, tb) into out (a use list).
 // Uses copied whole get mark in their flags. 1 when the stretch was copied to its end, 0 when
 // a use other than a and b carrying any bit of mark stopped it (what was copied stays in out).

@@ -125,6 +125,17 @@ TEST(ContourCutsTest, TrimmingAClosedContourStartsAtTheFirstUse)
     EXPECT_DOUBLE_EQ(s.y, 10);
 }
 
+TEST(ContourCutsTest, EndsThatOvershootAreTrimmedBackToWhereTheyCross)
+{
+    // The first side starts a little left of the corner, the last ends a little below it.
+    ContourPtr square(polygonContour({{-0.001, 0}, {10, 0}, {10, 10}, {0, 10}, {0, -0.001}}, false));
+    EXPECT_FALSE(cam_contour_close_by_trim(square.get(), 1e-4)); // farther apart than the limit
+    ASSERT_TRUE(cam_contour_close_by_trim(square.get(), 0.01));
+    EXPECT_TRUE(square->closed);
+    EXPECT_NEAR(cam_contour_area(square.get()), 100, 1e-9);
+    EXPECT_FALSE(cam_contour_close_by_trim(square.get(), 0.01)); // closed already
+}
+
 TEST(ContourCutsTest, CopyingOnAOneUseCircleWrapsPastItsEnd)
 {
     ContourPtr circle(circleContour(0, 0, 1));
