@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Snapping.h"
 #include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -76,6 +78,52 @@ bool keep(cam_bool_op op, bool first, Side side, bool* reverse)
     return false;
 }
 
+// Unit tangents whose cross product stays below this run the same or the opposite way.
+constexpr double kParallelThreshold = 0.000174532925199433;
+// Near a use end, tangent crossings lie this far (times the scale) from where the curves
+// truly touch: the root of a near-zero discriminant.
+constexpr double kTangentSnap = 1e-6;
+
+geo_param paramOf(const cam_edge_use* use, double t)
+{
+    geo_param p = {t, 0};
+    geo_edge_param_span(use->edge, &p);
+    return p;
+}
+
+bool unitTangentAt(const cam_edge_use* use, double t, geo_point* tangent)
+{
+    const geo_param p = paramOf(use, t);
+    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent) && geo_vec_normalize(tangent, tangent);
+}
+
+// Moves a crossing where the two uses run tangentially, close to an end of one of them, onto
+// that end: two outlines that touch where one of them turns must be cut at the same place.
+void snapTangentCrossing(cam_use_crossing& x, cam_edge_use* a, cam_edge_use* b, double snap)
+{
+    geo_point ta, tb;
+    if (!unitTangentAt(a, x.a.t, &ta) || !unitTangentAt(b, x.b.t, &tb) ||
+        std::fabs(geo_vec_cross(&ta, &tb)) > kParallelThreshold)
+        return;
+    cam_use_place* places[] = {&x.a, &x.b};
+    cam_edge_use* uses[] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        for (const geo_param& end : {cam_edge_use_start_param(uses[k]), cam_edge_use_end_param(uses[k])}) {
+            geo_point q;
+            if (!cam_edge_use_point_at(uses[k], &end, &q) || geo_point_dist(&q, &x.point) > snap)
+                continue;
+            geo_param on;
+            geo_point foot;
+            if (!geo_edge_project_point(uses[1 - k]->edge, &q, &on, &foot) || geo_point_dist(&foot, &q) > snap)
+                continue;
+            places[k]->t = end.t;
+            places[1 - k]->t = on.t;
+            x.point = q;
+            return;
+        }
+    }
+}
+
 double scaleOf(const std::vector<cam_contour*>& contours)
 {
     double scale = 1;
@@ -87,12 +135,46 @@ double scaleOf(const std::vector<cam_contour*>& contours)
 
 } // namespace
 
-geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out)
+namespace {
+
+struct RegionFree {
+    void operator()(cam_region* r) const { cam_region_free(r); }
+};
+using RegionCopy = std::unique_ptr<cam_region, RegionFree>;
+
+// Edges shorter than this many numeric tolerances are dropped before a boolean.
+constexpr double kTinyEdge = 100;
+
+double scaleOf(const cam_region* a, const cam_region* b)
+{
+    std::vector<cam_contour*> contours;
+    for (const cam_region* r : {a, b})
+        for (geo_list_node* n = geo_list_first(r->contours); n; n = geo_node_next(n))
+            contours.push_back(static_cast<cam_contour*>(geo_node_data(n)));
+    return scaleOf(contours);
+}
+
+} // namespace
+
+geo_list* cam_region_boolean(const cam_region* a0, const cam_region* b0, cam_bool_op op, geo_list* out)
 {
     if (!out)
         out = geo_list_new();
-    if (!out || !a || !b)
+    if (!out || !a0 || !b0)
         return out;
+    // Copies snapped onto each other, so that outlines a hair apart coincide and are cut alike.
+    RegionCopy ca(cam_region_copy(a0)), cb(cam_region_copy(b0));
+    if (!ca || !cb)
+        return out;
+    const cam_region* a = ca.get();
+    const cam_region* b = cb.get();
+    {
+        const double snapTol = std::max(100 * geo_point_tolerance(), 1e-9 * scaleOf(a, b));
+        for (cam_region* r : {ca.get(), cb.get()})
+            cam_region_remove_tiny_edges(r, kTinyEdge * geo_numeric_tolerance());
+        cam_region_snap_vertices(ca.get(), b, snapTol);
+        cam_region_snap_vertices(cb.get(), a, snapTol);
+    }
     std::vector<cam_contour*> contours;
     std::vector<int> operand;
     for (const cam_region* r : {a, b})
@@ -100,7 +182,9 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
             contours.push_back(static_cast<cam_contour*>(geo_node_data(n)));
             operand.push_back(r == a ? 0 : 1);
         }
-    const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * scaleOf(contours));
+    const double scale = scaleOf(contours);
+    const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * scale);
+    const double snap = std::max(tol, kTangentSnap * scale);
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(contours);
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
@@ -109,8 +193,10 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
     cam_use_index_crossings(contours, tol, [&](const cam_use_crossing& x) {
         if (operand[x.a.loop] == operand[x.b.loop])
             return;
-        cuts[x.a.loop][x.a.index].push_back(x.a.t);
-        cuts[x.b.loop][x.b.index].push_back(x.b.t);
+        cam_use_crossing snapped = x;
+        snapTangentCrossing(snapped, loops[x.a.loop][x.a.index], loops[x.b.loop][x.b.index], snap);
+        cuts[x.a.loop][x.a.index].push_back(snapped.a.t);
+        cuts[x.b.loop][x.b.index].push_back(snapped.b.t);
     });
     std::vector<cam_stretch> kept;
     for (size_t l = 0; l < loops.size(); ++l) {

@@ -1,6 +1,7 @@
 #include "geometry/cam/Classify.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -122,35 +123,20 @@ namespace {
 void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, geo_point& end)
 {
     while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
-        geo_list_node* best = nullptr;
-        double bestD = std::numeric_limits<double>::infinity();
-        int kind = 0;
-        for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
-            geo_point s, e;
-            const auto* edge = dataOf<geo_edge>(n);
-            if (!geo_edge_start_point(edge, &s) || !geo_edge_end_point(edge, &e))
-                continue;
-            const double d[4] = {geo_point_dist(&end, &s), geo_point_dist(&end, &e), geo_point_dist(&start, &e),
-                                 geo_point_dist(&start, &s)};
-            for (int k = 0; k < 4; ++k)
-                if (d[k] < bestD) {
-                    bestD = d[k];
-                    best = n;
-                    kind = k;
-                }
-        }
+        double bestD;
+        int kind;
+        geo_list_node* best = cam_edges_nearest_end(edges, &end, &start, nullptr, nullptr, &bestD, &kind);
         if (!best || bestD > gap)
             return;
-        auto* edge = dataOf<geo_edge>(best);
-        const bool front = kind >= 2;
-        cam_edge_use* use = cam_edge_use_new(contour, edge, kind == 1 || kind == 3 ? -1 : 1);
+        cam_edge_use* use = cam_edge_use_new(nullptr, dataOf<geo_edge>(best), 1);
         if (!use)
             return;
         geo_list_remove(edges, best);
-        if (!cam_contour_push_use(contour, use, front)) {
+        if (!cam_contour_add_use_by_kind(contour, use, kind)) {
             cam_edge_use_free(use);
             return;
         }
+        const bool front = kind == CAM_CHAIN_PREPEND || kind == CAM_CHAIN_PREPEND_REVERSED;
         if (front)
             cam_edge_use_start_point(use, &start);
         else
@@ -206,23 +192,29 @@ namespace {
 struct NestItem {
     cam_contour* contour;
     double area; // signed
-    geo_point sample;
+    std::vector<geo_point> samples;
     int parent = -1;
     int depth = 0;
 };
 
-// A point on the contour away from its vertices: the middle of its longest use.
-geo_point samplePoint(const cam_contour* contour)
+// The middles of the contour's uses, the longest use first: points away from its vertices.
+std::vector<geo_point> samplePoints(const cam_contour* contour)
 {
-    geo_point best = {0, 0};
+    std::vector<geo_point> samples;
     double longest = -1;
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
+        geo_point mid;
+        if (!cam_edge_use_mid_point(use, &mid))
+            continue;
+        samples.push_back(mid);
         const double l = geo_edge_length(use->edge);
-        if (l > longest && cam_edge_use_mid_point(use, &best))
+        if (l > longest) {
             longest = l;
+            std::swap(samples.front(), samples.back());
+        }
     }
-    return best;
+    return samples;
 }
 
 bool boxInside(const geo_bbox& a, const geo_bbox& b)
@@ -230,15 +222,22 @@ bool boxInside(const geo_bbox& a, const geo_bbox& b)
     return a.xmin >= b.xmin && a.xmax <= b.xmax && a.ymin >= b.ymin && a.ymax <= b.ymax;
 }
 
-// Whether contour b lies inside contour a (a's enclosed area, whatever its orientation).
+// Whether contour b lies inside contour a (a's enclosed area, whatever its orientation). A
+// sample on a's outline says nothing: the next one decides, and a contour lying wholly on a's
+// outline counts as inside it.
 bool encloses(const NestItem& a, const NestItem& b)
 {
     if (std::fabs(a.area) <= std::fabs(b.area) || !boxInside(b.contour->box, a.contour->box))
         return false;
-    int r = cam_contour_classify_point(a.contour, &b.sample);
-    if (a.area < 0 && r < CAM_ON_BOUNDARY)
-        r = r == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
-    return r == CAM_INSIDE;
+    for (const geo_point& sample : b.samples) {
+        int r = cam_contour_classify_point(a.contour, &sample);
+        if (r == CAM_ON_BOUNDARY)
+            continue;
+        if (a.area < 0 && r < CAM_ON_BOUNDARY)
+            r = r == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
+        return r == CAM_INSIDE;
+    }
+    return true;
 }
 
 } // namespace
@@ -258,12 +257,12 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             cam_contour_free(c);
             continue;
         }
-        items.push_back({c, area, {0, 0}});
+        items.push_back({c, area, {}});
     }
     // A lone contour nests in nothing: no sample needed.
     if (items.size() > 1)
         for (NestItem& item : items)
-            item.sample = samplePoint(item.contour);
+            item.samples = samplePoints(item.contour);
     geo_list_clear(contours);
     // Largest first, so that a parent always precedes its children.
     std::sort(items.begin(), items.end(),

@@ -334,11 +334,48 @@ void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
 
 } // namespace
 
+namespace {
+
+// The kernel's join for the two edge types: a runs towards the joint, b away from it, each as
+// travelled. False for other types or a join the kernel refuses.
+bool joinByType(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_edge* ea = a->edge;
+    geo_edge* eb = b->edge;
+    const double a0 = cam_edge_use_start_param(a).t, a1 = cam_edge_use_end_param(a).t;
+    const double b0 = cam_edge_use_start_param(b).t, b1 = cam_edge_use_end_param(b).t;
+    const bool lineA = ea->type == GEO_EDGE_LINE, lineB = eb->type == GEO_EDGE_LINE;
+    const bool arcA = ea->type == GEO_EDGE_ARC, arcB = eb->type == GEO_EDGE_ARC;
+    bool joined = false;
+    if (lineA && lineB)
+        joined = geo_line_line_join(static_cast<geo_line*>(ea->curve), a0, a1, static_cast<geo_line*>(eb->curve), b0, b1);
+    else if (lineA && arcB)
+        joined = geo_line_arc_join(static_cast<geo_line*>(ea->curve), a0, a1, a->direction,
+                                   static_cast<geo_arc*>(eb->curve), b0, b1, b->direction);
+    else if (arcA && lineB)
+        joined = geo_arc_line_join(static_cast<geo_arc*>(ea->curve), a0, a1, a->direction,
+                                   static_cast<geo_line*>(eb->curve), b0, b1, b->direction);
+    else if (arcA && arcB)
+        joined = geo_arc_arc_join(static_cast<geo_arc*>(ea->curve), a0, a1, a->direction,
+                                  static_cast<geo_arc*>(eb->curve), b0, b1, b->direction);
+    if (joined) {
+        geo_edge_update_bbox(ea);
+        geo_edge_update_bbox(eb);
+    }
+    return joined;
+}
+
+} // namespace
+
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
 {
     geo_point e, s, m;
-    if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s))
+    if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s) || a == b)
         return;
+    if (joinByType(a, b) && cam_edge_use_end_point(a, &e) && cam_edge_use_start_point(b, &s) &&
+        geo_point_equal(&e, &s))
+        return;
+    // Other edge types, or a join that left a gap: both ends move to the middle.
     geo_point_mid(&e, &s, &m);
     moveUseEnd(a, &m, true);
     moveUseEnd(b, &m, false);
@@ -357,6 +394,41 @@ void cam_contour_close_joints(cam_contour* contour)
     cam_contour_update_closed(contour);
 }
 
+namespace {
+
+bool nearParam(double a, double b)
+{
+    return std::fabs(a - b) <= geo_numeric_tolerance();
+}
+
+} // namespace
+
+cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* pos)
+{
+    if (!contour || !pos || !pos->use || !cam_contour_update_closed(contour))
+        return nullptr;
+    cam_edge_use* use = pos->use;
+    geo_list_node* node = geo_list_find(contour->uses, use);
+    if (!node)
+        return nullptr;
+    if (nearParam(pos->param.t, cam_edge_use_start_param(use).t) ||
+        nearParam(pos->param.t, cam_edge_use_end_param(use).t))
+        return use;
+    // The copy keeps the stretch before the position and goes in front of the use.
+    cam_edge_use* before = cam_edge_use_copy(use);
+    if (!before)
+        return nullptr;
+    cam_edge_use_set_span(before, nullptr, &pos->param);
+    cam_edge_use_set_span(use, &pos->param, nullptr);
+    if (before->corner == CAM_CORNER_NOT_KEPT)
+        before->corner = CAM_CORNER_TANGENT;
+    if (!geo_list_insert_before(contour->uses, node, before)) {
+        cam_edge_use_free(before);
+        return nullptr;
+    }
+    return before;
+}
+
 int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
 {
     if (!pos)
@@ -369,25 +441,13 @@ int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
     geo_list_node* node = geo_list_find(contour->uses, use);
     if (!node)
         return 0;
-    const double tol = geo_numeric_tolerance();
-    const geo_param s = cam_edge_use_start_param(use), e = cam_edge_use_end_param(use);
     geo_list_node* newFirst = node;
-    if (std::fabs(pos->param.t - e.t) <= tol) {
+    if (nearParam(pos->param.t, cam_edge_use_end_param(use).t)) {
         if (!node->next)
             return 1;
         newFirst = node->next;
-    } else if (!(std::fabs(pos->param.t - s.t) <= tol)) {
-        // Split: the copy keeps the stretch before the position and goes in front of the use.
-        cam_edge_use* before = cam_edge_use_copy(use);
-        if (!before)
-            return 0;
-        cam_edge_use_set_span(before, nullptr, &pos->param);
-        cam_edge_use_set_span(use, &pos->param, nullptr);
-        before->corner = CAM_CORNER_TANGENT;
-        if (!geo_list_insert_before(contour->uses, node, before)) {
-            cam_edge_use_free(before);
-            return 0;
-        }
+    } else if (!cam_contour_split_at(contour, pos)) {
+        return 0;
     }
     return geo_list_rotate_to(contour->uses, newFirst) ? 1 : 0;
 }

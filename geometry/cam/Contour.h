@@ -27,6 +27,7 @@ enum : int {
     CAM_CORNER_CONVEX = 1,
     CAM_CORNER_TANGENT = 2,
     CAM_CORNER_CONCAVE = 3,
+    CAM_CORNER_NOT_KEPT = 4, // a joint to drop; a split makes it tangent
 };
 
 struct cam_edge_use {
@@ -106,6 +107,10 @@ cam_edge_use* cam_edge_use_next(const cam_edge_use* use);
 // Rotates a closed contour to begin at the position, splitting its use there; 0 for an open
 // or empty contour.
 int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos);
+// Splits the use of a closed contour at the position: a copy ending there goes before the
+// use, which now starts there, and the copy is returned. A position at either end of its use
+// needs no split: the use itself is returned. Null for an open contour or on failure.
+cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* pos);
 void cam_contour_reverse(cam_contour* contour);
 void cam_edge_use_list_reverse(geo_list* uses);
 // Merges consecutive collinear lines of the same origin; returns the number merged.
@@ -113,7 +118,8 @@ int cam_contour_merge_collinear(cam_contour* contour);
 void cam_contour_mark_boundary(cam_contour* contour);
 void cam_contour_mark_island(cam_contour* contour);
 // Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
-// ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
+// ends lie apart by more than the point tolerance, by the kernel's join for their edge types
+// (lines and arcs); other types move both ends to the middle of the gap.
 void cam_contour_close_joints(cam_contour* contour);
 // The same for the joint from a's end to b's start.
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b);

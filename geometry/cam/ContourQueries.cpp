@@ -88,18 +88,33 @@ double cam_edge_distance(const geo_edge* edge, const geo_point* p)
     return best;
 }
 
-bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, cam_contour_pos* pos, geo_point* foot)
+namespace {
+
+// The nearest point among the candidates of the uses that pass the filter: each projection
+// inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
+// equal distances the candidate the point lies most squarely across wins; ties keep the
+// earlier one.
+template <class Keep>
+bool nearestPoint(const cam_contour* contour, const geo_point* p, bool ends, Keep keep, cam_contour_pos* pos,
+                  geo_point* foot)
 {
     if (!contour || !p)
         return false;
     const double tol = geo_point_tolerance();
-    double best = std::numeric_limits<double>::infinity();
+    double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
     bool found = false;
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
         const double d = geo_point_dist(p, &q);
-        if (found && d >= best - tol)
+        geo_point tangent = {0, 0}, away;
+        double along = 0;
+        if (cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) && geo_vec_normalize(&tangent, &tangent)) {
+            geo_vec_sub(p, &q, &away);
+            along = std::fabs(geo_vec_dot(&away, &tangent));
+        }
+        if (found && (d > best + tol || (!(d < best - tol) && !(along < bestAlong))))
             return;
         best = d;
+        bestAlong = along;
         found = true;
         if (pos)
             *pos = {use, param};
@@ -108,13 +123,69 @@ bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, c
     };
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
+        if (!use->edge || !keep(use))
+            continue;
         geo_point q;
         geo_param t;
         if (geo_edge_project_point(use->edge, p, &t, &q))
             consider(use, t, q);
+        if (!ends)
+            continue;
         for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
             if (geo_edge_point_at(use->edge, &end, &q))
                 consider(use, end, q);
     }
     return found;
+}
+
+bool anyUse(const cam_edge_use*)
+{
+    return true;
+}
+
+} // namespace
+
+bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, cam_contour_pos* pos, geo_point* foot)
+{
+    return nearestPoint(contour, p, true, anyUse, pos, foot);
+}
+
+bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, bool ends, cam_contour_pos* pos,
+                               geo_point* foot)
+{
+    return nearestPoint(contour, p, ends, anyUse, pos, foot);
+}
+
+bool cam_contour_nearest_point_flagged(const cam_contour* contour, const geo_point* p, std::uint32_t bits, bool ends,
+                                       cam_contour_pos* pos, geo_point* foot)
+{
+    return nearestPoint(contour, p, ends, [bits](const cam_edge_use* u) { return (u->flags & bits) != 0; }, pos,
+                        foot);
+}
+
+geo_list_node* cam_contours_closest_point(const geo_list* contours, const geo_point* p, bool ends,
+                                          cam_contour_pos* pos, geo_point* foot)
+{
+    geo_list_node* bestNode = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        cam_contour_pos at;
+        geo_point q;
+        if (!cam_contour_nearest_point(dataOf<cam_contour>(n), p, ends, &at, &q) || !(geo_point_dist(p, &q) < best))
+            continue;
+        best = geo_point_dist(p, &q);
+        bestNode = n;
+        if (pos)
+            *pos = at;
+        if (foot)
+            *foot = q;
+    }
+    return bestNode;
+}
+
+cam_contour* cam_region_nearest_contour(const cam_region* region, const geo_point* p, bool ends,
+                                        cam_contour_pos* pos, geo_point* foot)
+{
+    geo_list_node* n = cam_contours_closest_point(region ? region->contours : nullptr, p, ends, pos, foot);
+    return n ? dataOf<cam_contour>(n) : nullptr;
 }

@@ -3,6 +3,8 @@
 
 #include "geometry/cam/Contour.h"
 
+#include <cstdint>
+
 // Orientation of a closed contour.
 enum : int {
     CAM_CCW = 0,
@@ -20,7 +22,21 @@ double cam_contour_length(const cam_contour* contour);
 int cam_contour_orientation(const cam_contour* contour);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);
-// The nearest point of the contour (use ends included); false for an empty contour.
+// The nearest point of the contour (use ends included); false for an empty contour. Among
+// nearly equal distances the point the query lies most squarely across wins (a true foot over
+// a vertex); ties keep the earlier one.
 bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, cam_contour_pos* pos, geo_point* foot);
+// The same with use ends counting only when ends is set.
+bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, bool ends, cam_contour_pos* pos,
+                               geo_point* foot);
+// Only over the uses having any of the bits.
+bool cam_contour_nearest_point_flagged(const cam_contour* contour, const geo_point* p, std::uint32_t bits, bool ends,
+                                       cam_contour_pos* pos, geo_point* foot);
+// The node of the list's contour whose nearest point is closest (the first on equal
+// distances); null when none has one.
+geo_list_node* cam_contours_closest_point(const geo_list* contours, const geo_point* p, bool ends,
+                                          cam_contour_pos* pos, geo_point* foot);
+cam_contour* cam_region_nearest_contour(const cam_region* region, const geo_point* p, bool ends,
+                                        cam_contour_pos* pos, geo_point* foot);
 // Distance from p to the nearest point of the edge; infinity when it cannot be measured.
 double cam_edge_distance(const geo_edge* edge, const geo_point* p);

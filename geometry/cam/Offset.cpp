@@ -215,9 +215,9 @@ void appendCorner(const geo_point& vertex, const geo_point& p, const geo_point& 
 // Where the distance changes at an opening corner, the join is the arc of the larger distance
 // about the vertex, begun a quarter turn early (or ended a quarter turn late) and reached from
 // the nearer offset by a line inside the arc's circle: the nearer offset then crosses the arc
-// or the farther offset where it leaves the farther use's reach, which untangling finds. Such
-// a join stays round in every corner mode. At a closing corner the reach round the vertex is
-// the circle of the larger distance, added as a loop of its own.
+// or the farther offset where it leaves the farther use's reach, which untangling finds. In
+// the sharp and square modes the arc gives way to its corner polygon. At a closing corner the
+// reach round the vertex is the circle of the larger distance, added as a loop of its own.
 void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offsetA, cam_edge_use* offsetB,
                 double da, double db, int turn, int mode, std::vector<geo_edge*>& edges, Corners& corners)
 {
@@ -251,7 +251,7 @@ void appendJoin(const cam_edge_use* a, const cam_edge_use* b, cam_edge_use* offs
     } else {
         geo_line_point_along(&vertex, &tb, ra, &to);
     }
-    edges.push_back(geo_edge_new_arc_center(&vertex, &from, &to, turn));
+    appendCorner(vertex, from, to, std::max(ra, rb), turn, mode, edges, corners);
     if (ra > rb)
         edges.push_back(geo_edge_new_line(&to, &pb));
 }
@@ -580,28 +580,41 @@ bool stretchIsValid(const cam_stretch& s, const std::vector<cam_edge_use*>& uses
 }
 
 // Which side of the closed sources a point lies on: left of them (inside a counter-clockwise
-// contour, outside a clockwise one) by the innermost source round it, or, round none, by the
-// outermost sources, whose outside is their left when they run clockwise.
+// contour, outside a clockwise one) when the contours round it wind more counter-clockwise
+// than clockwise, counting the outside of clockwise sources that no source encloses as left.
+// An island on the outer wall thus keeps its inside on the right of both.
 class SourceSides {
 public:
     explicit SourceSides(const std::vector<const cam_contour*>& sources)
     {
-        for (const cam_contour* c : sources)
-            contours_.push_back({c, cam_contour_area(c)});
+        const cam_contour* outermost = nullptr;
+        double largest = 0;
+        for (const cam_contour* c : sources) {
+            const double area = cam_contour_area(c);
+            contours_.push_back({c, area});
+            if (!outermost || std::fabs(area) > largest) {
+                outermost = c;
+                largest = std::fabs(area);
+                base_ = area < 0;
+            }
+        }
     }
 
     bool left(const geo_point& p) const
     {
-        const Sided* innermost = nullptr;
-        const Sided* outermost = nullptr;
+        int winding = base_;
         for (const Sided& s : contours_) {
-            if (!outermost || std::fabs(s.area) > std::fabs(outermost->area))
-                outermost = &s;
-            if (cam_contour_classify_point(s.contour, &p) == CAM_INSIDE &&
-                (!innermost || std::fabs(s.area) < std::fabs(innermost->area)))
-                innermost = &s;
+            const geo_bbox& b = s.contour->box;
+            if (p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax)
+                continue;
+            const int r = cam_contour_classify_point(s.contour, &p);
+            // On the left of a contour means inside a counter-clockwise one.
+            if (r == CAM_INSIDE && s.area > 0)
+                ++winding;
+            else if (r == CAM_OUTSIDE && s.area < 0)
+                --winding;
         }
-        return innermost ? innermost->area > 0 : outermost && outermost->area < 0;
+        return winding > 0;
     }
 
 private:
@@ -610,6 +623,7 @@ private:
         double area;
     };
     std::vector<Sided> contours_;
+    int base_ = 0;
 };
 
 // Whether the stretch lies on the offset side of the sources (right of them for turn +1): a
@@ -633,7 +647,11 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
     SourceIndex index(sources, distances, corners.wedges);
     // An open source has no sides; its offset runs round it.
     const size_t firstReach = open ? raw.size() : raw.size() - corners.reaches.size();
-    const SourceSides sides(firstReach < raw.size() ? sources : std::vector<const cam_contour*>{});
+    // Several closed sources may touch (an island on the outer wall): an offset stretch there
+    // keeps its distance from both and yet lies inside the island, so it must also lie on the
+    // offset side of them all.
+    const bool sided = !open && sources.size() > 1;
+    const SourceSides sides(sided || firstReach < raw.size() ? sources : std::vector<const cam_contour*>{});
     const int turn = offsetTurn(distances);
     const double tol = std::max(100 * geo_point_tolerance(), 1e-9 * index.scale());
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(raw);
@@ -650,7 +668,8 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
         // A closed loop that crosses nothing and keeps its distance is a result as it is.
         const bool uncut = std::all_of(cuts[l].begin(), cuts[l].end(), [](const auto& c) { return c.empty(); });
         auto keeps = [&](const cam_stretch& s) {
-            return stretchIsValid(s, loops[l], index) && (l < firstReach || onOffsetSide(s, loops[l], sides, turn));
+            return stretchIsValid(s, loops[l], index) &&
+                   ((!sided && l < firstReach) || onOffsetSide(s, loops[l], sides, turn));
         };
         if (take && uncut && raw[l]->closed) {
             if (keeps(wholeLoop(loop, loops[l])))

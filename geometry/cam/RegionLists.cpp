@@ -117,8 +117,9 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
+    // A keep-out area that cannot be grown answers as a failure to make it: 0.
     if (!std::isfinite(distance))
-        return CAM_OFFSET_FAILED;
+        return CAM_OUT_OF_MEMORY;
     if (!geo_list_count(keepout_edges)) {
         geo_list_splice(out, regions);
         return CAM_OK;
@@ -129,7 +130,7 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
     geo_list* grown = areas ? geo_list_new() : nullptr;
     int result = grown ? CAM_OK : CAM_OUT_OF_MEMORY;
     for (geo_list_node* n = geo_list_first(areas); n && result == CAM_OK; n = geo_node_next(n))
-        result = cam_region_offset(regionAt(n), std::fabs(distance), grown);
+        result = cam_region_offset(regionAt(n), std::fabs(distance), grown) == CAM_OK ? CAM_OK : CAM_OUT_OF_MEMORY;
     for (geo_list_node* n = geo_list_first(grown); n; n = geo_node_next(n))
         cam_region_mark_boundary(regionAt(n));
     while (result == CAM_OK && geo_list_count(regions)) {

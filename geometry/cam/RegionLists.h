@@ -13,8 +13,8 @@ geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* re
 bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
 // Moves the regions of the list into out, each minus the keep-out areas: the regions the
 // keep-out edges chain into (within gap), grown by |distance|. The keep-out edges are copied.
-// CAM_OK, or CAM_OUT_OF_MEMORY / CAM_OFFSET_FAILED (the list then keeps the regions not yet
-// moved).
+// CAM_OK, or CAM_OUT_OF_MEMORY when out of memory or a keep-out area cannot be grown (the list
+// then keeps the regions not yet moved).
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 

@@ -1,11 +1,15 @@
 #include "geometry/kernel/ScanLines.h"
 
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Spline.h"
+#include "geometry/kernel/SplineIntersection.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -93,6 +97,54 @@ int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lis
     return added;
 }
 
+struct SplineFree {
+    void operator()(geo_spline* s) const { geo_spline_free(s); }
+};
+struct HitListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
+};
+
+// The spline member: the scan lines are made horizontal by turning a copy of the spline about
+// the origin, each is intersected with it, and the hit points are turned back.
+int splineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
+{
+    const double tol = geo_numeric_tolerance();
+    const bool horizontal = std::fabs(fam.dx - 1) <= tol && std::fabs(fam.dy) <= tol;
+    const auto* own = static_cast<const geo_spline*>(edge->curve);
+    std::unique_ptr<geo_spline, SplineFree> turned(horizontal ? nullptr : geo_spline_copy(own));
+    std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
+    if ((!horizontal && !turned) || !hits)
+        return -1;
+    if (turned)
+        geo_spline_rotate_cs(turned.get(), &fam.origin, fam.dx, -fam.dy);
+    const geo_spline* spline = turned ? turned.get() : own;
+    // The curve lies within its box, so the lines beyond the corners' levels meet nothing.
+    const geo_bbox& b = edge->box;
+    const double levels[] = {fam.f({b.xmin, b.ymin}), fam.f({b.xmax, b.ymin}), fam.f({b.xmin, b.ymax}),
+                             fam.f({b.xmax, b.ymax})};
+    int first, last, added = 0;
+    fam.range(*std::min_element(levels, levels + 4), *std::max_element(levels, levels + 4), &first, &last);
+    for (int i = first; i <= last; ++i) {
+        const geo_point origin = {fam.origin.x, fam.origin.y + i * fam.spacing};
+        geo_spline_axis_hits(spline, &edge->start, &edge->end, &origin, 0, hits.get());
+        for (geo_list_node* n = geo_list_first(hits.get()); n; n = geo_node_next(n)) {
+            const auto* h = static_cast<const geo_hit*>(geo_node_data(n));
+            geo_point p = {h->x, h->y};
+            if (turned)
+                geo_point_rotate_about_cs(&p, &fam.origin, fam.dx, fam.dy, &p);
+            const bool interior =
+                h->order % 2 != 0 && h->first.t > edge->start.t + tol && h->first.t < edge->end.t - tol;
+            if (!geo_scan_hit_add(lists[i], &p, &h->first, owner, interior ? 1 : 0))
+                return -1;
+            ++added;
+        }
+        for (geo_list_node* n = geo_list_first(hits.get()); n; n = geo_node_next(n))
+            geo_free_data(geo_node_data(n));
+        geo_list_clear(hits.get());
+    }
+    return added;
+}
+
 } // namespace
 
 geo_scan_hit* geo_scan_hit_add(geo_list* list, const geo_point* p, const geo_param* param, void* owner,
@@ -117,6 +169,7 @@ int geo_edge_scanline_hits(const geo_edge* edge, const geo_point* origin, double
     case GEO_EDGE_LINE: return lineHits(edge, fam, owner, lists);
     case GEO_EDGE_ARC: return arcHits(edge, fam, owner, lists);
     case GEO_EDGE_CORNER: return 0; // no extent
-    default: return -1;
+    case GEO_EDGE_POLYLINE: return -1; // the raster's contours hold no polylines
+    default: return splineHits(edge, fam, owner, lists);
     }
 }

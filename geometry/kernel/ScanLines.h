@@ -18,7 +18,8 @@ geo_scan_hit* geo_scan_hit_add(geo_list* list, const geo_point* p, const geo_par
                                unsigned char interior);
 
 // Files the edge's crossings with lines 0 .. n - 1 in lists[i]; a touching line files nothing
-// unless it touches at an end of the edge. Returns the number of hits added, or -1 when a
-// record cannot be made or the edge is of a type without a closed form (hits added before stay).
+// unless it touches at an end of the edge; a spline files each meeting, interior only where it
+// crosses. Returns the number of hits added, or -1 when a record cannot be made or for a
+// polyline edge, which the raster never holds (hits added before stay).
 int geo_edge_scanline_hits(const geo_edge* edge, const geo_point* origin, double spacing, double dx, double dy,
                            void* owner, geo_list** lists, int n);

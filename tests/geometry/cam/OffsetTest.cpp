@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 int countArcs(const cam_contour* c)
 {
     int arcs = 0;
@@ -344,6 +339,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOwnDistances,
                                          BadDistances{"own distance not finite", 1, std::nan(""), 1},
                                          BadDistances{"own distance infinite", -1, 1, HUGE_VAL},
                                          BadDistances{"own distance too large", 1, 1e200, 1}));
+
+TEST(OffsetTest, CornerWhereTheDistanceChangesTakesTheCornerModeAsked)
+{
+    const int modes[] = {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+        cam_offset_options options;
+        options.corner_mode = mode;
+        ASSERT_TRUE(cam_offset_options_set_distance(&options, geo_list_first_data(square->uses), 2));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(square.get(), 1, &options, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_TRUE(loop->closed);
+        if (mode == CAM_CORNER_MODE_ROUND)
+            EXPECT_GT(countArcs(loop), 0);
+        else
+            EXPECT_EQ(countArcs(loop), 0);
+    }
+}
 
 TEST(OffsetTest, OwnDistancesOfZeroGiveACopy)
 {

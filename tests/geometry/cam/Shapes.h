@@ -20,6 +20,10 @@ struct RegionListFree {
 using ContourPtr = std::unique_ptr<cam_contour, ContourFree>;
 using RegionPtr = std::unique_ptr<cam_region, RegionFree>;
 using RegionListPtr = std::unique_ptr<geo_list, RegionListFree>;
+struct ContourListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
+};
+using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 
 // A closed (or open) contour of lines through the points in order.
 inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool closed = true)
@@ -32,6 +36,15 @@ inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool close
             cam_edge_use_free(use);
     }
     return c;
+}
+
+// The use at the index in travel order; null past the last.
+inline cam_edge_use* useAt(const cam_contour* c, int index)
+{
+    geo_list_node* n = geo_list_first(c->uses);
+    while (n && index--)
+        n = geo_node_next(n);
+    return n ? static_cast<cam_edge_use*>(geo_node_data(n)) : nullptr;
 }
 
 inline std::vector<geo_point> rectangle(double x0, double y0, double x1, double y1)

@@ -3,6 +3,7 @@
 #include "Toolpath.h"
 
 #include "geometry/cam/Offset.h"
+#include "geometry/cam/RegionLists.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -289,6 +290,16 @@ TEST_F(StrategiesTest, KeepOutAreasAreGrownAndTakenOut)
     EXPECT_EQ(cam_region_classify_point(region, &inKeepout), CAM_OUTSIDE);
     EXPECT_EQ(cam_region_classify_point(region, &inMargin), CAM_OUTSIDE);
     EXPECT_EQ(geo_list_count(keepout.get()), 4);
+}
+
+TEST_F(StrategiesTest, KeepOutThatCannotBeGrownAnswersZeroAndKeepsTheRegions)
+{
+    EdgeListPtr keepout(edgesOf(rectangle(8, 8, 12, 12)));
+    RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 20, 20))})}));
+    RegionListPtr out(geo_list_new());
+    EXPECT_EQ(cam_regions_minus_keepout(regions.get(), keepout.get(), std::nan(""), 1e-4, out.get()), 0);
+    EXPECT_EQ(geo_list_count(regions.get()), 1);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
 }
 
 TEST_F(StrategiesTest, BoundaryAndIslandsAreNestedAndOnlyTheIslandsMove)

@@ -3,6 +3,8 @@
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
 
+#include "Splines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +99,48 @@ TEST(ScanLinesTest, VerticalFamilyCountsLinesToTheRight)
     EXPECT_EQ(hits(edge, family, 0, 1), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(family.on(i)[0]->x, -i);
+    geo_edge_free(edge);
+}
+
+// The ellipse x = 3 cos, y = 2.5 sin as one spline edge.
+geo_edge* ellipseEdge()
+{
+    return geo_edge_new_spline(ellipseSpline(3, 2.5).release());
+}
+
+TEST(ScanLinesTest, SplineIsCrossedTwiceOnEachLineThroughIt)
+{
+    geo_edge* edge = ellipseEdge();
+    ASSERT_NE(edge, nullptr);
+    Family family(5);
+    const geo_point origin = {0, -2};
+    EXPECT_GT(geo_edge_scanline_hits(edge, &origin, 1, 1, 0, nullptr, family.lists.data(), 5), 0);
+    const double x = 3 * std::sqrt(1 - 0.16); // at y = +-1
+    for (int line : {1, 3}) {
+        ASSERT_EQ(family.on(line).size(), 2u) << line;
+        for (const geo_scan_hit* h : family.on(line)) {
+            EXPECT_NEAR(std::fabs(h->x), x, 1e-9);
+            EXPECT_NEAR(h->y, line - 2, 1e-9);
+            EXPECT_EQ(h->interior, 1);
+        }
+    }
+    geo_edge_free(edge);
+}
+
+TEST(ScanLinesTest, SplineUnderATurnedFamilyGivesPointsInPlace)
+{
+    geo_edge* edge = ellipseEdge();
+    ASSERT_NE(edge, nullptr);
+    Family family(4);
+    // Direction (0, 1): line 1 holds the points with x = -1.
+    EXPECT_GT(hits(edge, family, 0, 1), 0);
+    ASSERT_EQ(family.on(1).size(), 2u);
+    const double y = 2.5 * std::sqrt(1 - 1.0 / 9);
+    for (const geo_scan_hit* h : family.on(1)) {
+        EXPECT_NEAR(h->x, -1, 1e-9);
+        EXPECT_NEAR(std::fabs(h->y), y, 1e-9);
+    }
+    EXPECT_NEAR(family.on(1)[0]->y, -family.on(1)[1]->y, 1e-9);
     geo_edge_free(edge);
 }
 

@@ -1,0 +1,355 @@
+#include "geometry/cam/EdgeChaining.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
+#include "geometry/cam/EdgeLists.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+// The nearest of one item's ends: the first smallest in the order 10, 11, 0, 1.
+void nearestOfFour(const geo_point& contourEnd, const geo_point& contourStart, const geo_point& s, const geo_point& e,
+                   double& best, int& kind)
+{
+    const double d[4] = {geo_point_dist(&contourEnd, &s), geo_point_dist(&contourEnd, &e),
+                         geo_point_dist(&contourStart, &s), geo_point_dist(&contourStart, &e)};
+    const int kinds[4] = {CAM_CHAIN_APPEND, CAM_CHAIN_APPEND_REVERSED, CAM_CHAIN_PREPEND_REVERSED, CAM_CHAIN_PREPEND};
+    best = d[0];
+    kind = kinds[0];
+    for (int k = 1; k < 4; ++k)
+        if (d[k] < best) {
+            best = d[k];
+            kind = kinds[k];
+        }
+}
+
+// Searches the list for the item with the strictly nearest end; ends(item, s, e) gives its
+// ends as they would be attached.
+template <class Ends>
+geo_list_node* nearestEnd(const geo_list* list, const geo_point* contourEnd, const geo_point* contourStart,
+                          Ends ends, double* distance, int* kind)
+{
+    geo_list_node* bestNode = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    int bestKind = CAM_CHAIN_APPEND;
+    for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+        geo_point s, e;
+        if (!ends(geo_node_data(n), &s, &e))
+            continue;
+        double d;
+        int k;
+        nearestOfFour(*contourEnd, *contourStart, s, e, d, k);
+        if (d < best) {
+            best = d;
+            bestKind = k;
+            bestNode = n;
+        }
+    }
+    if (bestNode) {
+        if (distance)
+            *distance = best;
+        if (kind)
+            *kind = bestKind;
+    }
+    return bestNode;
+}
+
+bool sameFlags(const cam_edge_use* a, const cam_edge_use* b)
+{
+    return (a->flags & b->flags) != 0;
+}
+
+// Makes the contour counter-clockwise (ccw set) or clockwise.
+void orient(cam_contour* contour, bool ccw)
+{
+    cam_contour_update_closed(contour);
+    cam_contour_set_orientation(contour, ccw ? 1 : 0);
+}
+
+} // namespace
+
+geo_list_node* cam_edges_nearest_end(const geo_list* edges, const geo_point* contourEnd, const geo_point* contourStart,
+                                     geo_point* edgeStart, geo_point* edgeEnd, double* distance, int* kind)
+{
+    if (!contourEnd || !contourStart)
+        return nullptr;
+    geo_list_node* n = nearestEnd(
+        edges, contourEnd, contourStart,
+        [](void* edge, geo_point* s, geo_point* e) {
+            return geo_edge_start_point(static_cast<geo_edge*>(edge), s) &&
+                   geo_edge_end_point(static_cast<geo_edge*>(edge), e);
+        },
+        distance, kind);
+    if (n && edgeStart)
+        geo_edge_start_point(dataOf<geo_edge>(n), edgeStart);
+    if (n && edgeEnd)
+        geo_edge_end_point(dataOf<geo_edge>(n), edgeEnd);
+    return n;
+}
+
+geo_list_node* cam_uses_nearest_end(const geo_list* uses, const geo_point* contourEnd, const geo_point* contourStart,
+                                    double* distance, int* kind)
+{
+    if (!contourEnd || !contourStart)
+        return nullptr;
+    return nearestEnd(
+        uses, contourEnd, contourStart,
+        [](void* use, geo_point* s, geo_point* e) {
+            return cam_edge_use_start_point(static_cast<cam_edge_use*>(use), s) &&
+                   cam_edge_use_end_point(static_cast<cam_edge_use*>(use), e);
+        },
+        distance, kind);
+}
+
+bool cam_contour_add_use_by_kind(cam_contour* contour, cam_edge_use* use, int kind)
+{
+    if (!contour || !use)
+        return false;
+    const bool reversed = kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_APPEND_REVERSED;
+    const bool front = kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_PREPEND;
+    if (reversed)
+        use->direction = -use->direction;
+    if (cam_contour_push_use(contour, use, front))
+        return true;
+    if (reversed)
+        use->direction = -use->direction;
+    return false;
+}
+
+bool cam_contour_chain_uses(cam_contour* contour, geo_list* uses)
+{
+    if (!contour || !uses)
+        return false;
+    if (!geo_list_count(contour->uses)) {
+        auto* first = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+        if (!first || !cam_contour_push_use(contour, first, 0))
+            return false;
+        geo_list_remove_first(uses);
+    }
+    geo_point start, end;
+    // Every round takes one use off the list or stops.
+    while (geo_list_count(uses) && cam_contour_start_point(contour, &start) && cam_contour_end_point(contour, &end)) {
+        double distance;
+        int kind;
+        geo_list_node* n = cam_uses_nearest_end(uses, &end, &start, &distance, &kind);
+        if (!n || geo_point_dist(&start, &end) <= distance)
+            break;
+        auto* use = dataOf<cam_edge_use>(n);
+        if (!cam_contour_add_use_by_kind(contour, use, kind))
+            break;
+        geo_list_remove(uses, n);
+    }
+    return true;
+}
+
+void cam_contour_start_at_run(cam_contour* contour)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    cam_edge_use* last = cam_contour_last_use(contour);
+    if (!first || first == last || !sameFlags(first, last) || !cam_contour_update_closed(contour))
+        return;
+    for (geo_list_node* n = geo_node_next(geo_list_first(contour->uses)); n; n = geo_node_next(n))
+        if (!sameFlags(dataOf<cam_edge_use>(n->previous), dataOf<cam_edge_use>(n))) {
+            geo_list_rotate_to(contour->uses, n);
+            return;
+        }
+}
+
+cam_contour* cam_contour_from_uses(cam_region* region, geo_list* uses, double gap)
+{
+    cam_contour* contour = cam_contour_new(region, nullptr);
+    if (!contour)
+        return nullptr;
+    if (!cam_contour_chain_uses(contour, uses)) {
+        cam_contour_free(contour);
+        return nullptr;
+    }
+    geo_point start, end;
+    contour->closed = cam_contour_start_point(contour, &start) && cam_contour_end_point(contour, &end) &&
+                      geo_point_dist(&start, &end) <= std::fmax(gap, geo_point_tolerance());
+    cam_contour_start_at_run(contour);
+    cam_contour_close_joints(contour);
+    cam_contour_update_closed(contour);
+    return contour;
+}
+
+geo_list* cam_contours_from_uses(cam_region* region, double gap, geo_list* uses)
+{
+    geo_list* closed = geo_list_new();
+    geo_list* open = geo_list_new();
+    // Every round takes at least one use off the list, or ends.
+    while (closed && open && uses && geo_list_count(uses)) {
+        cam_contour* contour = cam_contour_from_uses(region, uses, gap);
+        if (!contour)
+            break;
+        if (contour->closed) {
+            geo_list_append(closed, contour);
+            continue;
+        }
+        // The uses of an open chain wait aside, so that the next chain starts elsewhere.
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+            dataOf<cam_edge_use>(n)->contour = nullptr;
+        geo_list_splice(open, contour->uses);
+        cam_contour_free(contour);
+    }
+    if (uses && open)
+        geo_list_splice(uses, open);
+    geo_list_delete(open);
+    return closed;
+}
+
+geo_list* cam_uses_from_edges(geo_list* edges, std::uint32_t bits, geo_list* out)
+{
+    if (!out || !edges)
+        return out;
+    while (geo_list_count(edges)) {
+        auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
+        cam_edge_use* use = cam_edge_use_new(nullptr, edge, 1);
+        if (!use || !geo_list_append(out, use)) {
+            if (use)
+                use->edge = nullptr;
+            cam_edge_use_free(use);
+            break;
+        }
+        use->flags = bits;
+        geo_list_remove_first(edges);
+    }
+    return out;
+}
+
+void cam_uses_release_edges_by_flag(geo_list* uses, geo_list* a, std::uint32_t bitsA, geo_list* b,
+                                    std::uint32_t bitsB)
+{
+    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_list* to = (use->flags & bitsA) ? a : (use->flags & bitsB) ? b : nullptr;
+        if (to && use->edge && geo_list_append(to, use->edge))
+            use->edge = nullptr;
+        cam_edge_use_free(use);
+    }
+    geo_list_clear(uses);
+}
+
+geo_list* cam_regions_from_two_edge_lists(geo_list* edgesA, std::uint32_t bitsA, geo_list* edgesB,
+                                          std::uint32_t bitsB, double gap, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    geo_list* uses = geo_list_new();
+    if (!out || !uses) {
+        geo_list_delete(uses);
+        return out;
+    }
+    for (geo_list* edges : {edgesA, edgesB})
+        if (edges)
+            cam_edges_explode(edges);
+    cam_uses_from_edges(edgesA, bitsA, uses);
+    cam_uses_from_edges(edgesB, bitsB, uses);
+    geo_list* contours = cam_contours_from_uses(nullptr, gap, uses);
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        orient(dataOf<cam_contour>(n), true);
+    if (contours)
+        cam_regions_from_contours(contours, out, false);
+    geo_list_delete(contours);
+    cam_uses_release_edges_by_flag(uses, edgesA, bitsA, edgesB, bitsB);
+    geo_list_delete(uses);
+    return out;
+}
+
+void cam_contours_orient_outer_first(geo_list* contours)
+{
+    geo_list_node* outer = nullptr;
+    double best = -std::numeric_limits<double>::infinity();
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        const double x = cam_contour_rightmost(dataOf<cam_contour>(n), nullptr);
+        if (!outer || x > best) {
+            best = x;
+            outer = n;
+        }
+    }
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        orient(dataOf<cam_contour>(n), n == outer);
+    if (outer)
+        geo_list_move_to_front(contours, outer);
+}
+
+std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours)
+{
+    struct Ranked {
+        cam_nest_candidate candidate;
+        double area;
+    };
+    std::vector<Ranked> ranked;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* c = dataOf<cam_contour>(n);
+        if (!cam_contour_update_closed(c))
+            continue;
+        Ranked r = {{0, {nullptr, {0, 0}}, 0, 0}, std::fabs(cam_contour_area(c))};
+        r.candidate.rightmost = cam_contour_rightmost(c, &r.candidate.pos);
+        r.candidate.ccw = cam_contour_orientation(c) == CAM_CCW;
+        ranked.push_back(r);
+    }
+    const double p = geo_point_tolerance();
+    // Whether a goes before b; stable, so that equal candidates keep the list's order.
+    auto first = [p](const Ranked& a, const Ranked& b) {
+        if (std::fabs(a.candidate.rightmost - b.candidate.rightmost) > p)
+            return a.candidate.rightmost > b.candidate.rightmost;
+        if (std::fabs(a.area - b.area) > p)
+            return a.area > b.area;
+        return a.candidate.ccw && !b.candidate.ccw;
+    };
+    std::stable_sort(ranked.begin(), ranked.end(), first);
+    std::vector<cam_nest_candidate> candidates;
+    for (const Ranked& r : ranked)
+        candidates.push_back(r.candidate);
+    return candidates;
+}
+
+cam_region* cam_region_from_edge_soup(geo_list* edges, const geo_edge* firstEdge, double gap)
+{
+    if (!edges)
+        return nullptr;
+    if (geo_list_node* n = firstEdge ? geo_list_find(edges, firstEdge) : nullptr)
+        geo_list_move_to_front(edges, n);
+    geo_list* contours = cam_contours_from_edges(edges, gap);
+    if (!contours)
+        return nullptr;
+    // Only closed contours bound anything; open chains give their edges back.
+    for (geo_list_node* n = geo_list_first(contours); n;) {
+        geo_list_node* next = geo_node_next(n);
+        if (!dataOf<cam_contour>(n)->closed) {
+            cam_contour_release_edges(dataOf<cam_contour>(n), edges);
+            geo_list_remove(contours, n);
+        }
+        n = next;
+    }
+    cam_contours_orient_outer_first(contours);
+    cam_contour* outer = static_cast<cam_contour*>(geo_list_first_data(contours));
+    for (geo_list_node* n = outer ? geo_node_next(geo_list_first(contours)) : nullptr; n;) {
+        geo_list_node* next = geo_node_next(n);
+        geo_point sample;
+        auto* c = dataOf<cam_contour>(n);
+        if (!cam_contour_probe_point(c, &sample, nullptr) || cam_contour_classify_point(outer, &sample) != CAM_INSIDE) {
+            cam_contour_release_edges(c, edges);
+            geo_list_remove(contours, n);
+        }
+        n = next;
+    }
+    cam_region* region = outer ? cam_region_new(contours) : nullptr;
+    if (!region) {
+        geo_list_delete_with(contours, cam_contour_free);
+        return nullptr;
+    }
+    return region;
+}
