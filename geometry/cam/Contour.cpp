@@ -334,48 +334,11 @@ void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
 
 } // namespace
 
-namespace {
-
-// The kernel's join for the two edge types: a runs towards the joint, b away from it, each as
-// travelled. False for other types or a join the kernel refuses.
-bool joinByType(cam_edge_use* a, cam_edge_use* b)
-{
-    geo_edge* ea = a->edge;
-    geo_edge* eb = b->edge;
-    const double a0 = cam_edge_use_start_param(a).t, a1 = cam_edge_use_end_param(a).t;
-    const double b0 = cam_edge_use_start_param(b).t, b1 = cam_edge_use_end_param(b).t;
-    const bool lineA = ea->type == GEO_EDGE_LINE, lineB = eb->type == GEO_EDGE_LINE;
-    const bool arcA = ea->type == GEO_EDGE_ARC, arcB = eb->type == GEO_EDGE_ARC;
-    bool joined = false;
-    if (lineA && lineB)
-        joined = geo_line_line_join(static_cast<geo_line*>(ea->curve), a0, a1, static_cast<geo_line*>(eb->curve), b0, b1);
-    else if (lineA && arcB)
-        joined = geo_line_arc_join(static_cast<geo_line*>(ea->curve), a0, a1, a->direction,
-                                   static_cast<geo_arc*>(eb->curve), b0, b1, b->direction);
-    else if (arcA && lineB)
-        joined = geo_arc_line_join(static_cast<geo_arc*>(ea->curve), a0, a1, a->direction,
-                                   static_cast<geo_line*>(eb->curve), b0, b1, b->direction);
-    else if (arcA && arcB)
-        joined = geo_arc_arc_join(static_cast<geo_arc*>(ea->curve), a0, a1, a->direction,
-                                  static_cast<geo_arc*>(eb->curve), b0, b1, b->direction);
-    if (joined) {
-        geo_edge_update_bbox(ea);
-        geo_edge_update_bbox(eb);
-    }
-    return joined;
-}
-
-} // namespace
-
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
 {
     geo_point e, s, m;
-    if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s) || a == b)
+    if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s))
         return;
-    if (joinByType(a, b) && cam_edge_use_end_point(a, &e) && cam_edge_use_start_point(b, &s) &&
-        geo_point_equal(&e, &s))
-        return;
-    // Other edge types, or a join that left a gap: both ends move to the middle.
     geo_point_mid(&e, &s, &m);
     moveUseEnd(a, &m, true);
     moveUseEnd(b, &m, false);

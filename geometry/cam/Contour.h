@@ -118,8 +118,7 @@ int cam_contour_merge_collinear(cam_contour* contour);
 void cam_contour_mark_boundary(cam_contour* contour);
 void cam_contour_mark_island(cam_contour* contour);
 // Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
-// ends lie apart by more than the point tolerance, by the kernel's join for their edge types
-// (lines and arcs); other types move both ends to the middle of the gap.
+// ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
 void cam_contour_close_joints(cam_contour* contour);
 // The same for the joint from a's end to b's start.
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b);

@@ -47,27 +47,6 @@ TEST(ContourEditsTest, AppendingMakesTheEndsMeetAndEmptiesTheSecond)
     EXPECT_TRUE(cam_contour_is_connected(first.get(), 1e-9));
     EXPECT_EQ(useAt(first.get(), 1)->contour, first.get());
     EXPECT_FALSE(cam_contour_append(first.get(), nullptr));
-    // Two lines meet where they cross, so the corner stays square and the far ends stay.
-    geo_point joint, end;
-    ASSERT_TRUE(cam_edge_use_end_point(useAt(first.get(), 0), &joint));
-    ASSERT_TRUE(cam_contour_end_point(first.get(), &end));
-    EXPECT_NEAR(joint.x, 5, 1e-12);
-    EXPECT_NEAR(joint.y, 0, 1e-12);
-    EXPECT_NEAR(end.y, 5, 1e-12);
-}
-
-TEST(ContourEditsTest, AppendingAnArcJoinsItToTheLineOnItsOwnCircle)
-{
-    ContourPtr first(polygonContour({{0, 0}, {5, 0}}, false));
-    // A quarter circle about (5, 5) from just above the line's end up to (10, 5).
-    ContourPtr second(cam_contour_new(nullptr, nullptr));
-    const geo_point centre = {5, 5}, start = {5, 0.001}, stop = {10, 5};
-    cam_contour_push_use(second.get(), cam_edge_use_new(second.get(), geo_edge_new_arc_center(&centre, &start, &stop, 1), 1), 0);
-    ASSERT_TRUE(cam_contour_append(first.get(), second.get()));
-    EXPECT_TRUE(cam_contour_is_connected(first.get(), 1e-9));
-    geo_point joint;
-    ASSERT_TRUE(cam_edge_use_end_point(useAt(first.get(), 0), &joint));
-    EXPECT_NEAR(joint.y, 0, 1e-9); // the line keeps its carrier
 }
 
 TEST(ContourEditsTest, PiecesSharingEndsJoinIntoOneClosedContour)
