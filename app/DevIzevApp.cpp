@@ -2,6 +2,7 @@
 
 #include "app/DialogHelp.h"
 #include "app/FirstRunSetup.h"
+#include "app/OnScreen.h"
 #include "app/QuorlaneCorvane.h"
 
 #include <wx/fileconf.h>
@@ -45,7 +46,11 @@ bool DevIzevApp::OnInit()
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
     help.reset(CreateHelpController());
-    DialogHelp::SetHandler([this](const std::string& topic) { help->Display(wxString::FromUTF8(topic)); });
+    DialogHelp::SetHandler([this](const std::string& topic) {
+        help->Display(wxString::FromUTF8(topic));
+        // The window comes back where it was last closed, which may be past this display's edge.
+        if (wxFrame* window = help->GetFrame()) KeepOnScreen(*window);
+    });
 
     frame = new QuorlaneCorvane(folders, nullptr, 10000, _("Quorlane Corvane"), wxDefaultPosition, wxDefaultSize,
                                 wxDEFAULT_FRAME_STYLE);

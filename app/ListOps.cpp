@@ -1,9 +1,14 @@
 #include "app/ListOps.h"
 
+#include "app/OnScreen.h"
+
 #include <wx/button.h>
 #include <wx/font.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ListOps, SmallDialog);
 
@@ -33,11 +38,26 @@ void ListOps::CreateControls()
     listingText->Bind(wxEVT_RIGHT_UP, &ListOps::OnTextRightUp, this);
 }
 
+// The listing widens to its longest line, comments and all, as far as the display allows; the
+// font is fixed-width, so the longest line is the one of most characters.
 void ListOps::SetText(const wxString& text)
 {
     listingText->AppendText(text);
     listingText->SetInsertionPoint(0);
     listingText->ShowPosition(0);
+    size_t longest = 0, length = 0;
+    for (const wxUniChar c : listingText->GetValue()) {
+        length = c == '\n' || c == '\r' ? 0 : length + 1;
+        longest = std::max(longest, length);
+    }
+    const int textWidth = listingText->GetTextExtent(wxString('0', longest)).x;
+    const int width = listingText->GetSizeFromTextSize(textWidth).x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+    if (width > listingText->GetSize().x) {
+        listingText->SetMinSize(wxSize(width, listingText->GetMinSize().y));
+        Fit();
+        KeepOnScreen(*this);
+        Centre();
+    }
 }
 
 void ListOps::OnTextRightUp(wxMouseEvent& event)

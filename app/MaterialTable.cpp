@@ -3,6 +3,7 @@
 #include "app/AppFolders.h"
 #include "app/DialogHelp.h"
 #include "app/MaterialFile.h"
+#include "common/GridColumns.h"
 #include "common/MessageBox.h"
 #include "common/Text.h"
 
@@ -44,6 +45,7 @@ void MaterialTable::CreateControls()
     materialGrid->SetRowLabelSize(50);
     materialGrid->CreateGrid(kMinimumRows, MaterialRow::kFields, wxGrid::wxGridSelectCells);
     for (int c = 0; c < MaterialRow::kFields; ++c) materialGrid->SetColLabelValue(c, MaterialFile::ColumnNames[c]);
+    WidenColumnsToLabels(*materialGrid);
     column->Add(materialGrid, 0, centred, 5);
 
     for (const wxString& text : {_("Values are Surface Feet Per Minute"), _("Rirode will convert to metric units when needed")}) {

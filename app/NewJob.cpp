@@ -5,6 +5,7 @@
 #include "app/MaterialFile.h"
 #include "app/MaterialTable.h"
 #include "common/MessageBox.h"
+#include "common/NumberField.h"
 #include "common/Numbers.h"
 #include "common/Text.h"
 #include "operations/Operation.h"
@@ -79,6 +80,7 @@ void NewJob::CreateControls()
     auto addHeight = [&](const wxString& label, int id) {
         heightRow->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(70, -1), 0, numeric);
+        WidenToNumbers(*field);
         heightRow->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         return field;
     };

@@ -37,4 +37,16 @@ std::string DescribeError(const JobList& jobs, const std::string& coreError)
            JobList::TypeName(jobs.FindOp(row)->Type()) + ")" + coreError.substr(colon);
 }
 
+std::string DescribeRowsCuttingNothing(const JobList& jobs)
+{
+    std::string text;
+    for (int row = 0; row < jobs.Count(); ++row) {
+        const Operation& op = *jobs.FindOp(row);
+        if (const std::string why = op.NothingCutReason(); !why.empty())
+            text += (text.empty() ? "" : "; ") + ("Row " + std::to_string(row + 1) + ", " + JobList::TypeName(op.Type()) +
+                                                 ": " + why);
+    }
+    return text;
+}
+
 }  // namespace PreviewStatus

@@ -17,4 +17,8 @@ int RowOfProgramLine(const JobList& jobs, int line);
 // texts stay as they are.
 std::string DescribeError(const JobList& jobs, const std::string& coreError);
 
+// The enabled rows that cut nothing, each with why, as "Row 4, Engrave Text: <why>", joined
+// by "; "; empty when every enabled row cuts.
+std::string DescribeRowsCuttingNothing(const JobList& jobs);
+
 }  // namespace PreviewStatus

@@ -126,7 +126,11 @@ void QuorlaneCorvane::RefreshList(bool keepSelection)
         const Operation* op = jobs.FindOp(i);
         operationList->InsertItem(i, wxString::FromUTF8(JobList::TypeName(op->Type())));
         operationList->SetItemData(i, i);
-        operationList->SetItemTextColour(i, op->IsEnabled() ? *wxBLACK : *wxLIGHT_GREY);
+        // Grey: disabled; red: enabled but cutting nothing, with the reason under the preview.
+        const wxColour& colour = !op->IsEnabled()                  ? *wxLIGHT_GREY
+                                 : op->NothingCutReason().empty() ? *wxBLACK
+                                                                  : *wxRED;
+        operationList->SetItemTextColour(i, colour);
     }
     if (kept >= 0 && kept < jobs.Count()) ShowSelectedRow(static_cast<int>(kept));
     RefreshPreview();
@@ -157,8 +161,10 @@ void QuorlaneCorvane::FitPreview()
 void QuorlaneCorvane::ShowPreviewState()
 {
     std::string noProgram = jobs.WhyNoProgram();
-    std::replace(noProgram.begin(), noProgram.end(), '\r', ' ');
+    // One line under the preview: the message's line break becomes a sentence break.
+    for (size_t at; (at = noProgram.find('\r')) != std::string::npos;) noProgram.replace(at, 1, ". ");
     const bool failed = !noProgram.empty() || preview.GetState() == CorePreview::State::Failed;
+    const std::string idle = PreviewStatus::DescribeRowsCuttingNothing(jobs);
     wxString text;
     if (!noProgram.empty())
         text = wxString::FromUTF8(noProgram);
@@ -166,7 +172,9 @@ void QuorlaneCorvane::ShowPreviewState()
         text = wxString::FromUTF8(PreviewStatus::DescribeError(jobs, preview.Error()));
     else if (preview.GetState() == CorePreview::State::Generating)
         text = _("Generating the toolpath...");
-    previewStatus->SetForegroundColour(failed ? *wxRED : *wxBLACK);
+    else
+        text = wxString::FromUTF8(idle);
+    previewStatus->SetForegroundColour(failed || !idle.empty() ? *wxRED : *wxBLACK);
     previewStatus->SetLabel(text);
     previewStatus->SetToolTip(text);  // the whole text where the label cuts it short
 }

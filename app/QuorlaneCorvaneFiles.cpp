@@ -83,6 +83,8 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
         MessageBox::Show(message, JobFile::kFileError, wxOK);
         return false;
     }
+    // What reading and checking the job has to say comes once its list is on screen.
+    MessageBox::Hold news;
     jobs.Clear();
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima, unread);
@@ -93,6 +95,8 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     if (!unread.empty())
         MessageBox::Show(JobFile::UnreadLinesMessage(path.utf8_string(), unread), JobFile::kFileError,
                          wxOK | wxICON_WARNING);
+    Update();
+    news.ShowHeld();
     return true;
 }
 
@@ -135,9 +139,13 @@ bool QuorlaneCorvane::SaveGcode()
     }
 }
 
+// The job keeps its program's file name; a new name alone is no unsaved work, since the user
+// changed nothing in the job.
 bool QuorlaneCorvane::WriteGcodeFile(const wxString& path)
 {
+    const bool unsaved = HasUnsavedJob();
     if (JobSetup* job = jobs.CurrentJob()) job->FileName = path.utf8_string();
+    if (!unsaved) savedJobLines = jobs.JobLines();
     std::string error;
     if (!JobFile::WriteProgram(path.utf8_string(), jobs.BuildProgramText(), error)) {
         MessageBox::Show("Unable to Create :" + path.utf8_string(), "File ERROR...", wxOK);

@@ -59,7 +59,7 @@ void QuorlaneCorvane::OnPopupDelete(wxCommandEvent&)
 {
     const int row = selectedRow;
     if (row < 2 || !jobs.FindOp(row)) return;
-    if (MessageBox::Show("Delete", "Would you like to delete the operation?", wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (MessageBox::Show("Would you like to delete the operation?", "Delete", wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
     jobs.DeleteOp(row);
     RefreshList(true);

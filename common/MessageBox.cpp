@@ -1,5 +1,6 @@
 #include "common/MessageBox.h"
 
+#include <wx/defs.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -40,6 +41,28 @@ Handler SetHandler(Handler handler)
     Handler previous = Current();
     Current() = handler ? std::move(handler) : Handler(ShowWithToolkit);
     return previous;
+}
+
+Hold::Hold()
+{
+    previous = SetHandler([this](const std::string& message, const std::string& caption, int style) {
+        held.push_back({message, caption, style});
+        return wxOK;
+    });
+}
+
+Hold::~Hold()
+{
+    ShowHeld();
+}
+
+void Hold::ShowHeld()
+{
+    if (!holding) return;
+    holding = false;
+    SetHandler(previous);
+    for (const Box& box : held) Show(box.message, box.caption, box.style);
+    held.clear();
 }
 
 }  // namespace MessageBox

@@ -17,6 +17,11 @@
 namespace {
 constexpr double kFontUnitsPerHeight = 21;  // capitals of the fonts are 21 units high
 
+std::string UnopenedFontMessage(const std::string& path)
+{
+    return "The font \"" + path + "\" could not be opened: the text is not engraved";
+}
+
 // An engraving without its font cuts nothing: the user hears of each such font once a run, not
 // at every regeneration.
 void ReportUnopenedFont(const std::string& path)
@@ -27,7 +32,7 @@ void ReportUnopenedFont(const std::string& path)
         const std::lock_guard<std::mutex> hold(lock);
         if (!reported.insert(path).second) return;
     }
-    MessageBox::Show("The font \"" + path + "\" could not be opened: the text is not engraved", "Engrave Text",
+    MessageBox::Show(UnopenedFontMessage(path), "Engrave Text",
                      wxOK | wxICON_EXCLAMATION);
 }
 }  // namespace
@@ -56,6 +61,7 @@ bool GCodeWriter::EmitEngrave(const EngraveParams& p, const JobSetup& job, const
         }
         AppendLine("( " + Text::CommentSafe(p.FontFile) + " was not able to open)");
         ReportUnopenedFont(p.FontFile);
+        NoteNothingCut(UnopenedFontMessage(p.FontFile));
         return false;
     }
 

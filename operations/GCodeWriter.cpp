@@ -71,6 +71,7 @@ void GCodeWriter::Reset()
     writtenMotion = -1;
     output.clear();
     stopReason.clear();
+    nothingCut.clear();
     lineCount = 0;
 }
 

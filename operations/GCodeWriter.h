@@ -91,6 +91,10 @@ public:
     // Stops with reason unless count is at most limit; NaN is not. A count below 0 makes
     // nothing and is within.
     bool WithinLimit(double count, double limit, const char* reason);
+    // Why an operation wrote its lines but nothing that cuts (a font that cannot be read); the
+    // list marks its row and the reason stands under the preview. Reset clears it.
+    void NoteNothingCut(const std::string& reason) { nothingCut = reason; }
+    const std::string& NothingCutReason() const { return nothingCut; }
     // Lines are counted but not kept: a trial run that only asks whether the writer stops.
     void CountOnly() { keepText = false; }
     bool KeepsText() const { return keepText; }
@@ -146,6 +150,7 @@ public:
 
 private:
     std::string stopReason;
+    std::string nothingCut;
     long long lineCount = 0;
     bool keepText = true;
 

@@ -32,6 +32,8 @@ public:
 
     // The G-code when enabled, else empty.
     const std::string& GetGcodeText() const;
+    // Why the enabled operation cuts nothing although it passed its checks; empty otherwise.
+    std::string NothingCutReason() const { return enabled ? writer.NothingCutReason() : std::string(); }
     int Type() const { return type; }
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool on) { enabled = on; }

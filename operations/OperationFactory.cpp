@@ -61,6 +61,9 @@ std::unique_ptr<Operation> CreateOperationFromJobLine(std::string_view line, std
     int type = 0;
     Numbers::ParseInt(line.substr(0, bar), type);
     Reader read = ReaderOf(type);
-    if (!read) return nullptr;
+    if (!read) {
+        if (error) *error = "\"" + std::string(line.substr(0, bar)) + "\" is no operation type";
+        return nullptr;
+    }
     return read(bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1), error);
 }

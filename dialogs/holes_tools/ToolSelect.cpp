@@ -1,5 +1,6 @@
 #include "dialogs/holes_tools/ToolSelect.h"
 
+#include "common/GridColumns.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 #include "common/Text.h"
@@ -89,6 +90,7 @@ void ToolSelect::BuildControls()
     notebook->AddPage(CreateTapPage(), "Tap");
     column->Add(notebook, 0, wxEXPAND | wxALL, kBorder);
     AddCoolantAndButtons(column);
+    FitPagesWhenShown({notebook});
 
     toolChoice->Bind(wxEVT_CHOICE, &ToolSelect::OnToolChosen, this);
     calcToolPropertiesButton->Bind(wxEVT_BUTTON, &ToolSelect::OnCalcToolProperties, this);
@@ -120,6 +122,7 @@ wxPanel* ToolSelect::CreateMillPage()
     for (int c = 0; c < kColumns; ++c) toolGrid->SetColLabelValue(c, kColumnLabels[c]);
     toolGrid->SetColSize(kRampAngle, 75);
     toolGrid->SetColSize(kDescription, 250);
+    WidenColumnsToLabels(*toolGrid);
     toolGrid->SetCellEditor(0, kToolNumber, new wxGridCellNumberEditor(1, kMaxToolNumber));
     toolGrid->SetCellEditor(0, kDiameter, new wxGridCellFloatEditor(-1, 4));
     toolGrid->SetCellEditor(0, kUnits, new wxGridCellChoiceEditor(Choices(ToolTexts::kUnits, std::size(ToolTexts::kUnits))));

@@ -1,5 +1,7 @@
 #include "dialogs/shapes/Engrave.h"
 
+#include "common/NumberField.h"
+
 #include "operations/StrokeFont.h"
 
 #include <wx/filename.h>
@@ -39,6 +41,7 @@ void Engrave::BuildControls()
     heightText = BindNumber(AddNumberField(grid, ID_HEIGHT, "Text Height"), &EngraveParams::Height);
     grid->Add(CreateText("Text Length"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     lengthText = new wxTextCtrl(this, ID_LENGTH, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1), wxTE_READONLY);
+    WidenToNumbers(*lengthText);
     lengthText->SetBackgroundColour(wxColour(234, 234, 234));
     grid->Add(lengthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     rotateAngleText = BindNumber(AddNumberField(grid, ID_ROTATE_ANGLE, "Rotate Angle"), &EngraveParams::RotAngle);

@@ -35,9 +35,7 @@ void Gear::BuildControls()
 
     wxWindow* picture = CreatePicture("Bitmaps/GearCutDepth.xpm", wxSize(300, 174), 0);
     wxSizer* right = CreateSideColumn(picture, [this](wxSizer* column) {
-        auto* yZero = CreateText("Set Y to  0 at surface of gear blank");
-        yZero->SetMinSize(wxSize(200, -1));
-        column->Add(yZero, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        column->Add(CreateText("Set Y to  0 at surface of gear blank"), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
         auto* toothRow = new wxBoxSizer(wxHORIZONTAL);
         toothDepthText = BindNumber(AddNumberField(toothRow, ID_TOOTH_DEPTH, "Tooth Depth"), &GearParams::Depth);
         column->Add(toothRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);

@@ -1,6 +1,7 @@
 #include "dialogs/shapes/OperationDialog.h"
 
 #include "common/MessageBox.h"
+#include "common/NumberField.h"
 #include "common/Numbers.h"
 #include "dialogs/shapes/DialogPictures.h"
 #include "dialogs/shapes/FieldText.h"
@@ -10,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -96,6 +98,46 @@ OperationDialog::FieldColumn OperationDialog::CreateFieldColumn(int previewId, c
     return {column, grid};
 }
 
+namespace {
+
+// Measures the pages again in the fonts the toolkit now gives them, grows the notebook (never
+// shrinks it) to the largest and fits the dialog round it.
+void RefitPages(wxNotebook& pages)
+{
+    wxSize largest;
+    for (size_t i = 0; i < pages.GetPageCount(); ++i) {
+        wxWindow* page = pages.GetPage(i);
+        for (wxWindow* child : page->GetChildren()) {
+            child->InvalidateBestSize();
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child); field && !field->IsMultiLine()) WidenToNumbers(*field);
+        }
+        largest.IncTo(page->GetBestSize());
+    }
+    wxSize size = pages.CalcSizeFromPage(largest);
+    size.IncTo(pages.GetMinSize());
+    pages.SetMinSize(size);
+    for (size_t i = 0; i < pages.GetPageCount(); ++i) pages.GetPage(i)->Layout();
+    wxGetTopLevelParent(&pages)->Fit();
+}
+
+}  // namespace
+
+// A page measures its labels in their own fonts only once the toolkit has shown it: the pages
+// are fitted again when the dialog is shown and after a page is first brought forward.
+void OperationDialog::FitPagesWhenShown(std::vector<wxNotebook*> notebooks)
+{
+    Bind(wxEVT_SHOW, [notebooks](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            for (wxNotebook* pages : notebooks) RefitPages(*pages);
+    });
+    for (wxNotebook* pages : notebooks)
+        pages->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [pages](wxBookCtrlEvent& event) {
+            event.Skip();
+            pages->CallAfter([pages] { RefitPages(*pages); });
+        });
+}
+
 wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent,
                                             int width)
 {
@@ -103,6 +145,7 @@ wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxStri
     auto* text = new wxStaticText(parent, wxID_STATIC, label);
     sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1));
+    WidenToNumbers(*field);
     sizer->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     labels.emplace_back(field, text);
     return field;

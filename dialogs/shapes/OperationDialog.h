@@ -18,6 +18,7 @@
 class wxBoxSizer;
 class wxCheckBox;
 class wxFlexGridSizer;
+class wxNotebook;
 class wxPanel;
 class wxRadioBox;
 class wxSizer;
@@ -32,7 +33,7 @@ public:
 
     // The toolkit's default dialog style: caption, system menu and close box.
     static constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
-    // The width of a numeric field, in pixels.
+    // The least width of a numeric field, in pixels; it grows to show its numbers whole.
     static constexpr int kFieldWidth = 70;
 
     // Where the Help button sends the dialog's topic; without one the button does nothing.
@@ -54,6 +55,10 @@ protected:
     bool CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                       const wxSize& size, long style);
     virtual void BuildControls() = 0;
+    // Only a shown page knows the sizes its theme and fonts give its controls: when the dialog
+    // is shown, each notebook grows (never shrinks) to its largest page, the pages are laid out
+    // again and the dialog fits them.
+    void FitPagesWhenShown(std::vector<wxNotebook*> notebooks);
     // Reads the fields, lets the operation check them and writes the record: false (after
     // saying why) keeps the dialog open with nothing written.
     virtual bool AcceptValues() = 0;

@@ -23,9 +23,9 @@ struct Preview {
 };
 
 // The first 20 entities fitted to the panel: the extent of their points (a Close and a blank
-// count with their point 0, 0) widened by 5 % on each side sets the scale. An empty list gives
+// count with their point 0, 0) and of their arcs, widened by 5 % on each side, sets the scale. An empty list gives
 // an empty sketch; a list whose points span no width or no height (a single point, points on
-// one horizontal or vertical line) has no scale and gives nothing, so the panel keeps what it
+// one horizontal or vertical line and no arc between them) has no scale and gives nothing, so the panel keeps what it
 // showed. An arc that has no centre (a radius short of its chord, three points on one line) is
 // not drawn.
 std::optional<Preview> Draw(const std::vector<PolylineEntity>& entities);

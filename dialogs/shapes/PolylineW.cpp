@@ -122,6 +122,7 @@ void PolylineW::BuildControls()
         ShowFlags();
     }, ID_ARC_ABS_INC);
     arcTypeRadio->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { ShowArcType(arcTypeRadio->GetSelection()); });
+    FitPagesWhenShown({entityPages, viewPages});
 
     ShowCurrentPoint(0, 0);
     ShowNumber(openXText, 0);
@@ -172,8 +173,8 @@ void PolylineW::BuildEntityPages(wxSizer* column)
     arcPage = NewPage(entityPages, ID_ARC_PAGE);
     auto* arc = new wxBoxSizer(wxVERTICAL);
     auto* toggles = new wxBoxSizer(wxHORIZONTAL);
-    arcDirectionButton = new wxButton(arcPage, ID_ARC_DIRECTION, "CW", wxDefaultPosition, wxSize(40, -1));
-    arcAbsIncButton = new wxButton(arcPage, ID_ARC_ABS_INC, "ABS", wxDefaultPosition, wxSize(40, -1));
+    arcDirectionButton = new wxButton(arcPage, ID_ARC_DIRECTION, "CW");
+    arcAbsIncButton = new wxButton(arcPage, ID_ARC_ABS_INC, "ABS");
     toggles->Add(arcDirectionButton, 0, wxALL, kBorder);
     toggles->Add(arcAbsIncButton, 0, wxALL, kBorder);
     arc->Add(toggles, 0, wxALL, 0);
@@ -244,9 +245,10 @@ void PolylineW::BuildZPage(wxPanel* page)
                                        wxDefaultPosition, wxSize(250, 250), wxSUNKEN_BORDER),
                     0, wxALL, kBorder);
     auto* zGrid = new wxFlexGridSizer(2, 0, 0);
+    // In the order of every other dialog: the top, the depth, then the step.
     zTopText = BindNumber(AddNumberField(zGrid, ID_Z_TOP, "Z Top", page), &PolylineParams::Ztop);
-    zStepText = BindNumber(AddNumberField(zGrid, ID_Z_STEP, "Z Step", page), &PolylineParams::Zstep);
     zDepthText = BindNumber(AddNumberField(zGrid, ID_Z_DEPTH, "Z Depth", page), &PolylineParams::Zdepth);
+    zStepText = BindNumber(AddNumberField(zGrid, ID_Z_STEP, "Z Step", page), &PolylineParams::Zstep);
     pictureRow->Add(zGrid, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     column->Add(pictureRow, 0, wxALL, 0);
     page->SetSizer(column);
@@ -271,7 +273,7 @@ void PolylineW::SetData(PolylineParams* r, const JobSetup* j, const ToolRecord* 
         placeholder.type = kPolylineOpen;
         entities.push_back(placeholder);
         entityList->Append(kPlaceholderRow);
-        openAddButton->Disable();
+        awaitingStart = true;
         EnableContourPages(false);
         entityPages->SetSelection(0);
         entityList->SetSelection(0);
@@ -328,8 +330,12 @@ void PolylineW::AddOpen(bool append)
 {
     PolylineEntity e{kPolylineOpen};
     if (!ReadNumber(openXText, e.x) || !ReadNumber(openYText, e.y)) return;
+    // The placeholder row is where the first entity goes, whichever button puts it there.
+    if (awaitingStart) {
+        entityList->SetSelection(0);
+        append = false;
+    }
     Store(e, append);
-    openAddButton->Enable();
     EnableContourPages(true);
     entityPages->SetSelection(1);
 }
@@ -402,6 +408,7 @@ void PolylineW::ShowCurrentPoint(double x, double y)
 
 void PolylineW::RefreshList()
 {
+    awaitingStart = false;
     entityList->Clear();
     for (const PolylineEntity& e : entities) entityList->Append(RowText(e));
     DrawPreview();

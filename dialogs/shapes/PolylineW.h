@@ -70,7 +70,8 @@ public:
               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = kStyle);
 
     // Shows the record's entities (and its other values, as every shape dialog does). A record
-    // without a first entity opens with a placeholder Open to be replaced.
+    // without a first entity opens with a placeholder Open, which the first Open entered
+    // replaces (added or put in place of the selected row).
     void SetData(PolylineParams* r, const JobSetup* j, const ToolRecord* t);
 
     Sketch BuildSketch() const override { return shown.sketch; }
@@ -151,4 +152,5 @@ private:
     PolylineSketch::Preview shown;
     bool incremental = false;
     bool counterClockwise = false;
+    bool awaitingStart = false;  // the list shows the placeholder row, not an entity
 };

@@ -9,6 +9,7 @@
 #include "app/MaterialTable.h"
 #include "app/NewJob.h"
 #include "dialogs/holes_tools/ToolSelect.h"
+#include "operations/opEngrave.h"
 #include "operations/opPocketCircle.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
@@ -191,8 +192,8 @@ TEST_F(FrameCommands, RowMenuItemsWorkOnTheSelectedRow)
     boxes.Queue(wxNO);
     Command(FrameId::PopupDelete);
     EXPECT_EQ(jobs.Count(), 6);
-    EXPECT_EQ(boxes.Shown().back().message, "Delete");
-    EXPECT_EQ(boxes.Shown().back().caption, "Would you like to delete the operation?");
+    EXPECT_EQ(boxes.Shown().back().message, "Would you like to delete the operation?");
+    EXPECT_EQ(boxes.Shown().back().caption, "Delete");
     boxes.Queue(wxYES);
     Command(FrameId::PopupDelete);
     EXPECT_EQ(CircleOrder(), (std::vector<double>{1, 3, 2}));
@@ -534,6 +535,32 @@ TEST_F(FrameCommands, TheSaveQuestionComesOnlyWithUnsavedWork)
     EXPECT_EQ(frame->Jobs().Count(), 0);
 }
 
+TEST_F(FrameCommands, SavingTheProgramAfterTheJobLeavesNothingToAskAbout)
+{
+    OpenFiveRowJob();
+    const fs::path tap = Documents() / "Gcode" / "part2.tap";
+    Command(FrameId::SaveJobButton, wxEVT_BUTTON);
+    AnswerFileDialogs({wxString(tap.string())});
+    Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+    ASSERT_TRUE(frame->GcodeSaved());
+    const size_t afterSaves = boxes.Shown().size();  // only "File saved..."
+    for (int i = 0; i < 3; ++i) {
+        AnswerFileDialogs({wxString(JobPath().string())});
+        Command(FrameId::LoadJobButton, wxEVT_BUTTON);
+    }
+    EXPECT_EQ(boxes.Shown().size(), afterSaves) << boxes.Shown().back().message;
+
+    // Work done before the program was saved is still unsaved after it.
+    EditFirstCircle(*frame, 4);
+    AnswerFileDialogs({wxString(tap.string())});
+    boxes.Queue(wxYES);  // replace the program
+    Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+    boxes.Queue(wxNO);
+    AnswerFileDialogs({wxString(JobPath().string())});
+    Command(FrameId::LoadJobButton, wxEVT_BUTTON);
+    EXPECT_EQ(boxes.Shown().back().message, "Would you like to save Job?");
+}
+
 TEST_F(FrameCommands, SaveAsAddsTheJobExtensionAndAsksBeforeReplacingThatFile)
 {
     OpenFiveRowJob();
@@ -610,6 +637,50 @@ TEST_F(FrameCommands, UnreadJobLinesAreNamedOnOpenAndSavedBack)
     EXPECT_EQ(frame->Jobs().Count(), 5);
     ASSERT_TRUE(frame->SaveJob(JobPath().string()));
     EXPECT_EQ(FileBytes(JobPath().string()), bytes);
+}
+
+TEST_F(FrameCommands, ABrokenJobIsOnScreenBeforeItsMessagesWhichNameListRowsAndSayWhy)
+{
+    OpenFiveRowJob();  // the job on screen before: five rows
+    // File lines 3 and 5 give no operation; the circle of file line 6 is the list's row 4.
+    CircleParams tooSmall = Circle(5);
+    tooSmall.Dia = 0.1;  // inside cut with a 0.25 tool
+    EngraveParams engraving;
+    engraving.Height = 1;
+    engraving.Text = "A";
+    engraving.Zdepth = -0.1;
+    engraving.FontFile = (home.Path() / "gone.chr").string();
+    const std::vector<std::string> lines = {"1|1|" + opJobSettings(Job()).GetJobLine(),
+                                            "2|1|" + opTool(Tool(1, 10)).GetJobLine(),
+                                            "77|1|NO SUCH OPERATION",
+                                            "9|1|" + opEngrave(engraving).GetJobLine(),
+                                            "22|1|POLYLINE|0|0|3",
+                                            "5|1|" + opCircle(tooSmall).GetJobLine()};
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), lines, message));
+
+    std::vector<std::vector<std::string>> listBehindBoxes;
+    boxes.WhenShown([&](const MessageBoxAnswerer::Box&) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < frame->operationList->GetItemCount(); ++i)
+            rows.push_back(frame->operationList->GetItemText(i).utf8_string());
+        listBehindBoxes.push_back(rows);
+    });
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    ASSERT_EQ(frame->Jobs().Count(), 4);
+    const std::vector<std::string> newRows = {"Job Settings", "Tool Change", "Engrave Text", "Circle"};
+    ASSERT_FALSE(listBehindBoxes.empty());
+    for (const auto& rows : listBehindBoxes) EXPECT_EQ(rows, newRows);
+
+    std::string invalid, fileError;
+    for (const auto& box : boxes.Shown()) {
+        if (box.caption == "Invalid Entry") invalid = box.message;
+        if (box.caption == JobFile::kFileError) fileError = box.message;
+    }
+    EXPECT_EQ(invalid.rfind("Row 4, Circle: ", 0), 0u) << invalid;
+    EXPECT_NE(fileError.find("(lines 3, 5)"), std::string::npos) << fileError;
+    EXPECT_NE(fileError.find("\rLine 3: \"77\" is no operation type."), std::string::npos) << fileError;
+    EXPECT_NE(fileError.find("\rLine 5: "), std::string::npos) << fileError;
 }
 
 TEST_F(FrameCommands, MachineLimitsReachTheSettingsFileAtOnceAndAFailedWriteIsReported)

@@ -4,6 +4,7 @@
 #include "tests/support/CaseName.h"
 #include "app/JobFile.h"
 #include "core/tvApi.h"
+#include "operations/opEngrave.h"
 #include "operations/opEnterGcode.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/Screenshot.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/glcanvas.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
@@ -243,12 +245,43 @@ TEST_F(PreviewTest, RefusedJobSettingsShowNoToolpathAndSayWhy)
     frame->RefreshList(true);
     EXPECT_EQ(ArcPixelsShown(), 0);
     EXPECT_EQ(frame->previewStatus->GetLabel(),
-              "The Job Settings were refused: You must select a material No program is written without its header");
+              "The Job Settings were refused: You must select a material. No program is written without its header");
 
     job->MatNum = 1;
     frame->Jobs().RegenerateAll();
     frame->RefreshList(true);
     EXPECT_GT(ArcPixelsShown(), 300);
+    EXPECT_EQ(frame->previewStatus->GetLabel(), "");
+}
+
+TEST_F(PreviewTest, ARowThatCutsNothingIsMarkedAndTheReasonStandsUnderThePreview)
+{
+    RunMainLoop(20);
+    ASSERT_TRUE(frame->LoadJob(WriteJob().string()));
+    EngraveParams engraving;
+    engraving.Height = 1;
+    engraving.Text = "A";
+    engraving.Zdepth = -0.1;
+    engraving.FontFile = (home.Path() / "gone.chr").string();
+    frame->Jobs().Append(std::make_unique<opEngrave>(engraving));
+    frame->Jobs().GenerateAt(5);
+    frame->RefreshList(true);
+    ASSERT_TRUE(WaitForGeneration());
+    RunMainLoop(5);
+
+    ASSERT_TRUE(frame->Jobs().FindOp(5)->IsEnabled());
+    EXPECT_EQ(frame->operationList->GetItemTextColour(5), *wxRED);
+    EXPECT_EQ(frame->operationList->GetItemTextColour(4), *wxBLACK) << "a row that cuts stays black";
+    EXPECT_EQ(frame->previewStatus->GetLabel().utf8_string(),
+              "Row 6, Engrave Text: The font \"" + engraving.FontFile + "\" could not be opened: the text is not engraved");
+    EXPECT_EQ(frame->previewStatus->GetForegroundColour(), *wxRED);
+
+    // Disabled, it is only grey, and nothing is said.
+    ASSERT_EQ(frame->Jobs().ToggleEnable(5), 0);
+    frame->RefreshList(true);
+    ASSERT_TRUE(WaitForGeneration());
+    RunMainLoop(5);
+    EXPECT_EQ(frame->operationList->GetItemTextColour(5), *wxLIGHT_GREY);
     EXPECT_EQ(frame->previewStatus->GetLabel(), "");
 }
 

@@ -3,12 +3,14 @@
 #include "app/JobFile.h"
 #include "app/ListOps.h"
 #include "app/QuorlaneCorvane.h"
+#include "operations/opEnterGcode.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -282,6 +284,22 @@ TEST_F(ShellTest, EndsRightAfterTheFrameIsClosed)
     ASSERT_TRUE(frame->Close());
     toolkit.reset();
     EXPECT_FALSE(frame);
+}
+
+// The listing opens wide enough for its longest line, comments and all, and on the screen.
+TEST_F(ShellTest, TheGcodeListingShowsItsLongestLineWhole)
+{
+    OpenFiveRowJob();
+    const std::string comment = "(" + std::string(90, 'c') + ")";
+    frame->Jobs().Append(std::make_unique<opEnterGcode>(UserGCodeParams{comment}));
+    frame->Jobs().GenerateAt(5);
+    ListOps* listing = frame->CreateGcodeListing();
+    wxTextCtrl* text = listing->listingText;
+    listing->Show();
+    for (int i = 0; i < 20; ++i) toolkit->Yield();
+    EXPECT_GE(text->GetClientSize().x, text->GetTextExtent(comment).x);
+    EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(listing->GetScreenRect()));
+    listing->Destroy();
 }
 
 }  // namespace

@@ -149,6 +149,23 @@ TEST(Engrave, AFontThatCannotBeOpenedIsReportedOnceForEveryEngravingThatUsesIt)
     EXPECT_EQ(boxes.Shown().size(), 2u) << "another font is news";
 }
 
+TEST(Engrave, AnEngravingWithoutItsFontSaysWhyItCutsNothingUntilItCutsAgain)
+{
+    TempDir dir;
+    MessageBoxAnswerer boxes;
+    EngraveParams p = Params((dir.Path() / "gone.chr").string(), "#");
+    opEngrave op(p);
+    ToolRecord tool = Tool();
+    op.GenerateGCode(Job(), tool);
+    EXPECT_EQ(op.NothingCutReason(), "The font \"" + p.FontFile + "\" could not be opened: the text is not engraved");
+    op.SetEnabled(false);
+    EXPECT_EQ(op.NothingCutReason(), "") << "a disabled row is grey, not a fault";
+    op.SetEnabled(true);
+    static_cast<EngraveParams*>(op.GetData())->FontFile = FixtureFont(dir, Glyphs);
+    op.GenerateGCode(Job(), tool);
+    EXPECT_EQ(op.NothingCutReason(), "");
+}
+
 TEST(Engrave, EmptyTextWritesOnlyTheFinalRapid)
 {
     TempDir dir;

@@ -1,6 +1,19 @@
 #include "tests/support/DialogLayout.h"
 
+#include "common/NumberField.h"
+
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -9,6 +22,7 @@
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -99,7 +113,149 @@ void DescribeSizer(const wxSizer& sizer, int depth, std::ostringstream& out)
     }
 }
 
+// The grid draws a header's or cell's text inside its rectangle shrunk by this on each side.
+constexpr int kGridTextMargin = 2;
+// A size within this many pixels of the best one still shows its text: rounding of the theme.
+constexpr int kSlack = 1;
+
+std::string NameOf(const wxWindow& window)
+{
+    return ClassOf(window) + " id=" + IdOf(window) + " " + Quoted(window.GetLabel());
+}
+
+std::string Cut(const wxWindow& window, const std::string& what, const wxSize& need, const wxSize& has)
+{
+    return NameOf(window) + ": " + what + " needs " + Size(need) + ", has " + Size(has);
+}
+
+// Windows whose natural size is their text's, so a smaller size cuts it.
+bool ShowsItsTextWhole(const wxWindow& window)
+{
+    return dynamic_cast<const wxStaticText*>(&window) || dynamic_cast<const wxButton*>(&window) ||
+           dynamic_cast<const wxCheckBox*>(&window) || dynamic_cast<const wxRadioBox*>(&window) ||
+           dynamic_cast<const wxChoice*>(&window) || dynamic_cast<const wxListBox*>(&window) ||
+           dynamic_cast<const wxSlider*>(&window);
+}
+
+void CheckGrid(wxGrid& grid, std::vector<std::string>& out)
+{
+    for (int col = 0; col < grid.GetNumberCols(); ++col) {
+        const int width = grid.GetColSize(col);
+        wxWindowDC dc(&grid);
+        dc.SetFont(grid.GetLabelFont());
+        const int header = dc.GetTextExtent(grid.GetColLabelValue(col)).x + 2 * kGridTextMargin;
+        if (header > width + kSlack)
+            out.push_back(Cut(grid, "column " + std::to_string(col) + " header " + Quoted(grid.GetColLabelValue(col)),
+                              {header, 0}, {width, 0}));
+        dc.SetFont(grid.GetDefaultCellFont());
+        for (int row = 0; row < grid.GetNumberRows(); ++row) {
+            const int cell = dc.GetTextExtent(grid.GetCellValue(row, col)).x + 2 * kGridTextMargin;
+            if (cell > width + kSlack) {
+                out.push_back(Cut(grid, "cell " + std::to_string(row) + "," + std::to_string(col) + " " +
+                                            Quoted(grid.GetCellValue(row, col)),
+                                  {cell, 0}, {width, 0}));
+                break;
+            }
+        }
+    }
+}
+
+void CheckWindow(wxWindow& window, std::vector<std::string>& out)
+{
+    const wxSize size = window.GetSize();
+    if (ShowsItsTextWhole(window)) {
+        const wxSize best = window.GetBestSize();
+        if (best.x > size.x + kSlack || best.y > size.y + kSlack) out.push_back(Cut(window, "size", best, size));
+    }
+    // An empty field is measured with a number as wide as a field shows before it is filled.
+    if (auto* text = dynamic_cast<wxTextCtrl*>(&window); text && !text->IsMultiLine()) {
+        const wxString shown = text->GetValue().empty() ? wxString(kWidestUsualNumber) : text->GetValue();
+        const wxSize need = text->GetSizeFromTextSize(text->GetTextExtent(shown).x);
+        if (need.x > size.x + kSlack) out.push_back(Cut(window, "text " + Quoted(shown), need, size));
+    }
+    if (auto* grid = dynamic_cast<wxGrid*>(&window)) CheckGrid(*grid, out);
+    // Inside its parent: a control past the edge of its page or dialog is cut by it.
+    // (A notebook places its pages itself.)
+    if (const wxWindow* parent = window.GetParent();
+        parent && !window.IsTopLevel() && !dynamic_cast<const wxGrid*>(parent) &&
+        !dynamic_cast<const wxScrolledWindow*>(parent) && !dynamic_cast<const wxNotebook*>(parent)) {
+        const wxRect rect = window.GetRect();
+        const wxSize room = parent->GetClientSize();
+        if (rect.GetRight() >= room.x + kSlack || rect.GetBottom() >= room.y + kSlack)
+            out.push_back(Cut(window, "room in its parent at " + std::to_string(rect.x) + "," + std::to_string(rect.y),
+                              {rect.GetRight() + 1, rect.GetBottom() + 1}, room));
+    }
+}
+
+void CollectClipped(wxWindow& window, std::vector<std::string>& out)
+{
+    // A grid's own windows (its cells, labels and editors) are the grid's business.
+    if (dynamic_cast<wxGrid*>(&window)) {
+        CheckWindow(window, out);
+        return;
+    }
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel()) continue;
+        CheckWindow(*child, out);
+        CollectClipped(*child, out);
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> ClippedControls(wxWindow& window)
+{
+    std::vector<std::string> out;
+    CollectClipped(window, out);
+    return out;
+}
+
+namespace {
+
+void FindNotebooks(wxWindow& window, std::vector<wxNotebook*>& out)
+{
+    if (auto* pages = dynamic_cast<wxNotebook*>(&window)) out.push_back(pages);
+    for (wxWindow* child : window.GetChildren())
+        if (!child->IsTopLevel()) FindNotebooks(*child, out);
+}
+
+// GTK sizes a window shown (and its fonts and theme) in idle time, a few rounds later.
+void LetTheToolkitLayOut()
+{
+    constexpr int kRounds = 10, kPauseMs = 10;
+    for (int i = 0; i < kRounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(kPauseMs);
+    }
+}
+
+}  // namespace
+
+void ExpectNothingClipped(const LayoutCase& dialog)
+{
+    const std::unique_ptr<wxDialog> window = dialog.make();
+    window->Show();
+    LetTheToolkitLayOut();
+    std::vector<std::string> found = ClippedControls(*window);
+    // The pages not shown at opening are looked at as a click on their tab shows them.
+    std::vector<wxNotebook*> notebooks;
+    FindNotebooks(*window, notebooks);
+    for (wxNotebook* pages : notebooks) {
+        const int opening = pages->GetSelection();
+        for (size_t i = 0; i < pages->GetPageCount(); ++i) {
+            if (static_cast<int>(i) == opening) continue;
+            pages->SetSelection(i);  // as a click on the tab does
+            LetTheToolkitLayOut();
+            for (const std::string& line : ClippedControls(*pages->GetPage(i)))
+                found.push_back("page " + Quoted(pages->GetPageText(i)) + ": " + line);
+        }
+        pages->ChangeSelection(opening);
+    }
+    std::string cut;
+    for (const std::string& line : found) cut += line + "\n";
+    EXPECT_EQ(cut, "") << "in " << dialog.name << " at " << Size(window->GetSize());
+    window->Hide();
+}
 
 std::string DescribeLayout(wxWindow& window)
 {
@@ -112,6 +268,8 @@ void ExpectLayout(const LayoutCase& dialog, const std::string& folder)
 {
     const std::string path = folder + "/" + dialog.name + ".txt";
     const std::unique_ptr<wxDialog> window = dialog.make();
+    // After a deliberate change of a layout: DEVIZEV_WRITE_LAYOUTS=1 writes the files anew.
+    if (std::getenv("DEVIZEV_WRITE_LAYOUTS")) std::ofstream(path, std::ios::binary) << DescribeLayout(*window);
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file) << "cannot read " << path;
     std::ostringstream expected;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 std::string DescribeLayout(wxWindow& window);
 
@@ -33,3 +34,12 @@ LayoutCase LayoutOf(const char* name)
 
 // Compares the layout of the case's dialog with the text of "<folder>/<name>.txt".
 void ExpectLayout(const LayoutCase& dialog, const std::string& folder);
+
+// Every control shown in the window that the toolkit cannot show whole at its present size, one
+// line each saying what is cut: a label, button, choice or list narrower or lower than its best
+// size, a text field too narrow for its text, a grid column too narrow for its header or cells,
+// or a control reaching past its parent's edge.
+std::vector<std::string> ClippedControls(wxWindow& window);
+
+// Shows the case's dialog at the size it opens with and expects nothing in it to be cut.
+void ExpectNothingClipped(const LayoutCase& dialog);

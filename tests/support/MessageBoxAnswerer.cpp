@@ -6,6 +6,7 @@ MessageBoxAnswerer::MessageBoxAnswerer(std::deque<int> queued) : answers(std::mo
 {
     previous = MessageBox::SetHandler([this](const std::string& message, const std::string& caption, int style) {
         shown.push_back({message, caption, style});
+        if (onShow) onShow(shown.back());
         if (answers.empty()) return static_cast<int>(wxOK);
         int answer = answers.front();
         answers.pop_front();

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,13 @@ public:
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
     void Queue(int answer) { answers.push_back(answer); }
+    // Called as each box is shown, to look at what is on screen behind it.
+    void WhenShown(std::function<void(const Box&)> look) { onShow = std::move(look); }
     const std::vector<Box>& Shown() const { return shown; }
 
 private:
     std::deque<int> answers;
     std::vector<Box> shown;
+    std::function<void(const Box&)> onShow;
     MessageBox::Handler previous;
 };

@@ -6,6 +6,7 @@
 #include "dialogs/holes_tools/RectHoles.h"
 #include "dialogs/holes_tools/ToolSelect.h"
 #include "dialogs/holes_tools/ToolStrategy.h"
+#include "dialogs/holes_tools/ToolTable.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/DialogLayout.h"
 
@@ -20,10 +21,24 @@ TEST_P(HoleAndToolDialogLayout, StaysAsItWas)
     ExpectLayout(GetParam(), DEVIZEV_TEST_DATA_DIR "/layouts");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialog, HoleAndToolDialogLayout,
-                         testing::Values(LayoutOf<HoleCircle>("HoleCircle"), LayoutOf<HoleList>("HoleList"),
-                                         LayoutOf<LineHoles>("LineHoles"), LayoutOf<RectHoles>("RectHoles"),
-                                         LayoutOf<ToolSelect>("ToolSelect"), LayoutOf<ToolStrategy>("ToolStrategy")),
+// At the size it opens with, under the default theme and font, every label, button, choice
+// and value is shown whole.
+class HoleAndToolDialogFit : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(HoleAndToolDialogFit, ShowsEveryControlWholeAtItsOpeningSize)
+{
+    ExpectNothingClipped(GetParam());
+}
+
+const auto kHeldLayouts =
+    testing::Values(LayoutOf<HoleCircle>("HoleCircle"), LayoutOf<HoleList>("HoleList"), LayoutOf<LineHoles>("LineHoles"),
+                    LayoutOf<RectHoles>("RectHoles"), LayoutOf<ToolSelect>("ToolSelect"),
+                    LayoutOf<ToolStrategy>("ToolStrategy"));
+INSTANTIATE_TEST_SUITE_P(EveryDialog, HoleAndToolDialogLayout, kHeldLayouts, CaseName<LayoutCase>);
+INSTANTIATE_TEST_SUITE_P(EveryDialog, HoleAndToolDialogFit, kHeldLayouts, CaseName<LayoutCase>);
+
+// The tool table editor's layout is not held; it is still shown whole.
+INSTANTIATE_TEST_SUITE_P(ToolTable, HoleAndToolDialogFit, testing::Values(LayoutOf<ToolTable>("ToolTable")),
                          CaseName<LayoutCase>);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "dialogs/shapes/PolylineSketch.h"
+#include "operations/PlaneGeometry.h"
 #include "tests/dialogs/shapes/SketchShapes.h"
 
 #include <gtest/gtest.h>
@@ -74,29 +75,48 @@ TEST(PolylineSketch, AListWithoutWidthOrHeightHasNoScaleAndAnEmptyOneIsBlank)
 
 TEST(PolylineSketch, ArcsRunTheirWayAboutTheirCentres)
 {
-    // Same extent for every case: the square from (0, -2) to (2, 2).
-    auto arcOf = [](PolylineEntity arc) {
+    // Blanks widen the extent to the square from (0, -2) to (2, 2); a radius arc's bulge reaches
+    // a little past it. Each arc is drawn in the mapping of its own list.
+    auto arcOf = [](PolylineEntity arc, geo_point from, geo_point to, geo_point centre) {
         const auto p = PolylineSketch::Draw({Open(0, 0), arc, {kPolylineBlank, 0, 2}, {kPolylineBlank, 2, -2}});
-        EXPECT_TRUE(p);
-        const std::vector<SketchShape> shapes = p ? Contour(*p) : std::vector<SketchShape>{};
-        return shapes.empty() ? SketchShape{} : shapes.front();
+        if (!p) return ::testing::AssertionFailure() << "nothing drawn";
+        const std::vector<SketchShape> shapes = Contour(*p);
+        const PolylineSketch::Mapping& m = p->mapping;
+        const SketchShape expected = Arc(kBlack, m.At(from.x, from.y), m.At(to.x, to.y), m.At(centre.x, centre.y));
+        if (shapes.empty() || !(shapes.front() == expected)) return ::testing::AssertionFailure() << "another arc";
+        return ::testing::AssertionSuccess();
     };
-    const auto p = PolylineSketch::Draw({Open(0, 0), {kPolylineBlank, 0, 2}, {kPolylineBlank, 2, -2}});
-    ASSERT_TRUE(p);
-    const PolylineSketch::Mapping m = p->mapping;
     // Clockwise about (1, 0): the upper half, drawn from the end back to the start.
-    EXPECT_EQ(arcOf({kPolylineCwAbsCentre, 2, 0, 1, 0}), Arc(kBlack, m.At(2, 0), m.At(0, 0), m.At(1, 0)));
-    EXPECT_EQ(arcOf({kPolylineCcwAbsCentre, 2, 0, 1, 0}), Arc(kBlack, m.At(0, 0), m.At(2, 0), m.At(1, 0)));
-    EXPECT_EQ(arcOf({kPolylineCwIncCentre, 2, 0, 1, 0}), Arc(kBlack, m.At(2, 0), m.At(0, 0), m.At(1, 0)));
+    EXPECT_TRUE(arcOf({kPolylineCwAbsCentre, 2, 0, 1, 0}, {2, 0}, {0, 0}, {1, 0}));
+    EXPECT_TRUE(arcOf({kPolylineCcwAbsCentre, 2, 0, 1, 0}, {0, 0}, {2, 0}, {1, 0}));
+    EXPECT_TRUE(arcOf({kPolylineCwIncCentre, 2, 0, 1, 0}, {2, 0}, {0, 0}, {1, 0}));
     // Radius 1.25: the clockwise arc's centre left of the chord, the counter-clockwise one's right.
-    EXPECT_EQ(arcOf({kPolylineCwRadius, 2, 0, 0, 0, 1.25}), Arc(kBlack, m.At(2, 0), m.At(0, 0), m.At(1, 0.75)));
-    EXPECT_EQ(arcOf({kPolylineCcwRadius, 2, 0, 0, 0, 1.25}), Arc(kBlack, m.At(0, 0), m.At(2, 0), m.At(1, -0.75)));
+    EXPECT_TRUE(arcOf({kPolylineCwRadius, 2, 0, 0, 0, 1.25}, {2, 0}, {0, 0}, {1, 0.75}));
+    EXPECT_TRUE(arcOf({kPolylineCcwRadius, 2, 0, 0, 0, 1.25}, {0, 0}, {2, 0}, {1, -0.75}));
     // Through a point right of the chord: counter-clockwise; left of it: clockwise.
-    EXPECT_EQ(arcOf({kPolylinePointOnArc, 2, 0, 1, -1}), Arc(kBlack, m.At(0, 0), m.At(2, 0), m.At(1, 0)));
-    EXPECT_EQ(arcOf({kPolylinePointOnArc, 2, 0, 1, 1}), Arc(kBlack, m.At(2, 0), m.At(0, 0), m.At(1, 0)));
+    EXPECT_TRUE(arcOf({kPolylinePointOnArc, 2, 0, 1, -1}, {0, 0}, {2, 0}, {1, 0}));
+    EXPECT_TRUE(arcOf({kPolylinePointOnArc, 2, 0, 1, 1}, {2, 0}, {0, 0}, {1, 0}));
     // No centre: nothing drawn.
-    EXPECT_EQ(arcOf({kPolylineCwRadius, 2, 0, 0, 0, 0.5}), SketchShape{});
-    EXPECT_EQ(arcOf({kPolylinePointOnArc, 2, 0, 1, 0}), SketchShape{});
+    for (PolylineEntity none : {PolylineEntity{kPolylineCwRadius, 2, 0, 0, 0, 0.5}, PolylineEntity{kPolylinePointOnArc, 2, 0, 1, 0}}) {
+        const auto p = PolylineSketch::Draw({Open(0, 0), none, {kPolylineBlank, 0, 2}, {kPolylineBlank, 2, -2}});
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(Contour(*p).empty());
+    }
+}
+
+TEST(PolylineSketch, AnArcBetweenPointsOnOneLineHasTheHeightOfItsBulge)
+{
+    // The upper half circle from (0, 0) to (2, 0): its top at (1, 1) bounds the height.
+    const auto p = PolylineSketch::Draw({Open(0, 0), {kPolylineCwAbsCentre, 2, 0, 1, 0}});
+    ASSERT_TRUE(p) << "the open contour with its arc is drawn";
+    EXPECT_DOUBLE_EQ(p->mapping.scale, 480 / 2.2);
+    const PolylineSketch::Mapping& m = p->mapping;
+    EXPECT_EQ(Contour(*p), std::vector<SketchShape>{Arc(kBlack, m.At(2, 0), m.At(0, 0), m.At(1, 0))});
+    EXPECT_GE(m.At(1, 1).y, 0) << "the bulge stays in the panel";
+    // A bulge past the points' extent widens it: the lower half reaches y = -1.
+    const auto lower = PolylineSketch::Draw({Open(0, 0), LineTo(2, 0), {kPolylineCwAbsCentre, 0, 0, 1, 0}, Close()});
+    ASSERT_TRUE(lower);
+    EXPECT_LE(lower->mapping.At(1, -1).y, PolylineSketch::kPanelSize);
 }
 
 TEST(PolylineSketch, OnlyTheFirstTwentyEntitiesCount)

@@ -27,6 +27,13 @@ TEST_P(ShapeDialogLayout, StaysAsItWas)
     ExpectLayout(GetParam(), DEVIZEV_TEST_DATA_DIR "/layouts");
 }
 
+// At the size it opens with, under the default theme and font, every label, button, choice
+// and value is shown whole.
+TEST_P(ShapeDialogLayout, ShowsEveryControlWholeAtItsOpeningSize)
+{
+    ExpectNothingClipped(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDialog, ShapeDialogLayout,
                          testing::Values(LayoutOf<ArcSlot>("ArcSlot"), LayoutOf<CutCircle>("CutCircle"),
                                          LayoutOf<CutRectangle>("CutRectangle"), LayoutOf<Engrave>("Engrave"),

@@ -55,10 +55,10 @@ TEST_F(PolylineDialog, DrawingAContourEntityByEntityWritesItWithEmptySlotsAfter)
     PolylineParams record;  // fresh: no entity yet
     const int result = Run(record, [&](PolylineW& d) {
         EXPECT_EQ(Rows(d), std::vector<std::string>{"You must start witn an Open"});
-        EXPECT_FALSE(d.openAddButton->IsEnabled());
+        EXPECT_TRUE(d.openAddButton->IsEnabled());
         EXPECT_FALSE(d.linePage->IsEnabled());
         Point(d.openXText, d.openYText, "0", "0");
-        Press(d, PolylineW::ID_OPEN_REPLACE);
+        Press(d, PolylineW::ID_OPEN_ADD);  // in place of the placeholder
         EXPECT_TRUE(d.linePage->IsEnabled());
         EXPECT_EQ(d.entityPages->GetSelection(), 1);
         Point(d.lineXText, d.lineYText, "2", "0");
@@ -86,6 +86,37 @@ TEST_F(PolylineDialog, DrawingAContourEntityByEntityWritesItWithEmptySlotsAfter)
     EXPECT_EQ(record.Entities[3], Close());
     for (int i = 4; i < PolylineParams::kEntities; ++i) EXPECT_EQ(record.Entities[i], PolylineEntity{}) << i;
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(PolylineDialog, TheFirstOpenReplacesThePlaceholderWithEitherButton)
+{
+    for (const int button : {PolylineW::ID_OPEN_ADD, PolylineW::ID_OPEN_REPLACE}) {
+        PolylineParams record;
+        Run(record, [&](PolylineW& d) {
+            d.entityList->SetSelection(wxNOT_FOUND);  // Add needs no selection
+            Point(d.openXText, d.openYText, "1", "2");
+            Press(d, button);
+            EXPECT_EQ(Rows(d), std::vector<std::string>{"Open X 1.0000 Y 2.0000"}) << button;
+            // What follows is added after it.
+            Point(d.lineXText, d.lineYText, "3", "2");
+            Press(d, PolylineW::ID_LINE_ADD);
+            EXPECT_EQ(Rows(d).size(), 2u) << button;
+            Press(d, wxID_CANCEL);
+        });
+    }
+}
+
+TEST_F(PolylineDialog, TheZLevelsComeInTheOrderOfEveryOtherDialog)
+{
+    PolylineParams record = Rectangle();
+    Run(record, [&](PolylineW& d) {
+        // The keyboard visits the fields in the order they were made.
+        std::vector<wxWindow*> fields;
+        for (wxWindow* child : d.zTopText->GetParent()->GetChildren())
+            if (child == d.zTopText || child == d.zDepthText || child == d.zStepText) fields.push_back(child);
+        EXPECT_EQ(fields, (std::vector<wxWindow*>{d.zTopText, d.zDepthText, d.zStepText}));
+        Press(d, wxID_CANCEL);
+    });
 }
 
 TEST_F(PolylineDialog, OkWritesTheCutSettingsAndCancelChangesNothing)
