@@ -4,6 +4,7 @@
 #include "tests/support/WxApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 
 #include <chrono>
 #include <thread>
@@ -21,10 +22,13 @@ TEST(SpindleTimers, TheChangedTimerSeesANewCommandOnTheEventLoop)
     ASSERT_EQ(spindle.SetMaxRPM(0, 1000), 0);
     ASSERT_EQ(spindle.SetCommandRPM(700), 0);
     EXPECT_EQ(spindle.GetLastSeenCommandRPM(), 0.0) << "seen only when the timer fires";
+    // The toolkit's timers fire from a running event loop.
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (spindle.GetLastSeenCommandRPM() != 700.0 && std::chrono::steady_clock::now() < deadline) {
-        app.Yield();
-        std::this_thread::sleep_for(10ms);
+        if (loop.Pending()) loop.Dispatch();
+        else std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(spindle.GetLastSeenCommandRPM(), 700.0);
 
