@@ -68,6 +68,8 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     CreateStateMachine();
     LoadStatistics();
     LoadSettings();
+    const qlMutexLocker lock(&run_timers_mutex);
+    uptime_stopwatch.Start(0);
 }
 
 bool Controller::Shutdown()
@@ -98,6 +100,10 @@ bool Controller::Shutdown()
     file_exec.reset();
     mdi_exec.reset();
     trajectory.reset();
+    {
+        const qlMutexLocker lock(&run_timers_mutex);
+        uptime_stopwatch.Pause();
+    }
     initialised = false;
     return saved;
 }

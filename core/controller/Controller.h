@@ -186,17 +186,19 @@ public:
     void MachineStatePop();
     void MachineStateClear();
 
-    // The run timers: the cycle stopwatch (#3001, and the run time) and the hours stopwatch
-    // (#3002). Both run from construction until the first start, which restarts the cycle at
+    // The run timers: the cycle stopwatch (the run time) and the hours stopwatch (#3002).
+    // Both run from construction until the first start, which restarts the cycle at
     // 0 and the hours at what #3002 holds (a vacant #3002 becomes 0); later starts resume
     // paused timers and leave running ones alone. A pause stops both while they run.
     void StartRunTimers();
     void PauseRunTimers();
     // The cycle run time: the cycle stopwatch's milliseconds / 100.
     double GetRunTime() const { return double(CycleMilliseconds()) / 100.0; }
-    // Milliseconds of the cycle stopwatch (#3001) and the hours counted (#3002).
-    long CycleMilliseconds() const override;
+    // Milliseconds of the cycle stopwatch, and the hours counted (#3002).
+    long CycleMilliseconds() const;
     double HoursCounted() const override;
+    // #3001: the up-time stopwatch, which restarts at 0 as Init ends and stops at Shutdown.
+    long UptimeMilliseconds() const override;
 
     // Hand-wheel slots 0..11; null for any other slot.
     static constexpr int kMpgSlotCount = 12;
@@ -245,6 +247,15 @@ public:
     void ProfileWriteDouble(const wxString& section, const wxString& key, double value);
     bool ProfileHasSection(const wxString& section);
     bool ProfileExists(const wxString& section, const wxString& key);
+    // Copies "Profiles/<name>/Machine.ini" of the controller's folder to the next numbered
+    // copy "Machine.ini.NN" in the "Backups" folder beside it, or over the oldest copy once
+    // kProfileBackups exist. A name that is not one folder name, or a profile that does not
+    // exist, copies nothing.
+    static constexpr int kProfileBackups = 20;
+    void BackupProfile(const wxString& name);
+    // Writes `base`.ini from the XML profile `base`.xml (root "profile", one element per
+    // section holding one element per key) when the ini does not exist yet.
+    static void ConvertProfile(const wxString& base);
     // Bounds of one run of a program without motion (the preview, the run-to-line scan), far
     // beyond any real program, so that one that never ends stops: lines executed (repeats
     // included) and motions made. A long program gets room in proportion to its length; the
@@ -320,6 +331,22 @@ public:
     // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
     // is woken). True when it timed out.
     bool WaitSignal(int signal, int mode, double timeout);
+    // The spindle-speed check: polls the spindle every kSpindlePollMs, at most kSpindlePolls
+    // times, until it turns at its command within its own at-speed tolerance, then broadcasts
+    // the spindle-at-speed condition. Ends early, without a broadcast, when `cancel` is set or
+    // at shutdown. True when the spindle reached speed.
+    static constexpr int kSpindlePolls = 60000;
+    static constexpr int kSpindlePollMs = 10;
+    bool WaitSpindleAtSpeed(const std::atomic<bool>* cancel = nullptr);
+    // The runner's spindle wait (canonical code 143): while the wait-for-spindle switch is on,
+    // a spindleSpeedCheckThread polls the spindle and the caller waits for its broadcast, at
+    // most kSpindleWaitMs (or until shutdown). True unless the wait timed out; the log says
+    // which. Off (as a controller starts, with no back end to report the spindle's speed), 
+    // nothing waits.
+    static constexpr int kSpindleWaitMs = 600000;
+    bool WaitForSpindleSpeed();
+    void SetWaitForSpindle(bool on) { wait_for_spindle = on; }
+    bool IsWaitForSpindle() const { return wait_for_spindle; }
     // Waits on the motion condition until it is broadcast, at most `milliseconds`, or until
     // shutdown.
     void WaitMotionCondition(int milliseconds);
@@ -465,6 +492,10 @@ private:
     qlMutex run_mutex;
     qlCondition run_condition{&run_mutex};
     unsigned run_signals = 0;  // under run_mutex
+    std::atomic<bool> wait_for_spindle{false};
+    qlMutex spindle_speed_mutex;
+    qlCondition spindle_speed_condition{&spindle_speed_mutex};
+    unsigned spindle_at_speed_signals = 0;  // under spindle_speed_mutex
     qlMutex signal_wait_mutex;
     qlCondition signal_wait_condition{&signal_wait_mutex};
     // Broadcast for a back end; nothing in the core waits on them.
@@ -481,6 +512,7 @@ private:
     mutable qlMutex run_timers_mutex;
     wxStopWatch cycle_stopwatch;  // runs from construction
     wxStopWatch hours_stopwatch;  // with hours_base, #3002
+    wxStopWatch uptime_stopwatch;  // #3001
     double hours_base = 0.0;      // hours #3002 held at the first start
     bool run_timers_started = false;
     bool run_timers_paused = false;

@@ -94,6 +94,13 @@ int Controller::RunResetCodes(const wxString& codes)
 
 void Controller::RunResetLines(const wxString& codes)
 {
+    // A reset ends a macro alarm; one that ends a finished batch (its output on) starts
+    // counting the parts again.
+    if (GetInputSignal(SIGNAL_MACRO_ALARM)) SetOutputSignal(SIGNAL_MACRO_ALARM, false);
+    if (GetInputSignal(SIGNAL_RESET)) {
+        SetOutputSignal(SIGNAL_RESET, false);
+        SetPartsCount(0, false);
+    }
     for (const int number : kControlLockParameters) CurrentState().parameters[number] = 0.0;
     if (file_exec) file_exec->FollowMachineType();
     GCodeInterpreter* interp = file_exec ? file_exec->GetInterpreter() : nullptr;

@@ -81,6 +81,12 @@ long Controller::CycleMilliseconds() const
     return cycle_stopwatch.Time();
 }
 
+long Controller::UptimeMilliseconds() const
+{
+    const qlMutexLocker lock(&run_timers_mutex);
+    return uptime_stopwatch.Time();
+}
+
 double Controller::HoursCounted() const
 {
     const qlMutexLocker lock(&run_timers_mutex);

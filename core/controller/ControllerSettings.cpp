@@ -74,7 +74,7 @@ int Controller::LoadGcodeDefaults()
     const bool millLike = controlMode != 1 && controlMode != 2;
 
     for (const RolloverKey& rollover : kRolloverKeys) {
-        gcode_defaults.*rollover.field = ProfileGetInt(kPreferences, rollover.key, 0) == 1;
+        gcode_defaults.*rollover.field = ProfileGetInt(kPreferences, rollover.key, 1) == 1;
         machine_state.*rollover.state_flag = gcode_defaults.*rollover.field;
     }
 

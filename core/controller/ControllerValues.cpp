@@ -203,7 +203,7 @@ int Controller::GetParameter(int number, double& value)
 {
     if (!MachineState::IsParameterNumber(number)) return ApiResult::BadArgument;
     switch (number) {
-    case 3001: value = double(CycleMilliseconds()); break;
+    case 3001: value = double(UptimeMilliseconds()); break;
     case 3002: value = HoursCounted(); break;
     case 3011: value = TextAsNumber(FormatDateString(wxDateTime::Now()), '-'); break;
     case 3012: value = TextAsNumber(FormatTimeString(wxDateTime::Now()), ':'); break;

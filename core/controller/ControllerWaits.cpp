@@ -2,9 +2,13 @@
 // or tests the shutdown flag, so a run loop never outlives its controller.
 #include "core/controller/Controller.h"
 
+#include "core/controller/spindleSpeedCheckThread.h"
+#include "core/platform/IntValue.h"
+
 #include <wx/filename.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 constexpr int kWaitSliceMs = 100;  // open-ended waits look at shutdown this often
@@ -89,6 +93,42 @@ bool Controller::WaitSignal(int signal, int mode, double timeout)
     return timedOut;
 }
 
+bool Controller::WaitSpindleAtSpeed(const std::atomic<bool>* cancel)
+{
+    for (int poll = 0; poll < kSpindlePolls; ++poll) {
+        if (shutting_down || (cancel && *cancel)) return false;
+        if (spindle.IsAtSpeed(spindle.GetAtSpeedPercent())) {
+            qlMutexLocker lock(&spindle_speed_mutex);
+            ++spindle_at_speed_signals;
+            spindle_speed_condition.Broadcast();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSpindlePollMs));
+    }
+    return false;
+}
+
+bool Controller::WaitForSpindleSpeed()
+{
+    if (!wait_for_spindle) return true;
+    // Joined after the mutex is given back: the check takes it to broadcast.
+    spindleSpeedCheckThread check(*this);
+    bool done = false;
+    {
+        // The check starts with the mutex held, so its broadcast cannot come before the wait.
+        qlMutexLocker lock(&spindle_speed_mutex);
+        Log(wxString::Format(_("Waiting on spindle speed check, target RPM = %d..."),
+                             TruncateClamped(spindle.GetCommandRPM())));
+        const unsigned seen = spindle_at_speed_signals;
+        check.Run();
+        spindle_speed_condition.WaitUntil(
+            [&] { return spindle_at_speed_signals != seen || shutting_down.load(); }, kSpindleWaitMs);
+        done = spindle_at_speed_signals != seen;
+    }
+    Log(done ? _("Waiting on spindle speed check is done!") : _("Waiting on spindle speed check timed out!"));
+    return done || shutting_down;
+}
+
 void Controller::WaitMotionCondition(int milliseconds)
 {
     qlMutexLocker lock(&motion_mutex);
@@ -153,7 +193,8 @@ void Controller::WakeWaits()
     // Every wait tests the shutdown flag; the broadcasts only make them see it at once.
     for (auto [mutex, condition] : {std::pair{&cycle_start_mutex, &cycle_start_condition},
                                     std::pair{&motion_mutex, &motion_condition}, std::pair{&run_mutex, &run_condition},
-                                    std::pair{&signal_wait_mutex, &signal_wait_condition}}) {
+                                    std::pair{&signal_wait_mutex, &signal_wait_condition},
+                                    std::pair{&spindle_speed_mutex, &spindle_speed_condition}}) {
         qlMutexLocker lock(mutex);
         condition->Broadcast();
     }

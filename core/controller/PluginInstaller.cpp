@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,9 @@ constexpr mode_t kDefaultFileMode = 0644;
 // requires of a library it loads.
 constexpr mode_t kKeptModeBits = 0755;
 
+// The installer's record in the target folder.
+const char* const kRecordName = "Plugins.ini";
+
 enum class Format { Zip, TarGz, Tar, Unknown };
 
 Format FormatOf(const wxString& path)
@@ -47,8 +51,8 @@ Format FormatOf(const wxString& path)
 }
 
 // The bytes of a tar stream as read, the last kWindowBytes of them kept with their position:
-// the toolkit's reader drops a leading "/" from an entry's name, so the check looks at the
-// header itself.
+// the toolkit's reader drops a leading "/" from an entry's name and takes a pax record's path
+// in place of the header's, so the check looks at the headers themselves.
 class TarHeaderWindow : public wxFilterInputStream {
 public:
     static constexpr size_t kWindowBytes = 256 * 1024;
@@ -56,17 +60,34 @@ public:
 
     explicit TarHeaderWindow(wxInputStream& in) : wxFilterInputStream(in) {}
 
-    // The name of the header at that offset, with its ustar prefix; none when it is no
-    // longer held.
-    std::optional<std::string> NameAt(wxFileOffset offset) const
+    // The names the headers from `from` to the entry's header at `header` give it: those of
+    // pax records ("path", "linkpath", also global ones) and the header's own, with its ustar
+    // prefix. None when they are no longer held or cannot be read.
+    std::optional<std::vector<std::string>> NamesBetween(wxFileOffset from, wxFileOffset header) const
     {
-        if (offset < start || static_cast<size_t>(offset - start) + kHeaderBytes > window.size()) return std::nullopt;
-        const char* header = window.data() + (offset - start);
-        const std::string name(header, strnlen(header, 100));
-        const char* prefix = header + 345;
-        if (std::memcmp(header + 257, "ustar", 5) != 0 || !*prefix) return name;
-        return std::string(prefix, strnlen(prefix, 155)) + "/" + name;
+        std::vector<std::string> names;
+        while (from < header) {
+            const char* extended = At(from, kHeaderBytes);
+            const std::optional<size_t> size = extended ? Size(extended) : std::nullopt;
+            const wxFileOffset data = from + kHeaderBytes;
+            if (!size || *size > static_cast<size_t>(std::max<wxFileOffset>(header - data, 0))) return std::nullopt;
+            const char type = extended[kTypeFlagAt];
+            if (type == 'x' || type == 'g') {
+                const char* records = At(data, *size);
+                if (!records || !PaxNames(std::string(records, *size), names)) return std::nullopt;
+            }
+            from = data + Padded(*size);
+        }
+        const char* own = At(header, kHeaderBytes);
+        if (!own) return std::nullopt;
+        const std::string name(own, strnlen(own, 100));
+        const char* prefix = own + 345;
+        if (std::memcmp(own + 257, "ustar", 5) != 0 || !*prefix) names.push_back(name);
+        else names.push_back(std::string(prefix, strnlen(prefix, 155)) + "/" + name);
+        return names;
     }
+
+    static wxFileOffset Padded(size_t size) { return static_cast<wxFileOffset>((size + kHeaderBytes - 1) / kHeaderBytes * kHeaderBytes); }
 
 protected:
     size_t OnSysRead(void* buffer, size_t size) override
@@ -86,19 +107,67 @@ protected:
     wxFileOffset OnSysTell() const override { return position; }
 
 private:
+    static constexpr size_t kTypeFlagAt = 156;
+    static constexpr size_t kSizeAt = 124;
+    static constexpr size_t kSizeWidth = 12;
+
+    // `count` bytes held from `offset` on; null when they are not all held.
+    const char* At(wxFileOffset offset, size_t count) const
+    {
+        if (offset < start || static_cast<size_t>(offset - start) + count > window.size()) return nullptr;
+        return window.data() + (offset - start);
+    }
+
+    // The header's size field: octal digits, led by blanks, ended by a blank or a zero.
+    static std::optional<size_t> Size(const char* header)
+    {
+        size_t size = 0;
+        size_t i = 0;
+        while (i < kSizeWidth && header[kSizeAt + i] == ' ') ++i;
+        for (; i < kSizeWidth && header[kSizeAt + i] >= '0' && header[kSizeAt + i] <= '7'; ++i) {
+            size = size * 8 + static_cast<size_t>(header[kSizeAt + i] - '0');
+            if (size > kWindowBytes) return std::nullopt;
+        }
+        if (i < kSizeWidth && header[kSizeAt + i] != ' ' && header[kSizeAt + i] != '\0') return std::nullopt;
+        return size;
+    }
+
+    // Adds the path and link path of pax records ("<length> <key>=<value>\n"); false when a
+    // record is malformed.
+    static bool PaxNames(const std::string& records, std::vector<std::string>& names)
+    {
+        for (size_t at = 0; at < records.size() && records[at] != '\0';) {
+            size_t length = 0, digits = at;
+            while (digits < records.size() && std::isdigit(static_cast<unsigned char>(records[digits])) &&
+                   length <= records.size())
+                length = length * 10 + static_cast<size_t>(records[digits++] - '0');
+            if (digits == at || length > records.size() - at || digits >= at + length || records[digits] != ' ' ||
+                records[at + length - 1] != '\n')
+                return false;
+            const std::string record = records.substr(digits + 1, at + length - 1 - (digits + 1));
+            const size_t equals = record.find('=');
+            if (equals == std::string::npos) return false;
+            const std::string key = record.substr(0, equals);
+            if (key == "path" || key == "linkpath") names.push_back(record.substr(equals + 1));
+            at += length;
+        }
+        return true;
+    }
+
     std::string window;
     wxFileOffset start = 0;
     wxFileOffset position = 0;
 };
 
-// The entry's name split at its separators; a Windows-made name may use "\".
+// The entry's name split at its separators, without "." parts; a Windows-made name may use
+// "\".
 std::vector<std::string> NameParts(const std::string& name)
 {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i)
         if (i == name.size() || name[i] == '/' || name[i] == '\\') {
-            if (i > start) parts.push_back(name.substr(start, i - start));
+            if (i > start && name.compare(start, i - start, ".") != 0) parts.push_back(name.substr(start, i - start));
             start = i + 1;
         }
     return parts;
@@ -110,8 +179,12 @@ std::string UnsafeName(const std::string& name)
     if (name.empty()) return "has no name";
     if (name[0] == '/' || name[0] == '\\') return "has an absolute name";
     if (name.size() >= 2 && name[1] == ':') return "names a drive";
-    for (const std::string& part : NameParts(name))
+    const std::vector<std::string> parts = NameParts(name);
+    for (const std::string& part : parts)
         if (part == "..") return "names a parent folder";
+    // The installer's own record; in any case, for a folder that does not tell cases apart.
+    if (parts.size() == 1 && wxString::FromUTF8(parts[0]).IsSameAs(kRecordName, false))
+        return "would replace the installer's record";
     return {};
 }
 
@@ -184,25 +257,50 @@ public:
     bool IsOk() const { return archive && archive->IsOk(); }
     wxArchiveInputStream& Archive() { return *archive; }
 
+    // After the archive's last entry: whether a compressed archive is whole, its check sum and
+    // length at its end matching what was unpacked (the decompressor checks them when it
+    // reaches them, which the archive reader, stopping at its end marker, need not do).
+    bool IsWhole()
+    {
+        if (!gunzip) return true;
+        std::array<char, 64 * 1024> buffer;
+        unsigned long long rest = 0;
+        for (size_t got = 1; got > 0 && gunzip->IsOk() && rest <= kMaxUnpackedBytes; rest += got)
+            got = gunzip->Read(buffer.data(), buffer.size()).LastRead();
+        return gunzip->GetLastError() == wxSTREAM_EOF;
+    }
+
     // Why the entry may not be unpacked, looking at its headers as the archive holds them;
-    // empty when it may.
-    std::string Refusal(const wxArchiveEntry& entry) const
+    // empty when it may. Asked of every entry in archive order.
+    std::string Refusal(const wxArchiveEntry& entry)
     {
         const std::string name = entry.GetInternalName().utf8_string();
-        const std::optional<std::string> raw = RawName(entry);
-        if (!raw) return "the entry \"" + name + "\" cannot be checked";
-        for (const std::string& n : {*raw, name})
-            if (const std::string unsafe = UnsafeName(n); !unsafe.empty()) return "the entry \"" + *raw + "\" " + unsafe;
-        if (IsLinkOrDevice(entry)) return "the entry \"" + *raw + "\" is a link or a device";
+        std::optional<std::vector<std::string>> names = RawNames(entry);
+        if (!names) return "the entry \"" + name + "\" cannot be checked";
+        names->push_back(name);
+        const std::string& shown = names->front();
+        for (const std::string& n : *names)
+            if (const std::string unsafe = UnsafeName(n); !unsafe.empty()) return "the entry \"" + shown + "\" " + unsafe;
+        if (IsLinkOrDevice(entry)) return "the entry \"" + shown + "\" is a link or a device";
         return {};
     }
 
 private:
-    // The entry's name as its header holds it; none when it cannot be read back.
-    std::optional<std::string> RawName(const wxArchiveEntry& entry) const
+    // The names the entry's headers give it, as the archive holds them; none when they cannot
+    // be read back.
+    std::optional<std::vector<std::string>> RawNames(const wxArchiveEntry& entry)
     {
-        // The toolkit gives a tar entry's offset as that of its data, which follows its header.
-        if (headers) return headers->NameAt(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
+        if (headers) {
+            // The toolkit gives a tar entry's offset as that of its data, which follows its
+            // header; the extended headers of the entry lie between the previous entry's data
+            // and that header.
+            const wxFileOffset header = entry.GetOffset() - TarHeaderWindow::kHeaderBytes;
+            const wxFileOffset from = next_tar_header;
+            const wxFileOffset size = entry.IsDir() ? 0 : entry.GetSize();
+            if (size < 0) return std::nullopt;
+            next_tar_header = entry.GetOffset() + TarHeaderWindow::Padded(static_cast<size_t>(size));
+            return headers->NamesBetween(from, header);
+        }
         // A zip's local header: 30 bytes, the name's length at byte 26, then the name.
         constexpr size_t kLocalHeaderBytes = 30;
         wxFFile zip(path, "rb");
@@ -211,7 +309,7 @@ private:
             header.compare(0, 4, std::string("PK\3\4", 4)) != 0 ||
             !ReadAt(zip, entry.GetOffset() + kLocalHeaderBytes, name, Little(header, 26, 2)))
             return std::nullopt;
-        return name;
+        return std::vector<std::string>{name};
     }
 
     bool IsLinkOrDevice(const wxArchiveEntry& entry) const
@@ -231,6 +329,7 @@ private:
     std::unique_ptr<wxZlibInputStream> gunzip;
     std::unique_ptr<TarHeaderWindow> headers;
     std::unique_ptr<wxArchiveInputStream> archive;
+    wxFileOffset next_tar_header = 0;  // where the headers of the next tar entry begin
 };
 
 mode_t FileMode(const wxArchiveEntry& entry, Format format)
@@ -275,6 +374,7 @@ std::string CheckArchive(const wxString& path, Format format)
             return "the entry \"" + name + "\" cannot be read whole";
     }
     if (archive.GetLastError() != wxSTREAM_EOF) return "it ends before its last entry";
+    if (!reader.IsWhole()) return "its compressed data are cut short or fail their check";
     return {};
 }
 
@@ -326,7 +426,7 @@ bool ExtractArchive(const wxString& archivePath, const wxString& targetDir)
     if (!wxFileName::Mkdir(targetDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
 
     const wxString package = wxFileName(archivePath).GetName();
-    wxFileConfig record(wxEmptyString, wxEmptyString, targetDir + "/Plugins.ini", wxEmptyString,
+    wxFileConfig record(wxEmptyString, wxEmptyString, targetDir + "/" + kRecordName, wxEmptyString,
                         wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
     const bool installed = record.HasGroup("/" + package) || record.HasEntry("/" + package);
     record.DeleteGroup("/" + package);

@@ -10,9 +10,10 @@
 struct GcodeDefaults {
     wxString defaults_line;               // the modal defaults, e.g. G0G17G90.1G94G20G40G49G50G54G64G97G69
     std::array<wxString, 4> user_lines;   // UserDefaults1 to UserDefaults4
-    bool rollover_a = false;
-    bool rollover_b = false;
-    bool rollover_c = false;
+    // Rotary axes go to the nearest equivalent angle unless the profile says 0.
+    bool rollover_a = true;
+    bool rollover_b = true;
+    bool rollover_c = true;
     int setup_units = 200;                // 200 inch, 210 millimetre
 };
 

@@ -3,7 +3,9 @@
 #include "core/ApiResult.h"
 #include "core/controller/Controller.h"
 
+#include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/thread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +15,38 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kMillisecondsPerHour = 3600000.0;
 }  // namespace
 
+void SpindleTimer::Notify()
+{
+    owner.WakeWaiters();
+}
+
+void SpindleChangedTimer::Notify()
+{
+    owner.NoteCommandRPM();
+}
+
 Spindle::Spindle()
 {
     run_stopwatch.Start();
+    // A toolkit timer runs on its application's event loop, and only there can one be made.
+    if (wxTheApp && wxThread::IsMain()) {
+        timer = std::make_unique<SpindleTimer>(*this);
+        changed_timer = std::make_unique<SpindleChangedTimer>(*this);
+        changed_timer->Start(SpindleChangedTimer::kPeriodMs, wxTIMER_CONTINUOUS);
+    }
+}
+
+Spindle::~Spindle() = default;
+
+void Spindle::NoteCommandRPM()
+{
+    const double rpm = GetCommandRPM();
+    if (rpm != last_seen_rpm) last_seen_rpm = rpm;
+}
+
+double Spindle::WholeHours(long milliseconds)
+{
+    return milliseconds > 0 ? std::floor(double(milliseconds) / kMillisecondsPerHour) : 0.0;
 }
 
 void Spindle::SetController(Controller* owner)
@@ -270,10 +301,9 @@ int Spindle::SetDirection(int requested, bool /*wait*/)
     if (requested == 0) {
         SetOutput(kSignalOn, false);
         if (previous != 0) {
-            // The run counts to the fraction of an hour, so short runs add up.
             qlMutexLocker lock(&data_mutex);
             run_stopwatch.Pause();
-            spindle_hours += run_stopwatch.Time() / kMillisecondsPerHour;
+            spindle_hours += WholeHours(run_stopwatch.Time());
         }
         return ApiResult::Ok;
     }

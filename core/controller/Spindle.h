@@ -5,11 +5,36 @@
 #include "core/platform/qlThread.h"
 
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 class Controller;
+class Spindle;
+
+// Wakes the spindle's waiters when it fires; nothing starts it.
+class SpindleTimer : public wxTimer {
+public:
+    explicit SpindleTimer(Spindle& owner) : owner(owner) {}
+    void Notify() override;
+
+private:
+    Spindle& owner;
+};
+
+// Looks at the effective command every kPeriodMs on the toolkit's event loop, so that a
+// change of it is seen there (Spindle::NoteCommandRPM).
+class SpindleChangedTimer : public wxTimer {
+public:
+    static constexpr int kPeriodMs = 50;
+    explicit SpindleChangedTimer(Spindle& owner) : owner(owner) {}
+    void Notify() override;
+
+private:
+    Spindle& owner;
+};
 
 struct SpindleRange {
     double MaxRPM = 0.0;         // highest commanded speed in this range
@@ -30,7 +55,10 @@ public:
     static constexpr int kSignalForward = 1142;
     static constexpr int kSignalReverse = 1143;
 
+    // The timers exist only where a toolkit application's event loop can run them: built on
+    // its main thread, the changed-timer starts at once.
     Spindle();
+    ~Spindle();
     Spindle(const Spindle&) = delete;
     Spindle& operator=(const Spindle&) = delete;
 
@@ -98,6 +126,16 @@ public:
 
     double GetSpindleHours();
     void SetSpindleHours(double hours);
+    // The whole hours in a run of that many milliseconds: a stop adds only these to the
+    // spindle hours.
+    static double WholeHours(long milliseconds);
+
+    // The changed-timer's look: the effective command becomes the last one seen when it
+    // differs. The last effective command the timer saw (0 before it saw any).
+    void NoteCommandRPM();
+    double GetLastSeenCommandRPM() const { return last_seen_rpm; }
+    bool HasTimers() const { return changed_timer != nullptr; }
+    bool IsChangedTimerRunning() const { return changed_timer && changed_timer->IsRunning(); }
 
 private:
     static bool IsRange(int range) { return range >= 0 && range < kRangeCount; }
@@ -130,4 +168,7 @@ private:
     bool stabilize_wait = false;
     std::atomic<bool> oriented{false};
     bool override_enabled = true;
+    std::atomic<double> last_seen_rpm{0.0};
+    std::unique_ptr<SpindleTimer> timer;
+    std::unique_ptr<SpindleChangedTimer> changed_timer;
 };

@@ -415,8 +415,8 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_TAP_END:
     case TV_CANON_TAP_END_ALT: Tap(evtStopTap, "Can't transition from TAPPING to RUNNING"); break;
     case TV_CANON_RIGID_TAP: RigidTap(command); break;
-    // The controller has no wait-for-spindle switch to turn on: the command is only consumed.
-    case TV_CANON_WAIT_SPINDLE: break;
+    // Nothing waits unless the controller's wait-for-spindle switch is on.
+    case TV_CANON_WAIT_SPINDLE: controller.WaitForSpindleSpeed(); break;
     case TV_CANON_STOP:
         result = CanonRun::TV_CANON_STOP;
         WriteResumeLine();

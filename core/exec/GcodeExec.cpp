@@ -609,7 +609,9 @@ void GcodeExec::MdiPass()
         }
         const int result = ExecuteLine(text, container);
         if (result == GCodeInterpreter::kJump || result == kSpindleCheck) continue;
-        if (result != 0) {
+        // A probe line runs like any other; the next line then waits for where it stopped.
+        const bool probe = result == GCodeInterpreter::kProbePending;
+        if (result != 0 && !probe) {
             // A failed line ends this MDI run; the loop stays for the next one.
             ReportError(result);
             canon->Clear();
@@ -631,5 +633,6 @@ void GcodeExec::MdiPass()
             return;
         }
         if (ran < 0) return;
+        if (probe && !WaitForMotion("probe move")) return;
     }
 }

@@ -434,28 +434,105 @@ void Traj::FillFromRunState(TrajBlock& block, bool rapid) const
     block.feed_scale = block.follows_override || rapid ? scale : 1.0;
 }
 
+namespace {
+
+double Distance(const pose_line& line)
+{
+    const pose_cart& a = line.start.tran;
+    const pose_cart& b = line.end.tran;
+    return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+}
+
+// A feed or rapid line: what its lengths make of the sources.
+int StraightSegment(TrajBlock* block, int type, const pose_line& xyz, const pose_line& abc)
+{
+    if (!block) return -1;
+    block->type = type;
+    block->line = xyz;
+    block->rotary = abc;
+    block->xyz_length = Distance(xyz);
+    block->abc_length = Distance(abc);
+    if (block->rotary_accel_source <= 0.0 && block->accel_source > 0.0) block->rotary_accel_source = block->accel_source;
+    if (block->rotary_velocity_source <= 0.0 && block->velocity_source > 0.0)
+        block->rotary_velocity_source = block->velocity_source;
+    if (block->xyz_length < kLengthZero) {
+        block->target = block->abc_length;
+        block->max_a = block->rotary_accel_source;
+        block->requested_v = type == kSegmentLine ? block->velocity_source : block->rotary_velocity_source;
+    } else {
+        block->target = block->xyz_length;
+        block->requested_v = block->velocity_source;
+        block->max_a = block->abc_length > kLengthZero
+                           ? std::min(block->rotary_accel_source * block->xyz_length / block->abc_length,
+                                      block->accel_source)
+                           : block->accel_source;
+    }
+    block->progress = 0.0;
+    return 0;
+}
+
+// A block without motion of that type and target.
+int StillSegment(TrajBlock* block, int type, double target)
+{
+    if (!block) return -1;
+    block->type = type;
+    block->target = target;
+    block->progress = 0.0;
+    return 0;
+}
+
+}  // namespace
+
+int Traj::SetLineSegment(TrajBlock* block, const pose_line& xyz, const pose_line& abc)
+{
+    return StraightSegment(block, kSegmentLine, xyz, abc);
+}
+
+int Traj::SetRapidSegment(TrajBlock* block, const pose_line& xyz, const pose_line& abc)
+{
+    return StraightSegment(block, kSegmentRapid, xyz, abc);
+}
+
+int Traj::SetArcSegment(TrajBlock* block, const pose_circle& circle, const pose_line& abc)
+{
+    if (!block) return -1;
+    block->type = kSegmentArc;
+    block->circle = circle;
+    block->rotary = abc;
+    // The helix's rise is not counted.
+    block->xyz_length = block->target = circle.radius * circle.angle;
+    block->abc_length = Distance(abc);
+    block->max_a = block->accel_source;
+    block->requested_v = block->velocity_source;
+    block->progress = 0.0;
+    return 0;
+}
+
+int Traj::SetDwellSegment(TrajBlock* block, double seconds)
+{
+    return StillSegment(block, kSegmentDwell, seconds);
+}
+
+int Traj::SetSyncSegment(TrajBlock* block)
+{
+    return StillSegment(block, kSegmentSync, 0.0);
+}
+
+int Traj::SetAuxSegment(TrajBlock* block, const TrajAuxRecord& record)
+{
+    if (StillSegment(block, kSegmentAux, 0.0) < 0) return -1;
+    block->aux = record;
+    return 0;
+}
+
 void Traj::LineSegment(TrajBlock& block, const std::array<double, 6>& target) const
 {
     const std::array<double, 6>& s = planning_start;
-    pose_line_init(At(s[0], s[1], s[2]), At(target[0], target[1], target[2]), &block.line);
-    pose_line_init(At(s[3], s[4], s[5]), At(target[3], target[4], target[5]), &block.rotary);
-    block.xyz_length = std::hypot(target[0] - s[0], target[1] - s[1], target[2] - s[2]);
-    block.abc_length = std::hypot(target[3] - s[3], target[4] - s[4], target[5] - s[5]);
-    if (block.rotary_accel_source <= 0.0 && block.accel_source > 0.0) block.rotary_accel_source = block.accel_source;
-    if (block.rotary_velocity_source <= 0.0 && block.velocity_source > 0.0)
-        block.rotary_velocity_source = block.velocity_source;
-    if (block.xyz_length < kLengthZero) {
-        block.target = block.abc_length;
-        block.max_a = block.rotary_accel_source;
-        block.requested_v = block.type == kSegmentLine ? block.velocity_source : block.rotary_velocity_source;
-    } else {
-        block.target = block.xyz_length;
-        block.requested_v = block.velocity_source;
-        block.max_a = block.abc_length > kLengthZero
-                          ? std::min(block.rotary_accel_source * block.xyz_length / block.abc_length, block.accel_source)
-                          : block.accel_source;
-    }
-    block.progress = 0.0;
+    pose_line xyz, abc;
+    pose_line_init(At(s[0], s[1], s[2]), At(target[0], target[1], target[2]), &xyz);
+    pose_line_init(At(s[3], s[4], s[5]), At(target[3], target[4], target[5]), &abc);
+    if (block.type == kSegmentRapid) SetRapidSegment(&block, xyz, abc);
+    else SetLineSegment(&block, xyz, abc);
     const double dx = target[0] - s[0], dy = target[1] - s[1], dz = target[2] - s[2];
     double azimuth = std::atan2(dy, dx);
     double polar = std::atan2(std::hypot(dx, dy), dz);
@@ -528,46 +605,59 @@ int Traj::AddArc(const std::array<double, 6>& target, const std::array<double, 3
     FillFromRunState(block, false);
     block.path_mode = path_mode;
     const std::array<double, 6>& s = planning_start;
+    pose_circle circle;
+    pose_line abc;
     pose_circle_init(At(s[0], s[1], s[2]), At(target[0], target[1], target[2]), {centre[0], centre[1], centre[2]},
-                     {normal[0], normal[1], normal[2]}, turn, &block.circle);
-    pose_line_init(At(s[3], s[4], s[5]), At(target[3], target[4], target[5]), &block.rotary);
-    block.xyz_length = block.target = block.circle.radius * block.circle.angle;
-    block.abc_length = std::hypot(target[3] - s[3], target[4] - s[4], target[5] - s[5]);
-    block.max_a = block.accel_source;
-    block.requested_v = block.velocity_source;
+                     {normal[0], normal[1], normal[2]}, turn, &circle);
+    pose_line_init(At(s[3], s[4], s[5]), At(target[3], target[4], target[5]), &abc);
+    SetArcSegment(&block, circle, abc);
     return AddMotion(block, target);
 }
 
 int Traj::AddSync(const MachineState* state, int line, int kind)
 {
+    return AddSyncBlock(state, line, kind, PathModeOf(state));
+}
+
+int Traj::AddExactSync(const MachineState* state, int line, int kind)
+{
+    return AddSyncBlock(state, line, kind, TrajBlock::kExactPath);
+}
+
+int Traj::AddSyncBlock(const MachineState* state, int line, int kind, int mode)
+{
     const qlMutexLocker lock(&mutex);
     if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
-    block.type = kSegmentSync;
     block.cycle_t = std::max(cycle_t, 0.0);
     block.move_tag = move_text;
-    block.path_mode = PathModeOf(state);
+    SetSyncSegment(&block);
+    block.path_mode = mode;
     block.end_position = commanded_position;
     if (PushBlock(block) < 0) return -1;
     PlanVelocitiesLocked();
     return 0;
 }
 
+// A marker and an auxiliary block are synchronisation blocks made into what they are.
+int Traj::AddMarker(int value, const MachineState* state, int line, int kind)
+{
+    const qlMutexLocker lock(&mutex);
+    if (AddSyncBlock(state, line, kind, TrajBlock::kExactPath) < 0) return -1;
+    TrajBlock& block = *queue.Last();
+    StillSegment(&block, kSegmentMarker, 0.0);
+    block.marker_value = value;
+    block.block_number = next_block_number++;
+    queued_count = queue.Count();
+    return 0;
+}
+
 int Traj::AddAux(const MachineState* state, const TrajAuxRecord* record, int line, int kind)
 {
     const qlMutexLocker lock(&mutex);
-    if (aborting != kRunning) return -1;
-    TrajBlock block = prototype;
-    InitBlock(&block, state, line, kind);
-    block.type = kSegmentAux;
-    block.cycle_t = std::max(cycle_t, 0.0);
-    block.move_tag = move_text;
-    block.path_mode = PathModeOf(state);
-    block.end_position = commanded_position;
-    if (record) block.aux = *record;
-    if (PushBlock(block) < 0) return -1;
-    PlanVelocitiesLocked();
+    if (AddSyncBlock(state, line, kind, PathModeOf(state)) < 0) return -1;
+    SetAuxSegment(queue.Last(), record ? *record : TrajAuxRecord{});
     return 0;
 }
 
@@ -577,9 +667,8 @@ int Traj::AddDwell(double seconds, const MachineState* state, int line, int kind
     if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
-    block.type = kSegmentDwell;
     block.cycle_t = std::max(cycle_t, 0.0);
-    block.target = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    SetDwellSegment(&block, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
     block.path_mode = TrajBlock::kExactPath;
     block.end_position = commanded_position;
     // A dwell sets no single-block stop line.
@@ -755,6 +844,78 @@ bool Traj::RunFrontNonMotion(int* result)
     }
     run_v = 0.0;
     return false;
+}
+
+// The block step: the velocity that still lets the block stop at its target (from the
+// remaining distance r and the velocity v of the last cycle, the n that one cycle at -a T each
+// after this one could brake from), bounded by what is asked (the feed, or the spindle's turn
+// times the feed per revolution) less the blend velocity, and by the acceleration.
+int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm) const
+{
+    if (!block) return -1;
+    if (block->run_state == kBlockDone) {
+        block->current_v = block->current_a = 0.0;
+        return 0;
+    }
+    const double T = block->cycle_t;
+    const double a = block->max_a;
+    const double v = block->current_v;
+    const double r = block->target - block->progress;
+    block->step_d = r;
+    switch (block->type) {
+    case kSegmentSync:
+    case kSegmentDwell:
+        block->progress += T;
+        block->run_state = block->progress >= block->target ? kBlockDone : kBlockCruising;
+        return 0;
+    case kSegmentAux:
+        if (block->aux.kind == TrajAuxRecord::kSpindleOverride && aux_handler) aux_handler(block->aux);
+        block->run_state = kBlockDone;
+        return 0;
+    case kSegmentMarker:
+        if (block->progress > 0.0) block->run_state = kBlockDone;
+        block->progress += 1.0;
+        return 0;
+    default: break;
+    }
+    if (a <= 0.0 || block->requested_v <= 0.0 || T <= 0.0) return -1;
+    const auto finish = [block] {
+        block->progress = block->target;
+        block->current_v = block->current_a = 0.0;
+        block->run_state = kBlockDone;
+        return 0;
+    };
+    const double D = 0.5 * T * v - r;
+    if (D > 0.0) return finish();
+    const double n = a * std::sqrt(0.25 * T * T - (2.0 / a) * D) - 0.5 * a * T;
+    if (n <= 0.0) return finish();
+
+    // A spindle-synchronised move (kind code 4) follows its own spindle speed.
+    constexpr int kSpindleSyncKind = 4;
+    const double asked = block->kind_code == kSpindleSyncKind
+                             ? std::fabs(sync_spindle_rpm) * block->feed_per_rev * block->second_scale / 60.0
+                         : block->feed_per_rev > 0.0
+                             ? std::fabs(spindle_rpm) * block->feed_scale * block->feed_per_rev / 60.0
+                             : block->feed_scale * block->requested_v;
+    const double u = std::min(asked, block->velocity_limit) - block->blend_v;
+    const bool limitedByRequest = n > u;
+    double next = std::min(limitedByRequest ? std::max(u, 0.0) : n, block->velocity_limit);
+    double acceleration = (next - v) / T;
+    if (acceleration > 0.0) acceleration = std::min(acceleration, std::max(a - block->blend_a, 0.0));
+    else if (acceleration < 0.0) acceleration = std::max(acceleration, -a);
+    next = v + acceleration * T;
+    block->step_d = (v + next) * 0.5 * T;
+    block->progress += block->step_d;
+    if (acceleration > 0.0)
+        block->run_state = kBlockAccelerating;
+    else if (acceleration < 0.0)
+        block->run_state = limitedByRequest && block->run_state != kBlockDecelerating ? kBlockAccelerating
+                                                                                      : kBlockDecelerating;
+    else
+        block->run_state = next < kRestVelocity && block->feed_scale < kRestVelocity ? kBlockHeld : kBlockCruising;
+    block->current_v = next;
+    block->current_a = acceleration;
+    return 0;
 }
 
 // One cycle: the new velocity is the highest that every limit allows (the acceleration from

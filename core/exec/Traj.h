@@ -150,6 +150,29 @@ public:
     int AddSync(const MachineState* state, int line, int kind);
     int AddAux(const MachineState* state, const TrajAuxRecord* record, int line, int kind);
     int AddDwell(double seconds, const MachineState* state, int line, int kind);
+    // A synchronisation block that always stops the path (exact path), and a marker block
+    // carrying a value, which counts as a block of the queue like a move.
+    int AddExactSync(const MachineState* state, int line, int kind);
+    int AddMarker(int value, const MachineState* state, int line, int kind);
+
+    // Segment setters: the block's type, geometry and the figures that follow from them, the
+    // progress back at 0; -1 only without a block. A line that moves XYZ less than 1e-6 is
+    // measured in ABC, with the rotary figures (a rapid one at the rotary velocity source).
+    static int SetLineSegment(TrajBlock* block, const pose_line& xyz, const pose_line& abc);
+    static int SetRapidSegment(TrajBlock* block, const pose_line& xyz, const pose_line& abc);
+    static int SetArcSegment(TrajBlock* block, const pose_circle& circle, const pose_line& abc);
+    static int SetDwellSegment(TrajBlock* block, double seconds);
+    static int SetSyncSegment(TrajBlock* block);
+    static int SetAuxSegment(TrajBlock* block, const TrajAuxRecord& record);
+
+    // One cycle of one block on its own (the block step of a run pass that follows the
+    // blocks' velocity limits and blend figures; spindle speeds as RunPass's): a motion block
+    // moves on by the velocity its acceleration allows towards what is asked of it and
+    // finishes exactly at its target; a dwell or synchronisation block counts its cycle time,
+    // a marker finishes at its second step, an auxiliary block hands a spindle-override record
+    // to the aux handler. -1 without a block, or for a motion block without acceleration,
+    // requested velocity or cycle time.
+    int RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm) const;
 
     // Waits until the queue has room for one more block, the queue is reset or `stop` holds;
     // true when there is room. `stop` is asked at least every `slice_ms`.
@@ -193,6 +216,7 @@ private:
     int ApplyRapidOverrideLocked(double fraction);
     void FillFromRunState(TrajBlock& block, bool rapid) const;
     void LineSegment(TrajBlock& block, const std::array<double, 6>& target) const;
+    int AddSyncBlock(const MachineState* state, int line, int kind, int mode);
     // Velocity at which block i may pass into block i + 1: 0 where the chain must stop.
     double JunctionVelocity(int i, double spindle_rpm) const;
     double CornerVelocity(const TrajBlock& out, const TrajBlock& in) const;

@@ -39,8 +39,8 @@ public:
     virtual void MacroMessage(int code, const wxString& message) = 0;
     // Names given to numbered parameters by the programs, shared by every executor.
     virtual VariableNameTable& VariableNames() = 0;
-    // #3001 and #3002.
-    virtual long CycleMilliseconds() const = 0;
+    // #3001 (milliseconds the controller has been up) and #3002.
+    virtual long UptimeMilliseconds() const = 0;
     virtual double HoursCounted() const = 0;
 
     // Runs a scan layer's queue: see Controller::RunCanonScan.

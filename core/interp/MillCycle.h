@@ -89,14 +89,20 @@ private:
     int convert_cycle_g88();
     int convert_cycle_g89();
 
-    // Shared steps of the bodies.
+    // Shared steps of the bodies. A tap goes back to `back` (the clear plane, or R for the
+    // lathe's G84.2).
     void Pecks(bool back_to_r, double retract);
-    int TapHole(bool clockwise, bool rigid, int direction_error);
-    void Tap(bool clockwise, bool rigid);
-    void QueueRigidTap();
+    void LathePecks(bool back_to_r);
+    int TapHole(bool clockwise, bool rigid, int direction_error, double back);
+    void Tap(bool clockwise, bool rigid, double back);
+    void QueueRigidTap(double back);
+    int LatheTap();
     void BoreAndStop();
     void StopAndOrient();
     void LeaveShifted();
+    // The lathe's bodies leave out the mill's synchronisation points.
+    bool Lathe() const { return interp.cycle_rules.lathe_bodies; }
+    void Sync();
     void RestartSpindle();
     bool SpindleTurning() const;
     bool RigidTapAvailable() const;

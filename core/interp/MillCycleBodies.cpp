@@ -61,6 +61,11 @@ void MillCycle::RestartSpindle()
     else if (state.spindle_direction == 3) canon.StartSpindleCCW(true);
 }
 
+void MillCycle::Sync()
+{
+    if (!Lathe()) canon.Sync();
+}
+
 // Stops the spindle and orients it (the orient request waits for the spindle).
 void MillCycle::StopAndOrient()
 {
@@ -86,15 +91,34 @@ void MillCycle::Pecks(bool back_to_r, double retract)
     Rapid(clear);
 }
 
+// The lathe's pecks go towards lower values, one increment at a time from R while above the
+// bottom: G83.1 back to R, G73.1 back by the chip-break retract as it stands, in either unit
+// system; then down to just short of the depth reached, the clearance in the program's units.
+void MillCycle::LathePecks(bool back_to_r)
+{
+    const double clearance = double(kPeckClearanceInch) * (P(4006) == 210 ? 25.4 : 1.0);
+    double depth = r - peck;
+    // At most the pecks the block was counted for.
+    for (int i = 0; depth > bottom && i <= int(pecks); ++i, depth -= peck) {
+        Feed(depth);
+        Rapid(back_to_r ? r : depth + state.peck_retract);
+        Rapid(depth + clearance);
+    }
+    Feed(bottom);
+    Rapid(clear);
+}
+
 int MillCycle::convert_cycle_g73()
 {
-    Pecks(false, state.peck_retract);
+    if (Lathe()) LathePecks(false);
+    else Pecks(false, state.peck_retract);
     return 0;
 }
 
 int MillCycle::convert_cycle_g83()
 {
-    Pecks(true, 0);
+    if (Lathe()) LathePecks(true);
+    else Pecks(true, 0);
     return 0;
 }
 
@@ -139,7 +163,7 @@ int MillCycle::convert_cycle_g89()
 void MillCycle::BoreAndStop()
 {
     Feed(bottom);
-    canon.Sync();
+    Sync();
     canon.Dwell(p);
     canon.StopSpindle(true);
 }
@@ -149,17 +173,19 @@ int MillCycle::convert_cycle_g86()
     INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG86);
     BoreAndStop();
     Rapid(clear);
-    canon.Sync();
+    Sync();
     RestartSpindle();
     return 0;
 }
 
-// The tool stays at the bottom: the operator retracts it by hand during the hold.
+// The tool stays at the bottom: the operator retracts it by hand during the hold (the lathe
+// stops the program there).
 int MillCycle::convert_cycle_g88()
 {
     INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG88);
     BoreAndStop();
-    canon.WaitForCycleStart(wxGetTranslation("Press Cycle Start to resume.").utf8_string());
+    if (Lathe()) canon.ProgramStop();
+    else canon.WaitForCycleStart(wxGetTranslation("Press Cycle Start to resume.").utf8_string());
     RestartSpindle();
     return 0;
 }
@@ -168,12 +194,12 @@ int MillCycle::convert_cycle_g88()
 // the wall), comes back over the hole at the clear plane and starts the spindle again.
 void MillCycle::LeaveShifted()
 {
-    canon.Sync();
+    Sync();
     StopAndOrient();
     RapidShifted(bottom);
     RapidShifted(clear);
     Rapid(clear);
-    canon.Sync();
+    Sync();
     RestartSpindle();
 }
 
@@ -191,11 +217,11 @@ int MillCycle::convert_cycle_g87()
 {
     INTERP_CHECK(!SpindleTurning(), kErrorSpindleNotTurningInG87);
     RapidShifted(r);
-    canon.Sync();
+    Sync();
     StopAndOrient();
     RapidShifted(bottom);
     Rapid(bottom);
-    canon.Sync();
+    Sync();
     RestartSpindle();
     Feed(middle);
     Feed(bottom);
@@ -205,37 +231,56 @@ int MillCycle::convert_cycle_g87()
 
 int MillCycle::convert_cycle_g84()
 {
-    if (interp.cycle_flag) INTERP_PASS(convert_cycle_g842());  // M29 asked for rigid tapping
-    else INTERP_START(TapHole(true, false, kErrorSpindleNotTurningClockwiseInG84));
+    if (Lathe()) INTERP_START(LatheTap());  // G84.1
+    else if (interp.cycle_flag) INTERP_PASS(convert_cycle_g842());  // M29 asked for rigid tapping
+    else INTERP_START(TapHole(true, false, kErrorSpindleNotTurningClockwiseInG84, clear));
     return 0;
 }
 
 int MillCycle::convert_cycle_g74()
 {
     if (interp.cycle_flag) INTERP_PASS(convert_cycle_g843());  // M29 asked for rigid tapping
-    else INTERP_START(TapHole(false, false, kErrorSpindleNotTurningCounterclockwiseInG74));
+    else INTERP_START(TapHole(false, false, kErrorSpindleNotTurningCounterclockwiseInG74, clear));
     return 0;
 }
 
+// The lathe's rigid tap comes back to R and rapids on to the clear level.
 int MillCycle::convert_cycle_g842()
 {
-    INTERP_START(TapHole(true, true, kErrorSpindleNotTurningClockwiseInG842));
+    INTERP_START(TapHole(true, true, kErrorSpindleNotTurningClockwiseInG842, Lathe() ? r : clear));
+    if (Lathe()) Rapid(clear);
     return 0;
 }
 
 int MillCycle::convert_cycle_g843()
 {
-    INTERP_START(TapHole(false, true, kErrorSpindleNotTurningCounterclockwiseInG843));
+    INTERP_START(TapHole(false, true, kErrorSpindleNotTurningCounterclockwiseInG843, clear));
+    return 0;
+}
+
+// The lathe's G84.1 along X or Y: the feed synchronised with the spindle down to the bottom,
+// the spindle reversed, out to the clear level, the spindle clockwise again.
+int MillCycle::LatheTap()
+{
+    if (state.spindle_direction != 2) return kErrorSpindleNotTurningClockwiseInG84;
+    canon.StartSpeedFeedSync();
+    cycle_feed_move(hole[0], hole[1], bottom, kTapFeed);
+    canon.StopSpindle(true);
+    canon.StartSpindleCCW(true);
+    cycle_feed_move(hole[0], hole[1], clear, kTapFeed);
+    if (state.speed_feed_mode != 1) canon.StopSpeedFeedSync();
+    canon.StopSpindle(true);
+    canon.StartSpindleCW(true);
     return 0;
 }
 
 // The checks of a tapping body, then the tapping: 210 when rigid tapping is asked for but not
 // available, the body's own error when the spindle does not turn the tapping way.
-int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error)
+int MillCycle::TapHole(bool clockwise, bool rigid, int direction_error, double back)
 {
     if (rigid && !interp.cycle_rules.feed_rigid_tap && !RigidTapAvailable()) return kErrorFeatureNotSupported;
     if (state.spindle_direction != (clockwise ? 2 : 3)) return direction_error;
-    Tap(clockwise, rigid);
+    Tap(clockwise, rigid, back);
     return 0;
 }
 
@@ -250,7 +295,7 @@ bool MillCycle::RigidTapAvailable() const
 // feed hold and overrides off, the feed synchronised with the spindle down to the bottom and,
 // with the spindle reversed, back to the clear plane; then the spindle in its own direction
 // again and hold and overrides as they were.
-void MillCycle::Tap(bool clockwise, bool rigid)
+void MillCycle::Tap(bool clockwise, bool rigid, double back)
 {
     // Rigid tapping as feeds of their own kind goes without synchronisation points: the
     // spindle follows the feeds.
@@ -259,23 +304,23 @@ void MillCycle::Tap(bool clockwise, bool rigid)
         canon, state, clockwise,
         [&] {
             if (rigid && !rigid_feeds) {
-                QueueRigidTap();
+                QueueRigidTap(back);
             } else {
                 const int kind = rigid_feeds ? kRigidTapFeed : kTapFeed;
                 QueueTapMoves(
                     canon, clockwise, [&](double level) { cycle_feed_move(hole[0], hole[1], level, kind); }, bottom,
-                    clear, !rigid_feeds);
+                    back, !rigid_feeds);
             }
         },
         !rigid_feeds);
 }
 
-// One rigid-tap command from the hole's bottom and clear points in the machine frame.
-void MillCycle::QueueRigidTap()
+// One rigid-tap command from the hole's bottom and return points in the machine frame.
+void MillCycle::QueueRigidTap(double back)
 {
     double x, y, z_bottom, z_clear;
     interp.plane_point_to_absolute(plane.code, hole[0], hole[1], bottom, x, y, z_bottom);
-    interp.plane_point_to_absolute(plane.code, hole[0], hole[1], clear, x, y, z_clear);
+    interp.plane_point_to_absolute(plane.code, hole[0], hole[1], back, x, y, z_clear);
     canon.RigidTap(x, y, z_bottom, z_clear, P(5024), P(5025), P(5026), TruncateClamped(P(4014)), Canon::kAllAxes,
                    TruncateClamped(P(2032)));
 }

@@ -225,6 +225,9 @@ public:
     struct CycleRules {
         int modal_parameter = 4009;
         bool feed_rigid_tap = false;
+        // The lathe's own bodies of G73.1, G83.1, G84.1, G84.2, G86.1, G87.1 and G88.1
+        // (MillCycleBodies.cpp).
+        bool lathe_bodies = false;
     };
     CycleRules cycle_rules;
 

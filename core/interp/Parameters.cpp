@@ -129,7 +129,7 @@ double GCodeInterpreter::parameter_value(int number, int bit) const
 {
     const double stored = std::as_const(machine_state->parameters)[number];
     switch (number) {
-    case 3001: return Host() ? double(Host()->CycleMilliseconds()) : 0.0;
+    case 3001: return Host() ? double(Host()->UptimeMilliseconds()) : 0.0;
     case 3002: return Host() ? Host()->HoursCounted() : 0.0;
     case kControl1:
     case kControl2:

@@ -35,6 +35,7 @@ LatheInterpreter::LatheInterpreter(Canon* canon, GcodeContainer* source, Machine
     for (const GroupChange& change : kGChanges) g_group_table[std::size_t(change.code)] = change.group;
     m_group_table[kRigidTapM] = kStopGroup;
     comp_rules = {.sides_exchanged = true, .corner_arcs = false, .refuse_still_lead_in = false};
+    cycle_rules.lathe_bodies = true;
     P(5130) = 1.0;
 }
 

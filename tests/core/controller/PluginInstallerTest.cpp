@@ -124,12 +124,112 @@ INSTANTIATE_TEST_SUITE_P(
                         BadCase{"backslash_parent", {"..\\evil", "x"}, "names a parent folder"},
                         BadCase{"absolute", {"/abs/evil", "x"}, "has an absolute name"},
                         BadCase{"drive", {"C:evil", "x"}, "names a drive"},
+                        BadCase{"record", {"Plugins.ini", "[/Plugins]\nCount=0\n"}, "would replace the installer's record"},
+                        BadCase{"record_here", {"./Plugins.ini", "x"}, "would replace the installer's record"},
+                        BadCase{"record_other_case", {"plugins.INI", "x"}, "would replace the installer's record"},
                         BadCase{"symlink", {"link", "/etc", Entry::Link}, "is a link or a device"},
                         BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
         testing::Values("t4plugw", "t4plugl")),
     [](const testing::TestParamInfo<std::tuple<BadCase, std::string>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
+
+// Names a pax record gives the entry after it, in place of its header's.
+struct PaxCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* reason;
+};
+
+class PaxNamedPackage : public PluginInstallerTest, public testing::WithParamInterface<PaxCase> {};
+
+TEST_P(PaxNamedPackage, FailsWholeWhenARecordNamesAPlaceOutsideTheTarget)
+{
+    const PaxCase& c = GetParam();
+    const std::string pkg = Package("bad.t4plugl", Pack("t4plugl", c.entries));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_NE(log.Text().find(c.reason), std::string::npos) << log.Text();
+}
+
+const Entry kInnocent = {"innocent.txt", "bad"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PaxNamedPackage,
+    testing::Values(
+        PaxCase{"absolute_path", {{"x", TestArchives::PaxRecord("path", "/abs/evil"), Entry::PaxHeader}, kInnocent},
+                "has an absolute name"},
+        PaxCase{"parent_path", {{"x", TestArchives::PaxRecord("path", "a/../../evil"), Entry::PaxHeader}, kInnocent},
+                "names a parent folder"},
+        PaxCase{"global_absolute_path",
+                {{"g", TestArchives::PaxRecord("path", "/abs/evil"), Entry::GlobalPaxHeader}, {"ok.txt", "x"}, kInnocent},
+                "has an absolute name"},
+        PaxCase{"record_path", {{"x", TestArchives::PaxRecord("path", "Plugins.ini"), Entry::PaxHeader}, kInnocent},
+                "would replace the installer's record"},
+        PaxCase{"after_other_records",
+                {{"ok.txt", std::string(1500, 'o')},
+                 {"x", TestArchives::PaxRecord("mtime", "1") + TestArchives::PaxRecord("path", "/abs/evil"),
+                  Entry::PaxHeader},
+                 kInnocent},
+                "has an absolute name"},
+        PaxCase{"malformed_record", {{"x", "99 path=/abs/evil\n", Entry::PaxHeader}, kInnocent}, "cannot be checked"}),
+    [](const testing::TestParamInfo<PaxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PluginInstallerTest, APaxRecordsNameInsideTheTargetIsWhereTheFileGoes)
+{
+    const std::string name = "plugin/" + std::string(120, 'n') + ".so";
+    const std::string pkg = Package(
+        "long.t4plugl",
+        Pack("t4plugl", {{"x", TestArchives::PaxRecord("path", name), Entry::PaxHeader}, {"short.so", "library"},
+                         {"docs/Plugins.ini", "a package's own file of that name, in a folder"}}));
+    ASSERT_TRUE(ExtractArchive(pkg, Target().string())) << log.Text();
+    EXPECT_EQ(Bytes(Target() / name), "library");
+    EXPECT_FALSE(fs::exists(Target() / "short.so"));
+    EXPECT_EQ(Read("/long/File1"), wxString(name));
+    EXPECT_EQ(Read("/long/File2"), "docs/Plugins.ini");
+}
+
+// The gzip trailer: the check sum and the length of the unpacked data.
+TEST_F(PluginInstallerTest, ACompressedPackageWhoseTrailerFailsOrIsCutWritesNothing)
+{
+    const std::string whole = Pack("t4plugl", kGoodEntries);
+    constexpr size_t kTrailerBytes = 8;
+    std::string badCrc = whole;
+    badCrc[whole.size() - kTrailerBytes] ^= 0x55;
+    std::string badLength = whole;
+    badLength[whole.size() - 1] ^= 0x01;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"bad_crc", badCrc},
+        {"bad_length", badLength},
+        {"no_length", whole.substr(0, whole.size() - 4)},
+        {"no_trailer", whole.substr(0, whole.size() - kTrailerBytes)},
+        {"half_a_crc", whole.substr(0, whole.size() - kTrailerBytes + 2)},
+    };
+    for (const auto& c : cases) {
+        const std::string pkg = Package(std::string(c.name) + ".t4plugl", c.bytes);
+        EXPECT_FALSE(ExtractArchive(pkg, Target().string())) << c.name;
+        EXPECT_FALSE(fs::exists(Target())) << c.name;
+        EXPECT_NE(log.Text().find("cut short or fail their check"), std::string::npos) << c.name << log.Text();
+    }
+    ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugl", whole), Target().string())) << log.Text();
+}
+
+// Packages found to install what they should not.
+TEST_F(PluginInstallerTest, TheReproducerPackagesFailWholeAndWriteNothing)
+{
+    const fs::path repro = fs::path(DEVIZEV_TEST_DATA_DIR) / "repro";
+    for (const char* name : {"plugin_integrity_gzip-bad-crc-installs.t4plugl",
+                             "plugin_integrity_gzip-trailer-cut-installs.t4plugl",
+                             "plugin_integrity_pax-absolute-name-accepted.t4plugl",
+                             "plugin_integrity_entry-overwrites-plugins-ini.t4plugw"}) {
+        ASSERT_TRUE(fs::exists(repro / name)) << name;
+        EXPECT_FALSE(ExtractArchive((repro / name).string(), Target().string())) << name;
+        EXPECT_FALSE(fs::exists(Target())) << name;
+    }
+}
 
 TEST_F(PluginInstallerTest, ATruncatedPackageWritesNothing)
 {

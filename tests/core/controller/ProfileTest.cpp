@@ -62,13 +62,13 @@ TEST_F(ProfileTest, DefaultModeKeysChooseTheMachineAndItsDefaults)
         int units;
         bool rolloverA;
     } cases[] = {
-        {"[DefaultMode]\nMillMode=0\n", 1, true, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, false},
-        {"[DefaultMode]\nControlMode=2\n", 2, false, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, false},
-        {"[DefaultMode]\nControlMode=1\nFeedMode=G95\n", 1, true, "G0G18G90.1G95G20G40G50G54G64G97G69", 200, false},
-        {"[DefaultMode]\nUnitsMode=G21\n", 0, false, "G0G17G90.1G94G21G40G49G50G54G64G97G69", 210, false},
-        {"[DefaultMode]\nUnitsMode=g20\n", 0, false, "G0G17G90.1G94g20G40G49G50G54G64G97G69", 210, false},
+        {"[DefaultMode]\nMillMode=0\n", 1, true, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, true},
+        {"[DefaultMode]\nControlMode=2\n", 2, false, "G0G18G90.1G99G20G40G50G54G64G97G69", 200, true},
+        {"[DefaultMode]\nControlMode=1\nFeedMode=G95\n", 1, true, "G0G18G90.1G95G20G40G50G54G64G97G69", 200, true},
+        {"[DefaultMode]\nUnitsMode=G21\n", 0, false, "G0G17G90.1G94G21G40G49G50G54G64G97G69", 210, true},
+        {"[DefaultMode]\nUnitsMode=g20\n", 0, false, "G0G17G90.1G94g20G40G49G50G54G64G97G69", 210, true},
         {"[Preferences]\nAxisRolloverA=2\nSetupUnits=210\n", 0, false, "G0G17G90.1G94G20G40G49G50G54G64G97G69", 210, false},
-        {"[Preferences]\nAxisRolloverA=1\n", 0, false, "G0G17G90.1G94G20G40G49G50G54G64G97G69", 200, true},
+        {"[Preferences]\nAxisRolloverA=0\n", 0, false, "G0G17G90.1G94G20G40G49G50G54G64G97G69", 200, false},
     };
     for (const Case& k : cases) {
         tvCntlCleanup(kInstance);

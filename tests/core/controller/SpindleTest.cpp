@@ -160,18 +160,38 @@ TEST_F(SpindleTest, DirectionNeedsAnEnabledMachineAndAValidValue)
     EXPECT_EQ(direction, 0);
 }
 
-TEST_F(SpindleTest, RunHoursGrowByTheFractionOfAnHourOnlyOncePerRun)
+TEST_F(SpindleTest, RunHoursGrowByTheWholeHoursOfARunOnlyOncePerRun)
 {
     spindle().SetSpindleHours(2.0);
     spindle().SetDirection(1);
     spindle().SetDirection(-1);  // changing direction does not end the run
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     spindle().SetDirection(0);
-    const double afterRun = spindle().GetSpindleHours();
-    EXPECT_GT(afterRun, 2.0 + 0.015 / 3600.0);
-    EXPECT_LT(afterRun, 2.0 + 60.0 / 3600.0);
+    EXPECT_EQ(spindle().GetSpindleHours(), 2.0) << "a run shorter than an hour adds none";
     spindle().SetDirection(0);
-    EXPECT_EQ(spindle().GetSpindleHours(), afterRun) << "a second stop adds nothing";
+    EXPECT_EQ(spindle().GetSpindleHours(), 2.0) << "a second stop adds nothing";
+
+    constexpr long kHour = 3'600'000;
+    const struct {
+        long milliseconds;
+        double hours;
+    } runs[] = {{0, 0}, {59 * 60'000, 0}, {kHour - 1, 0}, {kHour, 1}, {2 * kHour + 1, 2}, {-kHour, 0}};
+    for (const auto& run : runs) EXPECT_EQ(Spindle::WholeHours(run.milliseconds), run.hours) << run.milliseconds;
+}
+
+// The changed-timer's look at the command, as its notification makes it; without a toolkit
+// application no timer exists to make it.
+TEST_F(SpindleTest, TheChangedTimersLookKeepsTheLastEffectiveCommand)
+{
+    EXPECT_FALSE(spindle().HasTimers());
+    EXPECT_EQ(spindle().GetLastSeenCommandRPM(), 0.0);
+    SetLimits(0, 0, 1000);
+    ASSERT_EQ(tvSpindleSetCommandRPM(kInstance, 1500), 0);
+    spindle().NoteCommandRPM();
+    EXPECT_EQ(spindle().GetLastSeenCommandRPM(), 1000.0) << "the command as the range lets it";
+    ASSERT_EQ(tvSpindleSetOverride(kInstance, 0.5), 0);
+    spindle().NoteCommandRPM();
+    EXPECT_EQ(spindle().GetLastSeenCommandRPM(), 500.0);
 }
 
 TEST_F(SpindleTest, OverrideIsRefusedWhileDisabled)

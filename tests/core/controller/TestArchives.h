@@ -7,9 +7,10 @@
 namespace TestArchives {
 
 struct Entry {
-    enum Kind { File, Folder, Link, HardLink };
+    // A pax header (tar only) holds records for the entry after it, a global one for all.
+    enum Kind { File, Folder, Link, HardLink, PaxHeader, GlobalPaxHeader };
     std::string name;  // as the archive holds it
-    std::string data;  // a file's bytes, or a link's target
+    std::string data;  // a file's bytes, a link's target, or a pax header's records
     Kind kind = File;
     unsigned mode = 0644;
 };
@@ -17,5 +18,7 @@ struct Entry {
 std::string Zip(const std::vector<Entry>& entries);
 std::string Tar(const std::vector<Entry>& entries);
 std::string Gzip(const std::string& bytes);
+// One pax record: "<length> <key>=<value>\n", its length counting itself.
+std::string PaxRecord(const std::string& key, const std::string& value);
 
 }  // namespace TestArchives

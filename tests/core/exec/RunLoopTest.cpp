@@ -139,6 +139,30 @@ TEST_F(RunLoopTest, AnMdiLineInErrorEndsItsRunAndTheNextMdiLineRuns)
     EXPECT_NEAR(end[1], 1.0, 1e-9);
 }
 
+TEST_F(RunLoopTest, AnMdiProbeLineRunsItsMoveAndTheNextLineWaitsForItsEnd)
+{
+    ASSERT_EQ(C().MdiStart("G20 G90 G94\nF600\nG31 Z-2\nG0 X3"), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() >= 1; })) << TakeError();
+    EXPECT_EQ(C().GetState(), kStateMdiProbing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<TrajBlock> queued = Planner().CopyQueue();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_TRUE(std::none_of(queued.begin(), queued.end(), [](const TrajBlock& b) { return b.type == kSegmentRapid; }))
+        << "the rapid after the probe waits for the probe's end";
+
+    double lowestZ = 0.0;
+    for (int cycle = 0; cycle < kCycleLimit && !(C().GetState() == kStateIdle && Planner().GetQueueCount() == 0);
+         ++cycle) {
+        C().RunPlannerCycle();
+        lowestZ = std::min(lowestZ, Planner().GetExecutedPosition()[2]);
+        if (Planner().GetQueueCount() == 0) std::this_thread::yield();
+    }
+    EXPECT_NEAR(lowestZ, -2.0, 1e-9);
+    EXPECT_NEAR(Planner().GetExecutedPosition()[0], 3.0, 1e-9);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_FALSE(C().LockCurrentState()->probe_pending) << "the next line took the probe's data";
+}
+
 TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCameToRest)
 {
     ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("hold.tap", "G20\nF600\nG1 X5\nG1 X10\nM30\n").c_str()), 0);

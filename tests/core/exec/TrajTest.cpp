@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -320,6 +321,189 @@ TEST_F(TrajTest, HandWheelCountsPileUpAndTheSlotScalesApplyOnce)
     traj().MpgMoveCounts(1, 2, 0.9, 0.9);
     EXPECT_EQ(traj().GetAxisPlanner().GetRemaining(), 40000.0);
     EXPECT_EQ(traj().GetAxisPlanner().GetVelocityScale(), 0.5) << "the same slot is not applied again";
+}
+
+// --- Segment setters, the two further builders and the block step ---
+
+pose_line LineOf(pose_cart from, pose_cart to)
+{
+    pose_pose a, b;
+    a.tran = from;
+    b.tran = to;
+    pose_line line;
+    pose_line_init(a, b, &line);
+    return line;
+}
+
+TEST(TrajSegments, ALineMeasuresItselfInXyzOrInAbcWhenOnlyRotaryAxesMove)
+{
+    const pose_line none = LineOf({0, 0, 0}, {0, 0, 0});
+    const pose_line xyz = LineOf({0, 0, 0}, {3, 4, 0});
+    const pose_line abc = LineOf({0, 0, 0}, {0, 0, 90});
+    TrajBlock block;
+    block.velocity_source = 5;
+    block.accel_source = 20;
+    block.rotary_velocity_source = 50;
+    block.rotary_accel_source = 0;  // takes the acceleration source
+    block.progress = 7;
+    ASSERT_EQ(Traj::SetLineSegment(&block, xyz, none), 0);
+    EXPECT_EQ(block.type, kSegmentLine);
+    EXPECT_DOUBLE_EQ(block.target, 5.0);
+    EXPECT_DOUBLE_EQ(block.max_a, 20.0);
+    EXPECT_DOUBLE_EQ(block.requested_v, 5.0);
+    EXPECT_EQ(block.progress, 0.0);
+
+    ASSERT_EQ(Traj::SetLineSegment(&block, xyz, abc), 0);
+    EXPECT_DOUBLE_EQ(block.max_a, std::min(20.0 * 5.0 / 90.0, 20.0)) << "the rotary axes bound the path's";
+
+    // Rotary only: the ABC length, the rotary acceleration; a rapid asks for the rotary velocity.
+    block.rotary_accel_source = 4;
+    ASSERT_EQ(Traj::SetLineSegment(&block, none, abc), 0);
+    EXPECT_DOUBLE_EQ(block.target, 90.0);
+    EXPECT_DOUBLE_EQ(block.max_a, 4.0);
+    EXPECT_DOUBLE_EQ(block.requested_v, 5.0);
+    ASSERT_EQ(Traj::SetRapidSegment(&block, none, abc), 0);
+    EXPECT_EQ(block.type, kSegmentRapid);
+    EXPECT_DOUBLE_EQ(block.requested_v, 50.0);
+
+    EXPECT_EQ(Traj::SetLineSegment(nullptr, xyz, abc), -1);
+    EXPECT_EQ(Traj::SetRapidSegment(nullptr, xyz, abc), -1);
+    EXPECT_EQ(Traj::SetArcSegment(nullptr, pose_circle{}, abc), -1);
+    EXPECT_EQ(Traj::SetDwellSegment(nullptr, 1.0), -1);
+    EXPECT_EQ(Traj::SetSyncSegment(nullptr), -1);
+    EXPECT_EQ(Traj::SetAuxSegment(nullptr, TrajAuxRecord{}), -1);
+}
+
+TEST(TrajSegments, AnArcIsAsLongAsItsSweepAndStillBlocksHaveTheirTargets)
+{
+    pose_pose start, end;
+    start.tran = {10, 0, 0};
+    end.tran = {0, 10, 5};  // the rise does not count
+    pose_circle circle;
+    ASSERT_EQ(pose_circle_init(start, end, {0, 0, 0}, {0, 0, 1}, 0, &circle), 0);
+    TrajBlock block;
+    block.accel_source = 3;
+    block.velocity_source = 2;
+    ASSERT_EQ(Traj::SetArcSegment(&block, circle, LineOf({0, 0, 0}, {0, 30, 40})), 0);
+    EXPECT_EQ(block.type, kSegmentArc);
+    EXPECT_NEAR(block.target, 10.0 * M_PI / 2.0, 1e-9);
+    EXPECT_DOUBLE_EQ(block.abc_length, 50.0);
+    EXPECT_DOUBLE_EQ(block.max_a, 3.0);
+    EXPECT_DOUBLE_EQ(block.requested_v, 2.0);
+
+    ASSERT_EQ(Traj::SetDwellSegment(&block, 1.5), 0);
+    EXPECT_EQ(block.type, kSegmentDwell);
+    EXPECT_EQ(block.target, 1.5);
+    ASSERT_EQ(Traj::SetSyncSegment(&block), 0);
+    EXPECT_EQ(block.type, kSegmentSync);
+    EXPECT_EQ(block.target, 0.0);
+    TrajAuxRecord record;
+    record.kind = TrajAuxRecord::kFeedOverride;
+    record.value = 1;
+    ASSERT_EQ(Traj::SetAuxSegment(&block, record), 0);
+    EXPECT_EQ(block.type, kSegmentAux);
+    EXPECT_EQ(block.aux.kind, TrajAuxRecord::kFeedOverride);
+}
+
+TEST_F(TrajTest, AnExactSyncStopsThePathAndAMarkerCountsAsABlock)
+{
+    state.parameters[4015] = 640;  // G64: a plain synchronisation blends
+    ASSERT_EQ(traj().AddSync(&state, 3, 0), 0);
+    ASSERT_EQ(traj().AddExactSync(&state, 4, 0), 0);
+    ASSERT_EQ(traj().AddMarker(42, &state, 5, 0), 0);
+    ASSERT_TRUE(Feed(1.0));
+    EXPECT_EQ(Block(0).path_mode, TrajBlock::kContinuous);
+    EXPECT_EQ(Block(1).path_mode, TrajBlock::kExactPath);
+    EXPECT_EQ(Block(1).type, kSegmentSync);
+    const TrajBlock marker = Block(2);
+    EXPECT_EQ(marker.type, kSegmentMarker);
+    EXPECT_EQ(marker.marker_value, 42);
+    EXPECT_EQ(marker.path_mode, TrajBlock::kExactPath);
+    EXPECT_EQ(marker.source_line, 5);
+    EXPECT_EQ(Block(3).block_number, marker.block_number + 1) << "the marker took a block number";
+}
+
+TrajBlock MotionBlock(double length, double a, double v, double cycle)
+{
+    TrajBlock block;
+    Traj::SetLineSegment(&block, LineOf({0, 0, 0}, {length, 0, 0}), LineOf({0, 0, 0}, {0, 0, 0}));
+    block.cycle_t = cycle;
+    block.max_a = a;
+    block.requested_v = v;
+    block.velocity_limit = v;
+    return block;
+}
+
+TEST_F(TrajTest, ABlockStepsUpToItsVelocityWithinItsAccelerationAndFinishesAtItsTarget)
+{
+    constexpr double kCycle = 0.001, kAccel = 100.0, kVelocity = 5.0;
+    TrajBlock block = MotionBlock(2.0, kAccel, kVelocity, kCycle);
+    double previous = 0.0, travelled = 0.0, fastest = 0.0;
+    int cycles = 0;
+    for (; block.run_state != kBlockDone && cycles < 100000; ++cycles) {
+        ASSERT_EQ(traj().RunBlockCycle(&block, 0, 0), 0);
+        if (block.run_state == kBlockDone) break;
+        EXPECT_LE(std::fabs(block.current_v - previous), kAccel * kCycle * (1 + 1e-9)) << cycles;
+        EXPECT_LE(block.current_v, kVelocity + 1e-12);
+        travelled += block.step_d;
+        fastest = std::max(fastest, block.current_v);
+        previous = block.current_v;
+    }
+    ASSERT_EQ(block.run_state, kBlockDone);
+    EXPECT_EQ(block.progress, 2.0);
+    EXPECT_LE(travelled, 2.0);
+    EXPECT_NEAR(fastest, kVelocity, 1e-9) << "it cruised";
+    EXPECT_LT(previous, 2 * kAccel * kCycle) << "it came down to a stop before its end";
+    EXPECT_NEAR(cycles * kCycle, 2.0 / kVelocity + kVelocity / kAccel, 0.01);
+    // Done stays done.
+    ASSERT_EQ(traj().RunBlockCycle(&block, 0, 0), 0);
+    EXPECT_EQ(block.current_v, 0.0);
+
+    // A feed per revolution follows the spindle: 600 RPM at 0.1 a turn is 1 unit a second.
+    TrajBlock turning = MotionBlock(10.0, kAccel, kVelocity, kCycle);
+    turning.feed_per_rev = 0.1;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(traj().RunBlockCycle(&turning, 600, 0), 0);
+    EXPECT_NEAR(turning.current_v, 1.0, 1e-9);
+    EXPECT_EQ(turning.run_state, kBlockCruising);
+
+    const TrajBlock refusedBlocks[] = {MotionBlock(1, 0, 1, kCycle), MotionBlock(1, 1, 0, kCycle), MotionBlock(1, 1, 1, 0)};
+    for (TrajBlock refused : refusedBlocks) {
+        EXPECT_EQ(traj().RunBlockCycle(&refused, 0, 0), -1);
+        EXPECT_EQ(refused.progress, 0.0);
+    }
+    EXPECT_EQ(traj().RunBlockCycle(nullptr, 0, 0), -1);
+}
+
+TEST_F(TrajTest, StillBlocksStepThroughTheirTimeTheirTwoStepsOrTheirRecord)
+{
+    TrajBlock dwell;
+    Traj::SetDwellSegment(&dwell, 0.0025);
+    dwell.cycle_t = 0.001;
+    int cycles = 0;
+    while (dwell.run_state != kBlockDone && cycles < 10) {
+        ASSERT_EQ(traj().RunBlockCycle(&dwell, 0, 0), 0);
+        ++cycles;
+    }
+    EXPECT_EQ(cycles, 3);
+
+    TrajBlock marker;
+    marker.type = kSegmentMarker;
+    ASSERT_EQ(traj().RunBlockCycle(&marker, 0, 0), 0);
+    EXPECT_NE(marker.run_state, kBlockDone);
+    ASSERT_EQ(traj().RunBlockCycle(&marker, 0, 0), 0);
+    EXPECT_EQ(marker.run_state, kBlockDone);
+
+    std::vector<int> handled;
+    traj().SetAuxHandler([&](const TrajAuxRecord& record) { handled.push_back(record.kind); });
+    for (const int kind : {TrajAuxRecord::kFeedHold, TrajAuxRecord::kSpindleOverride}) {
+        TrajBlock aux;
+        TrajAuxRecord record;
+        record.kind = kind;
+        Traj::SetAuxSegment(&aux, record);
+        ASSERT_EQ(traj().RunBlockCycle(&aux, 0, 0), 0);
+        EXPECT_EQ(aux.run_state, kBlockDone);
+    }
+    EXPECT_EQ(handled, std::vector<int>{TrajAuxRecord::kSpindleOverride});
 }
 
 TEST(AxisPlanner, LimitsAreSizesAndStartWithZeroChangesNothing)

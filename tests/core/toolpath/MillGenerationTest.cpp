@@ -34,6 +34,16 @@ TEST_F(MillGenerationTest, MovesAndArcsOfAJobProgram)
     EXPECT_EQ(LastError(), "");
 }
 
+// A fresh profile takes rotary moves to the nearest equivalent angle: a gear cut round a full
+// turn of A goes back to A0 without unwinding the turn.
+TEST_F(MillGenerationTest, AClosingMoveToA0AfterAFullTurnDoesNotUnwindIt)
+{
+    ASSERT_EQ(Generate("G21 G90 G94\nG0 A120\nG0 A240\nG0 A360\nG0 A0\nG0 A-10\nM30\n"), 5);
+    const float turn[] = {120.0f, 240.0f, 360.0f, 360.0f, 350.0f};
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(Record(i).end[3], turn[i]) << i;
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(MillGenerationTest, RejectedWordReportsItsLine)
 {
     EXPECT_EQ(Generate("G0 X1\nG0 X2\nG7.7\n"), 2);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int R = LatheRig::kRapid, F = LatheRig::kFeed;
@@ -141,6 +145,133 @@ TEST(LatheDrillingCycles, ARotaryWordTurnsTheAxisBeforeTheCycle)
     ASSERT_FALSE(feeds.empty());
     EXPECT_EQ(feeds[0].values[3], 20);
     EXPECT_EQ(feeds[0].values[2], 2);
+}
+
+// The commands of a lathe drilling cycle as short texts: moves as their kind and their level on
+// the drilling axis (`axis`: 0 X, 1 Y, 2 Z), "SYNC" only where no spindle wait follows it.
+std::vector<std::string> Steps(LatheRig& rig, int axis)
+{
+    const std::vector<QueuedCommand> commands = rig.Take();
+    std::vector<std::string> steps;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const QueuedCommand& c = commands[i];
+        const auto level = [&] {
+            std::ostringstream text;
+            text << c.values[std::size_t(axis)];
+            return text.str();
+        };
+        switch (c.code) {
+        case TV_CANON_STRAIGHT_TRAVERSE: steps.push_back("T" + level()); break;
+        case TV_CANON_STRAIGHT_FEED: steps.push_back("F" + level()); break;
+        case TV_CANON_DWELL: steps.push_back("DWELL"); break;
+        case TV_CANON_SPINDLE_STOP: steps.push_back("STOP SPINDLE"); break;
+        case TV_CANON_SPINDLE_CW: steps.push_back("CW"); break;
+        case TV_CANON_SPINDLE_CCW: steps.push_back("CCW"); break;
+        case TV_CANON_STOP: steps.push_back("PROGRAM STOP"); break;
+        case TV_CANON_HOLD: steps.push_back("HOLD"); break;
+        case TV_CANON_RIGID_TAP: {
+            std::ostringstream text;
+            text << "RIGID " << c.values[2] << " " << c.values[3];
+            steps.push_back(text.str());
+            break;
+        }
+        case TV_CANON_SYNC:
+            if (i + 1 == commands.size() || commands[i + 1].code != TV_CANON_WAIT_SPINDLE) steps.push_back("SYNC");
+            break;
+        default: break;
+        }
+    }
+    return steps;
+}
+
+TEST(LatheDrillingCycles, G88Point1BoresDwellsStopsTheSpindleAndStopsTheProgram)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G17", "M3", "G0 X0 Y0 Z2"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G88.1 Z-1 R1 P0.5"), 0);
+    EXPECT_EQ(Steps(rig, 2), (std::vector<std::string>{"T2", "T1", "F-1", "DWELL", "STOP SPINDLE", "PROGRAM STOP", "CW"}));
+    ASSERT_EQ(rig.Line("M5"), 0);
+    EXPECT_EQ(rig.Line("G88.1 Z-1 R1 P0.5"), kErrorSpindleNotTurningInG88);
+}
+
+TEST(LatheDrillingCycles, G86Point1AndG87Point1BoreWithoutTheMillsSynchronisations)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G18", "M3", "G0 X0 Y5 Z0"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G86.1 Y-1 R2 P0.5"), 0);
+    EXPECT_EQ(Steps(rig, 1), (std::vector<std::string>{"T5", "T2", "F-1", "DWELL", "STOP SPINDLE", "T2", "CW"}));
+    ASSERT_EQ(rig.Line("M4"), 0);
+    ASSERT_EQ(rig.Line("G86.1 Y-1 R2 P0.5"), 0);
+    EXPECT_EQ(Steps(rig, 1).back(), "CCW") << "the spindle turns again as it turned";
+
+    ASSERT_EQ(rig.Lines({"G80", "G17", "M3", "G0 X0 Y0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G87.1 X1 Y0 Z-1 R1 I0.1 J0 K-0.5"), 0);
+    EXPECT_EQ(Steps(rig, 2), (std::vector<std::string>{"T5", "T1", "T1", "STOP SPINDLE", "T-1", "T-1", "CW", "F-0.5",
+                                                       "F-1", "STOP SPINDLE", "T-1", "T1", "T1", "CW"}));
+    ASSERT_EQ(rig.Line("M5"), 0);
+    EXPECT_EQ(rig.Line("G87.1 X1 Y0 Z-1 R1 I0.1 J0 K-0.5"), kErrorSpindleNotTurningInG87);
+}
+
+TEST(LatheDrillingCycles, G84Point2TapsBackToRThenRapidsToTheClearLevel)
+{
+    LatheRig rig(false);
+    rig.controller.preferences.enable_step_dir_rtap = true;
+    ASSERT_EQ(rig.Lines({"F0.1", "G17", "G98.1", "M3", "G0 X0 Y0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G84.2 Z-1 R1"), 0);
+    const std::vector<std::string> steps = Steps(rig, 2);
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(steps.begin(), steps.begin() + 3)),
+              (std::vector<std::string>{"T5", "T1", "RIGID -1 1"}));
+    EXPECT_EQ(steps.back(), "T5") << "the rapid to the clear level comes after the whole tap";
+    ASSERT_EQ(rig.Line("M4"), 0);
+    EXPECT_EQ(rig.Line("G84.2 Z-1 R1"), kErrorSpindleNotTurningClockwiseInG842);
+}
+
+TEST(LatheDrillingCycles, G84Point1TapsInReversesTheSpindleAndTapsOut)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G19", "G98.1", "M3", "G0 X5 Y0 Z0"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G84.1 X-1 R2"), 0);
+    EXPECT_EQ(Steps(rig, 0),
+              (std::vector<std::string>{"T5", "T2", "F-1", "STOP SPINDLE", "CCW", "F5", "STOP SPINDLE", "CW"}));
+    ASSERT_EQ(rig.Line("M4"), 0);
+    EXPECT_EQ(rig.Line("G84.1 X-1 R2"), kErrorSpindleNotTurningClockwiseInG84);
+}
+
+TEST(LatheDrillingCycles, G83Point1PecksDownBackToRAndToJustShortOfEachDepth)
+{
+    LatheRig rig(false);
+    rig.interp.init_modal_state(200, 10.0, 0, 0, 0);  // an inch machine
+    ASSERT_EQ(rig.Lines({"G20", "F0.1", "G17", "G0 X0 Y0 Z1"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G83.1 Z-0.5 R0.1 Q0.2"), 0);
+    const double c = double(0.01f);
+    std::vector<LatheMove> want = {{R, 0, 1}, {R, 0, 0.1}};
+    for (const double depth : {0.1 - 0.2, 0.1 - 0.2 - 0.2})
+        want.insert(want.end(), {{F, 0, depth}, {R, 0, 0.1}, {R, 0, depth + c}});
+    want.insert(want.end(), {{F, 0, -0.5}, {R, 0, 0.1}});
+    ExpectMoves(rig.Moves(), want);
+}
+
+TEST(LatheDrillingCycles, G73Point1BacksOffByTheChipBreakRetractAsItStandsInMillimetres)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"G21", "F0.1", "G17", "G0 X0 Y0 Z5"}), 0);
+    rig.Take();
+    ASSERT_EQ(rig.Line("G73.1 Z-10 R1 Q4"), 0);
+    const double retract = rig.state.peck_retract;  // 0.025
+    const double c = double(0.01f) * 25.4;
+    std::vector<LatheMove> want = {{R, 0, 5}, {R, 0, 1}};
+    for (const double depth : {1.0 - 4.0, 1.0 - 4.0 - 4.0})
+        want.insert(want.end(), {{F, 0, depth}, {R, 0, depth + retract}, {R, 0, depth + c}});
+    want.insert(want.end(), {{F, 0, -10}, {R, 0, 1}});
+    ExpectMoves(rig.Moves(), want);
+    EXPECT_NEAR(retract, 0.025, 1e-7);
 }
 
 }  // namespace
