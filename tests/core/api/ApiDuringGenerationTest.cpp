@@ -86,6 +86,9 @@ private:
     std::thread thread;
 };
 
+// The width of the spindle ranges the tests set, and of the gaps between them (RPM).
+constexpr double kRangeWidth = 500.0;
+
 // Sanitizer builds run several times slower; a deadlock never ends.
 constexpr auto kDeadlockBound = std::chrono::seconds(240);
 
@@ -259,10 +262,11 @@ void ApiDuringGenerationTest::CallEveryAccessor(int round, const std::string& fo
     tvSpindleGetDirection(inst, &i);
     tvSpindleSetDirection(inst, round % 2);
     tvSpindleSetDirectionWait(inst, round % 2);
+    // Ranges that do not overlap: every switch changes the commanded speed.
     tvSpindleGetMaxRPM(inst, range, &d);
-    tvSpindleSetMaxRPM(inst, range, 5000.0 + round % 7);
+    tvSpindleSetMaxRPM(inst, range, kRangeWidth * (2 * range + 1) + round % 7);
     tvSpindleGetMinRPM(inst, range, &d);
-    tvSpindleSetMinRPM(inst, range, round % 7);
+    tvSpindleSetMinRPM(inst, range, kRangeWidth * 2 * range + round % 7);
     tvSpindleGetFeedbackRatio(inst, range, &d);
     tvSpindleSetFeedbackRatio(inst, range, 1.0);
     tvSpindleGetMotorAccel(inst, range, &d);
@@ -340,9 +344,13 @@ TEST_F(ApiDuringGenerationTest, EveryExportedAccessorAnswersFromTwoThreadsDuring
 }
 
 // The spindle's range switch and the machine-state stack each take the spindle's data lock and
-// the state lock: in opposite orders they stopped each other for good.
+// the state lock when the commanded speed changes: in opposite orders they stopped each other.
 TEST_F(ApiDuringGenerationTest, SpindleRangesSwitchWhileTheStateStackIsUsed)
 {
+    for (int range = 0; range < 2; ++range) {
+        ASSERT_EQ(tvSpindleSetMinRPM(kInstance, range, kRangeWidth * 2 * range), ApiResult::Ok);
+        ASSERT_EQ(tvSpindleSetMaxRPM(kInstance, range, kRangeWidth * (2 * range + 1)), ApiResult::Ok);
+    }
     const Watchdog watchdog("from the spindle and the state stack", kDeadlockBound);
     constexpr int kRounds = 20'000;
     std::thread ranges([] {
