@@ -8,6 +8,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using GenerationTest = ProgramFixture;
@@ -221,14 +222,22 @@ TEST_F(GenerationTest, AReaderOvertakenByAGenerationGetsNoRecordAndTheGeneration
     ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
 
     std::optional<qlMutexLocker> hold(std::in_place, &Path().GetMutex());
+    // The answer and, with a record, its end X: 1 in the old path, 0 in the new one.
     auto reader = std::async(std::launch::async, [] {
         void* record = nullptr;
-        return tvToolPathGetExecution(kInstance, 0, &record, nullptr);
+        const int answer = tvToolPathGetExecution(kInstance, 0, &record, nullptr);
+        return std::make_pair(answer, record ? static_cast<const ToolPathDisplayRecord*>(record)->end[0] : -1.0f);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reader waits for the lock
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
     hold.reset();
-    EXPECT_EQ(reader.get(), -11);
+    const auto [answer, endX] = reader.get();
+    // A reader held up until the whole generation had ended may have its first record.
+    if (answer == 0) {
+        EXPECT_EQ(endX, 0.0f) << "a record of the path the generation unmaps";
+    } else {
+        EXPECT_EQ(answer, -11);
+    }
     Path().WaitForGeneration();
     EXPECT_EQ(RecordCount(), kMoves);
 }
