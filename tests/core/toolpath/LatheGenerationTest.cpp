@@ -63,6 +63,8 @@ TEST_F(LatheGenerationTest, AMachineTypeSetLaterChangesTheDialectOfTheNextPrevie
 // A sub-program repeated a hundred million times: every repeat counts against the bounds.
 TEST_F(LatheGenerationTest, RepeatsOfASubProgramCountAgainstTheLineLimit)
 {
+    // A bound below the default keeps the test quick under the sanitizers.
+    ControllerTable::Find(kInstance)->ProfileWriteInt("Preferences", "PreviewLineLimit", 100000);
     const std::string path = DEVIZEV_TEST_DATA_DIR "/repro/gcode_hang_lathe-m98-repeat-99999999.ngc";
     ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, path.c_str()), 0);
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
