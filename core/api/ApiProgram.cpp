@@ -252,8 +252,8 @@ TV_API int tvCntlSetDiaMode(int inst, int flag)
 
 TV_API int tvCntlGetUnitsCurrent(int inst, int* units)
 {
-    // The planner queues no blocks here, so the current machine state is the one in force.
-    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.LockCurrentState()->parameters[4006]); });
+    // The block in motion's units: the interpreter may have read lines ahead of it.
+    return Answer(inst, units, [](Controller& c) { return TruncateClamped(c.LockStateInForce()->parameters[4006]); });
 }
 
 TV_API int tvCntlGetUnitsDefault(int inst, int* units)
@@ -266,7 +266,7 @@ TV_API int tvCntlGetModalGroup(int inst, int group, double* value)
     return Call(
         inst,
         [&](Controller& c) {
-            const LockedState state = c.LockCurrentState();
+            const LockedState state = c.LockStateInForce();
             const auto& codes = state->active_g_codes;
             if (group < 0 || group >= static_cast<int>(codes.size())) return ApiResult::BadArgument;
             *value = codes[group];

@@ -100,8 +100,7 @@ TV_API int tvToolPathGetExecution(int inst, int line, void** record, int* size)
             if (size) *size = kRecordSize;
             return ApiResult::Ok;
         }
-        // Reading ends the writing of the records: never while the worker writes them.
-        const ToolPathDisplayRecord* found = toolPath.IsBusy() ? nullptr : toolPath.GetExecutionRecord(line);
+        const ToolPathDisplayRecord* found = toolPath.GetFinishedRecord(line);
         // The records are mapped read-only; the interface hands them out untyped.
         *record = const_cast<ToolPathDisplayRecord*>(found);
         if (size) *size = kRecordSize;

@@ -459,6 +459,18 @@ private:
 
     wxString name;
     // Guards the current state, the state stack, the reset codes and the current source.
+    //
+    // The core's lock order: a thread that holds one of these locks takes only locks further
+    // down the list, so no two threads can wait for each other.
+    //   1. this state lock (the generation worker holds it for a batch of lines);
+    //   2. the recorder's lock (ToolPath::GetMutex);
+    //   3. the canonical layer's queue lock (Canon::Mutex);
+    //   4. the planner's lock (PlannerMutex, Traj::Mutex);
+    //   5. the spindle's data lock;
+    //   6. locks that guard one object and under which nothing else is locked: the error
+    //      list, the log, the profile, the run timers, the waits' conditions.
+    // A function that needs a lock higher up the list than one its caller may hold takes that
+    // lock first itself (Spindle::SetRange takes the state lock before its data lock).
     qlMutex state_mutex;
     MachineState machine_state;
     MachineState* current_state = &machine_state;

@@ -86,19 +86,22 @@ int Spindle::SetCommandRPM(double rpm)
 
 void Spindle::StoreCommand(double rpm)
 {
-    {
-        qlMutexLocker lock(&data_mutex);
-        if (rpm == commanded_rpm) return;
-        commanded_rpm = rpm;
-    }
-    // The state lock is never taken under the data mutex: the generation worker holds the
-    // state lock when its runner reaches the spindle.
+    // The speed and the machine state's copy of it change together, under both locks.
+    const qlMutexLocker stateLock(StateLock());
+    const qlMutexLocker lock(&data_mutex);
+    if (rpm == commanded_rpm) return;
+    commanded_rpm = rpm;
     if (!controller) return;
-    const LockedState state = controller->LockCurrentState();
-    if (*state->spindle_speed != rpm) {
-        *state->spindle_speed = rpm;
-        state->commanded_rpm = rpm;
+    MachineState& state = controller->CurrentState();
+    if (*state.spindle_speed != rpm) {
+        *state.spindle_speed = rpm;
+        state.commanded_rpm = rpm;
     }
+}
+
+qlMutex* Spindle::StateLock()
+{
+    return controller ? &controller->StateMutex() : nullptr;
 }
 
 double Spindle::GetTrueRPM() const
@@ -127,8 +130,9 @@ double Spindle::GetMotorRPMFromTrue()
 
 int Spindle::SetRange(int range)
 {
-    qlMutexLocker lock(&data_mutex);
     if (!IsRange(range)) return ApiResult::BadRange;
+    const qlMutexLocker stateLock(StateLock());
+    const qlMutexLocker lock(&data_mutex);
     current_range = range;
     const SpindleRange& limits = ranges[range];
     double clamped = commanded_rpm;
@@ -266,7 +270,8 @@ void Spindle::SetSurfaceSpeed(double speed)
 
 int Spindle::CalcCSSToRPM(double diameter, bool inch)
 {
-    qlMutexLocker lock(&data_mutex);
+    const qlMutexLocker stateLock(StateLock());
+    const qlMutexLocker lock(&data_mutex);
     if (css_mode != 1) return ApiResult::Refused;
     const double k = inch ? 12.0 : 100.0;
     double rpm = std::fabs(surface_speed * k / (diameter * kPi));

@@ -145,6 +145,8 @@ private:
     int WriteRange(int range, Field field, Value value);
     // Stores a new commanded RPM and mirrors it into the controller's machine state.
     void StoreCommand(double rpm);
+    // The controller's state lock (null without a controller): taken before data_mutex.
+    qlMutex* StateLock();
     void SetOutput(int signal, bool on);
 
     qlMutex change_mutex;
@@ -162,6 +164,10 @@ private:
     wxStopWatch run_stopwatch;
     double spindle_hours = 0.0;
     int css_mode = 0;
+    // Fifth in the core's lock order (Controller.h): a call that needs the controller's state
+    // lock as well takes it first, and nothing that takes the state, recorder, queue or
+    // planner lock is called under this one. The change mutex is a leaf: nothing is locked
+    // under it.
     qlMutex data_mutex;
     double at_speed_tolerance = 0.0;   // fraction
     double stabilize_tolerance = 0.01;  // fraction

@@ -23,12 +23,13 @@ std::array<double, 6> AxisWords(const GCodeBlock& block)
     return {block.x_number, block.y_number, block.z_number, block.a_number, block.b_number, block.c_number};
 }
 
-// The axes with a word in the block: X 2, Y 4, Z 8, A 16, B 32, C 64, added.
+// The axes with a word in the block, in the display record's bits: X 1, Y 2, Z 4, A 8, B 16,
+// C 32, added. A home move leaves the other axes where they are, and so does its drawing.
 int AxisWordMask(const GCodeBlock& block)
 {
     int mask = 0;
     for (int axis = 0; axis < 6; ++axis)
-        if (block.Has(kAxisFlags[axis])) mask += 2 << axis;
+        if (block.Has(kAxisFlags[axis])) mask |= 1 << axis;
     return mask;
 }
 

@@ -84,6 +84,10 @@ public:
     // Ends writing: call it only once a generation is over.
     const ToolPathDisplayRecord* GetExecutionRecord(int n);
     const ToolPathDisplayRecord* GetRecord(int n) { return GetExecutionRecord(n); }
+    // GetExecutionRecord from any thread: null while a generation runs. The busy flag is read
+    // under the recorder's lock, which a starting generation needs before it writes, so no
+    // generation loses the records it writes after the read.
+    const ToolPathDisplayRecord* GetFinishedRecord(int n);
     // Index of the first record made by the source line; 0 when none is.
     int FindRecordByLine(int line);
     int GetRecordCount() const { return record_count; }
@@ -226,6 +230,8 @@ private:
     ToolPathDisplayFile display_file;
     std::atomic<int> record_count{0};
     std::array<double, 6> last_end{};  // previous end in the runner's coordinates
+    // The records of this generation in machine coordinates, under the lock.
+    std::vector<ToolPathFrameShift> frame_shifts;
     std::atomic<int> display_index{0};
 
     ToolPathArrays arrays;
@@ -273,4 +279,7 @@ private:
     std::atomic<bool> abort_requested{false};
     std::atomic<int> progress{0};
     std::atomic<bool> busy{false};
+    // Some window is there to take in a finished path: written on the GUI thread, read by the
+    // worker as it ends.
+    std::atomic<bool> has_windows{false};
 };

@@ -204,6 +204,36 @@ bool ForEachRecord(int count, const ToolPathArrayBuilder::RecordChunks& chunks, 
     return true;
 }
 
+// Each record as it is drawn, the records taken in order: an axis the record leaves out stays
+// where the path was, and a motion in machine coordinates is moved into the program's frame.
+class RecordPlacement {
+public:
+    explicit RecordPlacement(const std::vector<ToolPathFrameShift>& shifts) : shifts(shifts) {}
+
+    // The record itself where nothing changes, else a placed copy valid until the next call.
+    const ToolPathDisplayRecord& operator()(int index, const float from[4], const ToolPathDisplayRecord& record)
+    {
+        const ToolPathFrameShift* shift = nullptr;
+        if (next < shifts.size() && shifts[next].record == static_cast<std::size_t>(index)) shift = &shifts[next++];
+        const int mask = record.AxisMask();
+        if (!shift && (mask & kDrawnAxes) == kDrawnAxes) return record;
+        placed = record;
+        for (int axis = 0; axis < 4; ++axis) {
+            if ((mask >> axis & 1) == 0) placed.end[axis] = from[axis];
+            else if (shift) placed.end[axis] -= shift->offset[axis];
+        }
+        if (shift)
+            for (int axis = 0; axis < 3; ++axis) placed.centre[axis] -= shift->offset[axis];
+        return placed;
+    }
+
+private:
+    static constexpr int kDrawnAxes = 0xF;  // X, Y, Z and A
+    const std::vector<ToolPathFrameShift>& shifts;
+    std::size_t next = 0;
+    ToolPathDisplayRecord placed{};
+};
+
 int DrawnRecords(std::size_t records)
 {
     return static_cast<int>(std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords));
@@ -220,7 +250,9 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
     int previousMode = -1;
     const float* current = kProgramStart;
     float currentEnd[4];
-    const bool counted = ForEachRecord(count, chunks, [&](int, const ToolPathDisplayRecord& record) {
+    RecordPlacement place(settings.frame_shifts);
+    const bool counted = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& stored) {
+        const ToolPathDisplayRecord& record = place(j, current, stored);
         const int n = CountSubdivisions(current, record);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
@@ -268,7 +300,9 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
     int previousMode = -1;
     const float* current = kProgramStart;
     float currentEnd[4];
-    const bool filled = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& record) {
+    RecordPlacement place(settings.frame_shifts);
+    const bool filled = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& stored) {
+        const ToolPathDisplayRecord& record = place(j, current, stored);
         const int next = static_cast<int>(written);
         ++built.visited_count;
         built.first_vertex[j] = next;

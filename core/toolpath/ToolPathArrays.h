@@ -7,10 +7,19 @@
 #include "core/toolpath/ToolPathRenderData.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
+
+// A record whose motion is in machine coordinates (a home or G53 move, coordinate system 0):
+// the work offset in force when it was made, which brings it into the frame of the program's
+// other moves. The record itself keeps its machine coordinates.
+struct ToolPathFrameShift {
+    std::size_t record = 0;          // the record's index
+    std::array<float, 4> offset{};   // X, Y, Z, A
+};
 
 // The settings a build reads.
 struct ToolPathArraySettings {
@@ -26,6 +35,8 @@ struct ToolPathArraySettings {
     // How far a chord of a subdivided arc may stray from the arc; 0 for no bound. An arc
     // never gets more points than the fixed nine a radian, nor fewer than five.
     double arc_tolerance = 0.0;
+    // The records in machine coordinates, in record order.
+    std::vector<ToolPathFrameShift> frame_shifts;
 };
 
 struct ToolPathArrays {

@@ -38,6 +38,7 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     settings.rotary_orientation = controller->preferences.rotation_about;
     settings.rotary_centre = controller->preferences.rotary_axis_position;
     settings.arc_tolerance = WantedArcTolerance();
+    settings.frame_shifts = frame_shifts;
     return settings;
 }
 

@@ -9,6 +9,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ constexpr int kErrorTextSize = 2048;
 // thread that waits for one waits no longer than that many lines take, and the worker takes
 // each lock once for all of them instead of once a line or a command.
 constexpr int kLinesPerLock = 64;
+// The progress while lines are run: 100 says the generation is over and its records readable.
+constexpr int kLastRunningPercent = 99;
 
 // "Line N: " for a program text, "File "path", Line N: " for lines read from a file.
 wxString LinePrefix(const GcodeContainer& program, int line)
@@ -68,6 +71,9 @@ void ToolPath::Generate()
 
 int ToolPath::RequestGenerate()
 {
+    // A worker that ends lowers the flag under this lock: none can lower the flag raised here
+    // for the generation asked for.
+    const qlMutexLocker lock(&generation_mutex);
     if (controller) controller->SetToolPathGenerating(true);
     Generate();
     return 0;
@@ -111,6 +117,11 @@ int ToolPath::Entry()
         if (!pending) {
             running = false;
             busy = false;
+            // Only now: a caller that polls the progress may read the records once it is 100.
+            progress = 100;
+            // A window's update lowers the generating flag once it has the path; without a
+            // window nothing would.
+            if (!has_windows) controller->SetToolPathGenerating(false);
             return 0;
         }
         pending = false;
@@ -132,10 +143,7 @@ void ToolPath::RunGeneration()
     GCodeInterpreter* interp = exec ? exec->GetInterpreter() : nullptr;
     Canon* layer = exec ? exec->GetCanon() : nullptr;
     GcodeContainer* program = controller->GetCurrentSource();
-    if (!interp || !layer || !program) {
-        progress = 100;
-        return;
-    }
+    if (!interp || !layer || !program) return;
 
     const int lineCount = program->GetLineCount();
     MachineState* state = interp->get_machine_state();
@@ -229,10 +237,11 @@ void ToolPath::RunGeneration()
             break;
         }
         ++line;
-        // Lines of a sub-program in another container do not move the progress. Stored only
-        // when it changes: a store to it is a locked exchange.
+        // Lines of a sub-program in another container do not move the progress, and 100 is
+        // left to the end of the worker. Stored only when it changes: a store to it is a
+        // locked exchange.
         if (container == 0 && lineCount > 0) {
-            const int percent = static_cast<int>(line / double(lineCount) * 100.0);
+            const int percent = std::min(static_cast<int>(line / double(lineCount) * 100.0), kLastRunningPercent);
             if (percent != progress.load(std::memory_order_relaxed)) progress = percent;
         }
         if (!GoesOn(ran)) break;
@@ -240,7 +249,6 @@ void ToolPath::RunGeneration()
 
     releaseLocks();
     lock.emplace(&stateLock);
-    progress = 100;
     layer->Clear();
     layer->SetMotionPending(false);
     *state = *saved;

@@ -4,6 +4,7 @@
 #include "core/toolpath/ToolPath.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/FixtureTable.h"
+#include "core/platform/IntValue.h"
 #include "core/toolpath/ToolPathGeometry.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr double kNoMaximum = -1e20;
 constexpr double kNoMinimum = 1e20;
+constexpr int kCoordinateSystemParameter = 4014;  // 1 G54, 2 G55 ...
 
 bool IsLathe(const MachineState& state)
 {
@@ -32,6 +34,19 @@ std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem
         offset[axis] = *state.shift_offset[axis] + fixture;
     }
     return offset;
+}
+
+// For record `index`, made in machine coordinates: how far the frame of the program's other
+// moves (the coordinate system in force, #4014) lies from the record's.
+ToolPathFrameShift FrameShift(const MachineState& state, int index)
+{
+    const std::array<double, 6> work = WorkOffset(state, TruncateClamped(state.parameters[kCoordinateSystemParameter]));
+    const std::array<double, 6> machine = WorkOffset(state, 0);
+    ToolPathFrameShift shift;
+    shift.record = static_cast<std::size_t>(index);
+    for (std::size_t axis = 0; axis < shift.offset.size(); ++axis)
+        shift.offset[axis] = static_cast<float>(work[axis] - machine[axis]);
+    return shift;
 }
 
 }  // namespace
@@ -68,6 +83,7 @@ void ToolPath::ResetDisplay()
     trajectory->path_minima.fill(kNoMinimum);
     record_count = 0;
     last_end = {};
+    frame_shifts.clear();
     display_file.Restart();
 }
 
@@ -161,8 +177,11 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         record.coordinate_system = static_cast<std::uint8_t>(coordinateSystem);
         record.container = static_cast<std::uint8_t>(state.container_number);
         // Every writer of the count holds the record lock: it needs no locked increment.
-        if (display_file.Append(record))
-            record_count.store(record_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        const int index = record_count.load(std::memory_order_relaxed);
+        if (display_file.Append(record)) {
+            if (coordinateSystem == 0) frame_shifts.push_back(FrameShift(state, index));
+            record_count.store(index + 1, std::memory_order_release);
+        }
     }
 
     if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
@@ -200,6 +219,12 @@ const ToolPathDisplayRecord* ToolPath::GetExecutionRecord(int n)
     const auto records = Records();
     if (records.empty() || n >= static_cast<int>(records.size())) return nullptr;
     return &records[std::max(n, 0)];
+}
+
+const ToolPathDisplayRecord* ToolPath::GetFinishedRecord(int n)
+{
+    const qlMutexLocker lock(&mutex);
+    return busy ? nullptr : GetExecutionRecord(n);
 }
 
 int ToolPath::FindRecordByLine(int line)

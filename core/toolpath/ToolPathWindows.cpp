@@ -57,6 +57,7 @@ int ToolPath::CreateToolPathWindow(int hostId)
     window->SetContext(windows.context.get());
     window->MakeContextCurrent();
     windows.windows.push_back(std::move(window));
+    has_windows = true;
     return ApiResult::Ok;
 }
 
@@ -85,6 +86,10 @@ int ToolPath::DeleteToolPathWindow(int hostId)
         FreeArrays();
         windows.context.reset();
     }
+    has_windows = !list.empty();
+    // No window is left to take in a finished path: the generation is over (a running one
+    // lowers the flag at its end).
+    if (!has_windows && !busy && controller) controller->SetToolPathGenerating(false);
     return ApiResult::Ok;
 }
 

@@ -35,6 +35,7 @@ struct Expectation {
 const std::map<std::string, Expectation> kExpected = {
     {"gcode_dataloss_cr-only-lines-merge-when-loaded-as-file.ngc", {Outcome::kFinite, 3}},
     {"gcode_hang_endless-motion-loop_display-file-grows-257MB-per-min.ngc", {Outcome::kError}},
+    {"gcode_hang_lathe-m98-repeat-99999999.ngc", {Outcome::kError}},
     {"gcode_nonfinite_inf-coordinates-centres-feed-accepted.ngc", {Outcome::kError}},
     {"gcode_nonfinite_nan-coordinates-and-arc-centre-accepted.ngc", {Outcome::kError}},
     {"gcode_oom_g65-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
@@ -48,6 +49,8 @@ const std::map<std::string, Expectation> kExpected = {
     {"gcode_ub_float-to-int_macro-alarm-3000.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_macro-alarm-vacant-var.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_macro-message-3006.ngc", {Outcome::kError}},
+    {"gcode_wrong_g28-retract-drawn-as-plunge-to-origin.ngc", {Outcome::kFinite, 9}},
+    {"gcode_wrong_g53-retract-drawn-100-units-off.ngc", {Outcome::kFinite, 3}},
 };
 
 constexpr int kLineLimit = 100'000;

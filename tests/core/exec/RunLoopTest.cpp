@@ -163,6 +163,28 @@ TEST_F(RunLoopTest, AnMdiProbeLineRunsItsMoveAndTheNextLineWaitsForItsEnd)
     EXPECT_FALSE(C().LockCurrentState()->probe_pending) << "the next line took the probe's data";
 }
 
+TEST_F(RunLoopTest, UnitsAndModalGroupsAreTheBlockInMotionsNotTheLinesReadAhead)
+{
+    // The loop reads on to the G21 line while the first inch move is the one in motion.
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("units.tap", "G20 G90\nF600\nG1 X1\nG21\nG1 X50\nM30\n").c_str()),
+              0);
+    ASSERT_EQ(C().CycleStart(), 0);
+    ASSERT_TRUE(Eventually([&] { return Planner().GetQueueCount() == 2; }));
+    constexpr int kUnitsGroup = 6;
+    int units = 0;
+    double group = 0.0;
+    ASSERT_EQ(tvCntlGetUnitsCurrent(kInstance, &units), 0);
+    ASSERT_EQ(tvCntlGetModalGroup(kInstance, kUnitsGroup, &group), 0);
+    EXPECT_EQ(units, 200) << "G20 of the move in motion";
+    EXPECT_EQ(group, 20.0);
+
+    ASSERT_GT(DriveToIdle(), 0);
+    ASSERT_EQ(tvCntlGetUnitsCurrent(kInstance, &units), 0);
+    ASSERT_EQ(tvCntlGetModalGroup(kInstance, kUnitsGroup, &group), 0);
+    EXPECT_EQ(units, 210) << "with no block queued, the machine state's";
+    EXPECT_EQ(group, 21.0);
+}
+
 TEST_F(RunLoopTest, ResumingFromAFeedHoldEndsThePlannersHoldEvenBeforeMotionCameToRest)
 {
     ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("hold.tap", "G20\nF600\nG1 X5\nG1 X10\nM30\n").c_str()), 0);

@@ -1,8 +1,9 @@
 // Differential test of the mill interpreter against rs274, an independent RS274NGC interpreter:
 // every program of the corpus runs through our interpreter and the canonical runner in display
 // mode, and the moves drawn (straight ends, arc ends, centres, planes and turns, in machine
-// millimetres) must match the reference's in order. The reference is rs274 itself when it is
-// installed, else the trace captured from it beside the program, so the test always runs.
+// millimetres; an axis outside a move's axis mask stays where it was, as in the preview) must
+// match the reference's in order. The reference is rs274 itself when it is installed, else the
+// trace captured from it beside the program, so the test always runs.
 // Where this dialect is meant to differ from RS274NGC, the table of known differences says so
 // move by move, with the reason.
 //
@@ -98,7 +99,9 @@ Trace RunOurs(const std::vector<std::string>& program, bool lathe)
     const auto record = [&](const CanonSegment& s) {
         Move move;
         move.start = position;
-        move.end = {s.end[0], s.end[1], s.end[2]};
+        // As the preview draws it: an axis outside the move's mask stays where it was.
+        const auto axis = [&s](int index, double previous) { return (s.mask >> index & 1) ? s.end[index] : previous; };
+        move.end = {axis(0, position.x), axis(1, position.y), axis(2, position.z)};
         move.a = s.end[3];
         move.b = s.end[4];
         move.c = s.end[5];

@@ -244,8 +244,9 @@ TEST(MillHome, G28MovesThroughTheIntermediatePointToMachineZero)
     ASSERT_EQ(rig.Line("G28 X1"), 0);
     const auto moves = rig.Take(TV_CANON_STRAIGHT_TRAVERSE);
     ASSERT_EQ(moves.size(), 2u);
-    EXPECT_EQ(moves[0].values, (std::vector<double>{1, 6, 7, 0, 0, 0, 0, 2, 0, -1}));
-    EXPECT_EQ(moves[1].values, (std::vector<double>{0, 6, 7, 0, 0, 0, 0, 2, 0, -1}));
+    // Coordinate system 0 and the mask of the X word alone (bit 0, as in the display record).
+    EXPECT_EQ(moves[0].values, (std::vector<double>{1, 6, 7, 0, 0, 0, 0, 1, 0, -1}));
+    EXPECT_EQ(moves[1].values, (std::vector<double>{0, 6, 7, 0, 0, 0, 0, 1, 0, -1}));
     EXPECT_EQ(rig.P(5021), 0.0);
     rig.P(5181) = 9;
     ASSERT_EQ(rig.Line("G1 X1 F100"), 0);

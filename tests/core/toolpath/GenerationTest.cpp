@@ -3,7 +3,12 @@
 // requests, program replacement and teardown while a worker runs.
 #include "tests/core/toolpath/ProgramFixture.h"
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using GenerationTest = ProgramFixture;
@@ -46,7 +51,8 @@ TEST_F(GenerationTest, EveryMotionBecomesARecordInProgramOrder)
 
     EXPECT_EQ(Percent(), 100.0);
     EXPECT_TRUE(Path().IsPathReady());
-    EXPECT_EQ(Generating(), 1) << "the flag stays up until the arrays are rebuilt";
+    // A window's update lowers it once the arrays are rebuilt; with no window, the generation.
+    EXPECT_EQ(Generating(), 0) << "no window is there to take the path in";
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -202,6 +208,38 @@ TEST_F(GenerationTest, ExecutionRecordQueries)
     EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(record)->end[0], 1.0f) << "a negative index is record 0";
     EXPECT_EQ(tvToolPathGetExecution(kInstance, 0, nullptr, nullptr), 0);
     EXPECT_EQ(tvToolPathGetExecution(7, 0, &record, &size), -1);
+}
+
+// A reader that asked for a record just before a generation started gets the recorder's lock
+// only after the generation has begun: it gets no record (the generation unmaps the old ones)
+// and ends no writing (the generation keeps every record).
+TEST_F(GenerationTest, AReaderOvertakenByAGenerationGetsNoRecordAndTheGenerationKeepsAll)
+{
+    Generate("G0 X1\nG0 X2\n");
+    constexpr int kMoves = 2000;
+    std::string program;
+    for (int i = 0; i < kMoves; ++i) program += "G1 X" + std::to_string(i % 10) + "\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+
+    std::optional<qlMutexLocker> hold(std::in_place, &Path().GetMutex());
+    // The answer and, with a record, its end X: 1 in the old path, 0 in the new one.
+    auto reader = std::async(std::launch::async, [] {
+        void* record = nullptr;
+        const int answer = tvToolPathGetExecution(kInstance, 0, &record, nullptr);
+        return std::make_pair(answer, record ? static_cast<const ToolPathDisplayRecord*>(record)->end[0] : -1.0f);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reader waits for the lock
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    hold.reset();
+    const auto [answer, endX] = reader.get();
+    // A reader held up until the whole generation had ended may have its first record.
+    if (answer == 0) {
+        EXPECT_EQ(endX, 0.0f) << "a record of the path the generation unmaps";
+    } else {
+        EXPECT_EQ(answer, -11);
+    }
+    Path().WaitForGeneration();
+    EXPECT_EQ(RecordCount(), kMoves);
 }
 
 // The endless program of the fixture runs line 0 once, then lines 1 to 4 over and over: the

@@ -2,6 +2,7 @@
 // lathe dialect, and a turning program becomes display records of its moves, arcs and thread
 // passes, with X as the radius it cuts at.
 #include "tests/core/toolpath/GenerationFixture.h"
+#include "tests/core/toolpath/ProgramFixture.h"
 
 #include <string>
 
@@ -58,3 +59,17 @@ TEST_F(LatheGenerationTest, AMachineTypeSetLaterChangesTheDialectOfTheNextPrevie
 }
 
 }  // namespace
+
+// A sub-program repeated a hundred million times: every repeat counts against the bounds.
+TEST_F(LatheGenerationTest, RepeatsOfASubProgramCountAgainstTheLineLimit)
+{
+    // A bound below the default keeps the test quick under the sanitizers.
+    ControllerTable::Find(kInstance)->ProfileWriteInt("Preferences", "PreviewLineLimit", 100000);
+    const std::string path = DEVIZEV_TEST_DATA_DIR "/repro/gcode_hang_lathe-m98-repeat-99999999.ngc";
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, path.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    ASSERT_TRUE(GenerationEndsByItself(*ControllerTable::Find(kInstance)->GetToolPath()))
+        << "the generation never stopped by itself";
+    const std::string error = LastError();
+    EXPECT_NE(error.find("Preview stopped: the program ran more than"), std::string::npos) << error;
+}

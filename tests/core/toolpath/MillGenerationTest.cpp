@@ -8,10 +8,13 @@
 #include "tests/core/toolpath/ExpectedRecord.h"
 #include "tests/core/toolpath/GenerationFixture.h"
 #include "tests/core/toolpath/ProgramFixture.h"
+#include "common/TextFile.h"
+#include "tests/core/interp/Rs274Reference.h"
 
+#include <filesystem>
 #include <functional>
-
 #include <string>
+#include <vector>
 
 class MillGenerationTest : public GenerationFixture {};
 
@@ -155,4 +158,47 @@ TEST_F(MillGenerationTest, AnEndlessMotionLoopStopsWithAnErrorNamingFileAndLine)
                                "\", Line 5: Preview stopped: the program ran more than 100000 lines and does not "
                                "seem to end (limit: PreviewLineLimit in [Preferences]).");
     EXPECT_FALSE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
+}
+
+// The drawn path of home moves (G28, G30: only the axes named move) and of moves in machine
+// coordinates (G53), in the frame of the program's other moves, against what rs274 says the
+// machine does: each record's last vertex is the move's end in the active coordinate system.
+TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineGoes)
+{
+    const std::filesystem::path corpus = std::filesystem::path(DEVIZEV_INTERP_DATA_DIR) / "ngc";
+    // The path is drawn in the machine's units, the reference's moves are in millimetres.
+    int units = 0;
+    ASSERT_EQ(tvCntlGetUnitsDefault(kInstance, &units), 0);
+    const double drawnMillimetres = units == 200 ? 25.4 : 1.0;
+    constexpr double kTolerance = 1e-3;  // the records' single precision
+    for (const char* name : {"home_retract", "machine_retract", "home_and_radius"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> program;
+        std::vector<std::string> canon;
+        std::string error;
+        ASSERT_TRUE(TextFile::ReadLines((corpus / (std::string(name) + ".ngc")).string(), program, error)) << error;
+        ASSERT_TRUE(TextFile::ReadLines((corpus / (std::string(name) + ".canon")).string(), canon, error)) << error;
+        const Rs274Reference::Trace reference = Rs274Reference::ParseTrace(canon);
+        ASSERT_EQ(reference.error, "");
+
+        std::string text;
+        for (const std::string& line : program) text += line + "\n";
+        const int records = Generate(text);
+        ASSERT_EQ(LastError(), "");
+        ASSERT_EQ(records, static_cast<int>(reference.moves.size()));
+        ToolPath& path = *ControllerTable::Find(kInstance)->GetToolPath();
+        ASSERT_EQ(path.BuildGLArrays({static_cast<int>(program.size())}), 0);
+        LastError();  // no GL context: no vertex buffer objects, said in the error list
+        const ToolPathArrays& arrays = path.GetArrays();
+        ASSERT_EQ(static_cast<int>(arrays.first_vertex.size()), records);
+        for (int j = 0; j < records; ++j) {
+            const std::size_t last =
+                j + 1 < records ? static_cast<std::size_t>(arrays.first_vertex[j + 1] - 1) : arrays.vertices.size() - 1;
+            const ToolPathVertex& drawn = arrays.vertices.at(last);
+            const pose_cart expected = reference.moves[static_cast<std::size_t>(j)].program_end;
+            EXPECT_NEAR(drawn.x * drawnMillimetres, expected.x, kTolerance) << "move " << j;
+            EXPECT_NEAR(drawn.y * drawnMillimetres, expected.y, kTolerance) << "move " << j;
+            EXPECT_NEAR(drawn.z * drawnMillimetres, expected.z, kTolerance) << "move " << j;
+        }
+    }
 }
