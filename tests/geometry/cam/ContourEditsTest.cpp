@@ -10,11 +10,6 @@
 
 namespace {
 
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 cam_edge_use* useAt(const cam_contour* c, int index)
 {
     geo_list_node* n = geo_list_first(c->uses);

@@ -258,12 +258,6 @@ constexpr CornerMode kSquare = {"square", CAM_CORNER_MODE_SQUARE, ClipperLib::jt
 INSTANTIATE_TEST_SUITE_P(Table, CornerModeAgainstClipper,
                          testing::Combine(testing::Values(kSharp, kSquare), testing::ValuesIn(shapes())));
 
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 double distanceToPolygons(const ClipperLib::Paths& paths, const geo_point& p)
 {
     std::vector<std::vector<geo_point>> loops;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 int countArcs(const cam_contour* c)
 {
     int arcs = 0;
