@@ -10,21 +10,22 @@ locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 d
 build "$ROOT/build" -DDEVIZEV_BENCH=OFF
 cd "$ROOT/build"
 export LIBGL_ALWAYS_SOFTWARE=1
-# Unit tests first, then the tests that open windows or GL contexts under a virtual display.
-ctest --output-on-failure -j"$(nproc)" -LE gui
-if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    xvfb-run -a ctest --output-on-failure -L gui
-fi
+# Every test side by side, one a processor: those that open windows or GL contexts take turns on
+# as many virtual displays.
+displays="$ROOT/build/displays.json"
+"$ROOT/scripts/displays.sh" pool "$(nproc)" "$displays" \
+    ctest --output-on-failure -j"$(nproc)" --resource-spec-file "$displays"
 
 # The core's and the geometry libraries' tests again under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer; only those tests are built there, to
-# keep the time down.
+# UndefinedBehaviorSanitizer, and the core's and the geometry kernel's (whose pools and tolerances
+# are per thread) under ThreadSanitizer. Only those tests are built there.
 cd "$ROOT"
-for sanitizer in address,undefined thread; do
-    dir="$ROOT/build-${sanitizer%%,*}"
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE=$sanitizer -DDEVIZEV_BENCH=OFF
-    cmake --build "$dir" -j"$(nproc)" --target core_tests geometry_kernel_tests geometry_cam_tests
-    "$dir/tests/core_tests"
-    "$dir/tests/geometry_kernel_tests"
-    "$dir/tests/geometry_cam_tests"
-done
+sanitized() {
+    local sanitizer="$1" dir="$ROOT/build-${1%%,*}"
+    shift
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE="$sanitizer" -DDEVIZEV_BENCH=OFF
+    cmake --build "$dir" -j"$(nproc)" --target "$@"
+    for suite in "$@"; do "$dir/tests/$suite"; done
+}
+sanitized address,undefined core_tests geometry_kernel_tests geometry_cam_tests
+sanitized thread core_tests geometry_kernel_tests

@@ -1,7 +1,6 @@
 #pragma once
 // rs274 -g, the reference interpreter of the differential tests, timed on a program file for
-// the benchmarks that set our side beside it. The including file also includes
-// tests/core/interp/Rs274Reference.cpp, which defines what this calls.
+// the benchmarks that set our side beside it.
 #include "tests/core/interp/Rs274Reference.h"
 
 #include <benchmark/benchmark.h>

@@ -14,10 +14,8 @@
 #include "core/interp/Canon.h"
 #include "core/interp/MillInterpreter.h"
 #include "core/tvApi.h"
-// The reference harness of the differential tests, and its temporary folders.
-#include "tests/core/interp/Rs274Reference.cpp"
-#include "tests/support/TempDir.cpp"
-#include "tests/support/TempHome.cpp"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 #include <benchmark/benchmark.h>
 

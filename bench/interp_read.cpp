@@ -2,7 +2,7 @@
 // evaluating their expressions and parameter references, on a generated 200,000-line program.
 #include "common/Numbers.h"
 // The minimal dialect of the interpreter tests fills the slots the base leaves to dialects.
-#include "tests/core/interp/TestInterpreter.cpp"
+#include "tests/core/interp/TestInterpreter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #include "app/JobSetupSettings.h"
 
+#include "tests/app/SettingsText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@ namespace {
 
 class JobSetupSettingsTest : public testing::Test {
 protected:
-    std::unique_ptr<wxFileConfig> Settings(const std::string& text)
-    {
-        wxStringInputStream in(wxString::FromUTF8(text));
-        return std::make_unique<wxFileConfig>(in);
-    }
-
-    static std::string Text(wxFileConfig& settings)
-    {
-        wxStringOutputStream out;
-        settings.Save(out);
-        return out.GetString().utf8_string();
-    }
-
     wxInitializer toolkit;
 };
 

@@ -1,4 +1,5 @@
 #include "app/MachineLimits.h"
+#include "tests/app/SettingsText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,6 @@
 #include <wx/sstream.h>
 
 namespace {
-
-// A settings object over the text, as the application's is over "DevIzev.ini".
-std::unique_ptr<wxFileConfig> Settings(const char* text)
-{
-    wxStringInputStream in(text);
-    return std::make_unique<wxFileConfig>(in);
-}
-
-std::string Text(wxFileConfig& settings)
-{
-    wxStringOutputStream out;
-    settings.Save(out);
-    return out.GetString().utf8_string();
-}
 
 TEST(MachineLimits, SaveStoresTheLimitsAsTheDialogShowsThem)
 {

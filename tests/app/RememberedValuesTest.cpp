@@ -18,6 +18,7 @@
 #include "operations/opSpline.h"
 #include "operations/opSurface.h"
 #include "operations/opThreadmill.h"
+#include "tests/app/SettingsText.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -30,19 +31,6 @@
 #include <string>
 
 namespace {
-
-std::unique_ptr<wxFileConfig> Settings(const std::string& text)
-{
-    wxStringInputStream in(wxString::FromUTF8(text));
-    return std::make_unique<wxFileConfig>(in);
-}
-
-std::string Text(wxFileConfig& settings)
-{
-    wxStringOutputStream out;
-    settings.Save(out);
-    return out.GetString().utf8_string();
-}
 
 // Gives every field of a record a value of its own.
 struct Filler {

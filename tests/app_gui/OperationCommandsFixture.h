@@ -44,24 +44,36 @@ protected:
     // The settings file as it is on disk.
     std::string SettingsOnDisk() const { return JobFixture::FileBytes(app->Folders().SettingsFile()); }
 
+    // The actions on a dialog, which must be of type D.
+    template <class D>
+    static std::function<void(wxDialog&)> On(std::function<void(D&)> actions)
+    {
+        return [actions](wxDialog& dialog) {
+            auto* d = dynamic_cast<D*>(&dialog);
+            ASSERT_NE(d, nullptr) << "opened: " << dialog.GetTitle();
+            actions(*d);
+        };
+    }
+
     // The next modal dialog, which must be of type D, is answered by the actions.
     template <class D>
     static void Answer(std::function<void(D&)> actions)
     {
-        WhenModalOpens([actions](wxDialog& dialog) {
-            auto* d = dynamic_cast<D*>(&dialog);
-            ASSERT_NE(d, nullptr) << "opened: " << dialog.GetTitle();
-            actions(*d);
-        });
+        WhenModalOpens(On<D>(std::move(actions)));
     }
 
-    // Runs the command with the dialog answered by the actions.
+    // Runs the command with the dialog it opens answered by the actions.
+    void WithDialog(int id, wxEventType type, std::function<void(wxDialog&)> actions)
+    {
+        WhenModalOpens(actions);
+        Command(id, type);
+        toolkit->Yield();
+    }
+
     template <class D>
     void WithDialog(int id, wxEventType type, std::function<void(D&)> actions)
     {
-        Answer<D>(std::move(actions));
-        Command(id, type);
-        toolkit->Yield();
+        WithDialog(id, type, On<D>(std::move(actions)));
     }
 
     static void Type(wxTextCtrl* field, const char* text) { field->SetValue(text); }

@@ -21,12 +21,15 @@
 #include "operations/opSpline.h"
 #include "operations/opThreadmill.h"
 #include "tests/app_gui/OperationCommandsFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <wx/fileconf.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,118 +47,226 @@ protected:
     }
 };
 
-TEST_F(ShapeOperationCommands, ALinkIsAddedFromItsMenuItem)
+// An operation added from its menu item or button: its dialog filled in and accepted, the
+// G-code the operation writes and a value the dialog remembers (none where `key` is empty).
+struct AddCase {
+    std::string name;
+    int command;
+    wxEventType event;
+    std::function<void(wxDialog&)> fill;
+    int type;
+    std::string gcode;
+    std::string key;
+    std::string remembered;
+};
+using test_cases::PrintTo;
+
+class ShapeOperationAdded : public ShapeOperationCommands, public testing::WithParamInterface<AddCase> {
+public:
+    static std::vector<AddCase> Cases();
+};
+
+TEST_P(ShapeOperationAdded, WritesItsGcodeAndRemembersTheDialog)
 {
+    const AddCase& c = GetParam();
     OpenJobWithTool();
-    WithDialog<Link>(FrameId::MenuLink, wxEVT_MENU, [](Link& d) {
-        Type(d.lengthText, "2");
-        Type(d.widthText, "1");
-        Type(d.radius1Text, "1");
-        Type(d.radius2Text, "0.75");
-        Type(d.zDepthText, "-0.1");
-        Type(d.zStepText, "0.1");
-        Press(d, wxID_OK);
-    });
-    // Clockwise round the outside, the tool 0.125 off: the top edge 0.625 up meets the first end
-    // at 0.9354 and the second end (radius 0.875 about X2) at 1.3876.
-    EXPECT_EQ(LastGcode(opLink::kType),
-              "G00 Z1.0000 \r\n"
-              "X-1.1250 Y0.0000 \r\n"
-              "G01 Z0.1000 F10.00 \r\n"
-              "Z0.0000 \r\n"
-              "Z-0.1000 \r\n"
-              "G02 X0.9354 Y0.6250 I1.1250 J-0.0000 \r\n"
-              "G01 X1.3876 \r\n"
-              "G02 X2.8750 Y0.0000 I0.6124 J-0.6250 \r\n"
-              "X1.3876 Y-0.6250 I-0.8750 J0.0000 \r\n"
-              "G01 X0.9354 \r\n"
-              "G02 X-1.1250 Y0.0000 I-0.9354 J0.6250 \r\n"
-              "G00 Z1.0000 \r\n");
-    EXPECT_EQ(frame->Settings()->Read("/Link/R2"), "0.7500");
+    WithDialog(c.command, c.event, c.fill);
+    EXPECT_EQ(LastGcode(c.type), c.gcode);
+    if (c.key.empty()) return;
+    EXPECT_EQ(frame->Settings()->Read(c.key).utf8_string(), c.remembered);
+    const std::string group = "[" + c.key.substr(1, c.key.find('/', 1) - 1) + "]";
+    EXPECT_NE(SettingsOnDisk().find(group), std::string::npos) << group;
 }
 
-TEST_F(ShapeOperationCommands, AnArcSlotIsAddedFromItsButton)
+std::vector<AddCase> ShapeOperationAdded::Cases()
 {
-    OpenJobWithTool();
-    WithDialog<ArcSlot>(FrameId::ArcSlotButton, wxEVT_BUTTON, [](ArcSlot& d) {
-        Type(d.radiusText, "2");
-        Type(d.widthText, "0.5");
-        Type(d.startAngleText, "0");
-        Type(d.arcAngleText, "90");
-        Type(d.zDepthText, "-0.1");
-        Type(d.zStepText, "0.1");
-        Press(d, wxID_OK);
-    });
-    // Down the centre line from 0 to 90 degrees, then round the slot 0.125 inside its edges.
-    EXPECT_EQ(LastGcode(opSlotArc::kType),
-              "G00 Z1.0000 \r\n"
-              "X2.0000 Y0.0000 \r\n"
-              "Z0.1000 \r\n"
-              "G01 Z-0.1000 F5.00 \r\n"
-              "G03 X0.0000 Y2.0000 I-2.0000 \r\n"
-              "G01 X0.0000 Y1.8750 \r\n"
-              "G02 X1.8750 Y0.0000 I-0.0000 J-1.8750 \r\n"
-              "G03 X2.1250 I0.1250 \r\n"
-              "X0.0000 Y2.1250 I-2.1250 \r\n"
-              "X0.0000 Y1.8750 I-0.0000 J-0.1250 \r\n"
-              "G00 Z1.0000 \r\n");
-    EXPECT_EQ(frame->Settings()->Read("/ArcSlot/ArcAngle"), "90.0000");
+    return {
+        {"ALinkFromItsMenuItem", FrameId::MenuLink, wxEVT_MENU, On<Link>([](Link& d) {
+             Type(d.lengthText, "2");
+             Type(d.widthText, "1");
+             Type(d.radius1Text, "1");
+             Type(d.radius2Text, "0.75");
+             Type(d.zDepthText, "-0.1");
+             Type(d.zStepText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opLink::kType,
+         // Clockwise round the outside, the tool 0.125 off: the top edge 0.625 up meets the first
+         // end at 0.9354 and the second end (radius 0.875 about X2) at 1.3876.
+         "G00 Z1.0000 \r\n"
+         "X-1.1250 Y0.0000 \r\n"
+         "G01 Z0.1000 F10.00 \r\n"
+         "Z0.0000 \r\n"
+         "Z-0.1000 \r\n"
+         "G02 X0.9354 Y0.6250 I1.1250 J-0.0000 \r\n"
+         "G01 X1.3876 \r\n"
+         "G02 X2.8750 Y0.0000 I0.6124 J-0.6250 \r\n"
+         "X1.3876 Y-0.6250 I-0.8750 J0.0000 \r\n"
+         "G01 X0.9354 \r\n"
+         "G02 X-1.1250 Y0.0000 I-0.9354 J0.6250 \r\n"
+         "G00 Z1.0000 \r\n",
+         "/Link/R2", "0.7500"},
+        {"AnArcSlotFromItsButton", FrameId::ArcSlotButton, wxEVT_BUTTON, On<ArcSlot>([](ArcSlot& d) {
+             Type(d.radiusText, "2");
+             Type(d.widthText, "0.5");
+             Type(d.startAngleText, "0");
+             Type(d.arcAngleText, "90");
+             Type(d.zDepthText, "-0.1");
+             Type(d.zStepText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opSlotArc::kType,
+         // Down the centre line from 0 to 90 degrees, then round the slot 0.125 inside its edges.
+         "G00 Z1.0000 \r\n"
+         "X2.0000 Y0.0000 \r\n"
+         "Z0.1000 \r\n"
+         "G01 Z-0.1000 F5.00 \r\n"
+         "G03 X0.0000 Y2.0000 I-2.0000 \r\n"
+         "G01 X0.0000 Y1.8750 \r\n"
+         "G02 X1.8750 Y0.0000 I-0.0000 J-1.8750 \r\n"
+         "G03 X2.1250 I0.1250 \r\n"
+         "X0.0000 Y2.1250 I-2.1250 \r\n"
+         "X0.0000 Y1.8750 I-0.0000 J-0.1250 \r\n"
+         "G00 Z1.0000 \r\n",
+         "/ArcSlot/ArcAngle", "90.0000"},
+        {"AKeywaySlotFromItsMenuItem", FrameId::MenuKeywaySlot, wxEVT_MENU, On<KeywaySlot>([](KeywaySlot& d) {
+             Type(d.lengthText, "2");
+             Type(d.widthText, "0.5");
+             Type(d.zDepthText, "-0.1");
+             Type(d.zStepText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opSlotLinear::kType,
+         "G00 Z1.0000 \r\n"
+         "X0.0000 Y0.0000 \r\n"
+         "Z0.1000 \r\n"
+         "G01 Z-0.1000 F5.00 \r\n"
+         "X2.0000 \r\n"
+         "Y0.1250 F10.00 \r\n"
+         "X0.0000 \r\n"
+         "G03 Y-0.1250 J-0.1250 \r\n"
+         "G01 X2.0000 \r\n"
+         "G03 Y0.1250 J0.1250 \r\n"
+         "G01 X0.0000 \r\n"
+         "G03 Y-0.1250 J-0.1250 \r\n"
+         "G01 X2.0000 \r\n"
+         "G03 Y0.1250 J0.1250 \r\n"
+         "G00 Z1.0000 \r\n",
+         "", ""},
+        {"APolygonFromItsButton", FrameId::PolygonButton, wxEVT_BUTTON, On<PolygonW>([](PolygonW& d) {
+             EXPECT_EQ(d.sidesText->GetValue(), "0");
+             Type(d.diameterText, "2");
+             Type(d.sidesText, "4");
+             Choose(d.cutLineRadio, 1);
+             Type(d.zDepthText, "-0.1");
+             Type(d.zStepText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opPolygon::kType,
+         // Outside a square 2 across its flats: its corners 1.4142 out, the tool's centre 1.5910.
+         "G00 Z1.0000 \r\n"
+         "X1.5910 Y0.0000 \r\n"
+         "Z0.1000 \r\n"
+         "G01 Z-0.1000 F5.00 \r\n"
+         "X0.0000 Y-1.5910 \r\n"
+         "X-1.5910 Y-0.0000 \r\n"
+         "X-0.0000 Y1.5910 \r\n"
+         "X1.5910 Y0.0000 \r\n"
+         "G00 Z1.0000 \r\n",
+         "/PolygonW/NumSides", "4"},
+        {"TheUsersGcodeAsTyped", FrameId::MenuUserGcode, wxEVT_MENU, On<EnterGCode>([](EnterGCode& d) {
+             Type(d.codeText, "G0 X1 (check)\nM0\n");
+             Press(d, wxID_OK);
+         }),
+         opEnterGcode::kType,
+         "G0 X1 (check)\n"
+         "M0\n"
+         "\r\n",
+         "/UserGCode/Code", "G0 X1 (check)\nM0\n"},
+        {"AGearFromItsButton", FrameId::GearButton, wxEVT_BUTTON, On<Gear>([](Gear& d) {
+             Type(d.xOriginText, "0");
+             Type(d.xEndText, "1");
+             Type(d.diameterText, "2");
+             Type(d.teethText, "2");
+             Type(d.toothDepthText, "0.1");
+             Type(d.stepDepthText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opGear::kType,
+         // Two teeth half a turn apart, each cut in two passes from the retract at -Y.
+         "G00 X0.0000 Y-1.0000 \r\n"
+         "G0 A 00 \r\n"
+         "G01 Y0.0500 F10.00 \r\n"
+         "X1.0000 \r\n"
+         "G00 Y-1.0000 \r\n"
+         "X0.0000 \r\n"
+         "G01 Y0.1000 \r\n"
+         "X1.0000 \r\n"
+         "G00 Y-1.0000 \r\n"
+         "X0.0000 \r\n"
+         "G0 A 180.0000 \r\n"
+         "G01 Y0.0500 \r\n"
+         "X1.0000 \r\n"
+         "G00 Y-1.0000 \r\n"
+         "X0.0000 \r\n"
+         "G01 Y0.1000 \r\n"
+         "X1.0000 \r\n"
+         "G00 Y-1.0000 \r\n"
+         "X0.0000 \r\n"
+         "G0 A 360.0000 \r\n",
+         "/Gear/Setup", "1"},
+        {"ASplineFromItsMenuItem", FrameId::MenuSpline, wxEVT_MENU, On<Spline>([](Spline& d) {
+             Type(d.x2Text, "1");
+             Type(d.widthText, "0.25");
+             Type(d.countText, "2");
+             Type(d.zDepthText, "-0.1");
+             Type(d.zStepText, "0.1");
+             Press(d, wxID_OK);
+         }),
+         opSpline::kType,
+         // Two slots as wide as the tool, half a turn apart.
+         "G00 X0.0000 Y0.0000 Z1.0000 \r\n"
+         "G0 A 00 \r\n"
+         "Z0.1000 \r\n"
+         "G01 Z-0.1000 F5.00 \r\n"
+         "X1.0000 \r\n"
+         "X0.0000 F10.00 \r\n"
+         "X1.0000 \r\n"
+         "G00 Z1.0000 \r\n"
+         "G0 A 180.0000 \r\n"
+         "X0.0000 \r\n"
+         "Z0.1000 \r\n"
+         "G01 Z-0.1000 F5.00 \r\n"
+         "X1.0000 \r\n"
+         "X0.0000 F10.00 \r\n"
+         "X1.0000 \r\n"
+         "G00 Z1.0000 \r\n"
+         "G0 A 360.0000 \r\n",
+         "", ""},
+        {"AThreadFromItsButton", FrameId::ThreadMillButton, wxEVT_BUTTON, On<ThreadMill>([](ThreadMill& d) {
+             EXPECT_EQ(d.pitchLabel->GetLabel(), "TPI");
+             Type(d.diameterText, "0.5");
+             Type(d.pitchText, "10");
+             Type(d.zBottomText, "-0.2");
+             Press(d, wxID_OK);
+         }),
+         opThreadmill::kType,
+         // Ten threads to the inch: two turns up a bore, the tool's centre 0.125 off the axis.
+         "(Thread is Inside  Right hand Climb Dizi)\r\n"
+         "G00 Z1.0000 \r\n"
+         "X0.0000 Y0.0000 \r\n"
+         "Z-0.2000 \r\n"
+         "G01 Y0.1250 F10.00 \r\n"
+         "G03 Z-0.1000 J-0.1250 \r\n"
+         "Z0.0000 J-0.1250 \r\n"
+         "G00 Y0.0000 \r\n"
+         "Z1.0000 \r\n",
+         "", ""},
+    };
 }
 
-TEST_F(ShapeOperationCommands, AKeywaySlotIsAddedFromItsMenuItem)
-{
-    OpenJobWithTool();
-    WithDialog<KeywaySlot>(FrameId::MenuKeywaySlot, wxEVT_MENU, [](KeywaySlot& d) {
-        Type(d.lengthText, "2");
-        Type(d.widthText, "0.5");
-        Type(d.zDepthText, "-0.1");
-        Type(d.zStepText, "0.1");
-        Press(d, wxID_OK);
-    });
-    EXPECT_EQ(LastGcode(opSlotLinear::kType),
-              "G00 Z1.0000 \r\n"
-              "X0.0000 Y0.0000 \r\n"
-              "Z0.1000 \r\n"
-              "G01 Z-0.1000 F5.00 \r\n"
-              "X2.0000 \r\n"
-              "Y0.1250 F10.00 \r\n"
-              "X0.0000 \r\n"
-              "G03 Y-0.1250 J-0.1250 \r\n"
-              "G01 X2.0000 \r\n"
-              "G03 Y0.1250 J0.1250 \r\n"
-              "G01 X0.0000 \r\n"
-              "G03 Y-0.1250 J-0.1250 \r\n"
-              "G01 X2.0000 \r\n"
-              "G03 Y0.1250 J0.1250 \r\n"
-              "G00 Z1.0000 \r\n");
-}
-
-TEST_F(ShapeOperationCommands, APolygonIsAddedFromItsButtonAndRemembered)
-{
-    OpenJobWithTool();
-    WithDialog<PolygonW>(FrameId::PolygonButton, wxEVT_BUTTON, [](PolygonW& d) {
-        EXPECT_EQ(d.sidesText->GetValue(), "0");
-        Type(d.diameterText, "2");
-        Type(d.sidesText, "4");
-        Choose(d.cutLineRadio, 1);
-        Type(d.zDepthText, "-0.1");
-        Type(d.zStepText, "0.1");
-        Press(d, wxID_OK);
-    });
-    // Outside a square 2 across its flats: its corners 1.4142 out, the tool's centre 1.5910.
-    EXPECT_EQ(LastGcode(opPolygon::kType),
-              "G00 Z1.0000 \r\n"
-              "X1.5910 Y0.0000 \r\n"
-              "Z0.1000 \r\n"
-              "G01 Z-0.1000 F5.00 \r\n"
-              "X0.0000 Y-1.5910 \r\n"
-              "X-1.5910 Y-0.0000 \r\n"
-              "X-0.0000 Y1.5910 \r\n"
-              "X1.5910 Y0.0000 \r\n"
-              "G00 Z1.0000 \r\n");
-    EXPECT_EQ(frame->Settings()->Read("/PolygonW/NumSides"), "4");
-    EXPECT_NE(SettingsOnDisk().find("[PolygonW]"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(ShapeOperationCommands, ShapeOperationAdded, testing::ValuesIn(ShapeOperationAdded::Cases()),
+                         CaseName<AddCase>);
 
 TEST_F(ShapeOperationCommands, AnEngravingIsAddedWithTheDefaultFontOfTheUsersFolder)
 {
@@ -181,112 +292,6 @@ TEST_F(ShapeOperationCommands, AnEngravingIsAddedWithTheDefaultFontOfTheUsersFol
               "G00 Z0.1000 \r\n"
               "Z1.0000 \r\n");
     EXPECT_EQ(frame->Settings()->Read("/Engrave/FontFile").utf8_string(), font);
-}
-
-TEST_F(ShapeOperationCommands, TheUsersGcodeIsAddedAsTyped)
-{
-    OpenJobWithTool();
-    WithDialog<EnterGCode>(FrameId::MenuUserGcode, wxEVT_MENU, [](EnterGCode& d) {
-        Type(d.codeText, "G0 X1 (check)\nM0\n");
-        Press(d, wxID_OK);
-    });
-    EXPECT_EQ(LastGcode(opEnterGcode::kType),
-              "G0 X1 (check)\n"
-              "M0\n"
-              "\r\n");
-    EXPECT_EQ(frame->Settings()->Read("/UserGCode/Code"), "G0 X1 (check)\nM0\n");
-}
-
-TEST_F(ShapeOperationCommands, AGearIsAddedFromItsButton)
-{
-    OpenJobWithTool();
-    WithDialog<Gear>(FrameId::GearButton, wxEVT_BUTTON, [](Gear& d) {
-        Type(d.xOriginText, "0");
-        Type(d.xEndText, "1");
-        Type(d.diameterText, "2");
-        Type(d.teethText, "2");
-        Type(d.toothDepthText, "0.1");
-        Type(d.stepDepthText, "0.1");
-        Press(d, wxID_OK);
-    });
-    // Two teeth half a turn apart, each cut in two passes from the retract at -Y.
-    EXPECT_EQ(LastGcode(opGear::kType),
-              "G00 X0.0000 Y-1.0000 \r\n"
-              "G0 A 00 \r\n"
-              "G01 Y0.0500 F10.00 \r\n"
-              "X1.0000 \r\n"
-              "G00 Y-1.0000 \r\n"
-              "X0.0000 \r\n"
-              "G01 Y0.1000 \r\n"
-              "X1.0000 \r\n"
-              "G00 Y-1.0000 \r\n"
-              "X0.0000 \r\n"
-              "G0 A 180.0000 \r\n"
-              "G01 Y0.0500 \r\n"
-              "X1.0000 \r\n"
-              "G00 Y-1.0000 \r\n"
-              "X0.0000 \r\n"
-              "G01 Y0.1000 \r\n"
-              "X1.0000 \r\n"
-              "G00 Y-1.0000 \r\n"
-              "X0.0000 \r\n"
-              "G0 A 360.0000 \r\n");
-    EXPECT_EQ(frame->Settings()->Read("/Gear/Setup"), "1");
-}
-
-TEST_F(ShapeOperationCommands, ASplineIsAddedFromItsMenuItem)
-{
-    OpenJobWithTool();
-    WithDialog<Spline>(FrameId::MenuSpline, wxEVT_MENU, [](Spline& d) {
-        Type(d.x2Text, "1");
-        Type(d.widthText, "0.25");
-        Type(d.countText, "2");
-        Type(d.zDepthText, "-0.1");
-        Type(d.zStepText, "0.1");
-        Press(d, wxID_OK);
-    });
-    // Two slots as wide as the tool, half a turn apart.
-    EXPECT_EQ(LastGcode(opSpline::kType),
-              "G00 X0.0000 Y0.0000 Z1.0000 \r\n"
-              "G0 A 00 \r\n"
-              "Z0.1000 \r\n"
-              "G01 Z-0.1000 F5.00 \r\n"
-              "X1.0000 \r\n"
-              "X0.0000 F10.00 \r\n"
-              "X1.0000 \r\n"
-              "G00 Z1.0000 \r\n"
-              "G0 A 180.0000 \r\n"
-              "X0.0000 \r\n"
-              "Z0.1000 \r\n"
-              "G01 Z-0.1000 F5.00 \r\n"
-              "X1.0000 \r\n"
-              "X0.0000 F10.00 \r\n"
-              "X1.0000 \r\n"
-              "G00 Z1.0000 \r\n"
-              "G0 A 360.0000 \r\n");
-}
-
-TEST_F(ShapeOperationCommands, AThreadIsAddedFromItsButton)
-{
-    OpenJobWithTool();
-    WithDialog<ThreadMill>(FrameId::ThreadMillButton, wxEVT_BUTTON, [](ThreadMill& d) {
-        EXPECT_EQ(d.pitchLabel->GetLabel(), "TPI");
-        Type(d.diameterText, "0.5");
-        Type(d.pitchText, "10");
-        Type(d.zBottomText, "-0.2");
-        Press(d, wxID_OK);
-    });
-    // Ten threads to the inch: two turns up a bore, the tool's centre 0.125 off the axis.
-    EXPECT_EQ(LastGcode(opThreadmill::kType),
-              "(Thread is Inside  Right hand Climb Dizi)\r\n"
-              "G00 Z1.0000 \r\n"
-              "X0.0000 Y0.0000 \r\n"
-              "Z-0.2000 \r\n"
-              "G01 Y0.1250 F10.00 \r\n"
-              "G03 Z-0.1000 J-0.1250 \r\n"
-              "Z0.0000 J-0.1250 \r\n"
-              "G00 Y0.0000 \r\n"
-              "Z1.0000 \r\n");
 }
 
 TEST_F(ShapeOperationCommands, EveryKindIsEditedThroughItsOwnDialog)

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = DEVIZEV_TEST_DATA_DIR;
+const fs::path kStoreData = DEVIZEV_TEST_DATA_DIR;
 
 std::string Bytes(const fs::path& path)
 {
@@ -27,7 +27,7 @@ std::string Bytes(const fs::path& path)
 // A copy of a fixture in a fresh folder, so that the store may write it.
 class ToolTableStoreTest : public testing::Test {
 protected:
-    std::string Copy(const char* fixture) { return folder.Write(fixture, Bytes(kData / fixture)); }
+    std::string Copy(const char* fixture) { return folder.Write(fixture, Bytes(kStoreData / fixture)); }
 
     static ToolTableEntry Tool(int number, const std::string& description, double diameter)
     {
@@ -186,7 +186,7 @@ TEST_F(ToolTableStoreTest, ToolsBeyondTheLastSlotAreNamedAndKept)
     EXPECT_EQ(notes.back(), "... and 52 more lines that give no tool");
 
     ASSERT_EQ(store.Write(), "");
-    EXPECT_EQ(Bytes(path), Bytes(kData / "toomany.wtl"));
+    EXPECT_EQ(Bytes(path), Bytes(kStoreData / "toomany.wtl"));
 }
 
 TEST_F(ToolTableStoreTest, AMissingFileInAnExistingFolderIsCreatedEmpty)
@@ -230,7 +230,7 @@ TEST_F(ToolTableStoreTest, AFailedSaveSaysWhyAndLeavesThePreviousFileAsItWas)
         error = store.Write();
     }
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(Bytes(path), Bytes(kData / "good.wtl"));
+    EXPECT_EQ(Bytes(path), Bytes(kStoreData / "good.wtl"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
         << "no temporary file is left beside the table";
 
@@ -284,7 +284,7 @@ TEST_F(ToolTableStoreTest, AClosedStoreKeepsItsToolsButWritesNothing)
     EXPECT_FALSE(store.IsOpen());
     ExpectTool(store, {1, "1/8 end mill", 0.125, 2, 0, 0, 0});
     EXPECT_EQ(store.Write(), ToolTableStore::kNotLoaded);
-    EXPECT_EQ(Bytes(path), Bytes(kData / "good.wtl"));
+    EXPECT_EQ(Bytes(path), Bytes(kStoreData / "good.wtl"));
 }
 
 TEST_F(ToolTableStoreTest, DescriptionsWrittenInOtherEncodingsAreReadAsUtf8)

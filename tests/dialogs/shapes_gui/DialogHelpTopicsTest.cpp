@@ -12,6 +12,7 @@
 #include "dialogs/shapes/SurfaceD.h"
 #include "dialogs/shapes/ThreadMill.h"
 #include "tests/dialogs/shapes_gui/ShapeDialogFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <memory>
 
@@ -24,6 +25,7 @@ struct DialogCase {
     const char* title;
     const char* topic;
 };
+using test_cases::PrintTo;
 
 template <class D>
 std::function<OperationDialog*()> Maker()
@@ -61,7 +63,6 @@ TEST_P(DialogHelpTopics, OpenWithTheirIdAndTitleAndHelpOpensTheirTopicLeavingThe
     EXPECT_EQ(topic, c.topic);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryShapeDialog, DialogHelpTopics, testing::ValuesIn(kDialogs),
-                         [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryShapeDialog, DialogHelpTopics, testing::ValuesIn(kDialogs), CaseName<DialogCase>);
 
 }  // namespace

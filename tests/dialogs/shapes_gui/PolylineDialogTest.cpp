@@ -13,7 +13,7 @@ PolylineEntity LineTo(double x, double y) { return {kPolylineLine, x, y}; }
 PolylineEntity Close() { return {kPolylineClose}; }
 
 // A 2 by 1 rectangle from the origin, pocketed, one pass of 0.1.
-PolylineParams Rectangle()
+PolylineParams RectanglePath()
 {
     PolylineParams p;
     p.Direction = 1;
@@ -121,7 +121,7 @@ TEST_F(PolylineDialog, TheZLevelsComeInTheOrderOfEveryOtherDialog)
 
 TEST_F(PolylineDialog, OkWritesTheCutSettingsAndCancelChangesNothing)
 {
-    PolylineParams record = Rectangle();
+    PolylineParams record = RectanglePath();
     EXPECT_EQ(Run(record, [&](PolylineW& d) {
         EXPECT_EQ(d.stepOverSlider->GetValue(), 40);
         EXPECT_TRUE(d.stepOverSlider->IsEnabled());
@@ -135,7 +135,7 @@ TEST_F(PolylineDialog, OkWritesTheCutSettingsAndCancelChangesNothing)
         Press(d, PolylineW::ID_LINE_REPLACE);
         Press(d, wxID_CANCEL);
     }), wxID_CANCEL);
-    EXPECT_EQ(record, Rectangle());
+    EXPECT_EQ(record, RectanglePath());
 
     EXPECT_EQ(Run(record, [&](PolylineW& d) {
         Choose(d.cutPathRadio, 1);
@@ -149,7 +149,7 @@ TEST_F(PolylineDialog, OkWritesTheCutSettingsAndCancelChangesNothing)
         Press(d, PolylineW::ID_LINE_REPLACE);
         Press(d, wxID_OK);
     }), wxID_OK);
-    PolylineParams expected = Rectangle();
+    PolylineParams expected = RectanglePath();
     expected.InOut = 1;
     expected.Direction = 0;
     expected.Zdepth = -0.3;
@@ -160,7 +160,7 @@ TEST_F(PolylineDialog, OkWritesTheCutSettingsAndCancelChangesNothing)
 
 TEST_F(PolylineDialog, AnEntityThatCannotJoinTheContourIsRefusedByItsNumber)
 {
-    PolylineParams record = Rectangle();
+    PolylineParams record = RectanglePath();
     Run(record, [&](PolylineW& d) {
         const std::vector<std::string> before = Rows(d);
         // A line to where the contour stands has no length.
@@ -193,7 +193,7 @@ TEST_F(PolylineDialog, AnEntityThatCannotJoinTheContourIsRefusedByItsNumber)
         EXPECT_EQ(Rows(d), before);
         Press(d, wxID_OK);
     });
-    EXPECT_EQ(record, Rectangle());
+    EXPECT_EQ(record, RectanglePath());
 }
 
 TEST_F(PolylineDialog, OkRefusesAListThatIsNoClosedContour)
@@ -223,20 +223,20 @@ TEST_F(PolylineDialog, OkRefusesAListThatIsNoClosedContour)
          "Entity 5 (Close) crosses entity 3 (Line): a contour may cross neither itself nor another"},
     };
     for (const Case& c : cases) {
-        PolylineParams record = Rectangle();
+        PolylineParams record = RectanglePath();
         const size_t first = boxes.Shown().size() + (c.message[0] == 'C' ? 1 : 0);
         EXPECT_EQ(Run(record, [&](PolylineW& d) {
             c.edit(d);
             Press(d, wxID_OK);
         }), kLeftOpen);
         EXPECT_EQ(BoxSince(first), c.message);
-        EXPECT_EQ(record, Rectangle());
+        EXPECT_EQ(record, RectanglePath());
     }
 }
 
 TEST_F(PolylineDialog, SelectingAnArcShowsItsKindAndReplaceKeepsIt)
 {
-    PolylineParams record = Rectangle();
+    PolylineParams record = RectanglePath();
     record.Entities[2] = {kPolylineCwIncCentre, 2, 1, 0, 0.5};
     const PolylineParams stored = record;
     EXPECT_EQ(Run(record, [&](PolylineW& d) {
@@ -257,7 +257,7 @@ TEST_F(PolylineDialog, SelectingAnArcShowsItsKindAndReplaceKeepsIt)
 
 TEST_F(PolylineDialog, ClearListAsksFirstAndKeepsTheListOnNo)
 {
-    PolylineParams record = Rectangle();
+    PolylineParams record = RectanglePath();
     boxes.Queue(wxNO);
     Run(record, [&](PolylineW& d) {
         Press(d, PolylineW::ID_CLEAR_LIST);

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kRadius = 1.0;
-constexpr double kTol = 1e-3;
+constexpr double kToolRadius = 1.0;
+constexpr double kPocketTol = 1e-3;
 
 // A contour from lines and bulged arcs: (x, y, bulge of the span to the next point).
 cam_contour* bulgeContour(const std::vector<std::array<double, 3>>& pts)
@@ -81,9 +81,9 @@ protected:
         geo_set_tolerance(1e-6);
         material.reset(GetParam().make());
         centres.reset(geo_list_new());
-        ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+        ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
         params.reset(cam_pocket_params_new());
-        cam_pocket_params_set_offset(params.get(), kRadius);
+        cam_pocket_params_set_offset(params.get(), kToolRadius);
         cam_pocket_params_set_stepover(params.get(), GetParam().stepover);
         moves.reset(cam_moves_new());
     }
@@ -93,9 +93,9 @@ protected:
     void expectClean(const std::vector<geo_point>& cut)
     {
         ASSERT_FALSE(cut.empty());
-        EXPECT_GE(smallestClearance(material.get(), cut), kRadius - kTol);
+        EXPECT_GE(smallestClearance(material.get(), cut), kToolRadius - kPocketTol);
         const cam_region* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
-        EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kRadius, 0.1), GetParam().stepover);
+        EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kToolRadius, 0.1), GetParam().stepover);
     }
 
     struct ParamsFree {
@@ -154,7 +154,7 @@ TEST_P(StrategyOverRegion, PocketWithoutRestMaterialHandlingStillKeepsInside)
         GTEST_SKIP() << "nothing to cut";
     cam_pocket_params_set_radius_limit(params.get(), 0);
     ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
-    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.05)), kRadius - kTol);
+    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.05)), kToolRadius - kPocketTol);
 }
 
 // With a direction asked every loop runs that way round the material outside it and the other
@@ -221,21 +221,21 @@ TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
     // A stepover of 1.8 tool radii leaves a cusp in every square corner of the loops.
     RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 12, 12))}));
     RegionListPtr centres(geo_list_new());
-    ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+    ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
     const auto* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
     int pieces[2] = {0, 0};
     for (unsigned char rest : {0, 1}) {
         cam_pocket_params* params = cam_pocket_params_new();
-        cam_pocket_params_set_offset(params, kRadius);
+        cam_pocket_params_set_offset(params, kToolRadius);
         cam_pocket_params_set_stepover(params, 1.8);
         cam_pocket_params_set_radius_limit(params, rest);
         MovesPtr moves(cam_moves_new());
         ASSERT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
         const std::vector<geo_point> cut = cutPoints(moves.get(), 0.05);
-        EXPECT_GE(smallestClearance(material.get(), cut), kRadius - kTol);
+        EXPECT_GE(smallestClearance(material.get(), cut), kToolRadius - kPocketTol);
         pieces[rest] = contourMoves(moves.get());
         if (rest) {
-            EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kRadius, 0.05), 0.1);
+            EXPECT_LE(widestUncutPatch(material.get(), reach, cut, kToolRadius, 0.05), 0.1);
         }
         cam_pocket_params_free(params);
     }

@@ -14,11 +14,15 @@ struct ContourFree {
 struct RegionFree {
     void operator()(cam_region* r) const { cam_region_free(r); }
 };
+struct ContourListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
+};
 struct RegionListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, cam_region_free); }
 };
 using ContourPtr = std::unique_ptr<cam_contour, ContourFree>;
 using RegionPtr = std::unique_ptr<cam_region, RegionFree>;
+using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 using RegionListPtr = std::unique_ptr<geo_list, RegionListFree>;
 struct ContourListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }

@@ -2,6 +2,7 @@
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
+#include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace {
 const double quarter = std::tan(GEO_PI / 8);
 const double r2 = std::sqrt(0.5);
 
-geo_arc arc(double x0, double y0, double bulge, double x1, double y1) { return {x0, y0, bulge, x1, y1, 0}; }
 geo_arc quarterArc() { return arc(1, 0, quarter, 0, 1); }
 geo_arc halfCircle() { return arc(1, 0, 1, -1, 0); }
 

@@ -3,6 +3,7 @@
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
+#include "tests/geometry/kernel/NonFinite.h"
 #include "tests/geometry/kernel/ToleranceScope.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 #include <random>
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 const geo_arc* arcOf(const EdgePtr& e) { return static_cast<const geo_arc*>(e->curve); }
 

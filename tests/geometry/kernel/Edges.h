@@ -1,6 +1,7 @@
 // Owning handles for edges in tests, and short constructors.
 #pragma once
 
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Memory.h"
 
@@ -10,6 +11,9 @@ struct EdgeFree {
     void operator()(geo_edge* e) const { geo_edge_free(e); }
 };
 using EdgePtr = std::unique_ptr<geo_edge, EdgeFree>;
+
+// An arc span from its ends and its bulge.
+inline geo_arc arc(double x0, double y0, double bulge, double x1, double y1) { return {x0, y0, bulge, x1, y1, 0}; }
 
 inline EdgePtr lineEdge(double x0, double y0, double x1, double y1)
 {

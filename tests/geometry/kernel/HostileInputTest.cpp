@@ -1,13 +1,14 @@
 // Degenerate edges and values that are not numbers: every operation answers with its failure
 // value or a finite result, never with a number that is not one.
 #include "geometry/kernel/EdgeIntersection.h"
-#include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
 #include "tests/geometry/kernel/HitList.h"
+#include "tests/geometry/kernel/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool finite(const geo_point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 

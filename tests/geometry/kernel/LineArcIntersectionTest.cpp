@@ -8,7 +8,7 @@
 
 namespace {
 
-const double quarter = std::tan(GEO_PI / 8);
+const double quarterBulge = std::tan(GEO_PI / 8);
 
 // Four-slot result arrays.
 struct Slots {
@@ -153,12 +153,12 @@ TEST(ArcArc, CrossingCirclesGiveTwoHitsOnBoth)
 TEST(ArcArc, RationalRecordsMeetOverTheirOwnRanges)
 {
     Slots s;
-    const geo_arc q = {1, 0, quarter, 0, 1, 0};
+    const geo_arc q = {1, 0, quarterBulge, 0, 1, 0};
     const geo_arc chord = {0, 0, 0, 2, 2, 0}; // straight, along the diagonal
     ASSERT_EQ(geo_arc_arc_rational(&q, &chord, s.t1, s.t2, s.points, s.orders), 1);
     EXPECT_NEAR(s.t1[0], 0.5, 1e-14);
     EXPECT_POINT_NEAR(s.points[0], (geo_point{std::sqrt(0.5), std::sqrt(0.5)}), 1e-14);
-    const geo_arc sameCircle = {0, 1, quarter, -1, 0, 0};
+    const geo_arc sameCircle = {0, 1, quarterBulge, -1, 0, 0};
     EXPECT_EQ(geo_arc_arc_rational(&q, &sameCircle, s.t1, s.t2, s.points, s.orders), -1);
     ASSERT_EQ(geo_arc_arc_overlap_local(&q, &sameCircle, s.t1, s.t2, s.points, s.orders), 1);
     EXPECT_EQ(s.orders[0], -1) << "end to end";

@@ -1,5 +1,6 @@
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
+#include "tests/geometry/kernel/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,6 @@
 #include <limits>
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(Vector, NormaliseGivesAUnitVectorOrLeavesTheOutputAlone)
 {

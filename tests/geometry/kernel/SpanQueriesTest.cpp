@@ -1,6 +1,7 @@
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/Tolerance.h"
+#include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <random>
 
 namespace {
-
-geo_arc arc(double x0, double y0, double bulge, double x1, double y1) { return {x0, y0, bulge, x1, y1, 0}; }
 
 geo_point arcAt(const geo_arc& a, double t)
 {

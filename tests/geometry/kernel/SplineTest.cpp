@@ -2,6 +2,7 @@
 #include "geometry/kernel/Spline.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
+#include "tests/geometry/kernel/NonFinite.h"
 #include "tests/geometry/kernel/Splines.h"
 
 #include <gtest/gtest.h>
@@ -223,9 +224,6 @@ TEST_P(InvalidSpline, IsRefusedByEveryOperationWithoutNaN)
     }));
     EXPECT_EQ(visits, 0);
 }
-
-const double nan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Splines, InvalidSpline,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,8 @@ struct TipCase {
     int tip;
     double shift_x, shift_z;  // in nose radii
 };
+
+void PrintTo(const TipCase& c, std::ostream* os) { *os << "tip orientation " << c.tip; }
 
 class LatheTipOrientation : public ::testing::TestWithParam<TipCase> {};
 
