@@ -24,11 +24,6 @@ using ContourPtr = std::unique_ptr<cam_contour, ContourFree>;
 using RegionPtr = std::unique_ptr<cam_region, RegionFree>;
 using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 using RegionListPtr = std::unique_ptr<geo_list, RegionListFree>;
-struct ContourListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_contour_free); }
-};
-using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
-
 // A closed (or open) contour of lines through the points in order.
 inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool closed = true)
 {
