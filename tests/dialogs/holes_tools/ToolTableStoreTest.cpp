@@ -118,11 +118,11 @@ TEST_F(ToolTableStoreTest, ATableReadWrittenAndReadAgainIsTheTableFirstReadAndIt
         std::vector<std::string> seen;
     } cases[] = {
         // A second byte-order mark, as files joined end to end leave, is no part of the number.
-        {"double-bom.wtl", Bytes(kData / "double-bom.wtl"), {"5|mill|0.2500|2|2|3.0000|0"}},
+        {"double-bom.wtl", Bytes(kStoreData / "double-bom.wtl"), {"5|mill|0.2500|2|2|3.0000|0"}},
         {"bom-inside.wtl", "1|a|1|2|2|3|0\r\n\xEF\xBB\xBF" "2|b|2|2|2|3|0\r\n", {"1|a|1.0000|2|2|3.0000|0", "2|b|2.0000|2|2|3.0000|0"}},
         // The zero-diameter line holds number 5, so its duplicate stays a duplicate.
         {"zero-diameter-then-duplicate.wtl",
-         Bytes(kData / "zero-diameter-then-duplicate.wtl"),
+         Bytes(kStoreData / "zero-diameter-then-duplicate.wtl"),
          {"Line 1: the diameter of tool 5 is 0.0000, which takes it out of the table",
           "Line 2: tool 5 is on line 1 already"}},
         // A diameter the four decimals turn into 0 is no tool, before the save as after it.

@@ -108,7 +108,7 @@ TEST_F(PolylineDialog, TheFirstOpenReplacesThePlaceholderWithEitherButton)
 
 TEST_F(PolylineDialog, TheZLevelsComeInTheOrderOfEveryOtherDialog)
 {
-    PolylineParams record = Rectangle();
+    PolylineParams record = RectanglePath();
     Run(record, [&](PolylineW& d) {
         // The keyboard visits the fields in the order they were made.
         std::vector<wxWindow*> fields;

@@ -8,18 +8,18 @@
 
 namespace {
 
-struct PointCase {
+struct RegionPointCase {
     const char* name;
     geo_point p;
     int expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const PointCase& c)
+std::ostream& operator<<(std::ostream& os, const RegionPointCase& c)
 {
     return os << "{ " << c.name << ", (" << c.p.x << ", " << c.p.y << ") }";
 }
 
-class SquareWithIslandClassifies : public testing::TestWithParam<PointCase> {};
+class SquareWithIslandClassifies : public testing::TestWithParam<RegionPointCase> {};
 
 TEST_P(SquareWithIslandClassifies, PointAsExpected)
 {
@@ -29,16 +29,16 @@ TEST_P(SquareWithIslandClassifies, PointAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SquareWithIslandClassifies,
-                         testing::Values(PointCase{"in material", {2, 3}, CAM_INSIDE},
-                                         PointCase{"in the island", {5, 5}, CAM_OUTSIDE},
-                                         PointCase{"outside", {12, 5}, CAM_OUTSIDE},
-                                         PointCase{"on an edge", {10, 5}, CAM_ON_BOUNDARY},
-                                         PointCase{"on the island edge", {4, 5}, CAM_ON_BOUNDARY},
+                         testing::Values(RegionPointCase{"in material", {2, 3}, CAM_INSIDE},
+                                         RegionPointCase{"in the island", {5, 5}, CAM_OUTSIDE},
+                                         RegionPointCase{"outside", {12, 5}, CAM_OUTSIDE},
+                                         RegionPointCase{"on an edge", {10, 5}, CAM_ON_BOUNDARY},
+                                         RegionPointCase{"on the island edge", {4, 5}, CAM_ON_BOUNDARY},
                                          // The horizontal ray runs along the island's sides
                                          // and through vertices: it is cast again at an angle.
-                                         PointCase{"level with island sides", {1, 4}, CAM_INSIDE},
-                                         PointCase{"level with a vertex", {-1, 10}, CAM_OUTSIDE},
-                                         PointCase{"on a vertex", {10, 10}, CAM_ON_BOUNDARY}));
+                                         RegionPointCase{"level with island sides", {1, 4}, CAM_INSIDE},
+                                         RegionPointCase{"level with a vertex", {-1, 10}, CAM_OUTSIDE},
+                                         RegionPointCase{"on a vertex", {10, 10}, CAM_ON_BOUNDARY}));
 
 TEST(ClassifyTest, ClockwiseContourCountsItsRightSideAsMaterial)
 {

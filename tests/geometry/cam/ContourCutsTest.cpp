@@ -10,10 +10,6 @@
 
 namespace {
 
-struct UseListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_edge_use_free); }
-};
-using UseListPtr = std::unique_ptr<geo_list, UseListFree>;
 
 geo_point pointOf(const cam_edge_use* use, const geo_param& t)
 {

@@ -10,14 +10,6 @@
 
 namespace {
 
-struct EdgeListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
-};
-using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
-struct UseListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_edge_use_free); }
-};
-using UseListPtr = std::unique_ptr<geo_list, UseListFree>;
 
 geo_edge* line(double x0, double y0, double x1, double y1)
 {

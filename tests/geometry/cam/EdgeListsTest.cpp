@@ -11,10 +11,6 @@
 
 namespace {
 
-struct EdgeListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
-};
-using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
 
 geo_list* edgesOf(const std::vector<geo_point>& pts)
 {

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct PointCase {
+struct OffsetPointCase {
     const char* name;
     geo_point p;
     bool valid;
@@ -17,14 +17,14 @@ TEST(OffsetResultsTest, PointsAreValidAtTheDistanceBesideSidesAndRoundVertices)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
     const double h = std::sqrt(0.5);
-    const PointCase cases[] = {
+    const OffsetPointCase cases[] = {
         {"beside the bottom", {5, -1}, true},
         {"too near the bottom", {5, -0.5}, false},
         {"on the join arc round a vertex", {10 + h, -h}, true},
         {"at the sharp corner's apex", {11, -1}, false},
         {"inside, on the wrong side", {5, 1}, false},
     };
-    for (const PointCase& c : cases)
+    for (const OffsetPointCase& c : cases)
         EXPECT_EQ(cam_offset_point_is_valid(square.get(), 1, nullptr, &c.p), c.valid) << c.name;
     // The bottom side keeps 2 of its own.
     cam_offset_options options;

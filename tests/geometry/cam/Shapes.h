@@ -24,6 +24,14 @@ using ContourPtr = std::unique_ptr<cam_contour, ContourFree>;
 using RegionPtr = std::unique_ptr<cam_region, RegionFree>;
 using ContourListPtr = std::unique_ptr<geo_list, ContourListFree>;
 using RegionListPtr = std::unique_ptr<geo_list, RegionListFree>;
+struct EdgeListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
+};
+using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
+struct UseListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, cam_edge_use_free); }
+};
+using UseListPtr = std::unique_ptr<geo_list, UseListFree>;
 // A closed (or open) contour of lines through the points in order.
 inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool closed = true)
 {

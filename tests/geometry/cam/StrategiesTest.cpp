@@ -20,10 +20,6 @@ struct PocketFree {
 };
 using PocketPtr = std::unique_ptr<cam_pocket_params, PocketFree>;
 
-struct EdgeListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
-};
-using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
 
 geo_list* edgesOf(const std::vector<geo_point>& pts, bool closed = true)
 {

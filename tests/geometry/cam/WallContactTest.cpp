@@ -20,10 +20,6 @@ constexpr double kPi = 3.141592653589793;
 // The bulge of a quarter circle turning left.
 constexpr double kQuarterBulge = 0.41421356237309503;
 
-struct EdgeListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
-};
-using EdgeListPtr = std::unique_ptr<geo_list, EdgeListFree>;
 
 class WallContact : public testing::TestWithParam<double> {
 protected:
