@@ -111,6 +111,7 @@ TEST(JobFile, UnreadLinesAreKeptWithTheirNumbersAndPlaceAndNamedInTheMessage)
     EXPECT_EQ(JobFile::UnreadLinesMessage("/j/c.job", unread),
               "2 lines of \"/j/c.job\" could not be read as operations (lines 1, 5).\r"
               "They are kept as written and saved back with the job.\r"
+              "Line 1: \"garbage\" is no operation type.\r"
               "Line 5: 3 values where 129 belong.");
     std::vector<KeptLine> many(7);
     for (int i = 0; i < 7; ++i) many[i].lineNumber = 10 + i;

@@ -642,7 +642,8 @@ TEST_F(FrameCommands, UnreadJobLinesAreNamedOnOpenAndSavedBack)
 TEST_F(FrameCommands, ABrokenJobIsOnScreenBeforeItsMessagesWhichNameListRowsAndSayWhy)
 {
     OpenFiveRowJob();  // the job on screen before: five rows
-    // File lines 3 and 5 give no operation; the circle of file line 6 is the list's row 4.
+    // File lines 3 and 5 give no operation; the engraving of file line 4 and the circle of file
+    // line 6 are the list's rows 3 and 4.
     CircleParams tooSmall = Circle(5);
     tooSmall.Dia = 0.1;  // inside cut with a 0.25 tool
     EngraveParams engraving;
@@ -677,7 +678,8 @@ TEST_F(FrameCommands, ABrokenJobIsOnScreenBeforeItsMessagesWhichNameListRowsAndS
         if (box.caption == "Invalid Entry") invalid = box.message;
         if (box.caption == JobFile::kFileError) fileError = box.message;
     }
-    EXPECT_EQ(invalid.rfind("Row 4, Circle: ", 0), 0u) << invalid;
+    EXPECT_EQ(invalid.rfind("Row 3, Engrave Text: Cannot find font file", 0), 0u) << invalid;
+    EXPECT_NE(invalid.find("\rRow 4, Circle: "), std::string::npos) << invalid;
     EXPECT_NE(fileError.find("(lines 3, 5)"), std::string::npos) << fileError;
     EXPECT_NE(fileError.find("\rLine 3: \"77\" is no operation type."), std::string::npos) << fileError;
     EXPECT_NE(fileError.find("\rLine 5: "), std::string::npos) << fileError;

@@ -254,7 +254,9 @@ TEST_F(PreviewTest, RefusedJobSettingsShowNoToolpathAndSayWhy)
     EXPECT_EQ(frame->previewStatus->GetLabel(), "");
 }
 
-TEST_F(PreviewTest, ARowThatCutsNothingIsMarkedAndTheReasonStandsUnderThePreview)
+// An engraving whose font cannot be read would cut nothing: it is refused, named in the
+// "Invalid Entry" box, greyed out, and the rows that cut stay as they were.
+TEST_F(PreviewTest, AnEngravingWhoseFontCannotBeReadIsRefusedAndNamed)
 {
     RunMainLoop(20);
     ASSERT_TRUE(frame->LoadJob(WriteJob().string()));
@@ -269,19 +271,14 @@ TEST_F(PreviewTest, ARowThatCutsNothingIsMarkedAndTheReasonStandsUnderThePreview
     ASSERT_TRUE(WaitForGeneration());
     RunMainLoop(5);
 
-    ASSERT_TRUE(frame->Jobs().FindOp(5)->IsEnabled());
-    EXPECT_EQ(frame->operationList->GetItemTextColour(5), *wxRED);
-    EXPECT_EQ(frame->operationList->GetItemTextColour(4), *wxBLACK) << "a row that cuts stays black";
-    EXPECT_EQ(frame->previewStatus->GetLabel().utf8_string(),
-              "Row 6, Engrave Text: The font \"" + engraving.FontFile + "\" could not be opened: the text is not engraved");
-    EXPECT_EQ(frame->previewStatus->GetForegroundColour(), *wxRED);
-
-    // Disabled, it is only grey, and nothing is said.
-    ASSERT_EQ(frame->Jobs().ToggleEnable(5), 0);
-    frame->RefreshList(true);
-    ASSERT_TRUE(WaitForGeneration());
-    RunMainLoop(5);
+    EXPECT_FALSE(frame->Jobs().FindOp(5)->IsEnabled());
     EXPECT_EQ(frame->operationList->GetItemTextColour(5), *wxLIGHT_GREY);
+    EXPECT_EQ(frame->operationList->GetItemTextColour(4), *wxBLACK) << "a row that cuts stays black";
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().caption, "Invalid Entry");
+    EXPECT_EQ(boxes.Shown().back().message.rfind("Row 6, Engrave Text: Cannot find font file \"" + engraving.FontFile, 0),
+              0u)
+        << boxes.Shown().back().message;
     EXPECT_EQ(frame->previewStatus->GetLabel(), "");
 }
 
