@@ -4,7 +4,7 @@
 # two tests started together.
 #   displays.sh run COMMAND...          runs the command on the display ctest gave it from the
 #                                       pool, or else on a display of its own
-#   displays.sh pool N SPEC COMMAND...  starts N displays, writes ctest's resource specification
+#   displays.sh pool N SPEC COMMAND...  starts N displays, writes ctest's resource file
 #                                       of them to SPEC and runs the command; they end with it
 set -euo pipefail
 fifos="$(mktemp -d)"
