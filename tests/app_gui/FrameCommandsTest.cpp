@@ -667,7 +667,9 @@ TEST_F(FrameCommands, ABrokenJobIsOnScreenBeforeItsMessagesWhichNameListRowsAndS
             rows.push_back(frame->operationList->GetItemText(i).utf8_string());
         listBehindBoxes.push_back(rows);
     });
-    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    const bool loaded = frame->LoadJob(JobPath().string());
+    boxes.WhenShown({});  // the list it fills ends with this test, before the frame closes
+    ASSERT_TRUE(loaded);
     ASSERT_EQ(frame->Jobs().Count(), 4);
     const std::vector<std::string> newRows = {"Job Settings", "Tool Change", "Engrave Text", "Circle"};
     ASSERT_FALSE(listBehindBoxes.empty());
