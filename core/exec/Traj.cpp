@@ -14,6 +14,8 @@ constexpr int kPathControlParameter = 4015;  // ten times G61 or G64
 constexpr double kExactPathCode = 610.0;
 constexpr double kUnlimited = std::numeric_limits<double>::infinity();
 constexpr int kRoundingSteps = 4;  // corrections of the closed-form cycle count
+constexpr int kSpindleSyncKind = 4;       // the kind code of a spindle-synchronised move
+constexpr double kSecondsPerMinute = 60.0;
 
 pose_pose At(double x, double y, double z)
 {
@@ -414,24 +416,27 @@ int Traj::GetMoveText() const { const qlMutexLocker lock(&mutex); return move_te
 
 void Traj::FillFromRunState(TrajBlock& block, bool rapid) const
 {
-    block.cycle_t = cycle_t > 0.0 ? cycle_t : 0.0;
-    block.velocity_source = std::max(path_v, 0.0);
-    block.accel_source = path_a > 0.0 ? path_a : 0.0;
-    block.rotary_velocity_source = std::max(blend_velocity_limit, 0.0);
-    block.rotary_accel_source = std::max(rotary_a, 0.0);
-    block.velocity_limit = velocity_limit;
-    block.requested_feed = std::max(requested_feed, 0.0);
-    block.blend_velocity_limit = std::max(blend_velocity_limit, 0.0);
-    block.feed_per_rev = feed_per_rev;
-    block.block_number = next_block_number;
-    block.move_tag = move_text;
+    SetBlockCycleTime(&block, cycle_t);
+    SetBlockVelocitySource(&block, path_v);
+    SetBlockAccelSource(&block, path_a);
+    SetBlockRotaryVelocitySource(&block, blend_velocity_limit);
+    SetBlockRotaryAccelSource(&block, rotary_a);
+    SetBlockVelocityLimit(&block, velocity_limit);
+    SetBlockRequestedFeed(&block, requested_feed);
+    SetBlockBlendVelocityLimit(&block, blend_velocity_limit);
+    SetBlockFeedPerRev(&block, feed_per_rev);
+    SetBlockNumber(&block, next_block_number);
+    SetBlockMoveText(&block, move_text);
     block.follows_override = block.state.feed_override_enabled;
-    // A block queued during a hold waits with the others until the hold ends.
-    const double stored = rapid ? stored_rapid_override : stored_feed_override;
-    double scale = rapid ? rapid_scale : feed_scale;
-    if (stored >= 0.0) scale = stored;
-    if (held) scale = 0.0;
-    block.feed_scale = block.follows_override || rapid ? scale : 1.0;
+    // The applied scale, then the stored override unless that is refused (negative); a block
+    // queued during a hold waits with the others until the hold ends.
+    if (!(block.follows_override || rapid)) {
+        SetBlockFeedScale(&block, 1.0);
+        return;
+    }
+    SetBlockFeedScale(&block, rapid ? rapid_scale : feed_scale);
+    SetBlockFeedScale(&block, rapid ? stored_rapid_override : stored_feed_override);
+    if (held) SetBlockFeedScale(&block, 0.0);
 }
 
 namespace {
@@ -525,6 +530,101 @@ int Traj::SetAuxSegment(TrajBlock* block, const TrajAuxRecord& record)
     return 0;
 }
 
+namespace {
+
+enum class Range { kPositive, kNotNegative, kAny };
+
+int SetFigure(TrajBlock* block, double TrajBlock::*member, double value, Range range)
+{
+    if (!block || !std::isfinite(value)) return -1;
+    if ((range == Range::kPositive && !(value > 0.0)) || (range == Range::kNotNegative && value < 0.0)) return -1;
+    block->*member = value;
+    return 0;
+}
+
+template <class T>
+int SetMember(TrajBlock* block, T TrajBlock::*member, T value)
+{
+    if (!block) return -1;
+    block->*member = value;
+    return 0;
+}
+
+}  // namespace
+
+int Traj::SetBlockCycleTime(TrajBlock* block, double seconds)
+{
+    return SetFigure(block, &TrajBlock::cycle_t, seconds, Range::kPositive);
+}
+
+int Traj::SetBlockVelocitySource(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::velocity_source, v, Range::kNotNegative);
+}
+
+int Traj::SetBlockAccelSource(TrajBlock* block, double a)
+{
+    return SetFigure(block, &TrajBlock::accel_source, a, Range::kPositive);
+}
+
+int Traj::SetBlockRotaryVelocitySource(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::rotary_velocity_source, v, Range::kNotNegative);
+}
+
+int Traj::SetBlockRotaryAccelSource(TrajBlock* block, double a)
+{
+    return SetFigure(block, &TrajBlock::rotary_accel_source, a, Range::kNotNegative);
+}
+
+int Traj::SetBlockVelocityLimit(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::velocity_limit, v, Range::kAny);
+}
+
+int Traj::SetBlockRequestedFeed(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::requested_feed, v, Range::kNotNegative);
+}
+
+int Traj::SetBlockBlendVelocityLimit(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::blend_velocity_limit, v, Range::kNotNegative);
+}
+
+int Traj::SetBlockFeedPerRev(TrajBlock* block, double feed)
+{
+    return SetFigure(block, &TrajBlock::feed_per_rev, feed, Range::kAny);
+}
+
+int Traj::SetBlockFeedScale(TrajBlock* block, double fraction)
+{
+    return SetFigure(block, &TrajBlock::feed_scale, fraction, Range::kNotNegative);
+}
+
+int Traj::SetBlockBlendVelocity(TrajBlock* block, double v)
+{
+    return SetFigure(block, &TrajBlock::blend_v, v, Range::kAny);
+}
+
+int Traj::SetBlockBlendAccel(TrajBlock* block, double a)
+{
+    return SetFigure(block, &TrajBlock::blend_a, a, Range::kAny);
+}
+
+int Traj::SetBlockNumber(TrajBlock* block, int number) { return SetMember(block, &TrajBlock::block_number, number); }
+
+int Traj::SetBlockPathMode(TrajBlock* block, int mode)
+{
+    if (mode != TrajBlock::kExactPath && mode != TrajBlock::kContinuous) return -1;
+    return SetMember(block, &TrajBlock::path_mode, mode);
+}
+
+int Traj::SetBlockMoveText(TrajBlock* block, int tag) { return SetMember(block, &TrajBlock::move_tag, tag); }
+int Traj::SetBlockMarkerValue(TrajBlock* block, int value) { return SetMember(block, &TrajBlock::marker_value, value); }
+int Traj::SetBlockProbing(TrajBlock* block, bool on) { return SetMember(block, &TrajBlock::probing, on); }
+int Traj::SetBlockSpindleSync(TrajBlock* block, bool on) { return SetMember(block, &TrajBlock::spindle_sync, on); }
+
 void Traj::LineSegment(TrajBlock& block, const std::array<double, 6>& target) const
 {
     const std::array<double, 6>& s = planning_start;
@@ -568,11 +668,11 @@ int Traj::AddLine(const std::array<double, 6>& target, const MachineState* state
     InitBlock(&block, state, line, kind);
     block.type = kSegmentLine;
     FillFromRunState(block, false);
-    block.probing = probing;
-    block.spindle_sync = spindle_sync;
-    block.path_mode = path_mode;
+    SetBlockProbing(&block, probing);
+    SetBlockSpindleSync(&block, spindle_sync);
+    SetBlockPathMode(&block, path_mode);
     if (block.probing) {
-        block.path_mode = TrajBlock::kExactPath;
+        SetBlockPathMode(&block, TrajBlock::kExactPath);
         probing = false;  // one probing line per request
     }
     LineSegment(block, target);
@@ -587,8 +687,8 @@ int Traj::AddRapid(const std::array<double, 6>& target, const MachineState* stat
     InitBlock(&block, state, line, kind);
     block.type = kSegmentRapid;
     FillFromRunState(block, true);
-    block.probing = probing;
-    block.path_mode = TrajBlock::kExactPath;
+    SetBlockProbing(&block, probing);
+    SetBlockPathMode(&block, TrajBlock::kExactPath);
     if (block.probing) probing = false;
     LineSegment(block, target);
     return AddMotion(block, target);
@@ -603,7 +703,7 @@ int Traj::AddArc(const std::array<double, 6>& target, const std::array<double, 3
     InitBlock(&block, state, line, kind);
     block.type = kSegmentArc;
     FillFromRunState(block, false);
-    block.path_mode = path_mode;
+    SetBlockPathMode(&block, path_mode);
     const std::array<double, 6>& s = planning_start;
     pose_circle circle;
     pose_line abc;
@@ -630,10 +730,10 @@ int Traj::AddSyncBlock(const MachineState* state, int line, int kind, int mode)
     if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
-    block.cycle_t = std::max(cycle_t, 0.0);
-    block.move_tag = move_text;
+    SetBlockCycleTime(&block, cycle_t);
+    SetBlockMoveText(&block, move_text);
     SetSyncSegment(&block);
-    block.path_mode = mode;
+    SetBlockPathMode(&block, mode);
     block.end_position = commanded_position;
     if (PushBlock(block) < 0) return -1;
     PlanVelocitiesLocked();
@@ -647,8 +747,8 @@ int Traj::AddMarker(int value, const MachineState* state, int line, int kind)
     if (AddSyncBlock(state, line, kind, TrajBlock::kExactPath) < 0) return -1;
     TrajBlock& block = *queue.Last();
     StillSegment(&block, kSegmentMarker, 0.0);
-    block.marker_value = value;
-    block.block_number = next_block_number++;
+    SetBlockMarkerValue(&block, value);
+    SetBlockNumber(&block, next_block_number++);
     queued_count = queue.Count();
     return 0;
 }
@@ -667,9 +767,9 @@ int Traj::AddDwell(double seconds, const MachineState* state, int line, int kind
     if (aborting != kRunning) return -1;
     TrajBlock block = prototype;
     InitBlock(&block, state, line, kind);
-    block.cycle_t = std::max(cycle_t, 0.0);
+    SetBlockCycleTime(&block, cycle_t);
     SetDwellSegment(&block, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
-    block.path_mode = TrajBlock::kExactPath;
+    SetBlockPathMode(&block, TrajBlock::kExactPath);
     block.end_position = commanded_position;
     // A dwell sets no single-block stop line.
     if (queue.Push(block) < 0) return -1;
@@ -743,8 +843,18 @@ double Traj::BrakingDistance(double v, double a, double T)
 
 double Traj::CruiseVelocity(const TrajBlock& block, double spindle_rpm)
 {
-    double v = block.feed_per_rev > 0.0 ? std::fabs(spindle_rpm) * block.feed_scale * block.feed_per_rev / 60.0
-                                        : block.feed_scale * block.requested_v;
+    return CruiseVelocity(block, spindle_rpm, spindle_rpm);
+}
+
+// A spindle-synchronised move follows its own spindle at no override; a move in feed per
+// revolution follows the spindle with the feed override.
+double Traj::CruiseVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm)
+{
+    double v = block.kind_code == kSpindleSyncKind
+                   ? std::fabs(sync_spindle_rpm) * block.feed_per_rev * block.second_scale / kSecondsPerMinute
+               : block.feed_per_rev > 0.0
+                   ? std::fabs(spindle_rpm) * block.feed_scale * block.feed_per_rev / kSecondsPerMinute
+                   : block.feed_scale * block.requested_v;
     if (block.blend_velocity_limit > 0.0) v = std::min(v, block.blend_velocity_limit);
     return std::max(v, 0.0);
 }
@@ -765,12 +875,12 @@ double Traj::CornerVelocity(const TrajBlock& out, const TrajBlock& in) const
     return std::min(out.max_a, in.max_a) * T / (2.0 * half);
 }
 
-double Traj::JunctionVelocity(int i, double spindle_rpm) const
+double Traj::JunctionVelocity(int i, double spindle_rpm, double sync_spindle_rpm) const
 {
     const TrajBlock* out = queue.At(i);
     const TrajBlock* in = queue.At(i + 1);
     if (!out || !in || !in->IsMotion() || out->path_mode != TrajBlock::kContinuous) return 0.0;
-    return std::min({CruiseVelocity(*in, spindle_rpm), in->velocity_limit, CornerVelocity(*out, *in)});
+    return std::min({CruiseVelocity(*in, spindle_rpm, sync_spindle_rpm), in->velocity_limit, CornerVelocity(*out, *in)});
 }
 
 bool Traj::PlanVelocities()
@@ -815,7 +925,7 @@ void Traj::Retire()
 // Blocks without motion at the front run once the motion before them has stopped. False when
 // the pass ends here (queue empty, a dwell still counting, a single-block stop or a source
 // change).
-bool Traj::RunFrontNonMotion(int* result)
+bool Traj::RunFrontNonMotion(double spindle_rpm, double sync_spindle_rpm, int* result)
 {
     for (TrajBlock* block = queue.At(0); block; block = queue.At(0)) {
         if (single_block_stop_armed && run_v == 0.0 && block->run_state == kBlockNew &&
@@ -826,16 +936,9 @@ bool Traj::RunFrontNonMotion(int* result)
         if (block->IsMotion()) return true;
         run_v = 0.0;
         executing_block_number = block->block_number;
-        if (block->type == kSegmentDwell) {
-            block->progress += block->cycle_t > 0.0 ? block->cycle_t : cycle_t;
-            if (block->progress < block->target && block->cycle_t > 0.0) {
-                block->run_state = kBlockCruising;
-                return false;
-            }
-        }
-        if (block->type == kSegmentAux && aux_handler) aux_handler(block->aux);
+        RunBlockCycle(block, spindle_rpm, sync_spindle_rpm);
+        if (block->run_state != kBlockDone) return false;
         const bool sourceChange = block->type == kSegmentSync && block->kind_code == kSyncSourceChange;
-        block->run_state = kBlockDone;
         Retire();
         if (sourceChange) {
             *result = kRunSourceChange;
@@ -846,27 +949,79 @@ bool Traj::RunFrontNonMotion(int* result)
     return false;
 }
 
-// The block step: the velocity that still lets the block stop at its target (from the
-// remaining distance r and the velocity v of the last cycle, the n that one cycle at -a T each
-// after this one could brake from), bounded by what is asked (the feed, or the spindle's turn
-// times the feed per revolution) less the blend velocity, and by the acceleration.
+bool Traj::CanStep(const TrajBlock& block)
+{
+    return block.cycle_t > 0.0 && block.max_a > 0.0 && (block.requested_v > 0.0 || block.feed_per_rev > 0.0);
+}
+
+// The velocity of the block's next cycle: what is asked of it (less the velocity an overlapping
+// blend takes), within its velocity limit and `bound_v`, reached from its velocity of the last
+// cycle by at most its acceleration up (less the blend's) or down, never backwards.
+Traj::CycleVelocity Traj::NextVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm,
+                                       double bound_v)
+{
+    const double T = block.cycle_t;
+    const double a = block.max_a;
+    const double v = block.current_v;
+    const double asked = std::min(CruiseVelocity(block, spindle_rpm, sync_spindle_rpm), block.velocity_limit);
+    const double u = asked - block.blend_v;
+    CycleVelocity next{std::min(u, bound_v), u < bound_v};
+    next.v = std::min(next.v, v + std::max(a - block.blend_a, 0.0) * T);
+    next.v = std::max({next.v, v - a * T, 0.0});
+    return next;
+}
+
+// The cycle's travel at velocity `next` along the block: its step, progress, velocity,
+// acceleration and state; at its target the block is done, at rest. The travel it leaves.
+double Traj::Advance(TrajBlock& block, double travel_d, const CycleVelocity& next, double accel)
+{
+    const double remaining = block.target - block.progress;
+    if (travel_d >= remaining) {
+        block.step_d = std::max(remaining, 0.0);
+        block.progress = block.target;
+        block.current_v = block.current_a = 0.0;
+        block.run_state = kBlockDone;
+        return travel_d - block.step_d;
+    }
+    block.step_d = travel_d;
+    block.progress += travel_d;
+    if (accel > 0.0)
+        block.run_state = kBlockAccelerating;
+    else if (accel < 0.0)
+        block.run_state = next.by_request && block.run_state != kBlockDecelerating ? kBlockAccelerating
+                                                                                   : kBlockDecelerating;
+    else
+        block.run_state = next.v < kRestVelocity && block.feed_scale < kRestVelocity ? kBlockHeld : kBlockCruising;
+    block.current_v = next.v;
+    block.current_a = accel;
+    return 0.0;
+}
+
 int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm) const
 {
+    if (!block) return -1;
+    // On its own a block must stop at its target.
+    const double T = block->cycle_t;
+    const double bound = MaxVelocityBefore(block->target - block->progress, 0.0, block->max_a, T);
+    return RunBlockCycle(block, spindle_rpm, sync_spindle_rpm, bound, nullptr);
+}
+
+int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm, double bound_v,
+                        double* left_d) const
+{
+    if (left_d) *left_d = 0.0;
     if (!block) return -1;
     if (block->run_state == kBlockDone) {
         block->current_v = block->current_a = 0.0;
         return 0;
     }
     const double T = block->cycle_t;
-    const double a = block->max_a;
-    const double v = block->current_v;
-    const double r = block->target - block->progress;
-    block->step_d = r;
     switch (block->type) {
     case kSegmentSync:
     case kSegmentDwell:
-        block->progress += T;
-        block->run_state = block->progress >= block->target ? kBlockDone : kBlockCruising;
+        // Without a cycle time there is no time to count: the block is over at once.
+        block->progress += std::max(T, 0.0);
+        block->run_state = T <= 0.0 || block->progress >= block->target ? kBlockDone : kBlockCruising;
         return 0;
     case kSegmentAux:
         if (block->aux.kind == TrajAuxRecord::kSpindleOverride && aux_handler) aux_handler(block->aux);
@@ -878,51 +1033,18 @@ int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindl
         return 0;
     default: break;
     }
-    if (a <= 0.0 || block->requested_v <= 0.0 || T <= 0.0) return -1;
-    const auto finish = [block] {
-        block->progress = block->target;
-        block->current_v = block->current_a = 0.0;
-        block->run_state = kBlockDone;
-        return 0;
-    };
-    const double D = 0.5 * T * v - r;
-    if (D > 0.0) return finish();
-    const double n = a * std::sqrt(0.25 * T * T - (2.0 / a) * D) - 0.5 * a * T;
-    if (n <= 0.0) return finish();
-
-    // A spindle-synchronised move (kind code 4) follows its own spindle speed.
-    constexpr int kSpindleSyncKind = 4;
-    const double asked = block->kind_code == kSpindleSyncKind
-                             ? std::fabs(sync_spindle_rpm) * block->feed_per_rev * block->second_scale / 60.0
-                         : block->feed_per_rev > 0.0
-                             ? std::fabs(spindle_rpm) * block->feed_scale * block->feed_per_rev / 60.0
-                             : block->feed_scale * block->requested_v;
-    const double u = std::min(asked, block->velocity_limit) - block->blend_v;
-    const bool limitedByRequest = n > u;
-    double next = std::min(limitedByRequest ? std::max(u, 0.0) : n, block->velocity_limit);
-    double acceleration = (next - v) / T;
-    if (acceleration > 0.0) acceleration = std::min(acceleration, std::max(a - block->blend_a, 0.0));
-    else if (acceleration < 0.0) acceleration = std::max(acceleration, -a);
-    next = v + acceleration * T;
-    block->step_d = (v + next) * 0.5 * T;
-    block->progress += block->step_d;
-    if (acceleration > 0.0)
-        block->run_state = kBlockAccelerating;
-    else if (acceleration < 0.0)
-        block->run_state = limitedByRequest && block->run_state != kBlockDecelerating ? kBlockAccelerating
-                                                                                      : kBlockDecelerating;
-    else
-        block->run_state = next < kRestVelocity && block->feed_scale < kRestVelocity ? kBlockHeld : kBlockCruising;
-    block->current_v = next;
-    block->current_a = acceleration;
+    if (!CanStep(*block)) return -1;
+    const CycleVelocity next = NextVelocity(*block, spindle_rpm, sync_spindle_rpm, bound_v);
+    const double left = Advance(*block, next.v * T, next, (next.v - block->current_v) / T);
+    if (left_d) *left_d = left;
     return 0;
 }
 
-// One cycle: the new velocity is the highest that every limit allows (the acceleration from
-// the last cycle, the front block's cruise velocity, and for each junction ahead the velocity
-// it may be passed with, until one is far enough to brake for), then the cycle's travel is
-// laid along the queue, finishing blocks and carrying the rest into the next one.
-int Traj::RunPass(double spindle_rpm, double /*sync_spindle_rpm*/)
+// One cycle: the front block runs at the highest velocity that every limit allows (its own
+// step, and for each junction ahead the velocity it may be passed with, until one is far enough
+// to brake for; a stop asks for none), then the rest of the cycle's travel goes on into the
+// blocks it blends into.
+int Traj::RunPass(double spindle_rpm, double sync_spindle_rpm)
 {
     const qlMutexLocker lock(&mutex);
     if (!axis_planner->IsDone()) axis_planner->Step();
@@ -932,55 +1054,45 @@ int Traj::RunPass(double spindle_rpm, double /*sync_spindle_rpm*/)
         FinishStop();
         return result;
     }
-    if (!RunFrontNonMotion(&result)) return result;
+    if (!RunFrontNonMotion(spindle_rpm, sync_spindle_rpm, &result)) return result;
 
-    const TrajBlock& front = *queue.At(0);
+    TrajBlock& front = *queue.At(0);
+    if (!CanStep(front)) return kRunBadBlock;
     const double T = front.cycle_t;
-    const double a = front.max_a;
-    if (!(T > 0.0 && a > 0.0 && (front.requested_v > 0.0 || front.feed_per_rev > 0.0))) return kRunBadBlock;
-
+    // The block carries the machine's velocity, also across a junction where it stopped.
+    front.current_v = run_v;
     const bool braking = aborting == kBraking;
-    double w = braking ? run_v - a * T : std::min(run_v + a * T, CruiseVelocity(front, spindle_rpm));
+    double bound = braking ? 0.0 : kUnlimited;
     double distance_d = front.target - front.progress;
-    double brake_a = a;
+    double brake_a = front.max_a;
     for (int i = 0; i < queue.Count(); ++i) {
         brake_a = std::min(brake_a, queue.At(i)->max_a);
-        const double pass_v = JunctionVelocity(i, spindle_rpm);
-        w = std::min(w, MaxVelocityBefore(distance_d, pass_v, brake_a, T));
+        const double pass_v = JunctionVelocity(i, spindle_rpm, sync_spindle_rpm);
+        bound = std::min(bound, MaxVelocityBefore(distance_d, pass_v, brake_a, T));
+        const double w = NextVelocity(front, spindle_rpm, sync_spindle_rpm, bound).v;
         if (pass_v <= 0.0 || w * T + BrakingDistance(w, brake_a, T) <= distance_d) break;
         distance_d += queue.At(i + 1)->target;
     }
-    w = std::max({w, run_v - a * T, 0.0});
-    const double accel = (w - run_v) / T;
-    run_v = w;
+    const CycleVelocity next = NextVelocity(front, spindle_rpm, sync_spindle_rpm, bound);
+    const double accel = (next.v - run_v) / T;
+    run_v = next.v;
 
-    double travel_d = w * T;
-    while (TrajBlock* block = queue.At(0)) {
-        const double step = std::min(travel_d, block->target - block->progress);
-        block->progress += step;
-        block->step_d = step;
-        block->current_v = w;
-        block->current_a = accel;
-        block->run_state = accel > 0.0   ? kBlockAccelerating
-                           : accel < 0.0 ? kBlockDecelerating
-                           : (w < kRestVelocity && block->feed_scale < kRestVelocity) ? kBlockHeld
-                                                                                      : kBlockCruising;
+    double left_d = 0.0;
+    RunBlockCycle(&front, spindle_rpm, sync_spindle_rpm, bound, &left_d);
+    for (TrajBlock* block = &front; block;) {
         executing_block_number = block->block_number;
-        travel_d -= step;
-        // A block ends where its travel reaches the target; the rest of the cycle goes on into
-        // the next block only where the path blends.
-        if (block->progress < block->target) {
+        if (block->run_state != kBlockDone) {
             BlockPosition(*block, block->progress, &executed_position);
             break;
         }
         executed_position = block->end_position;
-        const bool blends = JunctionVelocity(0, spindle_rpm) > 0.0;
-        block->run_state = kBlockDone;
-        block->current_v = 0.0;
+        // The rest of the cycle goes on into the next block only where the path blends.
+        const bool blends = JunctionVelocity(0, spindle_rpm, sync_spindle_rpm) > 0.0;
         Retire();
-        if (!blends || travel_d <= 0.0) break;
+        block = blends && left_d > 0.0 ? queue.At(0) : nullptr;
+        if (block) left_d = Advance(*block, left_d, next, accel);
     }
-    if (braking && (w <= 0.0 || queue.Count() == 0)) FinishStop();
+    if (braking && (next.v <= 0.0 || queue.Count() == 0)) FinishStop();
     return result;
 }
 

@@ -165,13 +165,37 @@ public:
     static int SetSyncSegment(TrajBlock* block);
     static int SetAuxSegment(TrajBlock* block, const TrajAuxRecord& record);
 
-    // One cycle of one block on its own (the block step of a run pass that follows the
-    // blocks' velocity limits and blend figures; spindle speeds as RunPass's): a motion block
-    // moves on by the velocity its acceleration allows towards what is asked of it and
-    // finishes exactly at its target; a dwell or synchronisation block counts its cycle time,
-    // a marker finishes at its second step, an auxiliary block hands a spindle-override record
-    // to the aux handler. -1 without a block, or for a motion block without acceleration,
-    // requested velocity or cycle time.
+    // Block setters: each stores one figure of a block and answers 0, or -1 with the block as it
+    // was when there is no block or the value is refused (not a finite number, or out of the
+    // range given). The builders fill their blocks through them, so a run-state figure a block
+    // cannot take leaves the block's default.
+    static int SetBlockCycleTime(TrajBlock* block, double seconds);          // > 0
+    static int SetBlockVelocitySource(TrajBlock* block, double v);           // >= 0
+    static int SetBlockAccelSource(TrajBlock* block, double a);              // > 0
+    static int SetBlockRotaryVelocitySource(TrajBlock* block, double v);     // >= 0
+    static int SetBlockRotaryAccelSource(TrajBlock* block, double a);        // >= 0
+    static int SetBlockVelocityLimit(TrajBlock* block, double v);            // any
+    static int SetBlockRequestedFeed(TrajBlock* block, double v);            // >= 0
+    static int SetBlockBlendVelocityLimit(TrajBlock* block, double v);       // >= 0
+    static int SetBlockFeedPerRev(TrajBlock* block, double feed);            // any
+    static int SetBlockFeedScale(TrajBlock* block, double fraction);         // >= 0
+    static int SetBlockBlendVelocity(TrajBlock* block, double v);            // any
+    static int SetBlockBlendAccel(TrajBlock* block, double a);               // any
+    static int SetBlockNumber(TrajBlock* block, int number);
+    static int SetBlockPathMode(TrajBlock* block, int mode);                 // exact path or continuous
+    static int SetBlockMoveText(TrajBlock* block, int tag);
+    static int SetBlockMarkerValue(TrajBlock* block, int value);
+    static int SetBlockProbing(TrajBlock* block, bool on);
+    static int SetBlockSpindleSync(TrajBlock* block, bool on);
+
+    // One cycle of one block, the block step of the run pass: a motion block runs at the
+    // velocity asked of it (the feed or, per revolution, the spindle's; a spindle-synchronised
+    // move its own spindle's), within its velocity limit and acceleration and less an overlapping
+    // blend's share, as fast as still lets it stop at its target; each cycle covers its velocity
+    // times the cycle time and the block is done, at rest, where that reaches the target. A dwell
+    // or synchronisation block counts its cycle time, a marker finishes at its second step, an
+    // auxiliary block hands a spindle-override record to the aux handler. -1 without a block, or
+    // for a motion block without acceleration, requested velocity or cycle time.
     int RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm) const;
 
     // Waits until the queue has room for one more block, the queue is reset or `stop` holds;
@@ -199,8 +223,11 @@ public:
     const AxisPlanner& GetAxisPlanner() const { return *axis_planner; }
 
     // Velocity a block may run at now: the requested velocity times its feed scale (or the
-    // spindle speed times the feed per revolution), within its blend velocity limit.
+    // spindle speed times the feed per revolution; a spindle-synchronised move the second
+    // spindle's speed times it, without the override), within its blend velocity limit. With
+    // one speed both spindles turn at it.
     static double CruiseVelocity(const TrajBlock& block, double spindle_rpm);
+    static double CruiseVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm);
     // Highest velocity of one cycle, `distance_d` before a point to be passed at no more than
     // `pass_v`, from which cycles braking by `a` T each can still get there: each cycle covers
     // its velocity times T, and every cycle above `pass_v` ends before the point.
@@ -218,10 +245,24 @@ private:
     void LineSegment(TrajBlock& block, const std::array<double, 6>& target) const;
     int AddSyncBlock(const MachineState* state, int line, int kind, int mode);
     // Velocity at which block i may pass into block i + 1: 0 where the chain must stop.
-    double JunctionVelocity(int i, double spindle_rpm) const;
+    double JunctionVelocity(int i, double spindle_rpm, double sync_spindle_rpm) const;
     double CornerVelocity(const TrajBlock& out, const TrajBlock& in) const;
     bool PlanVelocitiesLocked();
-    bool RunFrontNonMotion(int* result);
+    bool RunFrontNonMotion(double spindle_rpm, double sync_spindle_rpm, int* result);
+    // A block step's velocity, and whether what is asked of the block (rather than the bound)
+    // limited it.
+    struct CycleVelocity {
+        double v;
+        bool by_request;
+    };
+    static bool CanStep(const TrajBlock& block);
+    static CycleVelocity NextVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm,
+                                      double bound_v);
+    static double Advance(TrajBlock& block, double travel_d, const CycleVelocity& next, double accel);
+    // The block step within `bound_v`, the velocity the queue ahead allows; `left_d` (if given)
+    // receives the cycle's travel past the block's target.
+    int RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm, double bound_v,
+                      double* left_d) const;
     void Retire();
     // The end of a stop's braking: the queue empties where the machine stands.
     void FinishStop();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -504,6 +505,159 @@ TEST_F(TrajTest, StillBlocksStepThroughTheirTimeTheirTwoStepsOrTheirRecord)
         EXPECT_EQ(aux.run_state, kBlockDone);
     }
     EXPECT_EQ(handled, std::vector<int>{TrajAuxRecord::kSpindleOverride});
+}
+
+TEST_F(TrajTest, TheRunPassStepsAQueueOfOneBlockAsTheBlockStepsOnItsOwn)
+{
+    ASSERT_TRUE(Feed(2.0));
+    TrajBlock alone = Block(0);
+    int cycles = 0;
+    while (traj().GetQueueCount() > 0 && cycles < 100000) {
+        ASSERT_EQ(traj().RunPass(0, 0), Traj::kRunOk);
+        ASSERT_EQ(traj().RunBlockCycle(&alone, 0, 0), 0);
+        ++cycles;
+        ASSERT_EQ(alone.current_v, traj().GetQueueCount() > 0 ? traj().GetRunVelocity() : 0.0) << "cycle " << cycles;
+    }
+    EXPECT_EQ(alone.run_state, kBlockDone);
+    EXPECT_EQ(alone.progress, 2.0);
+    EXPECT_EQ(traj().GetExecutedPosition()[0], 2.0);
+}
+
+TEST_F(TrajTest, ASpindleSynchronisedMoveFollowsItsOwnSpindleAndNoOverride)
+{
+    constexpr int kSpindleSyncKind = 4;
+    constexpr double kFeedPerRev = 0.1;
+    state.parameters[4005] = 950.0;  // feed per revolution
+    control.StraightMove(100, 0, 0, 0, 0, 0, kFeedPerRev, false, &state, -1, kSpindleSyncKind);
+    traj().SetFeedOverride(0.5);
+    // 600 turns a minute of the synchronised spindle at 0.1 a turn: 1 unit a second, whatever
+    // the other spindle and the override.
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(traj().RunPass(300, 600), Traj::kRunOk);
+    EXPECT_NEAR(traj().GetRunVelocity(), 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(Traj::CruiseVelocity(Block(0), 300, 600), 1.0);
+}
+
+TEST_F(TrajTest, AStillBlockWithoutACycleTimeIsOverAtOnce)
+{
+    for (const auto type : {kSegmentDwell, kSegmentSync}) {
+        TrajBlock block;
+        Traj::SetDwellSegment(&block, 2.0);
+        block.type = type;
+        ASSERT_EQ(traj().RunBlockCycle(&block, 0, 0), 0);
+        EXPECT_EQ(block.run_state, kBlockDone) << "no time passes, so none is counted";
+    }
+}
+
+TEST_F(TrajTest, AMarkerInTheQueueTakesTwoPassesAndTheMotionAfterItRuns)
+{
+    ASSERT_EQ(traj().AddMarker(7, &state, 1, 0), 0);
+    ASSERT_TRUE(Feed(1.0));
+    ASSERT_EQ(traj().RunPass(0, 0), Traj::kRunOk);
+    EXPECT_EQ(traj().GetQueueCount(), 2) << "the marker's first step";
+    ASSERT_EQ(traj().RunPass(0, 0), Traj::kRunOk);
+    EXPECT_EQ(traj().GetQueueCount(), 1);
+    EXPECT_GT(traj().GetExecutedPosition()[0], 0.0) << "the line started in the same pass";
+}
+
+TEST(TrajBlockSetters, AcceptTheirRangeAndRefuseTheRestLeavingTheBlockAsItWas)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Setter = int (*)(TrajBlock*, double);
+    const struct {
+        const char* name;
+        Setter set;
+        double TrajBlock::*member;
+        std::vector<double> accepted, refused;
+    } cases[] = {
+        {"cycle time", Traj::SetBlockCycleTime, &TrajBlock::cycle_t, {0.001}, {0.0, -1.0}},
+        {"velocity source", Traj::SetBlockVelocitySource, &TrajBlock::velocity_source, {0.0, 5.0}, {-1.0}},
+        {"acceleration source", Traj::SetBlockAccelSource, &TrajBlock::accel_source, {10.0}, {0.0, -1.0}},
+        {"rotary velocity source", Traj::SetBlockRotaryVelocitySource, &TrajBlock::rotary_velocity_source,
+         {0.0, 5.0}, {-1.0}},
+        {"rotary acceleration source", Traj::SetBlockRotaryAccelSource, &TrajBlock::rotary_accel_source,
+         {0.0, 5.0}, {-1.0}},
+        {"velocity limit", Traj::SetBlockVelocityLimit, &TrajBlock::velocity_limit, {-3.0, 0.0, 25.0}, {}},
+        {"requested feed", Traj::SetBlockRequestedFeed, &TrajBlock::requested_feed, {0.0, 10.0}, {-10.0}},
+        {"blend velocity limit", Traj::SetBlockBlendVelocityLimit, &TrajBlock::blend_velocity_limit, {0.0, 25.0},
+         {-1.0}},
+        {"feed per revolution", Traj::SetBlockFeedPerRev, &TrajBlock::feed_per_rev, {-1.0, 0.2}, {}},
+        {"feed scale", Traj::SetBlockFeedScale, &TrajBlock::feed_scale, {0.0, 2.5}, {-0.5}},
+        {"blend velocity", Traj::SetBlockBlendVelocity, &TrajBlock::blend_v, {-2.0, 2.0}, {}},
+        {"blend acceleration", Traj::SetBlockBlendAccel, &TrajBlock::blend_a, {-2.0, 2.0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrajBlock block;
+        for (const double value : c.accepted) {
+            EXPECT_EQ(c.set(&block, value), 0) << value;
+            EXPECT_EQ(block.*c.member, value);
+        }
+        const double kept = block.*c.member;
+        std::vector<double> refused = c.refused;
+        refused.insert(refused.end(), {kNaN, kInf, -kInf});
+        for (const double value : refused) {
+            EXPECT_EQ(c.set(&block, value), -1) << value;
+            EXPECT_EQ(block.*c.member, kept) << value;
+        }
+        EXPECT_EQ(c.set(nullptr, 1.0), -1);
+    }
+
+    TrajBlock block;
+    EXPECT_EQ(Traj::SetBlockPathMode(&block, TrajBlock::kExactPath), 0);
+    for (const int refused : {0, 3, -1}) EXPECT_EQ(Traj::SetBlockPathMode(&block, refused), -1) << refused;
+    EXPECT_EQ(block.path_mode, TrajBlock::kExactPath);
+    EXPECT_EQ(Traj::SetBlockNumber(&block, -4), 0);
+    EXPECT_EQ(Traj::SetBlockMoveText(&block, 12), 0);
+    EXPECT_EQ(Traj::SetBlockMarkerValue(&block, 42), 0);
+    EXPECT_EQ(Traj::SetBlockProbing(&block, true), 0);
+    EXPECT_EQ(Traj::SetBlockSpindleSync(&block, true), 0);
+    EXPECT_EQ(block.block_number, -4);
+    EXPECT_EQ(block.move_tag, 12);
+    EXPECT_EQ(block.marker_value, 42);
+    EXPECT_TRUE(block.probing && block.spindle_sync);
+    EXPECT_EQ(Traj::SetBlockPathMode(nullptr, TrajBlock::kContinuous), -1);
+    EXPECT_EQ(Traj::SetBlockNumber(nullptr, 1), -1);
+    EXPECT_EQ(Traj::SetBlockMoveText(nullptr, 1), -1);
+    EXPECT_EQ(Traj::SetBlockMarkerValue(nullptr, 1), -1);
+    EXPECT_EQ(Traj::SetBlockProbing(nullptr, true), -1);
+    EXPECT_EQ(Traj::SetBlockSpindleSync(nullptr, true), -1);
+}
+
+TEST(TrajBlockSetters, ARunStateFigureABlockRefusesLeavesTheBlocksDefault)
+{
+    MachineState state;
+    Traj traj(0.001, &state);
+    traj.InitQueue();
+    // No cycle time, path velocity or acceleration set: the block keeps its zeros, and the
+    // requested feed its 0 of the run state.
+    ASSERT_EQ(traj.AddLine({1, 0, 0, 0, 0, 0}, &state, 1, 1), 0);
+    TrajBlock block = traj.CopyQueue().back();
+    EXPECT_EQ(block.cycle_t, 0.0);
+    EXPECT_EQ(block.accel_source, 0.0);
+    EXPECT_EQ(block.requested_feed, 0.0);
+    EXPECT_EQ(traj.RunPass(0, 0), Traj::kRunBadBlock) << "a block that cannot step is refused, not run";
+
+    // A negative stored override is refused: the block takes the applied feed scale.
+    traj.ResetRun();
+    traj.SetFeedOverride(-0.5);
+    ASSERT_EQ(traj.AddLine({2, 0, 0, 0, 0, 0}, &state, 2, 1), 0);
+    EXPECT_EQ(traj.CopyQueue().back().feed_scale, 1.0);
+    traj.SetFeedOverride(0.75);
+    ASSERT_EQ(traj.AddLine({3, 0, 0, 0, 0, 0}, &state, 3, 1), 0);
+    EXPECT_EQ(traj.CopyQueue().back().feed_scale, 0.75);
+
+    // A probing line stops at its end and takes the probing flag with it.
+    traj.SetPathMode(TrajBlock::kContinuous);
+    traj.SetProbing(true);
+    ASSERT_EQ(traj.AddLine({4, 0, 0, 0, 0, 0}, &state, 4, 1), 0);
+    ASSERT_EQ(traj.AddLine({5, 0, 0, 0, 0, 0}, &state, 5, 1), 0);
+    const std::vector<TrajBlock> queued = traj.CopyQueue();
+    const TrajBlock& probe = queued[queued.size() - 2];
+    EXPECT_TRUE(probe.probing);
+    EXPECT_EQ(probe.path_mode, TrajBlock::kExactPath);
+    EXPECT_FALSE(queued.back().probing);
+    EXPECT_EQ(queued.back().path_mode, TrajBlock::kContinuous);
 }
 
 TEST(AxisPlanner, LimitsAreSizesAndStartWithZeroChangesNothing)
