@@ -880,7 +880,8 @@ double Traj::JunctionVelocity(int i, double spindle_rpm, double sync_spindle_rpm
     const TrajBlock* out = queue.At(i);
     const TrajBlock* in = queue.At(i + 1);
     if (!out || !in || !in->IsMotion() || out->path_mode != TrajBlock::kContinuous) return 0.0;
-    return std::min({CruiseVelocity(*in, spindle_rpm, sync_spindle_rpm), in->velocity_limit, CornerVelocity(*out, *in)});
+    return std::min(
+        {CruiseVelocity(*in, spindle_rpm, sync_spindle_rpm), in->velocity_limit, CornerVelocity(*out, *in)});
 }
 
 bool Traj::PlanVelocities()
