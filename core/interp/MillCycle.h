@@ -24,6 +24,8 @@ public:
         // bottom stay absolute in G91.
         bool strict;
         int missing_axis_error;
+        // Where the dialect refuses an R level below the bottom.
+        int r_below_bottom_error;
     };
     static const Plane kXY, kYZ, kZX;
 

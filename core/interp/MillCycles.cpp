@@ -27,11 +27,11 @@ double PeckCount(double r, double bottom, double peck)
 
 }  // namespace
 
-const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false, 0};
+const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false, 0, kErrorRLessThanZInCycleInXyPlane};
 const MillCycle::Plane MillCycle::kYZ{190, "convert_cycle_yz", {1, 2, 0}, true,
-                                      kErrorXValueUnspecifiedInYzPlaneCannedCycle};
+                                      kErrorXValueUnspecifiedInYzPlaneCannedCycle, kErrorRLessThanXInCycleInYzPlane};
 const MillCycle::Plane MillCycle::kZX{180, "convert_cycle_zx", {2, 0, 1}, true,
-                                      kErrorYValueUnspecifiedInXzPlaneCannedCycle};
+                                      kErrorYValueUnspecifiedInXzPlaneCannedCycle, kErrorRLessThanYInCycleInXzPlane};
 
 int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& state, int force)
 {
@@ -183,6 +183,7 @@ int MillCycle::FindHeights()
         r += height;
         bottom += r;
     }
+    if (interp.cycle_refuses_r_below_bottom() && bottom > r) return plane.r_below_bottom_error;
     return 0;
 }
 

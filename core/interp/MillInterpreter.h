@@ -248,6 +248,8 @@ protected:
     virtual int active_cycle_code() const;
     // Whether U and V step the holes of a cycle in the XY plane (where they are not rotary).
     virtual bool cycle_steps_from_uv() const { return false; }
+    // Whether a cycle whose R level lies below its bottom is refused (else it drills upwards).
+    virtual bool cycle_refuses_r_below_bottom() const { return false; }
     // The XY point of a move turned by the coordinate rotation (G68) about its centre.
     void rotate_xy(double& x, double& y);
     // Whether the block's non-modal code takes axis words (G10, G28, G30, G52, G92, or G51 or

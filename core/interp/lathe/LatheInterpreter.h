@@ -90,6 +90,7 @@ protected:
     std::unique_ptr<MillInterpreter> make_scan_interpreter(Canon* scan_canon, MachineState* scan_state) override;
     int active_cycle_code() const override;
     bool cycle_steps_from_uv() const override { return true; }
+    bool cycle_refuses_r_below_bottom() const override { return true; }
 
 private:
     // One move of a single-pass cycle: X and Z in machine coordinates, the rest as they stand.

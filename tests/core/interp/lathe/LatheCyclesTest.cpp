@@ -125,6 +125,64 @@ TEST(LatheDrillingCycles, TappingAndBoringCodesKeepToTheirPlanes)
     }
 }
 
+// A drilling cycle block in each plane with every word a body may need, from above the hole.
+struct PlaneCase {
+    const char* select;
+    const char* axis;  // the drilling axis
+};
+constexpr PlaneCase kPlaneXY{"G17", "Z"}, kPlaneZX{"G18", "Y"}, kPlaneYZ{"G19", "X"};
+
+int RunCycle(const PlaneCase& plane, const std::string& code, const std::string& r = "R2")
+{
+    LatheRig rig(false);
+    rig.controller.preferences.enable_step_dir_rtap = true;
+    const int setUp = rig.Lines({"F0.1", plane.select, "G98.1", "M3 S500", "G0 X5 Y5 Z5"});
+    if (setUp != 0) return setUp;
+    return rig.Line(code + " " + plane.axis + "-1 " + r + " P0.5 Q0.5 I0.1 J0.1 K-0.5");
+}
+
+TEST(LatheDrillingCycles, EachCodeRunsInItsPlanesAndIsRefusedInTheOthers)
+{
+    const struct {
+        const char* code;
+        bool xy, zx, yz;
+    } codes[] = {
+        {"G73.1", true, true, true},   {"G81.1", true, true, true},  {"G82.1", true, true, true},
+        {"G83.1", true, true, true},   {"G84.1", false, true, true}, {"G84.2", true, false, false},
+        {"G84.3", false, false, false}, {"G85.1", true, true, true},  {"G86.1", false, true, true},
+        {"G87.1", true, true, true},   {"G88.1", true, true, true},  {"G89.1", true, true, true},
+    };
+    for (const auto& c : codes) {
+        for (const auto& [plane, runs] :
+             {std::pair{kPlaneXY, c.xy}, std::pair{kPlaneZX, c.zx}, std::pair{kPlaneYZ, c.yz}}) {
+            SCOPED_TRACE(std::string(c.code) + " " + plane.select);
+            EXPECT_EQ(RunCycle(plane, c.code), runs ? 0 : kErrorBugFunctionShouldNotHaveBeenCalled);
+        }
+    }
+}
+
+TEST(LatheDrillingCycles, ACycleWhoseRLevelLiesBelowItsBottomIsRefusedNamingThePlane)
+{
+    for (const auto& [plane, error] : {std::pair{kPlaneXY, kErrorRLessThanZInCycleInXyPlane},
+                                       std::pair{kPlaneZX, kErrorRLessThanYInCycleInXzPlane},
+                                       std::pair{kPlaneYZ, kErrorRLessThanXInCycleInYzPlane}}) {
+        SCOPED_TRACE(plane.select);
+        EXPECT_EQ(RunCycle(plane, "G81.1", "R-2"), error);
+        EXPECT_EQ(RunCycle(plane, "G81.1", "R-1"), 0) << "R at the bottom drills nothing, but is no error";
+    }
+}
+
+TEST(LatheDrillingCycles, APlaneThatIsNoneOfTheThreeIsRefusedBeforeAnyMove)
+{
+    LatheRig rig(false);
+    ASSERT_EQ(rig.Lines({"F0.1", "G17", "G0 X5 Y5 Z5"}), 0);
+    rig.Take();
+    rig.P(4002) = 175;
+    EXPECT_EQ(rig.Line("G81.1 Z-1 R2"), kErrorBugPlaneNotXyYzOrXz);
+    EXPECT_STREQ(rig.state.error_stack[0].data(), "convert_cycle");
+    EXPECT_TRUE(rig.Moves().empty());
+}
+
 TEST(LatheDrillingCycles, G82Point1OutsideTheXYPlaneWantsPFirstAndRemembersItAfter)
 {
     LatheRig rig(false);
