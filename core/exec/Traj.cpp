@@ -841,11 +841,6 @@ double Traj::BrakingDistance(double v, double a, double T)
     return T * (m * v - a * T * m * (m + 1.0) / 2.0);
 }
 
-double Traj::CruiseVelocity(const TrajBlock& block, double spindle_rpm)
-{
-    return CruiseVelocity(block, spindle_rpm, spindle_rpm);
-}
-
 // A spindle-synchronised move follows its own spindle at no override; a move in feed per
 // revolution follows the spindle with the feed override.
 double Traj::CruiseVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm)

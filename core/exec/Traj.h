@@ -224,9 +224,7 @@ public:
 
     // Velocity a block may run at now: the requested velocity times its feed scale (or the
     // spindle speed times the feed per revolution; a spindle-synchronised move the second
-    // spindle's speed times it, without the override), within its blend velocity limit. With
-    // one speed both spindles turn at it.
-    static double CruiseVelocity(const TrajBlock& block, double spindle_rpm);
+    // spindle's speed times it, without the override), within its blend velocity limit.
     static double CruiseVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm);
     // Highest velocity of one cycle, `distance_d` before a point to be passed at no more than
     // `pass_v`, from which cycles braking by `a` T each can still get there: each cycle covers

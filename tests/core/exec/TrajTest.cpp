@@ -105,7 +105,7 @@ TEST_F(TrajTest, FeedPerRevolutionAsksTheSpindleForTheFeed)
     control.StraightMove(2, 0, 0, 0, 0, 0, 0.2, true, &state, -1, 2);
     EXPECT_DOUBLE_EQ(Block(0).feed_per_rev, 0.2);
     EXPECT_DOUBLE_EQ(Block(1).feed_per_rev, 0.0);
-    EXPECT_DOUBLE_EQ(Traj::CruiseVelocity(Block(0), 600.0), 2.0) << "600 rpm x 0.2 a revolution";
+    EXPECT_DOUBLE_EQ(Traj::CruiseVelocity(Block(0), 600.0, 600.0), 2.0) << "600 rpm x 0.2 a revolution";
 }
 
 TEST_F(TrajTest, ArcsAreQueuedInTheirPlaneWithTheCentripetalLimit)
