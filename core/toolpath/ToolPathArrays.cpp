@@ -13,7 +13,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Degrees to radians as the rotary wrap of subdivided points has always used it.
 constexpr double kWrapRadiansPerDegree = 0.017453;
-// The fewest points an arc is drawn with.
+// The fewest points an arc is drawn with when no chord tolerance is set.
 constexpr int kLeastArcPoints = 5;
 // The first motion of a program starts at the work origin.
 constexpr float kProgramStart[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -70,14 +70,16 @@ int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPath
         const double sweep = std::fabs(ArcSweepOf(start, record));
         const int fixed = std::max(kLeastArcPoints, static_cast<int>(9.0 * sweep));
         const ArcPlane plane = PlaneOf(record);
-        const double radius = std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]);
+        const double radius =
+            std::max(std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]),
+                     std::hypot(record.end[plane.u] - record.centre[plane.u], record.end[plane.v] - record.centre[plane.v]));
         const double tolerance = settings.arc_tolerance;
         if (!(tolerance > 0.0) || !(radius > 0.0)) return fixed;
         // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc; a chord
         // of a half turn or less strays at most the radius.
         const double step = 2.0 * std::acos(1.0 - std::min(tolerance / radius, 1.0));
-        const double chords = std::ceil(sweep / step);
-        return chords + 1 < fixed ? std::max(kLeastArcPoints, static_cast<int>(chords) + 1) : fixed;
+        const double chords = std::max(1.0, std::ceil(sweep / step));
+        return chords + 1 < fixed ? static_cast<int>(chords) + 1 : fixed;
     }
 
     const double turnDegrees = static_cast<double>(record.end[3]) - start[3];
@@ -234,6 +236,13 @@ private:
     ToolPathDisplayRecord placed{};
 };
 
+// The vertices a record adds to the path from its n subdivided points: an arc's first point is
+// its start, where the path already is.
+int AddedVertices(const ToolPathDisplayRecord& record, int n)
+{
+    return record.IsStraight() ? n : n - 1;
+}
+
 int DrawnRecords(std::size_t records)
 {
     return static_cast<int>(std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords));
@@ -262,7 +271,7 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
             ++stripCount;
             previousMode = mode;
         }
-        vertexCount += n;
+        vertexCount += AddedVertices(record, n);
     });
     if (!counted || vertexCount > INT_MAX) return false;
     vertices = static_cast<int>(vertexCount);
@@ -337,7 +346,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
             previousMode = mode;
         }
         if (j == 0) put(current, colour);
-        for (int i = 0; i < n; ++i) put(&points[3 * i], colour);
+        for (int i = n - AddedVertices(record, n); i < n; ++i) put(&points[3 * i], colour);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
     });

@@ -33,7 +33,8 @@ struct ToolPathArraySettings {
     // The line count of each program container (0 the main program).
     std::vector<int> container_line_counts;
     // How far a chord of a subdivided arc may stray from the arc; 0 for no bound. An arc
-    // never gets more points than the fixed nine a radian, nor fewer than five.
+    // never gets more points than the fixed nine a radian; one within the tolerance of its
+    // chord is drawn as that chord.
     double arc_tolerance = 0.0;
     // The records in machine coordinates, in record order.
     std::vector<ToolPathFrameShift> frame_shifts;
@@ -81,11 +82,11 @@ public:
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
     // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5),
-    // or fewer where chords within the arc tolerance need fewer (still at least 5; an arc
-    // whose radius is within the tolerance gets the five).
+    // or fewer where chords within the arc tolerance need fewer (at least 2: one chord).
     int CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const;
     // Fills n points (x, y, z each) and widens the extents. A straight move's points leave
-    // out the start; an arc's run from its start to its end.
+    // out the start; an arc's run from its start to its end (the arrays leave out its start,
+    // where the path already is).
     void SubdivideSegment(float* points, int n, const float start[4], const ToolPathDisplayRecord& record);
     // Wraps the point about the rotary axis by the angle (radians).
     void RotateAboutRotaryAxis(double angle, double point[3]) const;

@@ -711,7 +711,7 @@ TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
     EXPECT_NEAR(drawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);  // five times finer
     const int fine = path->GetRenderData().vertex_count;
     EXPECT_GT(fine, coarse);
-    EXPECT_EQ(fine, 3 + 28);  // the origin, the rapid's end, the joint and nine points a radian
+    EXPECT_EQ(fine, 2 + 28);  // the origin, the rapid's end, the joint at the arc's start and nine points a radian
     EXPECT_NEAR(drawAtZoom(tvGLCanvas::kWholePathZoom), wholePathPixel / 2, 1e-3);
     EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
 }

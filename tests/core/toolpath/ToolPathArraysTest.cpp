@@ -126,16 +126,32 @@ TEST(ToolPathArraysTest, ArcsGetNinePointsPerRadian)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto arrays = Build({Rapid(10, 0, 0), c.arc});
-        // origin, rapid end, joint, then the arc's points from its start to its end
-        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
+        // origin, rapid end, the joint at the arc's start, then the arc's points after its start
+        ASSERT_EQ(arrays.vertices.size(), 2u + c.points);
         EXPECT_EQ(arrays.strips.back().first_vertex, 3);
         EXPECT_EQ(arrays.strips.back().mode, kModeArc);
-        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ExpectVertex(arrays.vertices[2], 10, 0, 0);
+        EXPECT_EQ(arrays.vertices[2].colour, kArcColour);
         ExpectVertex(arrays.vertices.back(), c.arc.end[0], c.arc.end[1], 0);
-        for (std::size_t i = 3; i < arrays.vertices.size(); ++i)
+        for (std::size_t i = 2; i < arrays.vertices.size(); ++i)
             EXPECT_NEAR(std::hypot(arrays.vertices[i].x, arrays.vertices[i].y), 10, 0.01) << i;
         EXPECT_NEAR(arrays.maxima[1], c.maxY, 0.3);
         EXPECT_NEAR(arrays.minima[1], c.minY, 0.3);
+    }
+}
+
+TEST(ToolPathArraysTest, EveryVertexMovesThePathOnwardsAcrossArcsThatMeet)
+{
+    // A half circle there and back: the second starts where the first ends, and past the
+    // joint (the colour change at the first start) no point is drawn twice.
+    const auto arrays =
+        Build({Rapid(10, 0, 0), Arc({-10, 0, 0}, {0, 0, 0}, true), Arc({10, 0, 0}, {0, 0, 0}, true)});
+    ASSERT_EQ(arrays.vertices.size(), 2u + 28 + 27);
+    EXPECT_EQ(arrays.first_vertex, (std::vector<int>{0, 2, 30}));
+    for (std::size_t i = 3; i < arrays.vertices.size(); ++i) {
+        const auto& a = arrays.vertices[i - 1];
+        const auto& b = arrays.vertices[i];
+        EXPECT_FALSE(a.x == b.x && a.y == b.y && a.z == b.z) << i;
     }
 }
 
@@ -151,19 +167,19 @@ TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNin
         {"no tolerance", 0.0, 28, false},
         {"coarse: chords of 0.28 radians", 0.1, 13, true},
         {"finer than nine a radian", 1e-4, 28, false},
-        {"wider than the arc: still five", 6.0, 5, false},
-        {"wider than the radius: five", 20.0, 5, false},
+        {"two chords stray 2.9 of the 6 allowed", 6.0, 3, true},
+        {"wider than the radius: the chord alone", 20.0, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolPathArraySettings settings = Settings();
         settings.arc_tolerance = c.tolerance;
         const auto arrays = Build({Rapid(10, 0, 0), Arc({-10, 0, 0}, {0, 0, 0}, true)}, settings);
-        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
-        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ASSERT_EQ(arrays.vertices.size(), 2u + c.points);
+        ExpectVertex(arrays.vertices[2], 10, 0, 0);
         ExpectVertex(arrays.vertices.back(), -10, 0, 0);
         if (!c.bounded) continue;
-        for (std::size_t i = 4; i < arrays.vertices.size(); ++i) {
+        for (std::size_t i = 3; i < arrays.vertices.size(); ++i) {
             // The middle of each chord lies within the tolerance of the arc.
             const auto& a = arrays.vertices[i - 1];
             const auto& b = arrays.vertices[i];
@@ -248,13 +264,13 @@ TEST(ToolPathArraysTest, ArcsInTheOtherPlanesTurnAboutTheirNormal)
 {
     // G18 (normal +Y) counter-clockwise from +Z towards +X; G19 (normal +X) from +Y towards +Z.
     const auto zx = Build({Rapid(0, 0, 10), Arc({10, 0, 0}, {0, 0, 0}, true, {0, 1, 0})});
-    ASSERT_EQ(zx.vertices.size(), 3u + 14);
+    ASSERT_EQ(zx.vertices.size(), 2u + 14);
     const double angle = 7.0 / 13.0 * std::numbers::pi / 2;
-    ExpectVertex(zx.vertices[3 + 7], 10 * std::sin(angle), 0, 10 * std::cos(angle));
+    ExpectVertex(zx.vertices[2 + 7], 10 * std::sin(angle), 0, 10 * std::cos(angle));
     const auto yz = Build({Rapid(0, 10, 0), Arc({0, 0, 10}, {0, 0, 0}, true, {1, 0, 0})});
-    ASSERT_EQ(yz.vertices.size(), 3u + 14);
-    EXPECT_GT(yz.vertices[3 + 7].z, 0);
-    EXPECT_GT(yz.vertices[3 + 7].y, 0);
+    ASSERT_EQ(yz.vertices.size(), 2u + 14);
+    EXPECT_GT(yz.vertices[2 + 7].z, 0);
+    EXPECT_GT(yz.vertices[2 + 7].y, 0);
 }
 
 TEST(ToolPathArraysTest, RotaryMovesAreSubdividedAndWrapped)
