@@ -759,14 +759,15 @@ TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
 
 TEST_F(ToolPathWindowTest, ALargePathsArcsAreRebuiltToHalfAPixelWhereTheWindowLooksAnyDriver)
 {
-    // A circle of radius 10 cut in 9,999 passes, each two half circles, and a rapid out to X 30,
-    // so that the view centres on the circle's right-hand edge (X 10, Y 0).
+    // A circle of radius 10 cut in 9,999 passes, each two half circles, and a small circle of
+    // radius 1 out to X 30, so that the view centres on the large circle's right-hand edge
+    // (X 10, Y 0).
     constexpr int kPasses = 9999;
     constexpr double kRadius = 10.0;
     std::string program = "G0 X10 Y0 Z0\n";
     for (int pass = 1; pass <= kPasses; ++pass)
         program += "G1 Z-" + std::to_string(pass * 0.001) + "\nG3 X-10 Y0 I-10 J0\nG3 X10 Y0 I10 J0\n";
-    program += "G0 Z1\nG0 X30\nM2\n";
+    program += "G0 Z1\nG0 X30\nG1 Z0\nG2 X30 Y0 I-1 J0\nM2\n";
     Create(host);
     Generate(program.c_str());
     EXPECT_GT(PathPixels(Draw(host)), 20);
@@ -790,6 +791,24 @@ TEST_F(ToolPathWindowTest, ALargePathsArcsAreRebuiltToHalfAPixelWhereTheWindowLo
     }
     EXPECT_GT(path->GetRenderData().vertex_count, 4 * coarse);
     EXPECT_GT(PathPixels(ReadFrame()), 20);
+
+    // The small circle, far from the window, kept the whole path's tolerance: a short pan keeps
+    // the arrays, one that leaves the region around the window builds them again there.
+    ASSERT_TRUE(path->GetArrays().has_distant_arcs);
+    tvGLCanvas* canvas = Canvas(host);
+    const ToolPathView::WindowMap built = path->GetArrays().arc_views.front().window;
+    // Updates for about a second, or until the arrays are built for another window.
+    auto updatesUntilRebuilt = [&] {
+        for (int i = 0; i < 100 && path->GetArrays().arc_views.front().window == built; ++i) {
+            EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+            wxMilliSleep(10);
+        }
+        return !(path->GetArrays().arc_views.front().window == built);
+    };
+    PanDrag(canvas, 40, 60, 120, 60);
+    EXPECT_FALSE(updatesUntilRebuilt());
+    for (int drag = 0; drag < 4; ++drag) PanDrag(canvas, 20, 60, 140, 60);
+    EXPECT_TRUE(updatesUntilRebuilt());
 }
 
 TEST_F(ToolPathWindowTest, ARebuildForAZoomThatFailsIsNotStartedAgainUntilTheViewChanges)
