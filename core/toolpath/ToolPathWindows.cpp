@@ -201,6 +201,8 @@ int ToolPath::StartArrayBuild(bool partial, bool inViews)
         build_records = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
     } else {
         path_ready = false;
+        // A new path has its arcs made for the view anew, whatever was asked of the last one.
+        if (!inViews) arcs_asked = {};
     }
     // The builder reads the records through a descriptor of its own: the next generation
     // replaces the display file, not the records it reads; a running one only appends to it.

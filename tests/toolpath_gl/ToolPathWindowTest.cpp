@@ -757,6 +757,21 @@ TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
     EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
 }
 
+TEST_F(ToolPathWindowTest, AProgramLoadedIntoAZoomedViewGetsItsArcsToHalfAPixelOfIt)
+{
+    Create(host);
+    const char* program = "G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n";
+    Generate(program);
+    Draw(host);
+    const double wholePathPixel = 100.0 / kWidth / tvGLCanvas::kWholePathZoom;
+    EXPECT_NEAR(DrawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);
+    // The same program again, the view kept: its first path is made for the whole path, then
+    // for the zoom it is shown at.
+    Generate(program);
+    Draw(host);
+    EXPECT_NEAR(DrawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);
+}
+
 TEST_F(ToolPathWindowTest, ALargePathsArcsAreRebuiltToHalfAPixelWhereTheWindowLooksAnyDriver)
 {
     // A circle of radius 10 cut in 9,999 passes, each two half circles, and a small circle of
