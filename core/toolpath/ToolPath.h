@@ -191,13 +191,24 @@ private:
     void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;
-    ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts) const;
-    // The chord tolerance of arcs for the windows as they show the generation's extents (arcs
-    // included): half a pixel of the finest view, with the floor of ToolPathView::ArcTolerance.
-    double WantedArcTolerance() const;
-    // The whole path's arrays have arcs subdivided for another zoom than the windows show now.
-    // True once for each tolerance wanted, so that a rebuild that fails is not started again
-    // at every update, only once the view changes.
+    // The chord tolerances of arcs the windows want: for arcs near none of them, half a pixel
+    // of the finest window showing the generation's extents (arcs included) whole; with
+    // `inViews`, each window that has drawn a frame and half a pixel of its view.
+    struct ArcDetail {
+        double tolerance = 0.0;
+        std::vector<ToolPathArcView> views;
+        bool operator==(const ArcDetail&) const = default;
+    };
+    ArcDetail WantedArcDetail(bool inViews) const;
+    // The settings of a build; a whole path's first build leaves the windows out (they have
+    // not framed it yet) and takes the tolerance of the whole path.
+    ToolPathArraySettings ArraySettings(const std::vector<int>& containerLineCounts, bool inViews = false) const;
+    // Whether the arrays drawn have their arcs within half a pixel of every window as it shows
+    // them now, and no finer than an eighth (ToolPathView::ArcsWantRebuilding).
+    bool ArcsServe(const ArcDetail& wanted) const;
+    // The whole path's arrays have arcs subdivided for another view than the windows show now.
+    // True once for each view wanted, so that a rebuild that fails is not started again at
+    // every update, only once the view changes.
     bool WantsArcsRebuilt();
     std::vector<int> ContainerLineCounts() const;
     void FreeArrays();
@@ -209,7 +220,7 @@ private:
     // Starts a rebuild of the arrays: from the finished generation's records, or (partial) from
     // those a running generation has written so far, drawn without line tables; 0, or -11 when
     // no program is loaded (path-ready stays up for a retry).
-    int StartArrayBuild(bool partial);
+    int StartArrayBuild(bool partial, bool inViews = false);
     // A running generation has written enough records beyond the partial path shown.
     bool WantsPartialPath() const;
     // Moves a rebuild on where its half has finished and a shown canvas can take the context:
@@ -267,7 +278,7 @@ private:
     int partial_generation = 0;
     // A partial path made room for the whole one: nothing is drawn until it arrives.
     bool holding_picture = false;
-    double arcs_asked = 0.0;  // the tolerance of the last rebuild started for a zoom
+    ArcDetail arcs_asked;  // of the last rebuild started for a view
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

@@ -13,8 +13,10 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Degrees to radians as the rotary wrap of subdivided points has always used it.
 constexpr double kWrapRadiansPerDegree = 0.017453;
-// The fewest points an arc is drawn with.
+// The fewest points an arc is drawn with when no chord tolerance is set.
 constexpr int kLeastArcPoints = 5;
+// The most chords a radian of arc is drawn with under a tolerance.
+constexpr double kMostChordsPerRadian = 1000.0;
 // The first motion of a program starts at the work origin.
 constexpr float kProgramStart[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -55,6 +57,15 @@ double ArcSweepOf(const float start[4], const ToolPathDisplayRecord& record)
     return sweep == 0.0 ? kTwoPi : sweep;
 }
 
+// The larger of the arc's distances from its centre at its two ends, in its plane.
+double ArcRadius(const float start[4], const ToolPathDisplayRecord& record)
+{
+    const ArcPlane plane = PlaneOf(record);
+    const float* centre = record.centre;
+    return std::max(std::hypot(start[plane.u] - centre[plane.u], start[plane.v] - centre[plane.v]),
+                    std::hypot(record.end[plane.u] - centre[plane.u], record.end[plane.v] - centre[plane.v]));
+}
+
 }  // namespace
 
 ToolPathArrayBuilder::ToolPathArrayBuilder(const ToolPathArraySettings& settings) : settings(settings)
@@ -69,15 +80,15 @@ int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPath
     if (!record.IsStraight()) {
         const double sweep = std::fabs(ArcSweepOf(start, record));
         const int fixed = std::max(kLeastArcPoints, static_cast<int>(9.0 * sweep));
-        const ArcPlane plane = PlaneOf(record);
-        const double radius = std::hypot(start[plane.u] - record.centre[plane.u], start[plane.v] - record.centre[plane.v]);
-        const double tolerance = settings.arc_tolerance;
+        const double radius = ArcRadius(start, record);
+        bool near = false;
+        const double tolerance = ArcTolerance(start, record, near);
         if (!(tolerance > 0.0) || !(radius > 0.0)) return fixed;
         // A chord over the angle step strays radius * (1 - cos(step / 2)) from its arc; a chord
         // of a half turn or less strays at most the radius.
         const double step = 2.0 * std::acos(1.0 - std::min(tolerance / radius, 1.0));
-        const double chords = std::ceil(sweep / step);
-        return chords + 1 < fixed ? std::max(kLeastArcPoints, static_cast<int>(chords) + 1) : fixed;
+        const double chords = std::min(std::ceil(sweep / step), std::ceil(kMostChordsPerRadian * sweep));
+        return chords >= 1.0 ? static_cast<int>(chords) + 1 : 2;
     }
 
     const double turnDegrees = static_cast<double>(record.end[3]) - start[3];
@@ -96,6 +107,35 @@ int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPath
     }
     if (radius == 0.0) return 5;
     return static_cast<int>(std::clamp(length / (radius / 15.0), 5.0, 150.0));
+}
+
+double ToolPathArrayBuilder::ArcTolerance(const float start[4], const ToolPathDisplayRecord& record, bool& near) const
+{
+    near = false;
+    double tolerance = settings.arc_tolerance;
+    if (settings.arc_views.empty()) return tolerance;
+    // A rotary wrap moves the points off the arc's ball: such an arc counts as near.
+    const int axial = settings.rotary_orientation;
+    const bool wrapped = axial >= 0 && axial <= 2 && (start[3] != 0.0f || record.end[3] != 0.0f);
+    // The arc's circle, centred half way along its rise.
+    const ArcPlane plane = PlaneOf(record);
+    const float* centre = record.centre;
+    ToolPathView::Circle circle{};
+    circle.centre[plane.u] = centre[plane.u];
+    circle.centre[plane.v] = centre[plane.v];
+    circle.centre[plane.w] = (static_cast<double>(start[plane.w]) + record.end[plane.w]) / 2.0;
+    circle.normal_axis = plane.w;
+    const double r0 = std::hypot(start[plane.u] - centre[plane.u], start[plane.v] - centre[plane.v]);
+    const double r1 = std::hypot(record.end[plane.u] - centre[plane.u], record.end[plane.v] - centre[plane.v]);
+    circle.nearest = std::min(r0, r1);
+    circle.farthest = std::max(r0, r1);
+    circle.rise = static_cast<double>(record.end[plane.w]) - start[plane.w];
+    for (const ToolPathArcView& view : settings.arc_views) {
+        if (!wrapped && !ToolPathView::IsNearWindow(view.window, circle)) continue;
+        tolerance = near ? std::min(tolerance, view.tolerance) : view.tolerance;
+        near = true;
+    }
+    return tolerance;
 }
 
 void ToolPathArrayBuilder::SubdivideSegment(float* points, int n, const float start[4],
@@ -234,6 +274,13 @@ private:
     ToolPathDisplayRecord placed{};
 };
 
+// The vertices a record adds to the path from its n subdivided points: an arc's first point is
+// its start, where the path already is.
+int AddedVertices(const ToolPathDisplayRecord& record, int n)
+{
+    return record.IsStraight() ? n : n - 1;
+}
+
 int DrawnRecords(std::size_t records)
 {
     return static_cast<int>(std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords));
@@ -262,7 +309,7 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
             ++stripCount;
             previousMode = mode;
         }
-        vertexCount += n;
+        vertexCount += AddedVertices(record, n);
     });
     if (!counted || vertexCount > INT_MAX) return false;
     vertices = static_cast<int>(vertexCount);
@@ -277,6 +324,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
     if (count == 0) return false;
     ToolPathArrays built;
     built.arc_tolerance = settings.arc_tolerance;
+    built.arc_views = settings.arc_views;
     // Sized once: a growing table would hold its old and new storage at the build's peak.
     built.strips.reserve(static_cast<std::size_t>(std::max(strips, 0)));
     built.first_vertex.resize(count);
@@ -318,7 +366,14 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
         }
 
         const int n = CountSubdivisions(current, record);
-        built.has_arcs = built.has_arcs || !record.IsStraight();
+        if (!record.IsStraight()) {
+            built.has_arcs = true;
+            if (!settings.arc_views.empty() && !built.has_distant_arcs) {
+                bool near = false;
+                ArcTolerance(current, record, near);
+                built.has_distant_arcs = !near;
+            }
+        }
         points.resize(3 * static_cast<std::size_t>(n));
         SubdivideSegment(points.data(), n, current, record);
         if (j == 0 && record.IsStraight()) {
@@ -337,7 +392,7 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
             previousMode = mode;
         }
         if (j == 0) put(current, colour);
-        for (int i = 0; i < n; ++i) put(&points[3 * i], colour);
+        for (int i = n - AddedVertices(record, n); i < n; ++i) put(&points[3 * i], colour);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
     });

@@ -5,6 +5,7 @@
 // the records and the settings below; the recorder swaps a finished build in whole.
 #include "core/machine/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPathRenderData.h"
+#include "core/toolpath/ToolPathView.h"
 
 #include <array>
 #include <cstddef>
@@ -21,6 +22,13 @@ struct ToolPathFrameShift {
     std::array<float, 4> offset{};   // X, Y, Z, A
 };
 
+// A window that shows the path, and how far the chords of the arcs near it may stray.
+struct ToolPathArcView {
+    ToolPathView::WindowMap window;
+    double tolerance = 0.0;
+    bool operator==(const ToolPathArcView&) const = default;
+};
+
 // The settings a build reads.
 struct ToolPathArraySettings {
     // Packed colours red | green << 8 | blue << 16.
@@ -32,9 +40,13 @@ struct ToolPathArraySettings {
     std::array<double, 3> rotary_centre{};
     // The line count of each program container (0 the main program).
     std::vector<int> container_line_counts;
-    // How far a chord of a subdivided arc may stray from the arc; 0 for no bound. An arc
-    // never gets more points than the fixed nine a radian, nor fewer than five.
+    // How far a chord of a subdivided arc may stray from the arc where no window below is near
+    // it (every arc, without windows); 0 for no bound: the fixed nine points a radian. An arc
+    // within the tolerance of its chord is drawn as that chord.
     double arc_tolerance = 0.0;
+    // The windows showing the path: an arc near some (ToolPathView::IsNearWindow) takes the
+    // finest of their tolerances, so that a zoomed view costs vertices only where it looks.
+    std::vector<ToolPathArcView> arc_views;
     // The records in machine coordinates, in record order.
     std::vector<ToolPathFrameShift> frame_shifts;
 };
@@ -45,9 +57,12 @@ struct ToolPathArrays {
     std::vector<int> first_vertex;             // per record
     std::vector<std::vector<int>> line_tables;  // per container, per line
     int visited_count = 0;
-    // The chord tolerance of the build, and whether any record is an arc (whose points it sets).
+    // The chord tolerances and windows of the build; whether any record is an arc (whose points
+    // they set), and whether an arc near none of the windows took the tolerance of no window.
     double arc_tolerance = 0.0;
+    std::vector<ToolPathArcView> arc_views;
     bool has_arcs = false;
+    bool has_distant_arcs = false;
     std::array<float, 4> maxima{-999999.0f, -999999.0f, -999999.0f, -999999.0f};
     std::array<float, 4> minima{999999.0f, 999999.0f, 999999.0f, 999999.0f};
 };
@@ -80,12 +95,17 @@ public:
               ToolPathArrays& out);
 
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
-    // move without rotary change, 5..150 for a rotary move, 9 per radian of arc (at least 5),
-    // or fewer where chords within the arc tolerance need fewer (still at least 5; an arc
-    // whose radius is within the tolerance gets the five).
+    // move without rotary change, 5..150 for a rotary move; for an arc 9 per radian (at least
+    // 5) without a tolerance, else as many as chords within its tolerance need (at least 2:
+    // one chord; at most 1,000 a radian, which keep half a pixel on arcs up to four million
+    // pixels in radius).
     int CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const;
+    // The chord tolerance of the arc from start: the finest of the windows near it, else the
+    // arc tolerance; `near` tells whether some window is.
+    double ArcTolerance(const float start[4], const ToolPathDisplayRecord& record, bool& near) const;
     // Fills n points (x, y, z each) and widens the extents. A straight move's points leave
-    // out the start; an arc's run from its start to its end.
+    // out the start; an arc's run from its start to its end (the arrays leave out its start,
+    // where the path already is).
     void SubdivideSegment(float* points, int n, const float start[4], const ToolPathDisplayRecord& record);
     // Wraps the point about the rotary axis by the angle (radians).
     void RotateAboutRotaryAxis(double angle, double point[3]) const;

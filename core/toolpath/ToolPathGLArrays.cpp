@@ -27,7 +27,7 @@ private:
 
 }  // namespace
 
-ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerLineCounts) const
+ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerLineCounts, bool inViews) const
 {
     ToolPathArraySettings settings;
     settings.container_line_counts = containerLineCounts;
@@ -37,7 +37,9 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
     settings.rotary_orientation = controller->preferences.rotation_about;
     settings.rotary_centre = controller->preferences.rotary_axis_position;
-    settings.arc_tolerance = WantedArcTolerance();
+    ArcDetail arcs = WantedArcDetail(inViews);
+    settings.arc_tolerance = arcs.tolerance;
+    settings.arc_views = std::move(arcs.views);
     settings.frame_shifts = frame_shifts;
     return settings;
 }

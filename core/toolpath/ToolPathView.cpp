@@ -103,10 +103,87 @@ double PixelSize(ViewSize extent, int clientWidth, int clientHeight, double zoom
 
 double ArcTolerance(double pathExtent, double pixel)
 {
-    // The finest tolerance; it was the only one before the view set it.
+    if (pixel > 0.0) return pixel / 2.0;
     constexpr double kArcResolution = 20000.0;
-    const double finest = std::isfinite(pathExtent) ? pathExtent / kArcResolution : 0.0;
-    return pixel > 0.0 ? std::max(finest, pixel / 2.0) : finest;
+    return std::isfinite(pathExtent) ? pathExtent / kArcResolution : 0.0;
+}
+
+WindowMap MapOfView(ViewSize fitted, const float rotation[4], double zoom, const double pan[3], const double centre[3],
+                    int width, int height)
+{
+    WindowMap map;
+    map.width = width;
+    map.height = height;
+    if (width <= 0 || height <= 0 || !(fitted.width > 0.0) || !std::isfinite(zoom * fitted.width)) return map;
+    // The canvases' modelview: the turn, then the zoom with Z mirrored, then the pan less the
+    // centre; the orthographic box of the fitted size spans the client area.
+    float turn[16];
+    tb_quat_matrix(turn, rotation);
+    const double pixelsPerUnit = width / fitted.width * zoom;
+    const double mirror[3] = {1.0, 1.0, -1.0};
+    map.x[3] = width / 2.0;
+    map.y[3] = height / 2.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        map.x[axis] = pixelsPerUnit * mirror[axis] * turn[4 * axis];
+        map.y[axis] = pixelsPerUnit * mirror[axis] * turn[4 * axis + 1];
+        map.x[3] += map.x[axis] * (pan[axis] - centre[axis]);
+        map.y[3] += map.y[axis] * (pan[axis] - centre[axis]);
+    }
+    map.scale = std::fabs(pixelsPerUnit);
+    if (!std::isfinite(map.x[3]) || !std::isfinite(map.y[3])) map.scale = 0.0;
+    return map;
+}
+
+namespace {
+
+// Whether the window point lies within `reach` pixels of the near region: a window's width and
+// height about the window.
+bool IsInNearRegion(const WindowMap& map, double x, double y, double reach)
+{
+    return x + reach >= -map.width && x - reach <= 2.0 * map.width && y + reach >= -map.height &&
+           y - reach <= 2.0 * map.height;
+}
+
+}  // namespace
+
+bool IsNearWindow(const WindowMap& map, const Circle& circle)
+{
+    if (!(map.scale > 0.0) || circle.normal_axis < 0 || circle.normal_axis > 2) return false;
+    const double* c = circle.centre;
+    const double x = map.x[0] * c[0] + map.x[1] * c[1] + map.x[2] * c[2] + map.x[3];
+    const double y = map.y[0] * c[0] + map.y[1] * c[1] + map.y[2] * c[2] + map.y[3];
+    if (!IsInNearRegion(map, x, y, std::hypot(circle.farthest, circle.rise / 2.0) * map.scale)) return false;
+    // The circle's picture is an ellipse about the centre's, no nearer to it than the nearest
+    // radius times the cosine between the circle's axis and the line of sight (the cross
+    // product of the map's rows), less half the rise.
+    const int u = (circle.normal_axis + 1) % 3;
+    const int v = (circle.normal_axis + 2) % 3;
+    const double cosine = std::fabs(map.x[u] * map.y[v] - map.x[v] * map.y[u]) / (map.scale * map.scale);
+    const double hole = (circle.nearest * cosine - std::fabs(circle.rise) / 2.0) * map.scale;
+    if (!(hole > 0.0)) return true;
+    double farthestCorner = 0.0;
+    for (const double cornerX : {-double(map.width), 2.0 * map.width})
+        for (const double cornerY : {-double(map.height), 2.0 * map.height})
+            farthestCorner = std::max(farthestCorner, std::hypot(cornerX - x, cornerY - y));
+    return farthestCorner >= hole;
+}
+
+bool IsWithinNearRegion(const WindowMap& built, const WindowMap& now)
+{
+    if (!(built.scale > 0.0) || !(now.scale > 0.0)) return false;
+    // The same turn: the rows of `now` are those of `built` scaled by the zoom between them.
+    constexpr double kSameTurn = 1e-6;
+    const double zoom = now.scale / built.scale;
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::fabs(now.x[axis] - zoom * built.x[axis]) > kSameTurn * now.scale ||
+            std::fabs(now.y[axis] - zoom * built.y[axis]) > kSameTurn * now.scale)
+            return false;
+    // Each corner of the window `now`, where `built` shows the same world.
+    for (const double x : {0.0, double(now.width)})
+        for (const double y : {0.0, double(now.height)})
+            if (!IsInNearRegion(built, (x - now.x[3]) / zoom + built.x[3], (y - now.y[3]) / zoom + built.y[3], 0.0))
+                return false;
+    return true;
 }
 
 bool ArcsWantRebuilding(double built, double wanted)

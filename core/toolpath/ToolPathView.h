@@ -5,6 +5,8 @@
 // drawn in the highlight colour.
 #include "core/toolpath/ToolPathRenderData.h"
 
+#include <array>
+
 namespace ToolPathView {
 
 // The view presets by number, as the tool-path windows pass them.
@@ -30,14 +32,45 @@ ViewSize AspectFit(ViewSize extent, int clientWidth, int clientHeight);
 // that many pixels; 0 (unknown) for a client area without pixels or a zoom of 0 or not finite.
 double PixelSize(ViewSize extent, int clientWidth, int clientHeight, double zoom);
 
-// How far a chord of a subdivided arc may stray from its arc: half a pixel of the finest view
-// (pixel 0: no view), never finer than a 20,000th of the path's largest extent, beyond which a
-// corner could only show at a zoom no one works at.
+// How far a chord of a subdivided arc may stray from its arc: half a pixel of the view; with
+// no view (pixel 0), a 20,000th of the path's largest extent.
 double ArcTolerance(double pathExtent, double pixel);
 // Arrays built to the tolerance `built` are built again for `wanted` when their chords would
 // show as corners (stray more than a pixel, twice the wanted half pixel) or are finer than an
 // eighth of a pixel, holding vertices the view cannot show.
 bool ArcsWantRebuilding(double built, double wanted);
+
+// Where world points fall in a canvas's window, in pixels from its lower left corner: a
+// point's x is x[0] X + x[1] Y + x[2] Z + x[3], its y likewise. The views are orthographic:
+// they turn the world and scale it alike in every direction, `scale` pixels a unit (0: the
+// view shows no world).
+struct WindowMap {
+    std::array<double, 4> x{};
+    std::array<double, 4> y{};
+    int width = 0;
+    int height = 0;
+    double scale = 0.0;
+    bool operator==(const WindowMap&) const = default;
+};
+// The map of a canvas's view: the path's extent fitted to the client area (AspectFit), turned
+// by the quaternion, zoomed, panned and centred as the canvases draw it.
+WindowMap MapOfView(ViewSize fitted, const float rotation[4], double zoom, const double pan[3], const double centre[3],
+                    int width, int height);
+// A circle, or any arc of it: about the world axis `normalAxis` (0 X, 1 Y, 2 Z) at the centre
+// X, Y, Z, between the radii nearest and farthest, rising by `rise` along the axis.
+struct Circle {
+    double centre[3];
+    int normal_axis;
+    double nearest;
+    double farthest;
+    double rise;
+};
+// Whether the circle shows in the window or within a window's width or height of it (its near
+// region, which a pan soon brings into view); a circle that surrounds it all is not near.
+bool IsNearWindow(const WindowMap& map, const Circle& circle);
+// Whether all that the window `now` shows lies in the near region of the window `built`: the
+// same turn, at any zoom, and a window within that region.
+bool IsWithinNearRegion(const WindowMap& built, const WindowMap& now);
 
 // The middle of the path extents (X, Y, Z) and the extent the view must show: X across, and
 // up the world axis `upAxis` (1 Y on the mill, 2 Z on the lathe).

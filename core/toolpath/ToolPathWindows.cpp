@@ -135,9 +135,10 @@ bool ToolPath::WantsPartialPath() const
     return written >= std::max(kFirstRecords, kGrowth * shown);
 }
 
-double ToolPath::WantedArcTolerance() const
+ToolPath::ArcDetail ToolPath::WantedArcDetail(bool inViews) const
 {
-    if (!trajectory) return 0.0;
+    ArcDetail wanted;
+    if (!trajectory) return wanted;
     float maxima[3];
     float minima[3];
     double extent = 0.0;
@@ -149,22 +150,44 @@ double ToolPath::WantedArcTolerance() const
     double pixel = 0.0;
     for (const auto& window : windows.windows) {
         const tvGLCanvas* canvas = window->GetCanvas();
-        const double size = canvas ? canvas->PixelSize(maxima, minima) : 0.0;
+        if (!canvas) continue;
+        const double size = canvas->PixelSize(maxima, minima, tvGLCanvas::kWholePathZoom);
         if (size > 0.0 && (pixel == 0.0 || size < pixel)) pixel = size;
+        const ToolPathView::WindowMap map = canvas->GetWindowMap();
+        if (inViews && map.scale > 0.0) wanted.views.push_back({map, ToolPathView::ArcTolerance(extent, 1.0 / map.scale)});
     }
-    return ToolPathView::ArcTolerance(extent, pixel);
+    wanted.tolerance = ToolPathView::ArcTolerance(extent, pixel);
+    return wanted;
+}
+
+bool ToolPath::ArcsServe(const ArcDetail& wanted) const
+{
+    const std::vector<ToolPathArcView>& built = arrays.arc_views;
+    if (!built.empty() && built.size() != wanted.views.size()) return false;
+    for (std::size_t i = 0; i < wanted.views.size(); ++i) {
+        const ToolPathArcView& view = wanted.views[i];
+        // Without windows every arc took the tolerance of none; else those this window shows
+        // took its own, unless some lay beyond where it was near.
+        if (built.empty()) {
+            if (ToolPathView::ArcsWantRebuilding(arrays.arc_tolerance, view.tolerance)) return false;
+            continue;
+        }
+        if (arrays.has_distant_arcs && !ToolPathView::IsWithinNearRegion(built[i].window, view.window)) return false;
+        if (ToolPathView::ArcsWantRebuilding(built[i].tolerance, view.tolerance)) return false;
+    }
+    return true;
 }
 
 bool ToolPath::WantsArcsRebuilt()
 {
     if (vertex_count == 0 || partial_shown || holding_picture || !arrays.has_arcs) return false;
-    const double wanted = WantedArcTolerance();
-    if (wanted == arcs_asked || !ToolPathView::ArcsWantRebuilding(arrays.arc_tolerance, wanted)) return false;
-    arcs_asked = wanted;
+    ArcDetail wanted = WantedArcDetail(true);
+    if (wanted == arcs_asked || ArcsServe(wanted)) return false;
+    arcs_asked = std::move(wanted);
     return true;
 }
 
-int ToolPath::StartArrayBuild(bool partial)
+int ToolPath::StartArrayBuild(bool partial, bool inViews)
 {
     const std::vector<int> counts = ContainerLineCounts();
     if (counts.empty()) {
@@ -173,11 +196,13 @@ int ToolPath::StartArrayBuild(bool partial)
     }
     // A partial path has no line tables: the line a running generation has reached is no
     // line of the program to highlight.
-    ToolPathArraySettings settings = ArraySettings(partial ? std::vector<int>{} : counts);
+    ToolPathArraySettings settings = ArraySettings(partial ? std::vector<int>{} : counts, inViews);
     if (partial) {
         build_records = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
     } else {
         path_ready = false;
+        // A new path has its arcs made for the view anew, whatever was asked of the last one.
+        if (!inViews) arcs_asked = {};
     }
     // The builder reads the records through a descriptor of its own: the next generation
     // replaces the display file, not the records it reads; a running one only appends to it.
@@ -275,8 +300,9 @@ int ToolPath::UpdateToolPathWindow(int hostId)
         } else if (!busy && partial_shown) {
             DropPath();  // the generation ended without a path: what it had drawn goes too
         } else if (!busy && WantsArcsRebuilt()) {
-            // Zoomed far in or out: the arcs again to half a pixel, the old path shown until then.
-            result = StartArrayBuild(false);
+            // Zoomed, panned or turned: the arcs again to half a pixel where the windows look, the
+            // old path shown until then.
+            result = StartArrayBuild(false, true);
         }
     }
     if (const int advanced = AdvanceArrayBuild(); advanced != ApiResult::Ok) result = advanced;

@@ -136,10 +136,18 @@ int tvGLCanvas::GetLeftMouseUp(double& x, double& y, double& z) const
     return RecordedClick(left_up, x, y, z);
 }
 
-double tvGLCanvas::PixelSize(const float maxima[3], const float minima[3]) const
+double tvGLCanvas::PixelSize(const float maxima[3], const float minima[3], double atZoom) const
 {
     const ToolPathView::ViewSize extent{double(maxima[0]) - minima[0], double(maxima[UpAxis()]) - minima[UpAxis()]};
-    return ToolPathView::PixelSize(extent, client_width, client_height, zoom);
+    return ToolPathView::PixelSize(extent, client_width, client_height, atZoom);
+}
+
+ToolPathView::WindowMap tvGLCanvas::GetWindowMap() const
+{
+    // The viewport is read back by the first frame's view set-up.
+    if (viewport[2] <= 0) return {};
+    return ToolPathView::MapOfView(ToolPathView::AspectFit(view, client_width, client_height), view_rotation, zoom,
+                                   pan, centre, client_width, client_height);
 }
 
 void tvGLCanvas::SetClientArea(int width, int height)

@@ -67,8 +67,11 @@ public:
     virtual void Render(const ToolPathRenderData* render) = 0;
 
     // The world length one pixel spans when the path of these extents (X, Y, Z) is framed at
-    // the canvas's zoom; 0 while the canvas has no pixels or the zoom is 0.
-    double PixelSize(const float maxima[3], const float minima[3]) const;
+    // the zoom; 0 while the canvas has no pixels or the zoom is 0.
+    double PixelSize(const float maxima[3], const float minima[3], double atZoom) const;
+    // Where world points fall in the window at the canvas's zoom, pan and turn, the path framed
+    // as the last frame framed it; a map without scale before the first frame.
+    ToolPathView::WindowMap GetWindowMap() const;
 
     // Mouse-click signalling: while on, a left press records its world X and Y (and a
     // release its own) instead of turning the view. Switching sets the flag and forgets the

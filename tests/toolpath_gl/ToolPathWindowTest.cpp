@@ -159,6 +159,56 @@ protected:
         path->WaitForGeneration();
     }
 
+    // The chord tolerance of the arcs in the first window's view, as the arrays drawn have it.
+    double ShownArcTolerance() const
+    {
+        const ToolPathArrays& arrays = path->GetArrays();
+        return arrays.arc_views.empty() ? arrays.arc_tolerance : arrays.arc_views.front().tolerance;
+    }
+
+    // Updates until the arrays are rebuilt for the zoom (boundedly), then draws.
+    double DrawAtZoom(double zoom)
+    {
+        EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), zoom), 0);
+        const double before = ShownArcTolerance();
+        for (int i = 0; i < 500 && ShownArcTolerance() == before; ++i) {
+            EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+            wxMilliSleep(2);
+        }
+        Draw(host);
+        return ShownArcTolerance();
+    }
+
+    // The vertices drawn, read back from the buffer object where they live in one.
+    std::vector<ToolPathVertex> DrawnVertices() const
+    {
+        const ToolPathRenderData& render = path->GetRenderData();
+        std::vector<ToolPathVertex> vertices(static_cast<std::size_t>(render.vertex_count));
+        if (render.vertices) {
+            std::copy(render.vertices, render.vertices + render.vertex_count, vertices.begin());
+        } else {
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
+            glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0,
+                                  static_cast<GLsizeiptrARB>(vertices.size() * sizeof(ToolPathVertex)), vertices.data());
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        }
+        return vertices;
+    }
+
+    // How far the middle of a chord between vertices first..last (inclusive) comes inside the
+    // circle about (cx, cy) of that radius, at the most.
+    static double WorstChord(const std::vector<ToolPathVertex>& vertices, std::size_t first, std::size_t last, double cx,
+                             double cy, double radius)
+    {
+        double worst = 0.0;
+        for (std::size_t i = first + 1; i <= last && i < vertices.size(); ++i) {
+            const ToolPathVertex& a = vertices[i - 1];
+            const ToolPathVertex& b = vertices[i];
+            worst = std::max(worst, radius - std::hypot((a.x + b.x) / 2.0 - cx, (a.y + b.y) / 2.0 - cy));
+        }
+        return worst;
+    }
+
     // The reddest pixel along a row (vertical = false) or a column, between from and to.
     static int Reddest(const std::vector<unsigned char>& pixels, bool vertical, int fixed, int from, int to)
     {
@@ -691,29 +741,89 @@ TEST_F(ToolPathWindowTest, ArcsFollowTheZoomToHalfAPixelAnyDriver)
     Generate("G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n");
     EXPECT_GT(PathPixels(Draw(host)), 20);
     const double wholePathPixel = 100.0 / kWidth / tvGLCanvas::kWholePathZoom;
-    EXPECT_NEAR(path->GetArrays().arc_tolerance, wholePathPixel / 2, 1e-3);
+    EXPECT_NEAR(ShownArcTolerance(), wholePathPixel / 2, 1e-3);
     const int coarse = path->GetRenderData().vertex_count;
 
     // Updates rebuild the arrays for a new zoom, the old ones drawn until the new arrive; none
     // while the chords stay within a pixel.
-    auto drawAtZoom = [&](double zoom) {
-        EXPECT_EQ(tvToolPathSetZoom(kInstance, host->GetId(), zoom), 0);
-        const double before = path->GetArrays().arc_tolerance;
-        for (int i = 0; i < 500 && path->GetArrays().arc_tolerance == before; ++i) {
-            EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
-            wxMilliSleep(2);
-        }
-        Draw(host);
-        return path->GetArrays().arc_tolerance;
-    };
-    EXPECT_NEAR(drawAtZoom(1.5), wholePathPixel / 2, 1e-3);
+    EXPECT_NEAR(DrawAtZoom(1.5), wholePathPixel / 2, 1e-3);
     EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
-    EXPECT_NEAR(drawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);  // five times finer
+    EXPECT_NEAR(DrawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);  // five times finer
     const int fine = path->GetRenderData().vertex_count;
     EXPECT_GT(fine, coarse);
-    EXPECT_EQ(fine, 3 + 28);  // the origin, the rapid's end, the joint and nine points a radian
-    EXPECT_NEAR(drawAtZoom(tvGLCanvas::kWholePathZoom), wholePathPixel / 2, 1e-3);
+    // Past the origin, the rapid's end and the joint, every chord within half a pixel.
+    EXPECT_LE(WorstChord(DrawnVertices(), 2, fine - 1, 50, 0, 50), wholePathPixel / 2 / 5 + 1e-4);
+    EXPECT_NEAR(DrawAtZoom(tvGLCanvas::kWholePathZoom), wholePathPixel / 2, 1e-3);
     EXPECT_EQ(path->GetRenderData().vertex_count, coarse);
+}
+
+TEST_F(ToolPathWindowTest, AProgramLoadedIntoAZoomedViewGetsItsArcsToHalfAPixelOfIt)
+{
+    Create(host);
+    const char* program = "G0 X0 Y0\nG2 X100 Y0 I50 J0\nM2\n";
+    Generate(program);
+    Draw(host);
+    const double wholePathPixel = 100.0 / kWidth / tvGLCanvas::kWholePathZoom;
+    EXPECT_NEAR(DrawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);
+    // The same program again, the view kept: its first path is made for the whole path, then
+    // for the zoom it is shown at.
+    Generate(program);
+    Draw(host);
+    EXPECT_NEAR(DrawAtZoom(4.5), wholePathPixel / 2 / 5, 1e-4);
+}
+
+TEST_F(ToolPathWindowTest, ALargePathsArcsAreRebuiltToHalfAPixelWhereTheWindowLooksAnyDriver)
+{
+    // A circle of radius 10 cut in 9,999 passes, each two half circles, and a small circle of
+    // radius 1 out to X 30, so that the view centres on the large circle's right-hand edge
+    // (X 10, Y 0).
+    constexpr int kPasses = 9999;
+    constexpr double kRadius = 10.0;
+    std::string program = "G0 X10 Y0 Z0\n";
+    for (int pass = 1; pass <= kPasses; ++pass)
+        program += "G1 Z-" + std::to_string(pass * 0.001) + "\nG3 X-10 Y0 I-10 J0\nG3 X10 Y0 I10 J0\n";
+    program += "G0 Z1\nG0 X30\nG1 Z0\nG2 X30 Y0 I-1 J0\nM2\n";
+    Create(host);
+    Generate(program.c_str());
+    EXPECT_GT(PathPixels(Draw(host)), 20);
+    // The whole path is 40 wide: a pixel spans 40 / 160 / 0.9 of it.
+    const double wholePathPixel = 40.0 / kWidth / tvGLCanvas::kWholePathZoom;
+    EXPECT_NEAR(ShownArcTolerance(), wholePathPixel / 2, 1e-3);
+    const int coarse = path->GetRenderData().vertex_count;
+
+    // Zoomed forty times: every arc passes through the window, each to half a pixel of it.
+    constexpr double kZoom = 40 * tvGLCanvas::kWholePathZoom;
+    const double pixel = wholePathPixel * tvGLCanvas::kWholePathZoom / kZoom;
+    EXPECT_NEAR(DrawAtZoom(kZoom), pixel / 2, pixel / 100);
+    const std::vector<ToolPathVertex> vertices = DrawnVertices();
+    const std::vector<int>& firstVertex = path->GetArrays().first_vertex;
+    // The records: the rapid in, then a plunge and two half circles a pass.
+    for (const int pass : {0, kPasses / 2, kPasses - 1}) {
+        const std::size_t plunge = 1 + 3 * static_cast<std::size_t>(pass);
+        ASSERT_LT(plunge + 3, firstVertex.size());
+        const double worst = WorstChord(vertices, firstVertex[plunge + 1], firstVertex[plunge + 3] - 1, 0, 0, kRadius);
+        EXPECT_LE(worst, pixel / 2 + 1e-4) << pass;
+    }
+    EXPECT_GT(path->GetRenderData().vertex_count, 4 * coarse);
+    EXPECT_GT(PathPixels(ReadFrame()), 20);
+
+    // The small circle, far from the window, kept the whole path's tolerance: a short pan keeps
+    // the arrays, one that leaves the region around the window builds them again there.
+    ASSERT_TRUE(path->GetArrays().has_distant_arcs);
+    tvGLCanvas* canvas = Canvas(host);
+    const ToolPathView::WindowMap built = path->GetArrays().arc_views.front().window;
+    // Updates for about a second, or until the arrays are built for another window.
+    auto updatesUntilRebuilt = [&] {
+        for (int i = 0; i < 100 && path->GetArrays().arc_views.front().window == built; ++i) {
+            EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+            wxMilliSleep(10);
+        }
+        return !(path->GetArrays().arc_views.front().window == built);
+    };
+    PanDrag(canvas, 40, 60, 120, 60);
+    EXPECT_FALSE(updatesUntilRebuilt());
+    for (int drag = 0; drag < 4; ++drag) PanDrag(canvas, 20, 60, 140, 60);
+    EXPECT_TRUE(updatesUntilRebuilt());
 }
 
 TEST_F(ToolPathWindowTest, ARebuildForAZoomThatFailsIsNotStartedAgainUntilTheViewChanges)

@@ -126,20 +126,36 @@ TEST(ToolPathArraysTest, ArcsGetNinePointsPerRadian)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto arrays = Build({Rapid(10, 0, 0), c.arc});
-        // origin, rapid end, joint, then the arc's points from its start to its end
-        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
+        // origin, rapid end, the joint at the arc's start, then the arc's points after its start
+        ASSERT_EQ(arrays.vertices.size(), 2u + c.points);
         EXPECT_EQ(arrays.strips.back().first_vertex, 3);
         EXPECT_EQ(arrays.strips.back().mode, kModeArc);
-        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ExpectVertex(arrays.vertices[2], 10, 0, 0);
+        EXPECT_EQ(arrays.vertices[2].colour, kArcColour);
         ExpectVertex(arrays.vertices.back(), c.arc.end[0], c.arc.end[1], 0);
-        for (std::size_t i = 3; i < arrays.vertices.size(); ++i)
+        for (std::size_t i = 2; i < arrays.vertices.size(); ++i)
             EXPECT_NEAR(std::hypot(arrays.vertices[i].x, arrays.vertices[i].y), 10, 0.01) << i;
         EXPECT_NEAR(arrays.maxima[1], c.maxY, 0.3);
         EXPECT_NEAR(arrays.minima[1], c.minY, 0.3);
     }
 }
 
-TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNinePerRadian)
+TEST(ToolPathArraysTest, EveryVertexMovesThePathOnwardsAcrossArcsThatMeet)
+{
+    // A half circle there and back: the second starts where the first ends, and past the
+    // joint (the colour change at the first start) no point is drawn twice.
+    const auto arrays =
+        Build({Rapid(10, 0, 0), Arc({-10, 0, 0}, {0, 0, 0}, true), Arc({10, 0, 0}, {0, 0, 0}, true)});
+    ASSERT_EQ(arrays.vertices.size(), 2u + 28 + 27);
+    EXPECT_EQ(arrays.first_vertex, (std::vector<int>{0, 2, 30}));
+    for (std::size_t i = 3; i < arrays.vertices.size(); ++i) {
+        const auto& a = arrays.vertices[i - 1];
+        const auto& b = arrays.vertices[i];
+        EXPECT_FALSE(a.x == b.x && a.y == b.y && a.z == b.z) << i;
+    }
+}
+
+TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsOfArcsOfAnySize)
 {
     struct Case {
         const char* name;
@@ -150,26 +166,97 @@ TEST(ToolPathArraysTest, AnArcToleranceBoundsTheChordsWithNeverMorePointsThanNin
     const Case cases[] = {
         {"no tolerance", 0.0, 28, false},
         {"coarse: chords of 0.28 radians", 0.1, 13, true},
-        {"finer than nine a radian", 1e-4, 28, false},
-        {"wider than the arc: still five", 6.0, 5, false},
-        {"wider than the radius: five", 20.0, 5, false},
+        {"finer than nine a radian", 1e-4, 353, true},
+        {"at most a thousand chords a radian", 1e-12, 3143, false},
+        {"two chords stray 2.9 of the 6 allowed", 6.0, 3, true},
+        {"wider than the radius: the chord alone", 20.0, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolPathArraySettings settings = Settings();
         settings.arc_tolerance = c.tolerance;
         const auto arrays = Build({Rapid(10, 0, 0), Arc({-10, 0, 0}, {0, 0, 0}, true)}, settings);
-        ASSERT_EQ(arrays.vertices.size(), 3u + c.points);
-        ExpectVertex(arrays.vertices[3], 10, 0, 0);
+        ASSERT_EQ(arrays.vertices.size(), 2u + c.points);
+        ExpectVertex(arrays.vertices[2], 10, 0, 0);
         ExpectVertex(arrays.vertices.back(), -10, 0, 0);
         if (!c.bounded) continue;
-        for (std::size_t i = 4; i < arrays.vertices.size(); ++i) {
+        for (std::size_t i = 3; i < arrays.vertices.size(); ++i) {
             // The middle of each chord lies within the tolerance of the arc.
             const auto& a = arrays.vertices[i - 1];
             const auto& b = arrays.vertices[i];
             EXPECT_GE(std::hypot((a.x + b.x) / 2, (a.y + b.y) / 2), 10 - c.tolerance - 1e-5) << i;
         }
     }
+}
+
+// The largest distance of a chord's middle from its arc, in the window's pixels, over the
+// chords of the arc vertices first..last (inclusive) about the centre at that radius.
+double WorstChordPixels(const ToolPathArrays& arrays, std::size_t first, std::size_t last, float cx, float radius,
+                        double pixelsPerUnit)
+{
+    double worst = 0.0;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        const auto& a = arrays.vertices[i - 1];
+        const auto& b = arrays.vertices[i];
+        const double middle = std::hypot((a.x + b.x) / 2 - cx, (a.y + b.y) / 2);
+        worst = std::max(worst, (radius - middle) * pixelsPerUnit);
+    }
+    return worst;
+}
+
+TEST(ToolPathArraysTest, ArcsNearAZoomedWindowGetItsHalfPixelAndTheRestKeepThePathsTolerance)
+{
+    // A row of 400 full circles of radius 10, 15 apart, as a large pocket's rings lie; a window
+    // of 200 x 100 pixels zoomed on the right of the first circle at 40 pixels a unit, where a
+    // circle spans 800 pixels and nine points a radian would stray 0.6 of a pixel.
+    constexpr int kCircles = 400;
+    constexpr float kRadius = 10.0f;
+    constexpr float kSpacing = 15.0f;
+    std::vector<ToolPathDisplayRecord> records;
+    for (int i = 0; i < kCircles; ++i) {
+        const float x = kSpacing * i;
+        records.push_back(Rapid(x + kRadius, 0, 0));
+        records.push_back(Arc({x + kRadius, 0, 0}, {x, 0, 0}, true));
+    }
+    ToolPathArraySettings settings = Settings();
+    settings.arc_tolerance = 1.0;  // half a pixel of the whole row in view
+    const float top[4] = {0, 0, 0, 1};
+    const double pan[3] = {0, 0, 0};
+    const double centre[3] = {kRadius, 0, 0};
+    constexpr double kPixelsPerUnit = 40.0;
+    const ToolPathView::WindowMap window =
+        ToolPathView::MapOfView({200 / kPixelsPerUnit, 100 / kPixelsPerUnit}, top, 1.0, pan, centre, 200, 100);
+    settings.arc_views = {{window, 0.5 / kPixelsPerUnit}};
+    const auto arrays = Build(records, settings);
+    EXPECT_TRUE(arrays.has_distant_arcs);
+    EXPECT_EQ(arrays.arc_views, settings.arc_views);
+
+    // The circle in the window, and the next (within a window's width of it), to half a pixel.
+    // An arc's vertices: from the joint at its start up to the one before the next record's.
+    const auto arcVertices = [&](int circle) {
+        const std::size_t record = 2 * static_cast<std::size_t>(circle) + 1;
+        const std::size_t last = record + 1 < arrays.first_vertex.size() ? arrays.first_vertex[record + 1] - 1u
+                                                                         : arrays.vertices.size() - 1;
+        return std::pair<std::size_t, std::size_t>(arrays.first_vertex[record], last);
+    };
+    for (const int circle : {0, 1}) {
+        const auto [first, last] = arcVertices(circle);
+        EXPECT_LE(WorstChordPixels(arrays, first, last, kSpacing * circle, kRadius, kPixelsPerUnit), 0.5) << circle;
+        EXPECT_GT(last - first, 9 * 2 * std::numbers::pi) << circle;
+    }
+    // A distant circle keeps the tolerance of the whole path, and so the whole row costs
+    // little more than it does unzoomed.
+    const auto [first, last] = arcVertices(kCircles - 1);
+    EXPECT_LE(WorstChordPixels(arrays, first, last, kSpacing * (kCircles - 1), kRadius, 1.0), 1.0);
+    EXPECT_LT(last - first, 20u);
+    ToolPathArraySettings unzoomed = settings;
+    unzoomed.arc_views.clear();
+    EXPECT_LT(arrays.vertices.size(), Build(records, unzoomed).vertices.size() + 1000);
+
+    // Without the window every arc is drawn to the window's tolerance.
+    ToolPathArraySettings everywhere = unzoomed;
+    everywhere.arc_tolerance = 0.5 / kPixelsPerUnit;
+    EXPECT_GT(Build(records, everywhere).vertices.size(), 5 * arrays.vertices.size());
 }
 
 TEST(ToolPathArraysTest, RecordsHandedOverByChunksBuildTheSameArrays)
@@ -248,13 +335,13 @@ TEST(ToolPathArraysTest, ArcsInTheOtherPlanesTurnAboutTheirNormal)
 {
     // G18 (normal +Y) counter-clockwise from +Z towards +X; G19 (normal +X) from +Y towards +Z.
     const auto zx = Build({Rapid(0, 0, 10), Arc({10, 0, 0}, {0, 0, 0}, true, {0, 1, 0})});
-    ASSERT_EQ(zx.vertices.size(), 3u + 14);
+    ASSERT_EQ(zx.vertices.size(), 2u + 14);
     const double angle = 7.0 / 13.0 * std::numbers::pi / 2;
-    ExpectVertex(zx.vertices[3 + 7], 10 * std::sin(angle), 0, 10 * std::cos(angle));
+    ExpectVertex(zx.vertices[2 + 7], 10 * std::sin(angle), 0, 10 * std::cos(angle));
     const auto yz = Build({Rapid(0, 10, 0), Arc({0, 0, 10}, {0, 0, 0}, true, {1, 0, 0})});
-    ASSERT_EQ(yz.vertices.size(), 3u + 14);
-    EXPECT_GT(yz.vertices[3 + 7].z, 0);
-    EXPECT_GT(yz.vertices[3 + 7].y, 0);
+    ASSERT_EQ(yz.vertices.size(), 2u + 14);
+    EXPECT_GT(yz.vertices[2 + 7].z, 0);
+    EXPECT_GT(yz.vertices[2 + 7].y, 0);
 }
 
 TEST(ToolPathArraysTest, RotaryMovesAreSubdividedAndWrapped)

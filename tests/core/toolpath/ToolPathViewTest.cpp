@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -59,12 +61,13 @@ TEST(ToolPathViewTest, APixelSpansTheFittedWidthOverTheClientWidthAtTheZoom)
         EXPECT_DOUBLE_EQ(PixelSize(c.extent, c.width, c.height, c.zoom), c.pixel) << c.name;
 }
 
-TEST(ToolPathViewTest, ArcsAreSubdividedToHalfAPixelNeverFinerThanTheFloor)
+TEST(ToolPathViewTest, ArcsAreSubdividedToHalfAPixelAtEveryZoom)
 {
-    // The floor is a 20,000th of the path's largest extent.
+    // Without a view: a 20,000th of the path's largest extent.
     EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 2.0), 1.0);
-    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.02), 0.05);
-    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.0), 0.05);  // no view: the floor
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.02), 0.01);
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 2e-6), 1e-6);
+    EXPECT_DOUBLE_EQ(ArcTolerance(1000.0, 0.0), 0.05);
     EXPECT_DOUBLE_EQ(ArcTolerance(std::numeric_limits<double>::infinity(), 2.0), 1.0);
     EXPECT_DOUBLE_EQ(ArcTolerance(std::numeric_limits<double>::quiet_NaN(), 0.0), 0.0);
 
@@ -79,6 +82,104 @@ TEST(ToolPathViewTest, ArcsAreSubdividedToHalfAPixelNeverFinerThanTheFloor)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArcsWantRebuilding(c.built, c.wanted), c.rebuilt) << c.built << " for " << c.wanted;
+}
+
+// A 200 x 100 window on a path of extent 20 x 10 centred on (10, 5, 0): 10 pixels a unit at a
+// zoom of 1.
+WindowMap TopMap(double zoom, std::array<double, 3> pan = {}, const float rotation[4] = nullptr)
+{
+    static const float kTop[4] = {0, 0, 0, 1};
+    const double centre[3] = {10, 5, 0};
+    return MapOfView({20, 10}, rotation ? rotation : kTop, zoom, pan.data(), centre, 200, 100);
+}
+
+TEST(ToolPathViewTest, AWindowMapPlacesWorldPointsAsTheCanvasDrawsThem)
+{
+    const auto place = [](const WindowMap& map, std::array<double, 3> p) {
+        return std::array<double, 2>{map.x[0] * p[0] + map.x[1] * p[1] + map.x[2] * p[2] + map.x[3],
+                                     map.y[0] * p[0] + map.y[1] * p[1] + map.y[2] * p[2] + map.y[3]};
+    };
+    struct Case {
+        const char* name;
+        WindowMap map;
+        std::array<double, 3> point;
+        std::array<double, 2> pixel;
+    };
+    // A quarter turn about X: world Z shows upright, mirrored as the canvases mirror it.
+    float quarter[4] = {static_cast<float>(std::sin(std::numbers::pi / 4)), 0, 0,
+                        static_cast<float>(std::cos(std::numbers::pi / 4))};
+    const Case cases[] = {
+        {"the centre in the middle", TopMap(1), {10, 5, 0}, {100, 50}},
+        {"a corner of the path at the corner", TopMap(1), {0, 0, 0}, {0, 0}},
+        {"zoomed about the centre", TopMap(4), {11, 5, 0}, {140, 50}},
+        {"panned with the path", TopMap(2, {1, -1, 0}), {10, 5, 0}, {120, 30}},
+        {"depth does not move a point in the top view", TopMap(1), {0, 0, 7}, {0, 0}},
+        {"turned: below Z 0 shows above", TopMap(1, {}, quarter), {10, 0, -2}, {100, 70}},
+    };
+    for (const Case& c : cases) {
+        const auto at = place(c.map, c.point);
+        EXPECT_NEAR(at[0], c.pixel[0], 1e-4) << c.name;
+        EXPECT_NEAR(at[1], c.pixel[1], 1e-4) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(TopMap(4).scale, 40.0);
+    EXPECT_DOUBLE_EQ(TopMap(-4).scale, 40.0);  // mirrored, not smaller
+    EXPECT_EQ(TopMap(0).scale, 0.0);
+    const float top[4] = {0, 0, 0, 1};
+    const double nowhere[3] = {0, 0, 0};
+    EXPECT_EQ(MapOfView({20, 10}, top, 1.0, nowhere, nowhere, 0, 100).scale, 0.0);  // no pixels
+    EXPECT_EQ(MapOfView({0, 10}, top, 1.0, nowhere, nowhere, 200, 100).scale, 0.0);
+}
+
+TEST(ToolPathViewTest, ACircleIsNearAWindowThatShowsItOrThatAPanOfAWindowWouldShow)
+{
+    const WindowMap top = TopMap(10);  // 100 pixels a unit; the window shows 9 to 11 by 4.5 to 5.5
+    float quarter[4] = {static_cast<float>(std::sin(std::numbers::pi / 4)), 0, 0,
+                        static_cast<float>(std::cos(std::numbers::pi / 4))};
+    const WindowMap side = TopMap(10, {}, quarter);  // X across, Z upright: X-Y circles edge on
+    struct Case {
+        const char* name;
+        const WindowMap& map;
+        Circle circle;  // about Z unless said
+        bool near;
+    };
+    const Case cases[] = {
+        {"inside", top, {{10, 5, 0}, 2, 0.1, 0.1, 0}, true},
+        {"a window's width to the right", top, {{12.9, 5, 0}, 2, 0.05, 0.05, 0}, true},
+        {"beyond it", top, {{13.1, 5, 0}, 2, 0.05, 0.05, 0}, false},
+        {"beyond it, but large enough to reach it", top, {{13.1, 5, 0}, 2, 0.2, 0.2, 0}, true},
+        {"below, beyond a window's height", top, {{10, 3.4, 0}, 2, 0.05, 0.05, 0}, false},
+        {"far, passing through the window", top, {{100, 5, 0}, 2, 91, 91, 0}, true},
+        {"far above in Z, seen from above", top, {{10, 5, 1000}, 2, 0.1, 0.1, 0}, true},
+        {"a ring around the window and its near region", top, {{10, 5, 0}, 2, 5, 5, 0}, false},
+        {"a spiral from inside the window to around it", top, {{10, 5, 0}, 2, 0.5, 5, 0}, true},
+        {"a helix rising through its hole", top, {{10, 5, 0}, 2, 5, 5, 10}, true},
+        {"the ring seen edge on", side, {{10, 5, 0}, 2, 5, 5, 0}, true},
+        {"the ring about Y, seen face on from the side", side, {{10, 5, 0}, 1, 5, 5, 0}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsNearWindow(c.map, c.circle), c.near) << c.name;
+    EXPECT_FALSE(IsNearWindow(WindowMap{}, {{10, 5, 0}, 2, 1e9, 1e9, 0}));  // a view without scale shows nothing
+}
+
+TEST(ToolPathViewTest, AViewStaysWithinTheNearRegionOfItsBuildUntilPannedOrTurnedAway)
+{
+    const WindowMap built = TopMap(10);
+    float turned[4] = {0, 0, static_cast<float>(std::sin(0.05)), static_cast<float>(std::cos(0.05))};
+    struct Case {
+        const char* name;
+        WindowMap now;
+        bool within;
+    };
+    const Case cases[] = {
+        {"the same view", built, true},
+        {"zoomed in", TopMap(40), true},
+        {"zoomed out nearly three times", TopMap(3.4), true},
+        {"zoomed out further", TopMap(3), false},
+        {"panned nearly a window's width", TopMap(10, {-1.9, 0, 0}), true},
+        {"panned further", TopMap(10, {-2.2, 0, 0}), false},
+        {"turned a little", TopMap(10, {}, turned), false},
+        {"a view without scale", TopMap(0), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWithinNearRegion(built, c.now), c.within) << c.name;
 }
 
 TEST(ToolPathViewTest, ViewFrameTakesYOnTheMillAndZOnTheLathe)
