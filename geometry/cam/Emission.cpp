@@ -189,16 +189,19 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
         cam_moves_add_contour(moves, 0, copy);
 }
 
-geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out)
+namespace {
+
+// The pieces of the contour between its crossings with the cutting contours whose sample points
+// all pass `keeps`, appended to out as contours; on a closed contour a kept piece running over
+// the start is one contour.
+template <class Keeps>
+geo_list* clipContour(const cam_contour* contour, std::vector<cam_contour*> contours, Keeps keeps, geo_list* out)
 {
     if (!out && !(out = geo_list_new()))
         return nullptr;
     if (!contour || !geo_list_count(contour->uses))
         return out;
-    std::vector<cam_contour*> contours = {const_cast<cam_contour*>(contour)};
-    for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
-        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
-            contours.push_back(dataOf<cam_contour>(c));
+    contours.insert(contours.begin(), const_cast<cam_contour*>(contour));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(contours);
     std::vector<std::vector<double>> cuts(loops[0].size());
     const double tol = geo_point_tolerance();
@@ -220,10 +223,10 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
     cam_contour* current = nullptr;
     geo_point currentEnd = {0, 0};
     for (const cam_stretch& s : stretches) {
-        bool outside = true;
+        bool keep = true;
         for (const geo_point& p : cam_stretch_samples(s, loops[0]))
-            outside = outside && cam_regions_classify_point(regions, &p) == CAM_OUTSIDE;
-        if (!outside) {
+            keep = keep && keeps(p);
+        if (!keep) {
             current = nullptr;
             continue;
         }
@@ -263,4 +266,27 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
             cam_contour_free(c);
     }
     return out;
+}
+
+} // namespace
+
+geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out)
+{
+    std::vector<cam_contour*> cutters;
+    for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
+        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
+            cutters.push_back(dataOf<cam_contour>(c));
+    return clipContour(
+        contour, cutters, [regions](const geo_point& p) { return cam_regions_classify_point(regions, &p) == CAM_OUTSIDE; },
+        out);
+}
+
+geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out)
+{
+    if (!region_contour)
+        return out ? out : geo_list_new();
+    return clipContour(
+        contour, {const_cast<cam_contour*>(region_contour)},
+        [region_contour](const geo_point& p) { return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE; },
+        out);
 }

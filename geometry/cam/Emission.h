@@ -39,6 +39,8 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
 // The pieces of the contour outside every region of the list, appended to out (a new list
 // when null) as contours, which is returned; null when out of memory.
 geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out);
+// The pieces of the contour inside one closed contour, appended likewise.
+geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out);
 
 // Whether the straight move from a to b stays inside the region (on its boundary counts).
 bool cam_segment_inside(const cam_region* region, const geo_point* a, const geo_point* b);

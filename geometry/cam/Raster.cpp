@@ -158,6 +158,7 @@ struct Raster {
     std::vector<Pass> passes;
     std::vector<std::vector<int>> byLine;
     Uses uses;
+    std::vector<bool> joined; // by end: the stretch from it forward to the next end is cut
 
     // The passes of one line from its hits: sorted along the line, equal points merged, then
     // paired; where a hit is not a clean crossing the stretches between hits are classified.
@@ -300,8 +301,10 @@ struct Raster {
                 break;
             const Pass& p = passes[step.pass];
             const int to = p.a == step.from ? p.b : p.a;
-            if (at >= 0)
+            if (at >= 0) {
                 ok = pushStretch(path, uses, ends[at], ends[step.from], step.forward);
+                joined[step.forward ? at : step.from] = true;
+            }
             ok = ok && pushLine(path, &ends[step.from].p, &ends[to].p);
             at = to;
         }
@@ -311,6 +314,65 @@ struct Raster {
         return nullptr;
     }
 };
+
+// Boundary stretches are sampled at this many points per use.
+constexpr int kStretchSamples = 8;
+
+// The distance from p to the pass, in the raster's frame.
+double distanceToPass(const Raster& raster, const Pass& pass, const geo_point& p)
+{
+    const Frame& fr = raster.fr;
+    const double a = fr.along(raster.ends[pass.a].p), b = fr.along(raster.ends[pass.b].p);
+    const double along = std::clamp(fr.along(p), std::min(a, b), std::max(a, b)) - fr.along(p);
+    return std::hypot(along, fr.f(p) - fr.f(raster.ends[pass.a].p));
+}
+
+// Whether some point of the stretch lies farther than reach from every pass of the lines from
+// first to last.
+bool farFromPasses(const Raster& raster, const cam_contour* stretch, int first, int last, double reach)
+{
+    for (geo_list_node* n = geo_list_first(stretch->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
+        for (int k = 0; k <= kStretchSamples; ++k) {
+            geo_param at = {t0 + (t1 - t0) * k / kStretchSamples, 0};
+            geo_edge_param_span(use->edge, &at);
+            geo_point p;
+            if (!cam_edge_use_point_at(use, &at, &p))
+                continue;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int line = std::max(first, 0); line <= last && line < static_cast<int>(raster.byLine.size()); ++line)
+                for (int pass : raster.byLine[line])
+                    nearest = std::min(nearest, distanceToPass(raster, raster.passes[pass], p));
+            if (nearest > reach)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The boundary stretches between neighbouring pass ends that no path runs along and that stray
+// farther than half the spacing from the passes beside them (a step in the wall between two
+// lines, a wall at a shallow angle to the passes): each becomes a path of its own, so that the
+// material along the wall there is cut too.
+void addStrayStretches(Raster& raster, double spacing, std::vector<cam_contour*>& paths)
+{
+    const double reach = spacing / 2 + 1e3 * geo_point_tolerance();
+    for (size_t i = 0; i < raster.ends.size(); ++i) {
+        const End& from = raster.ends[i];
+        if (raster.joined[i] || from.next < 0 || from.next == static_cast<int>(i))
+            continue;
+        const End& to = raster.ends[from.next];
+        const int a = raster.passes[from.pass].line, b = raster.passes[to.pass].line;
+        cam_contour* stretch = cam_contour_new(nullptr, nullptr);
+        if (stretch && pushStretch(stretch, raster.uses, from, to, true) && geo_list_count(stretch->uses) &&
+            farFromPasses(raster, stretch, std::min(a, b) - 1, std::max(a, b) + 1, reach)) {
+            paths.push_back(stretch);
+            continue;
+        }
+        cam_contour_free(stretch);
+    }
+}
 
 // Puts the paths in cutting order: each next the one whose start (or end, then reversed) is
 // nearest the tool, beginning at the start point when given.
@@ -389,7 +451,7 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     if ((*result = cam_region_check(region)) != CAM_OK)
         return nullptr;
     const double s = cam_pocket_stepover(stepover, offset);
-    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}};
+    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}, {}};
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     extent(cam_region_outer(region), raster.fr, &lo, &hi);
     const double width = hi - lo;
@@ -437,10 +499,12 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         return nullptr;
     }
     raster.orderEnds(places);
+    raster.joined.assign(raster.ends.size(), false);
     std::vector<cam_contour*> paths;
     for (const auto& chain : raster.chains())
         if (cam_contour* path = raster.pathOf(chain))
             paths.push_back(path);
+    addStrayStretches(raster, spacing, paths);
     // From a start point outside, the tool comes in along the passes' direction to the boundary.
     geo_point entry = start_point ? *start_point : geo_point{0, 0};
     const bool outside = start_point && cam_region_classify_point(region, start_point) == CAM_OUTSIDE &&

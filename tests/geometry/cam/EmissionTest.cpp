@@ -90,4 +90,29 @@ TEST(EmissionTest, ClippingALineAcrossASquareKeepsTheTwoPiecesOutside)
     geo_list_delete_with(pieces, cam_contour_free);
 }
 
+TEST(EmissionTest, ClippingByOneContourKeepsThePiecesInsideIt)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 4, 4)));
+    ContourPtr line(polygonContour({{-2, 2}, {6, 2}}, false));
+    geo_list* pieces = cam_contour_clip_by_region(line.get(), square.get(), nullptr);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(geo_list_count(pieces), 1);
+    const auto* inside = static_cast<cam_contour*>(geo_list_first_data(pieces));
+    geo_point a, b;
+    cam_contour_start_point(inside, &a);
+    cam_contour_end_point(inside, &b);
+    EXPECT_NEAR(a.x, 0, 1e-9);
+    EXPECT_NEAR(b.x, 4, 1e-9);
+    geo_list_delete_with(pieces, cam_contour_free);
+
+    // A loop crossing the square twice keeps the stretch inside it, appended to the list given.
+    RegionListPtr kept(geo_list_new());
+    ContourPtr loop(polygonContour(rectangle(2, 1, 8, 3)));
+    ASSERT_EQ(cam_contour_clip_by_region(loop.get(), square.get(), kept.get()), kept.get());
+    ASSERT_EQ(geo_list_count(kept.get()), 1);
+    EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_list_first_data(kept.get()))), 2 + 2 + 2, 1e-9);
+    geo_list_for_each(kept.get(), cam_contour_free);
+    geo_list_clear(kept.get());
+}
+
 } // namespace
