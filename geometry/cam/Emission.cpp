@@ -290,3 +290,89 @@ geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_conto
         [region_contour](const geo_point& p) { return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE; },
         out);
 }
+
+namespace {
+
+// Drops the last use of the last path when it is a loose end starting at p, and the path when
+// that empties it.
+void dropLooseEnd(geo_list* paths, const geo_point& p)
+{
+    auto* last = static_cast<cam_contour*>(geo_list_last_data(paths));
+    cam_edge_use* tail = last ? cam_contour_last_use(last) : nullptr;
+    geo_point start;
+    if (!tail || !(tail->flags & CAM_USE_LOOSE_END) || !cam_edge_use_start_point(tail, &start) ||
+        !geo_point_equal(&start, &p))
+        return;
+    geo_list_remove_last(last->uses);
+    cam_edge_use_free(tail);
+    if (!geo_list_count(last->uses)) {
+        geo_list_remove_last(paths);
+        cam_contour_free(last);
+    }
+}
+
+// The last path when it is empty or ends at p, else a new path appended; null when out of memory.
+cam_contour* pathEndingAt(geo_list* paths, const geo_point& p)
+{
+    auto* last = static_cast<cam_contour*>(geo_list_last_data(paths));
+    geo_point end;
+    if (last && (!geo_list_count(last->uses) || (cam_contour_end_point(last, &end) && geo_point_equal(&end, &p))))
+        return last;
+    cam_contour* path = cam_contour_new(nullptr, nullptr);
+    if (path && !geo_list_append(paths, path)) {
+        cam_contour_free(path);
+        return nullptr;
+    }
+    return path;
+}
+
+} // namespace
+
+bool cam_path_add_use(geo_list* paths, geo_point* end_out, cam_edge_use* use)
+{
+    geo_point start;
+    if (!paths || !use || !cam_edge_use_start_point(use, &start)) {
+        cam_edge_use_free(use);
+        return false;
+    }
+    dropLooseEnd(paths, start);
+    cam_contour* path = pathEndingAt(paths, start);
+    if (!path || !cam_contour_push_use(path, use, 0)) {
+        cam_edge_use_free(use);
+        return false;
+    }
+    if (end_out)
+        cam_edge_use_end_point(use, end_out);
+    return true;
+}
+
+bool cam_path_add_uses(bool joined, geo_point* end_out, geo_list* uses, geo_list* paths)
+{
+    if (!uses || !paths)
+        return false;
+    bool ok = true;
+    if (!joined) {
+        while (geo_list_count(uses)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+            geo_list_remove_first(uses);
+            ok = cam_path_add_use(paths, end_out, use) && ok;
+        }
+        return ok;
+    }
+    geo_point start;
+    if (!cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_list_first_data(uses)), &start))
+        return true;
+    dropLooseEnd(paths, start);
+    cam_contour* path = pathEndingAt(paths, start);
+    while (geo_list_count(uses)) {
+        auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+        geo_list_remove_first(uses);
+        if (!path || !cam_contour_push_use(path, use, 0)) {
+            cam_edge_use_free(use);
+            ok = false;
+        }
+    }
+    if (path && end_out)
+        cam_contour_end_point(path, end_out);
+    return ok;
+}

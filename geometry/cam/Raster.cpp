@@ -291,27 +291,36 @@ struct Raster {
         return result;
     }
 
-    cam_contour* pathOf(const std::vector<Step>& chain)
+    // Adds the chain's passes, joined by their boundary stretches, to the paths (geo_list of
+    // cam_contour); a piece that does not meet the path before it starts a path of its own.
+    // False when out of memory.
+    bool addPath(const std::vector<Step>& chain, geo_list* paths)
     {
-        cam_contour* path = cam_contour_new(nullptr, nullptr);
-        bool ok = path != nullptr;
         int at = -1;
+        geo_point end;
         for (const Step& step : chain) {
-            if (!ok)
-                break;
             const Pass& p = passes[step.pass];
             const int to = p.a == step.from ? p.b : p.a;
             if (at >= 0) {
-                ok = pushStretch(path, uses, ends[at], ends[step.from], step.forward);
+                cam_contour* stretch = cam_contour_new(nullptr, nullptr);
+                const bool ok = stretch && pushStretch(stretch, uses, ends[at], ends[step.from], step.forward) &&
+                                cam_path_add_uses(true, &end, stretch->uses, paths);
+                cam_contour_free(stretch);
+                if (!ok)
+                    return false;
                 joined[step.forward ? at : step.from] = true;
             }
-            ok = ok && pushLine(path, &ends[step.from].p, &ends[to].p);
+            if (!geo_point_equal(&ends[step.from].p, &ends[to].p)) {
+                geo_edge* line = geo_edge_new_line(&ends[step.from].p, &ends[to].p);
+                cam_edge_use* use = line ? cam_edge_use_new(nullptr, line, 1) : nullptr;
+                if (!use)
+                    geo_edge_free(line);
+                if (!cam_path_add_use(paths, &end, use))
+                    return false;
+            }
             at = to;
         }
-        if (ok && geo_list_count(path->uses))
-            return path;
-        cam_contour_free(path);
-        return nullptr;
+        return true;
     }
 };
 
@@ -500,10 +509,23 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     }
     raster.orderEnds(places);
     raster.joined.assign(raster.ends.size(), false);
-    std::vector<cam_contour*> paths;
+    geo_list* assembled = geo_list_new();
+    bool assembledAll = assembled != nullptr;
     for (const auto& chain : raster.chains())
-        if (cam_contour* path = raster.pathOf(chain))
-            paths.push_back(path);
+        assembledAll = assembledAll && raster.addPath(chain, assembled);
+    std::vector<cam_contour*> paths;
+    while (geo_list_count(assembled)) {
+        paths.push_back(static_cast<cam_contour*>(geo_list_first_data(assembled)));
+        geo_list_remove_first(assembled);
+    }
+    geo_list_delete(assembled);
+    if (!assembledAll) {
+        for (cam_contour* path : paths)
+            cam_contour_free(path);
+        geo_list_delete(out);
+        *result = CAM_OUT_OF_MEMORY;
+        return nullptr;
+    }
     addStrayStretches(raster, spacing, paths);
     // From a start point outside, the tool comes in along the passes' direction to the boundary.
     geo_point entry = start_point ? *start_point : geo_point{0, 0};
