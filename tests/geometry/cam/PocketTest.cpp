@@ -215,6 +215,52 @@ TEST_P(StrategyOverRegion, PocketLoopsRunTheAskedWayRoundTheMaterial)
         }
 }
 
+// CONTOUR PASSES with a tool a quarter the size: its centre keeps its radius from every wall,
+// and in every area the large tool cannot reach it leaves no patch wider than its stepover.
+TEST_P(StrategyOverRegion, ContourPassesClearWhatTheToolCannotReachWithASmallerOne)
+{
+    constexpr double kSmall = kToolRadius / 4, kSmallStep = 0.3;
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), cam_region_copy(material.get()));
+    params->pass_offset = kSmall;
+    params->pass_stepover = kSmallStep;
+    params->emit_passes = 1;
+    RegionListPtr rest(geo_list_new());
+    const int result = cam_contour_passes_run(regions.get(), params.get(), rest.get(), moves.get());
+    if (!geo_list_count(rest.get()))
+        GTEST_SKIP() << "a disc of the radius reaches everywhere";
+    ASSERT_EQ(result, CAM_OK);
+    const std::vector<geo_point> cut = cutPoints(moves.get(), 0.02);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_GE(smallestClearance(material.get(), cut), kSmall - kPocketTol);
+    RegionListPtr smallReach(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kSmall, smallReach.get()), CAM_OK);
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        for (geo_list_node* r = geo_list_first(smallReach.get()); r; r = geo_node_next(r))
+            EXPECT_LE(widestUncutPatch(static_cast<const cam_region*>(geo_node_data(n)),
+                                       static_cast<const cam_region*>(geo_node_data(r)), cut, kSmall, 0.05),
+                      kSmallStep);
+}
+
+// PROFILE of the region's contours (the outer one inside, the islands outside, with arc leads):
+// the tool centre keeps its radius from every wall and island, leads included.
+TEST_P(StrategyOverRegion, RegionProfileKeepsTheRadiusFromEveryWallAndIsland)
+{
+    using ProfileBlock = std::unique_ptr<cam_profile_params, decltype(&cam_profile_params_free)>;
+    ProfileBlock profile(cam_profile_params_new(), &cam_profile_params_free);
+    cam_profile_params_set_offset(profile.get(), kToolRadius);
+    cam_profile_params_set_lead_type(profile.get(), CAM_LEAD_ARC);
+    cam_profile_params_set_lead_radius(profile.get(), kToolRadius / 4);
+    const int result = cam_profile_regions(material.get(), profile.get(), moves.get());
+    if (GetParam().empty) {
+        EXPECT_TRUE(result == CAM_OK || result == CAM_OFFSET_FAILED);
+        EXPECT_EQ(cutPoints(moves.get(), 0.05).size(), 0u);
+        return;
+    }
+    ASSERT_EQ(result, CAM_OK);
+    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.02)), kToolRadius - kPocketTol);
+}
+
 // The nodes of the tree, parents before their children.
 std::vector<const cam_pocket_node*> nodesOf(const cam_pocket_node* root)
 {
