@@ -1,11 +1,13 @@
 #include "operations/PocketPathBuilder.h"
 
+#include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Moves.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Tolerance.h"
@@ -117,13 +119,64 @@ void DropCutsNearerThan(cam_move_list* list, const std::vector<PathPiece>& walls
 }  // namespace
 
 PocketPathBuilder::PocketPathBuilder(GCodeWriter& writer, const JobSetup& job, const ToolRecord& tool)
-    : job(job), tool(tool), writer(writer), boundary(geo_list_new())
+    : job(job), tool(tool), writer(writer), boundary(geo_list_new()), islands(geo_list_new()), extras(geo_list_new()),
+      contourPassRegions(geo_list_new()), intersectionRegions(geo_list_new())
 {
 }
 
 PocketPathBuilder::~PocketPathBuilder()
 {
     geo_list_delete_with(boundary, geo_edge_free);
+    geo_list_delete_with(islands, geo_edge_free);
+    geo_list_delete_with(extras, geo_edge_free);
+    geo_list_delete_with(contourPassRegions, cam_region_free);
+    geo_list_delete_with(intersectionRegions, cam_region_free);
+}
+
+void PocketPathBuilder::ClearRegions(geo_list* regions)
+{
+    geo_list_for_each(regions, cam_region_free);
+    geo_list_clear(regions);
+}
+
+void PocketPathBuilder::ReturnEdges(cam_region* region, geo_list* edges)
+{
+    if (!region) return;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        cam_contour_release_edges(static_cast<cam_contour*>(geo_node_data(n)), edges);
+    geo_list_clear(region->contours);
+    cam_region_free(region);
+}
+
+void PocketPathBuilder::MakeContourPasses()
+{
+    geo_list* regions = BuildRegions(0);
+    cam_pocket_params* params = cam_pocket_params_set_offset(nullptr, tool.ToolDia * 0.5);
+    if (regions && params && contourPassRegions) {
+        const int before = geo_list_count(contourPassRegions);
+        // A run that fails leaves none of its areas.
+        if (cam_contour_passes_run(regions, params, contourPassRegions, nullptr) != CAM_OK)
+            while (geo_list_count(contourPassRegions) > before) {
+                cam_region_free(geo_list_last_data(contourPassRegions));
+                geo_list_remove_last(contourPassRegions);
+            }
+    }
+    cam_pocket_params_free(params);
+    geo_list_delete_with(regions, cam_region_free);
+}
+
+void PocketPathBuilder::IntersectExtra()
+{
+    if (!intersectionRegions || !geo_list_count(extras)) return;
+    // The shape's edges are chained from copies: the boundary keeps its edges in the order added,
+    // by which the messages name them.
+    geo_list* shapeEdges = geo_list_map(boundary, geo_edge_copy_data);
+    cam_region* shape = shapeEdges ? cam_region_from_edge_soup(shapeEdges, nullptr, kJoinTolerance) : nullptr;
+    cam_region* extra = cam_region_from_edge_soup(extras, nullptr, kJoinTolerance);
+    if (shape && extra) cam_region_intersect(shape, extra, intersectionRegions);
+    ReturnEdges(shape, shapeEdges);
+    ReturnEdges(extra, extras);
+    geo_list_delete_with(shapeEdges, geo_edge_free);
 }
 
 int PocketPathBuilder::Refuse(int failure, const char* reason)
@@ -489,6 +542,12 @@ void PocketPathBuilder::Build(double stepOverPercent, double allowance, bool cou
     if (flags & kPocketRaster) rasterMoves = kept(MakePocket(inset, stepover, false, counterClockwise));
     if (flags & kRegionProfiles) regionProfileMoves = kept(MakeRegionProfiles(stepover, counterClockwise));
     if (flags & kBoundaryProfile) boundaryProfileMoves = kept(MakeBoundaryProfile(stepover, counterClockwise));
+    if (flags & kContourPasses) {
+        ClearRegions(contourPassRegions);
+        ClearRegions(intersectionRegions);
+        MakeContourPasses();
+        IntersectExtra();
+    }
     if (flags & kOutline) outlineMoves = kept(MakeOutline(counterClockwise));
 }
 

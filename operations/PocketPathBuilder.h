@@ -15,6 +15,7 @@ class GCodeWriter;
 struct PathPiece;
 struct cam_contour;
 struct cam_move_list;
+struct cam_region;
 struct geo_edge;
 struct geo_list;
 
@@ -44,6 +45,7 @@ enum PocketStrategy : int {
     kPocketRaster = 0x2,     // rows at the raster angle over the same area
     kRegionProfiles = 0x4,   // every contour at the tool radius, inside the material's side
     kBoundaryProfile = 0x8,  // the first contour at the tool radius on the side set by SetProfileSide
+    kContourPasses = 0x10,   // the areas of the shape a disc of the tool radius cannot reach (regions, no moves)
     kOutline = 0x20,         // the first contour itself, for a cut on the line
 };
 
@@ -108,6 +110,11 @@ public:
     bool EmitMoves(int strategy, double cutDepth, double startHeight);
     // The strategy's list, or null.
     const cam_move_list* GetMoveList(int strategy) const;
+    // What the last Build with kContourPasses found: the shape's rest areas for the tool radius,
+    // and the part of the shape inside the extra edges' region (geo_lists of cam_region; empty
+    // when there is none, as while no extra edges are given).
+    const geo_list* ContourPassRegions() const { return contourPassRegions; }
+    const geo_list* IntersectionRegions() const { return intersectionRegions; }
     // About how many rings or rows a pocket of the shape takes at the step-over (a percentage of
     // the tool diameter, as Build takes it), found without making them: the depth of the shape's
     // inside over the step for rings, its width over the step for rows.
@@ -139,6 +146,13 @@ private:
     MoveList MakeRegionProfiles(double stepover, bool counterClockwise) const;
     MoveList MakeBoundaryProfile(double stepover, bool counterClockwise) const;
     MoveList MakeOutline(bool counterClockwise) const;
+    // The rest areas of the shape for the tool radius into the contour-pass regions.
+    void MakeContourPasses();
+    // The shape's region intersected with the extra edges' region into the intersection regions.
+    void IntersectExtra();
+    // Gives every edge of the region's contours back to the edge list and frees the region.
+    static void ReturnEdges(cam_region* region, geo_list* edges);
+    static void ClearRegions(geo_list* regions);
 
     int Append(geo_edge* edge, geo_point end, int failure);
     // The shape's edges as lines and arcs, in the order added.
@@ -164,6 +178,11 @@ private:
     geo_point current{0, 0};
     GCodeWriter& writer;
     geo_list* boundary;
+    // Island and keep-out edges; nothing fills them yet, so they stay empty.
+    geo_list* islands;
+    geo_list* extras;
+    geo_list* contourPassRegions;
+    geo_list* intersectionRegions;
     const char* lastFailure = nullptr;
     ProfileSide profileSide = ProfileSide::Inside;
     mutable bool tooManyPasses = false;

@@ -189,16 +189,19 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
         cam_moves_add_contour(moves, 0, copy);
 }
 
-geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out)
+namespace {
+
+// The pieces of the contour between its crossings with the cutting contours whose sample points
+// all pass `keeps`, appended to out as contours; on a closed contour a kept piece running over
+// the start is one contour.
+template <class Keeps>
+geo_list* clipContour(const cam_contour* contour, std::vector<cam_contour*> contours, Keeps keeps, geo_list* out)
 {
     if (!out && !(out = geo_list_new()))
         return nullptr;
     if (!contour || !geo_list_count(contour->uses))
         return out;
-    std::vector<cam_contour*> contours = {const_cast<cam_contour*>(contour)};
-    for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
-        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
-            contours.push_back(dataOf<cam_contour>(c));
+    contours.insert(contours.begin(), const_cast<cam_contour*>(contour));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(contours);
     std::vector<std::vector<double>> cuts(loops[0].size());
     const double tol = geo_point_tolerance();
@@ -220,10 +223,10 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
     cam_contour* current = nullptr;
     geo_point currentEnd = {0, 0};
     for (const cam_stretch& s : stretches) {
-        bool outside = true;
+        bool keep = true;
         for (const geo_point& p : cam_stretch_samples(s, loops[0]))
-            outside = outside && cam_regions_classify_point(regions, &p) == CAM_OUTSIDE;
-        if (!outside) {
+            keep = keep && keeps(p);
+        if (!keep) {
             current = nullptr;
             continue;
         }
@@ -263,4 +266,113 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
             cam_contour_free(c);
     }
     return out;
+}
+
+} // namespace
+
+geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out)
+{
+    std::vector<cam_contour*> cutters;
+    for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
+        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
+            cutters.push_back(dataOf<cam_contour>(c));
+    return clipContour(
+        contour, cutters, [regions](const geo_point& p) { return cam_regions_classify_point(regions, &p) == CAM_OUTSIDE; },
+        out);
+}
+
+geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out)
+{
+    if (!region_contour)
+        return out ? out : geo_list_new();
+    return clipContour(
+        contour, {const_cast<cam_contour*>(region_contour)},
+        [region_contour](const geo_point& p) { return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE; },
+        out);
+}
+
+namespace {
+
+// Drops the last use of the last path when it is a loose end starting at p, and the path when
+// that empties it.
+void dropLooseEnd(geo_list* paths, const geo_point& p)
+{
+    auto* last = static_cast<cam_contour*>(geo_list_last_data(paths));
+    cam_edge_use* tail = last ? cam_contour_last_use(last) : nullptr;
+    geo_point start;
+    if (!tail || !(tail->flags & CAM_USE_LOOSE_END) || !cam_edge_use_start_point(tail, &start) ||
+        !geo_point_equal(&start, &p))
+        return;
+    geo_list_remove_last(last->uses);
+    cam_edge_use_free(tail);
+    if (!geo_list_count(last->uses)) {
+        geo_list_remove_last(paths);
+        cam_contour_free(last);
+    }
+}
+
+// The last path when it is empty or ends at p, else a new path appended; null when out of memory.
+cam_contour* pathEndingAt(geo_list* paths, const geo_point& p)
+{
+    auto* last = static_cast<cam_contour*>(geo_list_last_data(paths));
+    geo_point end;
+    if (last && (!geo_list_count(last->uses) || (cam_contour_end_point(last, &end) && geo_point_equal(&end, &p))))
+        return last;
+    cam_contour* path = cam_contour_new(nullptr, nullptr);
+    if (path && !geo_list_append(paths, path)) {
+        cam_contour_free(path);
+        return nullptr;
+    }
+    return path;
+}
+
+} // namespace
+
+bool cam_path_add_use(geo_list* paths, geo_point* end_out, cam_edge_use* use)
+{
+    geo_point start;
+    if (!paths || !use || !cam_edge_use_start_point(use, &start)) {
+        cam_edge_use_free(use);
+        return false;
+    }
+    dropLooseEnd(paths, start);
+    cam_contour* path = pathEndingAt(paths, start);
+    if (!path || !cam_contour_push_use(path, use, 0)) {
+        cam_edge_use_free(use);
+        return false;
+    }
+    if (end_out)
+        cam_edge_use_end_point(use, end_out);
+    return true;
+}
+
+bool cam_path_add_uses(bool joined, geo_point* end_out, geo_list* uses, geo_list* paths)
+{
+    if (!uses || !paths)
+        return false;
+    bool ok = true;
+    if (!joined) {
+        while (geo_list_count(uses)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+            geo_list_remove_first(uses);
+            ok = cam_path_add_use(paths, end_out, use) && ok;
+        }
+        return ok;
+    }
+    geo_point start;
+    if (!cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_list_first_data(uses)), &start))
+        return true;
+    dropLooseEnd(paths, start);
+    cam_contour* path = pathEndingAt(paths, start);
+    while (geo_list_count(uses)) {
+        auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+        geo_list_remove_first(uses);
+        if (!path || !cam_contour_push_use(path, use, 0)) {
+            cam_edge_use_free(use);
+            ok = false;
+        }
+    }
+    if (path && end_out)
+        cam_contour_end_point(path, end_out);
+    return ok;
 }

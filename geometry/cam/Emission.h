@@ -6,6 +6,7 @@
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Moves.h"
 
+#include <cstdint>
 #include <vector>
 
 // A corner of a loop where the cut leaves the loop to clear the material the loops miss: from
@@ -39,6 +40,21 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
 // The pieces of the contour outside every region of the list, appended to out (a new list
 // when null) as contours, which is returned; null when out of memory.
 geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out);
+// The pieces of the contour inside one closed contour, appended likewise.
+geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out);
+
+// Raster path assembly (paths: geo_list of cam_contour). A use flagged CAM_USE_LOOSE_END ends a
+// boundary stretch away from a pass; it is dropped when the next use starts where it starts.
+enum : std::uint32_t { CAM_USE_LOOSE_END = 0x800 };
+// Appends the use to the last path when that path is empty or ends where the use starts, else
+// starts a new path with it, after dropping a trailing loose end of the last path that starts
+// where the use starts (and the path, when that empties it). *end_out (when given) gets the
+// use's end. False when out of memory; the use is then freed.
+bool cam_path_add_use(geo_list* paths, geo_point* end_out, cam_edge_use* use);
+// The uses (a geo_list of cam_edge_use, emptied) one by one as above when joined is false;
+// otherwise all together after the same check, on the last path when that path is empty or
+// ends where they start, else as a new path. *end_out gets the end of the path that took them.
+bool cam_path_add_uses(bool joined, geo_point* end_out, geo_list* uses, geo_list* paths);
 
 // Whether the straight move from a to b stays inside the region (on its boundary counts).
 bool cam_segment_inside(const cam_region* region, const geo_point* a, const geo_point* b);

@@ -462,19 +462,14 @@ struct Emitter {
         return direction == CAM_POCKET_ANY_WAY ? outwards : direction == CAM_POCKET_CW;
     }
 
-    // Links to the loop and cuts it; a loop cut on the way out from the centre, or one whose seam
-    // is not fixed, is first restarted where it is nearest the tool.
+    // Links to the loop at its seam and cuts it (a closed loop reversed keeps its seam).
     void cutLoop(cam_pocket_loop& loop, bool outwards)
     {
         cam_contour* c = loop.contour;
         const bool backwards = runsBackwards(outwards);
         if (backwards)
             cam_contour_reverse(c);
-        geo_point last, start, tangent;
-        cam_contour_pos pos;
-        if ((outwards || !(c->flags & CAM_CONTOUR_SEAM_FIXED)) && cam_moves_last_point(moves, &last) &&
-            cam_contour_nearest_point(c, &last, &pos, nullptr))
-            cam_contour_start_at(c, &pos);
+        geo_point start, tangent;
         if (!cam_contour_start_point(c, &start) || !cam_edge_use_start_tangent(cam_contour_first_use(c), &tangent)) {
             loop.cut = true;
             return;
@@ -495,12 +490,10 @@ struct Emitter {
         c->flags |= CAM_CONTOUR_CUT;
     }
 
-    double distanceTo(const cam_contour* c)
+    double distanceTo(const geo_point& p)
     {
-        geo_point last, start;
-        if (!cam_moves_last_point(moves, &last) || !cam_contour_start_point(c, &start))
-            return 0;
-        return geo_point_dist(&last, &start);
+        geo_point last;
+        return cam_moves_last_point(moves, &last) ? geo_point_dist(&last, &p) : 0;
     }
 
     // The node's loops not yet cut, then its branches nearest first, then its rest contours
@@ -513,6 +506,8 @@ struct Emitter {
         };
         std::vector<Frame> stack;
         auto enter = [&](cam_pocket_node* node) {
+            if (node->parent && !node->loops.empty() && !node->loops.front().cut)
+                cam_link_to(s, 0, true, nullptr, &node->entry_point, moves, inside);
             for (cam_pocket_loop& loop : node->loops)
                 if (!loop.cut)
                     cutLoop(loop, false);
@@ -529,7 +524,7 @@ struct Emitter {
             auto nearest = frame.children.begin();
             double best = std::numeric_limits<double>::infinity();
             for (auto it = frame.children.begin(); it != frame.children.end(); ++it) {
-                const double dist = (*it)->loops.empty() ? 0 : distanceTo((*it)->loops.front().contour);
+                const double dist = distanceTo((*it)->entry_point);
                 if (dist < best) {
                     best = dist;
                     nearest = it;
@@ -574,10 +569,79 @@ void restartNear(cam_contour* c, const geo_point* p)
         cam_contour_start_at(c, &pos);
 }
 
-// Chooses the seams from the inside out: each loop starts at its point nearest the start of
-// the loop inside it, which lies a stepover away, so that cutting outside-in steps from one
-// loop to the next without lifting. A node's innermost loop starts nearest its first branch.
-void fixSeams(cam_pocket_node* root)
+geo_point seamOf(const cam_contour* c)
+{
+    geo_point p = {0, 0};
+    cam_contour_start_point(c, &p);
+    return p;
+}
+
+// Loops whose seams are at most the stepover apart are linked without lifting the tool.
+bool withinReach(const geo_point& a, const geo_point& b, double s)
+{
+    return geo_point_dist(&a, &b) <= s + geo_point_tolerance();
+}
+
+bool nearLoop(const cam_contour* loop, const geo_point& p, double s)
+{
+    geo_point foot;
+    return cam_contour_nearest_point(loop, &p, nullptr, &foot) && withinReach(foot, p, s);
+}
+
+// Uses are divided into up to this many equal parts when looking for a seam within reach.
+constexpr int kMostSeamDivisions = 10;
+
+// Starts a loop that no loop inside it leads to where the loop cut before it is within reach:
+// its start when it is, else the first point dividing its uses into 2, 3, ... equal parts
+// (every use into 2 first) that is; it keeps its start when no such point is found.
+void startWithinReach(cam_contour* loop, const cam_contour* before, double s)
+{
+    if (!before || nearLoop(before, seamOf(loop), s))
+        return;
+    for (int parts = 2; parts <= kMostSeamDivisions; ++parts)
+        for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
+            for (int k = 1; k < parts; ++k) {
+                cam_contour_pos pos = {use, {t0 + (t1 - t0) * k / parts, 0}};
+                geo_edge_param_span(use->edge, &pos.param);
+                geo_point p;
+                if (cam_edge_use_point_at(use, &pos.param, &p) && nearLoop(before, p, s)) {
+                    cam_contour_start_at(loop, &pos);
+                    return;
+                }
+            }
+        }
+}
+
+// Moves the loops of the node from `first` on into a new only child that takes over the
+// node's children and rest contours, entered at the seam of the first loop moved; false when
+// out of memory.
+bool splitNode(cam_pocket_node* node, size_t first)
+{
+    auto* inner = new (std::nothrow) cam_pocket_node{};
+    if (!inner)
+        return false;
+    inner->parent = node;
+    inner->loops.assign(node->loops.begin() + static_cast<long>(first), node->loops.end());
+    node->loops.resize(first);
+    inner->children = std::move(node->children);
+    inner->rest_contours = std::move(node->rest_contours);
+    for (cam_pocket_node* child : inner->children)
+        child->parent = inner;
+    inner->entry_point = seamOf(inner->loops.front().contour);
+    node->children = {inner};
+    node->rest_contours.clear();
+    return true;
+}
+
+// Chooses the seams from the inside out, children before their parent. A node with branches
+// starts its last loop nearest the entry point of its nearest branch; a leaf's last loop (unless
+// its seam is fixed already) starts within reach of the loop before it. Each loop outwards
+// starts at its point nearest the seam of the loop inside it; where that is out of reach the
+// node is split there, so that the loops inside are entered by a link of their own. A node is
+// entered at the seam of its first loop. False when out of memory.
+bool fixSeams(cam_pocket_node* root, double s)
 {
     std::vector<cam_pocket_node*> order, stack = {root};
     while (!stack.empty()) {
@@ -590,16 +654,33 @@ void fixSeams(cam_pocket_node* root)
         cam_pocket_node* node = *it;
         if (node->loops.empty())
             continue;
-        geo_point p;
-        const cam_contour* inner = node->children.empty() ? nullptr : cam_pocket_node_first_contour(node->children.front());
-        if (inner && cam_contour_start_point(inner, &p))
-            restartNear(node->loops.back().contour, &p);
-        for (size_t i = node->loops.size() - 1; i-- > 0;)
-            if (cam_contour_start_point(node->loops[i + 1].contour, &p))
-                restartNear(node->loops[i].contour, &p);
-        for (cam_pocket_loop& loop : node->loops)
-            loop.contour->flags |= CAM_CONTOUR_SEAM_FIXED;
+        cam_contour* last = node->loops.back().contour;
+        if (!node->children.empty()) {
+            const geo_point from = seamOf(last);
+            std::stable_sort(node->children.begin(), node->children.end(),
+                             [&](const cam_pocket_node* a, const cam_pocket_node* b) {
+                                 return geo_point_dist(&a->entry_point, &from) < geo_point_dist(&b->entry_point, &from);
+                             });
+            if (!(last->flags & CAM_CONTOUR_SEAM_FIXED))
+                restartNear(last, &node->children.front()->entry_point);
+        } else if (!(last->flags & CAM_CONTOUR_SEAM_FIXED)) {
+            const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
+                                        : node->parent && !node->parent->loops.empty()
+                                            ? node->parent->loops.back().contour
+                                            : nullptr;
+            startWithinReach(last, before, s);
+        }
+        last->flags |= CAM_CONTOUR_SEAM_FIXED;
+        for (size_t i = node->loops.size() - 1; i-- > 0;) {
+            const geo_point inner = seamOf(node->loops[i + 1].contour);
+            restartNear(node->loops[i].contour, &inner);
+            node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
+            if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitNode(node, i + 1))
+                return false;
+        }
+        node->entry_point = seamOf(node->loops.front().contour);
     }
+    return true;
 }
 
 } // namespace
@@ -647,6 +728,13 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
     }
     if (ok && start_point)
         ok = applyStart(root, start_point);
+    // The loop the cut begins at with a start point starts nearest it.
+    if (ok && start_point && root->start_contour) {
+        restartNear(root->start_contour, start_point);
+        root->start_contour->flags |= CAM_CONTOUR_SEAM_FIXED;
+    }
+    ok = ok && fixSeams(root, s);
+    // From the centre: the innermost loop down the nearest branches, whose seams follow on.
     if (ok && !root->start_contour && center_start) {
         cam_pocket_node* node = root;
         for (int depth = 0; !node->children.empty() && depth < CAM_MAX_PASSES; ++depth)
@@ -658,7 +746,6 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         cam_pocket_node_free(root);
         return nullptr;
     }
-    fixSeams(root);
     *result = CAM_OK;
     return root;
 }

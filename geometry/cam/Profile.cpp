@@ -50,12 +50,6 @@ cam_edge_use* newUse(geo_edge* edge)
     return use;
 }
 
-void pushFront(cam_contour* contour, cam_edge_use* use)
-{
-    if (use && !cam_contour_push_use(contour, use, 1))
-        cam_edge_use_free(use);
-}
-
 // The polygon replacing a round corner from a (tangent ta) to b (tangent tb), turned by
 // sweep about a radius r.
 std::vector<geo_point> cornerPolygon(const geo_point& a, const geo_point& ta, const geo_point& b,
@@ -86,7 +80,7 @@ void cam_profile_start_at_corner(cam_contour* contour)
     }
 }
 
-void cam_profile_square_corners(cam_contour* contour, double d, int offset_corner_mode)
+void cam_profile_square_corners(cam_contour* contour, double d, const cam_offset_options* options)
 {
     if (!contour || !std::isfinite(d) || std::fabs(d) <= geo_point_tolerance())
         return;
@@ -110,7 +104,7 @@ void cam_profile_square_corners(cam_contour* contour, double d, int offset_corne
         if (sweep <= 0)
             sweep += GEO_TWO_PI;
         const std::vector<geo_point> poly =
-            cornerPolygon(a, ta, b, tb, r, sweep, offset_corner_mode == CAM_PROFILE_JOIN_SHARP);
+            cornerPolygon(a, ta, b, tb, r, sweep, options && options->corner_mode == CAM_CORNER_MODE_SHARP);
         bool ok = true;
         for (size_t i = 0; i + 1 < poly.size() && ok; ++i) {
             if (geo_point_equal(&poly[i], &poly[i + 1]))
@@ -133,46 +127,123 @@ void cam_profile_square_corners(cam_contour* contour, double d, int offset_corne
 
 namespace {
 
-// The lead of the block's type arriving at the contour's start from the side of turn, or null
-// for none (no type, no length, no first use).
-geo_edge* leadEdge(const cam_contour* contour, const cam_profile_params* params, int turn)
+// The start point and unit start tangent of the contour; false without a first use.
+bool startOf(const cam_contour* contour, geo_point* p, geo_point* t)
 {
     cam_edge_use* first = cam_contour_first_use(contour);
-    geo_point p;
-    if (!first || !cam_edge_use_start_point(first, &p))
-        return nullptr;
-    const geo_point t = unitStartTangent(first);
+    if (!first || !cam_edge_use_start_point(first, p))
+        return false;
+    *t = unitStartTangent(first);
+    return true;
+}
+
+// The three leads arriving at p along t, from the side of turn (left of t for +1); null for a
+// lead of no size.
+geo_edge* normalLead(const geo_point& p, const geo_point& t, double length, int turn)
+{
     const geo_point side = quarterTurn(t, turn);
+    const geo_point from = {p.x + length * side.x, p.y + length * side.y};
+    return length > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
+}
+
+geo_edge* tangentLead(const geo_point& p, const geo_point& t, double length)
+{
+    const geo_point from = {p.x - length * t.x, p.y - length * t.y};
+    return length > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
+}
+
+geo_edge* arcLead(const geo_point& p, const geo_point& t, double radius, int turn)
+{
+    const geo_point side = quarterTurn(t, turn);
+    const geo_point from = {p.x - radius * t.x + radius * side.x, p.y - radius * t.y + radius * side.y};
+    return radius > geo_point_tolerance() ? geo_edge_new_arc_end_tangent(&from, &p, &t) : nullptr;
+}
+
+// The lead of the block's type for the contour, or null for none.
+geo_edge* leadEdge(const cam_contour* contour, const cam_profile_params* params, int turn)
+{
+    geo_point p, t;
+    if (!startOf(contour, &p, &t))
+        return nullptr;
     switch (params->lead_type) {
-    case CAM_LEAD_NORMAL: {
-        const double l = params->lead_length;
-        const geo_point from = {p.x + l * side.x, p.y + l * side.y};
-        return l > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
-    }
-    case CAM_LEAD_TANGENT: {
-        const double l = params->lead_length;
-        const geo_point from = {p.x - l * t.x, p.y - l * t.y};
-        return l > geo_point_tolerance() ? geo_edge_new_line(&from, &p) : nullptr;
-    }
-    case CAM_LEAD_ARC: {
-        const double r = params->lead_radius;
-        const geo_point from = {p.x - r * t.x + r * side.x, p.y - r * t.y + r * side.y};
-        return r > geo_point_tolerance() ? geo_edge_new_arc_end_tangent(&from, &p, &t) : nullptr;
-    }
+    case CAM_LEAD_NORMAL: return normalLead(p, t, params->lead_length, turn);
+    case CAM_LEAD_TANGENT: return tangentLead(p, t, params->lead_length);
+    case CAM_LEAD_ARC: return arcLead(p, t, params->lead_radius, turn);
     default: return nullptr;
     }
 }
 
+bool putLead(cam_contour* contour, geo_edge* lead)
+{
+    cam_edge_use* use = newUse(lead);
+    if (!use || !cam_contour_push_use(contour, use, 1)) {
+        cam_edge_use_free(use);
+        return false;
+    }
+    cam_contour_update_closed(contour);
+    return true;
+}
+
 } // namespace
+
+bool cam_profile_lead_normal(cam_contour* contour, double length, int turn)
+{
+    geo_point p, t;
+    return startOf(contour, &p, &t) && putLead(contour, normalLead(p, t, length, turn));
+}
+
+bool cam_profile_lead_tangent(cam_contour* contour, double length)
+{
+    geo_point p, t;
+    if (!startOf(contour, &p, &t) || !putLead(contour, tangentLead(p, t, length)))
+        return false;
+    cam_profile_merge_lines(contour);
+    return true;
+}
+
+bool cam_profile_lead_arc(cam_contour* contour, double radius, int turn)
+{
+    geo_point p, t;
+    return startOf(contour, &p, &t) && putLead(contour, arcLead(p, t, radius, turn));
+}
 
 void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn)
 {
-    if (geo_edge* lead = leadEdge(contour, params, turn)) {
-        pushFront(contour, newUse(lead));
-        if (params->lead_type == CAM_LEAD_TANGENT)
-            cam_contour_merge_collinear(contour);
+    switch (params->lead_type) {
+    case CAM_LEAD_NORMAL: cam_profile_lead_normal(contour, params->lead_length, turn); break;
+    case CAM_LEAD_TANGENT: cam_profile_lead_tangent(contour, params->lead_length); break;
+    case CAM_LEAD_ARC: cam_profile_lead_arc(contour, params->lead_radius, turn); break;
+    default: break;
+    }
+}
+
+void cam_profile_merge_lines(cam_contour* contour)
+{
+    if (!contour)
+        return;
+    const double tol = geo_numeric_tolerance();
+    for (geo_list_node* n = geo_list_first(contour->uses); n && n->next;) {
+        auto* a = dataOf<cam_edge_use>(n);
+        auto* b = dataOf<cam_edge_use>(n->next);
+        geo_point from, to;
+        const geo_point t1 = unitEndTangent(a), t2 = unitStartTangent(b);
+        geo_edge* line = nullptr;
+        if (a->edge && b->edge && a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE &&
+            std::fabs(geo_vec_cross(&t1, &t2)) < tol * tol && cam_edge_use_start_point(a, &from) &&
+            cam_edge_use_end_point(b, &to) && !geo_point_equal(&from, &to))
+            line = geo_edge_new_line(&from, &to);
+        if (!line) {
+            n = n->next;
+            continue;
+        }
+        geo_edge_free(a->edge);
+        a->edge = line;
+        a->direction = 1;
+        geo_list_remove(contour->uses, n->next);
+        cam_edge_use_free(b);
     }
     cam_contour_update_closed(contour);
+    cam_contour_update_bbox(contour);
 }
 
 bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn)
@@ -386,9 +457,9 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
     if (!list)
         return CAM_OUT_OF_MEMORY;
     if (magnitude > 10 * geo_numeric_tolerance()) {
-        params->offset_corner_mode = CAM_PROFILE_JOIN_ROUND;
+        params->offset_options.corner_mode = CAM_CORNER_MODE_ROUND;
         geo_list* loops = geo_list_new();
-        const int result = loops ? cam_contour_offset(contour, d, loops) : CAM_OUT_OF_MEMORY;
+        const int result = loops ? cam_contour_offset(contour, d, &params->offset_options, loops) : CAM_OUT_OF_MEMORY;
         if (result == CAM_OK && !closed) {
             // Around an open contour the offset runs round both ends: the side wanted is one part.
             for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
@@ -424,10 +495,10 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
             sign = offsetSign;
         }
         if (params->corner_mode != CAM_PROFILE_CORNER_ROUND)
-            cam_profile_square_corners(r, sign * magnitude, params->offset_corner_mode);
+            cam_profile_square_corners(r, sign * magnitude, &params->offset_options);
         if (loop)
             cam_profile_start_at_corner(r);
-        cam_contour_merge_collinear(r);
+        cam_profile_merge_lines(r);
         if (loop) {
             if (params->start_given) {
                 cam_contour_pos pos;
@@ -478,8 +549,8 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
         return CAM_OUT_OF_MEMORY;
     int result = CAM_OK;
     if (magnitude > geo_numeric_tolerance()) {
-        work.offset_corner_mode = CAM_PROFILE_JOIN_ROUND;
-        result = cam_region_offset(region, d, regions);
+        work.offset_options.corner_mode = CAM_CORNER_MODE_ROUND;
+        result = cam_region_offset(region, d, &work.offset_options, regions);
     } else {
         cam_region* copy = cam_region_copy(region);
         result = copy && geo_list_append(regions, copy) ? CAM_OK : CAM_OUT_OF_MEMORY;
@@ -512,9 +583,9 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
             if (alternate && !work.direction)
                 cam_contour_reverse(contour);
             if (work.corner_mode != CAM_PROFILE_CORNER_ROUND)
-                cam_profile_square_corners(contour, contourSign * magnitude, work.offset_corner_mode);
+                cam_profile_square_corners(contour, contourSign * magnitude, &work.offset_options);
             cam_profile_start_at_corner(contour);
-            cam_contour_merge_collinear(contour);
+            cam_profile_merge_lines(contour);
             // The profile takes its own copy: the offset region is freed below.
             // A contour that cannot be cut fails the run; the others are still cut.
             const int single = cam_profile_contour(contour, &work, moves);

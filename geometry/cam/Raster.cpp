@@ -158,6 +158,7 @@ struct Raster {
     std::vector<Pass> passes;
     std::vector<std::vector<int>> byLine;
     Uses uses;
+    std::vector<bool> joined; // by end: the stretch from it forward to the next end is cut
 
     // The passes of one line from its hits: sorted along the line, equal points merged, then
     // paired; where a hit is not a clean crossing the stretches between hits are classified.
@@ -290,27 +291,97 @@ struct Raster {
         return result;
     }
 
-    cam_contour* pathOf(const std::vector<Step>& chain)
+    // Adds the chain's passes, joined by their boundary stretches, to the paths (geo_list of
+    // cam_contour); a piece that does not meet the path before it starts a path of its own.
+    // False when out of memory.
+    bool addPath(const std::vector<Step>& chain, geo_list* paths)
     {
-        cam_contour* path = cam_contour_new(nullptr, nullptr);
-        bool ok = path != nullptr;
         int at = -1;
+        geo_point end;
         for (const Step& step : chain) {
-            if (!ok)
-                break;
             const Pass& p = passes[step.pass];
             const int to = p.a == step.from ? p.b : p.a;
-            if (at >= 0)
-                ok = pushStretch(path, uses, ends[at], ends[step.from], step.forward);
-            ok = ok && pushLine(path, &ends[step.from].p, &ends[to].p);
+            if (at >= 0) {
+                cam_contour* stretch = cam_contour_new(nullptr, nullptr);
+                const bool ok = stretch && pushStretch(stretch, uses, ends[at], ends[step.from], step.forward) &&
+                                cam_path_add_uses(true, &end, stretch->uses, paths);
+                cam_contour_free(stretch);
+                if (!ok)
+                    return false;
+                joined[step.forward ? at : step.from] = true;
+            }
+            if (!geo_point_equal(&ends[step.from].p, &ends[to].p)) {
+                geo_edge* line = geo_edge_new_line(&ends[step.from].p, &ends[to].p);
+                cam_edge_use* use = line ? cam_edge_use_new(nullptr, line, 1) : nullptr;
+                if (!use)
+                    geo_edge_free(line);
+                if (!cam_path_add_use(paths, &end, use))
+                    return false;
+            }
             at = to;
         }
-        if (ok && geo_list_count(path->uses))
-            return path;
-        cam_contour_free(path);
-        return nullptr;
+        return true;
     }
 };
+
+// Boundary stretches are sampled at this many points per use.
+constexpr int kStretchSamples = 8;
+
+// The distance from p to the pass, in the raster's frame.
+double distanceToPass(const Raster& raster, const Pass& pass, const geo_point& p)
+{
+    const Frame& fr = raster.fr;
+    const double a = fr.along(raster.ends[pass.a].p), b = fr.along(raster.ends[pass.b].p);
+    const double along = std::clamp(fr.along(p), std::min(a, b), std::max(a, b)) - fr.along(p);
+    return std::hypot(along, fr.f(p) - fr.f(raster.ends[pass.a].p));
+}
+
+// Whether some point of the stretch lies farther than reach from every pass of the lines from
+// first to last.
+bool farFromPasses(const Raster& raster, const cam_contour* stretch, int first, int last, double reach)
+{
+    for (geo_list_node* n = geo_list_first(stretch->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
+        for (int k = 0; k <= kStretchSamples; ++k) {
+            geo_param at = {t0 + (t1 - t0) * k / kStretchSamples, 0};
+            geo_edge_param_span(use->edge, &at);
+            geo_point p;
+            if (!cam_edge_use_point_at(use, &at, &p))
+                continue;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int line = std::max(first, 0); line <= last && line < static_cast<int>(raster.byLine.size()); ++line)
+                for (int pass : raster.byLine[line])
+                    nearest = std::min(nearest, distanceToPass(raster, raster.passes[pass], p));
+            if (nearest > reach)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The boundary stretches between neighbouring pass ends that no path runs along and that stray
+// farther than half the spacing from the passes beside them (a step in the wall between two
+// lines, a wall at a shallow angle to the passes): each becomes a path of its own, so that the
+// material along the wall there is cut too.
+void addStrayStretches(Raster& raster, double spacing, std::vector<cam_contour*>& paths)
+{
+    const double reach = spacing / 2 + 1e3 * geo_point_tolerance();
+    for (size_t i = 0; i < raster.ends.size(); ++i) {
+        const End& from = raster.ends[i];
+        if (raster.joined[i] || from.next < 0 || from.next == static_cast<int>(i))
+            continue;
+        const End& to = raster.ends[from.next];
+        const int a = raster.passes[from.pass].line, b = raster.passes[to.pass].line;
+        cam_contour* stretch = cam_contour_new(nullptr, nullptr);
+        if (stretch && pushStretch(stretch, raster.uses, from, to, true) && geo_list_count(stretch->uses) &&
+            farFromPasses(raster, stretch, std::min(a, b) - 1, std::max(a, b) + 1, reach)) {
+            paths.push_back(stretch);
+            continue;
+        }
+        cam_contour_free(stretch);
+    }
+}
 
 // Puts the paths in cutting order: each next the one whose start (or end, then reversed) is
 // nearest the tool, beginning at the start point when given.
@@ -389,7 +460,7 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     if ((*result = cam_region_check(region)) != CAM_OK)
         return nullptr;
     const double s = cam_pocket_stepover(stepover, offset);
-    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}};
+    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}, {}};
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     extent(cam_region_outer(region), raster.fr, &lo, &hi);
     const double width = hi - lo;
@@ -437,10 +508,25 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         return nullptr;
     }
     raster.orderEnds(places);
-    std::vector<cam_contour*> paths;
+    raster.joined.assign(raster.ends.size(), false);
+    geo_list* assembled = geo_list_new();
+    bool assembledAll = assembled != nullptr;
     for (const auto& chain : raster.chains())
-        if (cam_contour* path = raster.pathOf(chain))
-            paths.push_back(path);
+        assembledAll = assembledAll && raster.addPath(chain, assembled);
+    std::vector<cam_contour*> paths;
+    while (geo_list_count(assembled)) {
+        paths.push_back(static_cast<cam_contour*>(geo_list_first_data(assembled)));
+        geo_list_remove_first(assembled);
+    }
+    geo_list_delete(assembled);
+    if (!assembledAll) {
+        for (cam_contour* path : paths)
+            cam_contour_free(path);
+        geo_list_delete(out);
+        *result = CAM_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    addStrayStretches(raster, spacing, paths);
     // From a start point outside, the tool comes in along the passes' direction to the boundary.
     geo_point entry = start_point ? *start_point : geo_point{0, 0};
     const bool outside = start_point && cam_region_classify_point(region, start_point) == CAM_OUTSIDE &&

@@ -5,6 +5,7 @@
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/kernel/Edge.h"
+#include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -128,6 +129,43 @@ bool offsetIslandRun(cam_contour* run, double distance, const cam_offset_options
     return ok;
 }
 
+// Where a line connector runs back along the line wall it leaves (an island stretch offset
+// towards the wall it ends on), the contour would go out and back along one line: a spike of no
+// width. The wall is cut short where the connector ends instead; true when a spike was folded.
+bool foldSpike(cam_contour* contour)
+{
+    if (geo_list_count(contour->uses) < 3)
+        return false;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        geo_list_node* m = n->next ? n->next : geo_list_first(contour->uses);
+        auto* a = dataOf<cam_edge_use>(n);
+        auto* b = dataOf<cam_edge_use>(m);
+        geo_point ta, tb, from, to;
+        if (!a->edge || !b->edge || a->edge->type != GEO_EDGE_LINE || b->edge->type != GEO_EDGE_LINE || !cam_edge_use_end_tangent(a, &ta) ||
+            !cam_edge_use_start_tangent(b, &tb) || !geo_vec_normalize(&ta, &ta) || !geo_vec_normalize(&tb, &tb) ||
+            std::fabs(geo_vec_cross(&ta, &tb)) > geo_numeric_tolerance() || geo_vec_dot(&ta, &tb) >= 0)
+            continue;
+        cam_edge_use_start_point(a, &from);
+        cam_edge_use_end_point(b, &to);
+        geo_edge* line = geo_point_equal(&from, &to) ? nullptr : geo_edge_new_line(&from, &to);
+        if (line) {
+            // What is left runs along the longer of the two and comes from it.
+            if (geo_edge_length(b->edge) > geo_edge_length(a->edge))
+                a->flags = b->flags;
+            geo_edge_free(a->edge);
+            a->edge = line;
+            a->direction = 1;
+        } else {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(a);
+        }
+        geo_list_remove(contour->uses, m);
+        cam_edge_use_free(b);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 geo_list* cam_region_offset_renest(const cam_region* region, double distance, bool connector_arcs, geo_list* out)
@@ -173,8 +211,14 @@ geo_list* cam_region_offset_renest(const cam_region* region, double distance, bo
     cam_region_free(work);
     geo_list* joined = ok ? cam_contours_join_shared_ends(pieces) : nullptr;
     geo_list_delete_with(pieces, cam_contour_free);
-    for (geo_list_node* n = geo_list_first(joined); n; n = geo_node_next(n))
-        cam_contour_update_closed(dataOf<cam_contour>(n));
+    for (geo_list_node* n = geo_list_first(joined); n; n = geo_node_next(n)) {
+        auto* contour = dataOf<cam_contour>(n);
+        // Each fold takes a use away, so this ends within the contour's uses.
+        for (int i = geo_list_count(contour->uses); i > 0 && foldSpike(contour); --i) {
+        }
+        cam_contour_update_closed(contour);
+        cam_contour_update_bbox(contour);
+    }
     geo_list* nested = joined ? cam_regions_from_contours(joined, out, false) : nullptr;
     geo_list_delete_with(joined, cam_contour_free);
     return nested;

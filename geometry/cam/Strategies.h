@@ -7,6 +7,7 @@
 
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Moves.h"
+#include "geometry/cam/OffsetOptions.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Point.h"
@@ -84,13 +85,6 @@ enum : int {
     CAM_PROFILE_CORNER_SHARP = 3,
 };
 
-// Corner joins of the profile's offset clean-up (offset_corner_mode).
-enum : int {
-    CAM_PROFILE_JOIN_ROUND = 0,
-    CAM_PROFILE_JOIN_SHARP = 1,
-    CAM_PROFILE_JOIN_SQUARE = 2,
-};
-
 struct cam_profile_params {
     double offset;    // its magnitude; the sign comes from direction and side
     double stepover;  // the client's; not read
@@ -108,7 +102,10 @@ struct cam_profile_params {
     double lead_length;
     double lead_out_radius; // stored; both ends use lead_radius
     double lead_out_length; // stored; both ends use lead_length
-    int offset_corner_mode; // CAM_PROFILE_JOIN_*, from corner_mode
+    // Distances of their own for single uses or contours of what is profiled (keyed by the
+    // caller's contour and uses), and the corner mode (CAM_CORNER_MODE_*, from corner_mode) of
+    // the corner clean-up; the offset itself always joins corners round.
+    cam_offset_options offset_options;
     double tolerance;       // the client's; not read
     int corner_mode;        // CAM_PROFILE_CORNER_*
     int alternate;          // 1: regions are profiled by the alternating form
@@ -139,7 +136,8 @@ cam_profile_params* cam_profile_params_set_alternate(cam_profile_params* params,
 // +1 or -1: the sign of the offset for the block's direction and side (any side but
 // CAM_PROFILE_SIDE_LEFT counts as right).
 int cam_profile_offset_sign(const cam_profile_params* params);
-// Sets offset_corner_mode from corner_mode (round, square, sharp); other values leave it.
+// Sets the corner mode of offset_options from corner_mode (round, square, sharp); other values
+// leave it.
 void cam_profile_apply_corner_mode(cam_profile_params* params);
 
 // --- Region preparation ----------------------------------------------------------------

@@ -107,7 +107,6 @@ cam_profile_params* cam_profile_params_new()
     p->lead_length = 0.25;
     p->lead_out_radius = 0.25;
     p->lead_out_length = 0.25;
-    p->offset_corner_mode = CAM_PROFILE_JOIN_ROUND;
     p->tolerance = 1e-4;
     p->corner_mode = CAM_PROFILE_CORNER_ROUND;
     p->alternate = 1;
@@ -117,6 +116,9 @@ cam_profile_params* cam_profile_params_new()
 
 void cam_profile_params_free(cam_profile_params* params)
 {
+    if (!params)
+        return;
+    params->~cam_profile_params();
     geo_free(params);
 }
 
@@ -170,9 +172,9 @@ void cam_profile_apply_corner_mode(cam_profile_params* params)
     if (!params)
         return;
     switch (params->corner_mode) {
-    case CAM_PROFILE_CORNER_ROUND: params->offset_corner_mode = CAM_PROFILE_JOIN_ROUND; break;
-    case CAM_PROFILE_CORNER_SQUARE: params->offset_corner_mode = CAM_PROFILE_JOIN_SQUARE; break;
-    case CAM_PROFILE_CORNER_SHARP: params->offset_corner_mode = CAM_PROFILE_JOIN_SHARP; break;
+    case CAM_PROFILE_CORNER_ROUND: params->offset_options.corner_mode = CAM_CORNER_MODE_ROUND; break;
+    case CAM_PROFILE_CORNER_SQUARE: params->offset_options.corner_mode = CAM_CORNER_MODE_SQUARE; break;
+    case CAM_PROFILE_CORNER_SHARP: params->offset_options.corner_mode = CAM_CORNER_MODE_SHARP; break;
     default: break;
     }
 }

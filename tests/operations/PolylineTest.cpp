@@ -1,5 +1,6 @@
 #include "OperationTestSupport.h"
 #include "PolylineShapes.h"
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Moves.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
@@ -363,6 +364,33 @@ TEST(PolylineGCode, InsideAndOutsideProfilesRunOnTheirOwnSides)
               "G03 X0.0000 Y-3.0000 I3.0000 \r\n"
               "G02 X0.3000 Y-3.3000 J-0.3000 \r\n"
               "G00 Z10.0000 \r\n");
+}
+
+TEST(PocketPathBuilder, ContourPassesFindTheCornersTheToolCannotReach)
+{
+    // A 10 x 10 square and a tool of radius 1: in each corner the square less a quarter disc.
+    std::string scratch;
+    GCodeWriter writer(scratch);
+    ToolRecord tool;
+    tool.ToolDia = 2;
+    PocketPathBuilder b(writer, JobSetup{}, tool);
+    b.SetCurrentPoint({0, 0});
+    for (geo_point p : {geo_point{10, 0}, geo_point{10, 10}, geo_point{0, 10}, geo_point{0, 0}}) b.AddLineTo(p);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        b.Build(50, 0, true, kContourPasses);
+        ASSERT_EQ(geo_list_count(b.ContourPassRegions()), 4);
+        constexpr double kCornerArea = 1 - 3.141592653589793 / 4;
+        for (geo_list_node* n = geo_list_first(b.ContourPassRegions()); n; n = geo_node_next(n))
+            EXPECT_NEAR(cam_region_area(static_cast<const cam_region*>(geo_node_data(n))), kCornerArea, 1e-6);
+        // Without extra edges there is nothing to intersect, and no moves are made.
+        EXPECT_EQ(geo_list_count(b.IntersectionRegions()), 0);
+        EXPECT_EQ(b.GetMoveList(kContourPasses), nullptr);
+    }
+    // The shape is whole for the strategies that follow.
+    EXPECT_EQ(b.EdgeCount(), 4);
+    b.Build(50, 0, true, kPocketRings);
+    EXPECT_NE(b.GetMoveList(kPocketRings), nullptr);
 }
 
 TEST(PocketPathBuilder, AStepOverAboveTheToolDiameterIsTakenAsTheDiameter)

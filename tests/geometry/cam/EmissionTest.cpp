@@ -90,4 +90,77 @@ TEST(EmissionTest, ClippingALineAcrossASquareKeepsTheTwoPiecesOutside)
     geo_list_delete_with(pieces, cam_contour_free);
 }
 
+cam_edge_use* lineFrom(geo_point a, geo_point b, std::uint32_t flags = 0)
+{
+    cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), 1);
+    use->flags = flags;
+    return use;
+}
+
+std::vector<int> useCounts(const geo_list* paths)
+{
+    std::vector<int> counts;
+    for (geo_list_node* n = geo_list_first(paths); n; n = geo_node_next(n))
+        counts.push_back(geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses));
+    return counts;
+}
+
+TEST(EmissionTest, PathAssemblyJoinsUsesThatMeetAndStartsANewPathWhereTheyDoNot)
+{
+    RegionListPtr paths(geo_list_new());
+    geo_point end;
+    ASSERT_TRUE(cam_path_add_use(paths.get(), &end, lineFrom({0, 0}, {1, 0})));
+    ASSERT_TRUE(cam_path_add_use(paths.get(), &end, lineFrom({1, 0}, {1, 1})));
+    EXPECT_EQ(useCounts(paths.get()), (std::vector<int>{2}));
+    EXPECT_EQ(end.y, 1);
+    // A loose end starting where the next use starts gives way to it.
+    ASSERT_TRUE(cam_path_add_use(paths.get(), &end, lineFrom({1, 1}, {2, 1}, CAM_USE_LOOSE_END)));
+    ASSERT_TRUE(cam_path_add_use(paths.get(), &end, lineFrom({1, 1}, {1, 2})));
+    EXPECT_EQ(useCounts(paths.get()), (std::vector<int>{3}));
+    // A use that does not meet the path starts one of its own.
+    ASSERT_TRUE(cam_path_add_use(paths.get(), &end, lineFrom({5, 5}, {6, 5})));
+    EXPECT_EQ(useCounts(paths.get()), (std::vector<int>{3, 1}));
+
+    // A joined list goes whole onto the path it continues, or becomes a new one.
+    for (const auto& [from, counts] : {std::pair{geo_point{6, 5}, std::vector<int>{3, 3}},
+                                       std::pair{geo_point{9, 9}, std::vector<int>{3, 3, 2}}}) {
+        geo_list* uses = geo_list_new();
+        geo_list_append(uses, lineFrom(from, {from.x, from.y + 1}));
+        geo_list_append(uses, lineFrom({from.x, from.y + 1}, {from.x + 1, from.y + 1}));
+        ASSERT_TRUE(cam_path_add_uses(true, &end, uses, paths.get()));
+        EXPECT_EQ(geo_list_count(uses), 0);
+        geo_list_delete(uses);
+        EXPECT_EQ(useCounts(paths.get()), counts);
+        EXPECT_EQ(end.x, from.x + 1);
+        EXPECT_EQ(end.y, from.y + 1);
+    }
+    geo_list_for_each(paths.get(), cam_contour_free);
+    geo_list_clear(paths.get());
+}
+
+TEST(EmissionTest, ClippingByOneContourKeepsThePiecesInsideIt)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 4, 4)));
+    ContourPtr line(polygonContour({{-2, 2}, {6, 2}}, false));
+    geo_list* pieces = cam_contour_clip_by_region(line.get(), square.get(), nullptr);
+    ASSERT_NE(pieces, nullptr);
+    ASSERT_EQ(geo_list_count(pieces), 1);
+    const auto* inside = static_cast<cam_contour*>(geo_list_first_data(pieces));
+    geo_point a, b;
+    cam_contour_start_point(inside, &a);
+    cam_contour_end_point(inside, &b);
+    EXPECT_NEAR(a.x, 0, 1e-9);
+    EXPECT_NEAR(b.x, 4, 1e-9);
+    geo_list_delete_with(pieces, cam_contour_free);
+
+    // A loop crossing the square twice keeps the stretch inside it, appended to the list given.
+    RegionListPtr kept(geo_list_new());
+    ContourPtr loop(polygonContour(rectangle(2, 1, 8, 3)));
+    ASSERT_EQ(cam_contour_clip_by_region(loop.get(), square.get(), kept.get()), kept.get());
+    ASSERT_EQ(geo_list_count(kept.get()), 1);
+    EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_list_first_data(kept.get()))), 2 + 2 + 2, 1e-9);
+    geo_list_for_each(kept.get(), cam_contour_free);
+    geo_list_clear(kept.get());
+}
+
 } // namespace

@@ -143,11 +143,11 @@ TEST(ParameterBlockTest, OffsetSignComesFromDirectionAndSide)
         params->side = c.side;
         EXPECT_EQ(cam_profile_offset_sign(params), c.sign) << int{c.direction} << " " << c.side;
     }
-    for (const auto& [mode, join] : {std::pair{1, CAM_PROFILE_JOIN_ROUND}, {2, CAM_PROFILE_JOIN_SQUARE},
-                                     {3, CAM_PROFILE_JOIN_SHARP}, {5, CAM_PROFILE_JOIN_SHARP}}) {
+    for (const auto& [mode, join] : {std::pair{1, CAM_CORNER_MODE_ROUND}, {2, CAM_CORNER_MODE_SQUARE},
+                                     {3, CAM_CORNER_MODE_SHARP}, {5, CAM_CORNER_MODE_SHARP}}) {
         params->corner_mode = mode;
         cam_profile_apply_corner_mode(params);
-        EXPECT_EQ(params->offset_corner_mode, join) << mode;
+        EXPECT_EQ(params->offset_options.corner_mode, join) << mode;
     }
     cam_profile_params_free(params);
 }

@@ -4,6 +4,7 @@
 #include "Toolpath.h"
 
 #include "geometry/cam/Offset.h"
+#include "geometry/cam/PocketTree.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -72,6 +73,19 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))});
      },
      1.5, false},
+    {"island_on_the_wall",
+     [] { return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(0, 5, 5, 9)))}); },
+     1.5, false},
+    // The gap between island and wall is narrower than the tool.
+    {"island_near_the_wall",
+     [] {
+         return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(1.5, 5, 5, 9)))});
+     },
+     1.5, false},
+    // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
+    {"thin_spike",
+     [] { return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 12}, {11, 12}, {10, 20}, {9, 12}, {0, 12}})}); }, 1.5,
+     false},
 };
 
 class StrategyOverRegion : public ::testing::TestWithParam<RegionCase> {
@@ -165,7 +179,8 @@ TEST_P(StrategyOverRegion, PocketLoopsRunTheAskedWayRoundTheMaterial)
     if (GetParam().empty)
         GTEST_SKIP() << "nothing to cut";
     const cam_region* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
-    const bool islands = geo_list_count(material->contours) > 1;
+    // An island on or near the wall is part of the wall the tool centre keeps away from.
+    const bool islands = geo_list_count(reach->contours) > 1;
     for (int direction : {CAM_POCKET_CCW, CAM_POCKET_CW})
         for (unsigned char centreStart : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "direction " << direction << ", centre start " << int{centreStart});
@@ -200,6 +215,96 @@ TEST_P(StrategyOverRegion, PocketLoopsRunTheAskedWayRoundTheMaterial)
         }
 }
 
+// CONTOUR PASSES with a tool a quarter the size: its centre keeps its radius from every wall,
+// and in every area the large tool cannot reach it leaves no patch wider than its stepover.
+TEST_P(StrategyOverRegion, ContourPassesClearWhatTheToolCannotReachWithASmallerOne)
+{
+    constexpr double kSmall = kToolRadius / 4, kSmallStep = 0.3;
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), cam_region_copy(material.get()));
+    params->pass_offset = kSmall;
+    params->pass_stepover = kSmallStep;
+    params->emit_passes = 1;
+    RegionListPtr rest(geo_list_new());
+    const int result = cam_contour_passes_run(regions.get(), params.get(), rest.get(), moves.get());
+    if (!geo_list_count(rest.get()))
+        GTEST_SKIP() << "a disc of the radius reaches everywhere";
+    ASSERT_EQ(result, CAM_OK);
+    const std::vector<geo_point> cut = cutPoints(moves.get(), 0.02);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_GE(smallestClearance(material.get(), cut), kSmall - kPocketTol);
+    RegionListPtr smallReach(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kSmall, smallReach.get()), CAM_OK);
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        for (geo_list_node* r = geo_list_first(smallReach.get()); r; r = geo_node_next(r))
+            EXPECT_LE(widestUncutPatch(static_cast<const cam_region*>(geo_node_data(n)),
+                                       static_cast<const cam_region*>(geo_node_data(r)), cut, kSmall, 0.05),
+                      kSmallStep);
+}
+
+// PROFILE of the region's contours (the outer one inside, the islands outside, with arc leads):
+// the tool centre keeps its radius from every wall and island, leads included.
+TEST_P(StrategyOverRegion, RegionProfileKeepsTheRadiusFromEveryWallAndIsland)
+{
+    using ProfileBlock = std::unique_ptr<cam_profile_params, decltype(&cam_profile_params_free)>;
+    ProfileBlock profile(cam_profile_params_new(), &cam_profile_params_free);
+    cam_profile_params_set_offset(profile.get(), kToolRadius);
+    cam_profile_params_set_lead_type(profile.get(), CAM_LEAD_ARC);
+    cam_profile_params_set_lead_radius(profile.get(), kToolRadius / 4);
+    const int result = cam_profile_regions(material.get(), profile.get(), moves.get());
+    if (GetParam().empty) {
+        EXPECT_TRUE(result == CAM_OK || result == CAM_OFFSET_FAILED);
+        EXPECT_EQ(cutPoints(moves.get(), 0.05).size(), 0u);
+        return;
+    }
+    ASSERT_EQ(result, CAM_OK);
+    EXPECT_GE(smallestClearance(material.get(), cutPoints(moves.get(), 0.02)), kToolRadius - kPocketTol);
+}
+
+// The nodes of the tree, parents before their children.
+std::vector<const cam_pocket_node*> nodesOf(const cam_pocket_node* root)
+{
+    std::vector<const cam_pocket_node*> nodes = {root};
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes.insert(nodes.end(), nodes[i]->children.begin(), nodes[i]->children.end());
+    return nodes;
+}
+
+geo_point seamPoint(const cam_contour* c)
+{
+    geo_point p = {0, 0};
+    cam_contour_start_point(c, &p);
+    return p;
+}
+
+// Within a node the tool steps from each loop's seam to the next one's without lifting, so the
+// seams lie at most a stepover apart; a node is entered at its first loop's seam.
+TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
+{
+    if (GetParam().empty)
+        GTEST_SKIP() << "nothing to cut";
+    const double s = GetParam().stepover;
+    for (bool centre : {false, true}) {
+        SCOPED_TRACE(centre);
+        int result = 0;
+        cam_pocket_node* tree = cam_pocket_tree_build(static_cast<const cam_region*>(geo_list_first_data(centres.get())),
+                                                      s, kToolRadius, nullptr, centre, true, &result);
+        ASSERT_NE(tree, nullptr);
+        for (const cam_pocket_node* node : nodesOf(tree)) {
+            ASSERT_FALSE(node->loops.empty());
+            if (node->parent) {
+                const geo_point first = seamPoint(node->loops.front().contour);
+                EXPECT_TRUE(geo_point_equal(&node->entry_point, &first));
+            }
+            for (size_t i = 0; i + 1 < node->loops.size(); ++i) {
+                const geo_point a = seamPoint(node->loops[i].contour), b = seamPoint(node->loops[i + 1].contour);
+                EXPECT_LE(geo_point_dist(&a, &b), s + 1e-6) << "loop " << i;
+            }
+        }
+        cam_pocket_node_free(tree);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -213,6 +318,50 @@ int contourMoves(const cam_move_list* moves)
     for (const cam_move* m : movesOf(moves))
         n += m->type == CAM_MOVE_CONTOUR;
     return n;
+}
+
+TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
+{
+    geo_set_tolerance(1e-6);
+    // Two 10 x 10 bells joined by a neck 3 wide: the loops split into two branches. Cut from the
+    // centre of the first branch, the other is entered by a retract, a rapid and a link plunge
+    // at its entry point, and cut from its outermost loop in.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
+                                               {16, 7}, {10, 7}, {10, 10}, {0, 10}})}));
+    int result = 0;
+    cam_pocket_node* tree = cam_pocket_tree_build(region.get(), 1, 0.5, nullptr, true, false, &result);
+    ASSERT_NE(tree, nullptr);
+    const cam_pocket_node* branching = tree;
+    while (branching->children.size() == 1)
+        branching = branching->children.front();
+    ASSERT_EQ(branching->children.size(), 2u);
+    const cam_pocket_node* other = branching->children.back();
+    const geo_point entry = other->entry_point;
+    const geo_point firstSeam = seamPoint(other->loops.front().contour);
+    EXPECT_TRUE(geo_point_equal(&entry, &firstSeam));
+    ASSERT_NE(tree->start_contour, nullptr);
+    const geo_point start = seamPoint(tree->start_contour);
+    MovesPtr moves(cam_moves_new());
+    cam_moves_add_plunge(moves.get(), 0, &start);
+    ASSERT_EQ(cam_pocket_emit(tree, 1, 1, region.get(), moves.get()), CAM_OK);
+    const std::vector<const cam_move*> list = movesOf(moves.get());
+    const std::string letters = moveLetters(moves.get());
+    bool entered = false;
+    for (size_t i = 2; i < list.size() && !entered; ++i) {
+        const auto* at = static_cast<const cam_move_point*>(list[i]->payload);
+        const geo_point plunge = {at->x, at->y};
+        entered = letters.compare(i - 2, 3, "RTL") == 0 && geo_point_dist(&entry, &plunge) < 1e-9;
+        // The branch's outermost loop is cut right after its entry.
+        if (entered) {
+            ASSERT_LT(i + 1, list.size());
+            ASSERT_EQ(list[i + 1]->type, CAM_MOVE_CONTOUR);
+            EXPECT_NEAR(cam_contour_length(static_cast<const cam_contour*>(list[i + 1]->payload)),
+                        cam_contour_length(other->loops.front().contour), 1e-9);
+        }
+    }
+    EXPECT_TRUE(entered) << letters;
+    cam_pocket_node_free(tree);
+    geo_set_tolerance(1e-12);
 }
 
 TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)

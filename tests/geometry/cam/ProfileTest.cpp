@@ -2,6 +2,8 @@
 // its lead-in and lead-out; corners come out round, sharp or squared.
 #include "Toolpath.h"
 
+#include "geometry/cam/OffsetOptions.h"
+#include "geometry/cam/Profile.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -179,6 +181,86 @@ TEST_F(ProfileTest, SharpCornersStartTheArcLeadsInTheMiddleOfASide)
                               (std::fabs(join.y - 5) < kTol && std::fabs(std::fabs(join.x - 5) - 5.5) < kTol);
     EXPECT_TRUE(middleOfSide) << join.x << ", " << join.y;
     EXPECT_EQ(countCorners(cut), 4);
+}
+
+TEST_F(ProfileTest, LeadBuildersPutOneUseArrivingAtTheStartAlongItsTangent)
+{
+    struct LeadCase {
+        const char* name;
+        std::function<bool(cam_contour*)> add;
+        geo_point from;
+        int uses;
+        int type; // of the first use
+    };
+    // A line from (0, 0) to (4, 0): leads of size 1 from the left (+1) or right (-1) of it.
+    const LeadCase cases[] = {
+        {"normal_left", [](cam_contour* c) { return cam_profile_lead_normal(c, 1, 1); }, {0, 1}, 2, GEO_EDGE_LINE},
+        {"normal_right", [](cam_contour* c) { return cam_profile_lead_normal(c, 1, -1); }, {0, -1}, 2, GEO_EDGE_LINE},
+        // In line with the first use: the two become one line.
+        {"tangent", [](cam_contour* c) { return cam_profile_lead_tangent(c, 1); }, {-1, 0}, 1, GEO_EDGE_LINE},
+        {"arc_left", [](cam_contour* c) { return cam_profile_lead_arc(c, 1, 1); }, {-1, 1}, 2, GEO_EDGE_ARC},
+        {"arc_right", [](cam_contour* c) { return cam_profile_lead_arc(c, 1, -1); }, {-1, -1}, 2, GEO_EDGE_ARC},
+    };
+    for (const LeadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr line(polygonContour({{0, 0}, {4, 0}}, false));
+        ASSERT_TRUE(c.add(line.get()));
+        ASSERT_EQ(geo_list_count(line->uses), c.uses);
+        const cam_edge_use* lead = cam_contour_first_use(line.get());
+        EXPECT_EQ(lead->edge->type, c.type);
+        geo_point from, to, t;
+        cam_edge_use_start_point(lead, &from);
+        EXPECT_NEAR(from.x, c.from.x, 1e-9);
+        EXPECT_NEAR(from.y, c.from.y, 1e-9);
+        cam_edge_use_end_point(lead, &to);
+        EXPECT_NEAR(to.x, c.uses == 1 ? 4 : 0, 1e-9);
+        EXPECT_NEAR(to.y, 0, 1e-9);
+        if (c.type == GEO_EDGE_ARC) {
+            cam_edge_use_end_tangent(lead, &t);
+            EXPECT_NEAR(t.y, 0, 1e-9);
+            EXPECT_GT(t.x, 0);
+        }
+    }
+    // Nothing is added for a lead of no size or to an empty contour.
+    ContourPtr line(polygonContour({{0, 0}, {4, 0}}, false));
+    EXPECT_FALSE(cam_profile_lead_arc(line.get(), 0, 1));
+    EXPECT_EQ(geo_list_count(line->uses), 1);
+    ContourPtr empty(cam_contour_new(nullptr, nullptr));
+    EXPECT_FALSE(cam_profile_lead_normal(empty.get(), 1, 1));
+}
+
+TEST_F(ProfileTest, MergingLinesJoinsOnlyLinesThatMeetInLine)
+{
+    // Two lines along x, a turn, two lines along y, an arc and a line in line with its chord.
+    cam_contour* c = polygonContour({{0, 0}, {1, 0}, {3, 0}, {3, 2}, {3, 5}}, false);
+    const geo_point a = {3, 5}, b = {5, 5}, e = {7, 5};
+    cam_contour_push_edge(c, geo_edge_new_arc_bulge(&a, &b, 0.5), 0);
+    cam_contour_push_edge(c, geo_edge_new_line(&b, &e), 0);
+    ContourPtr contour(c);
+    cam_profile_merge_lines(contour.get());
+    ASSERT_EQ(geo_list_count(contour->uses), 4);
+    const geo_point ends[] = {{3, 0}, {3, 5}, {5, 5}, {7, 5}};
+    int i = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++i) {
+        geo_point end;
+        cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &end);
+        EXPECT_NEAR(end.x, ends[i].x, 1e-9) << i;
+        EXPECT_NEAR(end.y, ends[i].y, 1e-9) << i;
+    }
+}
+
+TEST_F(ProfileTest, AContourWithADistanceOfItsOwnIsProfiledAtThatDistance)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ProfilePtr params(cam_profile_params_new());
+    cam_profile_params_set_offset(params.get(), kRadius);
+    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_RIGHT);
+    cam_profile_params_set_lead_type(params.get(), CAM_LEAD_ARC);
+    ASSERT_TRUE(cam_offset_options_set_distance(&params->offset_options, square.get(), 2));
+    MovesPtr moves(cam_moves_new());
+    ASSERT_EQ(cam_profile_contour(square.get(), params.get(), moves.get()), CAM_OK);
+    for (const geo_point& p : pathWithoutLeads(contoursOf(moves.get()).at(0)))
+        EXPECT_NEAR(distanceTo(square.get(), p), 2, kTol);
 }
 
 TEST_F(ProfileTest, TangentLeadWithoutACornerTurnsTheBlockToArcLeads)

@@ -59,6 +59,36 @@ TEST_F(RenestOffsetTest, IslandStretchesMoveAndTheWallsStay)
     }
 }
 
+// Whether the contour somewhere turns straight back on itself (a spike of no width).
+bool turnsStraightBack(const cam_contour* contour)
+{
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        geo_list_node* m = n->next ? n->next : geo_list_first(contour->uses);
+        geo_point a, b;
+        cam_edge_use_end_tangent(static_cast<const cam_edge_use*>(geo_node_data(n)), &a);
+        cam_edge_use_start_tangent(static_cast<const cam_edge_use*>(geo_node_data(m)), &b);
+        geo_vec_normalize(&a, &a);
+        geo_vec_normalize(&b, &b);
+        if (std::fabs(geo_vec_cross(&a, &b)) < 1e-9 && geo_vec_dot(&a, &b) < 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RenestOffsetTest, LineTiesCutTheWallsShortInsteadOfRunningBackAlongThem)
+{
+    // The top side moved down 1 is tied to the side walls by lines along them: the walls end
+    // at y = 19 rather than running up to 20 and back down the tie.
+    RegionPtr region(squareWithIslandTop());
+    RegionListPtr out(geo_list_new());
+    ASSERT_NE(cam_region_offset_renest(region.get(), -1, false, out.get()), nullptr);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    const cam_contour* outer = cam_region_outer(static_cast<const cam_region*>(geo_list_first_data(out.get())));
+    EXPECT_FALSE(turnsStraightBack(outer));
+    EXPECT_EQ(geo_list_count(outer->uses), 4);
+    EXPECT_NEAR(outer->box.ymax, 19, 1e-9);
+}
+
 TEST_F(RenestOffsetTest, NoDistanceGivesACopy)
 {
     RegionPtr region(squareWithIslandTop());
