@@ -1,0 +1,99 @@
+#include "core/toolpath/ToolPathLineReader.h"
+
+#include "core/program/GcodeContainer.h"
+
+#include <limits>
+#include <system_error>
+
+ToolPathLineReader::ToolPathLineReader(const GcodeContainer& program, int first)
+    : program(program), next_read(first), expected(first)
+{
+    try {
+        thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: every line is read by the worker itself.
+    }
+}
+
+ToolPathLineReader::~ToolPathLineReader()
+{
+    {
+        const qlMutexLocker lock(&mutex);
+        stopping = true;
+        reader_wanted.Signal();
+    }
+    if (thread.joinable()) thread.join();
+}
+
+void ToolPathLineReader::Run()
+{
+    std::unique_ptr<Batch> batch;
+    for (;;) {
+        int restart = 0;
+        {
+            const qlMutexLocker lock(&mutex);
+            while (!stopping && (at_end || ready.size() >= std::size_t(kBatches))) reader_wanted.Wait();
+            if (stopping) return;
+            if (!spares.empty()) {
+                batch = std::move(spares.back());
+                spares.pop_back();
+            } else {
+                batch = std::make_unique<Batch>();
+            }
+            batch->first = next_read;
+            restart = restarts;
+        }
+        // The lines are read and lexed without the lock: the worker takes ready lines meanwhile.
+        batch->count = 0;
+        for (LexedLine& line : batch->lines) {
+            if (program.ReadLineUtf8(batch->first + batch->count, line.text) != 0) break;
+            line.Lex();
+            ++batch->count;
+        }
+        const qlMutexLocker lock(&mutex);
+        if (restart != restarts) {
+            spares.push_back(std::move(batch));  // read for a place the worker has left
+            continue;
+        }
+        next_read = batch->first + batch->count;
+        at_end = batch->count < kBatchLines;
+        ready.push_back(std::move(batch));
+        batch_ready.Signal();
+    }
+}
+
+void ToolPathLineReader::Restart(int next)
+{
+    if (current) spares.push_back(std::move(current));
+    for (auto& batch : ready) spares.push_back(std::move(batch));
+    ready.clear();
+    taken = 0;
+    next_read = next;
+    expected = next;
+    at_end = false;
+    ++restarts;
+    reader_wanted.Signal();
+}
+
+const LexedLine* ToolPathLineReader::Take(int index)
+{
+    if (!thread.joinable()) return nullptr;
+    const qlMutexLocker lock(&mutex);
+    if (index != expected) {
+        // Elsewhere than the reader is: the worker reads this line, the reader the ones after.
+        if (index < std::numeric_limits<int>::max()) Restart(index + 1);
+        return nullptr;
+    }
+    if (!current || taken == current->count) {
+        if (current) spares.push_back(std::move(current));
+        while (ready.empty() && !at_end) batch_ready.Wait();
+        if (ready.empty()) return nullptr;  // past the program's last line
+        current = std::move(ready.front());
+        ready.erase(ready.begin());
+        taken = 0;
+        reader_wanted.Signal();  // room for another batch
+        if (current->count == 0) return nullptr;
+    }
+    ++expected;
+    return &current->lines[std::size_t(taken++)];
+}
