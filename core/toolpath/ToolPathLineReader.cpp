@@ -91,7 +91,9 @@ const LexedLine* ToolPathLineReader::Take(int index)
         current = std::move(ready.front());
         ready.erase(ready.begin());
         taken = 0;
-        reader_wanted.Signal();  // room for another batch
+        // The reader is woken once the queue runs low, not for every batch taken: it then fills
+        // it again in one go, and two threads on one processor change places less often.
+        if (ready.size() <= std::size_t(kLowWater)) reader_wanted.Signal();
         if (current->count == 0) return nullptr;
     }
     ++expected;

@@ -18,8 +18,9 @@ class GcodeContainer;
 
 class ToolPathLineReader {
 public:
-    static constexpr int kBatchLines = 256;
+    static constexpr int kBatchLines = 512;
     static constexpr int kBatches = 4;
+    static constexpr int kLowWater = 1;  // ready batches at which the reader reads again
 
     // Reads `program`'s own lines from line `first` on.
     ToolPathLineReader(const GcodeContainer& program, int first);
