@@ -2,6 +2,7 @@
 
 #include "core/program/GcodeContainer.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -25,14 +26,24 @@ ToolPathLineReader::~ToolPathLineReader()
     if (thread.joinable()) thread.join();
 }
 
+int ToolPathLineReader::LinesWanted() const
+{
+    if (at_end || ready.size() >= std::size_t(kBatches) || in_order < kInOrderToReadAhead) return 0;
+    // No further ahead than the worker has gone in order since its last jump: lines read for
+    // a loop's body or a sub-program left again soon are read in vain.
+    const long long ahead = (long long)expected + in_order - next_read;
+    return int(std::clamp<long long>(ahead, 0, kBatchLines));
+}
+
 void ToolPathLineReader::Run()
 {
     std::unique_ptr<Batch> batch;
     for (;;) {
         int restart = 0;
+        int wanted = 0;
         {
             const qlMutexLocker lock(&mutex);
-            while (!stopping && (at_end || ready.size() >= std::size_t(kBatches))) reader_wanted.Wait();
+            while (!stopping && (wanted = LinesWanted()) == 0) reader_wanted.Wait();
             if (stopping) return;
             if (!spares.empty()) {
                 batch = std::move(spares.back());
@@ -45,18 +56,16 @@ void ToolPathLineReader::Run()
         }
         // The lines are read and lexed without the lock: the worker takes ready lines meanwhile.
         batch->count = 0;
-        for (LexedLine& line : batch->lines) {
-            if (program.ReadLineUtf8(batch->first + batch->count, line.text) != 0) break;
-            line.Lex();
-            ++batch->count;
-        }
+        while (batch->count < wanted &&
+               program.ReadLineUtf8(batch->first + batch->count, batch->lines[std::size_t(batch->count)].text) == 0)
+            batch->lines[std::size_t(batch->count++)].Lex();
         const qlMutexLocker lock(&mutex);
         if (restart != restarts) {
             spares.push_back(std::move(batch));  // read for a place the worker has left
             continue;
         }
         next_read = batch->first + batch->count;
-        at_end = batch->count < kBatchLines;
+        at_end = batch->count < wanted;
         ready.push_back(std::move(batch));
         batch_ready.Signal();
     }
@@ -70,9 +79,9 @@ void ToolPathLineReader::Restart(int next)
     taken = 0;
     next_read = next;
     expected = next;
+    in_order = 0;
     at_end = false;
     ++restarts;
-    reader_wanted.Signal();
 }
 
 const LexedLine* ToolPathLineReader::Take(int index)
@@ -80,12 +89,23 @@ const LexedLine* ToolPathLineReader::Take(int index)
     if (!thread.joinable()) return nullptr;
     const qlMutexLocker lock(&mutex);
     if (index != expected) {
-        // Elsewhere than the reader is: the worker reads this line, the reader the ones after.
+        // Elsewhere than the reader is: the worker reads this line, and the reader the ones
+        // after it once the worker has gone on in order for a while.
         if (index < std::numeric_limits<int>::max()) Restart(index + 1);
         return nullptr;
     }
+    in_order = std::min(in_order + 1, kBatches * kBatchLines);
     if (!current || taken == current->count) {
         if (current) spares.push_back(std::move(current));
+        if (ready.empty()) {
+            if (in_order <= kInOrderToReadAhead) {
+                // Not yet worth reading ahead: this line is the worker's, and the reader starts
+                // after it.
+                next_read = ++expected;
+                return nullptr;
+            }
+            reader_wanted.Signal();
+        }
         while (ready.empty() && !at_end) batch_ready.Wait();
         if (ready.empty()) return nullptr;  // past the program's last line
         current = std::move(ready.front());
