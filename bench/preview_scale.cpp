@@ -7,6 +7,14 @@
 // processor, the one the benchmark starts on: the processors of a shared machine differ in
 // speed by as much as half, and both sides of the ratio are then timed on the same one.
 //
+// BM_FileReaderAgainstRs274/<lines>: what a separate caller sees, in a child process of its own:
+// the program written as a file is loaded with tvCntlLoadGcodeFile, generated and every record
+// read through tvToolPathGetExecution. "ratio" is the child's processor time from the load to
+// the last record (every thread) over rs274's on the file, both pinned as above;
+// "bytes_per_line" the child's peak resident memory beyond what it held before the load and
+// beyond the file's own bytes (mapped, so resident once read), over the program's lines; the
+// 68-byte records are part of it.
+//
 // BM_PreviewPeakMemory/<lines>: the whole preview in a child process of its own: load, generate,
 // then a tool-path window under the toolkit draws the path (records, vertex arrays and buffer
 // object). "bytes_per_line" is the child's peak resident memory (VmHWM) beyond what it held once
@@ -30,7 +38,9 @@
 #include <wx/panel.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sched.h>
 #include <string>
@@ -112,14 +122,17 @@ bool WaitGenerated()
     return tvToolPathGeneratedPercent(kInstance, &percent) == 0 && percent >= 100;
 }
 
-// Reads every record through the exported reader; the number read.
+// Reads every record through the exported reader, copying each out as a caller does (only
+// then are its pages read); the number read.
 int ReadEveryRecord()
 {
     int count = 0;
     void* record = nullptr;
     int size = 0;
     while (tvToolPathGetExecution(kInstance, count, &record, &size) == 0 && record) {
-        benchmark::DoNotOptimize(static_cast<const char*>(record)[0]);
+        ToolPathDisplayRecord copy;
+        std::memcpy(&copy, record, sizeof copy);
+        benchmark::DoNotOptimize(copy);
         ++count;
     }
     return count;
@@ -163,6 +176,88 @@ void BM_GenerationAgainstRs274(benchmark::State& bench)
     }
 }
 BENCHMARK(BM_GenerationAgainstRs274)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the reading child reports to its parent.
+struct ReaderFigures {
+    double seconds = -1;
+    double bytes_per_line = -1;
+    double records = 0;
+};
+
+// The child's load, generation and read; seconds stay at -1 where it failed.
+ReaderFigures MeasureFileReader(const std::string& programFile, std::uintmax_t fileBytes, int lines)
+{
+    ReaderFigures figures;
+    const TempHome home;
+    if (tvCntlInit((home.Path() / "Qls").c_str(), kInstance) != kInstance) return figures;
+    ResetPeak();
+    const double baseline = StatusBytes("VmRSS:");
+    const double start = ProcessSeconds();
+    if (tvCntlLoadGcodeFile(kInstance, programFile.c_str()) != 0 || tvToolPathGenerate(kInstance) != 0 ||
+        !WaitGenerated())
+        return figures;
+    figures.records = ReadEveryRecord();
+    figures.seconds = ProcessSeconds() - start;
+    figures.bytes_per_line = (StatusBytes("VmHWM:") - baseline - double(fileBytes)) / lines;
+    tvCntlCleanup(kInstance);
+    return figures;
+}
+
+// Runs measure() in a forked child and hands back the figures it wrote; false when it wrote none.
+template <typename Figures, typename Measure>
+bool MeasureInChild(Figures& figures, Measure&& measure)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const Figures measured = measure();
+        const ssize_t written = write(channel[1], &measured, sizeof measured);
+        _exit(written == sizeof measured ? 0 : 1);
+    }
+    close(channel[1]);
+    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return got == sizeof figures;
+}
+
+void BM_FileReaderAgainstRs274(benchmark::State& bench)
+{
+    const int lines = static_cast<int>(bench.range(0));
+    const TempDir folder;
+    const std::string program = MakeProgram(lines);
+    const std::string programFile = folder.Write("program.ngc", program);
+    PinToCurrentProcessor();  // the child and rs274 inherit it
+    const std::string rs274 = BenchRs274::Find(bench);
+    ReaderFigures figures;
+    double ours = 0, reference = 0;
+    for (auto _ : bench) {
+        if (!MeasureInChild(figures, [&] { return MeasureFileReader(programFile, program.size(), lines); }) ||
+            figures.seconds < 0) {
+            bench.SkipWithError("the child did not generate the program");
+            return;
+        }
+        bench.SetIterationTime(figures.seconds);
+        ours += figures.seconds;
+        if (!BenchRs274::AddSeconds(bench, rs274, folder.Path(), programFile, reference)) return;
+    }
+    const double runs = double(bench.iterations());
+    bench.counters["records"] = figures.records;
+    bench.counters["bytes_per_line"] = figures.bytes_per_line;
+    bench.counters["ours_s"] = ours / runs;
+    if (reference > 0) {
+        bench.counters["rs274_s"] = reference / runs;
+        bench.counters["ratio"] = ours / reference;
+    }
+}
+BENCHMARK(BM_FileReaderAgainstRs274)
+    ->Arg(100000)
+    ->Arg(kMillion)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // What the child reports to its parent.
 struct PreviewFigures {
@@ -225,23 +320,7 @@ void BM_PreviewPeakMemory(benchmark::State& bench)
     const int lines = static_cast<int>(bench.range(0));
     PreviewFigures figures;
     for (auto _ : bench) {
-        int channel[2];
-        if (pipe(channel) != 0) {
-            bench.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
-            const PreviewFigures measured = MeasurePreview(lines);
-            const ssize_t written = write(channel[1], &measured, sizeof measured);
-            _exit(written == sizeof measured ? 0 : 1);
-        }
-        close(channel[1]);
-        const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
-        close(channel[0]);
-        if (child > 0) waitpid(child, nullptr, 0);
-        if (got != sizeof figures || figures.bytes_per_line < 0) {
+        if (!MeasureInChild(figures, [lines] { return MeasurePreview(lines); }) || figures.bytes_per_line < 0) {
             bench.SkipWithError("the child drew no path (is a display available?)");
             return;
         }

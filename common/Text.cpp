@@ -1,5 +1,8 @@
 #include "common/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Text {
 
 std::string CommentSafe(std::string_view text)
@@ -47,6 +50,19 @@ std::string_view Utf8Prefix(std::string_view text, size_t maxBytes)
         end += len;
     }
     return text.substr(0, end);
+}
+
+bool IsAscii(std::string_view bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (std::uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits) return false;
+    }
+    for (; at < bytes.size(); ++at)
+        if (static_cast<unsigned char>(bytes[at]) & 0x80) return false;
+    return true;
 }
 
 std::string ToUtf8(std::string_view bytes)

@@ -23,6 +23,9 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 // The text as UTF-8: valid UTF-8 is kept, anything else is read as ISO-8859-1.
 std::string ToUtf8(std::string_view bytes);
 
+// Whether every byte is below 0x80: such a text reads the same as UTF-8, ISO-8859-1 or ASCII.
+bool IsAscii(std::string_view bytes);
+
 // A name as the user meant it: the invisible marks (byte-order mark, zero-width space, word
 // joiner, direction marks) taken out, so that a name that looks the same is the same.
 std::string WithoutInvisibleMarks(std::string_view text);

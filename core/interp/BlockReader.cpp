@@ -56,8 +56,13 @@ int GCodeInterpreter::read_text(const char* command, char* raw, char* block_text
     const std::size_t size = ::strnlen(command, MachineState::kLineLength);
     INTERP_CHECK(size >= std::size_t(MachineState::kLineLength), kErrorCommandTooLong);
     std::memcpy(raw, command, size + 1);
-    std::memcpy(block_text, command, size + 1);
-    INTERP_PASS(close_and_downcase(block_text));
+    if (const LexedLine* lexed = lexed_for(command); lexed != nullptr && lexed->lexed) {
+        // With the string's terminating zero, which normalising may have written to.
+        std::memcpy(block_text, lexed->normalised.data(), lexed->normalised.size() + 1);
+    } else {
+        std::memcpy(block_text, command, size + 1);
+        INTERP_PASS(close_and_downcase(block_text));
+    }
     ++state.sequence_number;
     state.setting_count = 0;
     const bool only_slash = std::strcmp(block_text, "/") == 0;
@@ -67,24 +72,30 @@ int GCodeInterpreter::read_text(const char* command, char* raw, char* block_text
 
 int GCodeInterpreter::close_and_downcase(char* line)
 {
+    INTERP_START(normalise_line(line));
+    return 0;
+}
+
+int GCodeInterpreter::normalise_line(char* line)
+{
     bool comment = false;
     int out = 0;
     for (int in = 0; line[in] != '\0'; ++in) {
         const char c = line[in];
         if (comment) {
-            INTERP_CHECK(c == '(', kErrorNestedCommentFound);
+            if (c == '(') return kErrorNestedCommentFound;
             if (c == ')') comment = false;
             line[out++] = c;
         } else if (c == ' ' || c == '\t' || c == '\r') {
             continue;
         } else if (c == '\n') {
-            INTERP_CHECK(line[in + 1] != '\0', kErrorNullMissingAfterNewline);
+            if (line[in + 1] != '\0') return kErrorNullMissingAfterNewline;
         } else {
             if (c == '(') comment = true;
             line[out++] = LowerCase(c);
         }
     }
-    INTERP_CHECK(comment, kErrorUnclosedCommentFound);
+    if (comment) return kErrorUnclosedCommentFound;
     line[out] = '\0';
     line[out + 1] = '\0';
     return 0;

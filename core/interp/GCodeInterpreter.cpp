@@ -68,6 +68,19 @@ bool MayStartCompensation(const char* text)
 
 }  // namespace
 
+void LexedLine::Lex()
+{
+    lexed = false;
+    may_start_compensation = MayStartCompensation(text.c_str());
+    // As the reader takes it: up to the first zero, refused from the line length on.
+    const std::size_t size = ::strnlen(text.c_str(), MachineState::kLineLength);
+    if (size >= std::size_t(MachineState::kLineLength)) return;
+    // The original's zero and one more: normalising ends the line with two.
+    normalised.assign(text.c_str(), size);
+    normalised.push_back('\0');
+    lexed = GCodeInterpreter::normalise_line(normalised.data()) == 0;
+}
+
 bool IsLineResultSuccess(int result)
 {
     switch (result) {
@@ -151,6 +164,14 @@ int GCodeInterpreter::execute_line(const wxString& text, int line_index, bool li
     return rs274ngc_execute(utf8.data(), line_index, live, source_value);
 }
 
+int GCodeInterpreter::execute_lexed(const LexedLine& line, int line_index, bool live, int source_value)
+{
+    lexed_line = &line;
+    const int result = rs274ngc_execute(line.text.c_str(), line_index, live, source_value);
+    lexed_line = nullptr;
+    return result;
+}
+
 int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool live, int source_value)
 {
     live_run = live;
@@ -194,8 +215,9 @@ bool GCodeInterpreter::compensation_on() const
 
 bool GCodeInterpreter::keeps_line_start(const char* text) const
 {
-    return line_backups || looks_ahead_every_move || text == nullptr || compensation_on() ||
-           MayStartCompensation(text);
+    if (line_backups || looks_ahead_every_move || text == nullptr || compensation_on()) return true;
+    const LexedLine* lexed = lexed_for(text);
+    return lexed != nullptr ? lexed->may_start_compensation : MayStartCompensation(text);
 }
 
 Canon* GCodeInterpreter::get_canon()

@@ -30,6 +30,20 @@ class CanonHost;
 // check the spindle speed and execute the line again. Every other result is an error.
 bool IsLineResultSuccess(int result);
 
+// A line read and lexed ahead of the interpreter, possibly on another thread: lexing depends on
+// no modal state. `normalised` is the line as the block reader reads it (blanks dropped, letters
+// lowered outside comments, then two zeros), valid when `lexed` is set; a line that cannot be
+// lexed so (too long, or a fault the reader reports) is left to the reader, which reports it.
+struct LexedLine {
+    std::string text;  // UTF-8, as read from the program
+    std::string normalised;
+    bool lexed = false;
+    bool may_start_compensation = false;  // the line may turn cutter compensation on
+
+    // Lexes `text` into the rest.
+    void Lex();
+};
+
 class GCodeInterpreter {
 public:
     static constexpr double kEmpty = MachineStateValues::kVacant;  // #3100, "_empty"
@@ -54,6 +68,8 @@ public:
     // it runs for the machine, and the source's active container number.
     int execute_line(const wxString& text, int line_index, bool live, int source_value);
     int rs274ngc_execute(const char* text, int line_index, bool live, int source_value);
+    // The same for a line lexed ahead: the same results, errors and state as its text gives.
+    int execute_lexed(const LexedLine& line, int line_index, bool live, int source_value);
 
     // Puts the modal macro (G66, G66.1) back to "none".
     void cancel_modal_macro();
@@ -105,6 +121,8 @@ public:
     virtual int execute_unary(double& value, int op);
     virtual int operator_precedence(int op);
     virtual int close_and_downcase(char* line);
+    // close_and_downcase without tracing: 0 or the error.
+    static int normalise_line(char* line);
     // The readers take the normalised line, the position of the next character (moved past
     // what they read), the block being filled and the parameter array (#0 at index 0).
     virtual int read_comment(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
@@ -244,4 +262,10 @@ private:
     bool keeps_line_start(const char* text) const;
 
     bool line_backups = true;
+    const LexedLine* lexed_line = nullptr;  // the line execute_lexed runs, while it runs
+    // The lexed line when `text` is its text (not a line that runs within it); else null.
+    const LexedLine* lexed_for(const char* text) const
+    {
+        return lexed_line != nullptr && text == lexed_line->text.c_str() ? lexed_line : nullptr;
+    }
 };

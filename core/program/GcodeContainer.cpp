@@ -296,7 +296,10 @@ int GcodeContainer::FindLoopEnd(int while_line, int n) const
 
 GcodeContainer::LineEnd GcodeContainer::FindLineEnd(std::string_view bytes, std::size_t start)
 {
-    const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+    // A plain scan: find_first_of searches its set of two for every byte, and a search for the
+    // line feed first would cross a whole text of carriage returns alone at every line.
+    std::size_t end = std::min(start, bytes.size());
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
     if (end == bytes.size()) return {end, end};
     const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
     return {end, end + (pair ? 2 : 1)};

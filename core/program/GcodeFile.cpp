@@ -1,5 +1,7 @@
 #include "core/program/GcodeFile.h"
 
+#include "common/Text.h"
+
 #include <cstring>
 
 int GcodeFile::Open(const wxString& path, bool read_only)
@@ -47,6 +49,16 @@ int GcodeFile::ReadLine(int index, wxString& out) const
 {
     if (!loaded || index < 0 || index >= line_count) return -2;
     out = LineToString(FromLine(index));
+    return 0;
+}
+
+int GcodeFile::ReadLineUtf8(int index, std::string& out) const
+{
+    if (!loaded || index < 0 || index >= line_count) return -2;
+    const std::string_view bytes = FromLine(index);
+    const std::string_view line = bytes.substr(0, FindLineEnd(bytes, 0).end);
+    if (!Text::IsAscii(line)) return GcodeContainer::ReadLineUtf8(index, out);
+    out.assign(line);
     return 0;
 }
 

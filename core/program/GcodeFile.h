@@ -18,6 +18,8 @@ public:
     int Close();  // 0
 
     int ReadLine(int index, wxString& out) const override;
+    // A line of ASCII bytes is handed out as it is, without a wide copy.
+    int ReadLineUtf8(int index, std::string& out) const override;
     int CountLines() const override { return line_count; }
     bool IsLoaded() const override { return loaded; }
     bool IsFile() const override { return true; }

@@ -1,5 +1,6 @@
 #include "core/program/GcodeString.h"
 
+#include "common/Text.h"
 #include "core/ApiResult.h"
 
 #include <wx/strconv.h>
@@ -15,20 +16,6 @@ const char* Find(const char* from, const char* to, char c)
 {
     const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
     return found ? static_cast<const char*>(found) : to;
-}
-
-// Whether every byte is below 0x80: such a text is valid UTF-8 without a closer look.
-bool IsAscii(std::string_view bytes)
-{
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::size_t at = 0;
-    for (std::uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        if (word & kHighBits) return false;
-    }
-    for (; at < bytes.size(); ++at)
-        if (static_cast<unsigned char>(bytes[at]) & 0x80) return false;
-    return true;
 }
 
 // Calls piece(start, end) with the byte range of every line: the pieces between carriage
@@ -66,7 +53,7 @@ int GcodeString::SetUtf8(std::string_view bytes)
     starts.shrink_to_fit();
     ProgramReplaced();
     // The converter of wxString::FromUTF8 decides which texts have no lines.
-    if (!IsAscii(bytes) && wxMBConvUTF8().ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED)
+    if (!Text::IsAscii(bytes) && wxMBConvUTF8().ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED)
         return 0;
 
     std::size_t kept = 0;

@@ -8,6 +8,7 @@
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
+#include "core/toolpath/ToolPathLineReader.h"
 
 #include <algorithm>
 #include <memory>
@@ -167,7 +168,10 @@ void ToolPath::RunGeneration()
     bool failed = false;
     bool aborted = false;
     int line = 0;
-    std::string text;  // the line read, as UTF-8: no wide copy of it on the way to the interpreter
+    // The program's own lines come read and lexed from the reader; a sub-program file's are
+    // read here, as UTF-8: no wide copy of a line on the way to the interpreter.
+    std::optional<ToolPathLineReader> reader(std::in_place, *program, line);
+    std::string text;
     // The state lock, then the record lock that every motion's record takes again, then the
     // queue lock that the runner takes again for every command.
     std::optional<qlMutexLocker> linesLock;
@@ -198,23 +202,27 @@ void ToolPath::RunGeneration()
             recordsLock.emplace(&mutex);
             queueLock.emplace(&layer->Mutex());
         }
-        if (program->GetLineUtf8(line, text) != 0) break;  // past the end
+        const LexedLine* lexed = program->GetActive() == program ? reader->Take(line) : nullptr;
+        if (!lexed && program->GetLineUtf8(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
             fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), Controller::kLineLimitKey));
             break;
         }
         ++executed;
-        const std::size_t first = text.find_first_not_of(" \t");
-        if (first != std::string::npos && text[first] == '/') {
-            wxString wide = wxString::FromUTF8(text.data(), text.size());
+        const std::string& read = lexed ? lexed->text : text;
+        const std::size_t first = read.find_first_not_of(" \t");
+        if (first != std::string::npos && read[first] == '/') {
+            wxString wide = wxString::FromUTF8(read.data(), read.size());
             if (exec->IsBlockDeleted(wide)) {
                 ++line;
                 continue;
             }
             text = wide.utf8_string();
+            lexed = nullptr;
         }
         const int container = program->GetActiveNumber();
-        const int result = interp->rs274ngc_execute(text.c_str(), line, false, container);
+        const int result = lexed ? interp->execute_lexed(*lexed, line, false, container)
+                                 : interp->rs274ngc_execute(text.c_str(), line, false, container);
         if (result == GCodeInterpreter::kJump) {
             line = interp->goto_line;
             continue;
@@ -247,6 +255,7 @@ void ToolPath::RunGeneration()
         if (!GoesOn(ran)) break;
     }
 
+    reader.reset();
     releaseLocks();
     lock.emplace(&stateLock);
     layer->Clear();

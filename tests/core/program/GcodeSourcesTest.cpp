@@ -114,6 +114,18 @@ TEST_F(GcodeSourcesTest, EachSourceCountsAndReadsTheSameTextByItsOwnRule)
         EXPECT_EQ(c.source.ReadLine(-1, out), -2);
         EXPECT_EQ(c.source.ReadLine(c.source.CountLines(), out), -2);
         EXPECT_EQ(out, "untouched");
+        // The bytes the generation reads are the same lines as UTF-8.
+        for (int i = 0; i < c.source.CountLines(); ++i) {
+            wxString wide;
+            std::string bytes;
+            ASSERT_EQ(c.source.ReadLine(i, wide), 0);
+            ASSERT_EQ(c.source.ReadLineUtf8(i, bytes), 0);
+            EXPECT_EQ(bytes, wide.utf8_string()) << "line " << i;
+        }
+        std::string bytes = "untouched";
+        EXPECT_EQ(c.source.ReadLineUtf8(-1, bytes), -2);
+        EXPECT_EQ(c.source.ReadLineUtf8(c.source.CountLines(), bytes), -2);
+        EXPECT_EQ(bytes, "untouched");
     }
 }
 

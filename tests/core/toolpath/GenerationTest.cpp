@@ -1,6 +1,7 @@
 // The generation worker end to end: a loaded program runs through the file executor's
 // interpreter and the runner in display mode into display records; errors, aborts, repeated
 // requests, program replacement and teardown while a worker runs.
+#include "core/toolpath/ToolPathLineReader.h"
 #include "tests/core/toolpath/ProgramFixture.h"
 
 #include <chrono>
@@ -274,6 +275,29 @@ TEST_F(GenerationTest, AProgramThatNeverEndsStopsAtTheMotionLimitNamingTheLine)
                          "end (limit: PreviewMotionLimit in [Preferences]).");
     EXPECT_EQ(RecordCount(), 101) << "the display file grows no further";
     EXPECT_FALSE(Path().IsPathReady());
+}
+
+// The lines are read ahead in batches: a loop whose body is longer than a batch jumps back
+// over several of them every round.
+TEST_F(GenerationTest, ALoopLongerThanTheReadAheadRunsEveryRoundInOrder)
+{
+    constexpr int kBody = ToolPathLineReader::kBatchLines + 100;
+    constexpr int kRounds = 3;
+    std::string program = "#1=0\nWHILE [#1 lt 3] DO1\n";
+    for (int i = 0; i < kBody; ++i) program += "G1 X" + std::to_string(i) + "\n";
+    program += "#1=[#1+1]\nEND1\nG7.7\n";
+    Generate(program);
+
+    ASSERT_EQ(RecordCount(), kRounds * kBody);
+    for (int k = 0; k < kRounds * kBody; ++k) {
+        const ToolPathDisplayRecord& record = Record(k);
+        ASSERT_EQ(record.source_line, 2 + k % kBody) << "record " << k;
+        ASSERT_FLOAT_EQ(record.end[0], float(k % kBody)) << "record " << k;
+    }
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string prefix = "Line " + std::to_string(kBody + 5) + ": ";
+    EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
 }
 
 TEST_F(GenerationTest, ProgramsWithinTheLimitsGenerateWhole)
