@@ -26,7 +26,7 @@ int WithSlot(int inst, int mpg, Body&& body, const Pointer*... required)
 
 // A slot's value out.
 template <typename T>
-int AnswerSlot(int inst, int mpg, T* out, T MpgSlot::*field)
+int AnswerSlot(int inst, int mpg, T* out, std::atomic<T> MpgSlot::*field)
 {
     return WithSlot(
         inst, mpg,
@@ -38,7 +38,7 @@ int AnswerSlot(int inst, int mpg, T* out, T MpgSlot::*field)
 }
 
 // A slot's value in, stored without a range check.
-int StoreSlot(int inst, int mpg, double value, double MpgSlot::*field)
+int StoreSlot(int inst, int mpg, double value, std::atomic<double> MpgSlot::*field)
 {
     return WithSlot(inst, mpg, [&](Controller&, MpgSlot& slot) {
         slot.*field = value;
@@ -83,7 +83,7 @@ TV_API int tvMpgGetInc(int inst, int mpg, double* increment)
         [&](Controller&, MpgSlot& slot) {
             *increment = slot.increment;
             // -1 asks for the axis's own increment, a value this system does not have.
-            return slot.increment == -1.0 ? ApiResult::UnknownValueId : ApiResult::Ok;
+            return *increment == -1.0 ? ApiResult::UnknownValueId : ApiResult::Ok;
         },
         increment);
 }

@@ -301,7 +301,7 @@ TV_API int tvCntlGcodeInterpGetData(int inst, InterpreterData* data)
 
 TV_API int tvCntlGetCoolantDelay(int inst, double* delay)
 {
-    return Answer(inst, delay, [](Controller& c) { return c.preferences.coolant_delay; });
+    return Answer(inst, delay, [](Controller& c) { return c.preferences.coolant_delay.load(); });
 }
 
 TV_API int tvCntlSetCoolantDelay(int inst, double delay)
@@ -314,7 +314,7 @@ TV_API int tvCntlSetCoolantDelay(int inst, double delay)
 
 TV_API int tvCntlGetMistDelay(int inst, double* delay)
 {
-    return Answer(inst, delay, [](Controller& c) { return c.preferences.mist_delay; });
+    return Answer(inst, delay, [](Controller& c) { return c.preferences.mist_delay.load(); });
 }
 
 TV_API int tvCntlSetMistDelay(int inst, double delay)

@@ -28,7 +28,7 @@ int WithToolPath(int inst, Body&& body)
 }
 
 // One colour of the controller's toolpath settings and its value in or out.
-using ColorField = int ToolPathColors::*;
+using ColorField = std::atomic<int> ToolPathColors::*;
 struct ColorIn {
     ColorField field;
     int value;

@@ -64,15 +64,15 @@ private:
     MachineState& state;
 };
 
-// One hand-wheel slot.
+// One hand-wheel slot. Any thread sets and reads its values, each on its own.
 struct MpgSlot {
     static constexpr int kJogChannel = 13;  // the axis value of the planner's jog channel
 
-    int axis = -1;              // -1 none, 0..11 an axis, 13 the jog channel
-    double increment = -1.0;    // per count; -1: the axis's own increment
-    int counts_per_detent = 4;
-    double accel = -1.0;
-    double rate = -1.0;
+    std::atomic<int> axis{-1};              // -1 none, 0..11 an axis, 13 the jog channel
+    std::atomic<double> increment{-1.0};    // per count; -1: the axis's own increment
+    std::atomic<int> counts_per_detent{4};
+    std::atomic<double> accel{-1.0};
+    std::atomic<double> rate{-1.0};
 };
 
 // The controller is the interpreters' host and the owner of its program sources; its back-end

@@ -38,7 +38,7 @@ const RangeKey kRangeKeys[] = {
 // One colour of the "Toolpath" group with its place in the controller.
 struct ColorKey {
     const char* key;
-    int ToolPathColors::*field;
+    std::atomic<int> ToolPathColors::*field;
     int fallback;
 };
 const ColorKey kColorKeys[] = {
@@ -162,7 +162,15 @@ bool Controller::SaveSettings()
     ProfileWriteDouble(kPreferences, "SpindleDelay", preferences.spindle_delay);
     ProfileWriteDouble(kPreferences, "CoolantDelay", preferences.coolant_delay);
     ProfileWriteDouble(kPreferences, "MistDelay", preferences.mist_delay);
-    for (const RolloverKey& rollover : kRolloverKeys) ProfileWriteInt(kPreferences, rollover.key, gcode_defaults.*rollover.field);
+    for (const RolloverKey& rollover : kRolloverKeys) {
+        bool on = false;
+        {
+            // Leaving the configuration reloads the defaults under the state lock.
+            const qlMutexLocker lock(&state_mutex);
+            on = gcode_defaults.*rollover.field;
+        }
+        ProfileWriteInt(kPreferences, rollover.key, on);
+    }
 
     for (int range = 0; range < Spindle::kRangeCount; ++range) {
         const wxString group = RangeGroup(range);

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <atomic>
 
 // G-code defaults of the "DefaultMode" group and the rotary and unit preferences that go with
 // them; loaded once per initialisation and never saved.
@@ -17,38 +18,46 @@ struct GcodeDefaults {
     int setup_units = 200;                // 200 inch, 210 millimetre
 };
 
-// Tool-path colours (24-bit) and the draw-limits switch of the "Toolpath" group.
+// Tool-path colours (24-bit) and the draw-limits switch of the "Toolpath" group. Setters and
+// getters on any thread, and the paint, each take one value at a time.
 struct ToolPathColors {
-    int background_top = 0x2F74B9;
-    int background_bottom = 0xB9D5EE;
-    int rapid = 0xFF0000;
-    int line = 0x19FF80;
-    int arc = 0x00FF00;
-    int highlight = 0xFFFFFF;
-    int axis = 0;
-    int limit = 0;
-    bool show_limit = false;
+    std::atomic<int> background_top{0x2F74B9};
+    std::atomic<int> background_bottom{0xB9D5EE};
+    std::atomic<int> rapid{0xFF0000};
+    std::atomic<int> line{0x19FF80};
+    std::atomic<int> arc{0x00FF00};
+    std::atomic<int> highlight{0xFFFFFF};
+    std::atomic<int> axis{0};
+    std::atomic<int> limit{0};
+    std::atomic<bool> show_limit{false};
 };
 
-// The "Preferences" and "ARotoryAxisPosition" values the controller keeps.
+// The "Preferences" and "ARotoryAxisPosition" values the controller keeps. Leaving the
+// configuration reloads them while other threads read them: each is read on its own.
 struct MachinePreferences {
-    bool disable_vbo_toolpath = false;
-    double spindle_delay = 1.0;
-    double coolant_delay = 0.0;
-    double mist_delay = 0.0;
-    bool comments_in_messages = false;
-    bool deref_axes_in_estop = false;
-    bool stop_is_controlled = true;
-    bool enable_step_dir_rtap = false;
-    std::array<double, 3> rotary_axis_position{};  // X, Y, Z
-    int rotation_about = -1;                        // axis the rotary axis turns about
+    std::atomic<bool> disable_vbo_toolpath{false};
+    std::atomic<double> spindle_delay{1.0};
+    std::atomic<double> coolant_delay{0.0};
+    std::atomic<double> mist_delay{0.0};
+    std::atomic<bool> comments_in_messages{false};
+    std::atomic<bool> deref_axes_in_estop{false};
+    std::atomic<bool> stop_is_controlled{true};
+    std::atomic<bool> enable_step_dir_rtap{false};
+    std::array<std::atomic<double>, 3> rotary_axis_position{};  // X, Y, Z
+    std::atomic<int> rotation_about{-1};                        // axis the rotary axis turns about
+
+    std::array<double, 3> RotaryAxisPosition() const
+    {
+        return {rotary_axis_position[0], rotary_axis_position[1], rotary_axis_position[2]};
+    }
 };
 
 // The "Stats" group.
 struct MachineStatistics {
     double total_hours = 0.0;
     std::array<double, 6> distance{};  // travelled on X, Y, Z, A, B, C
-    int m3 = 0;
-    int m4 = 0;
-    int m6 = 0;
+    // Counted by the run loop while a save may read them.
+    std::atomic<int> m3{0};
+    std::atomic<int> m4{0};
+    std::atomic<int> m6{0};
 };

@@ -106,6 +106,8 @@ qlMutex* Spindle::StateLock()
 
 double Spindle::GetTrueRPM() const
 {
+    // The range's ratio is written under the data lock.
+    const qlMutexLocker lock(&data_mutex);
     return ranges[current_range].FeedbackRatio * sensor_rpm;
 }
 

@@ -168,7 +168,7 @@ private:
     // lock as well takes it first, and nothing that takes the state, recorder, queue or
     // planner lock is called under this one. The change mutex is a leaf: nothing is locked
     // under it.
-    qlMutex data_mutex;
+    mutable qlMutex data_mutex;
     double at_speed_tolerance = 0.0;   // fraction
     double stabilize_tolerance = 0.01;  // fraction
     bool stabilize_wait = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -85,6 +86,23 @@ int PopInt(CanonCommand& command)
     return TruncateClamped(command.PopValue());
 }
 
+// The runner's state as the planner keeps it with a block (none without a state). A run's
+// state is the controller's, which other threads change under the state lock, so the copy is
+// taken under it; the planner's own lock comes after that one.
+class StateForPlanner {
+public:
+    StateForPlanner(Controller& controller, const MachineState* state)
+    {
+        if (!state) return;
+        const qlMutexLocker lock(&controller.StateMutex());
+        copy.emplace(*state);
+    }
+    MachineState* Get() { return copy ? &*copy : nullptr; }
+
+private:
+    std::optional<MachineState> copy;
+};
+
 }  // namespace
 
 CanonRunner::CanonRunner(Controller& owner, Canon& canon, TrajectoryControl* trajectoryControl, bool displayMode,
@@ -123,7 +141,9 @@ void CanonRunner::Append(const CanonSegment& segment)
 
 void CanonRunner::WriteResumeLine()
 {
-    if (resume_line && state) *resume_line = state->line_number;
+    if (!resume_line || !state) return;
+    const qlMutexLocker lock(&controller.StateMutex());
+    *resume_line = state->line_number;
 }
 
 bool CanonRunner::MotionHookRefused(const double* target, const CanonCommand& command, double tag,
@@ -160,7 +180,8 @@ void CanonRunner::Move(CanonCommand& command, bool rapid)
     }
     if (MotionHookRefused(target.data(), command, tag) || !trajectory) return;
     // A feed carries the state of its own block; a rapid goes with the runner's state.
-    MachineState* blockState = rapid ? state : command.GetMachineState();
+    StateForPlanner copy(controller, rapid ? state : nullptr);
+    MachineState* blockState = rapid ? copy.Get() : command.GetMachineState();
     if (trajectory->StraightMove(target[0], target[1], target[2], target[3], target[4], target[5],
                                  trajectory->GetFeed(), rapid, blockState, source_line, kind))
         layer.SetMotionPending(true);
@@ -182,7 +203,10 @@ void CanonRunner::Arc(CanonCommand& command)
     const int index = PopInt(command);
     const double tag = command.PopValue();
 
-    const int plane = PlaneCode(state);
+    // The preview's worker holds the state lock already.
+    StateForPlanner copy(controller, display ? nullptr : state);
+    MachineState* arcState = display ? state : copy.Get();
+    const int plane = PlaneCode(arcState);
     const std::array<double, 3> end = PlacePoint(plane, firstEnd, secondEnd, axisEnd);
     const std::array<double, 3> centre = PlacePoint(plane, firstCentre, secondCentre, axisEnd);
     const std::array<double, 3> normal = PlaneNormal(plane);
@@ -193,7 +217,7 @@ void CanonRunner::Arc(CanonCommand& command)
     }
     if (MotionHookRefused(target.data(), command, tag, centre.data(), normal.data(), turns) || !trajectory) return;
     if (trajectory->ArcMove(end[0], end[1], end[2], a, b, c, centre[0], centre[1], centre[2], trajectory->GetFeed(),
-                            plane, turns, state, source_line, 3))
+                            plane, turns, arcState, source_line, 3))
         layer.SetMotionPending(true);
 }
 
@@ -242,11 +266,9 @@ void CanonRunner::Spindle(CanonCommand& command, int direction)
     controller.GetSpindle().SetDirection(direction, wait);
     if (direction == 1) ++controller.statistics.m3;
     if (direction == -1) ++controller.statistics.m4;
-    if (trajectory)
-        trajectory->QueueSync(state, source_line,
-                              direction == 1    ? TrajectoryControl::kSyncSpindleForward
-                              : direction == -1 ? TrajectoryControl::kSyncSpindleReverse
-                                                : TrajectoryControl::kSyncSpindleStop);
+    QueueSync(direction == 1    ? TrajectoryControl::kSyncSpindleForward
+              : direction == -1 ? TrajectoryControl::kSyncSpindleReverse
+                                : TrajectoryControl::kSyncSpindleStop);
 }
 
 void CanonRunner::Tap(int event, const wxString& refusal)
@@ -304,7 +326,7 @@ bool CanonRunner::Probe(CanonCommand& command)
     // Without a back end that probes by itself the planner runs the probe move.
     if (trajectory) {
         trajectory->SetProbing(true);
-        trajectory->QueueSync(state, source_line, TrajectoryControl::kSyncProbe);
+        QueueSync(TrajectoryControl::kSyncProbe);
     }
     controller.probe_done = false;
     return true;
@@ -312,9 +334,14 @@ bool CanonRunner::Probe(CanonCommand& command)
 
 void CanonRunner::QueueSubSync(int changed)
 {
-    if (trajectory)
-        trajectory->QueueSync(state, source_line,
-                              changed == 1 ? TrajectoryControl::kSyncSourceChange : TrajectoryControl::kSyncPlain);
+    QueueSync(changed == 1 ? TrajectoryControl::kSyncSourceChange : TrajectoryControl::kSyncPlain);
+}
+
+void CanonRunner::QueueSync(int syncCode)
+{
+    if (!trajectory) return;
+    StateForPlanner copy(controller, state);
+    trajectory->QueueSync(copy.Get(), source_line, syncCode);
 }
 
 void CanonRunner::CallSub(CanonCommand& command)
@@ -330,9 +357,13 @@ void CanonRunner::CallSub(CanonCommand& command)
         result = CanonRun::TV_CANON_STOP;
         return;
     }
-    const int changed = container && state ? container->CallSub(named ? command.GetText() : wxString(), number, repeat,
-                                                                label, *state, *line_counter, arguments)
-                                           : -1;
+    int changed = -1;
+    if (container && state) {
+        // A run changes the controller's state here, which other threads read under this lock.
+        const qlMutexLocker lock(&controller.StateMutex());
+        changed = container->CallSub(named ? command.GetText() : wxString(), number, repeat, label, *state,
+                                     *line_counter, arguments);
+    }
     if (changed < 0) {
         // Running on past a call that found nothing would cut the program's own lines.
         controller.SetLastError("Sub program not found.  Can't continue.");
@@ -345,7 +376,11 @@ void CanonRunner::CallSub(CanonCommand& command)
 void CanonRunner::ReturnSub(CanonCommand& command)
 {
     const int target = PopInt(command);
-    const int changed = container && state ? container->ReturnSub(*state, *line_counter, target, true) : -1;
+    int changed = -1;
+    if (container && state) {
+        const qlMutexLocker lock(&controller.StateMutex());
+        changed = container->ReturnSub(*state, *line_counter, target, true);
+    }
     if (changed < 0) {
         result = CanonRun::TV_CANON_RERUN;
         return;
@@ -377,7 +412,10 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_ARC_FEED: Arc(command); break;
     case TV_CANON_DWELL: {
         const double seconds = command.PopValue();
-        if (trajectory && !display) trajectory->QueueDwell(seconds, state, source_line);
+        if (trajectory && !display) {
+            StateForPlanner copy(controller, state);
+            trajectory->QueueDwell(seconds, copy.Get(), source_line);
+        }
         // Without a motion back end to signal the dwell's end, the wait lasts the dwell time.
         if (!display && seconds > 0.0)
             controller.WaitMotionCondition(TruncateClamped(std::min(seconds, Canon::kMaxDwellSeconds) * 1000.0));
@@ -397,11 +435,12 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_THREAD_MOVE: ThreadMove(command); break;
     case TV_CANON_CSS_ON: controller.GetSpindle().SetCSSMode(true); break;
     case TV_CANON_CSS_OFF: controller.GetSpindle().SetCSSMode(false); break;
-    case TV_CANON_CODE_128:
-        if (trajectory) trajectory->QueueSync(state, source_line, TrajectoryControl::kSyncPlain);
-        break;
+    case TV_CANON_CODE_128: QueueSync(TrajectoryControl::kSyncPlain); break;
     case TV_CANON_SET_CSS_LIMIT:
-        if (state) controller.GetSpindle().SetCSSLimit(*state->css_limit);
+        if (state) {
+            const qlMutexLocker lock(&controller.StateMutex());
+            controller.GetSpindle().SetCSSLimit(*state->css_limit);
+        }
         controller.GetSpindle().SetCSSMode(true);
         break;
     case TV_CANON_ORIENT_SPINDLE: {

@@ -63,6 +63,8 @@ private:
     void CallSub(CanonCommand& command);
     void ReturnSub(CanonCommand& command);
     void QueueSubSync(int changed);
+    // A sync of the planner with a copy of the runner's state.
+    void QueueSync(int syncCode);
     void OverrideEnable(CanonCommand& command, int kind, const char* text);
     void WriteResumeLine();
     // True when the motion back end refused the move (the result becomes -9); otherwise the

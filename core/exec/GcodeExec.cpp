@@ -413,7 +413,11 @@ bool GcodeExec::FlushCanon()
 {
     if (!canon->IsMotionPending()) return true;
     canon->SetMotionPending(false);
-    canon->Sync();
+    {
+        // The sync carries a copy of the controller's state, which other threads change.
+        const qlMutexLocker lock(&controller->StateMutex());
+        canon->Sync();
+    }
     controller->RunCanon(canon.get(), trajectory, false, nullptr, interpreter->get_machine_state(), -1, nullptr);
     return true;
 }

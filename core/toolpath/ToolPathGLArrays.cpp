@@ -36,7 +36,7 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     settings.line_colour = static_cast<std::uint32_t>(controller->colors.line);
     settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
     settings.rotary_orientation = controller->preferences.rotation_about;
-    settings.rotary_centre = controller->preferences.rotary_axis_position;
+    settings.rotary_centre = controller->preferences.RotaryAxisPosition();
     ArcDetail arcs = WantedArcDetail(inViews);
     settings.arc_tolerance = arcs.tolerance;
     settings.arc_views = std::move(arcs.views);

@@ -101,7 +101,7 @@ TEST_F(VertexBufferTest, APathOfManyUploadChunksReachesTheBufferWhole)
     const Controller& controller = *ControllerTable::Find(kInstance);
     settings.line_colour = static_cast<std::uint32_t>(controller.colors.line);
     settings.rotary_orientation = controller.preferences.rotation_about;
-    settings.rotary_centre = controller.preferences.rotary_axis_position;
+    settings.rotary_centre = controller.preferences.RotaryAxisPosition();
     settings.container_line_counts = {1};
     ASSERT_TRUE(ToolPathArrayBuilder(settings).Build(std::span(records, kMoves), expected));
 

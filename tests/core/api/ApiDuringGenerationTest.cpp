@@ -43,13 +43,17 @@ std::string ParameterHeavyProgram(int rounds)
     return text + "M30\n";
 }
 
-// A program for a run: absolute moves the planner queues, some of them feeds.
+// A program for a run: absolute moves the planner queues, some of them feeds and arcs, with
+// the spindle, dwells and tool changes that the runner counts and syncs between them.
 std::string RunProgram(int moves)
 {
-    std::string text = "G21 G90 G17 F6000\n";
-    for (int i = 0; i < moves; ++i)
+    std::string text = "G21 G90 G17 F6000\nS800 M3\n";
+    for (int i = 0; i < moves; ++i) {
         text += (i % 3 == 0 ? "G0 X" : "G1 X") + std::to_string(i % 7) + " Y" + std::to_string(i % 5) + "\n";
-    return text + "M30\n";
+        if (i % 25 == 0) text += "G2 X" + std::to_string(i % 7 + 2) + " Y" + std::to_string(i % 5) + " I1 J0\n";
+        if (i % 50 == 0) text += "G4 P0.001\nM5\nT" + std::to_string(1 + i % 3) + " M6\nM3\n";
+    }
+    return text + "M5\nM30\n";
 }
 
 // Ends the process with a message when it is not disarmed in time: a deadlock would otherwise
@@ -329,25 +333,14 @@ void ApiDuringGenerationTest::CallEveryAccessor(int round, const std::string& fo
     tvMpgMoveCounts(inst, mpg, 0);
 }
 
-// Left open: ThreadSanitizer finds data races in the hand-wheel slots, the preview's colours,
-// the coolant and mist delays and the machine-state copies these calls make; the two tests
-// below run everywhere else (no deadlock, no memory fault) until those are guarded.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "open data races in the exported accessors"
-#else
-#define SKIP_UNDER_THREAD_SANITIZER() static_cast<void>(0)
-#endif
-
 TEST_F(ApiDuringGenerationTest, EveryExportedAccessorAnswersFromTwoThreadsDuringGenerations)
 {
-    SKIP_UNDER_THREAD_SANITIZER();
     const std::string folder = files.Path().string();
     HammerWhileGenerating([&](int round) { CallEveryAccessor(round, folder); });
 }
 
 TEST_F(ApiDuringGenerationTest, EveryExportedAccessorAnswersFromTwoThreadsDuringARun)
 {
-    SKIP_UNDER_THREAD_SANITIZER();
     const std::string folder = files.Path().string();
     HammerWhileRunning([&](int round) { CallEveryAccessor(round, folder); });
 }
