@@ -2,7 +2,9 @@
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
@@ -910,14 +912,49 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     std::vector<const cam_contour*> sources;
     for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
         sources.push_back(dataOf<cam_contour>(n));
+    if (cam_contours_cross(sources))
+        return CAM_OFFSET_FAILED;
+    // The outer contour's loops and the islands' clockwise loops bound the area together;
+    // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
     geo_list* loops = geo_list_new();
-    if (!loops)
-        return CAM_OUT_OF_MEMORY;
-    const int result = offsetContours(sources, d, options, loops);
+    geo_list* extra = geo_list_new();
+    geo_list* scratch = geo_list_new();
+    int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
+    for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
+        result = offsetContours({sources[k]}, d, options, scratch);
+        while (geo_list_count(scratch)) {
+            auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
+            geo_list_remove_first(scratch);
+            geo_list_append(k == 0 || cam_contour_orientation(loop) == CAM_CW ? loops : extra, loop);
+        }
+    }
     if (result == CAM_OK)
-        cam_regions_from_contours(loops, out, true);
+        cam_region_offset_combine(loops, sources.front()->closed, out, extra);
+    geo_list_delete_with(scratch, cam_contour_free);
+    geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
+}
+
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !loops)
+        return out;
+    // One loop crosses nothing: it is its own combination.
+    const bool alone = geo_list_count(loops) == 1;
+    geo_list* combined = alone ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
+    if (!combined)
+        return out;
+    if (closed)
+        cam_contours_drop_open(combined, nullptr);
+    cam_contours_open_to_regions(combined, out);
+    cam_regions_from_contours(combined, out, true);
+    if (extra)
+        cam_regions_from_contours(extra, out, true);
+    geo_list_delete_with(combined, cam_contour_free);
+    return out;
 }
 
 namespace {
@@ -1009,25 +1046,6 @@ bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
     return crossed;
 }
 
-namespace {
-
-// A region of a counter-clockwise copy of the contour; null when out of memory.
-cam_region* regionOfCopy(const cam_contour* contour)
-{
-    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
-    geo_list* contours = copy ? geo_list_new() : nullptr;
-    cam_region* region = contours && geo_list_append(contours, copy) ? cam_region_new(contours) : nullptr;
-    if (!region) {
-        geo_list_delete(contours);
-        cam_contour_free(copy);
-        return nullptr;
-    }
-    cam_contour_set_orientation(copy, 1);
-    return region;
-}
-
-} // namespace
-
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
     if (!out)
@@ -1041,28 +1059,19 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
     if (contours.empty() || cam_contours_cross(contours))
         return CAM_OFFSET_FAILED;
     geo_list* loops = geo_list_new();
-    geo_list* regions = geo_list_new();
-    int result = loops && regions ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
-    if (result == CAM_OK)
-        cam_regions_from_contours(loops, regions, true);
-    // Each island, as it is, is taken out of every region of the offset outer contour.
+    int result = loops ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
+    // The islands, as they are, bound the offset outer contour's area.
     for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
-        cam_region* hole = regionOfCopy(contours[k]);
-        geo_list* next = hole ? geo_list_new() : nullptr;
-        if (!next) {
-            cam_region_free(hole);
+        cam_contour* island = cam_contour_copy_span(contours[k], nullptr, nullptr);
+        if (!island || !geo_list_append(loops, island)) {
+            cam_contour_free(island);
             result = CAM_OUT_OF_MEMORY;
             break;
         }
-        for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
-            cam_region_subtract(dataOf<cam_region>(n), hole, next);
-        cam_region_free(hole);
-        geo_list_delete_with(regions, cam_region_free);
-        regions = next;
+        cam_contour_set_orientation(island, 0);
     }
     if (result == CAM_OK)
-        geo_list_splice(out, regions);
-    geo_list_delete_with(regions, cam_region_free);
+        cam_region_offset_combine(loops, true, out, nullptr);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
 }
