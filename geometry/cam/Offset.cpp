@@ -836,9 +836,10 @@ void freeContours(std::vector<cam_contour*>& contours)
     contours.clear();
 }
 
-// Offsets the sources (closed ones, or one open contour) by their distances.
+// Offsets the sources (closed ones, or one open contour) by their distances. The caller may
+// have checked already that they cross nowhere.
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                   geo_list* loops)
+                   geo_list* loops, bool crossingsChecked = false)
 {
     std::vector<std::vector<double>> distances;
     if (sources.empty() || !useDistances(sources, d, options, distances))
@@ -847,7 +848,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     for (const cam_contour* c : sources)
         if (!open && !usableSource(c))
             return CAM_OFFSET_FAILED;
-    if (cam_contours_cross(sources))
+    if (!crossingsChecked && cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
     if (largestMagnitude(distances) <= geo_point_tolerance()) {
         for (const cam_contour* c : sources)
@@ -921,7 +922,7 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list* scratch = geo_list_new();
     int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
-        result = offsetContours({sources[k]}, d, options, scratch);
+        result = offsetContours({sources[k]}, d, options, scratch, true);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
@@ -1059,7 +1060,7 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
     if (contours.empty() || cam_contours_cross(contours))
         return CAM_OFFSET_FAILED;
     geo_list* loops = geo_list_new();
-    int result = loops ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
+    int result = loops ? offsetContours({contours.front()}, d, options, loops, true) : CAM_OUT_OF_MEMORY;
     // The islands, as they are, bound the offset outer contour's area.
     for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
         cam_contour* island = cam_contour_copy_span(contours[k], nullptr, nullptr);
