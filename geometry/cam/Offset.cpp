@@ -449,7 +449,76 @@ public:
             e.r -= margin(e.r);
             reach_ = std::max(reach_, e.r);
         }
+    }
 
+    // A margin below the distance: a wedge is measured from its vertex, a point of the source.
+    double margin(double r) const { return std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(r, scale())); }
+
+    double scale() const
+    {
+        return std::max({std::fabs(box_.xmin), std::fabs(box_.xmax), std::fabs(box_.ymin), std::fabs(box_.ymax), 1.0});
+    }
+
+    // Whether some source edge comes closer to p than its distance, or p lies inside a wedge.
+    bool anyCloser(const geo_point& p)
+    {
+        if (edges_.empty())
+            return false;
+        // A loop that crosses nothing is judged by a few points: the grid pays only for more.
+        if (++queries_ <= kPlainQueries)
+            return anyCloserPlain(p);
+        if (grid_.empty())
+            buildGrid();
+        for (int i : wedgeGrid_[static_cast<size_t>(cellOf(p.y, box_.ymin)) * cells_ + cellOf(p.x, box_.xmin)])
+            if (insideWedge(wedges_[i], p))
+                return true;
+        if (!(reach_ > 0))
+            return false;
+        ++stamp_;
+        for (int y = cellOf(p.y - reach_, box_.ymin); y <= cellOf(p.y + reach_, box_.ymin); ++y)
+            for (int x = cellOf(p.x - reach_, box_.xmin); x <= cellOf(p.x + reach_, box_.xmin); ++x)
+                for (int i : grid_[static_cast<size_t>(y) * cells_ + x]) {
+                    if (seen_[i] == stamp_)
+                        continue;
+                    seen_[i] = stamp_;
+                    if (closerThanItsDistance(edges_[i], p))
+                        return true;
+                }
+        return false;
+    }
+
+private:
+    static constexpr int kMaxCells = 256;
+    // Queries answered by looking at every edge before the grid is built.
+    static constexpr int kPlainQueries = 8;
+
+    struct Edge {
+        const geo_edge* edge;
+        double r;
+    };
+
+    static bool closerThanItsDistance(const Edge& e, const geo_point& p)
+    {
+        const geo_bbox& b = e.edge->box;
+        const double r = e.r;
+        if (!(r > 0) || p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
+            return false;
+        return cam_edge_distance(e.edge, &p) < r;
+    }
+
+    bool anyCloserPlain(const geo_point& p) const
+    {
+        for (const std::vector<geo_point>& w : wedges_)
+            if (insideWedge(w, p))
+                return true;
+        for (const Edge& e : edges_)
+            if (closerThanItsDistance(e, p))
+                return true;
+        return false;
+    }
+
+    void buildGrid()
+    {
         const double w = box_.xmax - box_.xmin, h = box_.ymax - box_.ymin;
         const double side = std::sqrt(static_cast<double>(edges_.size()));
         cells_ = std::max(1, std::min(kMaxCells, static_cast<int>(side)));
@@ -471,49 +540,6 @@ public:
                     wedgeGrid_[static_cast<size_t>(y) * cells_ + x].push_back(static_cast<int>(i));
         }
     }
-
-    // A wedge is measured from its vertex, a point of the source.
-    double margin(double r) const { return std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(r, scale())); }
-
-    double scale() const
-    {
-        return std::max({std::fabs(box_.xmin), std::fabs(box_.xmax), std::fabs(box_.ymin), std::fabs(box_.ymax), 1.0});
-    }
-
-    // Whether some source edge comes closer to p than its distance, or p lies inside a wedge.
-    bool anyCloser(const geo_point& p)
-    {
-        if (edges_.empty())
-            return false;
-        for (int i : wedgeGrid_[static_cast<size_t>(cellOf(p.y, box_.ymin)) * cells_ + cellOf(p.x, box_.xmin)])
-            if (insideWedge(wedges_[i], p))
-                return true;
-        if (!(reach_ > 0))
-            return false;
-        ++stamp_;
-        for (int y = cellOf(p.y - reach_, box_.ymin); y <= cellOf(p.y + reach_, box_.ymin); ++y)
-            for (int x = cellOf(p.x - reach_, box_.xmin); x <= cellOf(p.x + reach_, box_.xmin); ++x)
-                for (int i : grid_[static_cast<size_t>(y) * cells_ + x]) {
-                    if (seen_[i] == stamp_)
-                        continue;
-                    seen_[i] = stamp_;
-                    const geo_bbox& b = edges_[i].edge->box;
-                    const double r = edges_[i].r;
-                    if (!(r > 0) || p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
-                        continue;
-                    if (cam_edge_distance(edges_[i].edge, &p) < r)
-                        return true;
-                }
-        return false;
-    }
-
-private:
-    static constexpr int kMaxCells = 256;
-
-    struct Edge {
-        const geo_edge* edge;
-        double r;
-    };
 
     // Strictly inside: farther than the margin from its sides.
     bool insideWedge(const std::vector<geo_point>& w, const geo_point& p) const
@@ -550,6 +576,7 @@ private:
     std::vector<std::vector<int>> wedgeGrid_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
+    int queries_ = 0;
 };
 
 // Moves a raw loop (made of joints that meet) to the results, unless it has no area.
