@@ -29,6 +29,51 @@ template <class T> T* dataOf(const geo_list_node* node)
 // Cross products of unit tangents below this count as no turn.
 constexpr double kTurnThreshold = 0.000174532925199433;
 
+// Turning angles (radians) within this count as going straight on; the total turning of a
+// convex loop lies within the sum tolerance of one full turn.
+constexpr double kStraightTurn = 1e-9;
+constexpr double kFullTurnTolerance = 1e-6;
+constexpr double kFullTurn = 6.283185307179586;
+constexpr double kHalfTurn = 3.141592653589793;
+
+// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
+// which cannot cross itself), -1 for one that turns only right, else 0.
+int convexTurn(const cam_contour* contour)
+{
+    if (!contour || !contour->closed || !geo_list_count(contour->uses))
+        return 0;
+    int turn = 0;
+    double total = 0;
+    auto add = [&](double angle) {
+        if (std::fabs(angle) <= kStraightTurn)
+            return true;
+        const int sign = angle > 0 ? 1 : -1;
+        if ((turn && sign != turn) || std::fabs(angle) > kFullTurn + kFullTurnTolerance)
+            return false;
+        turn = sign;
+        total += angle;
+        return true;
+    };
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(contour->uses));
+        double sweep = 0;
+        if (use->edge->type == GEO_EDGE_ARC) {
+            if (!geo_edge_arc_sweep(use->edge, &sweep))
+                return 0;
+        } else if (use->edge->type != GEO_EDGE_LINE)
+            return 0;
+        geo_point out, in;
+        if (!cam_edge_use_end_tangent(use, &out) || !cam_edge_use_start_tangent(next, &in))
+            return 0;
+        const double joint = std::atan2(geo_vec_cross(&out, &in), geo_vec_dot(&out, &in));
+        // A joint turning back on itself is a spike, not a corner of a convex loop.
+        if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
+            return 0;
+    }
+    return std::fabs(std::fabs(total) - kFullTurn) <= kFullTurnTolerance ? turn : 0;
+}
+
 // The offset of one use (the edge keeps its parameter, so the use keeps its direction). An arc
 // whose radius would vanish gives the line between the offsets of its ends: it lies closer to
 // the source than the distance, so untangling drops it.
@@ -687,10 +732,13 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
         cuts[l].resize(loops[l].size());
-    cam_use_index_crossings(raw, tol, [&](const cam_use_crossing& x) {
-        cuts[x.a.loop][x.a.index].push_back(x.a.t);
-        cuts[x.b.loop][x.b.index].push_back(x.b.t);
-    });
+    // The offset of a convex loop to its outside crosses nothing.
+    const bool convexOutward = raw.size() == 1 && sources.size() == 1 && !open && convexTurn(sources.front()) == turn;
+    if (!convexOutward)
+        cam_use_index_crossings(raw, tol, [&](const cam_use_crossing& x) {
+            cuts[x.a.loop][x.a.index].push_back(x.a.t);
+            cuts[x.b.loop][x.b.index].push_back(x.b.t);
+        });
     std::vector<cam_stretch> valid;
     for (size_t l = 0; l < loops.size(); ++l) {
         const int loop = static_cast<int>(l);
@@ -1051,6 +1099,8 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
 {
+    if (contours.size() == 1 && convexTurn(contours.front()))
+        return false;
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
