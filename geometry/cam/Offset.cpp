@@ -624,10 +624,11 @@ private:
     int queries_ = 0;
 };
 
-// Moves a raw loop (made of joints that meet) to the results, unless it has no area.
-void handOver(cam_contour*& loop, geo_list* out)
+// Moves a raw loop (made of joints that meet) to the results, unless it has no area; one
+// grown round a loop of some area has some.
+void handOver(cam_contour*& loop, bool grown, geo_list* out)
 {
-    if (std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
+    if ((grown || std::fabs(cam_contour_area(loop)) > geo_point_tolerance()) && geo_list_append(out, loop))
         loop = nullptr;
 }
 
@@ -750,7 +751,7 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
         };
         if (take && uncut && raw[l]->closed) {
             if (keeps(wholeLoop(loop, loops[l])))
-                handOver(raw[l], out);
+                handOver(raw[l], convexOutward, out);
             continue;
         }
         const std::vector<cam_stretch> stretches = raw[l]->closed ? cam_loop_stretches(loop, loops[l], cuts[l], tol)
