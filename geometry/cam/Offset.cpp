@@ -715,9 +715,10 @@ bool onOffsetSide(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, 
 // from every source edge: into closed loops, and with an open raw path also into open contours.
 // The reach bands come last among the raw contours; their stretches must also lie on the
 // offset side. With take set the raw contours hand over the uses they keep whole (they go
-// afterwards).
+// afterwards). convex is the turn of a lone convex source (else 0): its offset to the outside
+// crosses nothing.
 void untangle(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
-              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, geo_list* out)
+              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, int convex, geo_list* out)
 {
     SourceIndex index(sources, distances, corners.wedges);
     // An open source has no sides; its offset runs round it.
@@ -734,7 +735,7 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
     for (size_t l = 0; l < loops.size(); ++l)
         cuts[l].resize(loops[l].size());
     // The offset of a convex loop to its outside crosses nothing.
-    const bool convexOutward = raw.size() == 1 && sources.size() == 1 && !open && convexTurn(sources.front()) == turn;
+    const bool convexOutward = raw.size() == 1 && convex == turn;
     if (!convexOutward)
         cam_use_index_crossings(raw, tol, [&](const cam_use_crossing& x) {
             cuts[x.a.loop][x.a.index].push_back(x.a.t);
@@ -924,7 +925,9 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     for (const cam_contour* c : sources)
         if (!open && !usableSource(c))
             return CAM_OFFSET_FAILED;
-    if (!crossingsChecked && cam_contours_cross(sources))
+    // A convex loop cannot cross itself.
+    const int convex = sources.size() == 1 && !open ? convexTurn(sources.front()) : 0;
+    if (!crossingsChecked && !convex && cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
     if (largestMagnitude(distances) <= geo_point_tolerance()) {
         for (const cam_contour* c : sources)
@@ -937,7 +940,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
                                  raw, corners);
     if (made)
-        untangle(sources, distances, corners, raw, open, true, loops);
+        untangle(sources, distances, corners, raw, open, true, convex, loops);
     freeContours(raw);
     // The kernel makes no edge of impossible geometry, as when memory runs out.
     return made ? CAM_OK : CAM_OFFSET_FAILED;
@@ -958,7 +961,7 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
     if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners)) {
         std::vector<cam_contour*> loops(raw);
         loops.insert(loops.end(), own.begin() + static_cast<long>(sources.size()), own.end());
-        untangle(sources, distances, corners, loops, false, false, out);
+        untangle(sources, distances, corners, loops, false, false, 0, out);
     }
     freeContours(own);
 }
@@ -989,7 +992,9 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     std::vector<const cam_contour*> sources;
     for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
         sources.push_back(dataOf<cam_contour>(n));
-    if (cam_contours_cross(sources))
+    // A lone contour is checked as it is offset.
+    const bool several = sources.size() > 1;
+    if (several && cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
     // The outer contour's loops and the islands' clockwise loops bound the area together;
     // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
@@ -998,7 +1003,7 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list* scratch = geo_list_new();
     int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
-        result = offsetContours({sources[k]}, d, options, scratch, true);
+        result = offsetContours({sources[k]}, d, options, scratch, several);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
