@@ -188,6 +188,32 @@ void setSharedSides(cam_isect_vertex* start, cam_isect_vertex* end, bool kept)
     cam_isect_set_side_flags(end, kept ? CAM_ISECT_BEFORE_IN : CAM_ISECT_BEFORE_OUT);
 }
 
+// Among the vertices at one place, the ends of shared stretches go first and their starts
+// last, so that a shared stretch runs from its start mark straight to its end mark whatever
+// order the crossings were found in.
+void endsFirstStartsLast(cam_contour* loop)
+{
+    constexpr std::uint32_t kStarts = CAM_ISECT_SAME_START | CAM_ISECT_OPPOSITE_START;
+    constexpr std::uint32_t kEnds = CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_END;
+    const int count = geo_list_count(loop->vertices);
+    // A bubble sort of the runs at one place: at most one pass per vertex.
+    for (int pass = 0; pass < count; ++pass) {
+        bool swapped = false;
+        for (geo_list_node* n = geo_list_first(loop->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
+            const auto* v = dataOf<cam_isect_vertex>(n);
+            const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
+            const bool misplaced = (hasAny(v, kStarts) && !hasAny(w, kStarts)) || (hasAny(w, kEnds) && !hasAny(v, kEnds));
+            // Found out of travel order, w may lie at the end of the use before v's.
+            if (misplaced && (cam_isect_same_place(v, w) || cam_isect_same_place(w, v))) {
+                geo_node_swap_data(n, geo_node_next(n));
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+}
+
 // A stretch two loops share running the same way bounds the combined area once: the earlier
 // loop of the list keeps it and the later one yields its copy. One they share running opposite
 // ways has the material of only one of them on either side: neither copy bounds the area.
@@ -539,6 +565,8 @@ geo_list* cam_contours_combine(geo_list* loops, geo_list* out)
     if (!out || !loops)
         return out;
     cam_contours_make_vertices(loops, false, false);
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
+        endsFirstStartsLast(dataOf<cam_contour>(n));
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
         cam_contour_settle_vertices(dataOf<cam_contour>(n));
     settleSharedStretches(loops);

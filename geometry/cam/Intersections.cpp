@@ -8,8 +8,10 @@
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -392,15 +394,38 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
     const double p = geo_point_tolerance();
     if (!geo_bbox_overlap_margin(&a->box, &b->box, kBoxMargin * p))
         return 0;
+    // The uses of both sorted by the left side of their boxes: each meets only those that begin
+    // before it ends, not every use of the other contour.
+    struct Entry {
+        cam_edge_use* use;
+        int contour; // 0 for a, 1 for b
+        int index;
+    };
+    std::vector<Entry> entries;
+    for (int side = 0; side < (a == b ? 1 : 2); ++side) {
+        int index = 0;
+        for (geo_list_node* n = geo_list_first((side ? b : a)->uses); n; n = geo_node_next(n), ++index) {
+            auto* use = dataOf<cam_edge_use>(n);
+            if (use->edge && geo_bbox_overlap_margin(&use->edge->box, &(side ? a : b)->box, p))
+                entries.push_back({use, side, index});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.use->edge->box.xmin < y.use->edge->box.xmin; });
     int hits = 0;
-    for (geo_list_node* i = geo_list_first(a->uses); i; i = geo_node_next(i)) {
-        auto* ua = dataOf<cam_edge_use>(i);
-        if (!geo_bbox_overlap_margin(&ua->edge->box, &b->box, p))
-            continue;
-        for (geo_list_node* j = a == b ? geo_node_next(i) : geo_list_first(b->uses); j; j = geo_node_next(j)) {
-            auto* ub = dataOf<cam_edge_use>(j);
-            if (geo_bbox_overlap_margin(&ua->edge->box, &ub->edge->box, p))
-                hits += cam_edge_uses_make_vertices(ub, ua, joint, scratch);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const geo_bbox& bi = entries[i].use->edge->box;
+        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + p; ++j) {
+            if (a != b && entries[i].contour == entries[j].contour)
+                continue;
+            const geo_bbox& bj = entries[j].use->edge->box;
+            if (bj.ymin > bi.ymax + p || bj.ymax < bi.ymin - p)
+                continue;
+            // A's use first: of one contour, the earlier one.
+            const bool iFirst = a == b ? entries[i].index < entries[j].index : entries[i].contour == 0;
+            const Entry& ea = iFirst ? entries[i] : entries[j];
+            const Entry& eb = iFirst ? entries[j] : entries[i];
+            hits += cam_edge_uses_make_vertices(eb.use, ea.use, joint, scratch);
         }
     }
     return hits;
