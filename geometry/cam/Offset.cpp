@@ -509,8 +509,7 @@ public:
     {
         if (edges_.empty())
             return false;
-        // A loop that crosses nothing is judged by a few points: the grid pays only for more.
-        if (++queries_ <= kPlainQueries)
+        if (plain_)
             return anyCloserPlain(p);
         if (grid_.empty())
             buildGrid();
@@ -532,10 +531,11 @@ public:
         return false;
     }
 
+    // Answers by looking at every edge, without building the grid: for a few queries only.
+    void answerPlainly() { plain_ = true; }
+
 private:
     static constexpr int kMaxCells = 256;
-    // Queries answered by looking at every edge before the grid is built.
-    static constexpr int kPlainQueries = 8;
 
     struct Edge {
         const geo_edge* edge;
@@ -621,7 +621,7 @@ private:
     std::vector<std::vector<int>> wedgeGrid_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
-    int queries_ = 0;
+    bool plain_ = false;
 };
 
 // Moves a raw loop (made of joints that meet) to the results, unless it has no area; one
@@ -741,6 +741,12 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
             cuts[x.a.loop][x.a.index].push_back(x.a.t);
             cuts[x.b.loop][x.b.index].push_back(x.b.t);
         });
+    // Loops that cross nothing are judged by a few points each: the grid would not pay.
+    const bool anyCut = std::any_of(cuts.begin(), cuts.end(), [](const auto& loop) {
+        return std::any_of(loop.begin(), loop.end(), [](const auto& c) { return !c.empty(); });
+    });
+    if (!anyCut && take)
+        index.answerPlainly();
     std::vector<cam_stretch> valid;
     for (size_t l = 0; l < loops.size(); ++l) {
         const int loop = static_cast<int>(l);
