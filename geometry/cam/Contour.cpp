@@ -1,5 +1,6 @@
 #include "geometry/cam/Contour.h"
 
+#include "geometry/cam/Intersections.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SpanQueries.h"
@@ -177,6 +178,7 @@ void cam_contour_free(void* contour)
     auto* c = static_cast<cam_contour*>(contour);
     if (!c)
         return;
+    cam_contour_clear_vertices(c);
     geo_list_delete_with(c->uses, cam_edge_use_free);
     delete c;
 }

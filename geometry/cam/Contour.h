@@ -46,6 +46,7 @@ struct cam_contour {
     geo_bbox box;
     unsigned char closed;
     std::uint32_t flags;
+    geo_list* vertices; // cam_isect_vertex in travel order while crossings are worked out, else null
 };
 
 struct cam_region {

@@ -2,7 +2,9 @@
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
@@ -26,6 +28,51 @@ template <class T> T* dataOf(const geo_list_node* node)
 
 // Cross products of unit tangents below this count as no turn.
 constexpr double kTurnThreshold = 0.000174532925199433;
+
+// Turning angles (radians) within this count as going straight on; the total turning of a
+// convex loop lies within the sum tolerance of one full turn.
+constexpr double kStraightTurn = 1e-9;
+constexpr double kFullTurnTolerance = 1e-6;
+constexpr double kFullTurn = 6.283185307179586;
+constexpr double kHalfTurn = 3.141592653589793;
+
+// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
+// which cannot cross itself), -1 for one that turns only right, else 0.
+int convexTurn(const cam_contour* contour)
+{
+    if (!contour || !contour->closed || !geo_list_count(contour->uses))
+        return 0;
+    int turn = 0;
+    double total = 0;
+    auto add = [&](double angle) {
+        if (std::fabs(angle) <= kStraightTurn)
+            return true;
+        const int sign = angle > 0 ? 1 : -1;
+        if ((turn && sign != turn) || std::fabs(angle) > kFullTurn + kFullTurnTolerance)
+            return false;
+        turn = sign;
+        total += angle;
+        return true;
+    };
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(contour->uses));
+        double sweep = 0;
+        if (use->edge->type == GEO_EDGE_ARC) {
+            if (!geo_edge_arc_sweep(use->edge, &sweep))
+                return 0;
+        } else if (use->edge->type != GEO_EDGE_LINE)
+            return 0;
+        geo_point out, in;
+        if (!cam_edge_use_end_tangent(use, &out) || !cam_edge_use_start_tangent(next, &in))
+            return 0;
+        const double joint = std::atan2(geo_vec_cross(&out, &in), geo_vec_dot(&out, &in));
+        // A joint turning back on itself is a spike, not a corner of a convex loop.
+        if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
+            return 0;
+    }
+    return std::fabs(std::fabs(total) - kFullTurn) <= kFullTurnTolerance ? turn : 0;
+}
 
 // The offset of one use (the edge keeps its parameter, so the use keeps its direction). An arc
 // whose radius would vanish gives the line between the offsets of its ends: it lies closer to
@@ -447,7 +494,76 @@ public:
             e.r -= margin(e.r);
             reach_ = std::max(reach_, e.r);
         }
+    }
 
+    // A margin below the distance: a wedge is measured from its vertex, a point of the source.
+    double margin(double r) const { return std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(r, scale())); }
+
+    double scale() const
+    {
+        return std::max({std::fabs(box_.xmin), std::fabs(box_.xmax), std::fabs(box_.ymin), std::fabs(box_.ymax), 1.0});
+    }
+
+    // Whether some source edge comes closer to p than its distance, or p lies inside a wedge.
+    bool anyCloser(const geo_point& p)
+    {
+        if (edges_.empty())
+            return false;
+        if (plain_)
+            return anyCloserPlain(p);
+        if (grid_.empty())
+            buildGrid();
+        for (int i : wedgeGrid_[static_cast<size_t>(cellOf(p.y, box_.ymin)) * cells_ + cellOf(p.x, box_.xmin)])
+            if (insideWedge(wedges_[i], p))
+                return true;
+        if (!(reach_ > 0))
+            return false;
+        ++stamp_;
+        for (int y = cellOf(p.y - reach_, box_.ymin); y <= cellOf(p.y + reach_, box_.ymin); ++y)
+            for (int x = cellOf(p.x - reach_, box_.xmin); x <= cellOf(p.x + reach_, box_.xmin); ++x)
+                for (int i : grid_[static_cast<size_t>(y) * cells_ + x]) {
+                    if (seen_[i] == stamp_)
+                        continue;
+                    seen_[i] = stamp_;
+                    if (closerThanItsDistance(edges_[i], p))
+                        return true;
+                }
+        return false;
+    }
+
+    // Answers by looking at every edge, without building the grid: for a few queries only.
+    void answerPlainly() { plain_ = true; }
+
+private:
+    static constexpr int kMaxCells = 256;
+
+    struct Edge {
+        const geo_edge* edge;
+        double r;
+    };
+
+    static bool closerThanItsDistance(const Edge& e, const geo_point& p)
+    {
+        const geo_bbox& b = e.edge->box;
+        const double r = e.r;
+        if (!(r > 0) || p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
+            return false;
+        return cam_edge_distance(e.edge, &p) < r;
+    }
+
+    bool anyCloserPlain(const geo_point& p) const
+    {
+        for (const std::vector<geo_point>& w : wedges_)
+            if (insideWedge(w, p))
+                return true;
+        for (const Edge& e : edges_)
+            if (closerThanItsDistance(e, p))
+                return true;
+        return false;
+    }
+
+    void buildGrid()
+    {
         const double w = box_.xmax - box_.xmin, h = box_.ymax - box_.ymin;
         const double side = std::sqrt(static_cast<double>(edges_.size()));
         cells_ = std::max(1, std::min(kMaxCells, static_cast<int>(side)));
@@ -469,49 +585,6 @@ public:
                     wedgeGrid_[static_cast<size_t>(y) * cells_ + x].push_back(static_cast<int>(i));
         }
     }
-
-    // A wedge is measured from its vertex, a point of the source.
-    double margin(double r) const { return std::max(1000 * geo_point_tolerance(), 1e-9 * std::max(r, scale())); }
-
-    double scale() const
-    {
-        return std::max({std::fabs(box_.xmin), std::fabs(box_.xmax), std::fabs(box_.ymin), std::fabs(box_.ymax), 1.0});
-    }
-
-    // Whether some source edge comes closer to p than its distance, or p lies inside a wedge.
-    bool anyCloser(const geo_point& p)
-    {
-        if (edges_.empty())
-            return false;
-        for (int i : wedgeGrid_[static_cast<size_t>(cellOf(p.y, box_.ymin)) * cells_ + cellOf(p.x, box_.xmin)])
-            if (insideWedge(wedges_[i], p))
-                return true;
-        if (!(reach_ > 0))
-            return false;
-        ++stamp_;
-        for (int y = cellOf(p.y - reach_, box_.ymin); y <= cellOf(p.y + reach_, box_.ymin); ++y)
-            for (int x = cellOf(p.x - reach_, box_.xmin); x <= cellOf(p.x + reach_, box_.xmin); ++x)
-                for (int i : grid_[static_cast<size_t>(y) * cells_ + x]) {
-                    if (seen_[i] == stamp_)
-                        continue;
-                    seen_[i] = stamp_;
-                    const geo_bbox& b = edges_[i].edge->box;
-                    const double r = edges_[i].r;
-                    if (!(r > 0) || p.x < b.xmin - r || p.x > b.xmax + r || p.y < b.ymin - r || p.y > b.ymax + r)
-                        continue;
-                    if (cam_edge_distance(edges_[i].edge, &p) < r)
-                        return true;
-                }
-        return false;
-    }
-
-private:
-    static constexpr int kMaxCells = 256;
-
-    struct Edge {
-        const geo_edge* edge;
-        double r;
-    };
 
     // Strictly inside: farther than the margin from its sides.
     bool insideWedge(const std::vector<geo_point>& w, const geo_point& p) const
@@ -548,12 +621,14 @@ private:
     std::vector<std::vector<int>> wedgeGrid_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
+    bool plain_ = false;
 };
 
-// Moves a raw loop (made of joints that meet) to the results, unless it has no area.
-void handOver(cam_contour*& loop, geo_list* out)
+// Moves a raw loop (made of joints that meet) to the results, unless it has no area; one
+// grown round a loop of some area has some.
+void handOver(cam_contour*& loop, bool grown, geo_list* out)
 {
-    if (std::fabs(cam_contour_area(loop)) > geo_point_tolerance() && geo_list_append(out, loop))
+    if ((grown || std::fabs(cam_contour_area(loop)) > geo_point_tolerance()) && geo_list_append(out, loop))
         loop = nullptr;
 }
 
@@ -640,9 +715,10 @@ bool onOffsetSide(const cam_stretch& s, const std::vector<cam_edge_use*>& uses, 
 // from every source edge: into closed loops, and with an open raw path also into open contours.
 // The reach bands come last among the raw contours; their stretches must also lie on the
 // offset side. With take set the raw contours hand over the uses they keep whole (they go
-// afterwards).
+// afterwards). convex is the turn of a lone convex source (else 0): its offset to the outside
+// crosses nothing.
 void untangle(const std::vector<const cam_contour*>& sources, const std::vector<std::vector<double>>& distances,
-              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, geo_list* out)
+              const Corners& corners, std::vector<cam_contour*>& raw, bool open, bool take, int convex, geo_list* out)
 {
     SourceIndex index(sources, distances, corners.wedges);
     // An open source has no sides; its offset runs round it.
@@ -658,10 +734,19 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
     std::vector<std::vector<std::vector<double>>> cuts(loops.size());
     for (size_t l = 0; l < loops.size(); ++l)
         cuts[l].resize(loops[l].size());
-    cam_use_index_crossings(raw, tol, [&](const cam_use_crossing& x) {
-        cuts[x.a.loop][x.a.index].push_back(x.a.t);
-        cuts[x.b.loop][x.b.index].push_back(x.b.t);
+    // The offset of a convex loop to its outside crosses nothing.
+    const bool convexOutward = raw.size() == 1 && convex == turn;
+    if (!convexOutward)
+        cam_use_index_crossings(raw, tol, [&](const cam_use_crossing& x) {
+            cuts[x.a.loop][x.a.index].push_back(x.a.t);
+            cuts[x.b.loop][x.b.index].push_back(x.b.t);
+        });
+    // Loops that cross nothing are judged by a few points each: the grid would not pay.
+    const bool anyCut = std::any_of(cuts.begin(), cuts.end(), [](const auto& loop) {
+        return std::any_of(loop.begin(), loop.end(), [](const auto& c) { return !c.empty(); });
     });
+    if (!anyCut && take)
+        index.answerPlainly();
     std::vector<cam_stretch> valid;
     for (size_t l = 0; l < loops.size(); ++l) {
         const int loop = static_cast<int>(l);
@@ -673,7 +758,7 @@ void untangle(const std::vector<const cam_contour*>& sources, const std::vector<
         };
         if (take && uncut && raw[l]->closed) {
             if (keeps(wholeLoop(loop, loops[l])))
-                handOver(raw[l], out);
+                handOver(raw[l], convexOutward, out);
             continue;
         }
         const std::vector<cam_stretch> stretches = raw[l]->closed ? cam_loop_stretches(loop, loops[l], cuts[l], tol)
@@ -834,9 +919,10 @@ void freeContours(std::vector<cam_contour*>& contours)
     contours.clear();
 }
 
-// Offsets the sources (closed ones, or one open contour) by their distances.
+// Offsets the sources (closed ones, or one open contour) by their distances. The caller may
+// have checked already that they cross nowhere.
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                   geo_list* loops)
+                   geo_list* loops, bool crossingsChecked = false)
 {
     std::vector<std::vector<double>> distances;
     if (sources.empty() || !useDistances(sources, d, options, distances))
@@ -845,7 +931,9 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     for (const cam_contour* c : sources)
         if (!open && !usableSource(c))
             return CAM_OFFSET_FAILED;
-    if (cam_contours_cross(sources))
+    // A convex loop cannot cross itself.
+    const int convex = sources.size() == 1 && !open ? convexTurn(sources.front()) : 0;
+    if (!crossingsChecked && !convex && cam_contours_cross(sources))
         return CAM_OFFSET_FAILED;
     if (largestMagnitude(distances) <= geo_point_tolerance()) {
         for (const cam_contour* c : sources)
@@ -858,7 +946,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
                                  raw, corners);
     if (made)
-        untangle(sources, distances, corners, raw, open, true, loops);
+        untangle(sources, distances, corners, raw, open, true, convex, loops);
     freeContours(raw);
     // The kernel makes no edge of impossible geometry, as when memory runs out.
     return made ? CAM_OK : CAM_OFFSET_FAILED;
@@ -879,7 +967,7 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
     if (rawOffsets(sources, distances, false, options ? options->corner_mode : CAM_CORNER_MODE_ROUND, own, corners)) {
         std::vector<cam_contour*> loops(raw);
         loops.insert(loops.end(), own.begin() + static_cast<long>(sources.size()), own.end());
-        untangle(sources, distances, corners, loops, false, false, out);
+        untangle(sources, distances, corners, loops, false, false, 0, out);
     }
     freeContours(own);
 }
@@ -910,14 +998,51 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     std::vector<const cam_contour*> sources;
     for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
         sources.push_back(dataOf<cam_contour>(n));
+    // A lone contour is checked as it is offset.
+    const bool several = sources.size() > 1;
+    if (several && cam_contours_cross(sources))
+        return CAM_OFFSET_FAILED;
+    // The outer contour's loops and the islands' clockwise loops bound the area together;
+    // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
     geo_list* loops = geo_list_new();
-    if (!loops)
-        return CAM_OUT_OF_MEMORY;
-    const int result = offsetContours(sources, d, options, loops);
+    geo_list* extra = geo_list_new();
+    geo_list* scratch = geo_list_new();
+    int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
+    for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
+        result = offsetContours({sources[k]}, d, options, scratch, several);
+        while (geo_list_count(scratch)) {
+            auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
+            geo_list_remove_first(scratch);
+            geo_list_append(k == 0 || cam_contour_orientation(loop) == CAM_CW ? loops : extra, loop);
+        }
+    }
     if (result == CAM_OK)
-        cam_regions_from_contours(loops, out, true);
+        cam_region_offset_combine(loops, sources.front()->closed, out, extra);
+    geo_list_delete_with(scratch, cam_contour_free);
+    geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
+}
+
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !loops)
+        return out;
+    // One loop crosses nothing: it is its own combination.
+    const bool alone = geo_list_count(loops) == 1;
+    geo_list* combined = alone ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
+    if (!combined)
+        return out;
+    if (closed)
+        cam_contours_drop_open(combined, nullptr);
+    cam_contours_open_to_regions(combined, out);
+    cam_regions_from_contours(combined, out, true);
+    if (extra)
+        cam_regions_from_contours(extra, out, true);
+    geo_list_delete_with(combined, cam_contour_free);
+    return out;
 }
 
 namespace {
@@ -986,6 +1111,8 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
 {
+    if (contours.size() == 1 && convexTurn(contours.front()))
+        return false;
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
@@ -1009,25 +1136,6 @@ bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
     return crossed;
 }
 
-namespace {
-
-// A region of a counter-clockwise copy of the contour; null when out of memory.
-cam_region* regionOfCopy(const cam_contour* contour)
-{
-    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
-    geo_list* contours = copy ? geo_list_new() : nullptr;
-    cam_region* region = contours && geo_list_append(contours, copy) ? cam_region_new(contours) : nullptr;
-    if (!region) {
-        geo_list_delete(contours);
-        cam_contour_free(copy);
-        return nullptr;
-    }
-    cam_contour_set_orientation(copy, 1);
-    return region;
-}
-
-} // namespace
-
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
     if (!out)
@@ -1041,28 +1149,19 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
     if (contours.empty() || cam_contours_cross(contours))
         return CAM_OFFSET_FAILED;
     geo_list* loops = geo_list_new();
-    geo_list* regions = geo_list_new();
-    int result = loops && regions ? offsetContours({contours.front()}, d, options, loops) : CAM_OUT_OF_MEMORY;
-    if (result == CAM_OK)
-        cam_regions_from_contours(loops, regions, true);
-    // Each island, as it is, is taken out of every region of the offset outer contour.
+    int result = loops ? offsetContours({contours.front()}, d, options, loops, true) : CAM_OUT_OF_MEMORY;
+    // The islands, as they are, bound the offset outer contour's area.
     for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
-        cam_region* hole = regionOfCopy(contours[k]);
-        geo_list* next = hole ? geo_list_new() : nullptr;
-        if (!next) {
-            cam_region_free(hole);
+        cam_contour* island = cam_contour_copy_span(contours[k], nullptr, nullptr);
+        if (!island || !geo_list_append(loops, island)) {
+            cam_contour_free(island);
             result = CAM_OUT_OF_MEMORY;
             break;
         }
-        for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
-            cam_region_subtract(dataOf<cam_region>(n), hole, next);
-        cam_region_free(hole);
-        geo_list_delete_with(regions, cam_region_free);
-        regions = next;
+        cam_contour_set_orientation(island, 0);
     }
     if (result == CAM_OK)
-        geo_list_splice(out, regions);
-    geo_list_delete_with(regions, cam_region_free);
+        cam_region_offset_combine(loops, true, out, nullptr);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
 }

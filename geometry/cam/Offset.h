@@ -34,8 +34,12 @@ int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_op
 // Same results as above.
 int cam_region_offset(const cam_region* region, double d, geo_list* out);
 int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
-// As above, but only the outer contour is offset: the islands are taken out of its offset as
-// they are.
+// Combines the loops (the outer contour's offset loops and the islands' clockwise ones, taken
+// from the list) into regions appended to out (a new list when null), which is returned. With
+// closed set the loops that do not close are dropped, else each becomes a region of its own.
+// The extra loops (taken too) are nested into regions of their own.
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra);
+// As above, but only the outer contour is offset: the islands bound its offset as they are.
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
 
 // True when two uses of the contours cross or overlap anywhere other than at a joint of

@@ -1,0 +1,463 @@
+#include "geometry/cam/Intersections.h"
+
+#include "geometry/cam/ContourCuts.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/LineArcIntersection.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A hit this close to the joint of two consecutive uses of one contour is that joint, in
+// numeric tolerances.
+constexpr double kJointWindow = 50;
+// Contours whose boxes, grown by this many point tolerances, do not meet are not intersected.
+constexpr double kBoxMargin = 100;
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+geo_param spanned(const cam_edge_use* use, const geo_param* param)
+{
+    geo_param p = *param;
+    geo_edge_param_span(use->edge, &p);
+    return p;
+}
+
+bool nearPoint(const geo_point& a, const geo_point& b, double tol)
+{
+    return geo_point_dist(&a, &b) <= tol;
+}
+
+geo_point useStart(const cam_edge_use* use)
+{
+    geo_point p = {0, 0};
+    cam_edge_use_start_point(use, &p);
+    return p;
+}
+
+geo_point useEnd(const cam_edge_use* use)
+{
+    geo_point p = {0, 0};
+    cam_edge_use_end_point(use, &p);
+    return p;
+}
+
+// The flags a vertex of the kind gets, and those of its partner.
+void kindFlags(int kind, std::uint32_t& own, std::uint32_t& partner)
+{
+    switch (kind) {
+    case 2:
+    case 16:
+        own = CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT;
+        partner = CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN;
+        return;
+    case 4:
+    case 8:
+        own = CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN;
+        partner = CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT;
+        return;
+    case CAM_ISECT_KIND_SAME_START:
+        own = partner = CAM_ISECT_SAME_START;
+        return;
+    case CAM_ISECT_KIND_SAME_END:
+        own = partner = CAM_ISECT_SAME_END;
+        return;
+    case CAM_ISECT_KIND_OPPOSITE_START:
+        own = CAM_ISECT_OPPOSITE_START;
+        partner = CAM_ISECT_OPPOSITE_END;
+        return;
+    case CAM_ISECT_KIND_OPPOSITE_END:
+        own = CAM_ISECT_OPPOSITE_END;
+        partner = CAM_ISECT_OPPOSITE_START;
+        return;
+    default:
+        own = partner = CAM_ISECT_PLAIN;
+    }
+}
+
+cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uint32_t flags, const geo_point* point)
+{
+    auto* v = new (std::nothrow) cam_isect_vertex{};
+    if (!v)
+        return nullptr;
+    v->use = use;
+    v->param = spanned(use, param);
+    v->flags = flags;
+    if (point)
+        v->point = *point;
+    else
+        cam_edge_use_point_at(use, &v->param, &v->point);
+    return v;
+}
+
+bool atStart(const cam_isect_vertex* v, double tol)
+{
+    return std::fabs(v->param.t - cam_edge_use_start_param(v->use).t) <= tol;
+}
+
+bool atEnd(const cam_isect_vertex* v, double tol)
+{
+    return std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= tol;
+}
+
+// The unit tangent of the use at the parameter as travelled.
+geo_point unitTangentAt(const cam_edge_use* use, const geo_param& param)
+{
+    geo_point p, t = {0, 0};
+    cam_edge_use_point_tangent_at(use, &param, &p, &t);
+    geo_vec_normalize(&t, &t);
+    return t;
+}
+
+// Which ends of the two uses the hit lies at.
+struct HitEnds {
+    bool aStart, aEnd, bStart, bEnd;
+};
+
+HitEnds hitEnds(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p)
+{
+    const double tol = geo_point_tolerance();
+    return {nearPoint(p, useStart(a), tol), nearPoint(p, useEnd(a), tol), nearPoint(p, useStart(b), tol),
+            nearPoint(p, useEnd(b), tol)};
+}
+
+// Whether the hit is the joint of two consecutive uses of one contour.
+bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p)
+{
+    if (a->contour != b->contour)
+        return false;
+    const double window = kJointWindow * geo_numeric_tolerance();
+    return (cam_edge_use_next(a) == b && nearPoint(p, useEnd(a), window) && nearPoint(p, useStart(b), window)) ||
+           (cam_edge_use_next(b) == a && nearPoint(p, useEnd(b), window) && nearPoint(p, useStart(a), window));
+}
+
+// The kind of a vertex made for one hit; 0 for none.
+int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint)
+{
+    const geo_point p = {hit.x, hit.y};
+    if (isOwnJoint(a, b, p))
+        return 0;
+    const HitEnds e = hitEnds(a, b, p);
+    const bool endUses = (cam_contour_last_use(a->contour) == a || cam_contour_first_use(a->contour) == a) &&
+                         (cam_contour_last_use(b->contour) == b || cam_contour_first_use(b->contour) == b);
+    if (hit.order <= 0 || endUses) {
+        if ((joint & CAM_JOINT_A_TO_B) && (e.aEnd || e.bStart))
+            return hit.order <= 0 ? CAM_ISECT_KIND_OUT_IN : 4;
+        if ((joint & CAM_JOINT_B_TO_A) && (e.aStart || e.bEnd))
+            return hit.order <= 0 ? CAM_ISECT_KIND_IN_OUT : 16;
+    }
+    if (hit.order != GEO_HIT_CROSSING || hit.near_tangent)
+        return CAM_ISECT_KIND_PLAIN;
+    const geo_point ta = unitTangentAt(a, hit.first), tb = unitTangentAt(b, hit.second);
+    const double cross = geo_vec_cross(&ta, &tb);
+    const double n = geo_numeric_tolerance();
+    return cross > n ? 16 : cross < -n ? CAM_ISECT_KIND_OUT_IN : CAM_ISECT_KIND_PLAIN;
+}
+
+// The two ends of a stretch shared by a and b: marks by whether they run the same way there,
+// in a's travel order.
+void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const geo_hit& h2)
+{
+    const bool firstLeads = a->direction > 0 ? h1.first.t <= h2.first.t : h1.first.t >= h2.first.t;
+    const geo_hit& first = firstLeads ? h1 : h2;
+    const geo_hit& second = firstLeads ? h2 : h1;
+    geo_param mid = {(first.first.t + second.first.t) / 2, 0};
+    geo_edge_param_span(a->edge, &mid);
+    geo_point at, ta = {0, 0};
+    cam_edge_use_point_tangent_at(a, &mid, &at, &ta);
+    geo_point tb = unitTangentAt(b, first.second);
+    const bool same = geo_vec_dot(&ta, &tb) > 0;
+    const geo_point p1 = {first.x, first.y}, p2 = {second.x, second.y};
+    cam_isect_vertex_new(a, &first.first, b, &first.second,
+                         same ? CAM_ISECT_KIND_SAME_START : CAM_ISECT_KIND_OPPOSITE_START, &p1);
+    cam_isect_vertex_new(a, &second.first, b, &second.second,
+                         same ? CAM_ISECT_KIND_SAME_END : CAM_ISECT_KIND_OPPOSITE_END, &p2);
+}
+
+void clearHits(geo_list* hits)
+{
+    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
+        geo_free_data(geo_node_data(n));
+    geo_list_clear(hits);
+}
+
+} // namespace
+
+cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam_edge_use* b, const geo_param* pb,
+                                       int kind, const geo_point* point)
+{
+    if (!a || !pa || !a->edge || !a->contour || (b && (!pb || !b->edge || !b->contour)))
+        return nullptr;
+    std::uint32_t own, other;
+    kindFlags(kind, own, other);
+    cam_isect_vertex* v = makeVertex(a, pa, own, point);
+    if (!v)
+        return nullptr;
+    if (!cam_isect_vertex_insert(v)) {
+        delete v;
+        return nullptr;
+    }
+    if (b) {
+        cam_isect_vertex* w = makeVertex(b, pb, other, &v->point);
+        if (w && cam_isect_vertex_insert(w)) {
+            v->partner = w;
+            w->partner = v;
+        } else
+            delete w;
+    }
+    return v;
+}
+
+int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    if (a->use != b->use) {
+        const double p = geo_point_tolerance();
+        const bool joint = nearPoint(a->point, b->point, p) &&
+                           ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
+                            (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
+        if (joint)
+            return 0;
+    }
+    return cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+}
+
+bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
+{
+    cam_contour* contour = vertex->use->contour;
+    if (!contour->vertices && !(contour->vertices = geo_list_new()))
+        return false;
+    // Vertices come mostly in travel order: look from the back.
+    geo_list_node* n = geo_node_next(contour->vertices);
+    while (n && cam_isect_vertex_compare(vertex, dataOf<cam_isect_vertex>(n)) < 0)
+        n = geo_list_first(n);
+    return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
+             : geo_list_push(contour->vertices, vertex, 1) != nullptr;
+}
+
+cam_isect_vertex* cam_isect_vertex_next(const geo_list_node* node)
+{
+    const geo_list_node* next = node ? geo_node_next(node) : nullptr;
+    return next ? dataOf<cam_isect_vertex>(next) : nullptr;
+}
+
+void cam_isect_set_done(cam_isect_vertex* vertex, bool partner)
+{
+    vertex->flags |= CAM_ISECT_DONE;
+    if (partner && vertex->partner)
+        vertex->partner->flags |= CAM_ISECT_DONE;
+}
+
+void cam_isect_set_side_flags(cam_isect_vertex* vertex, std::uint32_t sides)
+{
+    vertex->flags = (vertex->flags | sides) & ~std::uint32_t{CAM_ISECT_PLAIN};
+}
+
+void cam_isect_unlink_partner(cam_isect_vertex* vertex)
+{
+    if (vertex->partner)
+        vertex->partner->partner = nullptr;
+    vertex->partner = nullptr;
+}
+
+void cam_isect_remove(cam_isect_vertex* vertex)
+{
+    cam_contour* contour = vertex->use ? vertex->use->contour : nullptr;
+    if (contour && contour->vertices)
+        geo_list_remove_data(contour->vertices, vertex);
+    cam_isect_unlink_partner(vertex);
+    delete vertex;
+}
+
+void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
+{
+    if (!contour || !contour->vertices)
+        return;
+    if (partners)
+        for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+            auto* v = dataOf<cam_isect_vertex>(n);
+            if (!(v->flags & CAM_ISECT_DONE) || !v->partner)
+                continue;
+            if (v->partner->use->contour == contour)
+                v->partner->flags |= CAM_ISECT_DONE;
+            else
+                cam_isect_remove(v->partner);
+        }
+    geo_list_node* n = geo_list_first(contour->vertices);
+    while (n) {
+        geo_list_node* next = geo_node_next(n);
+        auto* v = dataOf<cam_isect_vertex>(n);
+        if (v->flags & CAM_ISECT_DONE) {
+            geo_list_remove(contour->vertices, n);
+            cam_isect_unlink_partner(v);
+            delete v;
+        }
+        n = next;
+    }
+}
+
+void cam_contour_clear_vertices(cam_contour* contour)
+{
+    if (!contour || !contour->vertices)
+        return;
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+        auto* v = dataOf<cam_isect_vertex>(n);
+        cam_isect_unlink_partner(v);
+        delete v;
+    }
+    geo_list_delete(contour->vertices);
+    contour->vertices = nullptr;
+}
+
+void cam_region_clear_vertices(cam_region* region)
+{
+    if (!region)
+        return;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        cam_contour_clear_vertices(dataOf<cam_contour>(n));
+}
+
+bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    return nearPoint(a->point, b->point, geo_point_tolerance()) &&
+           (a->use == b->use || cam_edge_use_next(a->use) == b->use);
+}
+
+cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b)
+{
+    if (a->flags & CAM_ISECT_DONE)
+        return a;
+    if (b->flags & CAM_ISECT_DONE)
+        return b;
+    if (!(a->flags & CAM_ISECT_PLAIN))
+        return (b->flags & CAM_ISECT_PLAIN) ? b : nullptr;
+    if (!(b->flags & CAM_ISECT_PLAIN))
+        return a;
+    // Two plain vertices: the one at the seam of a list of contours goes.
+    const cam_isect_vertex* p = a->partner;
+    if (p) {
+        const bool aFirst = cam_contour_first_use(a->use->contour) == a->use;
+        const bool aLast = cam_contour_last_use(a->use->contour) == a->use;
+        const bool pFirst = cam_contour_first_use(p->use->contour) == p->use;
+        const bool pLast = cam_contour_last_use(p->use->contour) == p->use;
+        if ((aFirst && pLast) || (aLast && pFirst))
+            return a;
+    }
+    return b;
+}
+
+int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
+{
+    if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
+        return 0;
+    geo_edge_intersect(a->edge, b->edge, scratch);
+    const int count = geo_list_count(scratch);
+    const geo_hit* pending = nullptr; // the first end of a shared stretch
+    for (geo_list_node* n = geo_list_first(scratch); n; n = geo_node_next(n)) {
+        const auto* h = dataOf<geo_hit>(n);
+        if (h->order < 0 && !pending) {
+            pending = h;
+            continue;
+        }
+        if (h->order < 0) {
+            makeOverlapPair(a, b, *pending, *h);
+            pending = nullptr;
+            continue;
+        }
+        if (const int kind = kindOfHit(a, b, *h, joint)) {
+            const geo_point p = {h->x, h->y};
+            cam_isect_vertex_new(a, &h->first, b, &h->second, kind, &p);
+        }
+    }
+    if (pending)
+        if (const int kind = kindOfHit(a, b, *pending, joint)) {
+            const geo_point p = {pending->x, pending->y};
+            cam_isect_vertex_new(a, &pending->first, b, &pending->second, kind, &p);
+        }
+    clearHits(scratch);
+    return count;
+}
+
+int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch)
+{
+    if (!a || !b || !scratch)
+        return 0;
+    const double p = geo_point_tolerance();
+    if (!geo_bbox_overlap_margin(&a->box, &b->box, kBoxMargin * p))
+        return 0;
+    // The uses of both sorted by the left side of their boxes: each meets only those that begin
+    // before it ends, not every use of the other contour.
+    struct Entry {
+        cam_edge_use* use;
+        int contour; // 0 for a, 1 for b
+        int index;
+    };
+    std::vector<Entry> entries;
+    for (int side = 0; side < (a == b ? 1 : 2); ++side) {
+        int index = 0;
+        for (geo_list_node* n = geo_list_first((side ? b : a)->uses); n; n = geo_node_next(n), ++index) {
+            auto* use = dataOf<cam_edge_use>(n);
+            if (use->edge && geo_bbox_overlap_margin(&use->edge->box, &(side ? a : b)->box, p))
+                entries.push_back({use, side, index});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.use->edge->box.xmin < y.use->edge->box.xmin; });
+    int hits = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const geo_bbox& bi = entries[i].use->edge->box;
+        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + p; ++j) {
+            if (a != b && entries[i].contour == entries[j].contour)
+                continue;
+            const geo_bbox& bj = entries[j].use->edge->box;
+            if (bj.ymin > bi.ymax + p || bj.ymax < bi.ymin - p)
+                continue;
+            // A's use first: of one contour, the earlier one.
+            const bool iFirst = a == b ? entries[i].index < entries[j].index : entries[i].contour == 0;
+            const Entry& ea = iFirst ? entries[i] : entries[j];
+            const Entry& eb = iFirst ? entries[j] : entries[i];
+            hits += cam_edge_uses_make_vertices(eb.use, ea.use, joint, scratch);
+        }
+    }
+    return hits;
+}
+
+bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
+{
+    geo_list* scratch = geo_list_new();
+    if (!scratch)
+        return false;
+    const double p = geo_point_tolerance();
+    auto* first = static_cast<cam_contour*>(geo_list_first_data(contours));
+    auto* last = static_cast<cam_contour*>(geo_list_last_data(contours));
+    geo_point firstStart, lastEnd;
+    const bool seam = geo_list_count(contours) > 1 &&
+                      (closed || (cam_contour_start_point(first, &firstStart) &&
+                                   cam_contour_end_point(last, &lastEnd) && nearPoint(firstStart, lastEnd, p)));
+    for (geo_list_node* i = geo_list_first(contours); i; i = geo_node_next(i)) {
+        auto* a = dataOf<cam_contour>(i);
+        for (geo_list_node* j = self ? i : geo_node_next(i); j; j = geo_node_next(j)) {
+            auto* b = dataOf<cam_contour>(j);
+            int joint = 0;
+            // Only open contours have ends that join the next one.
+            geo_point end, start;
+            if (j == geo_node_next(i) && !a->closed && cam_contour_end_point(a, &end) &&
+                cam_contour_start_point(b, &start) && nearPoint(end, start, p))
+                joint |= CAM_JOINT_A_TO_B;
+            if (a == first && b == last && seam)
+                joint |= CAM_JOINT_B_TO_A;
+            cam_contour_intersect_contour(a, b, joint, scratch);
+        }
+    }
+    geo_list_delete(scratch);
+    return true;
+}

@@ -1,0 +1,214 @@
+// Loops combined into the area on the material side of them all: crossings as vertex pairs
+// with side flags, shared stretches, the pieces kept and the loops and regions they make.
+// Each case runs at the kernel's initial tolerance and at the coarser one of the polyline
+// operations.
+#include "Shapes.h"
+
+#include "../kernel/ToleranceScope.h"
+
+#include "geometry/cam/Classify.h"
+#include "geometry/cam/Combine.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class Combining : public testing::TestWithParam<double> {
+protected:
+    ToleranceScope tolerance{GetParam()};
+};
+
+// Counter-clockwise outlines of material; islands are given clockwise.
+ContourListPtr loopList(const std::vector<std::vector<geo_point>>& outlines)
+{
+    ContourListPtr loops(geo_list_new());
+    for (const auto& outline : outlines)
+        geo_list_append(loops.get(), polygonContour(outline));
+    return loops;
+}
+
+double sumOfAreas(const geo_list* contours)
+{
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        area += cam_contour_area(static_cast<cam_contour*>(geo_node_data(n)));
+    return area;
+}
+
+bool allClosed(const geo_list* contours)
+{
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        if (!static_cast<cam_contour*>(geo_node_data(n))->closed)
+            return false;
+    return true;
+}
+
+struct CombineCase {
+    const char* name;
+    std::vector<std::vector<geo_point>> loops;
+    int count;   // loops made
+    double area; // their signed areas summed
+};
+
+TEST_P(Combining, KeepsTheAreaOnTheMaterialSideOfEveryLoop)
+{
+    const CombineCase cases[] = {
+        // The island's part outside the outer loop and the outer loop's part inside the
+        // island go: one loop runs round the bite.
+        {"island across the outer wall", {rectangle(0, 0, 10, 10), reversed(rectangle(-1, 4, 3, 6))}, 1, 100 - 6},
+        {"two crossing islands merge", {reversed(rectangle(0, 0, 4, 4)), reversed(rectangle(2, 1, 6, 3))}, 1, -20},
+        // Top and bottom sides shared, running the same way: kept once.
+        {"two islands sharing two sides merge", {reversed(rectangle(0, 0, 4, 4)), reversed(rectangle(2, 0, 6, 4))}, 1,
+         -24},
+        {"loops that do not meet stay", {rectangle(0, 0, 10, 10), reversed(rectangle(2, 2, 4, 4))}, 2, 100 - 4},
+        {"a loop inside an island goes", {reversed(rectangle(0, 0, 10, 10)), rectangle(2, 2, 4, 4)}, 1, -100},
+        {"two outer loops overlapping keep what both cover",
+         {rectangle(0, 0, 4, 4), rectangle(2, 1, 6, 3)}, 1, 4},
+    };
+    for (const CombineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourListPtr loops = loopList(c.loops);
+        ContourListPtr out(cam_contours_combine(loops.get(), nullptr));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(geo_list_count(out.get()), c.count);
+        EXPECT_TRUE(allClosed(out.get()));
+        EXPECT_NEAR(sumOfAreas(out.get()), c.area, 1e-9);
+        // The loops stay with the caller, without vertices.
+        EXPECT_EQ(geo_list_count(loops.get()), static_cast<int>(c.loops.size()));
+        for (geo_list_node* n = geo_list_first(loops.get()); n; n = geo_node_next(n))
+            EXPECT_EQ(static_cast<cam_contour*>(geo_node_data(n))->vertices, nullptr);
+    }
+}
+
+TEST_P(Combining, LoopsTouchingAlongAStretchRunningOppositeWaysMakeNoSliver)
+{
+    // An island lying on the outer wall: its left side runs up the wall the outer loop runs down.
+    ContourListPtr loops = loopList({rectangle(0, 0, 10, 10), reversed(rectangle(0, 2, 2, 8))});
+    ContourListPtr out(cam_contours_combine(loops.get(), nullptr));
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        EXPECT_GT(std::fabs(cam_contour_area(static_cast<cam_contour*>(geo_node_data(n)))), 1);
+    RegionListPtr regions(cam_region_offset_combine(out.get(), true, nullptr, nullptr));
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(regions.get()))), 88, 1e-9);
+}
+
+TEST_P(Combining, RegionsComeOnlyFromOuterLoopsWithArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<geo_point>> loops;
+        int regions;
+    };
+    const Case cases[] = {
+        {"a clockwise loop round everything leaves nothing", {rectangle(2, 2, 4, 4), reversed(rectangle(0, 0, 10, 10))},
+         0},
+        {"an outer loop of no area leaves nothing", {rectangle(0, 0, 10, 1e-13)}, 0},
+        {"an outer loop with an island inside is one region", {rectangle(0, 0, 10, 10), reversed(rectangle(2, 2, 4, 4))},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourListPtr loops = loopList(c.loops);
+        RegionListPtr regions(cam_region_offset_combine(loops.get(), true, nullptr, nullptr));
+        EXPECT_EQ(geo_list_count(regions.get()), c.regions);
+    }
+}
+
+TEST_P(Combining, CrossingVerticesArePartnersWithMirroredSides)
+{
+    // The outer loop runs down its left side across the island's top and bottom.
+    ContourListPtr loops = loopList({rectangle(0, 0, 10, 10), reversed(rectangle(-1, 4, 3, 6))});
+    ASSERT_TRUE(cam_contours_make_vertices(loops.get(), false, false));
+    auto* outer = static_cast<cam_contour*>(geo_list_first_data(loops.get()));
+    ASSERT_EQ(geo_list_count(outer->vertices), 2);
+    auto* top = static_cast<cam_isect_vertex*>(geo_list_first_data(outer->vertices));
+    auto* bottom = static_cast<cam_isect_vertex*>(geo_list_last_data(outer->vertices));
+    EXPECT_NEAR(top->point.y, 6, 1e-12);
+    EXPECT_NEAR(bottom->point.y, 4, 1e-12);
+    // Above the island the wall is on the island's material side; inside it, not.
+    EXPECT_EQ(top->flags, static_cast<std::uint32_t>(CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT));
+    EXPECT_EQ(bottom->flags, static_cast<std::uint32_t>(CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN));
+    ASSERT_NE(top->partner, nullptr);
+    EXPECT_EQ(top->partner->partner, top);
+    EXPECT_EQ(top->partner->flags, static_cast<std::uint32_t>(CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN));
+    cam_contour_clear_vertices(outer);
+    EXPECT_EQ(outer->vertices, nullptr);
+    auto* island = static_cast<cam_contour*>(geo_list_last_data(loops.get()));
+    for (geo_list_node* n = geo_list_first(island->vertices); n; n = geo_node_next(n))
+        EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_node_data(n))->partner, nullptr);
+}
+
+TEST_P(Combining, VerticesKeepTravelOrderWhateverOrderTheyComeIn)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_edge_use* bottom = useAt(square.get(), 0);
+    cam_edge_use* right = useAt(square.get(), 1);
+    const geo_param late = {0.5, 0}, early = {0.25, 0}, end = {1, 0}, start = {0, 0};
+    ASSERT_TRUE(cam_isect_vertex_new(right, &late, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr));
+    ASSERT_TRUE(cam_isect_vertex_new(bottom, &early, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr));
+    ASSERT_TRUE(cam_isect_vertex_new(bottom, &end, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr));
+    ASSERT_TRUE(cam_isect_vertex_new(right, &start, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr));
+    std::vector<geo_point> points;
+    for (geo_list_node* n = geo_list_first(square->vertices); n; n = geo_node_next(n))
+        points.push_back(static_cast<cam_isect_vertex*>(geo_node_data(n))->point);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_NEAR(points[0].x, 2.5, 1e-12);
+    EXPECT_NEAR(points[3].y, 5, 1e-12);
+    // The end of the bottom side and the start of the right side are one place.
+    auto* second = static_cast<cam_isect_vertex*>(geo_node_data(geo_list_second(square->vertices)));
+    auto* third = static_cast<cam_isect_vertex*>(geo_node_data(geo_node_next(geo_list_second(square->vertices))));
+    EXPECT_EQ(cam_isect_vertex_compare(second, third), 0);
+    EXPECT_TRUE(cam_isect_same_place(second, third));
+    EXPECT_EQ(cam_isect_duplicate_choice(second, third), third);
+}
+
+TEST_P(Combining, SideOfAPointFollowsTheContoursTravel)
+{
+    ContourPtr open(polygonContour({{0, 0}, {10, 0}}, false));
+    ContourPtr closed(polygonContour(reversed(rectangle(0, 0, 10, 10))));
+    struct Case {
+        const cam_contour* contour;
+        geo_point p;
+        int side;
+    };
+    const Case cases[] = {
+        {open.get(), {5, 1}, CAM_INSIDE},     {open.get(), {5, -1}, CAM_OUTSIDE},
+        {open.get(), {5, 0}, CAM_ON_BOUNDARY}, {closed.get(), {5, 5}, CAM_OUTSIDE},
+        {closed.get(), {15, 5}, CAM_INSIDE},  {closed.get(), {10, 5}, CAM_ON_BOUNDARY},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cam_contour_side_of_point(c.contour, &c.p), c.side) << c.p.x << ", " << c.p.y;
+}
+
+TEST_P(Combining, PiecesAreTakenBetweenVerticesWhoseSidesAgree)
+{
+    struct Case {
+        std::uint32_t v, w;
+        bool taken;
+    };
+    const Case cases[] = {
+        {CAM_ISECT_AFTER_IN, CAM_ISECT_BEFORE_IN, true},
+        {CAM_ISECT_AFTER_OUT, CAM_ISECT_BEFORE_OUT, false},
+        {CAM_ISECT_AFTER_IN, CAM_ISECT_BEFORE_OUT, false},
+        {CAM_ISECT_OPPOSITE_START, CAM_ISECT_OPPOSITE_END, true},
+        {CAM_ISECT_SAME_START, CAM_ISECT_SAME_END, false},
+    };
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    cam_edge_use* use = useAt(line.get(), 0);
+    for (const Case& c : cases) {
+        cam_isect_vertex v = {{2, 0}, nullptr, use, {0.2, 0}, c.v};
+        cam_isect_vertex w = {{8, 0}, nullptr, use, {0.8, 0}, c.w};
+        EXPECT_EQ(cam_piece_pred_combine(&v, &w), c.taken) << std::hex << c.v << " " << c.w;
+        // Never a piece of no length.
+        w.param = v.param;
+        EXPECT_FALSE(cam_piece_pred_combine(&v, &w));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, Combining, testing::Values(1e-12, 1e-6));
+
+} // namespace
