@@ -84,6 +84,14 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(1.5, 5, 5, 9)))});
      },
      1.5, false},
+    // A long island marked as one: the loops part round it into two branches.
+    {"marked_long_island",
+     [] {
+         cam_contour* island = polygonContour(reversed(rectangle(5, 5, 25, 7)));
+         cam_contour_mark_island(island);
+         return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
+     },
+     1.5, false},
     // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
     {"thin_spike",
      [] { return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 12}, {11, 12}, {10, 20}, {9, 12}, {0, 12}})}); }, 1.5,
@@ -426,6 +434,39 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     }
     EXPECT_TRUE(entered) << letters;
     cam_pocket_node_free(tree);
+    geo_set_tolerance(1e-12);
+}
+
+// The seams are chosen from the loop around an island outwards: that loop starts at the middle
+// of an island edge, not at a corner, and the loops outside it each start within a stepover.
+TEST(PocketTest, SeamsBeginAtTheMiddleOfAnIslandEdge)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kStep = 1.5;
+    cam_contour* island = polygonContour(reversed(rectangle(9, 9, 11, 11)));
+    cam_contour_mark_island(island);
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 20)), island}));
+    for (bool centre : {false, true}) {
+        SCOPED_TRACE(centre);
+        int result = 0;
+        cam_pocket_node* tree = cam_pocket_tree_build(region.get(), kStep, kToolRadius, nullptr, centre, false, &result);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(tree->children.empty());
+        const cam_contour* innermost = tree->loops.back().contour;
+        const geo_point seam = seamPoint(innermost);
+        const geo_point middles[] = {{10, 9}, {11, 10}, {10, 11}, {9, 10}};
+        EXPECT_TRUE(std::any_of(std::begin(middles), std::end(middles),
+                                [&](const geo_point& m) { return geo_point_dist(&m, &seam) < 1e-6; }))
+            << seam.x << " " << seam.y;
+        for (size_t i = 0; i + 1 < tree->loops.size(); ++i) {
+            const geo_point a = seamPoint(tree->loops[i].contour), b = seamPoint(tree->loops[i + 1].contour);
+            EXPECT_LE(geo_point_dist(&a, &b), kStep + 1e-6) << "loop " << i;
+        }
+        if (centre) {
+            EXPECT_EQ(tree->start_contour, innermost);
+        }
+        cam_pocket_node_free(tree);
+    }
     geo_set_tolerance(1e-12);
 }
 
