@@ -97,6 +97,41 @@ geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_lis
     return ok ? out : nullptr;
 }
 
+int cam_passes_regions(const geo_list* rest_areas, const geo_list* regions, double pass_offset, geo_list* out)
+{
+    if (!out || !std::isfinite(pass_offset))
+        return CAM_BAD_PARAMETERS;
+    const double p = std::fabs(pass_offset);
+    cam_owned_regions centres;
+    if (!centres.list || !offsetEach(regions, -p, centres.list))
+        return CAM_OFFSET_FAILED;
+    const std::vector<const cam_region*> order = nearestFirst(rest_areas);
+    for (const cam_region* area : order) {
+        cam_owned_regions grown, pieces;
+        if (!grown.list || !pieces.list || cam_region_offset(area, p, grown.list) != CAM_OK)
+            return CAM_OFFSET_FAILED;
+        for (geo_list_node* g = geo_list_first(grown.list); g; g = geo_node_next(g))
+            for (geo_list_node* c = geo_list_first(centres.list); c; c = geo_node_next(c))
+                if (!cam_region_intersect(dataOf<cam_region>(g), dataOf<cam_region>(c), pieces.list))
+                    return CAM_OUT_OF_MEMORY;
+        // Where another area lies within the small tool's reach, its own pocket cuts it: the
+        // tool centre of this one keeps out of it, so the two are not cut twice.
+        for (geo_list_node* q = geo_list_first(pieces.list); q; q = geo_node_next(q)) {
+            const cam_region* piece = dataOf<cam_region>(q);
+            geo_list* neighbours = geo_list_new();
+            bool ok = neighbours != nullptr;
+            for (const cam_region* other : order)
+                if (ok && other != area && geo_bbox_overlap(&cam_region_outer(other)->box, &cam_region_outer(piece)->box))
+                    ok = geo_list_append(neighbours, const_cast<cam_region*>(other)) != nullptr;
+            ok = ok && cam_region_subtract_list(piece, neighbours, out) != nullptr;
+            geo_list_delete(neighbours);
+            if (!ok)
+                return CAM_OUT_OF_MEMORY;
+        }
+    }
+    return CAM_OK;
+}
+
 int cam_passes_emit(const geo_list* rest_areas, const geo_list* regions, const cam_pocket_params* params,
                     cam_move_list* moves)
 {
@@ -104,29 +139,23 @@ int cam_passes_emit(const geo_list* rest_areas, const geo_list* regions, const c
         return CAM_BAD_PARAMETERS;
     const double p = std::fabs(params->pass_offset);
     const double s = cam_pocket_stepover(params->pass_stepover, params->pass_offset);
-    cam_owned_regions centres;
-    if (!centres.list || !offsetEach(regions, -p, centres.list))
-        return CAM_OFFSET_FAILED;
-    int result = CAM_NO_CUT_REGION;
-    for (const cam_region* area : nearestFirst(rest_areas)) {
-        cam_owned_regions grown, pockets;
-        if (!grown.list || !pockets.list || cam_region_offset(area, p, grown.list) != CAM_OK)
-            return CAM_OFFSET_FAILED;
-        for (geo_list_node* g = geo_list_first(grown.list); g; g = geo_node_next(g))
-            for (geo_list_node* c = geo_list_first(centres.list); c; c = geo_node_next(c))
-                if (!cam_region_intersect(dataOf<cam_region>(g), dataOf<cam_region>(c), pockets.list))
-                    return CAM_OUT_OF_MEMORY;
-        for (geo_list_node* q = geo_list_first(pockets.list); q; q = geo_node_next(q)) {
-            const auto* pocket = dataOf<cam_region>(q);
-            cam_pocket_node* tree = cam_pocket_tree_build(pocket, params->pass_stepover, params->pass_offset, nullptr,
-                                                          false, params->radius_limit, &result);
-            if (!tree)
-                return result;
-            result = cam_pocket_emit(tree, s, params->radius_limit ? p : s, pocket, moves);
-            cam_pocket_node_free(tree);
-            if (result <= 0)
-                return result;
-        }
+    cam_owned_regions pockets;
+    if (!pockets.list)
+        return CAM_OUT_OF_MEMORY;
+    int result = cam_passes_regions(rest_areas, regions, params->pass_offset, pockets.list);
+    if (result != CAM_OK)
+        return result;
+    result = CAM_NO_CUT_REGION;
+    for (geo_list_node* q = geo_list_first(pockets.list); q; q = geo_node_next(q)) {
+        const auto* pocket = dataOf<cam_region>(q);
+        cam_pocket_node* tree = cam_pocket_tree_build(pocket, params->pass_stepover, params->pass_offset, nullptr,
+                                                      false, params->radius_limit, &result);
+        if (!tree)
+            return result;
+        result = cam_pocket_emit(tree, s, params->radius_limit ? p : s, pocket, moves);
+        cam_pocket_node_free(tree);
+        if (result <= 0)
+            return result;
     }
     cam_moves_finish(moves);
     return result;

@@ -3,6 +3,7 @@
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -591,6 +592,68 @@ bool nearLoop(const cam_contour* loop, const geo_point& p, double s)
 // Uses are divided into up to this many equal parts when looking for a seam within reach.
 constexpr int kMostSeamDivisions = 10;
 
+// The position a fraction of the way along the use's parameter range.
+cam_contour_pos positionAlong(cam_edge_use* use, double fraction)
+{
+    const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
+    cam_contour_pos pos = {use, {t0 + (t1 - t0) * fraction, 0}};
+    geo_edge_param_span(use->edge, &pos.param);
+    return pos;
+}
+
+geo_point pointAt(const cam_contour_pos& pos)
+{
+    geo_point p = {0, 0};
+    cam_edge_use_point_at(pos.use, &pos.param, &p);
+    return p;
+}
+
+std::vector<cam_edge_use*> islandUses(const cam_contour* loop)
+{
+    std::vector<cam_edge_use*> uses;
+    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n))
+        if (dataOf<cam_edge_use>(n)->flags & CAM_USE_ISLAND)
+            uses.push_back(dataOf<cam_edge_use>(n));
+    return uses;
+}
+
+// A seam on an island's outline leaves its mark on the island rather than on a wall.
+void startAtMiddle(cam_contour* loop, cam_edge_use* use)
+{
+    const cam_contour_pos middle = positionAlong(use, 0.5);
+    cam_contour_start_at(loop, &middle);
+}
+
+// Starts the loop near p, on an island's outline where one is near: at the nearest position
+// on its island uses when that is within reach and no corner, else at the middle of the island
+// use nearest p or at the loop's own nearest point when that is nearer still.
+void startNearOnIsland(cam_contour* loop, const geo_point& p, double s)
+{
+    const std::vector<cam_edge_use*> uses = islandUses(loop);
+    cam_contour_pos pos;
+    geo_point foot;
+    if (uses.empty() || !cam_contour_nearest_point_flagged(loop, &p, CAM_USE_ISLAND, true, &pos, &foot)) {
+        restartNear(loop, &p);
+        return;
+    }
+    if (cam_contour_pos_is_smooth(&pos) && withinReach(foot, p, s)) {
+        cam_contour_start_at(loop, &pos);
+        return;
+    }
+    cam_contour_pos middle = positionAlong(uses.front(), 0.5);
+    for (cam_edge_use* use : uses) {
+        const cam_contour_pos m = positionAlong(use, 0.5);
+        const geo_point a = pointAt(m), b = pointAt(middle);
+        if (geo_point_dist(&a, &p) < geo_point_dist(&b, &p))
+            middle = m;
+    }
+    const geo_point m = pointAt(middle);
+    if (cam_contour_nearest_point(loop, &p, &pos, &foot) && geo_point_dist(&foot, &p) < geo_point_dist(&m, &p))
+        cam_contour_start_at(loop, &pos);
+    else
+        cam_contour_start_at(loop, &middle);
+}
+
 // Starts a loop that no loop inside it leads to where the loop cut before it is within reach:
 // its start when it is, else the first point dividing its uses into 2, 3, ... equal parts
 // (every use into 2 first) that is; it keeps its start when no such point is found.
@@ -601,10 +664,8 @@ void startWithinReach(cam_contour* loop, const cam_contour* before, double s)
     for (int parts = 2; parts <= kMostSeamDivisions; ++parts)
         for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
-            const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
             for (int k = 1; k < parts; ++k) {
-                cam_contour_pos pos = {use, {t0 + (t1 - t0) * k / parts, 0}};
-                geo_edge_param_span(use->edge, &pos.param);
+                const cam_contour_pos pos = positionAlong(use, static_cast<double>(k) / parts);
                 geo_point p;
                 if (cam_edge_use_point_at(use, &pos.param, &p) && nearLoop(before, p, s)) {
                     cam_contour_start_at(loop, &pos);
@@ -635,6 +696,35 @@ bool splitNode(cam_pocket_node* node, size_t first)
     return true;
 }
 
+// Without a loop to begin at, the seams follow on from the first leaf (first branches first)
+// whose innermost loop runs along an island: that loop starts at the middle of its first
+// island use, and the branches leading to it come first in their parents.
+void startAtIslandLeaf(cam_pocket_node* root)
+{
+    std::vector<cam_pocket_node*> stack = {root};
+    while (!stack.empty()) {
+        cam_pocket_node* node = stack.back();
+        stack.pop_back();
+        if (!node->children.empty()) {
+            stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
+            continue;
+        }
+        const std::vector<cam_edge_use*> uses = node->loops.empty() ? std::vector<cam_edge_use*>{}
+                                                                    : islandUses(node->loops.back().contour);
+        if (uses.empty())
+            continue;
+        cam_contour* last = node->loops.back().contour;
+        startAtMiddle(last, uses.front());
+        last->flags |= CAM_CONTOUR_SEAM_FIXED;
+        for (cam_pocket_node* n = node; n->parent; n = n->parent) {
+            std::vector<cam_pocket_node*>& siblings = n->parent->children;
+            const auto at = std::find(siblings.begin(), siblings.end(), n);
+            std::rotate(siblings.begin(), at, at + 1);
+        }
+        return;
+    }
+}
+
 // Chooses the seams from the inside out, children before their parent. A node with branches
 // starts its last loop nearest the entry point of its nearest branch; a leaf's last loop (unless
 // its seam is fixed already) starts within reach of the loop before it. Each loop outwards
@@ -662,7 +752,9 @@ bool fixSeams(cam_pocket_node* root, double s)
                                  return geo_point_dist(&a->entry_point, &from) < geo_point_dist(&b->entry_point, &from);
                              });
             if (!(last->flags & CAM_CONTOUR_SEAM_FIXED))
-                restartNear(last, &node->children.front()->entry_point);
+                startNearOnIsland(last, node->children.front()->entry_point, s);
+        } else if (!(last->flags & CAM_CONTOUR_SEAM_FIXED) && !islandUses(last).empty()) {
+            startAtMiddle(last, islandUses(last).back());
         } else if (!(last->flags & CAM_CONTOUR_SEAM_FIXED)) {
             const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
                                         : node->parent && !node->parent->loops.empty()
@@ -733,6 +825,8 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         restartNear(root->start_contour, start_point);
         root->start_contour->flags |= CAM_CONTOUR_SEAM_FIXED;
     }
+    if (ok && !root->start_contour)
+        startAtIslandLeaf(root);
     ok = ok && fixSeams(root, s);
     // From the centre: the innermost loop down the nearest branches, whose seams follow on.
     if (ok && !root->start_contour && center_start) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Shapes.h"
+#include "Toolpath.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -32,4 +33,34 @@ inline double clipperArea(const ClipperLib::Paths& paths)
     for (const auto& p : paths)
         area += ClipperLib::Area(p);
     return area / (kClipperScale * kClipperScale);
+}
+
+// The region's contours sampled for Clipper, which fills them even-odd: orientation aside.
+inline ClipperLib::Paths regionPaths(const cam_region* region)
+{
+    constexpr double kSampleStep = 0.01;
+    ClipperLib::Paths paths;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        paths.push_back(toClipper(contourSamples(static_cast<const cam_contour*>(geo_node_data(n)), kSampleStep)));
+    return paths;
+}
+
+inline ClipperLib::Paths clipperClip(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::ClipType op)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(a, ClipperLib::ptSubject, true);
+    clipper.AddPaths(b, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    clipper.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return out;
+}
+
+inline ClipperLib::Paths clipperGrow(const ClipperLib::Paths& paths, double d)
+{
+    ClipperLib::ClipperOffset offset;
+    offset.ArcTolerance = 1e-4 * kClipperScale;
+    offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    offset.Execute(out, d * kClipperScale);
+    return out;
 }

@@ -1,8 +1,10 @@
 // POCKET and RASTER over a table of regions: the tool centre keeps its radius from the walls,
 // and no patch wider than the stepover is left standing where the tool could reach; the
 // pocket's loops run the way round the direction asks.
+#include "ClipperReference.h"
 #include "Toolpath.h"
 
+#include "geometry/cam/ContourPasses.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/Strategies.h"
@@ -80,6 +82,14 @@ const RegionCase kRegions[] = {
     {"island_near_the_wall",
      [] {
          return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(1.5, 5, 5, 9)))});
+     },
+     1.5, false},
+    // A long island marked as one: the loops part round it into two branches.
+    {"marked_long_island",
+     [] {
+         cam_contour* island = polygonContour(reversed(rectangle(5, 5, 25, 7)));
+         cam_contour_mark_island(island);
+         return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
      },
      1.5, false},
     // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
@@ -305,12 +315,75 @@ TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
     }
 }
 
+// The rest areas of the material for the radius do not overlap; the pockets the smaller tool
+// cuts them with each keep their tool centre within one area (a neighbour's own pocket cuts
+// it), and together they sweep all of the areas that the smaller tool can reach at all.
+void expectPassPocketsKeepToTheirOwnAreas(const cam_region* material, double radius, double small)
+{
+    constexpr double kAreaTol = 2e-3;
+    geo_list* regions = geo_list_new();
+    geo_list_append(regions, cam_region_copy(material));
+    RegionListPtr owned(regions);
+    RegionListPtr rest(geo_list_new());
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, radius);
+    const int result = cam_contour_passes_run(regions, params, rest.get(), nullptr);
+    cam_pocket_params_free(params);
+    ASSERT_EQ(result, CAM_OK);
+    std::vector<ClipperLib::Paths> areas;
+    ClipperLib::Paths allAreas;
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n)) {
+        areas.push_back(regionPaths(static_cast<const cam_region*>(geo_node_data(n))));
+        allAreas = clipperClip(allAreas, areas.back(), ClipperLib::ctUnion);
+    }
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j)
+            EXPECT_LT(clipperArea(clipperClip(areas[i], areas[j], ClipperLib::ctIntersection)), kAreaTol)
+                << "areas " << i << " and " << j;
+
+    RegionListPtr pockets(geo_list_new());
+    ASSERT_EQ(cam_passes_regions(rest.get(), regions, small, pockets.get()), CAM_OK);
+    ClipperLib::Paths swept;
+    int index = 0;
+    for (geo_list_node* n = geo_list_first(pockets.get()); n; n = geo_node_next(n), ++index) {
+        const ClipperLib::Paths pocket = regionPaths(static_cast<const cam_region*>(geo_node_data(n)));
+        int areasEntered = 0;
+        for (const ClipperLib::Paths& area : areas)
+            areasEntered += clipperArea(clipperClip(pocket, area, ClipperLib::ctIntersection)) > kAreaTol;
+        EXPECT_LE(areasEntered, 1) << "pocket " << index;
+        swept = clipperClip(swept, clipperGrow(pocket, small), ClipperLib::ctUnion);
+    }
+    // What the smaller tool can reach of the areas: the material's opening for its radius.
+    ClipperLib::Paths outline;
+    for (geo_list_node* n = geo_list_first(material->contours); n; n = geo_node_next(n))
+        outline.push_back(toClipper(contourSamples(static_cast<const cam_contour*>(geo_node_data(n)), 0.01)));
+    const ClipperLib::Paths smallReach =
+        clipperGrow(clipperGrow(clipperClip(outline, {}, ClipperLib::ctUnion), -small), small);
+    const ClipperLib::Paths wanted = clipperClip(allAreas, smallReach, ClipperLib::ctIntersection);
+    EXPECT_LT(clipperArea(clipperClip(wanted, swept, ClipperLib::ctDifference)), kAreaTol);
+}
+
+TEST_P(StrategyOverRegion, ContourPassPocketsKeepToTheirOwnRestAreasAndSweepThemAll)
+{
+    expectPassPocketsKeepToTheirOwnAreas(material.get(), kToolRadius, kToolRadius / 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
 namespace {
+
+// A strip a little wider than the large tool: at its ends the corner areas above and below
+// almost meet, well within the smaller tool's reach of each other.
+TEST(ContourPassesTest, PocketsOfCornerAreasThatAlmostMeetKeepToTheirOwn)
+{
+    geo_set_tolerance(1e-6);
+    RegionPtr strip(regionOf({polygonContour(rectangle(0, 0, 10, 2.1))}));
+    expectPassPocketsKeepToTheirOwnAreas(strip.get(), 1, 0.2);
+    geo_set_tolerance(1e-12);
+}
 
 int contourMoves(const cam_move_list* moves)
 {
@@ -361,6 +434,39 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     }
     EXPECT_TRUE(entered) << letters;
     cam_pocket_node_free(tree);
+    geo_set_tolerance(1e-12);
+}
+
+// The seams are chosen from the loop around an island outwards: that loop starts at the middle
+// of an island edge, not at a corner, and the loops outside it each start within a stepover.
+TEST(PocketTest, SeamsBeginAtTheMiddleOfAnIslandEdge)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kStep = 1.5;
+    cam_contour* island = polygonContour(reversed(rectangle(9, 9, 11, 11)));
+    cam_contour_mark_island(island);
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 20)), island}));
+    for (bool centre : {false, true}) {
+        SCOPED_TRACE(centre);
+        int result = 0;
+        cam_pocket_node* tree = cam_pocket_tree_build(region.get(), kStep, kToolRadius, nullptr, centre, false, &result);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(tree->children.empty());
+        const cam_contour* innermost = tree->loops.back().contour;
+        const geo_point seam = seamPoint(innermost);
+        const geo_point middles[] = {{10, 9}, {11, 10}, {10, 11}, {9, 10}};
+        EXPECT_TRUE(std::any_of(std::begin(middles), std::end(middles),
+                                [&](const geo_point& m) { return geo_point_dist(&m, &seam) < 1e-6; }))
+            << seam.x << " " << seam.y;
+        for (size_t i = 0; i + 1 < tree->loops.size(); ++i) {
+            const geo_point a = seamPoint(tree->loops[i].contour), b = seamPoint(tree->loops[i + 1].contour);
+            EXPECT_LE(geo_point_dist(&a, &b), kStep + 1e-6) << "loop " << i;
+        }
+        if (centre) {
+            EXPECT_EQ(tree->start_contour, innermost);
+        }
+        cam_pocket_node_free(tree);
+    }
     geo_set_tolerance(1e-12);
 }
 
