@@ -48,7 +48,7 @@ CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryC
 {
     if (!layer) return CanonRun::CANON_RUN_NOTHING;
     CanonRunner runner(*this, *layer, trajectoryControl, display, lineCounter, state, sourceLine, resumeLine,
-                       GetCurrentSource());
+                       current_source);
     if (display) {
         runner.SetSegmentSink([this](const CanonSegment& segment) {
             if (!tool_path) return;
