@@ -13,6 +13,7 @@ class ToolPathHost : public ExecHost {
 public:
     virtual void SetToolPathGenerating(bool on) = 0;
     virtual bool IsFileRunning() const = 0;
+    // The canon abort, which a generation lowers for its own run and puts back afterwards.
     virtual void SetCanonAbort(bool on) = 0;
     virtual bool IsCanonAbort() const = 0;
 
