@@ -6,8 +6,9 @@
 # and which include nothing of the folders. The script reads the `#include "core/..."` lines of
 # the core's headers and fails, naming the file and line, on an include that goes up a layer, on
 # one that names a file that does not exist, on a file outside the known folders, and on a
-# cycle between folders. With --sources it reads the .cpp files too, which lists the calls back
-# into a higher layer that the sources still make.
+# cycle between folders. With --sources (as test.sh runs it) it reads the .cpp files too: a
+# lower folder reaches the controller only through the interfaces it declares itself
+# (interp/CanonHost.h, exec/ExecHost.h, toolpath/ToolPathHost.h), which the controller implements.
 #
 # Inside interp/, the dialect folders (lathe/, tang/, rp/) sit on the interpreter's base: a
 # dialect may include the base, the base includes no dialect and no dialect includes another.

@@ -3,15 +3,16 @@
 // trajectory control with its planner, the file and MDI executors, the toolpath recorder and
 // the state machine. tvCntlInit constructs one and calls Init; tvCntlCleanup destroys it.
 #include "core/interp/BackEndHooks.h"
-#include "core/interp/CanonHost.h"
 #include "core/controller/ControllerLog.h"
 #include "core/program/GcodeFile.h"
 #include "core/program/GcodeString.h"
 #include "core/program/GcodeStringArray.h"
-#include "core/controller/ProfileSettings.h"
+#include "core/machine/ProfileSettings.h"
+#include "core/machine/LockedState.h"
 #include "core/machine/MachineState.h"
 #include "core/controller/Spindle.h"
 #include "core/exec/StateMachine.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/controller/TextQueue.h"
 #include "core/interp/CanonCodes.h"
 #include "core/interp/VariableNameTable.h"
@@ -37,33 +38,6 @@ class TrajectoryControl;
 class wxConfigBase;
 class wxFileConfig;
 
-// A machine state with its controller's state lock held for the object's life. The preview's
-// generation worker runs the controller's state line by line under that lock, so every other
-// thread reaches the state only through one of these.
-class LockedState {
-public:
-    // `find` names the state once the lock is held.
-    template <typename Find>
-    LockedState(qlMutex& mutex, Find&& find) : LockedState(mutex, nullptr, std::forward<Find>(find))
-    {
-    }
-    // With `inner` (when given) locked after `mutex`.
-    template <typename Find>
-    LockedState(qlMutex& mutex, qlMutex* inner, Find&& find) : lock(&mutex), inner_lock(inner), state(find())
-    {
-    }
-    LockedState(const LockedState&) = delete;
-    LockedState& operator=(const LockedState&) = delete;
-
-    MachineState& operator*() const { return state; }
-    MachineState* operator->() const { return &state; }
-
-private:
-    qlMutexLocker lock;
-    qlMutexLocker inner_lock;
-    MachineState& state;
-};
-
 // One hand-wheel slot. Any thread sets and reads its values, each on its own.
 struct MpgSlot {
     static constexpr int kJogChannel = 13;  // the axis value of the planner's jog channel
@@ -75,11 +49,11 @@ struct MpgSlot {
     std::atomic<double> rate{-1.0};
 };
 
-// The controller is the interpreters' host and the owner of its program sources; its back-end
-// hooks are its own members, virtual so that a back end (or a test) deriving from it answers
-// them its own way. A controller is deleted only as itself or through its hooks, never through
-// the other two interfaces.
-class Controller : public BackEndHooks, public CanonHost, public GcodeSourceOwner {
+// The controller is the host of the interpreters, the executors and the preview, and the owner
+// of its program sources; its back-end hooks are its own members, virtual so that a back end (or
+// a test) deriving from it answers them its own way. A controller is deleted only as itself or
+// through its hooks, never through the other interfaces.
+class Controller : public BackEndHooks, public ToolPathHost, public GcodeSourceOwner {
 public:
     Controller();
     ~Controller();
@@ -108,7 +82,7 @@ public:
     // The current machine state. The file executor's interpreter works on it, also on the
     // generation worker: other threads take it with LockCurrentState (or hold StateMutex).
     MachineState& CurrentState() override { return *current_state; }
-    LockedState LockCurrentState()
+    LockedState LockCurrentState() override
     {
         return LockedState(state_mutex, [this]() -> MachineState& { return *current_state; });
     }
@@ -118,19 +92,19 @@ public:
         return LockedState(state_mutex, PlannerMutex(), [this]() -> MachineState& { return StateInForce(); });
     }
     // Held by whoever works on the current state; re-entrant.
-    qlMutex& StateMutex() { return state_mutex; }
+    qlMutex& StateMutex() override { return state_mutex; }
     Spindle& GetSpindle() { return spindle; }
-    TrajectoryControl* GetTrajectoryControl() { return trajectory.get(); }
-    GcodeExec* GetFileExec() { return file_exec.get(); }
-    GcodeExec* GetMdiExec() { return mdi_exec.get(); }
+    TrajectoryControl* GetTrajectoryControl() override { return trajectory.get(); }
+    GcodeExec* GetFileExec() override { return file_exec.get(); }
+    GcodeExec* GetMdiExec() override { return mdi_exec.get(); }
     ToolPath* GetToolPath() { return tool_path.get(); }
 
     // Program sources, one of each kind, owned here; the current source is the one the last
     // load chose (at first the file source).
-    GcodeFile& GetFileSource() { return file_source; }
+    GcodeFile& GetFileSource() override { return file_source; }
     GcodeString& GetStringSource() { return string_source; }
-    GcodeStringArray& GetMdiSource() { return mdi_source; }
-    GcodeContainer* GetCurrentSource() { return current_source; }
+    GcodeStringArray& GetMdiSource() override { return mdi_source; }
+    GcodeContainer* GetCurrentSource() override { return current_source; }
     void SetCurrentSource(GcodeContainer* source) { current_source = source; }
     // The machine state in force: the copy carried by the planner's current block when there
     // is one, else the current state. The run pass retires the block and a builder overwrites
@@ -155,7 +129,7 @@ public:
     int CloseGcodeFile();
     // The file executor and the planner's current block back at line 0, nothing executed; 0.
     // In any state: a file run's rewind-and-run takes this way (tvCntlRewindFile needs Idle).
-    int RewindFile();
+    int RewindFile() override;
     // The reset codes: G-code lines run by the file executor's interpreter at every file load
     // and reset. They set modal state and parameters; what they queue is dropped. An error
     // ends them with its text in the error list. 0.
@@ -190,8 +164,8 @@ public:
     // Both run from construction until the first start, which restarts the cycle at
     // 0 and the hours at what #3002 holds (a vacant #3002 becomes 0); later starts resume
     // paused timers and leave running ones alone. A pause stops both while they run.
-    void StartRunTimers();
-    void PauseRunTimers();
+    void StartRunTimers() override;
+    void PauseRunTimers() override;
     // The cycle run time: the cycle stopwatch's milliseconds / 100.
     double GetRunTime() const { return double(CycleMilliseconds()) / 100.0; }
     // Milliseconds of the cycle stopwatch, and the hours counted (#3002).
@@ -221,7 +195,7 @@ public:
     int RunPlannerCycle(double spindleRpm = 0.0);
     // Stops the planner's motion (braking, or at once for an emergency stop) and drops what it
     // had queued; a file run reads the lines of the dropped motion again at its next start.
-    void StopMotion(bool emergency);
+    void StopMotion(bool emergency) override;
     // Stops a run, a hold or homing (through the state machine, which stops the motion).
     void EndRun();
 
@@ -229,16 +203,16 @@ public:
     int DryRunToLine(int line);
 
     // State tests.
-    StateNumber GetState() const;
-    bool IsFileRunning() const;  // a file run that is not in macro hold
-    bool IsDryRun() const;
+    StateNumber GetState() const override;
+    bool IsFileRunning() const override;  // a file run that is not in macro hold
+    bool IsDryRun() const override;
     bool IsGeneratingToolPath() const override;
-    void SetToolPathGenerating(bool on);
+    void SetToolPathGenerating(bool on) override;
 
     // Profile values, addressed by section and key; without a profile reads give their
     // defaults and writes do nothing. Numbers are stored as "%d" and "%f" text.
     wxString ProfileGetString(const wxString& section, const wxString& key, const wxString& fallback);
-    int ProfileGetInt(const wxString& section, const wxString& key, int fallback);
+    int ProfileGetInt(const wxString& section, const wxString& key, int fallback) override;
     double ProfileGetDouble(const wxString& section, const wxString& key, double fallback);
     // An empty key deletes the section; an empty value deletes the key (and a section it
     // leaves empty).
@@ -256,19 +230,15 @@ public:
     // Writes `base`.ini from the XML profile `base`.xml (root "profile", one element per
     // section holding one element per key) when the ini does not exist yet.
     static void ConvertProfile(const wxString& base);
-    // Bounds of one run of a program without motion (the preview, the run-to-line scan), far
-    // beyond any real program, so that one that never ends stops: lines executed (repeats
-    // included) and motions made. A long program gets room in proportion to its length; the
-    // profile may set others under these keys of [Preferences]; a value below 1 keeps the default.
-    static constexpr const char* kLineLimitKey = "PreviewLineLimit";
-    static constexpr const char* kMotionLimitKey = "PreviewMotionLimit";
-    int ProgramLineLimit(int programLines);
-    int ProgramMotionLimit(int programLines);
+    // Bounds of one run of a program without motion (ToolPathHost::kLineLimitKey and
+    // kMotionLimitKey).
+    int ProgramLineLimit(int programLines) override;
+    int ProgramMotionLimit(int programLines) override;
 
     // Machine settings kept in the profile.
-    int LoadGcodeDefaults();
+    int LoadGcodeDefaults() override;
     void LoadStatistics();
-    void LoadSettings();
+    void LoadSettings() override;
     // Writes the settings and flushes the profile; false (and an error-list entry) when the
     // profile file could not be written.
     bool SaveSettings();
@@ -277,6 +247,10 @@ public:
     ToolPathColors colors;
     MachinePreferences preferences;
     MachineStatistics statistics;
+    const GcodeDefaults& GetGcodeDefaults() const override { return gcode_defaults; }
+    const ToolPathColors& GetColors() const override { return colors; }
+    const MachinePreferences& GetPreferences() const override { return preferences; }
+    MachineStatistics& GetStatistics() override { return statistics; }
 
     // Error list: every text becomes the last error; it is queued unless a toolpath is being
     // generated. GetLastError takes the oldest queued text (Ok) or repeats the last one
@@ -291,11 +265,11 @@ public:
     VariableNameTable variable_names;
 
     // Log, written only while logging is on; GetLastLogMsg drains it as GetLastError does.
-    void Log(const wxString& text) { log.Log(text); }
-    void LogAt(const char* sourceFile, int line, const wxString& text) { log.LogAt(sourceFile, line, text); }
+    void Log(const wxString& text) override { log.Log(text); }
+    void LogAt(const char* sourceFile, int line, const wxString& text) override { log.LogAt(sourceFile, line, text); }
     int GetLastLogMsg(wxString& out);
     void SetLogging(bool on) { log.SetLogging(on); }
-    bool IsLogging() const { return log.IsLogging(); }
+    bool IsLogging() const override { return log.IsLogging(); }
 
     // Canonical command runner. RunCanon empties the layer's queue and carries each command out:
     // in normal mode through the trajectory control, the state machine, spindle and outputs;
@@ -303,11 +277,12 @@ public:
     // RunCanonScan follows sub-program calls and records the scanned line's last move in the
     // layer's look-ahead record.
     CanonRunResult RunCanon(Canon* layer, TrajectoryControl* trajectory, bool display, int* lineCounter,
-                            MachineState* state, int sourceLine, int* resumeLine);
+                            MachineState* state, int sourceLine, int* resumeLine) override;
     CanonRunResult RunCanonScan(Canon* layer, int* lineCounter, MachineState* state, GcodeContainer* container,
                                 double startX, double startY, double startZ, bool* found) override;
-    // A preview generation was asked to stop: its runner leaves the rest of the batch.
-    bool IsGenerationAborted() const;
+    // A preview generation was asked to stop (null without a recorder): its runner leaves the
+    // rest of the batch.
+    const std::atomic<bool>* GenerationAbortFlag() const override;
 
     // The rest of what the canonical layers and the interpreters ask (CanonHost); see
     // ControllerCanon.cpp.
@@ -322,15 +297,15 @@ public:
     // naming the poster's source position when given, and a refusal: a StateEventResult. The
     // actions take the state lock, so a poster must not hold it (another thread's post waits
     // for the running one).
-    int PostEvent(int event, const char* sourceFile = nullptr, int sourceLine = 0);
+    int PostEvent(int event, const char* sourceFile = nullptr, int sourceLine = 0) override;
 
     // Parts counters: #6712 and #3901 count up, #6711 follows #3901.
-    void CountPart();
+    void CountPart() override;
     // #3901 and #6711 take the count, or with `required` #3902 and #6713.
     void SetPartsCount(int count, bool required);
     // M66: waits for an input (modes 1 to 4) up to the timeout in seconds (0: until the wait
     // is woken). True when it timed out.
-    bool WaitSignal(int signal, int mode, double timeout);
+    bool WaitSignal(int signal, int mode, double timeout) override;
     // The spindle-speed check: polls the spindle every kSpindlePollMs, at most kSpindlePolls
     // times, until it turns at its command within its own at-speed tolerance, then broadcasts
     // the spindle-at-speed condition. Ends early, without a broadcast, when `cancel` is set or
@@ -344,31 +319,32 @@ public:
     // which. Off (as a controller starts, with no back end to report the spindle's speed), 
     // nothing waits.
     static constexpr int kSpindleWaitMs = 600000;
-    bool WaitForSpindleSpeed();
+    bool WaitForSpindleSpeed() override;
     void SetWaitForSpindle(bool on) { wait_for_spindle = on; }
     bool IsWaitForSpindle() const { return wait_for_spindle; }
     // Waits on the motion condition until it is broadcast, at most `milliseconds`, or until
     // shutdown.
-    void WaitMotionCondition(int milliseconds);
+    void WaitMotionCondition(int milliseconds) override;
     // The companion of WaitMotionCondition: output 1135 off and the condition broadcast.
     void SignalMotionCondition();
     // Waits, while input 1115 stays on, for the run condition (a feed hold that ends).
     void WaitRunCondition() override;
     // The cycle-start condition: broadcast on entering Idle, MDI running and a file cycle start.
-    void BroadcastCycleStart();
+    void BroadcastCycleStart() override;
     // Entering Idle: the idle condition, and with its mutex held the cycle start.
-    void BroadcastIdle();
+    void BroadcastIdle() override;
     // Entering a macro hold.
-    void BroadcastMacroHold();
+    void BroadcastMacroHold() override;
     // Leaving a feed hold: the run condition that WaitRunCondition waits for.
-    void ReleaseHold();
+    void ReleaseHold() override;
     // Waits for the next cycle start (or shutdown, or a canon abort).
-    void WaitCycleStart();
+    void WaitCycleStart() override;
 
     bool IsShuttingDown() const override { return shutting_down; }
     // Set to stop the runner before its next command.
-    void SetCanonAbort(bool on) { canon_abort = on; }
-    bool IsCanonAbort() const { return canon_abort; }
+    void SetCanonAbort(bool on) override { canon_abort = on; }
+    bool IsCanonAbort() const override { return canon_abort; }
+    const std::atomic<bool>& CanonAbortFlag() const override { return canon_abort; }
     bool IsToolChangePending() const override { return tool_change_pending; }
     void SetToolChangePending(bool on) override { tool_change_pending = on; }
 
@@ -376,8 +352,15 @@ public:
     std::array<double, 6> probe_target{};
     int probe_number = 0;
     std::atomic<bool> probe_done{false};
-    void SetProbeDone(bool done) { probe_done = done; }
-    bool IsOptionalStopOn();
+    void SetProbeTarget(const std::array<double, 6>& target, int probe) override
+    {
+        probe_target = target;
+        probe_number = probe;
+    }
+    int GetProbeNumber() const override { return probe_number; }
+    bool IsProbeDone() const override { return probe_done; }
+    void SetProbeDone(bool done) override { probe_done = done; }
+    bool IsOptionalStopOn() override;
 
     // Kept by the state actions (on the posting thread, one transition at a time): where the
     // last feed hold stopped (X Y Z A B C), and across an MDI run the file run's single block
@@ -385,9 +368,14 @@ public:
     std::array<double, 6> held_position{};
     bool mdi_saved_single_block = false;
     double mdi_saved_program_number = 0.0;
+    void SetHeldPosition(const std::array<double, 6>& position) override { held_position = position; }
+    bool GetMdiSavedSingleBlock() const override { return mdi_saved_single_block; }
+    void SetMdiSavedSingleBlock(bool on) override { mdi_saved_single_block = on; }
+    double GetMdiSavedProgramNumber() const override { return mdi_saved_program_number; }
+    void SetMdiSavedProgramNumber(double number) override { mdi_saved_program_number = number; }
 
     // Counts configuration changes; leaving the Config state clears it.
-    void ClearConfigCounter() { config_counter = 0; }
+    void ClearConfigCounter() override { config_counter = 0; }
     int GetConfigCounter() const { return config_counter; }
 
 private:
@@ -399,23 +387,29 @@ public:
     // ControllerValues.cpp.
     int GetValue(int id, int index, double* value);
     int SetValue(int id, int index, double value);
+    int WriteParameter(int number, double value) override;
+    std::pair<int, int> CurrentLineAndSource() override;
     // Block-delete switch 0..9 (value 2005); false for any other number. Any thread.
-    bool IsBlockDeleteOn(int level) const
+    bool IsBlockDeleteOn(int level) const override
     {
         return level >= 0 && level < int(block_delete.size()) && block_delete[level];
     }
     // The active work offset of the state's coordinate system (#4014, 1 = G54) for the axis;
     // 0.0 for a null state or a coordinate system outside the fixture table.
     static double GetActiveFixtureOffset(int axis, const MachineState* state);
+    double ActiveFixtureOffset(int axis, const MachineState* state) const override
+    {
+        return GetActiveFixtureOffset(axis, state);
+    }
 
 
     // Single block through the file executor; Refused when it refuses, else output 1117
     // follows the state.
-    int SetSingleBlock(bool on);
+    int SetSingleBlock(bool on) override;
     // Moves the file run to `line` (clamped to the program's lines): the file executor and the
     // planner's current block take it, and a line other than the last reported one (or any,
     // with `force` or after clamping) is announced with MSG_LINE_CHANGED; 0.
-    int SetGcodeLine(int line, bool force);
+    int SetGcodeLine(int line, bool force) override;
     int GetReportedLine() const { return last_reported_line; }
     // A feed hold, unless bit 0 of #3004 locks it: then the request waits for the unlock and
     // the error list says why. True when the state machine took the hold.
@@ -425,7 +419,11 @@ public:
     void SetFeedHoldEnabled(bool on);
     // Feed-override lock (bit 1 of #3004) and the state's feed-override flag.
     void SetFeedOverrideEnabled(bool on);
-    void SetSpindleOverrideEnabled(bool on) { spindle.SetOverrideEnabled(on); }
+    void SetSpindleOverrideEnabled(bool on) override { spindle.SetOverrideEnabled(on); }
+    void SwitchSpindle(int direction, bool wait) override { spindle.SetDirection(direction, wait); }
+    void SetSpindleCSSMode(bool on) override { spindle.SetCSSMode(on); }
+    void SetSpindleCSSLimit(double rpm) override { spindle.SetCSSLimit(rpm); }
+    void OrientSpindle(double angle, int direction) override { spindle.Orient(angle, direction); }
     int FeatureNotAvailable();
     // Runs the current program through the file executor's interpreter without motion, so the
     // machine state is what it would be at a line. Mode 0 or 1 stops once line `target` (an

@@ -38,9 +38,9 @@ void Controller::SetSpindleDirection(int direction)
     spindle.SetDirection(direction, true);
 }
 
-bool Controller::IsGenerationAborted() const
+const std::atomic<bool>* Controller::GenerationAbortFlag() const
 {
-    return tool_path && tool_path->IsAbortRequested();
+    return tool_path ? &tool_path->AbortFlag() : nullptr;
 }
 
 CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryControl, bool display,
@@ -48,7 +48,7 @@ CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryC
 {
     if (!layer) return CanonRun::CANON_RUN_NOTHING;
     CanonRunner runner(*this, *layer, trajectoryControl, display, lineCounter, state, sourceLine, resumeLine,
-                       GetCurrentSource());
+                       current_source);
     if (display) {
         runner.SetSegmentSink([this](const CanonSegment& segment) {
             if (!tool_path) return;
@@ -60,4 +60,11 @@ CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryC
         });
     }
     return runner.Run();
+}
+
+CanonRunResult Controller::RunCanonScan(Canon* layer, int* lineCounter, MachineState* state,
+                                        GcodeContainer* container, double startX, double startY, double startZ,
+                                        bool* found)
+{
+    return CanonRunner::Scan(*this, layer, lineCounter, state, container, startX, startY, startZ, found);
 }

@@ -180,6 +180,17 @@ int Controller::SetValue(int id, int index, double value)
     }
 }
 
+int Controller::WriteParameter(int number, double value)
+{
+    return SetValue(CV_PARAMETER, number, value);
+}
+
+std::pair<int, int> Controller::CurrentLineAndSource()
+{
+    const qlMutexLocker lock(&state_mutex);
+    return {CurrentLine(), CurrentLineSource()};
+}
+
 int Controller::CurrentLine()
 {
     int line = -1;

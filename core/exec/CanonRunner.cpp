@@ -1,6 +1,6 @@
 #include "core/exec/CanonRunner.h"
 
-#include "core/controller/Controller.h"
+#include "core/exec/ExecHost.h"
 #include "core/program/GcodeContainer.h"
 #include "core/platform/IntValue.h"
 #include "core/machine/MachineState.h"
@@ -91,7 +91,7 @@ int PopInt(CanonCommand& command)
 // taken under it; the planner's own lock comes after that one.
 class StateForPlanner {
 public:
-    StateForPlanner(Controller& controller, const MachineState* state)
+    StateForPlanner(ExecHost& controller, const MachineState* state)
     {
         if (!state) return;
         const qlMutexLocker lock(&controller.StateMutex());
@@ -105,10 +105,12 @@ private:
 
 }  // namespace
 
-CanonRunner::CanonRunner(Controller& owner, Canon& canon, TrajectoryControl* trajectoryControl, bool displayMode,
+CanonRunner::CanonRunner(ExecHost& owner, Canon& canon, TrajectoryControl* trajectoryControl, bool displayMode,
                          int* lineCounter, MachineState* machineState, int sourceLine, int* resumeLine,
                          GcodeContainer* programContainer)
-    : controller(owner), layer(canon), trajectory(trajectoryControl), display(displayMode),
+    : controller(owner), layer(canon), canon_abort(owner.CanonAbortFlag()),
+      generation_abort(displayMode ? owner.GenerationAbortFlag() : nullptr), trajectory(trajectoryControl),
+      display(displayMode),
       line_counter(lineCounter ? lineCounter : &spare_line), state(machineState), source_line(sourceLine),
       resume_line(resumeLine), container(programContainer)
 {
@@ -118,8 +120,8 @@ CanonRunResult CanonRunner::Run()
 {
     if (layer.Empty()) return CanonRun::CANON_RUN_NOTHING;
     while (!layer.Empty()) {
-        if (controller.IsCanonAbort() || (!display && controller.GetState() == kStateIdle) ||
-            (display && controller.IsGenerationAborted())) {
+        if (canon_abort || (!display && controller.GetState() == kStateIdle) ||
+            (generation_abort && *generation_abort)) {
             layer.Clear();
             return CanonRun::CANON_RUN_NOTHING;
         }
@@ -154,9 +156,9 @@ bool CanonRunner::MotionHookRefused(const double* target, const CanonCommand& co
         double start[3] = {0.0, 0.0, 0.0};
         if (trajectory && trajectory->GetTraj())
             for (int axis = 0; axis < 3; ++axis) trajectory->GetTraj()->GetCurrentPosition(axis, &start[axis]);
-        refused = controller.MotionMoveFull(start, target, centre, normal, turns, wxString(), command.GetMachineState());
+        refused = controller.Hooks().MotionMoveFull(start, target, centre, normal, turns, wxString(), command.GetMachineState());
     } else {
-        refused = controller.MotionMoveLinear(target, wxString(), command.GetMachineState());
+        refused = controller.Hooks().MotionMoveLinear(target, wxString(), command.GetMachineState());
     }
     if (refused) {
         result = CanonRun::CANON_RUN_MOTION_REFUSED;
@@ -263,9 +265,9 @@ void CanonRunner::Spindle(CanonCommand& command, int direction)
 {
     const bool wait = command.PopValue() != 0.0;
     if (display) return;
-    controller.GetSpindle().SetDirection(direction, wait);
-    if (direction == 1) ++controller.statistics.m3;
-    if (direction == -1) ++controller.statistics.m4;
+    controller.SwitchSpindle(direction, wait);
+    if (direction == 1) ++controller.GetStatistics().m3;
+    if (direction == -1) ++controller.GetStatistics().m4;
     QueueSync(direction == 1    ? TrajectoryControl::kSyncSpindleForward
               : direction == -1 ? TrajectoryControl::kSyncSpindleReverse
                                 : TrajectoryControl::kSyncSpindleStop);
@@ -286,7 +288,7 @@ void CanonRunner::Hold(CanonCommand& command)
         controller.LogAt(__FILE__, __LINE__, "Waiting for Start Cycle: TV_CANON_HOLD.");
         const wxString text = command.GetText();
         controller.SetLastError(text);
-        controller.MotionSend(text, nullptr);
+        controller.Hooks().MotionSend(text, nullptr);
         controller.WaitCycleStart();
         result = CanonRun::TV_CANON_HOLD;
     }
@@ -297,14 +299,13 @@ bool CanonRunner::Probe(CanonCommand& command)
 {
     const std::array<double, 6> target = PopAxes(command);
     const int probe = PopInt(command);
-    controller.probe_target = target;
-    controller.probe_number = probe;
+    controller.SetProbeTarget(target, probe);
     if (!display) {
         using namespace std::chrono_literals;
-        if (controller.GetInputSignal(SIGNAL_SINGLE_BLOCK))
+        if (controller.Hooks().GetInputSignal(SIGNAL_SINGLE_BLOCK))
             while (controller.GetState() == kStateFileSingleBlock && !controller.IsShuttingDown())
                 std::this_thread::sleep_for(10ms);
-        if (controller.GetInputSignal(ProbeInputSignal(probe))) {
+        if (controller.Hooks().GetInputSignal(ProbeInputSignal(probe))) {
             controller.SetLastError("Probing signal active!  Cannot continue.");
             controller.Log("Probe signal active while trying to start probe cycle!");
             result = CanonRun::CANON_RUN_PROBE_ACTIVE;
@@ -328,7 +329,7 @@ bool CanonRunner::Probe(CanonCommand& command)
         trajectory->SetProbing(true);
         QueueSync(TrajectoryControl::kSyncProbe);
     }
-    controller.probe_done = false;
+    controller.SetProbeDone(false);
     return true;
 }
 
@@ -426,27 +427,27 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_SPINDLE_STOP: Spindle(command, 0); break;
     case TV_CANON_FLOOD_OFF:
     case TV_CANON_FLOOD_ON:
-        if (!display) controller.SetOutputSignal(SIGNAL_FLOOD, command.GetType() == TV_CANON_FLOOD_ON);
+        if (!display) controller.Hooks().SetOutputSignal(SIGNAL_FLOOD, command.GetType() == TV_CANON_FLOOD_ON);
         break;
     case TV_CANON_MIST_ON:
     case TV_CANON_MIST_OFF:
-        if (!display) controller.SetOutputSignal(SIGNAL_MIST, command.GetType() == TV_CANON_MIST_ON);
+        if (!display) controller.Hooks().SetOutputSignal(SIGNAL_MIST, command.GetType() == TV_CANON_MIST_ON);
         break;
     case TV_CANON_THREAD_MOVE: ThreadMove(command); break;
-    case TV_CANON_CSS_ON: controller.GetSpindle().SetCSSMode(true); break;
-    case TV_CANON_CSS_OFF: controller.GetSpindle().SetCSSMode(false); break;
+    case TV_CANON_CSS_ON: controller.SetSpindleCSSMode(true); break;
+    case TV_CANON_CSS_OFF: controller.SetSpindleCSSMode(false); break;
     case TV_CANON_CODE_128: QueueSync(TrajectoryControl::kSyncPlain); break;
     case TV_CANON_SET_CSS_LIMIT:
         if (state) {
             const qlMutexLocker lock(&controller.StateMutex());
-            controller.GetSpindle().SetCSSLimit(*state->css_limit);
+            controller.SetSpindleCSSLimit(*state->css_limit);
         }
-        controller.GetSpindle().SetCSSMode(true);
+        controller.SetSpindleCSSMode(true);
         break;
     case TV_CANON_ORIENT_SPINDLE: {
         const double angle = command.PopValue();
         const int direction = PopInt(command);
-        if (!display) controller.GetSpindle().Orient(angle, direction);
+        if (!display) controller.OrientSpindle(angle, direction);
         break;
     }
     case TV_CANON_TAP_START:
@@ -472,12 +473,12 @@ bool CanonRunner::Execute(CanonCommand& command)
     case TV_CANON_SUB_RETURN: ReturnSub(command); break;
     case TV_CANON_MACRO:
     case TV_CANON_MACRO_ARGS:
-        if (command.GetUtf8Text() == "m6") ++controller.statistics.m6;
+        if (command.GetUtf8Text() == "m6") ++controller.GetStatistics().m6;
         break;
     case TV_CANON_STRAIGHT_PROBE: return Probe(command);
     case TV_CANON_REWIND: result = CanonRun::TV_CANON_REWIND; break;
     case TV_CANON_COMMENT:
-        if (!display && controller.preferences.comments_in_messages) controller.SetLastError(command.GetText());
+        if (!display && controller.GetPreferences().comments_in_messages) controller.SetLastError(command.GetText());
         break;
     case TV_CANON_HOLD: Hold(command); break;
     case TV_CANON_WAIT_INPUT: {
@@ -501,9 +502,8 @@ bool CanonRunner::Execute(CanonCommand& command)
     return true;
 }
 
-CanonRunResult Controller::RunCanonScan(Canon* layer, int* lineCounter, MachineState* state,
-                                        GcodeContainer* container, double startX, double startY, double startZ,
-                                        bool* found)
+CanonRunResult CanonRunner::Scan(ExecHost& controller, Canon* layer, int* lineCounter, MachineState* state,
+                                 GcodeContainer* container, double startX, double startY, double startZ, bool* found)
 {
     bool spareFound = false;
     bool& recorded = found ? *found : spareFound;
@@ -517,7 +517,7 @@ CanonRunResult Controller::RunCanonScan(Canon* layer, int* lineCounter, MachineS
     const int plane = PlaneCode(state);
     CanonRunResult result = CanonRun::CANON_RUN_OK;
     // The sub-program call is the runner's own, without the planner sync.
-    CanonRunner calls(*this, *layer, nullptr, true, &line, state, -1, nullptr, container);
+    CanonRunner calls(controller, *layer, nullptr, true, &line, state, -1, nullptr, container);
     while (std::unique_ptr<CanonCommand> command = layer->TakeFront()) {
         switch (command->GetType()) {
         case TV_CANON_STRAIGHT_FEED:

@@ -1,5 +1,5 @@
 #pragma once
-// Carries out the commands of one canonical layer's queue: Controller::RunCanon builds one
+// Carries out the commands of one canonical layer's queue: the controller's RunCanon builds one
 // runner per batch. In normal mode moves go to the trajectory control, state changes to the
 // state machine, spindle and outputs are switched; in display mode every straight move and
 // arc becomes one segment for the segment sink (the controller's is its toolpath recorder)
@@ -9,11 +9,12 @@
 #include <wx/string.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 class Canon;
 class CanonCommand;
-class Controller;
+class ExecHost;
 class GcodeContainer;
 class MachineState;
 class TrajectoryControl;
@@ -38,7 +39,7 @@ public:
     // The line counter is moved by sub-program calls and returns (null: not kept); the resume
     // line receives the state's current line on stop, optional stop, end and hold (null: not
     // written). The container serves sub-program calls (null: none can be found).
-    CanonRunner(Controller& controller, Canon& layer, TrajectoryControl* trajectory, bool display,
+    CanonRunner(ExecHost& controller, Canon& layer, TrajectoryControl* trajectory, bool display,
                 int* lineCounter, MachineState* state, int sourceLine, int* resumeLine, GcodeContainer* container);
 
     // Display segments go to the sink; without one they are dropped.
@@ -50,6 +51,11 @@ public:
     // Executes one command; false when the batch must end at once (the queue was cleared).
     bool Execute(CanonCommand& command);
     CanonRunResult GetResult() const { return result; }
+
+    // Runs a scan layer's queue: follows sub-program calls and records the scanned line's last
+    // move that leaves the start in the layer's look-ahead record (`found` says whether one did).
+    static CanonRunResult Scan(ExecHost& controller, Canon* layer, int* lineCounter, MachineState* state,
+                               GcodeContainer* container, double startX, double startY, double startZ, bool* found);
 
 private:
     void Move(CanonCommand& command, bool rapid);
@@ -74,8 +80,10 @@ private:
     void Append(const CanonSegment& segment);
     void AbortBatch();
 
-    Controller& controller;
+    ExecHost& controller;
     Canon& layer;
+    const std::atomic<bool>& canon_abort;
+    const std::atomic<bool>* generation_abort;
     TrajectoryControl* trajectory;
     bool display;
     int* line_counter;

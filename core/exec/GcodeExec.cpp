@@ -1,10 +1,11 @@
 #include "core/exec/GcodeExec.h"
 
 #include "core/ApiResult.h"
-#include "core/controller/Controller.h"
+#include "core/exec/ExecHost.h"
 #include "core/platform/IntValue.h"
-#include "core/controller/ControllerValue.h"
 #include "core/program/GcodeContainer.h"
+#include "core/program/GcodeFile.h"
+#include "core/program/GcodeStringArray.h"
 #include "core/exec/DialectChoice.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/interp/Canon.h"
@@ -20,7 +21,7 @@
 #include <string>
 #include <utility>
 
-GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
+GcodeExec::GcodeExec(ExecHost* owner, TrajectoryControl* trajectoryControl,
                      const MachineState& current, bool isMdi)
     : controller(owner), trajectory(trajectoryControl), machine_state(current), mdi(isMdi),
       source(isMdi ? static_cast<GcodeContainer*>(&owner->GetMdiSource()) : &owner->GetFileSource()),
@@ -29,7 +30,7 @@ GcodeExec::GcodeExec(Controller* owner, TrajectoryControl* trajectoryControl,
     MachineState& state = owner->CurrentState();
     dialect = DialectOf(state.machine_mode);
     SetInterpreter(CreateInterpreter(state.machine_mode, canon.get(), source, &state));
-    const GcodeDefaults& defaults = owner->gcode_defaults;
+    const GcodeDefaults& defaults = owner->GetGcodeDefaults();
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);
     // Only the file run is paused between runs; MDI lines run whenever the MDI run wakes them.
@@ -57,7 +58,7 @@ void GcodeExec::BuildDialectOfMachineType()
     if (DialectOf(type) == dialect) return;
     dialect = DialectOf(type);
     SetInterpreter(CreateInterpreter(type, canon.get(), interpreter->source, &controller->CurrentState()));
-    const GcodeDefaults& defaults = controller->gcode_defaults;
+    const GcodeDefaults& defaults = controller->GetGcodeDefaults();
     interpreter->init_modal_state(defaults.setup_units, 10.0, defaults.rollover_a, defaults.rollover_b,
                                   defaults.rollover_c);
 }
@@ -255,7 +256,7 @@ bool GcodeExec::CanStopNow() const
     if (controller->IsGeneratingToolPath() || controller->IsDryRun()) return true;
     const StateNumber now = controller->GetState();
     if (now == kStateFileHold || now == kStateMdiHold) return false;
-    if (controller->GetInputSignal(SIGNAL_STOP_LOCK)) return false;
+    if (controller->Hooks().GetInputSignal(SIGNAL_STOP_LOCK)) return false;
     Traj* planner = trajectory->GetTraj();
     if (!planner->IsIdle()) {
         const qlMutexLocker lock(&planner->Mutex());
@@ -342,7 +343,7 @@ void GcodeExec::StartRun()
 {
     start_pending = true;
     start_line = current_line.load();
-    controller->SetMotionMode(kMotionModeNormal);
+    controller->Hooks().SetMotionMode(kMotionModeNormal);
     paused = false;
     // A start runs at least one line, also when single block steps line by line.
     AskForPass();
@@ -393,7 +394,7 @@ int GcodeExec::ExecuteLine(const wxString& text, int container)
         result = interpreter->execute_line(text, current_line, true, container);
     }
     // A line that switches the spindle or runs a macro waits while a hold keeps it.
-    if ((HasMCode(text) || HasSWord(text) || HasG96G97(text)) && controller->GetInputSignal(SIGNAL_MACRO_RUN))
+    if ((HasMCode(text) || HasSWord(text) || HasG96G97(text)) && controller->Hooks().GetInputSignal(SIGNAL_MACRO_RUN))
         controller->WaitRunCondition();
     if (result == GCodeInterpreter::kJump) current_line = interpreter->goto_line;
     return result;
@@ -459,21 +460,21 @@ void GcodeExec::ReportError(int result)
 
 void GcodeExec::ProbeEnded()
 {
-    if (controller->probe_done) {
+    if (controller->IsProbeDone()) {
         controller->LogAt(__FILE__, __LINE__, "Probing: Exiting hold because of probe strike.");
     } else {
         controller->LogAt(__FILE__, __LINE__, "Probing: Exiting probe state because of end of move.");
         for (int axis = 0; axis < 6; ++axis) {
             double position = 0.0;
             trajectory->GetTraj()->GetCurrentPosition(axis, &position);
-            controller->SetValue(CV_PARAMETER, kProbePositionMachine + axis, position);
+            controller->WriteParameter(kProbePositionMachine + axis, position);
             double work = position;
             {
                 const LockedState state = controller->LockCurrentState();
-                work -= Controller::GetActiveFixtureOffset(axis, &*state) + controller->GetExtraOffset(axis, &*state) +
+                work -= controller->ActiveFixtureOffset(axis, &*state) + controller->Hooks().GetExtraOffset(axis, &*state) +
                         *state->common_offset[std::size_t(axis)];
             }
-            controller->SetValue(CV_PARAMETER, kProbePositionWork + axis, work);
+            controller->WriteParameter(kProbePositionWork + axis, work);
         }
     }
     Post(evtProbeComplete, "Can't transition from PROBING to RUNNING");
@@ -539,18 +540,18 @@ void GcodeExec::FilePass()
             current_line = std::min(current_line.load(), source->GetLineCount());
             controller->SetGcodeLine(out, true);
             Post(evtStop, "Can't transition from RUNNING to STOP");
-            if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
+            if (PartsCheck()) controller->Hooks().SetOutputSignal(SIGNAL_RESET, true);
             return;
         case CanonRun::TV_CANON_REWIND:
             if (!WaitForMotion("TV_CANON_REWIND") || HeldBySingleBlock()) return;
             if (controller->GetState() != kStateIdle) Post(evtStop, "Can't transition from RUNNING to STOP");
-            if (PartsCheck()) controller->SetOutputSignal(SIGNAL_RESET, true);
+            if (PartsCheck()) controller->Hooks().SetOutputSignal(SIGNAL_RESET, true);
             controller->RewindFile();
             return;
         case CanonRun::TV_CANON_RERUN:
             if (!WaitForMotion("TV_CANON_RERUN") || HeldBySingleBlock()) return;
             if (PartsCheck()) {
-                controller->SetOutputSignal(SIGNAL_RESET, true);
+                controller->Hooks().SetOutputSignal(SIGNAL_RESET, true);
                 Post(evtStop, "Can't transition from RUNNING to STOP");
             } else {
                 Post(evtRewindRun, "Can't transition from RUNNING to REWIND_RUN");
@@ -565,7 +566,7 @@ void GcodeExec::FilePass()
             if (!WaitForMotion("TV_CANON_OP_STOP") || (!controller->IsOptionalStopOn() && !IsSingleBlock())) return;
             controller->SetGcodeLine(out + 1, false);
             if (controller->PostEvent(evtStop, __FILE__, __LINE__) == kEventHandled)
-                controller->SetOutputSignal(SIGNAL_OPTIONAL_STOP, true);
+                controller->Hooks().SetOutputSignal(SIGNAL_OPTIONAL_STOP, true);
             else
                 controller->SetLastError("Can't transition from RUNNING to STOP (M01)");
             return;
@@ -593,9 +594,9 @@ void GcodeExec::MdiPass()
         int container = 0;
         if (ReadLine(text, container) != 0) {
             FlushCanon();
-            if (controller->mdi_saved_program_number != 0.0) {
-                controller->LockCurrentState()->parameters[kProgramNumber] = controller->mdi_saved_program_number;
-                controller->mdi_saved_program_number = 0.0;
+            if (controller->GetMdiSavedProgramNumber() != 0.0) {
+                controller->LockCurrentState()->parameters[kProgramNumber] = controller->GetMdiSavedProgramNumber();
+                controller->SetMdiSavedProgramNumber(0.0);
             }
             // Another pass may have ended this run already and a new run begun: that one goes on.
             if (WaitForMotion("end of MDI text") && IsOwnRun()) Post(evtStop, "Can't transition from MDI RUNNING to STOP");

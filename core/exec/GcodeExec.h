@@ -19,14 +19,14 @@
 #include <thread>
 
 class Canon;
-class Controller;
+class ExecHost;
 class GCodeInterpreter;
 class GcodeContainer;
 class TrajectoryControl;
 
 class GcodeExec {
 public:
-    GcodeExec(Controller* controller, TrajectoryControl* trajectory, const MachineState& current,
+    GcodeExec(ExecHost* controller, TrajectoryControl* trajectory, const MachineState& current,
               bool mdi);
     ~GcodeExec();
     GcodeExec(const GcodeExec&) = delete;
@@ -133,7 +133,7 @@ private:
     void ReportError(int result);
     void ProbeEnded();
     bool IsFileRunState() const;
-    Controller* controller;
+    ExecHost* controller;
     TrajectoryControl* trajectory;
     MachineState machine_state;
     bool mdi;

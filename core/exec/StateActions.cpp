@@ -1,7 +1,8 @@
 #include "core/exec/StateActions.h"
 
-#include "core/controller/Controller.h"
+#include "core/exec/ExecHost.h"
 #include "core/program/GcodeContainer.h"
+#include "core/program/GcodeStringArray.h"
 #include "core/exec/GcodeExec.h"
 #include "core/exec/Traj.h"
 #include "core/exec/TrajectoryControl.h"
@@ -16,12 +17,12 @@ constexpr int kProgramNumber = 4000;  // #4000, cleared for the length of an MDI
 constexpr int kMotionModeNormal = 0;
 
 // Every action's first (or, where said, last) step: its name in the log.
-void LogAction(Controller* controller, const char* name)
+void LogAction(ExecHost* controller, const char* name)
 {
     if (controller->IsLogging()) controller->Log(wxGetTranslation(name));
 }
 
-Traj* Planner(Controller* controller)
+Traj* Planner(ExecHost* controller)
 {
     TrajectoryControl* trajectory = controller->GetTrajectoryControl();
     return trajectory ? trajectory->GetTraj() : nullptr;
@@ -30,7 +31,7 @@ Traj* Planner(Controller* controller)
 // Leaving a feed hold: the planner's hold ends and whoever waits for it goes on. It ends
 // whether or not the motion had come to rest: a resume before the stop must not leave the
 // queued moves held.
-void EndHold(Controller* controller, const char* name)
+void EndHold(ExecHost* controller, const char* name)
 {
     if (Traj* planner = Planner(controller)) planner->EndFeedHold();
     controller->ReleaseHold();
@@ -38,70 +39,70 @@ void EndHold(Controller* controller, const char* name)
 }
 
 // Entering a feed hold: the planner holds, and where it stopped is kept.
-void StartHold(Controller* controller)
+void StartHold(ExecHost* controller)
 {
     if (Traj* planner = Planner(controller)) {
         planner->StartFeedHold();
-        controller->held_position = planner->GetHoldPosition();
+        controller->SetHeldPosition(planner->GetHoldPosition());
     }
 }
 
-void LogAndStartTimers(Controller* controller, const char* name)
+void LogAndStartTimers(ExecHost* controller, const char* name)
 {
     LogAction(controller, name);
     controller->StartRunTimers();
 }
 
-void LogAndPauseTimers(Controller* controller, const char* name)
+void LogAndPauseTimers(ExecHost* controller, const char* name)
 {
     LogAction(controller, name);
     controller->PauseRunTimers();
 }
 
-void LogAndNormalMotion(Controller* controller, const char* name)
+void LogAndNormalMotion(ExecHost* controller, const char* name)
 {
     LogAction(controller, name);
-    controller->SetMotionMode(kMotionModeNormal);
+    controller->Hooks().SetMotionMode(kMotionModeNormal);
 }
 
-void EnterMacroHold(Controller* controller, const char* name)
+void EnterMacroHold(ExecHost* controller, const char* name)
 {
     LogAction(controller, name);
     controller->BroadcastMacroHold();
 }
 
-void StopProbe(Controller* controller, const char* name)
+void StopProbe(ExecHost* controller, const char* name)
 {
     LogAction(controller, name);
-    controller->MotionStopProbe();
-    const int probe = controller->probe_number;
-    controller->CallEventMacro("probeoff", kProbeMacroType, {double(probe)});
-    controller->PostMsgText(MSG_PROBE_STOPPED, probe, wxString());
+    controller->Hooks().MotionStopProbe();
+    const int probe = controller->GetProbeNumber();
+    controller->Hooks().CallEventMacro("probeoff", kProbeMacroType, {double(probe)});
+    controller->Hooks().PostMsgText(MSG_PROBE_STOPPED, probe, wxString());
 }
 
 // Starts the back end's probing once the probe's input is known to be off; a back end that
 // cannot probe stops the run.
-void StartProbe(Controller* controller, int probe)
+void StartProbe(ExecHost* controller, int probe)
 {
-    controller->CallEventMacro("probeon", kProbeMacroType, {double(probe)});
-    if (controller->MotionStartProbe() == BackEndHooks::kProbeNotSupported) {
+    controller->Hooks().CallEventMacro("probeon", kProbeMacroType, {double(probe)});
+    if (controller->Hooks().MotionStartProbe() == BackEndHooks::kProbeNotSupported) {
         const char* text = "Probing not supported by motion plugin.";
         controller->SetLastError(text);
         controller->Log(wxGetTranslation(text));
         controller->PostEvent(evtStop, __FILE__, __LINE__);
         return;
     }
-    controller->PostMsgText(MSG_PROBE_STARTED, probe, wxString());
+    controller->Hooks().PostMsgText(MSG_PROBE_STARTED, probe, wxString());
 }
 
 }  // namespace
 
 #define STATE_DEFINE_LOG_ONLY_ACTION(name) \
-    void name(Controller* controller) { LogAction(controller, #name); }
+    void name(ExecHost* controller) { LogAction(controller, #name); }
 STATE_LOG_ONLY_ACTIONS(STATE_DEFINE_LOG_ONLY_ACTION)
 #undef STATE_DEFINE_LOG_ONLY_ACTION
 
-void S_IDLE_on_entry(Controller* controller)
+void S_IDLE_on_entry(ExecHost* controller)
 {
     LogAction(controller, "S_IDLE_on_entry");
     controller->SetSpindleOverrideEnabled(true);
@@ -109,37 +110,37 @@ void S_IDLE_on_entry(Controller* controller)
     controller->BroadcastIdle();
 }
 
-void S_JOGGING_on_exit(Controller* controller)
+void S_JOGGING_on_exit(ExecHost* controller)
 {
-    controller->SetMotionMode(kMotionModeNormal);
+    controller->Hooks().SetMotionMode(kMotionModeNormal);
     LogAction(controller, "S_JOGGING_on_exit");
 }
 
-void S_CONFIG_on_entry(Controller* controller)
+void S_CONFIG_on_entry(ExecHost* controller)
 {
     LogAction(controller, "S_CONFIG_on_entry");
-    controller->PostMsg(MSG_CONFIG_STARTED, 0, 0, 0);
+    controller->Hooks().PostMsg(MSG_CONFIG_STARTED, 0, 0, 0);
 }
 
-void S_CONFIG_on_exit(Controller* controller)
+void S_CONFIG_on_exit(ExecHost* controller)
 {
     LogAction(controller, "S_CONFIG_on_exit");
     controller->ClearConfigCounter();
-    controller->ConfigExitHookA();
+    controller->Hooks().ConfigExitHookA();
     {
         // The preview's worker reads the machine type and modes of the state under this lock.
         const qlMutexLocker lock(&controller->StateMutex());
         controller->LoadGcodeDefaults();
     }
     controller->LoadSettings();
-    controller->ConfigExitHookB();
-    controller->ConfigExitHookC();
-    controller->PostMsg(MSG_CONFIG_ENDED, 0, 0, 0);
+    controller->Hooks().ConfigExitHookB();
+    controller->Hooks().ConfigExitHookC();
+    controller->Hooks().PostMsg(MSG_CONFIG_ENDED, 0, 0, 0);
 }
 
 // --- The file run ---
 
-void S_FILE_RUNNING_on_entry(Controller* controller)
+void S_FILE_RUNNING_on_entry(ExecHost* controller)
 {
     LogAndNormalMotion(controller, "S_FILE_RUNNING_on_entry");
     GcodeExec* exec = controller->GetFileExec();
@@ -150,229 +151,229 @@ void S_FILE_RUNNING_on_entry(Controller* controller)
     if (exec->GetCurrentLine() > count) exec->SetCurrentLine(count);
 }
 
-void S_FILE_RUNNING_on_exit(Controller* controller)
+void S_FILE_RUNNING_on_exit(ExecHost* controller)
 {
     LogAction(controller, "S_FILE_RUNNING_on_exit");
     if (GcodeExec* exec = controller->GetFileExec()) exec->SetPaused(true);
 }
 
-void S_FILE_RUNNING2_on_entry(Controller* controller)
+void S_FILE_RUNNING2_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_FILE_RUNNING2_on_entry");
-    controller->PostMsg(MSG_RUN_STARTED, 0, 0, 0);
-    controller->SendMsg(MSG_RUN_STARTED, 0, 0);
+    controller->Hooks().PostMsg(MSG_RUN_STARTED, 0, 0, 0);
+    controller->Hooks().SendMsg(MSG_RUN_STARTED, 0, 0);
 }
 
-void S_FILE_RUNNING2_on_exit(Controller* controller)
+void S_FILE_RUNNING2_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_FILE_RUNNING2_on_exit");
 }
 
-void S_FILE_HOLD_on_exit(Controller* controller)
+void S_FILE_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_FILE_HOLD_on_exit");
 }
 
-void S_FILE_PROBING_on_entry(Controller* controller)
+void S_FILE_PROBING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_FILE_PROBING_on_entry");
 }
 
-void S_FILE_PROBING_on_exit(Controller* controller)
+void S_FILE_PROBING_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_FILE_PROBING_on_exit");
 }
 
-void S_FILE_PROBE_HOLD_on_exit(Controller* controller)
+void S_FILE_PROBE_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_FILE_PROBE_HOLD_on_exit");
 }
 
-void S_FILE_THREADING_on_entry(Controller* controller)
+void S_FILE_THREADING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_FILE_THREADING_on_entry");
 }
 
-void S_FILE_THREADING_on_exit(Controller* controller)
+void S_FILE_THREADING_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_FILE_THREADING_on_exit");
 }
 
-void S_FILE_THREAD_HOLD_on_exit(Controller* controller)
+void S_FILE_THREAD_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_FILE_THREAD_HOLD_on_exit");
 }
 
-void S_FILE_HOLD_JOGGING_on_exit(Controller* controller)
+void S_FILE_HOLD_JOGGING_on_exit(ExecHost* controller)
 {
-    controller->SetMotionMode(kMotionModeNormal);
+    controller->Hooks().SetMotionMode(kMotionModeNormal);
     controller->ReleaseHold();
     LogAction(controller, "S_FILE_HOLD_JOGGING_on_exit");
 }
 
-void S_FILE_TAPPING_on_entry(Controller* controller)
+void S_FILE_TAPPING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_FILE_TAPPING_on_entry");
 }
 
-void S_FILE_TAPPING_on_exit(Controller* controller)
+void S_FILE_TAPPING_on_exit(ExecHost* controller)
 {
     controller->PauseRunTimers();
     LogAction(controller, "S_FILE_TAPPING_on_exit");
 }
 
-void S_FILE_MACRO_HOLD_on_entry(Controller* controller)
+void S_FILE_MACRO_HOLD_on_entry(ExecHost* controller)
 {
     EnterMacroHold(controller, "S_FILE_MACRO_HOLD_on_entry");
 }
 
-void S_FILE_MACRO_JOGGING_on_exit(Controller* controller)
+void S_FILE_MACRO_JOGGING_on_exit(ExecHost* controller)
 {
     LogAndNormalMotion(controller, "S_FILE_MACRO_JOGGING_on_exit");
 }
 
-void S_FILE_RUNNING_start_feed_hold(Controller* controller)
+void S_FILE_RUNNING_start_feed_hold(ExecHost* controller)
 {
     LogAction(controller, "S_FILE_RUNNING_start_feed_hold");
     StartHold(controller);
 }
 
-void S_FILE_RUNNING_start_rewind_run(Controller* controller)
+void S_FILE_RUNNING_start_rewind_run(ExecHost* controller)
 {
     LogAction(controller, "S_FILE_RUNNING_start_rewind_run");
     controller->RewindFile();
-    controller->MotionCycleStart();
+    controller->Hooks().MotionCycleStart();
 }
 
 // A tool change that waited for the cycle start is finished first.
-void S_FILE_RUNNING_start_cycle(Controller* controller)
+void S_FILE_RUNNING_start_cycle(ExecHost* controller)
 {
     LogAction(controller, "S_FILE_RUNNING_start_cycle");
     if (controller->IsToolChangePending()) {
         controller->SetToolChangePending(false);
-        controller->CallEventMacro("m6end", kToolChangeMacroType, {});
-        controller->SendMsg(MSG_TOOL_CHANGED, 0, 0);
-        controller->PostToolMsg(MSG_TOOL_CHANGED, 0, 0, 0);
-        controller->SetOutputSignal(SIGNAL_TOOL_CHANGE, false);
+        controller->Hooks().CallEventMacro("m6end", kToolChangeMacroType, {});
+        controller->Hooks().SendMsg(MSG_TOOL_CHANGED, 0, 0);
+        controller->Hooks().PostToolMsg(MSG_TOOL_CHANGED, 0, 0, 0);
+        controller->Hooks().SetOutputSignal(SIGNAL_TOOL_CHANGE, false);
     }
     controller->BroadcastCycleStart();
 }
 
 // A probe whose input is already on is not started; the machine stays in Probing until
 // another event leaves it.
-void S_FILE_RUNNING_start_probe(Controller* controller)
+void S_FILE_RUNNING_start_probe(ExecHost* controller)
 {
     LogAction(controller, "S_FILE_RUNNING_start_probe");
-    const int probe = controller->probe_number;
-    if (controller->GetInputSignal(ProbeInputSignal(probe))) {
+    const int probe = controller->GetProbeNumber();
+    if (controller->Hooks().GetInputSignal(ProbeInputSignal(probe))) {
         controller->Log(_("Probe signal active. Aborting!"));
         return;
     }
     StartProbe(controller, probe);
 }
 
-void S_FILE_RUNNING_stop_probe(Controller* controller)
+void S_FILE_RUNNING_stop_probe(ExecHost* controller)
 {
     StopProbe(controller, "S_FILE_RUNNING_stop_probe");
 }
 
 // --- The MDI run ---
 
-void S_MDI_RUNNING_on_entry(Controller* controller)
+void S_MDI_RUNNING_on_entry(ExecHost* controller)
 {
     LogAndNormalMotion(controller, "S_MDI_RUNNING_on_entry");
 }
 
 // The file run's single block comes back as it was before the MDI run.
-void S_MDI_RUNNING_on_exit(Controller* controller)
+void S_MDI_RUNNING_on_exit(ExecHost* controller)
 {
     LogAction(controller, "S_MDI_RUNNING_on_exit");
     GcodeExec* exec = controller->GetFileExec();
-    if (exec && controller->mdi_saved_single_block != exec->IsSingleBlock())
-        controller->SetSingleBlock(controller->mdi_saved_single_block);
+    if (exec && controller->GetMdiSavedSingleBlock() != exec->IsSingleBlock())
+        controller->SetSingleBlock(controller->GetMdiSavedSingleBlock());
 }
 
-void S_MDI_RUNNING2_on_entry(Controller* controller)
+void S_MDI_RUNNING2_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_MDI_RUNNING2_on_entry");
     controller->BroadcastCycleStart();
-    controller->PostMsg(MSG_RUN_STARTED, 0, 0, 0);
-    controller->SendMsg(MSG_RUN_STARTED, 0, 0);
+    controller->Hooks().PostMsg(MSG_RUN_STARTED, 0, 0, 0);
+    controller->Hooks().SendMsg(MSG_RUN_STARTED, 0, 0);
 }
 
-void S_MDI_RUNNING2_on_exit(Controller* controller)
+void S_MDI_RUNNING2_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_MDI_RUNNING2_on_exit");
 }
 
-void S_MDI_HOLD_on_exit(Controller* controller)
+void S_MDI_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_MDI_HOLD_on_exit");
 }
 
-void S_MDI_PROBING_on_entry(Controller* controller)
+void S_MDI_PROBING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_MDI_PROBING_on_entry");
 }
 
-void S_MDI_PROBING_on_exit(Controller* controller)
+void S_MDI_PROBING_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_MDI_PROBING_on_exit");
 }
 
-void S_MDI_PROBE_HOLD_on_exit(Controller* controller)
+void S_MDI_PROBE_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_MDI_PROBE_HOLD_on_exit");
 }
 
-void S_MDI_THREADING_on_entry(Controller* controller)
+void S_MDI_THREADING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_MDI_THREADING_on_entry");
 }
 
-void S_MDI_THREADING_on_exit(Controller* controller)
+void S_MDI_THREADING_on_exit(ExecHost* controller)
 {
     LogAndPauseTimers(controller, "S_MDI_THREADING_on_exit");
 }
 
-void S_MDI_THREAD_HOLD_on_exit(Controller* controller)
+void S_MDI_THREAD_HOLD_on_exit(ExecHost* controller)
 {
     EndHold(controller, "S_MDI_THREAD_HOLD_on_exit");
 }
 
-void S_MDI_TAPPING_on_entry(Controller* controller)
+void S_MDI_TAPPING_on_entry(ExecHost* controller)
 {
     LogAndStartTimers(controller, "S_MDI_TAPPING_on_entry");
 }
 
-void S_MDI_TAPPING_on_exit(Controller* controller)
+void S_MDI_TAPPING_on_exit(ExecHost* controller)
 {
     controller->PauseRunTimers();
     LogAction(controller, "S_MDI_TAPPING_on_exit");
 }
 
-void S_MDI_MACRO_HOLD_on_entry(Controller* controller)
+void S_MDI_MACRO_HOLD_on_entry(ExecHost* controller)
 {
     EnterMacroHold(controller, "S_MDI_MACRO_HOLD_on_entry");
 }
 
-void S_MDI_MACRO_JOGGING_on_exit(Controller* controller)
+void S_MDI_MACRO_JOGGING_on_exit(ExecHost* controller)
 {
     LogAndNormalMotion(controller, "S_MDI_MACRO_JOGGING_on_exit");
 }
 
-void S_MDI_RUNNING_start_feed_hold(Controller* controller)
+void S_MDI_RUNNING_start_feed_hold(ExecHost* controller)
 {
     StartHold(controller);
     LogAction(controller, "S_MDI_RUNNING_start_feed_hold");
 }
 
 // A probe whose input is already on stops the MDI run.
-void S_MDI_RUNNING_start_probe(Controller* controller)
+void S_MDI_RUNNING_start_probe(ExecHost* controller)
 {
     LogAction(controller, "S_MDI_RUNNING_start_probe");
-    const int probe = controller->probe_number;
-    if (controller->GetInputSignal(ProbeInputSignal(probe))) {
+    const int probe = controller->GetProbeNumber();
+    if (controller->Hooks().GetInputSignal(ProbeInputSignal(probe))) {
         controller->SetLastError("Probing signal active!  Cannot continue.");
         controller->Log(_("Probe signal active while trying to start probe cycle!"));
         controller->PostEvent(evtStop, __FILE__, __LINE__);
@@ -381,12 +382,12 @@ void S_MDI_RUNNING_start_probe(Controller* controller)
     StartProbe(controller, probe);
 }
 
-void S_MDI_RUNNING_stop_probe(Controller* controller)
+void S_MDI_RUNNING_stop_probe(ExecHost* controller)
 {
     StopProbe(controller, "S_MDI_RUNNING_stop_probe");
 }
 
-void S_MDI_RUNNING_stop_tap(Controller* controller)
+void S_MDI_RUNNING_stop_tap(ExecHost* controller)
 {
     LogAction(controller, "S_MDI_RUNNING_stop_tap");
     if (Traj* planner = Planner(controller)) {
@@ -397,59 +398,59 @@ void S_MDI_RUNNING_stop_tap(Controller* controller)
 
 // --- The machine's own transitions ---
 
-void TORVO_STATE_start_cycle(Controller* controller)
+void TORVO_STATE_start_cycle(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_start_cycle");
-    controller->MotionCycleStart();
+    controller->Hooks().MotionCycleStart();
     GcodeExec* exec = controller->GetFileExec();
     if (exec && exec->IsSingleBlock()) exec->SetSingleBlockMode(GcodeExec::kSingleBlockEveryLine);
 }
 
-void TORVO_STATE_start_dryrun(Controller* controller)
+void TORVO_STATE_start_dryrun(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_start_dryrun");
-    controller->MotionStartDryRun();
+    controller->Hooks().MotionStartDryRun();
 }
 
-void TORVO_STATE_stop_dryrun(Controller* controller)
+void TORVO_STATE_stop_dryrun(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_stop_dryrun");
-    controller->SendMsg(MSG_DRY_RUN_STOPPED, 0, 0);
+    controller->Hooks().SendMsg(MSG_DRY_RUN_STOPPED, 0, 0);
 }
 
 // An MDI run runs without the file run's single block and program number; both come back
 // when it ends (single block on leaving the run, #4000 from the MDI loop).
-void TORVO_STATE_start_mdi(Controller* controller)
+void TORVO_STATE_start_mdi(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_start_mdi");
-    controller->SetMotionMode(kMotionModeNormal);
+    controller->Hooks().SetMotionMode(kMotionModeNormal);
     if (GcodeExec* exec = controller->GetFileExec()) {
-        controller->mdi_saved_single_block = exec->IsSingleBlock();
-        if (controller->mdi_saved_single_block) controller->SetSingleBlock(false);
+        controller->SetMdiSavedSingleBlock(exec->IsSingleBlock());
+        if (controller->GetMdiSavedSingleBlock()) controller->SetSingleBlock(false);
     }
     {
         const LockedState state = controller->LockCurrentState();
-        controller->mdi_saved_program_number = state->parameters[kProgramNumber];
+        controller->SetMdiSavedProgramNumber(state->parameters[kProgramNumber]);
         state->parameters[kProgramNumber] = 0.0;
     }
     controller->GetMdiSource().SplitLines();
     if (GcodeExec* mdi = controller->GetMdiExec()) mdi->SetCurrentLine(0);
 }
 
-void TORVO_STATE_stop(Controller* controller)
+void TORVO_STATE_stop(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_stop");
-    controller->MotionStop();
+    controller->Hooks().MotionStop();
     controller->StopMotion(false);
 }
 
-void TORVO_STATE_stop_homing(Controller* controller)
+void TORVO_STATE_stop_homing(ExecHost* controller)
 {
     LogAction(controller, "TORVO_STATE_stop_homing");
-    controller->MotionStopHoming();
+    controller->Hooks().MotionStopHoming();
 }
 
-bool TORVO_STATE_guard_file_loaded(Controller* controller)
+bool TORVO_STATE_guard_file_loaded(ExecHost* controller)
 {
     bool loaded = false;
     {
@@ -457,15 +458,15 @@ bool TORVO_STATE_guard_file_loaded(Controller* controller)
         const GcodeContainer* program = controller->GetCurrentSource();
         loaded = program && program->IsLoaded();
     }
-    return loaded && !controller->IsMotionBusy();
+    return loaded && !controller->Hooks().IsMotionBusy();
 }
 
-bool TORVO_STATE_guard_stop_jog(Controller* controller)
+bool TORVO_STATE_guard_stop_jog(ExecHost* controller)
 {
-    return !controller->IsMotionBusy();
+    return !controller->Hooks().IsMotionBusy();
 }
 
-void StateActionFailed(Controller* controller, const char* what)
+void StateActionFailed(ExecHost* controller, const char* what)
 {
     controller->Log(wxString::Format("State action failed: %s", what));
 }

@@ -6,7 +6,7 @@
 // resume the planner, start and stop probing, reload the settings after configuration, and
 // wake the threads that wait for a cycle start or the end of a hold. Entry and exit actions
 // get the controller of the machine, transition actions and guards that of the event.
-class Controller;
+class ExecHost;
 
 // The actions that only write their log line.
 #define STATE_LOG_ONLY_ACTIONS(X)       \
@@ -55,75 +55,75 @@ class Controller;
     X(S_MDI_RUNNING_start_jogging)      \
     X(S_MDI_RUNNING_stop_jogging)
 
-#define STATE_DECLARE_ACTION(name) void name(Controller* controller);
+#define STATE_DECLARE_ACTION(name) void name(ExecHost* controller);
 STATE_LOG_ONLY_ACTIONS(STATE_DECLARE_ACTION)
 #undef STATE_DECLARE_ACTION
 
 // Idle: the spindle override is allowed again, the run timers pause, and whoever waits for
 // the machine to go idle or for a cycle start is woken.
-void S_IDLE_on_entry(Controller* controller);
-void S_JOGGING_on_exit(Controller* controller);
+void S_IDLE_on_entry(ExecHost* controller);
+void S_JOGGING_on_exit(ExecHost* controller);
 // Entering Config raises message 1004; leaving it reloads the G-code defaults and the profile
 // settings before message 1003.
-void S_CONFIG_on_entry(Controller* controller);
-void S_CONFIG_on_exit(Controller* controller);
+void S_CONFIG_on_entry(ExecHost* controller);
+void S_CONFIG_on_exit(ExecHost* controller);
 
 // The file run.
-void S_FILE_RUNNING_on_entry(Controller* controller);
-void S_FILE_RUNNING_on_exit(Controller* controller);
-void S_FILE_RUNNING2_on_entry(Controller* controller);
-void S_FILE_RUNNING2_on_exit(Controller* controller);
-void S_FILE_HOLD_on_exit(Controller* controller);
-void S_FILE_PROBING_on_entry(Controller* controller);
-void S_FILE_PROBING_on_exit(Controller* controller);
-void S_FILE_PROBE_HOLD_on_exit(Controller* controller);
-void S_FILE_THREADING_on_entry(Controller* controller);
-void S_FILE_THREADING_on_exit(Controller* controller);
-void S_FILE_THREAD_HOLD_on_exit(Controller* controller);
-void S_FILE_HOLD_JOGGING_on_exit(Controller* controller);
-void S_FILE_TAPPING_on_entry(Controller* controller);
-void S_FILE_TAPPING_on_exit(Controller* controller);
-void S_FILE_MACRO_HOLD_on_entry(Controller* controller);
-void S_FILE_MACRO_JOGGING_on_exit(Controller* controller);
-void S_FILE_RUNNING_start_feed_hold(Controller* controller);
-void S_FILE_RUNNING_start_rewind_run(Controller* controller);
-void S_FILE_RUNNING_start_cycle(Controller* controller);
-void S_FILE_RUNNING_start_probe(Controller* controller);
-void S_FILE_RUNNING_stop_probe(Controller* controller);
+void S_FILE_RUNNING_on_entry(ExecHost* controller);
+void S_FILE_RUNNING_on_exit(ExecHost* controller);
+void S_FILE_RUNNING2_on_entry(ExecHost* controller);
+void S_FILE_RUNNING2_on_exit(ExecHost* controller);
+void S_FILE_HOLD_on_exit(ExecHost* controller);
+void S_FILE_PROBING_on_entry(ExecHost* controller);
+void S_FILE_PROBING_on_exit(ExecHost* controller);
+void S_FILE_PROBE_HOLD_on_exit(ExecHost* controller);
+void S_FILE_THREADING_on_entry(ExecHost* controller);
+void S_FILE_THREADING_on_exit(ExecHost* controller);
+void S_FILE_THREAD_HOLD_on_exit(ExecHost* controller);
+void S_FILE_HOLD_JOGGING_on_exit(ExecHost* controller);
+void S_FILE_TAPPING_on_entry(ExecHost* controller);
+void S_FILE_TAPPING_on_exit(ExecHost* controller);
+void S_FILE_MACRO_HOLD_on_entry(ExecHost* controller);
+void S_FILE_MACRO_JOGGING_on_exit(ExecHost* controller);
+void S_FILE_RUNNING_start_feed_hold(ExecHost* controller);
+void S_FILE_RUNNING_start_rewind_run(ExecHost* controller);
+void S_FILE_RUNNING_start_cycle(ExecHost* controller);
+void S_FILE_RUNNING_start_probe(ExecHost* controller);
+void S_FILE_RUNNING_stop_probe(ExecHost* controller);
 
 // The MDI run.
-void S_MDI_RUNNING_on_entry(Controller* controller);
-void S_MDI_RUNNING_on_exit(Controller* controller);
-void S_MDI_RUNNING2_on_entry(Controller* controller);
-void S_MDI_RUNNING2_on_exit(Controller* controller);
-void S_MDI_HOLD_on_exit(Controller* controller);
-void S_MDI_PROBING_on_entry(Controller* controller);
-void S_MDI_PROBING_on_exit(Controller* controller);
-void S_MDI_PROBE_HOLD_on_exit(Controller* controller);
-void S_MDI_THREADING_on_entry(Controller* controller);
-void S_MDI_THREADING_on_exit(Controller* controller);
-void S_MDI_THREAD_HOLD_on_exit(Controller* controller);
-void S_MDI_TAPPING_on_entry(Controller* controller);
-void S_MDI_TAPPING_on_exit(Controller* controller);
-void S_MDI_MACRO_HOLD_on_entry(Controller* controller);
-void S_MDI_MACRO_JOGGING_on_exit(Controller* controller);
-void S_MDI_RUNNING_start_feed_hold(Controller* controller);
-void S_MDI_RUNNING_start_probe(Controller* controller);
-void S_MDI_RUNNING_stop_probe(Controller* controller);
-void S_MDI_RUNNING_stop_tap(Controller* controller);
+void S_MDI_RUNNING_on_entry(ExecHost* controller);
+void S_MDI_RUNNING_on_exit(ExecHost* controller);
+void S_MDI_RUNNING2_on_entry(ExecHost* controller);
+void S_MDI_RUNNING2_on_exit(ExecHost* controller);
+void S_MDI_HOLD_on_exit(ExecHost* controller);
+void S_MDI_PROBING_on_entry(ExecHost* controller);
+void S_MDI_PROBING_on_exit(ExecHost* controller);
+void S_MDI_PROBE_HOLD_on_exit(ExecHost* controller);
+void S_MDI_THREADING_on_entry(ExecHost* controller);
+void S_MDI_THREADING_on_exit(ExecHost* controller);
+void S_MDI_THREAD_HOLD_on_exit(ExecHost* controller);
+void S_MDI_TAPPING_on_entry(ExecHost* controller);
+void S_MDI_TAPPING_on_exit(ExecHost* controller);
+void S_MDI_MACRO_HOLD_on_entry(ExecHost* controller);
+void S_MDI_MACRO_JOGGING_on_exit(ExecHost* controller);
+void S_MDI_RUNNING_start_feed_hold(ExecHost* controller);
+void S_MDI_RUNNING_start_probe(ExecHost* controller);
+void S_MDI_RUNNING_stop_probe(ExecHost* controller);
+void S_MDI_RUNNING_stop_tap(ExecHost* controller);
 
 // Transitions of the machine itself.
-void TORVO_STATE_start_cycle(Controller* controller);
-void TORVO_STATE_start_dryrun(Controller* controller);
-void TORVO_STATE_stop_dryrun(Controller* controller);
-void TORVO_STATE_start_mdi(Controller* controller);
-void TORVO_STATE_stop(Controller* controller);
-void TORVO_STATE_stop_homing(Controller* controller);
+void TORVO_STATE_start_cycle(ExecHost* controller);
+void TORVO_STATE_start_dryrun(ExecHost* controller);
+void TORVO_STATE_stop_dryrun(ExecHost* controller);
+void TORVO_STATE_start_mdi(ExecHost* controller);
+void TORVO_STATE_stop(ExecHost* controller);
+void TORVO_STATE_stop_homing(ExecHost* controller);
 
 // A cycle or dry run needs a loaded program and a back end whose motion is not busy.
-bool TORVO_STATE_guard_file_loaded(Controller* controller);
+bool TORVO_STATE_guard_file_loaded(ExecHost* controller);
 // Jogging ends only once the motion is no longer busy.
-bool TORVO_STATE_guard_stop_jog(Controller* controller);
+bool TORVO_STATE_guard_stop_jog(ExecHost* controller);
 
 // An action that threw: the failure goes to the log, the transition ends where it stood.
-void StateActionFailed(Controller* controller, const char* what);
+void StateActionFailed(ExecHost* controller, const char* what);

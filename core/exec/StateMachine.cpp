@@ -35,7 +35,7 @@ namespace {
 // Each event is its own type; actions and guards of a transition take the posting controller
 // from it.
 struct EventRecord {
-    Controller* controller;
+    ExecHost* controller;
 };
 struct evtFeedHold : EventRecord {};
 struct evtProbeComplete : EventRecord {};
@@ -83,8 +83,8 @@ const char* const kFileStateNames[] = {"File Running", "Feed Hold", "Probing", "
 const char* const kMdiStateNames[] = {"MDI Running", "Feed Hold", "Probing", "Probe Feed Hold", "Threading",
                                       "Thread Feed Hold", "Tapping", "Macro Hold", "Macro Hold Jogging"};
 
-using Action = void (*)(Controller*);
-using Guard = bool (*)(Controller*);
+using Action = void (*)(ExecHost*);
+using Guard = bool (*)(ExecHost*);
 
 // A state whose actions take the controller of the machine holding it.
 template <Action Entry, Action Exit>
@@ -125,7 +125,7 @@ using msmf::Row;
 // answers to refusals and failures. A refusal is reported by StateMachineProcessEvent.
 template <class Derived, Action Entry, Action Exit>
 struct MachineDefinition : msmf::state_machine_def<Derived> {
-    Controller* controller = nullptr;
+    ExecHost* controller = nullptr;
 
     template <class Event, class Machine>
     void on_entry(const Event&, Machine&)
@@ -297,7 +297,7 @@ constexpr int kSlots = 6;
 // thread reads it without the lock (and sees the state left while a transition runs).
 class Machine {
 public:
-    Machine(Controller* controller, std::atomic<StateNumber>& published) : number(published)
+    Machine(ExecHost* controller, std::atomic<StateNumber>& published) : number(published)
     {
         machine.controller = controller;
         machine.get_state<S_FILE_RUNNING_&>().controller = controller;
@@ -321,7 +321,7 @@ public:
         machine.stop();
     }
 
-    int Process(Controller* controller, int event, wxString* refusal)
+    int Process(ExecHost* controller, int event, wxString* refusal)
     {
         const std::lock_guard<std::recursive_mutex> lock(mutex);
         if (stopped) return kEventRefused;
@@ -358,7 +358,7 @@ private:
         return top;
     }
 
-    int Dispatch(Controller* controller, int event)
+    int Dispatch(ExecHost* controller, int event)
     {
         processing = true;
         const int result = DispatchAs(controller, event, std::make_index_sequence<kStateEventCount>());
@@ -368,7 +368,7 @@ private:
     }
 
     template <std::size_t... Number>
-    int DispatchAs(Controller* controller, int event, std::index_sequence<Number...>)
+    int DispatchAs(ExecHost* controller, int event, std::index_sequence<Number...>)
     {
         int result = kEventRefused;
         (void)((event == int(Number) &&
@@ -382,7 +382,7 @@ private:
     std::atomic<StateNumber>& number;
     bool processing = false;
     bool stopped = false;
-    std::deque<std::pair<Controller*, int>> queue;
+    std::deque<std::pair<ExecHost*, int>> queue;
 };
 
 // The machines by controller instance. A machine is shared while one of its calls runs, so
@@ -421,7 +421,7 @@ MachineTable& Table()
 BOOST_MSM_BACK_GENERATE_PROCESS_EVENT(S_FILE_RUNNING_)
 BOOST_MSM_BACK_GENERATE_PROCESS_EVENT(S_MDI_RUNNING_)
 
-void StateMachineCreate(Controller* controller, int index, int count)
+void StateMachineCreate(ExecHost* controller, int index, int count)
 {
     MachineTable& table = Table();
     std::shared_ptr<Machine> machine;
@@ -457,7 +457,7 @@ void StateMachineClearAll()
     table.ClearLocked();
 }
 
-int StateMachineProcessEvent(Controller* controller, int index, int event, wxString* refusal)
+int StateMachineProcessEvent(ExecHost* controller, int index, int event, wxString* refusal)
 {
     const std::shared_ptr<Machine> machine = Table().Find(index);
     return machine ? machine->Process(controller, event, refusal) : kEventRefused;

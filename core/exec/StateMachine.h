@@ -8,7 +8,7 @@
 // (core/StateActions.h). One machine processes one event at a time: a post from another
 // thread waits, and an event posted by an action is queued behind the running transition.
 
-class Controller;
+class ExecHost;
 
 #include <wx/string.h>
 
@@ -81,14 +81,14 @@ enum StateEventResult : int {
 // slot's machine for the controller when the slot is empty and starts it in Idle: the slot's
 // machine goes to Idle without exit actions and runs the entry actions of the machine and of
 // Idle on the calling thread.
-void StateMachineCreate(Controller* controller, int index, int count);
+void StateMachineCreate(ExecHost* controller, int index, int count);
 // Stops the slot's machine (the exit actions of the states it is in, then the machine's own)
 // and deletes it; an empty slot or an index outside the table does nothing.
 void StateMachineDestroy(int index);
 // Lets the slot's machine process the event. A refusal (kEventRefused) from a machine writes
 // "Can't transition from "<state>" on event "<event>"" into *refusal; otherwise, and for an
 // empty slot or an index outside the table (also refused), *refusal stays as it was.
-int StateMachineProcessEvent(Controller* controller, int index, int event, wxString* refusal);
+int StateMachineProcessEvent(ExecHost* controller, int index, int event, wxString* refusal);
 // The state of the slot's machine; Idle for an empty slot or an index outside the table.
 // Any thread; while a transition runs it is still the state the transition leaves.
 StateNumber StateMachineGetState(int index);

@@ -23,7 +23,7 @@ constexpr double kExactPath = 610.0;
 double Hypot3(double a, double b, double c) { return std::sqrt(a * a + b * b + c * c); }
 }  // namespace
 
-TrajectoryControl::TrajectoryControl(Controller* owner, MachineState* machineState, double cycle_t)
+TrajectoryControl::TrajectoryControl(ExecHost* owner, MachineState* machineState, double cycle_t)
     : controller(owner), state(machineState), traj(std::make_unique<Traj>(cycle_t, machineState))
 {
     traj->InitQueue();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class Controller;
+class ExecHost;
 class MachineState;
 
 // Soft-limit extents of one stretch of motion: six axes X to C.
@@ -45,7 +45,7 @@ public:
     static constexpr double kMaxOverridePercent = 250.0;
 
     // `cycle_t`: the controller's motion period in seconds.
-    TrajectoryControl(Controller* controller, MachineState* state, double cycle_t = 0.001);
+    TrajectoryControl(ExecHost* controller, MachineState* state, double cycle_t = 0.001);
 
     Traj* GetTraj() { return traj.get(); }
 
@@ -112,7 +112,7 @@ private:
     bool Queue(const std::function<int()>& build);
     int PathModeOf(const MachineState* state) const;
 
-    Controller* controller;
+    ExecHost* controller;
     MachineState* state;
     std::unique_ptr<Traj> traj;
     std::atomic<int> look_ahead{20};

@@ -4,7 +4,7 @@
 
 #include <GL/glew.h>
 
-LatheGLCanvas::LatheGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+LatheGLCanvas::LatheGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                              const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                              const wxPalette& palette)
     : tvGLCanvas(controller, parent, id, attributes, pos, size, style, name, palette)

@@ -6,7 +6,7 @@
 
 class LatheGLCanvas : public tvGLCanvas {
 public:
-    LatheGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+    LatheGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                   const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                   const wxPalette& palette = wxNullPalette);
 

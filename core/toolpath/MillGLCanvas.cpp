@@ -1,6 +1,6 @@
 #include "core/toolpath/MillGLCanvas.h"
 
-#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/toolpath/Trackball.h"
 
 #include <GL/glew.h>
@@ -30,7 +30,7 @@ const TriadGroup kTriad[] = {
 
 }  // namespace
 
-MillGLCanvas::MillGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+MillGLCanvas::MillGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                            const wxPalette& palette)
     : tvGLCanvas(controller, parent, id, attributes, pos, size, style, name, palette)
@@ -71,8 +71,8 @@ void MillGLCanvas::Render(const ToolPathRenderData* render)
 void MillGLCanvas::DrawBackground()
 {
     if (controller) {
-        background_top = Unpack(controller->colors.background_top);
-        background_bottom = Unpack(controller->colors.background_bottom);
+        background_top = Unpack(controller->GetColors().background_top);
+        background_bottom = Unpack(controller->GetColors().background_bottom);
     }
     // The viewport follows the canvas on every frame: the context may have been bound while
     // the canvas still had its initial size.

@@ -7,7 +7,7 @@
 
 class MillGLCanvas : public tvGLCanvas {
 public:
-    MillGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+    MillGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                  const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                  const wxPalette& palette = wxNullPalette);
 

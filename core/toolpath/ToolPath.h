@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-class Controller;
+class ToolPathHost;
 class TrajectoryControl;
 
 class ToolPath {
@@ -30,7 +30,7 @@ public:
     // non-zero for a bad tool. The interpreter provides it.
     using ToolValueSource = std::function<int(int index, int tool, double& value)>;
 
-    ToolPath(Controller* controller, TrajectoryControl* trajectory);
+    ToolPath(ToolPathHost* controller, TrajectoryControl* trajectory);
     ~ToolPath();
     ToolPath(const ToolPath&) = delete;
     ToolPath& operator=(const ToolPath&) = delete;
@@ -60,7 +60,7 @@ public:
     // 0..100 of the running or last generation.
     int GetGeneratedPercent() const { return progress; }
     // An abort was asked for: the worker and the runner it drives stop as soon as they see it.
-    bool IsAbortRequested() const { return abort_requested; }
+    const std::atomic<bool>& AbortFlag() const { return abort_requested; }
     // A generation is running: the GUI side keeps away from the records.
     bool IsBusy() const { return busy; }
     // The follow mode of the windows (value id 2037).
@@ -233,7 +233,7 @@ private:
     void AbandonArrayBuild(bool inContext);
     bool MakeAnyContextCurrent();
 
-    Controller* controller;
+    ToolPathHost* controller;
     TrajectoryControl* trajectory;
     qlMutex mutex;
     ToolValueSource tool_values;

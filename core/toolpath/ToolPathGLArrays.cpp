@@ -1,6 +1,6 @@
 // The recorder's vertex arrays: rebuilt from the display records, the vertices written straight
 // into a vertex buffer object where the driver offers one.
-#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/toolpath/ToolPathGl.h"
@@ -32,11 +32,11 @@ ToolPathArraySettings ToolPath::ArraySettings(const std::vector<int>& containerL
     ToolPathArraySettings settings;
     settings.container_line_counts = containerLineCounts;
     if (!controller) return settings;
-    settings.rapid_colour = static_cast<std::uint32_t>(controller->colors.rapid);
-    settings.line_colour = static_cast<std::uint32_t>(controller->colors.line);
-    settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
-    settings.rotary_orientation = controller->preferences.rotation_about;
-    settings.rotary_centre = controller->preferences.RotaryAxisPosition();
+    settings.rapid_colour = static_cast<std::uint32_t>(controller->GetColors().rapid);
+    settings.line_colour = static_cast<std::uint32_t>(controller->GetColors().line);
+    settings.arc_colour = static_cast<std::uint32_t>(controller->GetColors().arc);
+    settings.rotary_orientation = controller->GetPreferences().rotation_about;
+    settings.rotary_centre = controller->GetPreferences().RotaryAxisPosition();
     ArcDetail arcs = WantedArcDetail(inViews);
     settings.arc_tolerance = arcs.tolerance;
     settings.arc_views = std::move(arcs.views);
@@ -50,7 +50,7 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
     BuildingScope buildingScope(building);
     // Whatever the outcome, the path on its way to the screen has arrived or will not come.
     struct GeneratingDone {
-        Controller* controller;
+        ToolPathHost* controller;
         ~GeneratingDone()
         {
             if (controller) controller->SetToolPathGenerating(false);

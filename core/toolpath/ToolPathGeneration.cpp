@@ -1,7 +1,7 @@
 // The recorder's generation worker: one joinable thread that runs the current program line by
 // line through the file executor's interpreter and hands the queued commands to the canonical
 // runner in display mode.
-#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/program/GcodeContainer.h"
 #include "core/exec/GcodeExec.h"
 #include "core/toolpath/ToolPath.h"
@@ -205,7 +205,7 @@ void ToolPath::RunGeneration()
         const LexedLine* lexed = program->GetActive() == program ? reader->Take(line) : nullptr;
         if (!lexed && program->GetLineUtf8(line, text) != 0) break;  // past the end
         if (executed == lineLimit) {
-            fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), Controller::kLineLimitKey));
+            fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), ToolPathHost::kLineLimitKey));
             break;
         }
         ++executed;
@@ -241,7 +241,7 @@ void ToolPath::RunGeneration()
         }
         if (record_count > motionLimit) {
             fail(executing,
-                 LimitText(wxString::Format("made more than %d motions", motionLimit), Controller::kMotionLimitKey));
+                 LimitText(wxString::Format("made more than %d motions", motionLimit), ToolPathHost::kMotionLimitKey));
             break;
         }
         ++line;

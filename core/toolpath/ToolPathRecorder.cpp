@@ -1,6 +1,6 @@
 // The recorder's record store: display records made from the runner's motions, written to
 // the display file on the generation worker and read back through its mapping.
-#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/FixtureTable.h"
@@ -51,7 +51,7 @@ ToolPathFrameShift FrameShift(const MachineState& state, int index)
 
 }  // namespace
 
-ToolPath::ToolPath(Controller* controller, TrajectoryControl* trajectory)
+ToolPath::ToolPath(ToolPathHost* controller, TrajectoryControl* trajectory)
     : controller(controller), trajectory(trajectory),
       display_file(controller ? controller->GetInstance() : 0)
 {

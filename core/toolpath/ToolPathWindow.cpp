@@ -23,7 +23,7 @@ ToolPathWindow* ToolPathWindowArray::Find(int hostId) const
     return nullptr;
 }
 
-ToolPathWindow::ToolPathWindow(Controller* controller, wxWindow* host, int machineType)
+ToolPathWindow::ToolPathWindow(ToolPathHost* controller, wxWindow* host, int machineType)
     : host_id(host->GetId())
 {
     CreatePanel(host);

@@ -11,11 +11,11 @@
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
-class Controller;
+class ToolPathHost;
 
 class ToolPathWindow {
 public:
-    ToolPathWindow(Controller* controller, wxWindow* host, int machineType);
+    ToolPathWindow(ToolPathHost* controller, wxWindow* host, int machineType);
     // Destroys the canvas and the panel (unless the host took them with it already); the host
     // stays.
     ~ToolPathWindow();

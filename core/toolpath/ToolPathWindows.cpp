@@ -1,7 +1,7 @@
 // The recorder's tool-path windows: created in host windows, updated from the host's timer,
 // and the view, zoom and mouse-click requests that reach them through the exported functions.
 #include "core/ApiResult.h"
-#include "core/controller/Controller.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/program/GcodeContainer.h"
 #include "core/toolpath/ToolPath.h"
@@ -314,7 +314,7 @@ int ToolPath::UpdateToolPathWindow(int hostId)
         render.instance = controller->GetInstance();
         render.program = controller->GetCurrentSource();
         render.file_running = controller->IsFileRunning();
-        render.motion_busy = controller->IsMotionBusy();
+        render.motion_busy = controller->Hooks().IsMotionBusy();
     }
     render.follow_mode = follow_mode;
     if (ToolPathWindow* window = windows.Find(hostId)) {

@@ -1,8 +1,7 @@
 #include "core/toolpath/tvGLCanvas.h"
 
 #include "core/ApiResult.h"
-#include "core/controller/Controller.h"
-#include "core/controller/ControllerValue.h"
+#include "core/toolpath/ToolPathHost.h"
 #include "core/program/GcodeContainer.h"
 #include "core/toolpath/ToolPathGl.h"
 #include "core/toolpath/Trackball.h"
@@ -15,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-tvGLCanvas::tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+tvGLCanvas::tvGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                        const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                        const wxPalette& palette)
     : wxGLCanvas(parent, id, attributes, pos, size, style | wxTRANSPARENT_WINDOW, name, palette),
@@ -89,8 +88,8 @@ tvGLCanvas::FrameInputs tvGLCanvas::InputsOf(const ToolPathRenderData& render) c
     in.trail = render.trail;
     in.trail_count = render.trail_count;
     in.trail_wrapped = render.trail_wrapped;
-    if (controller) in.colours = {controller->colors.background_top, controller->colors.background_bottom,
-                                  controller->colors.highlight};
+    if (controller) in.colours = {controller->GetColors().background_top, controller->GetColors().background_bottom,
+                                  controller->GetColors().highlight};
     std::copy(std::begin(view_rotation), std::end(view_rotation), in.rotation.begin());
     in.zoom = zoom;
     std::copy(std::begin(pan), std::end(pan), in.pan.begin());
@@ -192,7 +191,7 @@ void tvGLCanvas::SetGLColour(const wxColour& colour)
 
 void tvGLCanvas::FetchHighlight()
 {
-    if (controller) highlight = Unpack(controller->colors.highlight);
+    if (controller) highlight = Unpack(controller->GetColors().highlight);
 }
 
 void tvGLCanvas::BeginFrame(const ToolPathRenderData& render)
@@ -320,10 +319,7 @@ int tvGLCanvas::HighlightedVertices(const ToolPathRenderData& render) const
     // A path without line tables (one a running generation is still writing) highlights
     // nothing: the current line is not asked for, since that waits for the worker's line.
     if (render.file_running || !controller || render.line_table_count == 0) return 0;
-    double line = 0.0;
-    double container = 0.0;
-    controller->GetValue(CV_LINE_NUMBER, 0, &line);
-    if (controller->GetValue(CV_LINE_SOURCE, 0, &container) != ApiResult::Ok) container = 0.0;
+    const auto [line, container] = controller->CurrentLineAndSource();
     return ToolPathView::HighlightCount(render, line, container);
 }
 

@@ -18,7 +18,7 @@
 
 #include <array>
 
-class Controller;
+class ToolPathHost;
 
 class tvGLCanvas : public wxGLCanvas {
 public:
@@ -30,7 +30,7 @@ public:
     // take a few hundred bytes each.
     static constexpr int kDrawPiece = 2048;
 
-    tvGLCanvas(Controller* controller, wxWindow* parent, wxWindowID id, const int* attributes,
+    tvGLCanvas(ToolPathHost* controller, wxWindow* parent, wxWindowID id, const int* attributes,
                const wxPoint& pos, const wxSize& size, long style, const wxString& name,
                const wxPalette& palette = wxNullPalette);
 
@@ -167,7 +167,7 @@ protected:
     enum DragMode { kDragNone = 0, kDragRotate = 1, kDragZoom = 2, kDragPan = 3 };
 
     wxGLContext* context = nullptr;
-    Controller* controller = nullptr;
+    ToolPathHost* controller = nullptr;
     wxWindow* parent_panel = nullptr;  // takes the keyboard focus on clicks
     int client_width = 0;
     int client_height = 0;
