@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,6 +109,12 @@ TEST_F(ScanTableTest, LinesAtAnAngleRunAlongTheirDirectionAndCoverTheContour)
     ContourPtr circle(circleContour(centre.x, centre.y, 3));
     ASSERT_TRUE(cam_scan_contour(circle.get(), &through, 0.5, M_PI / 6, &table));
     EXPECT_EQ(table.count(), 2 * 12); // k = -6 .. 5 lie within the radius
+    // Through the centre, the line at -1.5 from it passes through the circle's seam at (4, 2).
+    ASSERT_TRUE(cam_scan_contour(circle.get(), &centre, 0.5, M_PI / 6, &table));
+    EXPECT_EQ(table.count(), 2 * 11); // levels -2.5 .. 2.5
+    EXPECT_EQ(std::count_if(table.points.begin(), table.points.end(),
+                            [](const geo_point& p) { return std::fabs(p.x - 4) + std::fabs(p.y - 2) < 1e-9; }),
+              1);
     for (int i = 0; i < table.count(); ++i)
         EXPECT_NEAR(geo_point_dist(&table.points[i], &centre), 3, 1e-9);
 }
