@@ -12,6 +12,7 @@
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/ScanTable.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -160,71 +161,28 @@ struct Raster {
     Uses uses;
     std::vector<bool> joined; // by end: the stretch from it forward to the next end is cut
 
-    // The passes of one line from its hits: sorted along the line, equal points merged, then
-    // paired; where a hit is not a clean crossing the stretches between hits are classified.
-    void addLine(int line, geo_list* hits)
+    // The passes of the scanned lines: the table's entries pair up along each line.
+    void addPasses(const cam_scan_table& table)
     {
-        std::vector<const geo_scan_hit*> h;
-        for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
-            h.push_back(dataOf<geo_scan_hit>(n));
-        std::sort(h.begin(), h.end(), [&](const geo_scan_hit* x, const geo_scan_hit* y) {
-            return fr.along({x->x, x->y}) < fr.along({y->x, y->y});
-        });
-        std::vector<const geo_scan_hit*> u;
-        bool clean = true;
-        for (const geo_scan_hit* x : h) {
-            const geo_point p = {x->x, x->y};
-            if (!u.empty()) {
-                const geo_point q = {u.back()->x, u.back()->y};
-                if (geo_point_dist(&p, &q) <= 10 * geo_point_tolerance()) {
-                    clean = false;
-                    continue;
-                }
-            }
-            clean = clean && x->interior;
-            u.push_back(x);
-        }
-        const int n = static_cast<int>(u.size());
-        std::vector<bool> inside(n > 0 ? n - 1 : 0);
-        for (int i = 0; i + 1 < n; ++i) {
-            if (clean) {
-                inside[i] = i % 2 == 0;
-                continue;
-            }
-            const geo_point mid = {(u[i]->x + u[i + 1]->x) / 2, (u[i]->y + u[i + 1]->y) / 2};
-            const int where = cam_region_classify_point(region, &mid);
-            inside[i] = where == CAM_INSIDE || where == CAM_ON_BOUNDARY;
-        }
-        for (int i = 0; i + 1 < n;) {
-            if (!inside[i]) {
-                ++i;
-                continue;
-            }
-            int j = i;
-            while (j + 1 < n && inside[j])
-                ++j;
-            addPass(line, u[i], u[j]);
-            i = j;
-        }
+        for (int i = 0; i + 1 < table.count(); i += 2)
+            addPass(table.lines[i], addEnd(table, i), addEnd(table, i + 1));
     }
 
-    int addEnd(const geo_scan_hit* h, int pass)
+    int addEnd(const cam_scan_table& table, int i)
     {
         End e;
-        e.p = {h->x, h->y};
-        e.use = static_cast<cam_edge_use*>(h->owner);
-        e.param = h->param;
-        e.pass = pass;
+        e.p = table.points[i];
+        e.use = table.positions[i].use;
+        e.param = table.positions[i].param;
+        e.pass = static_cast<int>(passes.size());
         ends.push_back(e);
         return static_cast<int>(ends.size()) - 1;
     }
 
-    void addPass(int line, const geo_scan_hit* a, const geo_scan_hit* b)
+    void addPass(int line, int a, int b)
     {
-        const int index = static_cast<int>(passes.size());
-        const int ea = addEnd(a, index), eb = addEnd(b, index);
-        passes.push_back({line, ea, eb});
-        byLine[line].push_back(index);
+        byLine[line].push_back(static_cast<int>(passes.size()));
+        passes.push_back({line, a, b});
     }
 
     // Links each end to its neighbours along its contour.
@@ -474,34 +432,28 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
     const double spacing = lines > 1 ? (width - 2 * margin) / (lines - 1) : width;
     const double first = lines > 1 ? lo + margin : (lo + hi) / 2;
     const geo_point origin = {first * raster.fr.nrm.x, first * raster.fr.nrm.y};
-    std::vector<geo_list*> hits(lines, nullptr);
     std::map<const cam_edge_use*, std::pair<int, int>> places;
-    *result = CAM_OK;
-    for (geo_list*& list : hits)
-        if (!(list = geo_list_new()))
-            *result = CAM_OUT_OF_MEMORY;
-    int contourIndex = 0;
-    for (geo_list_node* c = geo_list_first(region->contours); c && *result == CAM_OK; c = geo_node_next(c)) {
+    std::vector<const cam_contour*> contours;
+    bool linesAndArcs = true;
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
         std::vector<cam_edge_use*> loop;
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
-            places[use] = {contourIndex, static_cast<int>(loop.size())};
+            places[use] = {static_cast<int>(contours.size()), static_cast<int>(loop.size())};
             loop.push_back(use);
-            // Only lines and arcs are crossed in closed form; other curves cannot be rastered.
-            if (geo_edge_scanline_hits(use->edge, &origin, spacing, raster.fr.dir.x, raster.fr.dir.y, use,
-                                       hits.data(), lines) < 0)
-                *result = use->edge->type == GEO_EDGE_LINE || use->edge->type == GEO_EDGE_ARC
-                              ? int{CAM_OUT_OF_MEMORY}
-                              : int{CAM_OFFSET_FAILED};
+            linesAndArcs = linesAndArcs && (use->edge->type == GEO_EDGE_LINE || use->edge->type == GEO_EDGE_ARC);
         }
         raster.uses.push_back(std::move(loop));
-        ++contourIndex;
+        contours.push_back(dataOf<cam_contour>(c));
     }
     raster.byLine.resize(lines);
-    for (int i = 0; i < lines && *result == CAM_OK; ++i)
-        raster.addLine(i, hits[i]);
-    for (geo_list* list : hits)
-        geo_list_delete_with(list, geo_free_data);
+    cam_scan_table table;
+    const auto classify = [region](const geo_point& p) { return cam_region_classify_point(region, &p); };
+    *result = CAM_OK;
+    if (!cam_scan_contours(contours, origin, spacing, angle, lines, classify, &table))
+        // Only lines and arcs are crossed in closed form; other curves cannot be rastered.
+        *result = linesAndArcs ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+    raster.addPasses(table);
     geo_list* out = *result == CAM_OK ? geo_list_new() : nullptr;
     if (!out) {
         *result = CAM_OUT_OF_MEMORY;

@@ -182,6 +182,26 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
     return failure > 0 ? result : failure;
 }
 
+int cam_raster_region(const cam_region* region, const cam_pocket_params* params, cam_move_list* moves)
+{
+    if (!params || !moves)
+        return CAM_BAD_PARAMETERS;
+    int result = CAM_OK;
+    geo_list* paths = cam_raster_contours(region, params->stepover, params->offset, params->angle,
+                                          params->start_given ? &params->start_point : nullptr, &result);
+    if (!paths)
+        return result;
+    while (geo_list_count(paths) && result > 0) {
+        auto* path = static_cast<cam_contour*>(geo_list_first_data(paths));
+        geo_list_remove_first(paths);
+        result = cam_moves_add_path(path, nullptr, nullptr, moves);
+        if (result <= 0)
+            cam_contour_free(path);
+    }
+    geo_list_delete_with(paths, cam_contour_free);
+    return result;
+}
+
 int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves)
 {
     if (!regions || !geo_list_count(regions))
@@ -199,20 +219,7 @@ int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
     // back once all are cut (it stays off when a later region fails).
     const unsigned char startGiven = params->start_given;
     for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
-        int result = CAM_OK;
-        const geo_point* start = params->start_given ? &params->start_point : nullptr;
-        geo_list* paths =
-            cam_raster_contours(dataOf<cam_region>(n), params->stepover, params->offset, params->angle, start, &result);
-        if (!paths)
-            return result;
-        while (geo_list_count(paths) && result > 0) {
-            auto* path = static_cast<cam_contour*>(geo_list_first_data(paths));
-            geo_list_remove_first(paths);
-            result = cam_moves_add_path(path, nullptr, nullptr, moves);
-            if (result <= 0)
-                cam_contour_free(path);
-        }
-        geo_list_delete_with(paths, cam_contour_free);
+        const int result = cam_raster_region(dataOf<cam_region>(n), params, moves);
         if (result <= 0)
             return result;
         params->start_given = 0;

@@ -172,6 +172,12 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
 // With a start point inside a region that region comes first. CAM_NO_REGIONS,
 // CAM_OFFSET_FAILED or CAM_OUT_OF_MEMORY from the first region that fails, else CAM_OK.
 int cam_raster_run(geo_list* regions, cam_pocket_params* params, cam_move_list* moves);
+// The raster paths of one region (from the stepover, offset, angle and, when start_given is
+// set, the start point), each added as a path: retract, rapid and plunge, or the path alone
+// where the tool already stands. A region without passes adds nothing and succeeds. The
+// raster's failure (CAM_BAD_PARAMETERS, CAM_OFFSET_FAILED, CAM_TOO_MANY_PASSES,
+// CAM_OUT_OF_MEMORY), the first failing path's result, or CAM_OK.
+int cam_raster_region(const cam_region* region, const cam_pocket_params* params, cam_move_list* moves);
 // CONTOUR PASSES: the rest areas of each region for the radius `offset` (what a disc of that
 // radius rolled inside cannot reach), appended to out_regions when given; with emit_passes
 // and moves they are pocketed too (the tool centre pass_offset inside the walls). CAM_NO_REGIONS,

@@ -81,11 +81,13 @@ int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lis
         const double root = touch ? 0 : std::sqrt(u);
         for (int side : {1, -1}) {
             const geo_point p = {q.x + side * root * fam.dx, q.y + side * root * fam.dy};
-            geo_param param;
+            const bool atStart = geo_point_dist(&p, &s) <= ptol, atEnd = atStart || geo_point_dist(&p, &e) <= ptol;
+            // At an end the end's own parameter serves: a projection there may fall a rounding
+            // error outside the span and be refused.
+            geo_param param = atStart ? edge->start : edge->end;
             geo_point foot;
-            if (!geo_edge_project_point(edge, &p, &param, &foot) || geo_point_dist(&foot, &p) > 1e3 * ptol)
+            if (!atEnd && (!geo_edge_project_point(edge, &p, &param, &foot) || geo_point_dist(&foot, &p) > 1e3 * ptol))
                 continue;
-            const bool atEnd = geo_point_dist(&p, &s) <= ptol || geo_point_dist(&p, &e) <= ptol;
             // A line touching the circle inside the span does not cross it.
             if (touch && !atEnd)
                 continue;

@@ -7,6 +7,7 @@
 #include "geometry/cam/ContourPasses.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
+#include "geometry/cam/Raster.h"
 #include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -534,6 +535,46 @@ TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
     }
     EXPECT_NE(uses[0].second.x, uses[2].second.x);
     cam_pocket_params_free(params);
+    geo_set_tolerance(1e-12);
+}
+
+TEST(RasterTest, RectangleAtFortyFiveDegreesIsCutAlongTheDiagonalAndLeftAsItWas)
+{
+    geo_set_tolerance(1e-6);
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 4))}));
+    const cam_contour* outer = cam_region_outer(region.get());
+    std::vector<geo_point> corners;
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
+        geo_point p;
+        cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &p);
+        corners.push_back(p);
+    }
+    int result = 0;
+    ContourListPtr paths(cam_raster_contours(region.get(), 1, 0, GEO_PI / 4, nullptr, &result));
+    ASSERT_EQ(result, CAM_OK);
+    ASSERT_TRUE(paths);
+    // Every use is a pass at 45 degrees or a stretch along a side.
+    int diagonal = 0;
+    for (geo_list_node* c = geo_list_first(paths.get()); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n;
+             n = geo_node_next(n)) {
+            geo_point a, b;
+            cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &a);
+            cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &b);
+            const bool alongSide = std::fabs(a.x - b.x) < 1e-9 || std::fabs(a.y - b.y) < 1e-9;
+            const bool atAngle = std::fabs(std::fabs(b.x - a.x) - std::fabs(b.y - a.y)) < 1e-9 && (b.x - a.x) * (b.y - a.y) > 0;
+            EXPECT_TRUE(alongSide || atAngle) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+            diagonal += atAngle;
+        }
+    // The passes 1 apart across the rectangle's width along the normal, (10 + 4) / sqrt 2.
+    EXPECT_GE(diagonal, static_cast<int>(std::ceil(14 / std::sqrt(2.0))));
+    int i = 0;
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n), ++i) {
+        geo_point p;
+        cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &p);
+        EXPECT_EQ(p.x, corners[i].x);
+        EXPECT_EQ(p.y, corners[i].y);
+    }
     geo_set_tolerance(1e-12);
 }
 

@@ -190,6 +190,31 @@ TEST_F(StrategiesTest, RasterStartPointInsideTheThirdRegionCutsItFirst)
     EXPECT_EQ(params->start_given, 1);
 }
 
+TEST_F(StrategiesTest, RasterOfOneRegionAddsItsPathsFromTheStartPointOnlyWhenItIsGiven)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    PocketPtr params = pocketParams(0.5, 1);
+    const geo_point start = {5, 5};
+    cam_pocket_params_set_start(params.get(), &start);
+    for (bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        params->start_given = given;
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_raster_region(region.get(), params.get(), moves.get()), CAM_OK);
+        // The paths only: the list is left open for the next region.
+        EXPECT_EQ(moveLetters(moves.get()), "TPC");
+        const std::vector<geo_point> cut = cutPoints(moves.get(), 1);
+        ASSERT_FALSE(cut.empty());
+        EXPECT_EQ(geo_point_equal(&cut.front(), &start), given);
+        EXPECT_EQ(params->start_given, given);
+    }
+    MovesPtr moves(cam_moves_new());
+    EXPECT_EQ(cam_raster_region(region.get(), nullptr, moves.get()), CAM_BAD_PARAMETERS);
+    EXPECT_EQ(cam_raster_region(region.get(), params.get(), nullptr), CAM_BAD_PARAMETERS);
+    EXPECT_EQ(cam_raster_region(nullptr, params.get(), moves.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(moves->moves), 0);
+}
+
 TEST_F(StrategiesTest, RasterStartPointServesTheFirstRegionOnly)
 {
     // A later region that fails leaves the flag cleared; a run that ends well gives it back.
