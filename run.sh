@@ -2,7 +2,7 @@
 # Installs what is missing, builds and starts the application.
 source "$(dirname "$0")/scripts/common.sh"
 install_packages
-build "$ROOT/build" -DDEVIZEV_BENCH=OFF
+build "$ROOT/build" RelWithDebInfo -DDEVIZEV_BENCH=OFF
 if [ -x "$ROOT/build/app/devizev" ]; then
     exec "$ROOT/build/app/devizev" "$@"
 fi

@@ -6,13 +6,15 @@ install_packages "${TEST_PACKAGES[@]}"
 "$ROOT/scripts/check_core_layers.sh" --sources
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
-# Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests.
-build "$ROOT/build" -DDEVIZEV_BENCH=OFF
-cd "$ROOT/build"
+# Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build
+# as "Check" (optimised as the program, line tables only) in a folder of their own, so that this
+# script and run.sh do not rebuild each other's build.
+build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF
+cd "$ROOT/build-check"
 export LIBGL_ALWAYS_SOFTWARE=1
 # Every test side by side, one a processor: those that open windows or GL contexts take turns on
 # as many virtual displays.
-displays="$ROOT/build/displays.json"
+displays="$ROOT/build-check/displays.json"
 "$ROOT/scripts/displays.sh" pool "$(nproc)" "$displays" \
     ctest --output-on-failure -j"$(nproc)" --resource-spec-file "$displays"
 

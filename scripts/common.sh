@@ -21,9 +21,9 @@ install_packages() {
     fi
 }
 
-# build DIR [cmake options...]
+# build DIR BUILD_TYPE [cmake options...]
 build() {
-    local dir="$1"; shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    local dir="$1" type="$2"; shift 2
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
     cmake --build "$dir" -j"$(nproc)"
 }

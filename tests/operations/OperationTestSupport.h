@@ -1,6 +1,7 @@
 #pragma once
 // A small job and tool for the shape operations' tests, and G-code from job-file lines.
 #include "operations/Operation.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,3 @@ protected:
         return s.GCode(GetParam().line);
     }
 };
-
-inline std::string CaseName(const testing::TestParamInfo<GCodeCase>& info)
-{
-    return info.param.name;
-}

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Fewer than three sides make no polygon.
         GCodeCase{"TwoSidesWriteNothing", Polygon("0|0|1|1|2|0|0|3|0|-0.2|0.2|0|50"), 0, true, ""},
         GCodeCase{"NoSidesWriteNothing", Polygon("0|0|1|0|0|0|0|0|0|-0.2|0.2|0|50"), 0, false, ""}),
-    CaseName);
+    CaseName<GCodeCase>);
 
 TEST(PolygonGCode, HalfAnglesAreExactForSideCountsThatDoNotDivide180)
 {

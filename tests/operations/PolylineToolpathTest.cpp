@@ -25,7 +25,7 @@ using test_cases::PrintTo;
 constexpr double kToolDiameter = 6, kRadius = kToolDiameter / 2;
 constexpr double kRapid = 10, kClear = 1;
 // What the four decimals of the program and the sampling of arcs may take off a distance.
-constexpr double kTolerance = 2e-3;
+constexpr double kDistanceTolerance = 2e-3;
 
 struct Point {
     double x, y;
@@ -201,10 +201,10 @@ TEST_P(PolylineToolpath, KeepsTheToolOnItsSideAndEndsAtTheRapidHeight)
         for (const Point& s : Samples(m)) {
             if (c.inOut == 1) {
                 EXPECT_FALSE(Inside(first, s)) << s.x << ", " << s.y;
-                EXPECT_GE(Distance(first, s), kRadius - kTolerance) << s.x << ", " << s.y;
+                EXPECT_GE(Distance(first, s), kRadius - kDistanceTolerance) << s.x << ", " << s.y;
             } else {
                 EXPECT_TRUE(Inside(rings, s)) << s.x << ", " << s.y;
-                EXPECT_GE(Distance(rings, s), kRadius - kTolerance) << s.x << ", " << s.y;
+                EXPECT_GE(Distance(rings, s), kRadius - kDistanceTolerance) << s.x << ", " << s.y;
             }
         }
     }

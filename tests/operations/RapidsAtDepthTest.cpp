@@ -35,7 +35,7 @@ struct Point3 {
 };
 
 // Points along a move, ends included, no farther apart than kSpacing in the plane or in Z.
-std::vector<Point3> Samples(const Rs274Reference::Move& m)
+std::vector<Point3> SamplesInSpace(const Rs274Reference::Move& m)
 {
     std::vector<Point3> out;
     const double dz = m.end.z - m.start.z;
@@ -151,7 +151,7 @@ std::vector<std::string> RapidsThroughMaterial(const std::vector<Rs274Reference:
     Stock stock(moves, toolRadius, shape);
     std::vector<std::string> faults;
     for (const auto& m : moves) {
-        const auto points = Samples(m);
+        const auto points = SamplesInSpace(m);
         if (m.kind != MoveKind::Traverse) {
             for (const Point3& p : points) stock.Cut(p);
             continue;

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "X1.5000 F10.00 \r\n"
                   "G00 Z-0.1000 \r\n"
                   "Z1.0000 \r\n"}),
-    CaseName);
+    CaseName<GCodeCase>);
 
 TEST(RectangleGCode, PocketChoiceWritesThePocketAndKeepsItsZStep)
 {

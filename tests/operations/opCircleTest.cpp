@@ -45,9 +45,9 @@ TEST(CircleJobLine, SpiralStepIsSetOnlyByAPositiveToken)
     EXPECT_EQ(CreateOperationFromJobLine("5|1|CIRCLEPOCKET|0|0|4"), nullptr);
 }
 
-using CheckCase = ::CheckCase<CircleParams>;
+using CircleCheckCase = ::CheckCase<CircleParams>;
 
-class CircleValidation : public OperationTest, public testing::WithParamInterface<CheckCase> {};
+class CircleValidation : public OperationTest, public testing::WithParamInterface<CircleCheckCase> {};
 
 TEST_P(CircleValidation, FirstFailingCheckWins)
 {
@@ -60,34 +60,34 @@ TEST_P(CircleValidation, FirstFailingCheckWins)
 INSTANTIATE_TEST_SUITE_P(
     Checks, CircleValidation,
     testing::Values(
-        CheckCase{"sound inside cut", [](CircleParams&, ToolRecord&) {}, ""},
-        CheckCase{"step too small", [](CircleParams& r, ToolRecord&) { r.Zstep = 0.00009; },
+        CircleCheckCase{"sound inside cut", [](CircleParams&, ToolRecord&) {}, ""},
+        CircleCheckCase{"step too small", [](CircleParams& r, ToolRecord&) { r.Zstep = 0.00009; },
                   "Cut depth must be larger than Zero"},
-        CheckCase{"step before heights",
+        CircleCheckCase{"step before heights",
                   [](CircleParams& r, ToolRecord&) { r.Zstep = 0, r.Ztop = 2, r.Zdepth = 3; },
                   "Cut depth must be larger than Zero"},
-        CheckCase{"top above rapid", [](CircleParams& r, ToolRecord&) { r.Ztop = 1.5; },
+        CircleCheckCase{"top above rapid", [](CircleParams& r, ToolRecord&) { r.Ztop = 1.5; },
                   "Rapid height is below top of work"},
-        CheckCase{"top at rapid", [](CircleParams& r, ToolRecord&) { r.Ztop = 1; },
+        CircleCheckCase{"top at rapid", [](CircleParams& r, ToolRecord&) { r.Ztop = 1; },
                   "Rapid Height must be above the Clearance Height"},
-        CheckCase{"clearance plane under the rapid height", [](CircleParams& r, ToolRecord&) { r.Ztop = 0.85; }, ""},
-        CheckCase{"no depth", [](CircleParams& r, ToolRecord&) { r.Zdepth = 0; }, "Z finish must be less than Z start"},
-        CheckCase{"pocket step over", [](CircleParams& r, ToolRecord&) { r.InOut = 3, r.StepOver = 1; },
+        CircleCheckCase{"clearance plane under the rapid height", [](CircleParams& r, ToolRecord&) { r.Ztop = 0.85; }, ""},
+        CircleCheckCase{"no depth", [](CircleParams& r, ToolRecord&) { r.Zdepth = 0; }, "Z finish must be less than Z start"},
+        CircleCheckCase{"pocket step over", [](CircleParams& r, ToolRecord&) { r.InOut = 3, r.StepOver = 1; },
                   "Step Over must be greater than 1"},
-        CheckCase{"depth before step over",
+        CircleCheckCase{"depth before step over",
                   [](CircleParams& r, ToolRecord&) { r.InOut = 3, r.StepOver = 1, r.Zdepth = 0; },
                   "Z finish must be less than Z start"},
-        CheckCase{"inside tool too large", [](CircleParams&, ToolRecord& t) { t.ToolDia = 4; },
+        CircleCheckCase{"inside tool too large", [](CircleParams&, ToolRecord& t) { t.ToolDia = 4; },
                   "Tool Diameter larger than circle diameter"},
-        CheckCase{"outside with a large tool", [](CircleParams& r, ToolRecord& t) { r.InOut = 1, t.ToolDia = 5; }, ""},
-        CheckCase{"groove with a large tool", [](CircleParams& r, ToolRecord& t) { r.InOut = 2, t.ToolDia = 5; }, ""},
-        CheckCase{"pocket tool too large", [](CircleParams& r, ToolRecord& t) { r.InOut = 3, t.ToolDia = 4; },
+        CircleCheckCase{"outside with a large tool", [](CircleParams& r, ToolRecord& t) { r.InOut = 1, t.ToolDia = 5; }, ""},
+        CircleCheckCase{"groove with a large tool", [](CircleParams& r, ToolRecord& t) { r.InOut = 2, t.ToolDia = 5; }, ""},
+        CircleCheckCase{"pocket tool too large", [](CircleParams& r, ToolRecord& t) { r.InOut = 3, t.ToolDia = 4; },
                   "Tool dia larger than pocket"},
-        CheckCase{"step over before pocket tool",
+        CircleCheckCase{"step over before pocket tool",
                   [](CircleParams& r, ToolRecord& t) { r.InOut = 3, r.StepOver = 0.5, t.ToolDia = 4; },
                   "Step Over must be greater than 1"},
-        CheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""}),
-    CaseName<CheckCase>);
+        CircleCheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""}),
+    CaseName<CircleCheckCase>);
 
 TEST_F(CircleCut, ValidationDisabledOrWithoutToolSkipsWhatItCannotCheck)
 {

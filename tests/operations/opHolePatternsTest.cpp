@@ -63,7 +63,7 @@ HoleRectangleParams SoundRectangle()
     return Sound(p);
 }
 
-struct CheckCase {
+struct HoleCheckCase {
     const char* name;
     std::function<std::string()> validate;  // builds the operation and validates it
     const char* message;
@@ -88,7 +88,7 @@ auto Line(std::function<void(HoleLineParams&)> f) { return Validating<opHoleLine
 auto List(std::function<void(HoleListParams&)> f) { return Validating<opHoleList>(SoundList(), f); }
 auto Rect(std::function<void(HoleRectangleParams&)> f) { return Validating<opHoleRectangle>(SoundRectangle(), f); }
 
-class HoleChecks : public testing::TestWithParam<CheckCase> {};
+class HoleChecks : public testing::TestWithParam<HoleCheckCase> {};
 
 TEST_P(HoleChecks, FirstFailingCheckWinsAndNoBoxIsShown)
 {
@@ -100,60 +100,60 @@ TEST_P(HoleChecks, FirstFailingCheckWinsAndNoBoxIsShown)
 INSTANTIATE_TEST_SUITE_P(
     Messages, HoleChecks,
     testing::Values(
-        CheckCase{"circle sound", Circle([](auto&) {}), ""},
-        CheckCase{"circle disabled", Circle([](auto& p) { p.Num = 0; }, false), ""},
-        CheckCase{"circle one hole", Circle([](auto& p) { p.Num = 1; p.Depth = 5; }), "Must have more than 1 hole"},
-        CheckCase{"circle depth above rapid", Circle([](auto& p) { p.Depth = 2; p.Ztop = 3; }),
+        HoleCheckCase{"circle sound", Circle([](auto&) {}), ""},
+        HoleCheckCase{"circle disabled", Circle([](auto& p) { p.Num = 0; }, false), ""},
+        HoleCheckCase{"circle one hole", Circle([](auto& p) { p.Num = 1; p.Depth = 5; }), "Must have more than 1 hole"},
+        HoleCheckCase{"circle depth above rapid", Circle([](auto& p) { p.Depth = 2; p.Ztop = 3; }),
                   "Rapid Height below depth of drill"},
-        CheckCase{"circle top above rapid", Circle([](auto& p) { p.Ztop = 1.5; p.Depth = 0.5; }),
+        HoleCheckCase{"circle top above rapid", Circle([](auto& p) { p.Ztop = 1.5; p.Depth = 0.5; }),
                   "Rapid Height below Top of work"},
-        CheckCase{"circle depth above top", Circle([](auto& p) { p.Depth = 0.5; p.Type = 6; p.HoleDia = 0; }),
+        HoleCheckCase{"circle depth above top", Circle([](auto& p) { p.Depth = 0.5; p.Type = 6; p.HoleDia = 0; }),
                   "Ztop of work below Depth of hole"},
-        CheckCase{"circle tap without diameter", Circle([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
+        HoleCheckCase{"circle tap without diameter", Circle([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
-        CheckCase{"circle milled without diameter", Circle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
+        HoleCheckCase{"circle milled without diameter", Circle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
                   "Hole diameter must be larger than Zero"},
-        CheckCase{"circle hand drill needs no diameter", Circle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
-        CheckCase{"circle too many holes", Circle([](auto& p) { p.Num = 100001; }), "Too many holes"},
-        CheckCase{"circle far away", Circle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
+        HoleCheckCase{"circle hand drill needs no diameter", Circle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
+        HoleCheckCase{"circle too many holes", Circle([](auto& p) { p.Num = 100001; }), "Too many holes"},
+        HoleCheckCase{"circle far away", Circle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
 
-        CheckCase{"line of one hole", Line([](auto& p) { p.Num = 1; }), ""},
-        CheckCase{"line no hole", Line([](auto& p) { p.Num = 0; p.Depth = 5; }), "Must have more than 1 hole"},
-        CheckCase{"line depth above top first", Line([](auto& p) { p.Depth = 2; }), "Ztop of work below Depth of hole"},
-        CheckCase{"line depth above rapid", Line([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
+        HoleCheckCase{"line of one hole", Line([](auto& p) { p.Num = 1; }), ""},
+        HoleCheckCase{"line no hole", Line([](auto& p) { p.Num = 0; p.Depth = 5; }), "Must have more than 1 hole"},
+        HoleCheckCase{"line depth above top first", Line([](auto& p) { p.Depth = 2; }), "Ztop of work below Depth of hole"},
+        HoleCheckCase{"line depth above rapid", Line([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
                   "Rapid Height below depth of drill"},
         // Its R plane (top and clearance) and the moves between milled holes would be in the work.
-        CheckCase{"line top above rapid", Line([](auto& p) { p.Ztop = 3; }),
+        HoleCheckCase{"line top above rapid", Line([](auto& p) { p.Ztop = 3; }),
                   "Rapid Height must be above the Clearance Height"},
-        CheckCase{"line pocket without diameter", Line([](auto& p) { p.Type = 5; p.HoleDia = 0; }),
+        HoleCheckCase{"line pocket without diameter", Line([](auto& p) { p.Type = 5; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
-        CheckCase{"line far away", Line([](auto& p) { p.Inc = 2e9; }), "Hole positions out of range"},
+        HoleCheckCase{"line far away", Line([](auto& p) { p.Inc = 2e9; }), "Hole positions out of range"},
 
         // The list refuses a depth above the rapid plane like the other patterns, without a box.
-        CheckCase{"list depth above rapid", List([](auto& p) { p.Depth = 2; }), "Rapid Height below depth of drill"},
-        CheckCase{"list depth above top", List([](auto& p) { p.Depth = 0.5; }), "Ztop of work below Depth of hole"},
-        CheckCase{"list tap without diameter", List([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
+        HoleCheckCase{"list depth above rapid", List([](auto& p) { p.Depth = 2; }), "Rapid Height below depth of drill"},
+        HoleCheckCase{"list depth above top", List([](auto& p) { p.Depth = 0.5; }), "Ztop of work below Depth of hole"},
+        HoleCheckCase{"list tap without diameter", List([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
-        CheckCase{"list without holes", List([](auto& p) { p.Holes[0].Used = false; }), ""},
-        CheckCase{"list far away", List([](auto& p) { p.Holes[3] = {0, -1e10, true}; }),
+        HoleCheckCase{"list without holes", List([](auto& p) { p.Holes[0].Used = false; }), ""},
+        HoleCheckCase{"list far away", List([](auto& p) { p.Holes[3] = {0, -1e10, true}; }),
                   "Hole positions out of range"},
-        CheckCase{"list unused entries are not checked", List([](auto& p) { p.Holes[3] = {0, -1e10, false}; }), ""},
+        HoleCheckCase{"list unused entries are not checked", List([](auto& p) { p.Holes[3] = {0, -1e10, false}; }), ""},
 
-        CheckCase{"rectangle sound", Rect([](auto&) {}), ""},
-        CheckCase{"rectangle one column", Rect([](auto& p) { p.NumLength = 1; p.NumWidth = 1; }),
+        HoleCheckCase{"rectangle sound", Rect([](auto&) {}), ""},
+        HoleCheckCase{"rectangle one column", Rect([](auto& p) { p.NumLength = 1; p.NumWidth = 1; }),
                   "Must have more than 1 hole in Length"},
-        CheckCase{"rectangle one row", Rect([](auto& p) { p.NumWidth = 1; p.Depth = 2; }),
+        HoleCheckCase{"rectangle one row", Rect([](auto& p) { p.NumWidth = 1; p.Depth = 2; }),
                   "Must have more than 1 hole in Width"},
-        CheckCase{"rectangle depth above top first", Rect([](auto& p) { p.Depth = 2; }),
+        HoleCheckCase{"rectangle depth above top first", Rect([](auto& p) { p.Depth = 2; }),
                   "Ztop of work below Depth of hole"},
-        CheckCase{"rectangle depth above rapid", Rect([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
+        HoleCheckCase{"rectangle depth above rapid", Rect([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
                   "Rapid Height below depth of drill"},
-        CheckCase{"rectangle milled without diameter", Rect([](auto& p) { p.Type = 4; p.HoleDia = 0; }),
+        HoleCheckCase{"rectangle milled without diameter", Rect([](auto& p) { p.Type = 4; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
-        CheckCase{"rectangle too many holes", Rect([](auto& p) { p.NumLength = 100000; p.NumWidth = 100000; }),
+        HoleCheckCase{"rectangle too many holes", Rect([](auto& p) { p.NumLength = 100000; p.NumWidth = 100000; }),
                   "Too many holes"},
-        CheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),
-    CaseName<CheckCase>);
+        HoleCheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),
+    CaseName<HoleCheckCase>);
 
 struct LineCase {
     const char* name;

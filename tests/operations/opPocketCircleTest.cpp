@@ -32,9 +32,9 @@ TEST(CirclePocketJobLine, RoundTripKeepsEveryField)
     EXPECT_EQ(CreateOperationFromJobLine("7|1|CIRCLE|" + line.substr(13)), nullptr);
 }
 
-using CheckCase = ::CheckCase<CirclePocketParams>;
+using PocketCheckCase = ::CheckCase<CirclePocketParams>;
 
-class CirclePocketValidation : public OperationTest, public testing::WithParamInterface<CheckCase> {};
+class CirclePocketValidation : public OperationTest, public testing::WithParamInterface<PocketCheckCase> {};
 
 TEST_P(CirclePocketValidation, FirstFailingCheckWins)
 {
@@ -47,23 +47,23 @@ TEST_P(CirclePocketValidation, FirstFailingCheckWins)
 INSTANTIATE_TEST_SUITE_P(
     Checks, CirclePocketValidation,
     testing::Values(
-        CheckCase{"sound", [](CirclePocketParams&, ToolRecord&) {}, ""},
-        CheckCase{"tool as wide as the pocket", [](CirclePocketParams&, ToolRecord& t) { t.ToolDia = 4; },
+        PocketCheckCase{"sound", [](CirclePocketParams&, ToolRecord&) {}, ""},
+        PocketCheckCase{"tool as wide as the pocket", [](CirclePocketParams&, ToolRecord& t) { t.ToolDia = 4; },
                   "Tool dia larger than pocket"},
-        CheckCase{"tool before depths", [](CirclePocketParams& r, ToolRecord& t) { t.ToolDia = 5, r.Zstep = 0; },
+        PocketCheckCase{"tool before depths", [](CirclePocketParams& r, ToolRecord& t) { t.ToolDia = 5, r.Zstep = 0; },
                   "Tool dia larger than pocket"},
-        CheckCase{"step too small", [](CirclePocketParams& r, ToolRecord&) { r.Zstep = 0.00005; },
+        PocketCheckCase{"step too small", [](CirclePocketParams& r, ToolRecord&) { r.Zstep = 0.00005; },
                   "Cut depth must be larger than Zero"},
-        CheckCase{"top above rapid", [](CirclePocketParams& r, ToolRecord&) { r.Ztop = 2, r.Zdepth = 1; },
+        PocketCheckCase{"top above rapid", [](CirclePocketParams& r, ToolRecord&) { r.Ztop = 2, r.Zdepth = 1; },
                   "Rapid height is below top of work"},
-        CheckCase{"no depth", [](CirclePocketParams& r, ToolRecord&) { r.Zdepth = 0.5; },
+        PocketCheckCase{"no depth", [](CirclePocketParams& r, ToolRecord&) { r.Zdepth = 0.5; },
                   "Z finish must be less than Z start"},
-        CheckCase{"rings of no width", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0; },
+        PocketCheckCase{"rings of no width", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0; },
                   "Step Over must be larger than Zero"},
-        CheckCase{"negative step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = -10; },
+        PocketCheckCase{"negative step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = -10; },
                   "Step Over must be larger than Zero"},
-        CheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""}),
-    CaseName<CheckCase>);
+        PocketCheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""}),
+    CaseName<PocketCheckCase>);
 
 // The example pocket: rings at X+0.25, X-0.5, X+0.75, X-1.0, X+1.25, the last one ending
 // exactly on the boundary at, then the finishing circle of radius 1.5, at both passes.

@@ -38,9 +38,9 @@ TEST(ToolStrategyJobLine, RoundTripKeepsEveryField)
     EXPECT_EQ(CreateOperationFromJobLine("20|1|TOOL|300"), nullptr);
 }
 
-using CheckCase = ::CheckCase<ToolStrategyRecord>;
+using StrategyCheckCase = ::CheckCase<ToolStrategyRecord>;
 
-class ToolStrategyValidation : public ToolStrategy, public testing::WithParamInterface<CheckCase> {};
+class ToolStrategyValidation : public ToolStrategy, public testing::WithParamInterface<StrategyCheckCase> {};
 
 TEST_P(ToolStrategyValidation, FirstFailingCheckWins)
 {
@@ -54,25 +54,25 @@ TEST_P(ToolStrategyValidation, FirstFailingCheckWins)
 INSTANTIATE_TEST_SUITE_P(
     Checks, ToolStrategyValidation,
     testing::Values(
-        CheckCase{"sound", [](ToolStrategyRecord&, ToolRecord&) {}, ""},
-        CheckCase{"the current tool is not read", [](ToolStrategyRecord&, ToolRecord& t) { t.ToolDia = -1; }, ""},
-        CheckCase{"surface speed", [](ToolStrategyRecord& s, ToolRecord&) { s.SFM = 0, s.Feed = 0; },
+        StrategyCheckCase{"sound", [](ToolStrategyRecord&, ToolRecord&) {}, ""},
+        StrategyCheckCase{"the current tool is not read", [](ToolStrategyRecord&, ToolRecord& t) { t.ToolDia = -1; }, ""},
+        StrategyCheckCase{"surface speed", [](ToolStrategyRecord& s, ToolRecord&) { s.SFM = 0, s.Feed = 0; },
                   "Surface Feet per Minute must be larger than 1"},
-        CheckCase{"chip load", [](ToolStrategyRecord& s, ToolRecord&) { s.ChipLoad = 0.00009; },
+        StrategyCheckCase{"chip load", [](ToolStrategyRecord& s, ToolRecord&) { s.ChipLoad = 0.00009; },
                   "Chip Load must be larger than .0001"},
-        CheckCase{"spindle", [](ToolStrategyRecord& s, ToolRecord&) { s.Speed = 5; },
+        StrategyCheckCase{"spindle", [](ToolStrategyRecord& s, ToolRecord&) { s.Speed = 5; },
                   "Spiindle speed must be greater than 10"},
-        CheckCase{"feed", [](ToolStrategyRecord& s, ToolRecord&) { s.Feed = 0; }, "Feed must be greater than .001"},
-        CheckCase{"plunge below a tool's limit", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 0.005; }, ""},
-        CheckCase{"plunge", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 0.0005; },
+        StrategyCheckCase{"feed", [](ToolStrategyRecord& s, ToolRecord&) { s.Feed = 0; }, "Feed must be greater than .001"},
+        StrategyCheckCase{"plunge below a tool's limit", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 0.005; }, ""},
+        StrategyCheckCase{"plunge", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 0.0005; },
                   "Plunge must be greater than .001"},
-        CheckCase{"speed maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Speed = 10001, s.Plunge = 51; },
+        StrategyCheckCase{"speed maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Speed = 10001, s.Plunge = 51; },
                   "Requested speed greater than Machine maximum"},
-        CheckCase{"feed maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Feed = 101; },
+        StrategyCheckCase{"feed maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Feed = 101; },
                   "Requested feed greater than Machine maximum"},
-        CheckCase{"plunge maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 51; },
+        StrategyCheckCase{"plunge maximum", [](ToolStrategyRecord& s, ToolRecord&) { s.Plunge = 51; },
                   "Requested Plunge greater than Machine maximum"}),
-    CaseName<CheckCase>);
+    CaseName<StrategyCheckCase>);
 
 // Coolant that is on is switched on again: "M8" whenever the strategy has flood.
 TEST_F(ToolStrategy, SameSpeedWithoutCoolantWritesOnlyCommentsYetHandsOverItsData)

@@ -86,9 +86,9 @@ TEST_F(ToolChange, DescriptionIsUtf8BothWaysAndCutOnACharacter)
     EXPECT_STREQ(static_cast<ToolRecord*>(back->GetData())->Description, "two\r\nlines");
 }
 
-using CheckCase = ::CheckCase<ToolRecord>;
+using ToolCheckCase = ::CheckCase<ToolRecord>;
 
-class ToolValidation : public ToolChange, public testing::WithParamInterface<CheckCase> {};
+class ToolValidation : public ToolChange, public testing::WithParamInterface<ToolCheckCase> {};
 
 TEST_P(ToolValidation, FirstFailingCheckWins)
 {
@@ -102,34 +102,34 @@ TEST_P(ToolValidation, FirstFailingCheckWins)
 INSTANTIATE_TEST_SUITE_P(
     Checks, ToolValidation,
     testing::Values(
-        CheckCase{"sound mill", [](ToolRecord&, ToolRecord&) {}, ""},
-        CheckCase{"diameter", [](ToolRecord& t, ToolRecord&) { t.ToolDia = 0.0009; },
+        ToolCheckCase{"sound mill", [](ToolRecord&, ToolRecord&) {}, ""},
+        ToolCheckCase{"diameter", [](ToolRecord& t, ToolRecord&) { t.ToolDia = 0.0009; },
                   "Tool Diameter must be larger than .001"},
-        CheckCase{"diameter first", [](ToolRecord& t, ToolRecord&) { t.ToolDia = 0, t.SFM = 0; },
+        ToolCheckCase{"diameter first", [](ToolRecord& t, ToolRecord&) { t.ToolDia = 0, t.SFM = 0; },
                   "Tool Diameter must be larger than .001"},
-        CheckCase{"surface speed", [](ToolRecord& t, ToolRecord&) { t.SFM = 0.5; },
+        ToolCheckCase{"surface speed", [](ToolRecord& t, ToolRecord&) { t.SFM = 0.5; },
                   "Surface Feet per Minute must be larger than 1"},
-        CheckCase{"chip load", [](ToolRecord& t, ToolRecord&) { t.ChipLoad = 0.00005; },
+        ToolCheckCase{"chip load", [](ToolRecord& t, ToolRecord&) { t.ChipLoad = 0.00005; },
                   "Chip Load must be larger than .0001"},
-        CheckCase{"spindle", [](ToolRecord& t, ToolRecord&) { t.Speed = 9; }, "Spiindle speed must be greater than 10"},
-        CheckCase{"feed", [](ToolRecord& t, ToolRecord&) { t.Feed = 0.0005; }, "Feed must be greater than .001"},
-        CheckCase{"plunge", [](ToolRecord& t, ToolRecord&) { t.Plunge = 0.005; }, "Plunge must be greater than .01"},
-        CheckCase{"speed maximum", [](ToolRecord& t, ToolRecord&) { t.Speed = 20000, t.Feed = 200; },
+        ToolCheckCase{"spindle", [](ToolRecord& t, ToolRecord&) { t.Speed = 9; }, "Spiindle speed must be greater than 10"},
+        ToolCheckCase{"feed", [](ToolRecord& t, ToolRecord&) { t.Feed = 0.0005; }, "Feed must be greater than .001"},
+        ToolCheckCase{"plunge", [](ToolRecord& t, ToolRecord&) { t.Plunge = 0.005; }, "Plunge must be greater than .01"},
+        ToolCheckCase{"speed maximum", [](ToolRecord& t, ToolRecord&) { t.Speed = 20000, t.Feed = 200; },
                   "Requested speed greater than Machine maximum"},
-        CheckCase{"feed maximum", [](ToolRecord& t, ToolRecord&) { t.Feed = 200, t.Plunge = 60; },
+        ToolCheckCase{"feed maximum", [](ToolRecord& t, ToolRecord&) { t.Feed = 200, t.Plunge = 60; },
                   "Requested feed greater than Machine maximum"},
-        CheckCase{"plunge maximum", [](ToolRecord& t, ToolRecord&) { t.Plunge = 60; },
+        ToolCheckCase{"plunge maximum", [](ToolRecord& t, ToolRecord&) { t.Plunge = 60; },
                   "Requested Plunge greater than Machine maximum"},
-        CheckCase{"at the maxima", [](ToolRecord& t, ToolRecord&) { t.Speed = 10000, t.Feed = 100, t.Plunge = 50; },
+        ToolCheckCase{"at the maxima", [](ToolRecord& t, ToolRecord&) { t.Speed = 10000, t.Feed = 100, t.Plunge = 50; },
                   ""},
-        CheckCase{"bar in the description", [](ToolRecord& t, ToolRecord&) { std::strcpy(t.Description, "a|b"); },
+        ToolCheckCase{"bar in the description", [](ToolRecord& t, ToolRecord&) { std::strcpy(t.Description, "a|b"); },
                   kBarInTextMessage.data()},
-        CheckCase{"tap without cutting data", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.ChipLoad = 0.00005; }, ""},
-        CheckCase{"tap speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRPM = 20000, t.TapRetRPM = 20000; },
+        ToolCheckCase{"tap without cutting data", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.ChipLoad = 0.00005; }, ""},
+        ToolCheckCase{"tap speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRPM = 20000, t.TapRetRPM = 20000; },
                   "Requested speed greater than Machine maximum"},
-        CheckCase{"tap retract speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRetRPM = 10001; },
+        ToolCheckCase{"tap retract speed", [](ToolRecord& t, ToolRecord&) { t = Tap(), t.TapRetRPM = 10001; },
                   "Requested retract speed greater than Machine maximum"}),
-    CaseName<CheckCase>);
+    CaseName<ToolCheckCase>);
 
 TEST_F(ToolChange, DisabledToolValidatesEmpty)
 {

@@ -260,14 +260,14 @@ TEST(MillComp, LastMoveOfTheProgramEndsAtItsOffsetEnd)
     ExpectMoves(rig.Moves(), {Rapid(-5, -5), Feed(-1, 0), Feed(-1, 10)});
 }
 
-struct ErrorCase {
+struct CompErrorCase {
     const char* name;
     std::string program;
     int error;
     const char* trace;  // the first entry of the error trace
 };
 
-class MillCompError : public ::testing::TestWithParam<ErrorCase> {};
+class MillCompError : public ::testing::TestWithParam<CompErrorCase> {};
 
 TEST_P(MillCompError, ProgramStopsWithTheError)
 {
@@ -283,16 +283,16 @@ TEST_P(MillCompError, ProgramStopsWithTheError)
 INSTANTIATE_TEST_SUITE_P(
     Errors, MillCompError,
     ::testing::Values(
-        ErrorCase{"ArcAsFirstMove", "G0 X-5 Y0\nG41 D1\nG2 X5 Y0 I5 J0 F100\n", 206, "convert_arc_comp_start"},
-        ErrorCase{"ArcAfterCompensationEnds",
+        CompErrorCase{"ArcAsFirstMove", "G0 X-5 Y0\nG41 D1\nG2 X5 Y0 I5 J0 F100\n", 206, "convert_arc_comp_start"},
+        CompErrorCase{"ArcAfterCompensationEnds",
                   "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY10\nG40 G2 X10 Y10 I5 J0\n", 206, "convert_straight_comp2"},
-        ErrorCase{"FirstMoveGoesNowhere", "G41 D1\nG1 X0 Y0 Z0 F100\n", 211, "advanced_straight_comp"},
-        ErrorCase{"ArcSmallerThanTheTool",
+        CompErrorCase{"FirstMoveGoesNowhere", "G41 D1\nG1 X0 Y0 Z0 F100\n", 211, "advanced_straight_comp"},
+        CompErrorCase{"ArcSmallerThanTheTool",
                   "G0 X0 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nG3 X10.5 Y0.5 I0 J0.5\n", 70, "convert_arc_comp"},
         // The lead-in starts inside the tool circle about the first corner: no tangent exists.
-        ErrorCase{"LeadInInsideTheToolCircle", "G0 X-0.5 Y-0.5\nG42 D1\nG1 X0 Y0 F100\nY10\n", 70,
+        CompErrorCase{"LeadInInsideTheToolCircle", "G0 X-0.5 Y-0.5\nG42 D1\nG1 X0 Y0 F100\nY10\n", 70,
                   "advanced_straight_comp"},
-        ErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"}),
+        CompErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MillComp, OtherCompensationCodeIsRefused)

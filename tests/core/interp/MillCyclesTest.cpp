@@ -424,25 +424,25 @@ TEST(MillCycle, RigidTappingQueuesOneCommandWhenTheProfileAllowsIt)
     EXPECT_EQ(rig.Take(TV_CANON_RIGID_TAP).size(), 1u);
 }
 
-struct ErrorCase {
+struct CycleErrorCase {
     std::vector<std::string> lines;  // the last one fails
     int error;
 };
 
 // The case's program, its lines joined by "; ".
-void PrintTo(const ErrorCase& c, std::ostream* os)
+void PrintTo(const CycleErrorCase& c, std::ostream* os)
 {
     for (std::size_t i = 0; i < c.lines.size(); ++i) *os << (i ? "; " : "") << c.lines[i];
 }
 
-class MillCycleError : public ::testing::TestWithParam<ErrorCase> {};
+class MillCycleError : public ::testing::TestWithParam<CycleErrorCase> {};
 
 // A refused cycle block leaves the modal cycle and its remembered R as they were; nothing of
 // a block refused before its first hole is queued.
 TEST_P(MillCycleError, BlockIsRefused)
 {
     MillRig rig;
-    const ErrorCase& c = GetParam();
+    const CycleErrorCase& c = GetParam();
     for (std::size_t i = 0; i + 1 < c.lines.size(); ++i) ASSERT_EQ(rig.Line(c.lines[i]), 0) << c.lines[i];
     rig.Take();
     const double cycle = rig.P(4009);
@@ -461,21 +461,21 @@ TEST_P(MillCycleError, BlockIsRefused)
 INSTANTIATE_TEST_SUITE_P(
     Errors, MillCycleError,
     ::testing::Values(
-        ErrorCase{{"G83.1 X1 Z-1 R1"}, 32}, ErrorCase{{"G83.2 X1 Z-1 R1"}, 32},
-        ErrorCase{{"G19", "G81 Y1 Z1 R1"}, 191}, ErrorCase{{"G18", "G81 X1 Z1 R1"}, 194},
-        ErrorCase{{"G19", "G83 X-1 Y1 R1"}, 143}, ErrorCase{{"G18", "G73 Y-1 X1 R1"}, 143},
-        ErrorCase{{"G18", "G82 Y-1 X1 R1"}, 73}, ErrorCase{{"G19", "G86 X-1 R1"}, 74},
-        ErrorCase{{"G19", "G88 X-1 R1"}, 75}, ErrorCase{{"G18", "G89 Y-1 R1"}, 76},
-        ErrorCase{{"G19", "G87 X-1 R1"}, 87}, ErrorCase{{"G19", "G87 X-1 R1 I1"}, 90},
-        ErrorCase{{"G19", "G87 X-1 R1 I1 J1"}, 93},
-        ErrorCase{{"G86 X1 Z-1 R1"}, 158}, ErrorCase{{"G87 X1 Z-1 R1"}, 159}, ErrorCase{{"G88 X1 Z-1 R1"}, 160},
-        ErrorCase{{"M4", "G84 X1 Z-1 R1"}, 157}, ErrorCase{{"M3", "G74 X1 Z-1 R1"}, 211},
-        ErrorCase{{"M3", "M29", "G84 X1 Z-1 R1"}, 210}, ErrorCase{{"M3", "G84.2 X1 Z-1 R1"}, 210},
+        CycleErrorCase{{"G83.1 X1 Z-1 R1"}, 32}, CycleErrorCase{{"G83.2 X1 Z-1 R1"}, 32},
+        CycleErrorCase{{"G19", "G81 Y1 Z1 R1"}, 191}, CycleErrorCase{{"G18", "G81 X1 Z1 R1"}, 194},
+        CycleErrorCase{{"G19", "G83 X-1 Y1 R1"}, 143}, CycleErrorCase{{"G18", "G73 Y-1 X1 R1"}, 143},
+        CycleErrorCase{{"G18", "G82 Y-1 X1 R1"}, 73}, CycleErrorCase{{"G19", "G86 X-1 R1"}, 74},
+        CycleErrorCase{{"G19", "G88 X-1 R1"}, 75}, CycleErrorCase{{"G18", "G89 Y-1 R1"}, 76},
+        CycleErrorCase{{"G19", "G87 X-1 R1"}, 87}, CycleErrorCase{{"G19", "G87 X-1 R1 I1"}, 90},
+        CycleErrorCase{{"G19", "G87 X-1 R1 I1 J1"}, 93},
+        CycleErrorCase{{"G86 X1 Z-1 R1"}, 158}, CycleErrorCase{{"G87 X1 Z-1 R1"}, 159}, CycleErrorCase{{"G88 X1 Z-1 R1"}, 160},
+        CycleErrorCase{{"M4", "G84 X1 Z-1 R1"}, 157}, CycleErrorCase{{"M3", "G74 X1 Z-1 R1"}, 211},
+        CycleErrorCase{{"M3", "M29", "G84 X1 Z-1 R1"}, 210}, CycleErrorCase{{"M3", "G84.2 X1 Z-1 R1"}, 210},
         // Safe limits: a negative count, a block that would queue too much, a zero peck.
-        ErrorCase{{"G81 X1 Z-1 R1 L-2"}, 126}, ErrorCase{{"G81 X1 Z-1 R1 L-1"}, 126},
-        ErrorCase{{"G81 X1 Z-1 R1 L100000"}, 66}, ErrorCase{{"G81 X1 Z-1 R1 L99999999999"}, 66},
-        ErrorCase{{"G83 Z-100 R0 Q0.0001"}, 66}, ErrorCase{{"G73 Z0 R1 Q0"}, 128},
-        ErrorCase{{"G73 Z-1 R1 Q0", "G73 Z0 R1"}, 128}));
+        CycleErrorCase{{"G81 X1 Z-1 R1 L-2"}, 126}, CycleErrorCase{{"G81 X1 Z-1 R1 L-1"}, 126},
+        CycleErrorCase{{"G81 X1 Z-1 R1 L100000"}, 66}, CycleErrorCase{{"G81 X1 Z-1 R1 L99999999999"}, 66},
+        CycleErrorCase{{"G83 Z-100 R0 Q0.0001"}, 66}, CycleErrorCase{{"G73 Z0 R1 Q0"}, 128},
+        CycleErrorCase{{"G73 Z-1 R1 Q0", "G73 Z0 R1"}, 128}));
 
 TEST(MillCycle, BadDistanceModeOrPlaneIsRefused)
 {

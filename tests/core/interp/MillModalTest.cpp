@@ -50,17 +50,17 @@ TEST(MillModalReadBack, TheCoordinateSystemNumberReadsAsItIsTheOtherGroupsDivide
     EXPECT_EQ(rig.P(2), 91.0);
 }
 
-struct ErrorCase {
+struct ModalErrorCase {
     const char* line;
     int error;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os)
+void PrintTo(const ModalErrorCase& c, std::ostream* os)
 {
     *os << c.line;
 }
 
-class MillModalError : public ::testing::TestWithParam<ErrorCase> {};
+class MillModalError : public ::testing::TestWithParam<ModalErrorCase> {};
 
 TEST_P(MillModalError, LineIsRefusedWithItsError)
 {
@@ -70,17 +70,17 @@ TEST_P(MillModalError, LineIsRefusedWithItsError)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, MillModalError,
-    ::testing::Values(ErrorCase{"G59.1", 29}, ErrorCase{"G59 P-3", 68}, ErrorCase{"G54.1 P40", 68},
-                      ErrorCase{"G61.1", 24}, ErrorCase{"G8", 24}, ErrorCase{"G10 L3 P1", 99},
-                      ErrorCase{"G10 L2 P1.00015 X1", 138}, ErrorCase{"G10 L2 P256 X1", 139},
-                      ErrorCase{"G10 L2 P-1 X1", 139}, ErrorCase{"G10 L2 P255 X1", 139},
-                      ErrorCase{"G10 L20 P40 X1", 139}, ErrorCase{"G10 L2 P46 X1", 139}, ErrorCase{"G10 L1 P0 Z1", 139},
-                      ErrorCase{"G0 G92 X1", 63}, ErrorCase{"G80 X1", 56}, ErrorCase{"G92", 5},
-                      ErrorCase{"G4 P0.001", 142}, ErrorCase{"G4", 72}, ErrorCase{"M3 M8 M6 M48 M29", 163},
-                      ErrorCase{"G18 G68 R10", 210}, ErrorCase{"G97", 201}, ErrorCase{"G96", 200},
-                      ErrorCase{"G30 P5 X0", 142}, ErrorCase{"G51 X0", 10}, ErrorCase{"G51 G92 X0", 219},
-                      ErrorCase{"G51 G28 X0", 218}, ErrorCase{"G53 G91 G0 X1", 61}, ErrorCase{"G60 G2 X1 R1", 238},
-                      ErrorCase{"G65", 237}));
+    ::testing::Values(ModalErrorCase{"G59.1", 29}, ModalErrorCase{"G59 P-3", 68}, ModalErrorCase{"G54.1 P40", 68},
+                      ModalErrorCase{"G61.1", 24}, ModalErrorCase{"G8", 24}, ModalErrorCase{"G10 L3 P1", 99},
+                      ModalErrorCase{"G10 L2 P1.00015 X1", 138}, ModalErrorCase{"G10 L2 P256 X1", 139},
+                      ModalErrorCase{"G10 L2 P-1 X1", 139}, ModalErrorCase{"G10 L2 P255 X1", 139},
+                      ModalErrorCase{"G10 L20 P40 X1", 139}, ModalErrorCase{"G10 L2 P46 X1", 139}, ModalErrorCase{"G10 L1 P0 Z1", 139},
+                      ModalErrorCase{"G0 G92 X1", 63}, ModalErrorCase{"G80 X1", 56}, ModalErrorCase{"G92", 5},
+                      ModalErrorCase{"G4 P0.001", 142}, ModalErrorCase{"G4", 72}, ModalErrorCase{"M3 M8 M6 M48 M29", 163},
+                      ModalErrorCase{"G18 G68 R10", 210}, ModalErrorCase{"G97", 201}, ModalErrorCase{"G96", 200},
+                      ModalErrorCase{"G30 P5 X0", 142}, ModalErrorCase{"G51 X0", 10}, ModalErrorCase{"G51 G92 X0", 219},
+                      ModalErrorCase{"G51 G28 X0", 218}, ModalErrorCase{"G53 G91 G0 X1", 61}, ModalErrorCase{"G60 G2 X1 R1", 238},
+                      ModalErrorCase{"G65", 237}));
 
 TEST(MillInterpreterTables, KnownCodesHaveTheirGroups)
 {

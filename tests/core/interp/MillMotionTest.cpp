@@ -118,22 +118,22 @@ TEST(MillStraight, RotaryRolloverTakesTheNearerAngle)
     EXPECT_EQ(rig.P(5024), 10.0);
 }
 
-struct ArcCase {
+struct MotionArcCase {
     std::vector<std::string> lines;
     std::array<double, 6> values;  // end first, second, centre first, second, turn, axis end
 };
 
-void PrintTo(const ArcCase& c, std::ostream* os)
+void PrintTo(const MotionArcCase& c, std::ostream* os)
 {
     PrintLines(c.lines, os);
 }
 
-class MillArc : public ::testing::TestWithParam<ArcCase> {};
+class MillArc : public ::testing::TestWithParam<MotionArcCase> {};
 
 TEST_P(MillArc, ArcIsQueuedInPlaneOrder)
 {
     MillRig rig;
-    const ArcCase& c = GetParam();
+    const MotionArcCase& c = GetParam();
     ASSERT_EQ(rig.Line("G0 X0 Y0 Z0"), 0);
     for (std::size_t i = 0; i < c.lines.size(); ++i) ASSERT_EQ(rig.Line(c.lines[i], int(i) + 1), 0) << c.lines[i];
     const auto arcs = rig.Take(TV_CANON_ARC_FEED);
@@ -145,17 +145,17 @@ TEST_P(MillArc, ArcIsQueuedInPlaneOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Planes, MillArc,
-    ::testing::Values(ArcCase{{"G2 X2 Y0 I1 J0"}, {2, 0, 1, 0, -1, 0}},
-                      ArcCase{{"G3 X2 Y0 Z-1 I1"}, {2, 0, 1, 0, 1, -1}},   // helix, J taken as 0
-                      ArcCase{{"G2 X2 Y0 R1"}, {2, 0, 1, 0, -1, 0}},
-                      ArcCase{{"G2 X2 Y2 R2"}, {2, 2, 2, 0, -1, 0}},       // positive R: short way
-                      ArcCase{{"G2 X2 Y2 R-2"}, {2, 2, 0, 2, -1, 0}},      // negative R: long way
-                      ArcCase{{"G2 X2 Y0 R0.5"}, {2, 0, 1, 0, -1, 0}},     // too small: half circle
-                      ArcCase{{"G18", "G3 X2 Z0 I1 K0"}, {2, 0, 1, 0, 1, 0}},
-                      ArcCase{{"G18", "G2 X2 Z0 R1"}, {2, 0, 1, 0, -1, 0}},
-                      ArcCase{{"G19", "G2 Y2 Z0 J1 K0"}, {2, 0, 1, 0, -1, 0}},
-                      ArcCase{{"G19", "G3 Y0 Z2 X3 K1"}, {0, 2, 0, 1, 1, 3}},
-                      ArcCase{{"G90.1", "G54", "G2 X2 Y0 I1 J0"}, {2, 0, 1, 0, -1, 0}}));
+    ::testing::Values(MotionArcCase{{"G2 X2 Y0 I1 J0"}, {2, 0, 1, 0, -1, 0}},
+                      MotionArcCase{{"G3 X2 Y0 Z-1 I1"}, {2, 0, 1, 0, 1, -1}},   // helix, J taken as 0
+                      MotionArcCase{{"G2 X2 Y0 R1"}, {2, 0, 1, 0, -1, 0}},
+                      MotionArcCase{{"G2 X2 Y2 R2"}, {2, 2, 2, 0, -1, 0}},       // positive R: short way
+                      MotionArcCase{{"G2 X2 Y2 R-2"}, {2, 2, 0, 2, -1, 0}},      // negative R: long way
+                      MotionArcCase{{"G2 X2 Y0 R0.5"}, {2, 0, 1, 0, -1, 0}},     // too small: half circle
+                      MotionArcCase{{"G18", "G3 X2 Z0 I1 K0"}, {2, 0, 1, 0, 1, 0}},
+                      MotionArcCase{{"G18", "G2 X2 Z0 R1"}, {2, 0, 1, 0, -1, 0}},
+                      MotionArcCase{{"G19", "G2 Y2 Z0 J1 K0"}, {2, 0, 1, 0, -1, 0}},
+                      MotionArcCase{{"G19", "G3 Y0 Z2 X3 K1"}, {0, 2, 0, 1, 1, 3}},
+                      MotionArcCase{{"G90.1", "G54", "G2 X2 Y0 I1 J0"}, {2, 0, 1, 0, -1, 0}}));
 
 TEST(MillArc, ArcMovesTheCurrentPointAndRecordsTheEnd)
 {

@@ -58,8 +58,6 @@ TEST_F(LatheGenerationTest, AMachineTypeSetLaterChangesTheDialectOfTheNextPrevie
     EXPECT_NE(LastError().find("Unknown g code used"), std::string::npos) << LastError();
 }
 
-}  // namespace
-
 // A sub-program repeated a hundred million times: every repeat counts against the bounds.
 TEST_F(LatheGenerationTest, RepeatsOfASubProgramCountAgainstTheLineLimit)
 {
@@ -73,3 +71,5 @@ TEST_F(LatheGenerationTest, RepeatsOfASubProgramCountAgainstTheLineLimit)
     const std::string error = LastError();
     EXPECT_NE(error.find("Preview stopped: the program ran more than"), std::string::npos) << error;
 }
+
+}  // namespace

@@ -65,17 +65,17 @@ TEST(LatheTools, G43AppliesTheOffsetsOfTheOffsetNumberNotOfH)
     EXPECT_EQ(rig.P(2035), 4.0);
 }
 
-struct EndCase {
+struct LatheEndCase {
     const char* line;
     double x, z;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os)
+void PrintTo(const LatheEndCase& c, std::ostream* os)
 {
     *os << c.line;
 }
 
-class LatheEndPoint : public ::testing::TestWithParam<EndCase> {};
+class LatheEndPoint : public ::testing::TestWithParam<LatheEndCase> {};
 
 TEST_P(LatheEndPoint, TheMoveEndsWhereTheWordsSay)
 {
@@ -90,10 +90,10 @@ TEST_P(LatheEndPoint, TheMoveEndsWhereTheWordsSay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LatheEndPoint,
-                         ::testing::Values(EndCase{"G0 X30 U100", 15, 5},    // X wins over U
-                                           EndCase{"G0 Z1 W-2", 10, 3},      // W wins over Z
-                                           EndCase{"G0 U-4 W1", 8, 6},       // both incremental
-                                           EndCase{"G53 G0 X20", 20, 5}));  // G53 X is a radius
+                         ::testing::Values(LatheEndCase{"G0 X30 U100", 15, 5},    // X wins over U
+                                           LatheEndCase{"G0 Z1 W-2", 10, 3},      // W wins over Z
+                                           LatheEndCase{"G0 U-4 W1", 8, 6},       // both incremental
+                                           LatheEndCase{"G53 G0 X20", 20, 5}));  // G53 X is a radius
 
 TEST(LatheSpindle, TheFirstFeedAfterARapidWaitsForTheSpindleOnce)
 {

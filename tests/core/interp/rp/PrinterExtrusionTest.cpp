@@ -4,10 +4,9 @@
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/rp/rpInterpreter.h"
 #include "tests/core/interp/MillRig.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 namespace {
 
@@ -19,10 +18,7 @@ struct ExtrusionCase {
     double c;  // where the extruder ends, worked out by hand
 };
 
-std::ostream& operator<<(std::ostream& out, const ExtrusionCase& c)
-{
-    return out << c.name;
-}
+using test_cases::PrintTo;
 
 class PrinterPrograms : public ::testing::TestWithParam<ExtrusionCase> {};
 
