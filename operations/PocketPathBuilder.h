@@ -34,7 +34,8 @@ inline constexpr const char* kNotMade = "it cannot be made";
 inline constexpr const char* kNoShape = "The polyline has no lines or arcs";
 inline constexpr const char* kNotClosed = "The polyline is not closed: end each contour with a Close";
 inline constexpr const char* kNoArea = "A contour of the polyline encloses no area";
-inline constexpr const char* kCrossing = "The polyline crosses itself";
+// An array, so that every file sees one object: the fault is told apart by its address.
+inline constexpr char kCrossing[] = "The polyline crosses itself";
 inline constexpr const char* kCrossingReason = "a contour may cross neither itself nor another";
 inline constexpr const char* kToolTooLarge = "The tool is too large for the polyline";
 inline constexpr const char* kNoToolpath = "The polyline gives no toolpath";
