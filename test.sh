@@ -9,11 +9,11 @@ locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 d
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build
 # as "Check" (optimised as the program, line tables only) in a folder of their own, so that this
 # script and run.sh do not rebuild each other's build.
-build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF
+build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF -DDEVIZEV_WHOLE_SUITES=ON
 cd "$ROOT/build-check"
 export LIBGL_ALWAYS_SOFTWARE=1
-# Every test side by side, one a processor: those that open windows or GL contexts take turns on
-# as many virtual displays.
+# Every test side by side, one a processor: each suite without windows as one process, and each
+# test that opens windows or GL contexts in its own, taking turns on as many virtual displays.
 displays="$ROOT/build-check/displays.json"
 "$ROOT/scripts/displays.sh" pool "$(nproc)" "$displays" \
     ctest --output-on-failure -j"$(nproc)" --resource-spec-file "$displays"
