@@ -219,13 +219,28 @@ void FindNotebooks(wxWindow& window, std::vector<wxNotebook*>& out)
         if (!child->IsTopLevel()) FindNotebooks(*child, out);
 }
 
-// GTK sizes a window shown (and its fonts and theme) in idle time, a few rounds later.
-void LetTheToolkitLayOut()
+void CollectRects(const wxWindow& window, std::vector<wxRect>& out)
 {
-    constexpr int kRounds = 10, kPauseMs = 10;
-    for (int i = 0; i < kRounds; ++i) {
+    out.push_back(window.GetRect());
+    for (const wxWindow* child : window.GetChildren())
+        if (!child->IsTopLevel()) CollectRects(*child, out);
+}
+
+// GTK sizes a window shown (and its fonts and theme) in idle time, a few rounds later, and more
+// rounds later on a busy machine: wait until no control of `window` has moved or changed size
+// for a few rounds, within a bound.
+void LetTheToolkitLayOut(const wxWindow& window)
+{
+    constexpr int kMinRounds = 10, kMaxRounds = 200, kSteadyRounds = 5, kPauseMs = 10;
+    std::vector<wxRect> before, now;
+    int steady = 0;
+    for (int i = 0; i < kMaxRounds && (i < kMinRounds || steady < kSteadyRounds); ++i) {
         wxTheApp->Yield(true);
         wxMilliSleep(kPauseMs);
+        now.clear();
+        CollectRects(window, now);
+        steady = now == before ? steady + 1 : 0;
+        before.swap(now);
     }
 }
 
@@ -235,7 +250,7 @@ void ExpectNothingClipped(const LayoutCase& dialog)
 {
     const std::unique_ptr<wxDialog> window = dialog.make();
     window->Show();
-    LetTheToolkitLayOut();
+    LetTheToolkitLayOut(*window);
     std::vector<std::string> found = ClippedControls(*window);
     // The pages not shown at opening are looked at as a click on their tab shows them.
     std::vector<wxNotebook*> notebooks;
@@ -245,7 +260,7 @@ void ExpectNothingClipped(const LayoutCase& dialog)
         for (size_t i = 0; i < pages->GetPageCount(); ++i) {
             if (static_cast<int>(i) == opening) continue;
             pages->SetSelection(i);  // as a click on the tab does
-            LetTheToolkitLayOut();
+            LetTheToolkitLayOut(*window);
             for (const std::string& line : ClippedControls(*pages->GetPage(i)))
                 found.push_back("page " + Quoted(pages->GetPageText(i)) + ": " + line);
         }
