@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -257,4 +258,32 @@ bool cam_contour_find_near_sample(const cam_contour* a, const cam_contour* b, do
             }
         }
     return false;
+}
+
+bool cam_contour_segment_hit(const cam_contour* contour, const geo_point* from, const geo_point* to, double beyond,
+                             cam_contour_pos* pos, geo_point* at)
+{
+    geo_edge* segment = contour ? geo_edge_new_line(from, to) : nullptr;
+    geo_list* hits = segment ? geo_list_new() : nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (geo_list_node* n = hits ? geo_list_first(contour->uses) : nullptr; n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_edge_intersect(segment, use->edge, hits);
+        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h)) {
+            const auto* hit = dataOf<geo_hit>(h);
+            const geo_point q = {hit->x, hit->y};
+            const double dist = geo_point_dist(&q, from);
+            if (dist >= beyond && dist < best) {
+                best = dist;
+                *at = q;
+                if (pos)
+                    *pos = {use, hit->second};
+            }
+        }
+        geo_list_for_each(hits, geo_free_data);
+        geo_list_clear(hits);
+    }
+    geo_list_delete(hits);
+    geo_edge_free(segment);
+    return std::isfinite(best);
 }

@@ -45,3 +45,8 @@ int cam_contour_copy_between(cam_edge_use* a, const geo_param* ta, cam_edge_use*
 // false when none is found. With ends the use ends are samples and nearest candidates too.
 bool cam_contour_find_near_sample(const cam_contour* a, const cam_contour* b, double distance, bool ends,
                                   geo_point* onA, geo_point* onB, cam_contour_pos* posA, cam_contour_pos* posB);
+
+// Where the segment from `from` to `to` first meets the contour at least `beyond` from `from`:
+// the point (at) and its position (pos, may be null); false when it does not.
+bool cam_contour_segment_hit(const cam_contour* contour, const geo_point* from, const geo_point* to, double beyond,
+                             cam_contour_pos* pos, geo_point* at);

@@ -13,14 +13,13 @@
 geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out);
 
 // The regions the small tool's centre sweeps to cut the rest areas, in cutting order (the
-// leftmost area first, then each time the nearest): each area grown by |pass_offset| within
-// the regions shrunk by it, minus the other areas whose boxes overlap it, appended to out.
-// CAM_OK, CAM_OFFSET_FAILED, CAM_OUT_OF_MEMORY or CAM_BAD_PARAMETERS.
-int cam_passes_regions(const geo_list* rest_areas, const geo_list* regions, double pass_offset, geo_list* out);
+// leftmost area first, then each time the nearest): each area offset run by run, its walls
+// inwards by |pass_offset| and the outline it shares with the opening outwards (the runs joined
+// again where they part), minus the other areas whose boxes overlap it, appended to out. The
+// uses keep their origin. CAM_OK, CAM_OFFSET_FAILED, CAM_OUT_OF_MEMORY or CAM_BAD_PARAMETERS.
+int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list* out);
 
-// Pockets the rest areas, nearest first, with pass_stepover and pass_offset: the tool centre
-// kept pass_offset inside the walls of the regions the areas came from and within
-// pass_offset of the areas. Finishes the move list. The last pocket's result, CAM_NO_CUT_REGION
+// Pockets the rest areas, nearest first, with pass_stepover and pass_offset in the regions of
+// cam_passes_regions. Finishes the move list. The last pocket's result, CAM_NO_CUT_REGION
 // when nothing was cut, or the first failure.
-int cam_passes_emit(const geo_list* rest_areas, const geo_list* regions, const cam_pocket_params* params,
-                    cam_move_list* moves);
+int cam_passes_emit(const geo_list* rest_areas, const cam_pocket_params* params, cam_move_list* moves);

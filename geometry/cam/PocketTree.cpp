@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
 #include "geometry/cam/Offset.h"
@@ -29,24 +30,6 @@ std::vector<cam_contour*> islandsOf(const cam_region* region)
     for (geo_list_node* n = geo_list_second(region->contours); n; n = geo_node_next(n))
         islands.push_back(dataOf<cam_contour>(n));
     return islands;
-}
-
-cam_region* regionOfCopy(const cam_contour* contour, bool ccw)
-{
-    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
-    if (!copy)
-        return nullptr;
-    cam_contour_set_orientation(copy, ccw ? 1 : 0);
-    geo_list* contours = geo_list_new();
-    if (!contours || !geo_list_append(contours, copy)) {
-        geo_list_delete(contours);
-        cam_contour_free(copy);
-        return nullptr;
-    }
-    cam_region* region = cam_region_new(contours);
-    if (!region)
-        geo_list_delete_with(contours, cam_contour_free);
-    return region;
 }
 
 // Takes one island out of the region q, appending what is left to out; false when out of
@@ -80,7 +63,7 @@ bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
             return geo_list_append(out, q) != nullptr;
         }
     }
-    cam_region* hole = regionOfCopy(island, true);
+    cam_region* hole = cam_region_of_contour_copy(island, true);
     const bool ok = hole && cam_region_subtract(q, hole, out);
     cam_region_free(hole);
     cam_region_free(q);
@@ -174,31 +157,6 @@ bool onContour(const cam_contour* c, const geo_point* p)
     return cam_contour_nearest_point(c, p, &pos, &foot) && geo_point_dist(&foot, p) <= 1e3 * geo_point_tolerance();
 }
 
-// The point nearest p where the ray from p along dir (up to length) meets the contour.
-bool rayHit(const cam_contour* c, const geo_point& p, const geo_point& dir, double length, geo_point* hit)
-{
-    geo_point end;
-    geo_line_point_along(&p, &dir, length, &end);
-    geo_edge* ray = geo_edge_new_line(&p, &end);
-    geo_list* hits = geo_list_new();
-    double best = std::numeric_limits<double>::infinity();
-    for (geo_list_node* n = geo_list_first(c->uses); n && ray && hits; n = geo_node_next(n)) {
-        geo_edge_intersect(ray, dataOf<cam_edge_use>(n)->edge, hits);
-        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h)) {
-            const geo_point q = {dataOf<geo_hit>(h)->x, dataOf<geo_hit>(h)->y};
-            if (geo_point_dist(&q, &p) < best) {
-                best = geo_point_dist(&q, &p);
-                *hit = q;
-            }
-        }
-        geo_list_for_each(hits, geo_free_data);
-        geo_list_clear(hits);
-    }
-    geo_list_delete(hits);
-    geo_edge_free(ray);
-    return std::isfinite(best);
-}
-
 using Excursions = std::vector<std::pair<geo_point, geo_point>>;
 
 // The excursions of the rest corners of the inner loop m, out to the previous loop k offset
@@ -215,10 +173,13 @@ bool restCornerCheck(const cam_contour* m, const cam_contour* k, double s, doubl
             continue;
         const geo_point pa = {j.p.x + (s - d) * j.a.y, j.p.y - (s - d) * j.a.x};
         const geo_point pb = {j.p.x + (s - d) * j.b.y, j.p.y - (s - d) * j.b.x};
-        geo_point dir = {j.a.x - j.b.x, j.a.y - j.b.y}, target = j.p;
+        geo_point dir = {j.a.x - j.b.x, j.a.y - j.b.y}, target = j.p, reach;
         const double halfCos = std::sqrt(std::max(0.0, (geo_vec_dot(&j.a, &j.b) + 1) / 2));
-        ok = onContour(c, &pa) && onContour(c, &pb) && geo_vec_normalize(&dir, &dir) &&
-             rayHit(c, j.p, dir, 2 * s / std::max(halfCos, 0.05) + s, &target);
+        ok = onContour(c, &pa) && onContour(c, &pb) && geo_vec_normalize(&dir, &dir);
+        if (ok) {
+            geo_line_point_along(&j.p, &dir, 2 * s / std::max(halfCos, 0.05) + s, &reach);
+            ok = cam_contour_segment_hit(c, &j.p, &reach, 0, nullptr, &target);
+        }
         if (!ok)
             break;
         out->push_back({j.p, target});
@@ -842,6 +803,24 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
     }
     *result = CAM_OK;
     return root;
+}
+
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    if (!copy)
+        return nullptr;
+    cam_contour_set_orientation(copy, ccw ? 1 : 0);
+    geo_list* contours = geo_list_new();
+    if (!contours || !geo_list_append(contours, copy)) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_region* region = cam_region_new(contours);
+    if (!region)
+        geo_list_delete_with(contours, cam_contour_free);
+    return region;
 }
 
 double cam_pocket_stepover(double stepover, double offset)

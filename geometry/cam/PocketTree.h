@@ -41,6 +41,10 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
 // set, since a wider one leaves ridges standing between the loops.
 double cam_pocket_stepover(double stepover, double offset);
 
+// A region of a copy of the contour alone, turned counter-clockwise (ccw) or clockwise; null
+// when out of memory.
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
+
 cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
 
 // Walks the tree into moves: first from the start contour out to the root, then every loop

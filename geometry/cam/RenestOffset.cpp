@@ -111,7 +111,8 @@ bool offsetIslandRun(cam_contour* run, double distance, const cam_offset_options
     if (!pieces)
         return false;
     cam_contour_update_closed(run);
-    bool ok = cam_contour_offset(run, distance, options, pieces) == CAM_OK;
+    bool ok = (run->closed ? cam_contour_offset(run, distance, options, pieces)
+                           : cam_contour_offset_side(run, distance, options, pieces)) == CAM_OK;
     for (geo_list_node* n = geo_list_first(pieces); n && ok; n = geo_node_next(n))
         cam_contour_add_use_flags(dataOf<cam_contour>(n), CAM_USE_ISLAND);
     geo_point runStart, runEnd, first, last;
@@ -119,8 +120,6 @@ bool offsetIslandRun(cam_contour* run, double distance, const cam_offset_options
         cam_contour_end_point(run, &runEnd)) {
         auto* head = static_cast<cam_contour*>(geo_list_first_data(pieces));
         auto* tail = static_cast<cam_contour*>(geo_list_last_data(pieces));
-        if (head == tail)
-            keepOffsetSide(head, run, distance);
         ok = cam_contour_start_point(head, &first) && cam_contour_end_point(tail, &last) &&
              pushConnector(head, &runStart, &first, arcs, 1) && pushConnector(tail, &last, &runEnd, arcs, 0);
     }
@@ -167,6 +166,22 @@ bool foldSpike(cam_contour* contour)
 }
 
 } // namespace
+
+int cam_contour_offset_side(const cam_contour* contour, double distance, const cam_offset_options* options,
+                            geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    geo_list* pieces = geo_list_new();
+    if (!pieces)
+        return CAM_OUT_OF_MEMORY;
+    const int result = cam_contour_offset(contour, distance, options, pieces);
+    if (result == CAM_OK && geo_list_count(pieces) == 1)
+        keepOffsetSide(static_cast<cam_contour*>(geo_list_first_data(pieces)), contour, distance);
+    geo_list_splice(out, pieces);
+    geo_list_delete_with(pieces, cam_contour_free);
+    return result;
+}
 
 geo_list* cam_region_offset_renest(const cam_region* region, double distance, bool connector_arcs, geo_list* out)
 {

@@ -262,7 +262,7 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
         }
     }
     if (result == CAM_OK && moves && params->emit_passes)
-        result = cam_passes_emit(rest, regions, params, moves);
+        result = cam_passes_emit(rest, params, moves);
     if (!out_regions)
         geo_list_delete_with(rest, cam_region_free);
     return result;

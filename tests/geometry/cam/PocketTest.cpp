@@ -343,7 +343,7 @@ void expectPassPocketsKeepToTheirOwnAreas(const cam_region* material, double rad
                 << "areas " << i << " and " << j;
 
     RegionListPtr pockets(geo_list_new());
-    ASSERT_EQ(cam_passes_regions(rest.get(), regions, small, pockets.get()), CAM_OK);
+    ASSERT_EQ(cam_passes_regions(rest.get(), small, pockets.get()), CAM_OK);
     ClipperLib::Paths swept;
     int index = 0;
     for (geo_list_node* n = geo_list_first(pockets.get()); n; n = geo_node_next(n), ++index) {
@@ -369,6 +369,36 @@ TEST_P(StrategyOverRegion, ContourPassPocketsKeepToTheirOwnRestAreasAndSweepThem
     expectPassPocketsKeepToTheirOwnAreas(material.get(), kToolRadius, kToolRadius / 4);
 }
 
+// The regions the smaller tool's centre sweeps in the rest areas lie within the small radius of
+// their own area, that far from every wall, and out of the other areas (their own pockets cut
+// them); that they sweep the areas is shown above.
+TEST_P(StrategyOverRegion, PassRegionsStayNearTheirAreaAndThePassOffsetFromTheWalls)
+{
+    constexpr double kSmall = kToolRadius / 4, kAreaTol = 5e-3;
+    RegionListPtr rest(cam_region_rest_areas(material.get(), kToolRadius, nullptr));
+    ASSERT_NE(rest, nullptr);
+    if (!geo_list_count(rest.get()))
+        GTEST_SKIP() << "a disc of the radius reaches everywhere";
+    RegionListPtr pockets(geo_list_new());
+    ASSERT_EQ(cam_passes_regions(rest.get(), kSmall, pockets.get()), CAM_OK);
+    const ClipperLib::Paths clear = clipperGrow(clipperClip(regionPaths(material.get()), {}, ClipperLib::ctUnion), -kSmall);
+    std::vector<ClipperLib::Paths> areas;
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        areas.push_back(regionPaths(static_cast<const cam_region*>(geo_node_data(n))));
+    ClipperLib::Paths wanted, got;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        ClipperLib::Paths mine = clipperClip(clipperGrow(areas[i], kSmall), clear, ClipperLib::ctIntersection);
+        for (size_t j = 0; j < areas.size(); ++j)
+            if (j != i)
+                mine = clipperClip(mine, areas[j], ClipperLib::ctDifference);
+        wanted = clipperClip(wanted, mine, ClipperLib::ctUnion);
+    }
+    for (geo_list_node* n = geo_list_first(pockets.get()); n; n = geo_node_next(n))
+        got = clipperClip(got, regionPaths(static_cast<const cam_region*>(geo_node_data(n))), ClipperLib::ctUnion);
+    EXPECT_GT(clipperArea(got), 0);
+    EXPECT_LT(clipperArea(clipperClip(got, wanted, ClipperLib::ctDifference)), kAreaTol);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -383,6 +413,73 @@ TEST(ContourPassesTest, PocketsOfCornerAreasThatAlmostMeetKeepToTheirOwn)
     geo_set_tolerance(1e-6);
     RegionPtr strip(regionOf({polygonContour(rectangle(0, 0, 10, 2.1))}));
     expectPassPocketsKeepToTheirOwnAreas(strip.get(), 1, 0.2);
+    geo_set_tolerance(1e-12);
+}
+
+// A square of side 10 and a radius of 1 leave four corner areas, each a unit square less a
+// quarter disc. The smaller tool's centre runs 0.25 inside their walls and 0.25 out into the
+// opening: a square of side 0.75 less a quarter disc of radius 0.75, its lines still walls and
+// its arc still the opening's outline.
+TEST(ContourPassesTest, CornerAreasOfASquareBecomeSmallerCornersWallByWallAndArcByArc)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kPass = 0.25, kAreaTol = 1e-3, kPi = 3.14159265358979323846;
+    RegionPtr square(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    RegionListPtr rest(cam_region_rest_areas(square.get(), 1, nullptr));
+    ASSERT_NE(rest, nullptr);
+    ASSERT_EQ(geo_list_count(rest.get()), 4);
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        EXPECT_NEAR(clipperArea(regionPaths(static_cast<const cam_region*>(geo_node_data(n)))), 1 - kPi / 4, kAreaTol);
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_passes_regions(rest.get(), kPass, centres.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(centres.get()), 4);
+    int index = 0;
+    for (geo_list_node* n = geo_list_first(centres.get()); n; n = geo_node_next(n), ++index) {
+        SCOPED_TRACE(index);
+        const auto* region = static_cast<const cam_region*>(geo_node_data(n));
+        ASSERT_EQ(geo_list_count(region->contours), 1);
+        EXPECT_NEAR(clipperArea(regionPaths(region)), 0.75 * 0.75 * (1 - kPi / 4), kAreaTol);
+        const geo_bbox& box = cam_region_outer(region)->box;
+        EXPECT_NEAR(box.xmax - box.xmin, 0.75, 1e-6);
+        EXPECT_NEAR(box.ymax - box.ymin, 0.75, 1e-6);
+        EXPECT_NEAR(std::min(box.xmin, 10 - box.xmax), kPass, 1e-6);
+        EXPECT_NEAR(std::min(box.ymin, 10 - box.ymax), kPass, 1e-6);
+        int lines = 0, arcs = 0;
+        for (geo_list_node* u = geo_list_first(cam_region_outer(region)->uses); u; u = geo_node_next(u)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+            if (use->edge->type == GEO_EDGE_LINE) {
+                ++lines;
+                EXPECT_EQ(use->flags & (CAM_USE_BOUNDARY | CAM_USE_ISLAND), CAM_USE_BOUNDARY);
+                continue;
+            }
+            ++arcs;
+            EXPECT_EQ(use->flags & (CAM_USE_BOUNDARY | CAM_USE_ISLAND), CAM_USE_ISLAND);
+            geo_point centre, start;
+            ASSERT_TRUE(geo_edge_arc_center(use->edge, &centre));
+            cam_edge_use_start_point(use, &start);
+            EXPECT_NEAR(geo_point_dist(&centre, &start), 1 - kPass, 1e-6);
+        }
+        EXPECT_EQ(lines, 2);
+        EXPECT_EQ(arcs, 1);
+    }
+    // Cut leftmost first.
+    EXPECT_NEAR(cam_region_outer(static_cast<const cam_region*>(geo_list_first_data(centres.get())))->box.xmin, kPass, 1e-6);
+    geo_set_tolerance(1e-12);
+}
+
+// An island that touches the wall makes a corner with it on either side: two rest areas, not
+// one joined along the wall by a slit of no width that the smaller tool's centre would follow
+// out of the material.
+TEST(ContourPassesTest, IslandTouchingTheWallLeavesACornerAreaOnEitherSide)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kPi = 3.14159265358979323846;
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(0, 5, 5, 9)))}));
+    RegionListPtr rest(cam_region_rest_areas(region.get(), 1, nullptr));
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(geo_list_count(rest.get()), 6);
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        EXPECT_NEAR(clipperArea(regionPaths(static_cast<const cam_region*>(geo_node_data(n)))), 1 - kPi / 4, 1e-3);
     geo_set_tolerance(1e-12);
 }
 
