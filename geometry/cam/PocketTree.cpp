@@ -657,6 +657,44 @@ bool splitNode(cam_pocket_node* node, size_t first)
     return true;
 }
 
+// Restarts both loops at a pair of points each nearest the other: from a's seam the nearest
+// point of b, from that the nearest of a, and so on until the pair settles.
+void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
+{
+    constexpr int kMostRounds = 16;
+    geo_point p = seamOf(a), q, next;
+    cam_contour_pos onA, onB;
+    bool found = false;
+    for (int round = 0; round < kMostRounds; ++round) {
+        if (!cam_contour_nearest_point(b, &p, &onB, &q) || !cam_contour_nearest_point(a, &q, &onA, &next))
+            break;
+        found = true;
+        const bool settled = geo_point_equal(&next, &p);
+        p = next;
+        if (settled)
+            break;
+    }
+    if (!found)
+        return;
+    cam_contour_start_at(a, &onA);
+    cam_contour_start_at(b, &onB);
+}
+
+// Splits the node before its loop at `first`, restarting the loops on either side of the split
+// at their mutually nearest points (the start loop keeps its seam); false when out of memory.
+bool splitBetween(cam_pocket_node* root, cam_pocket_node* node, size_t first)
+{
+    cam_contour* outer = node->loops[first - 1].contour;
+    cam_contour* inner = node->loops[first].contour;
+    if (inner == root->start_contour) {
+        const geo_point seam = seamOf(inner);
+        restartNear(outer, &seam);
+    } else {
+        restartAtMutuallyNearest(outer, inner);
+    }
+    return splitNode(node, first);
+}
+
 // Without a loop to begin at, the seams follow on from the first leaf (first branches first)
 // whose innermost loop runs along an island: that loop starts at the middle of its first
 // island use, and the branches leading to it come first in their parents.
@@ -690,8 +728,9 @@ void startAtIslandLeaf(cam_pocket_node* root)
 // starts its last loop nearest the entry point of its nearest branch; a leaf's last loop (unless
 // its seam is fixed already) starts within reach of the loop before it. Each loop outwards
 // starts at its point nearest the seam of the loop inside it; where that is out of reach the
-// node is split there, so that the loops inside are entered by a link of their own. A node is
-// entered at the seam of its first loop. False when out of memory.
+// node is split there, so that the loops inside are entered by a link of their own, and so is a
+// node whose first loop lies out of reach of the loop cut before it (its parent's last). A node
+// is entered at the seam of its first loop. False when out of memory.
 bool fixSeams(cam_pocket_node* root, double s)
 {
     std::vector<cam_pocket_node*> order, stack = {root};
@@ -728,9 +767,13 @@ bool fixSeams(cam_pocket_node* root, double s)
             const geo_point inner = seamOf(node->loops[i + 1].contour);
             restartNear(node->loops[i].contour, &inner);
             node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
-            if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitNode(node, i + 1))
+            if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(root, node, i + 1))
                 return false;
         }
+        if (node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
+            !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
+            !splitBetween(root, node, 1))
+            return false;
         node->entry_point = seamOf(node->loops.front().contour);
     }
     return true;
