@@ -530,14 +530,16 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
     return CAM_OK;
 }
 
-int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+namespace {
+
+// The region's profile; alternate: the walls cut inside and the islands outside.
+int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list* moves, bool alternate)
 {
     if (!params || !moves || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
     if (!region || !geo_list_count(region->contours))
         return CAM_OFFSET_FAILED;
     cam_profile_params work = *params;
-    const bool alternate = params->alternate == 1;
     if (alternate)
         work.side = CAM_PROFILE_SIDE_LEFT;
     else if (work.side == CAM_PROFILE_SIDE_OF_POINT)
@@ -597,4 +599,17 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
     geo_list_delete_with(regions, cam_region_free);
     params->lead_type = work.lead_type;
     return result;
+}
+
+} // namespace
+
+int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+{
+    return params && params->alternate == 1 ? cam_profile_regions_alternate(region, params, moves)
+                                            : profileRegions(region, params, moves, false);
+}
+
+int cam_profile_regions_alternate(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+{
+    return profileRegions(region, params, moves, true);
 }

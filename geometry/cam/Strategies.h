@@ -194,3 +194,6 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
 // outer contour is cut inside and the islands outside, whatever the side. CAM_OFFSET_FAILED,
 // CAM_BAD_PARAMETERS, the first failing contour's result (the others are still cut) or CAM_OK.
 int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves);
+// The alternating form, whatever the block's alternate: the outer contour inside, the islands
+// outside, from the middle of the outer contour's first edge unless a start point is given.
+int cam_profile_regions_alternate(cam_region* region, cam_profile_params* params, cam_move_list* moves);

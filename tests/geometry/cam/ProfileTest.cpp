@@ -411,22 +411,33 @@ TEST_F(ProfileTest, RegionProfileGivesEveryIslandTheCornersAsked)
     }
 }
 
-TEST_F(ProfileTest, RegionProfileOnTheOutsideRunsOutsideTheWallsAndInsideTheIslands)
+// Asked for the right side, the region profile runs outside the walls and inside the islands;
+// the alternating form cuts inside the walls and outside the islands whatever side is asked.
+TEST_F(ProfileTest, RegionProfileRunsOnTheSideAskedAndTheAlternateFormInsideTheMaterial)
 {
-    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 16)), polygonContour(reversed(rectangle(8, 5, 13, 9)))}));
-    ProfilePtr params(cam_profile_params_new());
-    cam_profile_params_set_offset(params.get(), kRadius);
-    cam_profile_params_set_alternate(params.get(), 0);
-    cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_RIGHT);
-    MovesPtr moves(cam_moves_new());
-    ASSERT_EQ(cam_profile_regions(region.get(), params.get(), moves.get()), CAM_OK);
-    const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
-    ASSERT_EQ(cuts.size(), 2u);
-    for (const cam_contour* cut : cuts)
-        for (const geo_point& p : pathWithoutLeads(cut)) {
-            EXPECT_NEAR(distanceToBoundary(region.get(), p), kRadius, kTol);
-            EXPECT_EQ(cam_region_classify_point(region.get(), &p), CAM_OUTSIDE);
-        }
+    struct Case {
+        const char* name;
+        int (*profile)(cam_region*, cam_profile_params*, cam_move_list*);
+        int side;
+    };
+    for (const Case& c : {Case{"right side", cam_profile_regions, CAM_OUTSIDE},
+                          Case{"alternate", cam_profile_regions_alternate, CAM_INSIDE}}) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 16)), polygonContour(reversed(rectangle(8, 5, 13, 9)))}));
+        ProfilePtr params(cam_profile_params_new());
+        cam_profile_params_set_offset(params.get(), kRadius);
+        cam_profile_params_set_alternate(params.get(), 0);
+        cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_RIGHT);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(c.profile(region.get(), params.get(), moves.get()), CAM_OK);
+        const std::vector<const cam_contour*> cuts = contoursOf(moves.get());
+        ASSERT_EQ(cuts.size(), 2u);
+        for (const cam_contour* cut : cuts)
+            for (const geo_point& p : pathWithoutLeads(cut)) {
+                EXPECT_NEAR(distanceToBoundary(region.get(), p), kRadius, kTol);
+                EXPECT_EQ(cam_region_classify_point(region.get(), &p), c.side);
+            }
+    }
 }
 
 struct BadProfile {
