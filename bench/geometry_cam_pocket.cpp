@@ -2,6 +2,8 @@
 // from Clipper's concentric round-join offsets (the loops alone, without links or rest
 // material), measured in the same run. Counters: our moves, contour moves and loop edges;
 // Clipper's loops and vertices; our time over Clipper's.
+// CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
+// smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Offset.h"
@@ -105,6 +107,54 @@ void BM_PocketEllipseWithIsland(benchmark::State& state)
     geo_set_tolerance(before);
 }
 
+// A star of the given points about the origin, its tips and notches on two circles.
+std::vector<geo_point> starPoints(int points, double outer, double inner)
+{
+    std::vector<geo_point> pts;
+    const double step = std::acos(-1.0) / points;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double r = i % 2 ? inner : outer;
+        pts.push_back({r * std::cos(i * step), r * std::sin(i * step)});
+    }
+    return pts;
+}
+
+void BM_ContourPassesStar(benchmark::State& state)
+{
+    constexpr double kOuter = 60, kInner = 45, kLargeRadius = 3, kPassOffset = 0.75, kPassStepover = 0.6;
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    geo_list* contours = geo_list_new();
+    geo_list_append(contours, polygon(starPoints(static_cast<int>(state.range(0)), kOuter, kInner)));
+    geo_list* regions = geo_list_new();
+    geo_list_append(regions, cam_region_new(contours));
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, kLargeRadius);
+    params->pass_offset = kPassOffset;
+    params->pass_stepover = kPassStepover;
+    params->emit_passes = 1;
+    long areas = 0, moves = 0, contourMoves = 0;
+    for (auto _ : state) {
+        geo_list* rest = geo_list_new();
+        cam_move_list* list = cam_moves_new();
+        benchmark::DoNotOptimize(cam_contour_passes_run(regions, params, rest, list));
+        areas = geo_list_count(rest);
+        moves = geo_list_count(list->moves);
+        contourMoves = 0;
+        for (geo_list_node* n = geo_list_first(list->moves); n; n = geo_node_next(n))
+            contourMoves += static_cast<const cam_move*>(geo_node_data(n))->type == CAM_MOVE_CONTOUR;
+        cam_moves_free(list);
+        geo_list_delete_with(rest, cam_region_free);
+    }
+    state.counters["rest_areas"] = static_cast<double>(areas);
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["contour_moves"] = static_cast<double>(contourMoves);
+    cam_pocket_params_free(params);
+    geo_list_delete_with(regions, cam_region_free);
+    geo_set_tolerance(before);
+}
+
 } // namespace
 
+BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
