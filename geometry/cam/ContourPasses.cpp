@@ -1,7 +1,6 @@
 #include "geometry/cam/ContourPasses.h"
 
 #include "geometry/cam/Boolean.h"
-#include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/ContourUses.h"
@@ -260,14 +259,16 @@ bool offsetPiecewise(const cam_contour* contour, double p, geo_list* out)
 }
 
 // Regions where the smaller tool's centre runs to cut one rest area, appended to out, each
-// remembered with the area; false when out of memory or an offset fails.
+// remembered with the area; false when out of memory or an offset fails. The contours are
+// combined as an offset's loops are: where walls stand nearer than twice the pass offset their
+// offsets cross, and what lies on the wrong side of either is dropped.
 bool offsetRestArea(const cam_region* area, double p, geo_list* out, std::vector<const cam_region*>& areaOf)
 {
     geo_list* contours = geo_list_new();
     bool ok = contours != nullptr;
     for (geo_list_node* n = geo_list_first(area->contours); n && ok; n = geo_node_next(n))
         ok = offsetPiecewise(dataOf<cam_contour>(n), p, contours);
-    ok = ok && cam_regions_from_contours(contours, out, false) != nullptr;
+    ok = ok && cam_region_offset_combine(contours, true, out, nullptr) != nullptr;
     geo_list_delete_with(contours, cam_contour_free);
     areaOf.resize(static_cast<size_t>(geo_list_count(out)), area);
     return ok;

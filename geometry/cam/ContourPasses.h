@@ -15,8 +15,8 @@ geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_lis
 // The regions the small tool's centre sweeps to cut the rest areas, in cutting order (the
 // leftmost area first, then each time the nearest): each area offset run by run, its walls
 // inwards by |pass_offset| and the outline it shares with the opening outwards (the runs joined
-// again where they part), minus the other areas whose boxes overlap it, appended to out. The
-// uses keep their origin. CAM_OK, CAM_OFFSET_FAILED, CAM_OUT_OF_MEMORY or CAM_BAD_PARAMETERS.
+// again where they part; nothing where the walls stand nearer than twice the offset), minus
+// the other areas whose boxes overlap it, appended to out. The uses keep their origin. CAM_OK, CAM_OFFSET_FAILED, CAM_OUT_OF_MEMORY or CAM_BAD_PARAMETERS.
 int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list* out);
 
 // Pockets the rest areas, nearest first, with pass_stepover and pass_offset in the regions of

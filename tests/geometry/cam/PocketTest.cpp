@@ -374,29 +374,36 @@ TEST_P(StrategyOverRegion, ContourPassPocketsKeepToTheirOwnRestAreasAndSweepThem
 // them); that they sweep the areas is shown above.
 TEST_P(StrategyOverRegion, PassRegionsStayNearTheirAreaAndThePassOffsetFromTheWalls)
 {
-    constexpr double kSmall = kToolRadius / 4, kAreaTol = 5e-3;
+    constexpr double kAreaTol = 5e-3;
     RegionListPtr rest(cam_region_rest_areas(material.get(), kToolRadius, nullptr));
     ASSERT_NE(rest, nullptr);
     if (!geo_list_count(rest.get()))
         GTEST_SKIP() << "a disc of the radius reaches everywhere";
-    RegionListPtr pockets(geo_list_new());
-    ASSERT_EQ(cam_passes_regions(rest.get(), kSmall, pockets.get()), CAM_OK);
-    const ClipperLib::Paths clear = clipperGrow(clipperClip(regionPaths(material.get()), {}, ClipperLib::ctUnion), -kSmall);
     std::vector<ClipperLib::Paths> areas;
     for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
         areas.push_back(regionPaths(static_cast<const cam_region*>(geo_node_data(n))));
-    ClipperLib::Paths wanted, got;
-    for (size_t i = 0; i < areas.size(); ++i) {
-        ClipperLib::Paths mine = clipperClip(clipperGrow(areas[i], kSmall), clear, ClipperLib::ctIntersection);
-        for (size_t j = 0; j < areas.size(); ++j)
-            if (j != i)
-                mine = clipperClip(mine, areas[j], ClipperLib::ctDifference);
-        wanted = clipperClip(wanted, mine, ClipperLib::ctUnion);
+    // From a tool much smaller than the large one to one nearly as large.
+    for (double small : {0.1 * kToolRadius, 0.25 * kToolRadius, 0.6 * kToolRadius, 0.9 * kToolRadius}) {
+        SCOPED_TRACE(small);
+        RegionListPtr pockets(geo_list_new());
+        ASSERT_EQ(cam_passes_regions(rest.get(), small, pockets.get()), CAM_OK);
+        const ClipperLib::Paths clear =
+            clipperGrow(clipperClip(regionPaths(material.get()), {}, ClipperLib::ctUnion), -small);
+        ClipperLib::Paths wanted, got;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            ClipperLib::Paths mine = clipperClip(clipperGrow(areas[i], small), clear, ClipperLib::ctIntersection);
+            for (size_t j = 0; j < areas.size(); ++j)
+                if (j != i)
+                    mine = clipperClip(mine, areas[j], ClipperLib::ctDifference);
+            wanted = clipperClip(wanted, mine, ClipperLib::ctUnion);
+        }
+        for (geo_list_node* n = geo_list_first(pockets.get()); n; n = geo_node_next(n))
+            got = clipperClip(got, regionPaths(static_cast<const cam_region*>(geo_node_data(n))), ClipperLib::ctUnion);
+        if (clipperArea(wanted) > kAreaTol) {
+            EXPECT_GT(clipperArea(got), 0);
+        }
+        EXPECT_LT(clipperArea(clipperClip(got, wanted, ClipperLib::ctDifference)), kAreaTol);
     }
-    for (geo_list_node* n = geo_list_first(pockets.get()); n; n = geo_node_next(n))
-        got = clipperClip(got, regionPaths(static_cast<const cam_region*>(geo_node_data(n))), ClipperLib::ctUnion);
-    EXPECT_GT(clipperArea(got), 0);
-    EXPECT_LT(clipperArea(clipperClip(got, wanted, ClipperLib::ctDifference)), kAreaTol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
