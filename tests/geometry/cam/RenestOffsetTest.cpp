@@ -99,3 +99,62 @@ TEST_F(RenestOffsetTest, NoDistanceGivesACopy)
 }
 
 } // namespace
+
+namespace {
+
+// The joints of a contour from its start to its end, and how many of its uses are arcs.
+struct Outline {
+    std::vector<geo_point> joints;
+    int arcs = 0;
+};
+
+Outline outlineOf(const cam_contour* contour)
+{
+    Outline o;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point p;
+        cam_edge_use_start_point(use, &p);
+        o.joints.push_back(p);
+        o.arcs += use->edge->type == GEO_EDGE_ARC;
+    }
+    geo_point end;
+    if (cam_contour_end_point(contour, &end))
+        o.joints.push_back(end);
+    return o;
+}
+
+// An open contour offset on one side only: from beside its start to beside its end, neither
+// end turned round; a left turn cut short on its inner side and rounded on its outer side.
+TEST_F(RenestOffsetTest, OneSidedOffsetOfAnOpenContourRunsFromBesideItsStartToBesideItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::vector<geo_point> points;
+        double distance;
+        std::vector<geo_point> joints;
+        int arcs;
+    };
+    const Case cases[] = {
+        {"line, right", {{0, 0}, {10, 0}}, 1, {{0, -1}, {10, -1}}, 0},
+        {"line, left", {{0, 0}, {10, 0}}, -1, {{0, 1}, {10, 1}}, 0},
+        {"left turn, inner side", {{0, 0}, {10, 0}, {10, 10}}, -1, {{0, 1}, {9, 1}, {9, 10}}, 0},
+        {"left turn, outer side", {{0, 0}, {10, 0}, {10, 10}}, 1, {{0, -1}, {10, -1}, {11, 0}, {11, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr run(polygonContour(c.points, false));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset_side(run.get(), c.distance, nullptr, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        const Outline o = outlineOf(static_cast<const cam_contour*>(geo_list_first_data(out.get())));
+        ASSERT_EQ(o.joints.size(), c.joints.size());
+        for (size_t i = 0; i < c.joints.size(); ++i) {
+            EXPECT_NEAR(o.joints[i].x, c.joints[i].x, 1e-6) << i;
+            EXPECT_NEAR(o.joints[i].y, c.joints[i].y, 1e-6) << i;
+        }
+        EXPECT_EQ(o.arcs, c.arcs);
+    }
+}
+
+} // namespace
