@@ -728,8 +728,9 @@ void startAtIslandLeaf(cam_pocket_node* root)
 // starts its last loop nearest the entry point of its nearest branch; a leaf's last loop (unless
 // its seam is fixed already) starts within reach of the loop before it. Each loop outwards
 // starts at its point nearest the seam of the loop inside it; where that is out of reach the
-// node is split there, so that the loops inside are entered by a link of their own. A node is
-// entered at the seam of its first loop. False when out of memory.
+// node is split there, so that the loops inside are entered by a link of their own, and so is a
+// node whose first loop lies out of reach of the loop cut before it (its parent's last). A node
+// is entered at the seam of its first loop. False when out of memory.
 bool fixSeams(cam_pocket_node* root, double s)
 {
     std::vector<cam_pocket_node*> order, stack = {root};
@@ -769,6 +770,10 @@ bool fixSeams(cam_pocket_node* root, double s)
             if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(root, node, i + 1))
                 return false;
         }
+        if (node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
+            !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
+            !splitBetween(root, node, 1))
+            return false;
         node->entry_point = seamOf(node->loops.front().contour);
     }
     return true;
