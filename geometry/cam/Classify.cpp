@@ -2,7 +2,10 @@
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/EdgeChaining.h"
+#include "geometry/cam/EdgeLists.h"
+#include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,29 +23,50 @@ template <class T> T* dataOf(const geo_list_node* node)
     return static_cast<T*>(geo_node_data(node));
 }
 
-int edgeRayCrossings(const geo_edge* e, const geo_point* p, double c, double s)
-{
-    const geo_bbox& b = e->box;
-    const double tol = geo_point_tolerance();
-    // A ray that cannot reach the box adds nothing.
-    if ((c > 0 && p->x - tol > b.xmax) || (c < 0 && p->x + tol < b.xmin) || (s > 0 && p->y - tol > b.ymax) ||
-        (s < 0 && p->y + tol < b.ymin))
-        return 0;
-    if (c == 1 && s == 0 && (p->y - tol > b.ymax || p->y + tol < b.ymin))
-        return 0;
-    return geo_edge_ray_crossings_dir(e, p, c, s, true);
-}
-
-int regionCrossings(const cam_region* region, const geo_point* p, double c, double s)
+template <class Each> int sumOfParts(const geo_list* list, Each each)
 {
     int count = 0;
-    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n)) {
-        const int k = cam_contour_ray_crossings_dir(dataOf<cam_contour>(n), p, c, s);
+    for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+        const int k = each(geo_node_data(n));
         if (k < 0)
             return k;
         count += k;
     }
     return count;
+}
+
+// The parameter step of the edge that moves its point by about the numeric tolerance.
+double paramTolerance(const geo_edge* e)
+{
+    const double n = geo_numeric_tolerance();
+    const geo_param a = e->start, b = {e->start.t + 100 * n, e->start.span};
+    geo_point pa, pb;
+    if (!geo_edge_point_at(e, &a, &pa) || !geo_edge_point_at(e, &b, &pb) || !(geo_point_dist(&pa, &pb) > 0))
+        return n;
+    return n * 100 * n / geo_point_dist(&pa, &pb);
+}
+
+bool atSpanEnd(const geo_edge* e, double t, double tp)
+{
+    return std::fabs(t - e->start.t) <= tp || std::fabs(t - e->end.t) <= tp;
+}
+
+// Whether the edge is a line lying along the ray's carrier within the point tolerance.
+bool runsAlongRay(const geo_edge* e, const geo_point* p)
+{
+    const double ptol = geo_point_tolerance();
+    geo_point s, t;
+    return e->type == GEO_EDGE_LINE && geo_edge_start_point(e, &s) && geo_edge_end_point(e, &t) &&
+           std::fabs(s.y - p->y) <= ptol && std::fabs(t.y - p->y) <= ptol;
+}
+
+// A line edge along the ray: the point on it, or the ray running along it, where the ends of
+// its neighbours cannot tell whether the ray crosses or touches (cast again).
+int alongRay(const geo_edge* e, const geo_point* p, double tp, bool boundary)
+{
+    geo_point foot;
+    const double t = geo_line_param_of_point(static_cast<const geo_line*>(e->curve), p, &foot);
+    return boundary && t > e->start.t - tp && t < e->end.t - tp ? GEO_RAY_ON_SPAN : GEO_RAY_AMBIGUOUS;
 }
 
 // Re-casts of an ambiguous classification before it gives up as undetermined.
@@ -54,25 +79,129 @@ int answer(int crossings)
 
 } // namespace
 
-int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s)
+const std::int32_t cam_contour_classify_mode = 1;
+
+namespace {
+
+// Horizontal-ray crossings of the edge travelled along (direction +1) or against its parameter.
+int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bool boundary)
 {
-    int count = 0;
-    if (!contour)
+    if (!edge || !edge->curve || !p)
+        return GEO_RAY_AMBIGUOUS;
+    const geo_bbox& b = edge->box;
+    const double ptol = geo_point_tolerance();
+    if (p->x - ptol > b.xmax || p->y - ptol > b.ymax || p->y + ptol < b.ymin)
         return 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        const int k = edgeRayCrossings(dataOf<cam_edge_use>(n)->edge, p, c, s);
-        if (k < 0)
-            return k;
-        count += k;
+    if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC)
+        return geo_edge_ray_crossings_dir(edge, p, 1, 0, boundary);
+    const double tp = paramTolerance(edge);
+    const geo_point ahead = {p->x + 1, p->y};
+    std::unique_ptr<geo_edge, void (*)(void*)> ray(geo_edge_new_line(p, &ahead), geo_edge_free);
+    geo_list* hits = geo_list_new();
+    if (!ray || !hits) {
+        geo_list_delete(hits);
+        return GEO_RAY_AMBIGUOUS;
     }
+    // Hits anywhere on the carriers; the edge's own span is taken half-open below.
+    int count = 0;
+    if (runsAlongRay(edge, p) || geo_edge_intersect_raw(edge, ray.get(), hits) < 0)
+        count = alongRay(edge, p, tp, boundary);
+    else
+        for (geo_list_node* n = geo_list_first(hits); n && count >= 0; n = geo_node_next(n)) {
+            const auto* hit = dataOf<geo_hit>(n);
+            // A hit at the start of the span as travelled counts and one at its end does not,
+            // so that a vertex shared by two consecutive edges counts once.
+            const double t = hit->first.t;
+            if (direction < 0 ? !(t >= edge->start.t + tp && t <= edge->end.t + tp)
+                              : !(t >= edge->start.t - tp && t <= edge->end.t - tp))
+                continue;
+            const double u = hit->second.t;
+            const bool touching = hit->order % 2 == 0;
+            if (std::fabs(u) <= tp && boundary)
+                count = GEO_RAY_ON_SPAN;
+            else if (u > tp && touching && atSpanEnd(edge, t, tp))
+                count = GEO_RAY_AMBIGUOUS; // touching here, crossing or not by the next span
+            else if (u > tp)
+                count += touching ? 2 : 1; // a touching hit keeps the parity
+        }
+    geo_list_delete_with(hits, geo_free_data);
     return count;
+}
+
+} // namespace
+
+int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool boundary)
+{
+    return edgeRayCrossings(edge, 1, p, boundary);
+}
+
+int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary)
+{
+    if (!edge || !p)
+        return GEO_RAY_AMBIGUOUS;
+    const geo_bbox& b = edge->box;
+    const double tol = geo_point_tolerance();
+    // A ray that cannot reach the box adds nothing.
+    if ((c > 0 && p->x - tol > b.xmax) || (c < 0 && p->x + tol < b.xmin) || (s > 0 && p->y - tol > b.ymax) ||
+        (s < 0 && p->y + tol < b.ymin))
+        return 0;
+    return geo_edge_ray_crossings_dir(edge, p, c, s, boundary);
+}
+
+int cam_edge_use_ray_crossings(const cam_edge_use* use, const geo_point* p, bool boundary)
+{
+    return use ? edgeRayCrossings(use->edge, use->direction, p, boundary) : 0;
+}
+
+int cam_edge_use_ray_crossings_dir(const cam_edge_use* use, const geo_point* p, double c, double s, bool boundary)
+{
+    return use ? cam_edge_ray_crossings_dir(use->edge, p, c, s, boundary) : 0;
+}
+
+int cam_contour_ray_crossings(const cam_contour* contour, const geo_point* p, bool boundary)
+{
+    return contour ? sumOfParts(contour->uses,
+                                [&](void* use) {
+                                    return cam_edge_use_ray_crossings(static_cast<cam_edge_use*>(use), p, boundary);
+                                })
+                   : 0;
+}
+
+int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s, bool boundary)
+{
+    return contour ? sumOfParts(contour->uses,
+                                [&](void* use) {
+                                    return cam_edge_use_ray_crossings_dir(static_cast<cam_edge_use*>(use), p, c, s,
+                                                                          boundary);
+                                })
+                   : 0;
+}
+
+int cam_region_ray_crossings(const cam_region* region, const geo_point* p, bool boundary)
+{
+    return region ? sumOfParts(region->contours,
+                               [&](void* contour) {
+                                   return cam_contour_ray_crossings(static_cast<cam_contour*>(contour), p, boundary);
+                               })
+                  : 0;
+}
+
+int cam_region_ray_crossings_dir(const cam_region* region, const geo_point* p, double c, double s, bool boundary)
+{
+    return region ? sumOfParts(region->contours,
+                               [&](void* contour) {
+                                   return cam_contour_ray_crossings_dir(static_cast<cam_contour*>(contour), p, c, s,
+                                                                        boundary);
+                               })
+                  : 0;
 }
 
 int cam_region_classify_point(const cam_region* region, const geo_point* p)
 {
     if (!region || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    int k = regionCrossings(region, p, 1, 0);
+    int k = cam_region_ray_crossings(region, p, true);
+
     if (k >= GEO_RAY_ON_SPAN)
         return answer(k);
     // An ambiguous cast (through a vertex or along a span): cast again at other angles, with
@@ -81,7 +210,7 @@ int cam_region_classify_point(const cam_region* region, const geo_point* p)
     int casts = 0;
     for (double step = GEO_HALF_PI; step > n && casts < kMaxCasts; step *= 0.51)
         for (double angle = step; angle < GEO_TWO_PI - n && casts++ < kMaxCasts; angle += step) {
-            k = regionCrossings(region, p, std::cos(angle), std::sin(angle));
+            k = cam_region_ray_crossings_dir(region, p, std::cos(angle), std::sin(angle), true);
             if (k >= GEO_RAY_ON_SPAN)
                 return answer(k);
         }
@@ -92,13 +221,26 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
 {
     if (!contour)
         return CAM_UNDETERMINED;
-    // A region shell around the one contour, without taking it from its own region.
-    geo_list list = {};
-    geo_list_node node = {nullptr, nullptr, const_cast<cam_contour*>(contour)};
-    list.first = list.last = &node;
-    list.count = 1;
-    cam_region shell = {&list, nullptr, 0};
-    const int result = cam_region_classify_point(&shell, p);
+    int result = CAM_UNDETERMINED;
+    if (cam_contour_classify_mode) {
+        geo_list* edges = geo_list_new();
+        for (geo_list_node* n = geo_list_first(contour->uses); edges && n; n = geo_node_next(n))
+            if (!geo_list_append(edges, dataOf<cam_edge_use>(n)->edge)) {
+                geo_list_delete(edges);
+                return CAM_UNDETERMINED;
+            }
+        if (edges)
+            result = cam_edges_classify_point(edges, p);
+        geo_list_delete(edges);
+    } else {
+        // A region shell around the one contour, without taking it from its own region.
+        geo_list list = {};
+        geo_list_node node = {nullptr, nullptr, const_cast<cam_contour*>(contour)};
+        list.first = list.last = &node;
+        list.count = 1;
+        cam_region shell = {&list, nullptr, 0};
+        result = cam_region_classify_point(&shell, p);
+    }
     if (cam_contour_orientation(contour) == CAM_CCW || result >= CAM_ON_BOUNDARY)
         return result;
     return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;

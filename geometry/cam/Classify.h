@@ -4,6 +4,8 @@
 
 #include "geometry/cam/Contour.h"
 
+#include <cstdint>
+
 // Classification results.
 enum : int {
     CAM_INSIDE = 0,
@@ -12,9 +14,25 @@ enum : int {
     CAM_UNDETERMINED = 3,
 };
 
-// Crossings of the ray from p at the angle (cos, sin) with the contour's uses: a count, or
-// GEO_RAY_ON_SPAN / GEO_RAY_AMBIGUOUS (the first negative part).
-int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s);
+// Which test cam_contour_classify_point uses: non-zero (as always) the point-in-edges test of
+// cam_edges_classify_point, zero ray casting over the contour's uses.
+extern const std::int32_t cam_contour_classify_mode;
+
+// Crossings of the ray from p towards +x with a line or arc edge: a count (a touching hit adds
+// two), GEO_RAY_ON_SPAN when p lies on the edge and boundary is set, GEO_RAY_AMBIGUOUS when the
+// edge runs along the ray. Hits count on the edge's span taken half-open (its start in, its
+// end out), so a vertex shared by two consecutive edges counts once. Other edge types take
+// the kernel's count.
+int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool boundary);
+// The kernel's count for the ray from p along (c, s).
+int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary);
+int cam_edge_use_ray_crossings(const cam_edge_use* use, const geo_point* p, bool boundary);
+int cam_edge_use_ray_crossings_dir(const cam_edge_use* use, const geo_point* p, double c, double s, bool boundary);
+// Sums over the uses (or contours); the first negative part is returned at once.
+int cam_contour_ray_crossings(const cam_contour* contour, const geo_point* p, bool boundary);
+int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s, bool boundary);
+int cam_region_ray_crossings(const cam_region* region, const geo_point* p, bool boundary);
+int cam_region_ray_crossings_dir(const cam_region* region, const geo_point* p, double c, double s, bool boundary);
 // Against every contour of the region, re-casting at other angles while a cast is ambiguous.
 int cam_region_classify_point(const cam_region* region, const geo_point* p);
 // CAM_INSIDE on the material side of a closed contour (left of a counter-clockwise one).
