@@ -256,77 +256,6 @@ int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
     return CAM_OUTSIDE;
 }
 
-// --- Chaining --------------------------------------------------------------------------
-
-namespace {
-
-// Grows the contour from the edges by nearest ends within the gap; every round takes one edge
-// or stops, so the rounds are bounded by the number of edges.
-void chain(cam_contour* contour, geo_list* edges, double gap, geo_point& start, geo_point& end)
-{
-    while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
-        double bestD;
-        int kind;
-        geo_list_node* best = cam_edges_nearest_end(edges, &end, &start, nullptr, nullptr, &bestD, &kind);
-        if (!best || bestD > gap)
-            return;
-        cam_edge_use* use = cam_edge_use_new(nullptr, dataOf<geo_edge>(best), 1);
-        if (!use)
-            return;
-        geo_list_remove(edges, best);
-        if (!cam_contour_add_use_by_kind(contour, use, kind)) {
-            cam_edge_use_free(use);
-            return;
-        }
-        const bool front = kind == CAM_CHAIN_PREPEND || kind == CAM_CHAIN_PREPEND_REVERSED;
-        if (front)
-            cam_edge_use_start_point(use, &start);
-        else
-            cam_edge_use_end_point(use, &end);
-    }
-}
-
-} // namespace
-
-geo_list* cam_contours_from_edges(geo_list* edges, double gap)
-{
-    geo_list* closed = geo_list_new();
-    geo_list* open = geo_list_new();
-    gap = std::fmax(gap, geo_point_tolerance());
-    while (closed && open && edges && geo_list_count(edges)) {
-        auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
-        geo_list_remove_first(edges);
-        cam_contour* contour = cam_contour_new(nullptr, nullptr);
-        cam_edge_use* use = contour ? cam_edge_use_new(contour, edge, 1) : nullptr;
-        if (!use) {
-            geo_edge_free(edge);
-            cam_contour_free(contour);
-            break;
-        }
-        geo_point start, end;
-        // An edge that is missing or cannot be evaluated is dropped.
-        if (!cam_contour_push_use(contour, use, 0) || !cam_contour_start_point(contour, &start) ||
-            !cam_contour_end_point(contour, &end)) {
-            if (!geo_list_count(contour->uses))
-                cam_edge_use_free(use);
-            cam_contour_free(contour);
-            continue;
-        }
-        chain(contour, edges, gap, start, end);
-        contour->closed = geo_point_dist(&start, &end) <= gap;
-        cam_contour_close_joints(contour);
-        geo_list_append(contour->closed ? closed : open, contour);
-    }
-    if (!closed || !open) {
-        geo_list_delete_with(closed, cam_contour_free);
-        geo_list_delete_with(open, cam_contour_free);
-        return nullptr;
-    }
-    geo_list_splice(closed, open);
-    geo_list_delete(open);
-    return closed;
-}
-
 // --- Nesting ---------------------------------------------------------------------------
 
 namespace {
@@ -445,12 +374,17 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
     return out;
 }
 
-geo_list* cam_regions_from_edges(geo_list* edges, double gap, geo_list* out)
+geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out)
 {
-    geo_list* contours = cam_contours_from_edges(edges, gap);
+    return cam_regions_from_contours(contours, out, false);
+}
+
+geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
+{
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
     if (!contours)
         return nullptr;
-    out = cam_regions_from_contours(contours, out, false);
+    out = cam_regions_from_contours_by_nesting(contours, out);
     geo_list_delete(contours);
     return out;
 }

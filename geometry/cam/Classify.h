@@ -1,5 +1,5 @@
-// Where a point lies against contours and regions, the chaining of loose edges into contours,
-// and the nesting of closed contours into regions.
+// Where a point lies against edges, contours and regions, and the nesting of closed contours
+// into regions.
 #pragma once
 
 #include "geometry/cam/Contour.h"
@@ -40,10 +40,6 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
 // The first region whose answer is inside or on the boundary decides; else outside.
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 
-// Chains loose line and arc edges (taken from the list) into contours by nearest ends within
-// the gap, closing the remaining gaps at the joints. Closed contours come first.
-geo_list* cam_contours_from_edges(geo_list* edges, double gap);
-
 // Groups closed contours into regions appended to out (a new list when null), which is
 // returned. By orientation (byOrientation set): counter-clockwise contours are outer contours
 // and each clockwise one becomes an island of the smallest outer contour around it; a
@@ -51,5 +47,7 @@ geo_list* cam_contours_from_edges(geo_list* edges, double gap);
 // decides, and each contour is oriented to match. Open contours are dropped. The list is left
 // empty.
 geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOrientation);
-// Chains the edges, then nests the closed contours into regions.
-geo_list* cam_regions_from_edges(geo_list* edges, double gap, geo_list* out);
+geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out);
+// Chains the edge soup (from the first edge when given), then nests the closed contours into
+// regions.
+geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out);

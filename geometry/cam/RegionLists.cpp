@@ -131,7 +131,7 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
         return CAM_OK;
     }
     geo_list* edges = cam_edges_copy(keepout_edges);
-    geo_list* areas = edges ? cam_regions_from_edges(edges, gap, nullptr) : nullptr;
+    geo_list* areas = edges ? cam_regions_from_edges(edges, nullptr, gap, nullptr) : nullptr;
     geo_list_delete_with(edges, geo_edge_free);
     geo_list* grown = areas ? geo_list_new() : nullptr;
     int result = grown ? CAM_OK : CAM_OUT_OF_MEMORY;
