@@ -260,55 +260,31 @@ int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
 
 namespace {
 
-struct NestItem {
-    cam_contour* contour;
-    double area; // signed
-    std::vector<geo_point> samples;
-    int parent = -1;
-    int depth = 0;
-};
-
-// The middles of the contour's uses, the longest use first: points away from its vertices.
-std::vector<geo_point> samplePoints(const cam_contour* contour)
+cam_contour* loopOf(const cam_nest_candidate& candidate)
 {
-    std::vector<geo_point> samples;
-    double longest = -1;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        geo_point mid;
-        if (!cam_edge_use_mid_point(use, &mid))
-            continue;
-        samples.push_back(mid);
-        const double l = geo_edge_length(use->edge);
-        if (l > longest) {
-            longest = l;
-            std::swap(samples.front(), samples.back());
-        }
-    }
-    return samples;
+    return candidate.pos.use->contour;
 }
 
-bool boxInside(const geo_bbox& a, const geo_bbox& b)
+// Whether p lies inside the area the contour bounds, whatever its orientation.
+bool boundsPoint(const cam_contour* contour, const geo_point& p)
 {
-    return a.xmin >= b.xmin && a.xmax <= b.xmax && a.ymin >= b.ymin && a.ymax <= b.ymax;
-}
-
-// Whether contour b lies inside contour a (a's enclosed area, whatever its orientation). A
-// sample on a's outline says nothing: the next one decides, and a contour lying wholly on a's
-// outline counts as inside it.
-bool encloses(const NestItem& a, const NestItem& b)
-{
-    if (std::fabs(a.area) <= std::fabs(b.area) || !boxInside(b.contour->box, a.contour->box))
+    const double tol = geo_point_tolerance();
+    const geo_bbox& b = contour->box;
+    if (p.x < b.xmin - tol || p.x > b.xmax + tol || p.y < b.ymin - tol || p.y > b.ymax + tol)
         return false;
-    for (const geo_point& sample : b.samples) {
-        int r = cam_contour_classify_point(a.contour, &sample);
-        if (r == CAM_ON_BOUNDARY)
-            continue;
-        if (a.area < 0 && r < CAM_ON_BOUNDARY)
-            r = r == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
-        return r == CAM_INSIDE;
+    const int r = cam_contour_classify_point(contour, &p);
+    return r == (cam_contour_orientation(contour) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
+}
+
+// Sets each candidate's direct-child byte: its start point lies inside no other candidate.
+void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<geo_point>& starts)
+{
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        candidates[i].direct_child = 1;
+        for (std::size_t j = 0; j < candidates.size() && candidates[i].direct_child; ++j)
+            if (j != i && boundsPoint(loopOf(candidates[j]), starts[i]))
+                candidates[i].direct_child = 0;
     }
-    return true;
 }
 
 } // namespace
@@ -319,57 +295,63 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
         out = geo_list_new();
     if (!out || !contours)
         return out;
-    std::vector<NestItem> items;
+    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(contours);
+    // Open contours and those of no area bound nothing: they go now.
+    std::erase_if(candidates, [](const cam_nest_candidate& c) {
+        return !(std::fabs(cam_contour_area(loopOf(c))) > geo_point_tolerance());
+    });
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
-        cam_contour_update_closed(c);
-        const double area = cam_contour_area(c);
-        if (!c->closed || !(std::fabs(area) > geo_point_tolerance())) {
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [c](const cam_nest_candidate& k) { return loopOf(k) == c; }))
             cam_contour_free(c);
-            continue;
-        }
-        items.push_back({c, area, {}});
     }
-    // A lone contour nests in nothing: no sample needed.
-    if (items.size() > 1)
-        for (NestItem& item : items)
-            item.samples = samplePoints(item.contour);
     geo_list_clear(contours);
-    // Largest first, so that a parent always precedes its children.
-    std::sort(items.begin(), items.end(),
-              [](const NestItem& a, const NestItem& b) { return std::fabs(a.area) > std::fabs(b.area); });
-    const int count = static_cast<int>(items.size());
-    std::vector<cam_region*> regionOf(count, nullptr);
-    for (int i = 0; i < count; ++i) {
-        NestItem& item = items[i];
-        const bool wantOuter = byOrientation ? item.area > 0 : true;
-        for (int j = i - 1; j >= 0 && !(byOrientation && wantOuter); --j) {
-            // The smallest enclosing contour of the kind this one nests in.
-            if (byOrientation && (items[j].area > 0) == (item.area > 0))
-                continue;
-            if (!encloses(items[j], item))
-                continue;
-            item.parent = j;
-            item.depth = items[j].depth + 1;
-            break;
-        }
-        const bool outer = byOrientation ? wantOuter : item.depth % 2 == 0;
-        if ((item.area > 0) != outer) // the area is known: no need to measure it again
-            cam_contour_reverse(item.contour);
-        item.area = outer ? std::fabs(item.area) : -std::fabs(item.area);
-        if (outer) {
-            regionOf[i] = cam_region_new(nullptr);
-            if (regionOf[i] && geo_list_append(regionOf[i]->contours, item.contour)) {
-                item.contour->region = regionOf[i];
-                geo_list_append(out, regionOf[i]);
-                continue;
-            }
-        } else if (item.parent >= 0 && regionOf[item.parent] &&
-                   geo_list_append(regionOf[item.parent]->contours, item.contour)) {
-            item.contour->region = regionOf[item.parent];
+    // Every round takes the first candidate, the one reaching farthest right.
+    while (!candidates.empty()) {
+        cam_contour* outer = loopOf(candidates.front());
+        candidates.erase(candidates.begin());
+        if (byOrientation && cam_contour_orientation(outer) != CAM_CCW) {
+            cam_contour_free(outer);
             continue;
         }
-        cam_contour_free(item.contour);
+        cam_contour_set_orientation(outer, 1);
+        std::vector<geo_point> starts(candidates.size(), geo_point{0, 0});
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            cam_contour_start_point(loopOf(candidates[i]), &starts[i]);
+        markDirectChildren(candidates, starts);
+        geo_list* members = geo_list_new();
+        if (!members || !geo_list_append(members, outer)) {
+            geo_list_delete(members);
+            cam_contour_free(outer);
+            continue;
+        }
+        // The islands: the candidates directly inside the outer contour (or on it).
+        std::vector<bool> taken(candidates.size(), false);
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const cam_nest_candidate& c = candidates[i];
+            if (c.rightmost < outer->box.xmin || !c.direct_child || (byOrientation && c.ccw))
+                continue;
+            const int r = cam_contour_classify_point(outer, &starts[i]);
+            if (r != CAM_INSIDE && r != CAM_ON_BOUNDARY)
+                continue;
+            cam_contour* island = loopOf(c);
+            if (!byOrientation)
+                cam_contour_set_orientation(island, 0);
+            if (!geo_list_append(members, island))
+                cam_contour_free(island);
+            taken[i] = true;
+        }
+        for (std::size_t i = candidates.size(); i-- > 0;)
+            if (taken[i])
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+        cam_region* region = cam_region_new(members);
+        if (!region || !geo_list_append(out, region)) {
+            if (region)
+                cam_region_free(region);
+            else
+                geo_list_delete_with(members, cam_contour_free);
+        }
     }
     return out;
 }

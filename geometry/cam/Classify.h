@@ -41,11 +41,13 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 
 // Groups closed contours into regions appended to out (a new list when null), which is
-// returned. By orientation (byOrientation set): counter-clockwise contours are outer contours
-// and each clockwise one becomes an island of the smallest outer contour around it; a
-// clockwise contour inside none is dropped. By nesting (clear): the depth of containment
-// decides, and each contour is oriented to match. Open contours are dropped. The list is left
-// empty.
+// returned. Round by round the nesting candidate reaching farthest right is an outer contour,
+// and the candidates whose start point lies inside (or on) it and inside no other remaining
+// candidate become its islands. By nesting (byOrientation clear) the outer contour is made
+// counter-clockwise and its islands clockwise; by orientation (set) only counter-clockwise
+// contours are outer contours, only clockwise ones islands, and a clockwise contour that no
+// outer one takes is dropped. Open contours and those of no area are dropped. The list is
+// left empty.
 geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOrientation);
 geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out);
 // Chains the edge soup (from the first edge when given), then nests the closed contours into

@@ -7,17 +7,9 @@
 
 namespace {
 
-geo_list* loopList(std::vector<cam_contour*> loops)
-{
-    geo_list* list = geo_list_new();
-    for (cam_contour* c : loops)
-        geo_list_append(list, c);
-    return list;
-}
-
 TEST(RegionsFromLoopsTest, OuterLoopTakesTheIslandsInsideItAndOthersFormTheirOwnRegions)
 {
-    ContourListPtr loops(loopList({polygonContour(reversed(rectangle(2, 2, 4, 4))), polygonContour(rectangle(20, 0, 25, 5)),
+    ContourListPtr loops(contourList({polygonContour(reversed(rectangle(2, 2, 4, 4))), polygonContour(rectangle(20, 0, 25, 5)),
                                    polygonContour(rectangle(0, 0, 10, 10)), polygonContour(rectangle(1, 1, 2, 2), false)}));
     RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
     ASSERT_TRUE(regions);
@@ -34,7 +26,7 @@ TEST(RegionsFromLoopsTest, OuterLoopTakesTheIslandsInsideItAndOthersFormTheirOwn
 
 TEST(RegionsFromLoopsTest, ClockwiseLoopAroundEverythingDropsItAll)
 {
-    ContourListPtr loops(loopList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(2, 2, 4, 4)),
+    ContourListPtr loops(contourList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(2, 2, 4, 4)),
                                    polygonContour(reversed(rectangle(2.5, 2.5, 3, 3)))}));
     RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
     ASSERT_TRUE(regions);
@@ -44,7 +36,7 @@ TEST(RegionsFromLoopsTest, ClockwiseLoopAroundEverythingDropsItAll)
 
 TEST(RegionsFromLoopsTest, LoopCancelledByAnIslandOnItYieldsNoRegion)
 {
-    ContourListPtr loops(loopList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(0, 0, 10, 10)),
+    ContourListPtr loops(contourList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(0, 0, 10, 10)),
                                    polygonContour(rectangle(20, 0, 21, 1))}));
     RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
     ASSERT_TRUE(regions);
@@ -55,8 +47,8 @@ TEST(RegionsFromLoopsTest, LoopCancelledByAnIslandOnItYieldsNoRegion)
 TEST(RegionsFromLoopsTest, AppendsToTheGivenList)
 {
     RegionListPtr out(geo_list_new());
-    ContourListPtr first(loopList({polygonContour(rectangle(0, 0, 1, 1))}));
-    ContourListPtr second(loopList({polygonContour(rectangle(5, 0, 6, 1))}));
+    ContourListPtr first(contourList({polygonContour(rectangle(0, 0, 1, 1))}));
+    ContourListPtr second(contourList({polygonContour(rectangle(5, 0, 6, 1))}));
     EXPECT_EQ(cam_regions_from_loops(first.get(), out.get()), out.get());
     cam_regions_from_loops(second.get(), out.get());
     EXPECT_EQ(geo_list_count(out.get()), 2);
