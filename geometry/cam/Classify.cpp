@@ -86,7 +86,7 @@ namespace {
 // Horizontal-ray crossings of the edge travelled along (direction +1) or against its parameter.
 int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bool boundary)
 {
-    if (!edge || !edge->curve || !p)
+    if (!edge || !edge->curve || !p || !geo_point_is_finite(p))
         return GEO_RAY_AMBIGUOUS;
     const geo_bbox& b = edge->box;
     const double ptol = geo_point_tolerance();
@@ -137,7 +137,7 @@ int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool bounda
 
 int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary)
 {
-    if (!edge || !p)
+    if (!edge || !p || !geo_point_is_finite(p))
         return GEO_RAY_AMBIGUOUS;
     const geo_bbox& b = edge->box;
     const double tol = geo_point_tolerance();

@@ -20,9 +20,9 @@ extern const std::int32_t cam_contour_classify_mode;
 
 // Crossings of the ray from p towards +x with a line or arc edge: a count (a touching hit adds
 // two), GEO_RAY_ON_SPAN when p lies on the edge and boundary is set, GEO_RAY_AMBIGUOUS when the
-// edge runs along the ray. Hits count on the edge's span taken half-open (its start in, its
-// end out), so a vertex shared by two consecutive edges counts once. Other edge types take
-// the kernel's count.
+// edge runs along the ray, touches it at an end of its span or p is not finite. Hits count on
+// the span taken half-open along travel (its start in, its end out), so a vertex shared by two
+// consecutive edges or uses counts once. Other edge types take the kernel's count.
 int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool boundary);
 // The kernel's count for the ray from p along (c, s).
 int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary);

@@ -162,3 +162,24 @@ TEST(ProbesTest, InteriorPointIsInTheWidestStretchAcross)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProbesTest, PointsThatAreNotNumbersFindNothing)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    const double nan = std::nan("");
+    for (const geo_point& p : {geo_point{nan, 5}, geo_point{5, INFINITY}}) {
+        geo_point hit;
+        EXPECT_FALSE(cam_contour_probe_first_hit(square->uses, &p, 0, &hit, nullptr));
+        EXPECT_FALSE(cam_region_probe_first_hit(region.get(), &p, 0, &hit, nullptr));
+        EXPECT_LT(cam_contour_ray_crossings(square.get(), &p, true), 0);
+        EXPECT_EQ(cam_region_classify_point(region.get(), &p), CAM_UNDETERMINED);
+    }
+    const geo_point centre = {5, 5};
+    geo_point hit;
+    EXPECT_FALSE(cam_contour_probe_first_hit(square->uses, &centre, nan, &hit, nullptr));
+}
+
+} // namespace
