@@ -121,6 +121,23 @@ TEST(ProbesTest, OverlapEndAtTheProbeStartIsNotTheFirstHit)
     EXPECT_EQ(first->other, useAt(square.get(), 0)) << "the earlier of the equal crossings";
 }
 
+TEST(ProbesTest, TouchingHitIsKeptOnlyWithAnyOrder)
+{
+    ContourPtr circle(circleContour(0, 0, 1));
+    ProbePtr probe = probeFrom({-5, 1}, 0);
+    const struct {
+        std::uint32_t options;
+        int kept;
+    } cases[] = {{CAM_CROSS_RAW, 0}, {CAM_CROSS_RAW | CAM_CROSS_ANY_ORDER, 1}};
+    for (const auto& c : cases) {
+        CrossingListPtr crossings(geo_list_new());
+        EXPECT_EQ(cam_contour_crossings(circle.get(), probe.get(), c.options, crossings.get()), c.kept) << c.options;
+        if (c.kept) {
+            EXPECT_EQ(static_cast<cam_crossing*>(geo_list_first_data(crossings.get()))->hit.order % 2, 0);
+        }
+    }
+}
+
 TEST(ProbesTest, ProbeMissingEverythingFindsNothing)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
