@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+const std::int32_t cam_contour_classify_mode = 1;
+
 namespace {
 
 template <class T> T* dataOf(const geo_list_node* node)
@@ -76,12 +78,6 @@ int answer(int crossings)
 {
     return crossings == GEO_RAY_ON_SPAN ? CAM_ON_BOUNDARY : (crossings % 2 ? CAM_INSIDE : CAM_OUTSIDE);
 }
-
-} // namespace
-
-const std::int32_t cam_contour_classify_mode = 1;
-
-namespace {
 
 // Horizontal-ray crossings of the edge travelled along (direction +1) or against its parameter.
 int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bool boundary)
