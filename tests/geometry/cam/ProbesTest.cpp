@@ -178,6 +178,17 @@ TEST(ProbesTest, InteriorPointIsInTheWidestStretchAcross)
     EXPECT_FALSE(cam_contour_interior_point(empty.get(), &p));
 }
 
+TEST(ProbesTest, InteriorPointTakesTheCrossingsInOrderAlongTheProbe)
+{
+    // The slot comes in from the left between y = 4.5 and 5.5, so the probe up from the bottom
+    // meets the top's use before the slot's: halfway to the top would lie in the slot.
+    ContourPtr slotted(polygonContour({{10, 0}, {10, 10}, {0, 10}, {0, 5.5}, {7, 5.5}, {7, 4.5}, {0, 4.5}, {0, 0}}));
+    geo_point p;
+    ASSERT_TRUE(cam_contour_interior_point(slotted.get(), &p));
+    EXPECT_EQ(cam_contour_classify_point(slotted.get(), &p), CAM_INSIDE) << p.x << ", " << p.y;
+    EXPECT_NEAR(p.y, 2.25, 1e-9);
+}
+
 } // namespace
 
 namespace {
