@@ -261,7 +261,7 @@ geo_list* PocketPathBuilder::ChainCopies() const
 {
     if (!EdgeCount()) return nullptr;
     geo_list* edges = geo_list_map(boundary, geo_edge_copy_data);
-    geo_list* contours = edges ? cam_contours_from_edges(edges, kJoinTolerance) : nullptr;
+    geo_list* contours = edges ? cam_contours_from_edge_soup(nullptr, edges, nullptr, false, kJoinTolerance) : nullptr;
     geo_list_delete_with(edges, geo_edge_free);
     return contours;
 }

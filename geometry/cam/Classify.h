@@ -1,8 +1,10 @@
-// Where a point lies against contours and regions, the chaining of loose edges into contours,
-// and the nesting of closed contours into regions.
+// Where a point lies against edges, contours and regions, and the nesting of closed contours
+// into regions.
 #pragma once
 
 #include "geometry/cam/Contour.h"
+
+#include <cstdint>
 
 // Classification results.
 enum : int {
@@ -12,9 +14,25 @@ enum : int {
     CAM_UNDETERMINED = 3,
 };
 
-// Crossings of the ray from p at the angle (cos, sin) with the contour's uses: a count, or
-// GEO_RAY_ON_SPAN / GEO_RAY_AMBIGUOUS (the first negative part).
-int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s);
+// Which test cam_contour_classify_point uses: non-zero (as always) the point-in-edges test of
+// cam_edges_classify_point, zero ray casting over the contour's uses.
+extern const std::int32_t cam_contour_classify_mode;
+
+// Crossings of the ray from p towards +x with a line or arc edge: a count (a touching hit adds
+// two), GEO_RAY_ON_SPAN when p lies on the edge and boundary is set, GEO_RAY_AMBIGUOUS when the
+// edge runs along the ray, touches it at an end of its span or p is not finite. Hits count on
+// the span taken half-open along travel (its start in, its end out), so a vertex shared by two
+// consecutive edges or uses counts once. Other edge types take the kernel's count.
+int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool boundary);
+// The kernel's count for the ray from p along (c, s).
+int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary);
+int cam_edge_use_ray_crossings(const cam_edge_use* use, const geo_point* p, bool boundary);
+int cam_edge_use_ray_crossings_dir(const cam_edge_use* use, const geo_point* p, double c, double s, bool boundary);
+// Sums over the uses (or contours); the first negative part is returned at once.
+int cam_contour_ray_crossings(const cam_contour* contour, const geo_point* p, bool boundary);
+int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s, bool boundary);
+int cam_region_ray_crossings(const cam_region* region, const geo_point* p, bool boundary);
+int cam_region_ray_crossings_dir(const cam_region* region, const geo_point* p, double c, double s, bool boundary);
 // Against every contour of the region, re-casting at other angles while a cast is ambiguous.
 int cam_region_classify_point(const cam_region* region, const geo_point* p);
 // CAM_INSIDE on the material side of a closed contour (left of a counter-clockwise one).
@@ -22,16 +40,16 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
 // The first region whose answer is inside or on the boundary decides; else outside.
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 
-// Chains loose line and arc edges (taken from the list) into contours by nearest ends within
-// the gap, closing the remaining gaps at the joints. Closed contours come first.
-geo_list* cam_contours_from_edges(geo_list* edges, double gap);
-
 // Groups closed contours into regions appended to out (a new list when null), which is
-// returned. By orientation (byOrientation set): counter-clockwise contours are outer contours
-// and each clockwise one becomes an island of the smallest outer contour around it; a
-// clockwise contour inside none is dropped. By nesting (clear): the depth of containment
-// decides, and each contour is oriented to match. Open contours are dropped. The list is left
-// empty.
+// returned. Round by round the nesting candidate reaching farthest right is an outer contour,
+// and the candidates whose start point lies inside (or on) it and inside no other remaining
+// candidate become its islands. By nesting (byOrientation clear) the outer contour is made
+// counter-clockwise and its islands clockwise; by orientation (set) only counter-clockwise
+// contours are outer contours, only clockwise ones islands, and a clockwise contour that no
+// outer one takes is dropped. Open contours and those of no area are dropped. The list is
+// left empty.
 geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOrientation);
-// Chains the edges, then nests the closed contours into regions.
-geo_list* cam_regions_from_edges(geo_list* edges, double gap, geo_list* out);
+geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out);
+// Chains the edge soup (from the first edge when given), then nests the closed contours into
+// regions.
+geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out);

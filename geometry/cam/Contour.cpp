@@ -25,9 +25,14 @@ geo_list_node* nodeOf(const cam_edge_use* use)
 
 // --- Edge uses -------------------------------------------------------------------------
 
+cam_edge_use* cam_edge_use_alloc()
+{
+    return new (std::nothrow) cam_edge_use{};
+}
+
 cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction)
 {
-    auto* use = new (std::nothrow) cam_edge_use{};
+    cam_edge_use* use = cam_edge_use_alloc();
     if (!use)
         return nullptr;
     use->contour = contour;
@@ -50,6 +55,8 @@ cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
     }
     copy->flags = use->flags;
     copy->corner = use->corner;
+    copy->corner_values[0] = use->corner_values[0];
+    copy->corner_values[1] = use->corner_values[1];
     copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
     return copy;
 }
@@ -89,6 +96,16 @@ bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* par
     if (tangent && use->direction < 0)
         geo_vec_neg(tangent, tangent);
     return true;
+}
+
+bool cam_edge_use_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* tangent)
+{
+    return cam_edge_use_point_tangent_at(use, param, nullptr, tangent);
+}
+
+bool cam_edge_use_offset_point_at(const cam_edge_use* use, const geo_param* param, double d, geo_point* point)
+{
+    return use && use->edge && geo_edge_offset_point_at(use->edge, param, use->direction < 0 ? -d : d, point);
 }
 
 geo_param cam_edge_use_start_param(const cam_edge_use* use)
@@ -133,9 +150,55 @@ bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent)
     return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent);
 }
 
+bool cam_edge_use_start_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_start_param(use);
+    return cam_edge_use_point_tangent_at(use, &p, point, tangent);
+}
+
+bool cam_edge_use_end_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_end_param(use);
+    return cam_edge_use_point_tangent_at(use, &p, point, tangent);
+}
+
+bool cam_edge_use_start_offset_point(const cam_edge_use* use, double d, geo_point* point)
+{
+    if (!use || !use->edge)
+        return false;
+    const geo_param p = cam_edge_use_start_param(use);
+    return cam_edge_use_offset_point_at(use, &p, d, point);
+}
+
 bool cam_edge_use_mid_point(const cam_edge_use* use, geo_point* point)
 {
     return use && use->edge && geo_edge_mid_point(use->edge, point);
+}
+
+bool cam_edge_use_mid_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
+{
+    geo_param mid;
+    return use && use->edge && geo_edge_mid_param(use->edge, &mid) &&
+           cam_edge_use_point_tangent_at(use, &mid, point, tangent);
+}
+
+bool cam_edge_use_mid_pos(cam_edge_use* use, geo_point* point, cam_contour_pos* pos)
+{
+    geo_param mid;
+    if (!use || !use->edge || !geo_edge_mid_param(use->edge, &mid) || !geo_edge_point_at(use->edge, &mid, point))
+        return false;
+    if (pos)
+        *pos = {use, mid};
+    return true;
+}
+
+bool cam_edge_use_is_closed(const cam_edge_use* use)
+{
+    return use && use->edge && geo_edge_is_closed(use->edge);
 }
 
 void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_param* end)
@@ -201,6 +264,28 @@ bool cam_contour_start_point(const cam_contour* contour, geo_point* point)
 bool cam_contour_end_point(const cam_contour* contour, geo_point* point)
 {
     return cam_edge_use_end_point(cam_contour_last_use(contour), point);
+}
+
+bool cam_contour_start_point_tangent(const cam_contour* contour, geo_point* point, geo_point* tangent)
+{
+    return cam_edge_use_start_point_tangent(cam_contour_first_use(contour), point, tangent);
+}
+
+bool cam_contour_end_point_tangent(const cam_contour* contour, geo_point* point, geo_point* tangent)
+{
+    return cam_edge_use_end_point_tangent(cam_contour_last_use(contour), point, tangent);
+}
+
+bool cam_contour_start_offset_point(const cam_contour* contour, double d, geo_point* point)
+{
+    return cam_edge_use_start_offset_point(cam_contour_first_use(contour), d, point);
+}
+
+bool cam_contour_is_smooth_closed(const cam_contour* contour)
+{
+    geo_point start, end;
+    return contour && contour->closed && cam_contour_start_point_tangent(contour, nullptr, &start) &&
+           cam_contour_end_point_tangent(contour, nullptr, &end) && geo_vec_parallel(&start, &end);
 }
 
 bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front)
@@ -424,11 +509,14 @@ void cam_edge_use_list_reverse(geo_list* uses)
     geo_list_reverse(uses);
     // Each corner code belongs to the joint at the end of its use: after reversal that joint
     // ends the use now before it, and convex and concave swap.
-    const int firstCorner = static_cast<cam_edge_use*>(geo_list_first_data(uses))->corner;
+    const cam_edge_use firstJoint = *static_cast<cam_edge_use*>(geo_list_first_data(uses));
     for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
         use->direction = -use->direction;
-        const int code = n->next ? dataOf<cam_edge_use>(n->next)->corner : firstCorner;
+        const cam_edge_use& joint = n->next ? *dataOf<cam_edge_use>(n->next) : firstJoint;
+        const int code = joint.corner;
+        use->corner_values[0] = joint.corner_values[0];
+        use->corner_values[1] = joint.corner_values[1];
         use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE
                       : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX
                                                   : code;
@@ -605,6 +693,22 @@ cam_region* cam_region_copy(const cam_region* region)
 cam_contour* cam_region_outer(const cam_region* region)
 {
     return region ? static_cast<cam_contour*>(geo_list_first_data(region->contours)) : nullptr;
+}
+
+cam_region* cam_region_of_contour(const cam_contour* contour)
+{
+    return contour ? contour->region : nullptr;
+}
+
+void cam_region_free_shell(cam_region* region)
+{
+    if (!region)
+        return;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        if (dataOf<cam_contour>(n)->region == region)
+            dataOf<cam_contour>(n)->region = nullptr;
+    geo_list_delete(region->contours);
+    delete region;
 }
 
 void cam_region_mark_boundary(cam_region* region)

@@ -34,9 +34,13 @@ struct cam_edge_use {
     cam_contour* contour; // owner, null while loose
     geo_edge* edge;       // owned
     cam_edge_use* source; // the use this one was first copied from
+    void* spare;          // always null
     int direction;        // +1 along the edge's parameter, -1 against it
     std::uint32_t flags;
     int corner; // CAM_CORNER_* of the joint at the end of this use
+    // Values of the joint at the end of this use: copied with the use, moved with the corner
+    // code on reversal; zero at creation.
+    double corner_values[2];
 };
 
 struct cam_contour {
@@ -62,6 +66,8 @@ struct cam_contour_pos {
 };
 
 // --- Edge uses (accessors return false on a null use or a use without edge) ---------------
+// A zeroed use; null when out of memory.
+cam_edge_use* cam_edge_use_alloc();
 cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction);
 cam_edge_use* cam_edge_use_copy(const cam_edge_use* use);
 // A copy with its span set as travelled (null bounds keep the use's own); null when the span
@@ -71,11 +77,22 @@ void cam_edge_use_free(void* use);
 bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point);
 bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
                                    geo_point* tangent);
+bool cam_edge_use_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* tangent);
+// The kernel's offset point at the signed distance d, positive always right of travel.
+bool cam_edge_use_offset_point_at(const cam_edge_use* use, const geo_param* param, double d, geo_point* point);
 bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point);
 bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point);
 bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent);
 bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent);
+bool cam_edge_use_start_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent);
+bool cam_edge_use_end_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent);
+bool cam_edge_use_start_offset_point(const cam_edge_use* use, double d, geo_point* point);
+// At the edge's middle parameter; the tangent as travelled.
 bool cam_edge_use_mid_point(const cam_edge_use* use, geo_point* point);
+bool cam_edge_use_mid_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent);
+// The middle point and, when pos is given, the position of the middle parameter.
+bool cam_edge_use_mid_pos(cam_edge_use* use, geo_point* point, cam_contour_pos* pos);
+bool cam_edge_use_is_closed(const cam_edge_use* use);
 // The edge parameters at the start and the end as travelled.
 geo_param cam_edge_use_start_param(const cam_edge_use* use);
 geo_param cam_edge_use_end_param(const cam_edge_use* use);
@@ -90,6 +107,12 @@ cam_edge_use* cam_contour_first_use(const cam_contour* contour);
 cam_edge_use* cam_contour_last_use(const cam_contour* contour);
 bool cam_contour_start_point(const cam_contour* contour, geo_point* point);
 bool cam_contour_end_point(const cam_contour* contour, geo_point* point);
+bool cam_contour_start_point_tangent(const cam_contour* contour, geo_point* point, geo_point* tangent);
+bool cam_contour_end_point_tangent(const cam_contour* contour, geo_point* point, geo_point* tangent);
+// The point at the signed normal distance d from the start, positive right of travel.
+bool cam_contour_start_offset_point(const cam_contour* contour, double d, geo_point* point);
+// Closed, and the end tangent parallel to the start tangent.
+bool cam_contour_is_smooth_closed(const cam_contour* contour);
 // False (nothing done) for a use without an edge; the caller keeps it then.
 bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
 // Pushes the edge as a new use run forward and returns that use; null (the edge freed) for a
@@ -131,5 +154,8 @@ cam_region* cam_region_new(geo_list* contours);
 void cam_region_free(void* region);
 cam_region* cam_region_copy(const cam_region* region);
 cam_contour* cam_region_outer(const cam_region* region);
+cam_region* cam_region_of_contour(const cam_contour* contour);
+// Frees the region record and its list, not the contours, which are left without a region.
+void cam_region_free_shell(cam_region* region);
 void cam_region_mark_boundary(cam_region* region);
 void cam_region_mark_island(cam_region* region);

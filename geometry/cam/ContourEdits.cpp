@@ -1,14 +1,18 @@
 #include "geometry/cam/ContourEdits.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
+#include "geometry/cam/Probes.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -194,48 +198,37 @@ int cam_contour_start_at_nearest(cam_contour* contour, const geo_point* p, geo_p
 bool cam_contour_interior_point(const cam_contour* contour, geo_point* p)
 {
     const int orientation = cam_contour_orientation(contour);
-    if (!p || orientation == CAM_NO_ORIENTATION)
-        return false;
-    const cam_edge_use* longest = nullptr;
-    double length = 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        const double l = geo_edge_length(use->edge);
-        if (l > length) {
-            longest = use;
-            length = l;
-        }
-    }
+    const cam_edge_use* use = cam_contour_last_solid_use(contour);
     geo_point mid, tangent;
-    geo_param half;
-    if (!longest || !geo_edge_mid_param(longest->edge, &half) ||
-        !cam_edge_use_point_tangent_at(longest, &half, &mid, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+    if (!p || orientation == CAM_NO_ORIENTATION || !cam_edge_use_mid_point_tangent(use, &mid, &tangent))
         return false;
     // The bounded area lies left of a counter-clockwise contour, right of a clockwise one.
-    const double side = orientation == CAM_CCW ? 1 : -1;
-    const geo_point across = {-side * tangent.y, side * tangent.x};
-    const double reach = 2 * (contour->box.xmax - contour->box.xmin + contour->box.ymax - contour->box.ymin);
-    geo_point far;
-    geo_line_point_along(&mid, &across, reach, &far);
-    geo_edge* probe = geo_edge_new_line(&mid, &far);
-    geo_list* hits = geo_list_new();
-    double nearest = std::numeric_limits<double>::infinity();
-    for (geo_list_node* n = geo_list_first(contour->uses); probe && hits && n; n = geo_node_next(n)) {
-        geo_edge_intersect(probe, dataOf<cam_edge_use>(n)->edge, hits);
-        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h)) {
-            auto* hit = dataOf<geo_hit>(h);
-            const geo_point q = {hit->x, hit->y};
-            const double d = geo_point_dist(&q, &mid);
-            if (d > 100 * geo_point_tolerance() && d < nearest)
-                nearest = d;
-            geo_free_data(hit);
-        }
-        geo_list_clear(hits);
-    }
-    geo_list_delete(hits);
-    geo_edge_free(probe);
-    if (!std::isfinite(nearest))
+    const double across = orientation == CAM_CCW ? GEO_HALF_PI : -GEO_HALF_PI;
+    std::unique_ptr<geo_edge, void (*)(void*)> probe(geo_edge_new_line_at_angle(&mid, geo_vec_angle(&tangent) + across),
+                                                     geo_edge_free);
+    geo_list* list = geo_list_new();
+    std::vector<cam_crossing> crossings;
+    if (probe && list && cam_uses_crossings(contour->uses, probe.get(), CAM_CROSS_RAW, list) > 0)
+        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n))
+            crossings.push_back(*dataOf<cam_crossing>(n));
+    geo_list_delete_with(list, geo_free_data);
+    if (crossings.empty())
         return false;
-    geo_line_point_along(&mid, &across, nearest / 2, p);
+    // In order along the probe, the stretches inside are from the start to the first crossing,
+    // then from the second to the third, and so on: the middle of the widest one.
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const cam_crossing& a, const cam_crossing& b) { return a.hit.first.t < b.hit.first.t; });
+    const auto pointOf = [](const cam_crossing& c) { return geo_point{c.hit.x, c.hit.y}; };
+    geo_point far = pointOf(crossings[0]);
+    geo_point_mid(&mid, &far, p);
+    double gap = crossings[0].hit.first.t;
+    for (std::size_t i = 1; i + 1 < crossings.size(); i += 2) {
+        const double width = crossings[i + 1].hit.first.t - crossings[i].hit.first.t;
+        if (!(width > gap))
+            continue;
+        gap = width;
+        const geo_point a = pointOf(crossings[i]), b = pointOf(crossings[i + 1]);
+        geo_point_mid(&a, &b, p);
+    }
     return true;
 }

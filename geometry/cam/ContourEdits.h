@@ -32,7 +32,8 @@ geo_list* cam_contour_split_by_origin(const cam_contour* contour);
 // Rotates a closed contour to begin at its position nearest p (written to start when given);
 // 1 when rotated, 0 for an open or empty contour.
 int cam_contour_start_at_nearest(cam_contour* contour, const geo_point* p, geo_point* start);
-// A point strictly inside the area a closed contour bounds, whatever its orientation: halfway
-// from the middle of its longest use to where the contour is met again across that area.
-// False for an open, empty or degenerate contour.
+// A point strictly inside the area a closed contour bounds, whatever its orientation: a probe
+// from the middle of the last use of some extent goes across that area, and the point is the
+// middle of the widest stretch of the probe inside. False for an open, empty or degenerate
+// contour, or one without a use of some extent.
 bool cam_contour_interior_point(const cam_contour* contour, geo_point* p);

@@ -112,19 +112,154 @@ geo_list_node* cam_uses_nearest_end(const geo_list* uses, const geo_point* conto
         distance, kind);
 }
 
-bool cam_contour_add_use_by_kind(cam_contour* contour, cam_edge_use* use, int kind)
+bool cam_contour_add_use_at_end(cam_edge_use* use, cam_contour* contour, bool keep, bool atBack)
 {
     if (!contour || !use)
         return false;
-    const bool reversed = kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_APPEND_REVERSED;
-    const bool front = kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_PREPEND;
-    if (reversed)
+    if (!keep)
         use->direction = -use->direction;
-    if (cam_contour_push_use(contour, use, front))
+    if (cam_contour_push_use(contour, use, atBack ? 0 : 1))
         return true;
-    if (reversed)
+    if (!keep)
         use->direction = -use->direction;
     return false;
+}
+
+bool cam_contour_attach_use(cam_contour* contour, cam_edge_use* use, int kind)
+{
+    switch (kind) {
+    case CAM_CHAIN_BY_DISTANCE:
+        return contour && !geo_list_count(contour->uses) && cam_contour_add_use_at_end(use, contour, true, true);
+    case CAM_CHAIN_PREPEND_REVERSED: return cam_contour_add_use_at_end(use, contour, false, false);
+    case CAM_CHAIN_PREPEND: return cam_contour_add_use_at_end(use, contour, true, false);
+    case CAM_CHAIN_APPEND: return cam_contour_add_use_at_end(use, contour, true, true);
+    case CAM_CHAIN_APPEND_REVERSED: return cam_contour_add_use_at_end(use, contour, false, true);
+    default: return false;
+    }
+}
+
+cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* contourStart, geo_point* contourEnd,
+                                      cam_contour* contour, geo_edge* edge, const geo_point* edgeEnd, int kind,
+                                      double gap)
+{
+    geo_point s, e;
+    if (!contour || !edge || !contourStart || !contourEnd || !(edgeStart ? (s = *edgeStart, true) : geo_edge_start_point(edge, &s)) ||
+        !(edgeEnd ? (e = *edgeEnd, true) : geo_edge_end_point(edge, &e)))
+        return nullptr;
+    const double reach = std::fmax(gap, geo_point_tolerance());
+    const auto near = [reach](const geo_point& a, const geo_point& b) { return geo_point_dist(&a, &b) <= reach; };
+    const bool empty = !geo_list_count(contour->uses);
+    if (!empty && kind == CAM_CHAIN_BY_DISTANCE)
+        kind = near(s, *contourEnd)     ? CAM_CHAIN_APPEND
+               : near(e, *contourEnd)   ? CAM_CHAIN_APPEND_REVERSED
+               : near(s, *contourStart) ? CAM_CHAIN_PREPEND_REVERSED
+               : near(e, *contourStart) ? CAM_CHAIN_PREPEND
+                                        : kind;
+    if (empty)
+        kind = CAM_CHAIN_APPEND;
+    cam_edge_use* use = cam_edge_use_new(nullptr, edge, 1);
+    if (!use || !cam_contour_attach_use(contour, use, kind)) {
+        if (use)
+            use->edge = nullptr; // the edge stays the caller's
+        cam_edge_use_free(use);
+        return nullptr;
+    }
+    if (empty) {
+        *contourStart = s;
+        *contourEnd = e;
+    } else if (kind == CAM_CHAIN_APPEND || kind == CAM_CHAIN_APPEND_REVERSED) {
+        *contourEnd = kind == CAM_CHAIN_APPEND ? e : s;
+    } else {
+        *contourStart = kind == CAM_CHAIN_PREPEND ? s : e;
+    }
+    // The gap stays until the joints are closed.
+    contour->closed = near(*contourStart, *contourEnd);
+    return use;
+}
+
+bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap)
+{
+    if (!contour || !edges)
+        return false;
+    gap = std::fmax(gap, geo_point_tolerance());
+    geo_point start = {0, 0}, end = {0, 0};
+    const bool empty = !geo_list_count(contour->uses);
+    if (!empty && (!cam_contour_start_point(contour, &start) || !cam_contour_end_point(contour, &end)))
+        return false;
+    geo_list_node* first = startEdge ? geo_list_find(edges, startEdge) : nullptr;
+    if (!first && empty)
+        first = geo_list_first(edges);
+    if (first && cam_contour_attach_edge(nullptr, &start, &end, contour, dataOf<geo_edge>(first), nullptr,
+                                         CAM_CHAIN_BY_DISTANCE, gap))
+        geo_list_remove(edges, first);
+    else if (empty)
+        return false;
+    // Every round takes one edge off the list or stops.
+    while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
+        geo_point s, e;
+        double distance;
+        int kind;
+        geo_list_node* nearest = cam_edges_nearest_end(edges, &end, &start, &s, &e, &distance, &kind);
+        if (!nearest || distance > gap)
+            break;
+        if (!cam_contour_attach_edge(&s, &start, &end, contour, dataOf<geo_edge>(nearest), &e, kind, gap))
+            break; // out of memory: the edge stays in the list
+        geo_list_remove(edges, nearest);
+    }
+    return true;
+}
+
+cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, const geo_edge* startEdge, double gap)
+{
+    cam_contour* contour = cam_contour_new(region, nullptr);
+    if (!contour)
+        return nullptr;
+    if (!cam_contour_chain(contour, edges, startEdge, gap) || !geo_list_count(contour->uses)) {
+        cam_contour_free(contour);
+        return nullptr;
+    }
+    cam_contour_close_joints(contour);
+    return contour;
+}
+
+geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const geo_edge* startEdge, bool giveBack,
+                                      double gap)
+{
+    geo_list* closed = geo_list_new();
+    geo_list* open = geo_list_new();
+    if (edges)
+        cam_edges_explode(edges);
+    // Every round takes at least one edge off the list or ends.
+    while (closed && open && edges && geo_list_count(edges)) {
+        const bool fromStartEdge = startEdge != nullptr;
+        cam_contour* contour = cam_contour_chain_from_edges(region, edges, startEdge, gap);
+        startEdge = nullptr;
+        if (!contour && fromStartEdge)
+            continue; // begin again from the list's first edge
+        if (!contour) {
+            // An edge that is missing or cannot be evaluated starts nothing: it is dropped.
+            geo_edge_free(geo_list_first_data(edges));
+            geo_list_remove_first(edges);
+            continue;
+        }
+        if (!geo_list_append(contour->closed ? closed : open, contour)) {
+            cam_contour_release_edges(contour, edges);
+            break;
+        }
+    }
+    if (!closed || !open) {
+        geo_list_delete_with(closed, cam_contour_free);
+        geo_list_delete_with(open, cam_contour_free);
+        return nullptr;
+    }
+    if (giveBack) {
+        for (geo_list_node* n = geo_list_first(open); n; n = geo_node_next(n))
+            cam_contour_release_edges(dataOf<cam_contour>(n), edges);
+        geo_list_clear(open);
+    }
+    geo_list_splice(closed, open);
+    geo_list_delete(open);
+    return closed;
 }
 
 bool cam_contour_chain_uses(cam_contour* contour, geo_list* uses)
@@ -133,7 +268,7 @@ bool cam_contour_chain_uses(cam_contour* contour, geo_list* uses)
         return false;
     if (!geo_list_count(contour->uses)) {
         auto* first = static_cast<cam_edge_use*>(geo_list_first_data(uses));
-        if (!first || !cam_contour_push_use(contour, first, 0))
+        if (!cam_contour_attach_use(contour, first, CAM_CHAIN_BY_DISTANCE))
             return false;
         geo_list_remove_first(uses);
     }
@@ -146,7 +281,7 @@ bool cam_contour_chain_uses(cam_contour* contour, geo_list* uses)
         if (!n || geo_point_dist(&start, &end) <= distance)
             break;
         auto* use = dataOf<cam_edge_use>(n);
-        if (!cam_contour_add_use_by_kind(contour, use, kind))
+        if (!cam_contour_attach_use(contour, use, kind))
             break;
         geo_list_remove(uses, n);
     }
@@ -320,20 +455,10 @@ cam_region* cam_region_from_edge_soup(geo_list* edges, const geo_edge* firstEdge
 {
     if (!edges)
         return nullptr;
-    if (geo_list_node* n = firstEdge ? geo_list_find(edges, firstEdge) : nullptr)
-        geo_list_move_to_front(edges, n);
-    geo_list* contours = cam_contours_from_edges(edges, gap);
+    // Only closed contours bound anything; open chains give their edges back.
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, true, gap);
     if (!contours)
         return nullptr;
-    // Only closed contours bound anything; open chains give their edges back.
-    for (geo_list_node* n = geo_list_first(contours); n;) {
-        geo_list_node* next = geo_node_next(n);
-        if (!dataOf<cam_contour>(n)->closed) {
-            cam_contour_release_edges(dataOf<cam_contour>(n), edges);
-            geo_list_remove(contours, n);
-        }
-        n = next;
-    }
     cam_contours_orient_outer_first(contours);
     cam_contour* outer = static_cast<cam_contour*>(geo_list_first_data(contours));
     for (geo_list_node* n = outer ? geo_node_next(geo_list_first(contours)) : nullptr; n;) {

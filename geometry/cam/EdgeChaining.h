@@ -13,6 +13,7 @@ enum : int {
     CAM_CHAIN_APPEND_REVERSED = 11, // its end meets the contour's end
     CAM_CHAIN_PREPEND_REVERSED = 0, // its start meets the contour's start
     CAM_CHAIN_PREPEND = 1,          // its end meets the contour's start
+    CAM_CHAIN_BY_DISTANCE = -1,     // whichever end lies within the gap
 };
 
 // The node of the edge with an end nearest to the contour's end or start, with that edge's
@@ -24,9 +25,35 @@ geo_list_node* cam_edges_nearest_end(const geo_list* edges, const geo_point* con
 geo_list_node* cam_uses_nearest_end(const geo_list* uses, const geo_point* contourEnd, const geo_point* contourStart,
                                     double* distance, int* kind);
 
-// Attaches the use to the contour by the kind (reversing it for 0 and 11); false when the
-// contour cannot take it.
-bool cam_contour_add_use_by_kind(cam_contour* contour, cam_edge_use* use, int kind);
+// Puts the use at the contour's back (atBack set) or front, reversed unless keep is set; false
+// (the use as it was) when the contour cannot take it.
+bool cam_contour_add_use_at_end(cam_edge_use* use, cam_contour* contour, bool keep, bool atBack);
+// Attaches the use by the kind (reversing it for 0 and 11); CAM_CHAIN_BY_DISTANCE only starts an
+// empty contour. False when nothing was attached.
+bool cam_contour_attach_use(cam_contour* contour, cam_edge_use* use, int kind);
+
+// Attaches the edge to the contour as a new use by the kind, or by CAM_CHAIN_BY_DISTANCE where
+// one of its ends lies within max(gap, point tolerance) of the contour's end or start; an empty
+// contour takes it forward. The edge's ends are computed where not given. The contour's start
+// and end points are updated, and the contour counts as closed once they lie within that
+// distance. Returns the new use, or null (the edge stays the caller's) when it does not attach.
+cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* contourStart, geo_point* contourEnd,
+                                      cam_contour* contour, geo_edge* edge, const geo_point* edgeEnd, int kind,
+                                      double gap);
+// Grows the contour from the edges of the list (taken off it) by nearest ends within the gap,
+// beginning with the start edge when given, until its ends meet. False only when no first edge
+// could be attached.
+bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap);
+// A new contour for the region chained from the edges, its joints closed; null when no edge
+// attached.
+cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, const geo_edge* startEdge,
+                                          double gap);
+// Chains an edge soup (full circles halved, polylines taken apart first) into contours, the
+// first beginning with the start edge when given; closed contours come first. The open ones
+// follow them, or with giveBack their edges go back to the list, which then holds only the
+// edges that did not chain. Null when out of memory.
+geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const geo_edge* startEdge, bool giveBack,
+                                      double gap);
 // Grows the contour from the uses of the list (taken off it) by nearest ends, until the
 // contour's own gap is no larger than the nearest end's distance. An empty contour takes the
 // list's first use first. False when nothing could start the chain.

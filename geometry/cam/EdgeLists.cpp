@@ -108,7 +108,7 @@ namespace {
 bool fullCircle(const geo_edge* edge)
 {
     const double p = geo_point_tolerance();
-    return edge->type == GEO_EDGE_ARC && std::fabs(edge->start.t) <= p && std::fabs(edge->end.t - 2) <= p;
+    return edge && edge->type == GEO_EDGE_ARC && std::fabs(edge->start.t) <= p && std::fabs(edge->end.t - 2) <= p;
 }
 
 } // namespace
@@ -129,7 +129,7 @@ bool cam_edges_explode(geo_list* edges)
             geo_edge_set_end_param(edge, &half);
             n = geo_node_next(n);
             split = true;
-        } else if (edge->type == GEO_EDGE_POLYLINE) {
+        } else if (edge && edge->type == GEO_EDGE_POLYLINE) {
             // The pieces go in after the polyline, which then leaves the list.
             geo_list_node* last = n;
             for (int i = 0;; ++i) {

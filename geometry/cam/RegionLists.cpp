@@ -2,12 +2,18 @@
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -125,7 +131,7 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
         return CAM_OK;
     }
     geo_list* edges = cam_edges_copy(keepout_edges);
-    geo_list* areas = edges ? cam_regions_from_edges(edges, gap, nullptr) : nullptr;
+    geo_list* areas = edges ? cam_regions_from_edges(edges, nullptr, gap, nullptr) : nullptr;
     geo_list_delete_with(edges, geo_edge_free);
     geo_list* grown = areas ? geo_list_new() : nullptr;
     int result = grown ? CAM_OK : CAM_OUT_OF_MEMORY;
@@ -145,4 +151,81 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
     geo_list_delete_with(areas, cam_region_free);
     geo_list_delete_with(grown, cam_region_free);
     return result;
+}
+
+namespace {
+
+// Whether the probe point of the candidate's loop classifies as one of the two results against
+// the contour.
+bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b)
+{
+    geo_point p;
+    if (!cam_contour_probe_point(candidate.pos.use->contour, &p, nullptr))
+        return false;
+    const int r = cam_contour_classify_point(against, &p);
+    return r == a || r == b;
+}
+
+} // namespace
+
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !loops)
+        return out;
+    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(loops);
+    // Every candidate leads to its loop; the loops that are not candidates (open) go now.
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+        auto* loop = static_cast<cam_contour*>(geo_node_data(n));
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [loop](const cam_nest_candidate& c) { return c.pos.use->contour == loop; }))
+            cam_contour_free(loop);
+    }
+    geo_list_clear(loops);
+    const auto loopOf = [](const cam_nest_candidate& c) { return c.pos.use->contour; };
+    // An island that no outer loop encloses goes with everything inside it (or on it).
+    while (!candidates.empty() && !candidates.front().ccw) {
+        cam_contour* island = loopOf(candidates.front());
+        candidates.erase(candidates.begin());
+        std::erase_if(candidates, [&](const cam_nest_candidate& c) {
+            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY))
+                return false;
+            cam_contour_free(loopOf(c));
+            return true;
+        });
+        cam_contour_free(island);
+    }
+    // Each counter-clockwise loop in turn gathers the later loops around whose probe point it
+    // lies; every round takes at least one candidate.
+    const auto isOuter = [](const cam_nest_candidate& c) { return c.ccw != 0; };
+    for (auto outer = std::find_if(candidates.begin(), candidates.end(), isOuter); outer != candidates.end();
+         outer = std::find_if(candidates.begin(), candidates.end(), isOuter)) {
+        std::vector<cam_contour*> members = {loopOf(*outer)};
+        const auto next = candidates.erase(outer);
+        const auto firstLater = next - candidates.begin();
+        std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
+            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY))
+                return false;
+            members.push_back(loopOf(c));
+            return true;
+        });
+        double area = 0;
+        for (cam_contour* loop : members)
+            area += cam_contour_area(loop);
+        geo_list* contours = area > geo_point_tolerance() ? geo_list_new() : nullptr;
+        for (cam_contour* loop : members)
+            if (!contours || !geo_list_append(contours, loop))
+                cam_contour_free(loop);
+        cam_region* region = contours ? cam_region_new(contours) : nullptr;
+        if (contours && (!region || !geo_list_append(out, region))) {
+            if (region)
+                cam_region_free(region);
+            else
+                geo_list_delete_with(contours, cam_contour_free);
+        }
+    }
+    for (const cam_nest_candidate& c : candidates)
+        cam_contour_free(loopOf(c));
+    return out;
 }

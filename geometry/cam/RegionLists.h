@@ -18,6 +18,14 @@ bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 
+// Nests closed loops (an offset's combined loops) into regions appended to out (a new list when
+// null), which is returned. The loops are ranked as nesting candidates; a clockwise loop that no
+// outer loop encloses is dropped with everything inside it; each counter-clockwise loop then
+// takes every later loop around whose probe point it lies as its islands, and forms a region
+// when the loops' net area exceeds the point tolerance. The loops move into the regions or are
+// freed; the list is left empty.
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out);
+
 // CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
 // area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).
 int cam_region_check(const cam_region* region);

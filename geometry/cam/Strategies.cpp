@@ -1,6 +1,7 @@
 #include "geometry/cam/Strategies.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourPasses.h"
 #include "geometry/cam/PocketTree.h"
@@ -23,7 +24,7 @@ template <class T> T* dataOf(const geo_list_node* node)
 // chains are freed and counted as left over.
 bool chainMarked(geo_list* edges, double gap, std::uint32_t mark, geo_list* contours, bool* leftOver)
 {
-    geo_list* chained = cam_contours_from_edges(edges, gap);
+    geo_list* chained = cam_contours_from_edge_soup(nullptr, edges, nullptr, false, gap);
     if (!chained)
         return false;
     while (geo_list_count(chained)) {

@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/EdgeOperations.h"
 
@@ -78,7 +79,7 @@ TEST(ClassifyTest, EdgeSoupNestsIntoOuterContoursWithIslandsWhateverTheirDirecti
     // Outer square with a hole that holds a second, small region; edges shuffled and reversed.
     geo_list* edges = edgesOf({reversed(rectangle(0, 0, 10, 10)), rectangle(2, 2, 8, 8), rectangle(4, 4, 5, 5)});
     geo_list_reverse(edges);
-    RegionListPtr regions(cam_regions_from_edges(edges, 1e-9, nullptr));
+    RegionListPtr regions(cam_regions_from_edges(edges, nullptr, 1e-9, nullptr));
     geo_list_delete(edges);
     ASSERT_EQ(geo_list_count(regions.get()), 2);
     auto* big = static_cast<cam_region*>(geo_list_first_data(regions.get()));
@@ -98,7 +99,7 @@ TEST(ClassifyTest, ChainingClosesSmallGapsAndLeavesOpenChainsOpen)
     geo_list_append(edges, geo_edge_new_line(&b2, &c));
     geo_list_append(edges, geo_edge_new_line(&c, &a));
     geo_list_append(edges, geo_edge_new_line(&d, &e));
-    geo_list* contours = cam_contours_from_edges(edges, 1e-6);
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, nullptr, false, 1e-6);
     ASSERT_EQ(geo_list_count(contours), 2);
     auto* first = static_cast<cam_contour*>(geo_list_first_data(contours));
     auto* second = static_cast<cam_contour*>(geo_list_last_data(contours));

@@ -134,4 +134,124 @@ TEST(EdgeChainingTest, RegionFromAnEdgeSoupKeepsInsideIslandsAndGivesBackTheRest
     EXPECT_EQ(cam_region_from_edge_soup(empty.get(), nullptr, 1e-6), nullptr);
 }
 
+struct AttachCase {
+    const char* name;
+    geo_point a, b; // the edge
+    int direction;
+    bool front;
+    geo_point start, end; // the contour's after attaching
+};
+
+std::ostream& operator<<(std::ostream& os, const AttachCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class AttachByDistance : public testing::TestWithParam<AttachCase> {};
+
+// The open contour runs from (0, 0) to (1, 0); the edge meets one of its ends within the gap.
+TEST_P(AttachByDistance, TakesTheEdgeAtTheEndItMeets)
+{
+    const AttachCase& c = GetParam();
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    geo_point start = {0, 0}, end = {0, 0};
+    ASSERT_TRUE(cam_contour_attach_edge(nullptr, &start, &end, contour.get(), line(0, 0, 1, 0), nullptr,
+                                        CAM_CHAIN_BY_DISTANCE, 0.01));
+    cam_edge_use* use = cam_contour_attach_edge(nullptr, &start, &end, contour.get(),
+                                                line(c.a.x, c.a.y, c.b.x, c.b.y), nullptr, CAM_CHAIN_BY_DISTANCE, 0.01);
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->direction, c.direction);
+    EXPECT_EQ(use == cam_contour_first_use(contour.get()), c.front);
+    EXPECT_NEAR(geo_point_dist(&start, &c.start), 0, 1e-12);
+    EXPECT_NEAR(geo_point_dist(&end, &c.end), 0, 1e-12);
+    EXPECT_FALSE(contour->closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AttachByDistance,
+    testing::Values(AttachCase{"start at the end", {1, 0.005}, {1, 1}, 1, false, {0, 0}, {1, 1}},
+                    AttachCase{"end at the end", {1, 1}, {1, 0}, -1, false, {0, 0}, {1, 1}},
+                    AttachCase{"start at the start", {0, 0}, {0, 1}, -1, true, {0, 1}, {1, 0}},
+                    AttachCase{"end at the start", {0, 1}, {0.005, 0}, 1, true, {0, 1}, {1, 0}}));
+
+TEST(EdgeChainingTest, EdgeMeetingNoEndStaysTheCallers)
+{
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    geo_point start, end;
+    ASSERT_TRUE(cam_contour_attach_edge(nullptr, &start, &end, contour.get(), line(0, 0, 1, 0), nullptr,
+                                        CAM_CHAIN_BY_DISTANCE, 0.01));
+    std::unique_ptr<geo_edge, void (*)(void*)> far(line(5, 5, 6, 6), geo_edge_free);
+    EXPECT_EQ(cam_contour_attach_edge(nullptr, &start, &end, contour.get(), far.get(), nullptr,
+                                      CAM_CHAIN_BY_DISTANCE, 0.01),
+              nullptr);
+    EXPECT_EQ(geo_list_count(contour->uses), 1);
+    cam_edge_use* loose = cam_edge_use_new(nullptr, line(1, 0, 2, 0), 1);
+    EXPECT_FALSE(cam_contour_attach_use(contour.get(), loose, CAM_CHAIN_BY_DISTANCE)) << "only an empty contour";
+    EXPECT_TRUE(cam_contour_attach_use(contour.get(), loose, CAM_CHAIN_APPEND));
+}
+
+TEST(EdgeChainingTest, SquareSoupWithASmallGapClosesAndItsJointMeets)
+{
+    EdgeListPtr edges(geo_list_new());
+    geo_list_append(edges.get(), line(10, 10, 10, 0));
+    geo_list_append(edges.get(), line(0, 0, 0, 10));
+    geo_list_append(edges.get(), line(10, 0, 0.01, 0)); // 0.01 short of the corner
+    geo_list_append(edges.get(), line(10, 10, 0, 10));
+    ContourListPtr contours(cam_contours_from_edge_soup(nullptr, edges.get(), nullptr, false, 0.02));
+    ASSERT_EQ(geo_list_count(contours.get()), 1);
+    EXPECT_EQ(geo_list_count(edges.get()), 0);
+    auto* square = static_cast<cam_contour*>(geo_list_first_data(contours.get()));
+    EXPECT_TRUE(square->closed);
+    EXPECT_EQ(geo_list_count(square->uses), 4);
+    EXPECT_TRUE(cam_contour_is_connected(square, 1e-9));
+    EXPECT_NEAR(std::fabs(cam_contour_area(square)), 100, 0.1);
+}
+
+TEST(EdgeChainingTest, FullCircleIsHalvedBeforeChaining)
+{
+    EdgeListPtr edges(geo_list_new());
+    const geo_point centre = {0, 0}, start = {2, 0};
+    geo_list_append(edges.get(), geo_edge_new_circle(&centre, &start));
+    ContourListPtr contours(cam_contours_from_edge_soup(nullptr, edges.get(), nullptr, false, 1e-6));
+    ASSERT_EQ(geo_list_count(contours.get()), 1);
+    auto* circle = static_cast<cam_contour*>(geo_list_first_data(contours.get()));
+    EXPECT_TRUE(circle->closed);
+    EXPECT_EQ(geo_list_count(circle->uses), 2);
+    EXPECT_NEAR(cam_contour_area(circle), 4 * 3.141592653589793, 1e-9);
+}
+
+TEST(EdgeChainingTest, SoupGivesBackOpenChainsOrPutsThemAfterTheClosedOnes)
+{
+    for (bool giveBack : {false, true}) {
+        EdgeListPtr edges(geo_list_new());
+        geo_list_append(edges.get(), line(20, 0, 30, 0));
+        appendSquareEdges(edges.get(), 0, 0, 1, 1);
+        geo_edge* lone = static_cast<geo_edge*>(geo_list_first_data(edges.get()));
+        ContourListPtr contours(cam_contours_from_edge_soup(nullptr, edges.get(), nullptr, giveBack, 1e-6));
+        ASSERT_EQ(geo_list_count(contours.get()), giveBack ? 1 : 2);
+        EXPECT_TRUE(static_cast<cam_contour*>(geo_list_first_data(contours.get()))->closed);
+        if (giveBack) {
+            ASSERT_EQ(geo_list_count(edges.get()), 1);
+            EXPECT_EQ(geo_list_first_data(edges.get()), lone);
+        } else {
+            EXPECT_FALSE(static_cast<cam_contour*>(geo_list_last_data(contours.get()))->closed);
+        }
+    }
+}
+
+TEST(EdgeChainingTest, ChainBeginsWithTheStartEdge)
+{
+    EdgeListPtr edges(geo_list_new());
+    geo_list_append(edges.get(), line(20, 0, 30, 0));
+    appendSquareEdges(edges.get(), 0, 0, 1, 1);
+    const auto* side = static_cast<geo_edge*>(geo_list_last_data(edges.get()));
+    ContourPtr contour(cam_contour_chain_from_edges(nullptr, edges.get(), side, 1e-6));
+    ASSERT_TRUE(contour);
+    EXPECT_TRUE(contour->closed);
+    EXPECT_EQ(geo_list_count(contour->uses), 4);
+    ASSERT_EQ(geo_list_count(edges.get()), 1) << "the lone line is left";
+    EdgeListPtr none(geo_list_new());
+    EXPECT_EQ(cam_contour_chain_from_edges(nullptr, none.get(), nullptr, 1e-6), nullptr);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -286,7 +287,7 @@ TEST(OffsetTest, EdgeSoupWithAMissingEdgeSkipsIt)
     geo_list_append(edges, nullptr);
     const geo_point a = {0, 0}, b = {1, 0};
     geo_list_append(edges, geo_edge_new_line(&a, &b));
-    geo_list* contours = cam_contours_from_edges(edges, 1e-9);
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, nullptr, false, 1e-9);
     EXPECT_EQ(geo_list_count(contours), 1);
     geo_list_delete_with(contours, cam_contour_free);
     geo_list_delete(edges);

@@ -81,6 +81,15 @@ inline cam_region* regionOf(std::vector<cam_contour*> contours)
     return cam_region_new(list);
 }
 
+// A list holding the contours (not owning them).
+inline geo_list* contourList(std::vector<cam_contour*> contours)
+{
+    geo_list* list = geo_list_new();
+    for (cam_contour* c : contours)
+        geo_list_append(list, c);
+    return list;
+}
+
 inline std::vector<geo_point> ellipse(double a, double b, int n)
 {
     std::vector<geo_point> pts;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,6 +89,25 @@ TEST(ScanLinesTest, CircleIsCrossedTwiceAndTouchedNowhereBetweenItsEnds)
     EXPECT_TRUE(family.on(1).empty());
     EXPECT_TRUE(family.on(3).empty());
     geo_edge_free(circle);
+}
+
+TEST(ScanLinesTest, DegenerateArcIsOneHitOnlyWhenItLiesOnALine)
+{
+    const struct {
+        geo_point at;
+        int hits;
+    } cases[] = {{{4, 2}, 1}, {{4, 2.5}, 0}};
+    for (const auto& c : cases) {
+        std::unique_ptr<geo_edge, void (*)(void*)> point(geo_edge_new_circle(&c.at, &c.at), geo_edge_free);
+        ASSERT_TRUE(point);
+        Family family(5);
+        EXPECT_EQ(hits(point.get(), family), c.hits) << c.at.y;
+        if (c.hits) {
+            ASSERT_EQ(family.on(2).size(), 1u);
+            EXPECT_EQ(family.on(2)[0]->interior, 0);
+            EXPECT_DOUBLE_EQ(family.on(2)[0]->x, 4);
+        }
+    }
 }
 
 TEST(ScanLinesTest, VerticalFamilyCountsLinesToTheRight)
