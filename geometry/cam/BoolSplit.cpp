@@ -33,7 +33,10 @@ std::vector<double> cutsOf(const geo_edge* edge, const cam_region* other, geo_li
         if (!geo_bbox_overlap(&edge->box, &contour->box))
             continue;
         for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-            geo_edge_intersect(edge, dataOf<cam_edge_use>(n)->edge, scratch);
+            const geo_edge* other = dataOf<cam_edge_use>(n)->edge;
+            if (!other || !geo_bbox_overlap(&edge->box, &other->box))
+                continue;
+            geo_edge_intersect(edge, other, scratch);
             for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
                 cuts.push_back(dataOf<geo_hit>(h)->first.t);
             geo_list_for_each(scratch, geo_free_data);

@@ -123,11 +123,13 @@ cam_bool_touch touchAt(cam_edge_use* own, cam_edge_use* other, const geo_hit& h)
     return {CAM_TOUCH_POINT, h.first.t, -1, own, other, h.second.t, -1, p, p, nullptr};
 }
 
-// The touch or overlap the own use makes with the other use, if any.
-bool touchOf(cam_edge_use* own, cam_edge_use* other, double distance, geo_list* scratch, cam_bool_touch* out)
+// The touch or overlap the own use, whose edge runs through the points, makes with the other
+// use, if any.
+bool touchOf(cam_edge_use* own, const EdgePoints& ends, cam_edge_use* other, double distance, geo_list* scratch,
+             cam_bool_touch* out)
 {
-    EdgePoints ends;
-    if (!edgePoints(own->edge, &ends) || !other->edge)
+    // The box test the kernel makes at the raised tolerance, made before raising it.
+    if (!other->edge || !geo_bbox_overlap_margin(&own->edge->box, &other->edge->box, geo_tolerance_ratio() * distance))
         return false;
     const std::vector<geo_hit> hits = nearHits(own->edge, other->edge, distance, scratch);
     auto nearEnd = [&](const geo_hit& h, const geo_point& end) {
@@ -316,12 +318,16 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
         geo_list_delete(scratch);
         return;
     }
+    const double reach = geo_tolerance_ratio() * distance;
     for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
+        EdgePoints ends;
+        if (!edgePoints(use->edge, &ends) || !geo_bbox_overlap_margin(&use->edge->box, &theirs->box, reach))
+            continue;
         std::vector<cam_bool_touch> records;
         for (geo_list_node* m = geo_list_first(theirs->uses); m; m = geo_node_next(m)) {
             cam_bool_touch t;
-            if (touchOf(use, dataOf<cam_edge_use>(m), distance, scratch, &t))
+            if (touchOf(use, ends, dataOf<cam_edge_use>(m), distance, scratch, &t))
                 records.push_back(t);
         }
         for (const cam_bool_touch* r : thin(records, distance)) {
