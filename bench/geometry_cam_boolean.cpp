@@ -2,6 +2,7 @@
 // vertices each, ours beside Clipper's on the same polygons. Counters: the result's loops and
 // the time of ours over Clipper's, measured in the same run.
 #include "geometry/cam/Boolean.h"
+#include "BenchPolygons.h"
 #include "geometry/cam/Contour.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kScale = 1e6;
+using bench_polygons::kScale;
 constexpr double kSemiMajor = 100, kSemiMinor = 60;
 // The second ellipse: turned a quarter and shifted, so the outlines cross four times.
 constexpr double kShift = 30;
@@ -29,25 +30,6 @@ std::vector<geo_point> ellipsePoints(int n, bool turned)
         pts.push_back({std::round(p.x * kScale) / kScale, std::round(p.y * kScale) / kScale});
     }
     return pts;
-}
-
-cam_region* polygonRegion(const std::vector<geo_point>& pts)
-{
-    cam_contour* c = cam_contour_new(nullptr, nullptr);
-    for (size_t i = 0; i < pts.size(); ++i)
-        cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]), 1), 0);
-    geo_list* contours = geo_list_new();
-    geo_list_append(contours, c);
-    return cam_region_new(contours);
-}
-
-ClipperLib::Paths clipperPaths(const std::vector<geo_point>& pts)
-{
-    ClipperLib::Path path;
-    for (const geo_point& p : pts)
-        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                          static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
-    return {path};
 }
 
 long ours(const cam_region* a, const cam_region* b, cam_bool_op op)
@@ -82,9 +64,9 @@ void run(benchmark::State& state, cam_bool_op op, ClipperLib::ClipType theirs)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<geo_point> pa = ellipsePoints(n, false), pb = ellipsePoints(n, true);
-    cam_region* a = polygonRegion(pa);
-    cam_region* b = polygonRegion(pb);
-    const ClipperLib::Paths ca = clipperPaths(pa), cb = clipperPaths(pb);
+    cam_region* a = bench_polygons::PolygonRegion(pa);
+    cam_region* b = bench_polygons::PolygonRegion(pb);
+    const ClipperLib::Paths ca = bench_polygons::ClipperPaths(pa), cb = bench_polygons::ClipperPaths(pb);
     long loops = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(loops = ours(a, b, op));
