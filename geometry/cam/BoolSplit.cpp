@@ -3,6 +3,7 @@
 #include "geometry/cam/BoolContext.h"
 
 #include "geometry/cam/Snapping.h"
+#include "geometry/cam/UseBoxes.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -25,24 +26,16 @@ template <class T> T* dataOf(const geo_list_node* node)
 }
 
 // Parameters on the own edge where the other region's uses meet it, sorted.
-std::vector<double> cutsOf(const geo_edge* edge, const cam_region* other, geo_list* scratch)
+std::vector<double> cutsOf(const geo_edge* edge, const cam_use_boxes& other, geo_list* scratch)
 {
     std::vector<double> cuts;
-    for (geo_list_node* c = geo_list_first(other->contours); c; c = geo_node_next(c)) {
-        const auto* contour = dataOf<cam_contour>(c);
-        if (!geo_bbox_overlap(&edge->box, &contour->box))
-            continue;
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-            const geo_edge* other = dataOf<cam_edge_use>(n)->edge;
-            if (!other || !geo_bbox_overlap(&edge->box, &other->box))
-                continue;
-            geo_edge_intersect(edge, other, scratch);
-            for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
-                cuts.push_back(dataOf<geo_hit>(h)->first.t);
-            geo_list_for_each(scratch, geo_free_data);
-            geo_list_clear(scratch);
-        }
-    }
+    other.near(edge->box, geo_point_tolerance(), [&](const cam_edge_use* use) {
+        geo_edge_intersect(edge, use->edge, scratch);
+        for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
+            cuts.push_back(dataOf<geo_hit>(h)->first.t);
+        geo_list_for_each(scratch, geo_free_data);
+        geo_list_clear(scratch);
+    });
     std::sort(cuts.begin(), cuts.end());
     return cuts;
 }
@@ -51,13 +44,14 @@ std::vector<double> cutsOf(const geo_edge* edge, const cam_region* other, geo_li
 // two cuts longer than the limit becomes a piece.
 void cut(cam_bool_context* own, const cam_region* other, double shortPiece, geo_list* scratch)
 {
+    const cam_use_boxes others(other, false);
     for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c))
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
             if (!use->edge)
                 continue;
             std::vector<double> bounds = {use->edge->start.t};
-            for (double t : cutsOf(use->edge, other, scratch))
+            for (double t : cutsOf(use->edge, others, scratch))
                 if (t > use->edge->start.t && t < use->edge->end.t)
                     bounds.push_back(t);
             bounds.push_back(use->edge->end.t);

@@ -2,6 +2,7 @@
 
 #include "geometry/cam/BoolContext.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/UseBoxes.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -128,9 +129,6 @@ cam_bool_touch touchAt(cam_edge_use* own, cam_edge_use* other, const geo_hit& h)
 bool touchOf(cam_edge_use* own, const EdgePoints& ends, cam_edge_use* other, double distance, geo_list* scratch,
              cam_bool_touch* out)
 {
-    // The box test the kernel makes at the raised tolerance, made before raising it.
-    if (!other->edge || !geo_bbox_overlap_margin(&own->edge->box, &other->edge->box, geo_tolerance_ratio() * distance))
-        return false;
     const std::vector<geo_hit> hits = nearHits(own->edge, other->edge, distance, scratch);
     auto nearEnd = [&](const geo_hit& h, const geo_point& end) {
         const geo_point p = hitPoint(h);
@@ -231,35 +229,22 @@ void applyChain(const cam_bool_touch& head, double distance)
     rebuildSnapped(head.own, snapped);
 }
 
-bool nearBox(const geo_bbox& b, const geo_point& p, double d)
-{
-    return p.x >= b.xmin - d && p.x <= b.xmax + d && p.y >= b.ymin - d && p.y <= b.ymax + d;
-}
-
-// The nearest start of a use of the region within the distance, or the nearest point of its
-// outline when byOutline is set; false when none lies within it.
-bool nearestOf(const cam_region* region, const geo_point& p, double distance, bool byOutline, geo_point* out)
+// The nearest start of a use within the distance, or the nearest point of the outline when
+// byOutline is set; false when none lies within it.
+bool nearestOf(const cam_use_boxes& uses, const geo_point& p, double distance, bool byOutline, geo_point* out)
 {
     double best = std::numeric_limits<double>::infinity();
-    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
-        const auto* contour = dataOf<cam_contour>(c);
-        if (!nearBox(contour->box, p, distance))
-            continue;
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-            const auto* use = dataOf<cam_edge_use>(n);
-            if (!use->edge || !nearBox(use->edge->box, p, distance))
-                continue;
-            geo_point q;
-            geo_param t;
-            const bool found = byOutline ? geo_edge_project_point(use->edge, &p, &t, &q)
-                                         : cam_edge_use_start_point(use, &q);
-            const double d = found ? geo_point_dist(&p, &q) : best;
-            if (d < best) {
-                best = d;
-                *out = q;
-            }
+    geo_bbox at;
+    geo_bbox_from_point(&at, &p);
+    uses.near(at, distance, [&](const cam_edge_use* use) {
+        geo_point q;
+        geo_param t;
+        const bool found = byOutline ? geo_edge_project_point(use->edge, &p, &t, &q) : cam_edge_use_start_point(use, &q);
+        if (found && geo_point_dist(&p, &q) < best) {
+            best = geo_point_dist(&p, &q);
+            *out = q;
         }
-    }
+    });
     return best < distance;
 }
 
@@ -312,24 +297,25 @@ void cam_region_remove_tiny_edges(cam_region* region, double length)
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance)
 {
     cam_contour* mine = cam_region_outer(own);
-    const cam_contour* theirs = cam_region_outer(other);
     geo_list* scratch = geo_list_new();
-    if (!mine || !theirs || !scratch) {
+    if (!mine || !cam_region_outer(other) || !scratch) {
         geo_list_delete(scratch);
         return;
     }
-    const double reach = geo_tolerance_ratio() * distance;
+    const cam_use_boxes theirs(other, true);
+    // The box test the kernel makes at the raised tolerance, made before raising it.
+    const double reach = geo_point_tolerance() + geo_tolerance_ratio() * distance;
     for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
         EdgePoints ends;
-        if (!edgePoints(use->edge, &ends) || !geo_bbox_overlap_margin(&use->edge->box, &theirs->box, reach))
+        if (!edgePoints(use->edge, &ends))
             continue;
         std::vector<cam_bool_touch> records;
-        for (geo_list_node* m = geo_list_first(theirs->uses); m; m = geo_node_next(m)) {
+        theirs.near(use->edge->box, reach, [&](cam_edge_use* other) {
             cam_bool_touch t;
-            if (touchOf(use, ends, dataOf<cam_edge_use>(m), distance, scratch, &t))
+            if (touchOf(use, ends, other, distance, scratch, &t))
                 records.push_back(t);
-        }
+        });
         for (const cam_bool_touch* r : thin(records, distance)) {
             if (r->kind == CAM_TOUCH_POINT)
                 applyTouch(*r, distance);
@@ -345,12 +331,13 @@ void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distanc
 {
     if (!a || !b)
         return;
+    const cam_use_boxes uses(b, false);
     for (const bool byOutline : {false, true})
         for (geo_list_node* c = geo_list_first(a->contours); c; c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);
             forEachJoint(contour, [&](cam_edge_use* prev, cam_edge_use* next) {
                 geo_point p, q;
-                if (!cam_edge_use_start_point(next, &p) || !nearestOf(b, p, distance, byOutline, &q) ||
+                if (!cam_edge_use_start_point(next, &p) || !nearestOf(uses, p, distance, byOutline, &q) ||
                     geo_point_equal(&p, &q))
                     return;
                 if (prev)
@@ -360,7 +347,7 @@ void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distanc
             // An open contour's end is a joint too.
             cam_edge_use* last = cam_contour_last_use(contour);
             geo_point p, q;
-            if (!contour->closed && cam_edge_use_end_point(last, &p) && nearestOf(b, p, distance, byOutline, &q))
+            if (!contour->closed && cam_edge_use_end_point(last, &p) && nearestOf(uses, p, distance, byOutline, &q))
                 moveUseEnd(last, q, true);
             refresh(contour);
         }
