@@ -8,6 +8,7 @@
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Snapping.h"
+#include "geometry/cam/UseBoxes.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
@@ -198,5 +199,34 @@ INSTANTIATE_TEST_SUITE_P(
                     // Each square cut twice: two pieces of each inside the other, four outside.
                     SortCase{"overlapping", rectangle(0, 0, 10, 10), rectangle(5, 5, 15, 15), {0, 2, 4, 0, 0},
                              {0, 2, 4, 0, 0}}));
+
+TEST(UseBoxesTest, FindsEveryUseNearABoxAndNoOther)
+{
+    // A long bottom side under a comb of short edges: a box at the right end must still find
+    // the bottom, whose box begins far to the left.
+    std::vector<geo_point> comb = {{0, 0}, {100, 0}};
+    for (int i = 20; i >= 0; --i)
+        comb.push_back({i * 5.0, i % 2 ? 3.0 : 2.0});
+    RegionPtr region(regionOf({polygonContour(comb)}));
+    const cam_use_boxes boxes(region.get(), false);
+    struct Query {
+        geo_bbox box;
+        double margin;
+        int expected;
+    } queries[] = {
+        {{95, -1, 96, -0.5}, 0, 0},   // below the bottom
+        {{95, -1, 96, -0.5}, 0.5, 1}, // the bottom within the margin
+        {{96, 0, 97, 2.5}, 0, 2},     // the bottom and the comb's last tooth
+        {{-5, -5, 105, 5}, 0, 23},    // all of them
+    };
+    for (const Query& q : queries) {
+        int found = 0;
+        boxes.near(q.box, q.margin, [&](const cam_edge_use* use) {
+            EXPECT_TRUE(geo_bbox_overlap_with(&use->edge->box, &q.box, q.margin));
+            ++found;
+        });
+        EXPECT_EQ(found, q.expected) << q.box.xmin << ".." << q.box.xmax << " margin " << q.margin;
+    }
+}
 
 } // namespace bool_pieces_test
