@@ -10,6 +10,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,33 +26,47 @@ template <class T> T* dataOf(const geo_list_node* node)
     return static_cast<T*>(geo_node_data(node));
 }
 
-// Parameters on the own edge where the other region's uses meet it, sorted.
-std::vector<double> cutsOf(const geo_edge* edge, const cam_use_boxes& other, geo_list* scratch)
+// Edge parameters at which each use is cut.
+using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
+
+// Intersects every use of a with the uses of b near it, once per pair, and files each hit as
+// a cut of both: the two operands are cut at the same crossings even where the kernel would
+// find a crossing from one side and miss it from the other.
+CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
 {
-    std::vector<double> cuts;
-    other.near(edge->box, geo_point_tolerance(), [&](const cam_edge_use* use) {
-        geo_edge_intersect(edge, use->edge, scratch);
-        for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
-            cuts.push_back(dataOf<geo_hit>(h)->first.t);
-        geo_list_for_each(scratch, geo_free_data);
-        geo_list_clear(scratch);
-    });
-    std::sort(cuts.begin(), cuts.end());
+    CutMap cuts;
+    const cam_use_boxes others(b, false);
+    for (geo_list_node* c = geo_list_first(a->contours); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+            const auto* use = dataOf<cam_edge_use>(n);
+            if (!use->edge)
+                continue;
+            others.near(use->edge->box, geo_point_tolerance(), [&](const cam_edge_use* other) {
+                geo_edge_intersect(use->edge, other->edge, scratch);
+                for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h)) {
+                    cuts[use].push_back(dataOf<geo_hit>(h)->first.t);
+                    cuts[other].push_back(dataOf<geo_hit>(h)->second.t);
+                }
+                geo_list_for_each(scratch, geo_free_data);
+                geo_list_clear(scratch);
+            });
+        }
     return cuts;
 }
 
-// Cuts each use of the context's region where the other region meets it; every copy between
-// two cuts longer than the limit becomes a piece.
-void cut(cam_bool_context* own, const cam_region* other, double shortPiece, geo_list* scratch)
+// Cuts each use of the context's region at its cuts; every copy between two cuts longer than
+// the limit becomes a piece.
+void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
 {
-    const cam_use_boxes others(other, false);
     for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c))
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
             if (!use->edge)
                 continue;
             std::vector<double> bounds = {use->edge->start.t};
-            for (double t : cutsOf(use->edge, others, scratch))
+            std::vector<double>& at = cuts[use];
+            std::sort(at.begin(), at.end());
+            for (double t : at)
                 if (t > use->edge->start.t && t < use->edge->end.t)
                     bounds.push_back(t);
             bounds.push_back(use->edge->end.t);
@@ -92,7 +107,8 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b)
     geo_list* scratch = geo_list_new();
     if (!scratch)
         return;
-    cut(a, b->region, kShortPiece * tol, scratch);
-    cut(b, a->region, kShortPiece * tol, scratch);
+    CutMap cuts = cutsOf(a->region, b->region, scratch);
     geo_list_delete(scratch);
+    cut(a, cuts, kShortPiece * tol);
+    cut(b, cuts, kShortPiece * tol);
 }

@@ -301,45 +301,82 @@ TEST(BooleanTest, WithoutKeepOutEdgesEveryRegionPassesWhateverTheDistance)
     EXPECT_EQ(geo_list_count(regions.get()), 0);
 }
 
-// A star-shaped outline about the centre whose sides are arcs of random bulges.
-cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides)
+// A corner of an outline of arcs and the bulge of the arc that leaves it.
+struct ArcCorner {
+    double x, y, bulge;
+};
+
+cam_contour* arcOutline(const std::vector<ArcCorner>& corners)
 {
-    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3);
-    std::vector<geo_point> pts;
-    for (int i = 0; i < sides; ++i) {
-        const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
-        const double r = radius(rng);
-        pts.push_back(onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0]);
-    }
     cam_contour* c = cam_contour_new(nullptr, nullptr);
-    for (int i = 0; i < sides; ++i) {
-        const geo_point& p = pts[i];
-        const geo_point& q = pts[(i + 1) % sides];
-        cam_contour_push_edge(c, geo_edge_new_arc_bulge(&p, &q, bulge(rng)), 0);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const ArcCorner& next = corners[(i + 1) % corners.size()];
+        const geo_point p = {corners[i].x, corners[i].y}, q = {next.x, next.y};
+        cam_contour_push_edge(c, geo_edge_new_arc_bulge(&p, &q, corners[i].bulge), 0);
     }
     return c;
 }
 
-TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
+// A star-shaped outline about the centre whose sides are arcs of random bulges.
+cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides)
+{
+    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3);
+    std::vector<ArcCorner> corners;
+    for (int i = 0; i < sides; ++i) {
+        const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
+        const double r = radius(rng);
+        const geo_point p = onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0];
+        corners.push_back({p.x, p.y, bulge(rng)});
+    }
+    return arcOutline(corners);
+}
+
+// Ours against Clipper's on the outlines sampled: the same number of loops and the same area
+// within what the sampling loses.
+void expectAsClipper(const cam_region* a, const cam_region* b)
 {
     // Clipper sees the arcs as chords at most 0.01 long: on radii of 1.5 and more the
     // sampled area is off by well under this much per operation.
     constexpr double kSampledAreaTolerance = 2e-3;
+    const ClipperLib::Paths pa = regionPaths(a), pb = regionPaths(b);
+    for (const auto& op : kClipperOps) {
+        SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+        const ClipperLib::Paths expected = clipperClip(pa, pb, op.theirs);
+        RegionListPtr out(cam_region_boolean(a, b, op.ours, nullptr));
+        const Summary ours = summarise(out.get());
+        EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+        EXPECT_NEAR(ours.area, clipperArea(expected), kSampledAreaTolerance);
+    }
+}
+
+TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
+{
     std::mt19937 rng(45);
     std::uniform_real_distribution<double> shift(-5, 5);
     for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
         RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
         RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
-        const ClipperLib::Paths pa = regionPaths(a.get()), pb = regionPaths(b.get());
-        for (const auto& op : kClipperOps) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", operation " << op.ours);
-            const ClipperLib::Paths expected = clipperClip(pa, pb, op.theirs);
-            RegionListPtr out(cam_region_boolean(a.get(), b.get(), op.ours, nullptr));
-            const Summary ours = summarise(out.get());
-            EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
-            EXPECT_NEAR(ours.area, clipperArea(expected), kSampledAreaTolerance);
-        }
+        expectAsClipper(a.get(), b.get());
     }
+}
+
+TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
+{
+    // The kernel finds where the second outline's third arc crosses the first outline's
+    // fifth only when asked with the fifth arc first.
+    RegionPtr a(regionOf({arcOutline({{4.129748, 1.334189, -0.027667777186250408},
+                                      {1.232685, 4.250773, 0.12277684176583725},
+                                      {-3.646128, 3.643779, -0.24674183525771326},
+                                      {-3.789704, 0.135178, -0.15139439386293138},
+                                      {-2.314491, -2.590350, -0.098635707231914227},
+                                      {1.694757, -4.689761, -0.1789604396563087},
+                                      {4.609279, -2.746274, -0.010214093626443099}})}));
+    RegionPtr b(regionOf({arcOutline({{1.395740, 6.948854, 0.07677534494545496},
+                                      {-3.602042, 5.449459, -0.16569416226086053},
+                                      {-4.790373, -2.681742, -0.0012066346305379949},
+                                      {0.791307, -2.808652, 0.14536676393940295}})}));
+    expectAsClipper(a.get(), b.get());
 }
 
 } // namespace boolean_more_test
