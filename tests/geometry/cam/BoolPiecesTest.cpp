@@ -143,6 +143,20 @@ TEST_P(BoolSteps, ARectangleRestingJustAboveASquareIsSnappedOntoIt)
     EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(united.get()))), 100 + 12, 1e-6);
 }
 
+TEST_P(BoolSteps, EdgesEndingJustAboveAnOutlineEndOnIt)
+{
+    // A triangle pointing down at the square's top, its apex five tolerances above it.
+    RegionPtr square(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    RegionPtr triangle(regionOf({polygonContour({{8, 14}, {5, 10 + 5 * tol()}, {2, 14}})}));
+    ContextPtr ca(cam_bool_context_new(square.get())), cb(cam_bool_context_new(triangle.get()));
+    cam_bool_split(ca.get(), cb.get());
+    const cam_contour* moved = cam_region_outer(triangle.get());
+    const geo_point apex = endOf(useAt(moved, 0));
+    EXPECT_NEAR(apex.y, 10, 0.1 * tol());
+    EXPECT_NEAR(apex.x, 5, 10 * tol());
+    EXPECT_TRUE(cam_contour_is_connected(moved, geo_point_tolerance()));
+}
+
 TEST_P(BoolSteps, SnappingAnEdgeTakesItsNeighboursAlong)
 {
     // Fifty tolerances apart: the kernel's raised tolerance finds the overlap, farther than the
