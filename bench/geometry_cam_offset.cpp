@@ -2,6 +2,7 @@
 // offset: one inward and one outward offset, and the full set of concentric inward offsets a pocket uses.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
+#include "BenchPolygons.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Offset.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kScale = 1e6;
+using bench_polygons::kScale;
 constexpr double kArcTolerance = 1e-3; // drawing units
 constexpr double kSemiMajor = 100, kSemiMinor = 60;
 constexpr double kSingleOffset = -5;
@@ -31,25 +32,6 @@ std::vector<geo_point> ellipsePoints(int n)
                        std::round(kSemiMinor * std::sin(t) * kScale) / kScale});
     }
     return pts;
-}
-
-cam_region* ellipseRegion(const std::vector<geo_point>& pts)
-{
-    cam_contour* c = cam_contour_new(nullptr, nullptr);
-    for (size_t i = 0; i < pts.size(); ++i)
-        cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]), 1), 0);
-    geo_list* contours = geo_list_new();
-    geo_list_append(contours, c);
-    return cam_region_new(contours);
-}
-
-ClipperLib::Paths clipperPaths(const std::vector<geo_point>& pts)
-{
-    ClipperLib::Path path;
-    for (const geo_point& p : pts)
-        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                          static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
-    return {path};
 }
 
 // Offsets at each distance; returns the output vertices.
@@ -102,8 +84,8 @@ template <class F> double secondsPerCall(F f, int calls)
 void run(benchmark::State& state, const std::vector<double>& distances)
 {
     const std::vector<geo_point> pts = ellipsePoints(static_cast<int>(state.range(0)));
-    cam_region* region = ellipseRegion(pts);
-    const ClipperLib::Paths paths = clipperPaths(pts);
+    cam_region* region = bench_polygons::PolygonRegion(pts);
+    const ClipperLib::Paths paths = bench_polygons::ClipperPaths(pts);
     long vertices = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(vertices = ours(region, distances));
@@ -133,21 +115,21 @@ void BM_PocketOffsets(benchmark::State& state)
 
 void BM_ClipperOffsetInward(benchmark::State& state)
 {
-    const ClipperLib::Paths paths = clipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
+    const ClipperLib::Paths paths = bench_polygons::ClipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(clipper(paths, {kSingleOffset}));
 }
 
 void BM_ClipperOffsetOutward(benchmark::State& state)
 {
-    const ClipperLib::Paths paths = clipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
+    const ClipperLib::Paths paths = bench_polygons::ClipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(clipper(paths, {kOutwardOffset}));
 }
 
 void BM_ClipperPocketOffsets(benchmark::State& state)
 {
-    const ClipperLib::Paths paths = clipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
+    const ClipperLib::Paths paths = bench_polygons::ClipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
     const std::vector<double> distances = pocketDistances();
     for (auto _ : state)
         benchmark::DoNotOptimize(clipper(paths, distances));

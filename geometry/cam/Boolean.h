@@ -1,8 +1,9 @@
-// Union, difference and intersection of regions. Both operands are cut where their contours
-// cross, every stretch is classified against the other region by a point on it, and the
-// wanted stretches are chained back into loops and nested into regions. Stretches on both
-// boundaries count once when they run the same way (union, intersection) and are dropped when
-// they run opposite ways (kept by the difference when they run opposite ways).
+// Union, difference and intersection of regions. Both operands are cleaned and snapped onto
+// each other, every edge is cut at its crossings with the other region into pieces, each
+// piece is classified against the other region by one sample point, and the wanted pieces are
+// chained back into nested regions. Pieces on both boundaries count once when they run the
+// same way (union, intersection); the difference keeps those of the first running opposite
+// ways.
 #pragma once
 
 #include "geometry/cam/Contour.h"
@@ -14,7 +15,8 @@ enum cam_bool_op : int {
 };
 
 // Appends the result regions to out (a new list when null) and returns it; null when out of
-// memory. The operands are left as they are.
+// memory. The operands are left as they are: the work is done on copies. The result's uses
+// keep the origin flags of the uses they were cut from.
 geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out);
 geo_list* cam_region_union(const cam_region* a, const cam_region* b, geo_list* out);
 geo_list* cam_region_subtract(const cam_region* a, const cam_region* b, geo_list* out);

@@ -22,19 +22,16 @@ cam_region* regionAt(const geo_list_node* node)
     return static_cast<cam_region*>(geo_node_data(node));
 }
 
-// Replaces the regions of work by their differences with the region; false when out of memory.
-bool subtractFrom(geo_list* work, const cam_region* region)
+// Replaces the regions of work by their differences with the region, gathered in scratch (left
+// empty); false when out of memory.
+bool subtractFrom(geo_list* work, const cam_region* region, geo_list* scratch)
 {
-    geo_list* next = geo_list_new();
-    if (!next)
-        return false;
     bool ok = true;
     for (geo_list_node* n = geo_list_first(work); n && ok; n = geo_node_next(n))
-        ok = cam_region_subtract(regionAt(n), region, next) != nullptr;
+        ok = cam_region_subtract(regionAt(n), region, scratch) != nullptr;
     geo_list_for_each(work, cam_region_free);
     geo_list_clear(work);
-    geo_list_splice(work, next);
-    geo_list_delete(next);
+    geo_list_splice(work, scratch);
     return ok;
 }
 
@@ -88,11 +85,13 @@ geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* reg
         geo_list_delete(work);
         return nullptr;
     }
-    bool ok = true;
+    geo_list* scratch = geo_list_new();
+    bool ok = scratch != nullptr;
     for (geo_list_node* n = geo_list_first(regions); n && ok && geo_list_count(work); n = geo_node_next(n))
-        ok = subtractFrom(work, regionAt(n));
+        ok = subtractFrom(work, regionAt(n), scratch);
     geo_list_splice(out, work);
     geo_list_delete(work);
+    geo_list_delete(scratch);
     return ok ? out : nullptr;
 }
 
@@ -113,9 +112,9 @@ geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* re
     return result;
 }
 
-bool cam_regions_subtract_region(const cam_region* region, geo_list* list)
+bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, geo_list* list)
 {
-    return list && subtractFrom(list, region);
+    return list && scratch && !geo_list_count(scratch) && subtractFrom(list, region, scratch);
 }
 
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
@@ -123,13 +122,13 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
-    // A keep-out area that cannot be grown answers as a failure to make it: 0.
-    if (!std::isfinite(distance))
-        return CAM_OUT_OF_MEMORY;
     if (!geo_list_count(keepout_edges)) {
         geo_list_splice(out, regions);
         return CAM_OK;
     }
+    // A keep-out area that cannot be grown answers as a failure to make it: 0.
+    if (!std::isfinite(distance))
+        return CAM_OUT_OF_MEMORY;
     geo_list* edges = cam_edges_copy(keepout_edges);
     geo_list* areas = edges ? cam_regions_from_edges(edges, nullptr, gap, nullptr) : nullptr;
     geo_list_delete_with(edges, geo_edge_free);

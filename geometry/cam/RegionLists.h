@@ -8,13 +8,14 @@
 geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* regions, geo_list* out);
 // The list's regions merged first (the list is left as it is), then subtracted as above.
 geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* regions, geo_list* out);
-// Replaces every region of the list by its difference with the region (the old ones are freed).
-// False when out of memory (the list then holds what was done so far).
-bool cam_regions_subtract_region(const cam_region* region, geo_list* list);
+// Replaces every region of the list by its difference with the region (the old ones are freed),
+// gathering the differences in scratch, an empty working list left empty. False when out of
+// memory (the list then holds what was done so far) or when scratch is missing or not empty.
+bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, geo_list* list);
 // Moves the regions of the list into out, each minus the keep-out areas: the regions the
 // keep-out edges chain into (within gap), grown by |distance|. The keep-out edges are copied.
-// CAM_OK, or CAM_OUT_OF_MEMORY when out of memory or a keep-out area cannot be grown (the list
-// then keeps the regions not yet moved).
+// CAM_OK (also when there are no keep-out edges), or CAM_OUT_OF_MEMORY when out of memory or a
+// keep-out area cannot be grown (the list then keeps the regions not yet moved).
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 

@@ -207,13 +207,6 @@ std::vector<geo_point> cam_stretch_samples(const cam_stretch& s, const std::vect
     return samples;
 }
 
-void cam_stretch_reverse(cam_stretch& stretch)
-{
-    std::reverse(stretch.pieces.begin(), stretch.pieces.end());
-    std::swap(stretch.start, stretch.end);
-    stretch.reversed = !stretch.reversed;
-}
-
 std::vector<cam_stretch> cam_path_stretches(int path, const std::vector<cam_edge_use*>& uses,
                                             std::vector<std::vector<double>>& cuts, double tol)
 {

@@ -1,5 +1,5 @@
 // Loops cut at given places into stretches, and stretches chained end to start into closed
-// loops: the common ground of untangling offsets and of region booleans.
+// loops: the common ground of untangling offsets and of emitting paths.
 #pragma once
 
 #include "geometry/cam/Contour.h"
@@ -36,9 +36,6 @@ std::vector<cam_stretch> cam_path_stretches(int path, const std::vector<cam_edge
 // Points along the stretch for classifying it: three on a one-piece stretch, else the
 // middles of the first, the middle and the last piece.
 std::vector<geo_point> cam_stretch_samples(const cam_stretch& stretch, const std::vector<cam_edge_use*>& uses);
-
-// Reverses the stretch's travel.
-void cam_stretch_reverse(cam_stretch& stretch);
 
 // Chains the stretches end to start within tol into closed loops of copied uses, appended to
 // out; chains that do not close and loops of no area are dropped.

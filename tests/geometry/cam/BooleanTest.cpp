@@ -1,11 +1,18 @@
-// Region booleans: the cases with shared sides and coincident regions, and a table of line
-// polygons compared with Clipper's union, difference and intersection.
+// Region booleans: the cases with shared sides and coincident regions, origins, the list forms,
+// and line polygons and random outlines of arcs compared with Clipper's union, difference and
+// intersection.
 #include "ClipperReference.h"
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/RegionLists.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -140,19 +147,21 @@ double perimeter(const Loops& loops)
     return length;
 }
 
+// Each operation beside Clipper's.
+const struct {
+    cam_bool_op ours;
+    ClipperLib::ClipType theirs;
+} kClipperOps[] = {{CAM_BOOL_UNION, ClipperLib::ctUnion},
+                   {CAM_BOOL_SUBTRACT, ClipperLib::ctDifference},
+                   {CAM_BOOL_INTERSECT, ClipperLib::ctIntersection}};
+
 class BooleanAgainstClipper : public testing::TestWithParam<BoolCase> {};
 
 TEST_P(BooleanAgainstClipper, AgreesInLoopsAndArea)
 {
     const BoolCase& c = GetParam();
     const Loops a = gridded(c.a), b = gridded(c.b);
-    const struct {
-        cam_bool_op ours;
-        ClipperLib::ClipType theirs;
-    } ops[] = {{CAM_BOOL_UNION, ClipperLib::ctUnion},
-               {CAM_BOOL_SUBTRACT, ClipperLib::ctDifference},
-               {CAM_BOOL_INTERSECT, ClipperLib::ctIntersection}};
-    for (const auto& op : ops) {
+    for (const auto& op : kClipperOps) {
         ClipperLib::Clipper clipper;
         clipper.AddPaths(clipperPaths(c.a), ClipperLib::ptSubject, true);
         clipper.AddPaths(clipperPaths(c.b), ClipperLib::ptClip, true);
@@ -205,3 +214,169 @@ TEST(BooleanTest, BrokenOrEmptyOperandsEndWithoutCrashing)
 }
 
 } // namespace
+
+namespace boolean_more_test {
+
+cam_region* squareRegion(double x0, double y0, double x1, double y1)
+{
+    return regionOf({polygonContour(rectangle(x0, y0, x1, y1))});
+}
+
+double areaOf(const geo_list* regions)
+{
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<cam_region*>(geo_node_data(n)));
+    return area;
+}
+
+TEST(BooleanTest, ASampleWhoseRayRunsThroughAVertexIsStillClassified)
+{
+    // The ray from the square's bottom runs along y = 0 through the triangle's left vertex.
+    RegionPtr square(squareRegion(0, 0, 10, 10));
+    RegionPtr triangle(regionOf({polygonContour({{15, 0}, {25, -5}, {25, 5}})}));
+    RegionListPtr united(cam_region_union(square.get(), triangle.get(), nullptr));
+    EXPECT_EQ(geo_list_count(united.get()), 2);
+    EXPECT_NEAR(areaOf(united.get()), 150, 1e-9);
+    RegionListPtr rest(cam_region_subtract(square.get(), triangle.get(), nullptr));
+    EXPECT_NEAR(areaOf(rest.get()), 100, 1e-9);
+    RegionListPtr common(cam_region_intersect(square.get(), triangle.get(), nullptr));
+    EXPECT_EQ(geo_list_count(common.get()), 0);
+}
+
+TEST(BooleanTest, TheResultKeepsTheOriginOfEveryPiece)
+{
+    RegionPtr wall(squareRegion(0, 0, 10, 10)), island(squareRegion(4, 4, 15, 15));
+    cam_region_mark_boundary(wall.get());
+    cam_region_mark_island(island.get());
+    RegionListPtr rest(cam_region_subtract(wall.get(), island.get(), nullptr));
+    ASSERT_EQ(geo_list_count(rest.get()), 1);
+    int fromIsland = 0;
+    const cam_contour* outer = cam_region_outer(static_cast<cam_region*>(geo_list_first_data(rest.get())));
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point mid;
+        ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
+        // The island's sides lie on x = 4 and y = 4.
+        const bool islandSide = std::fabs(mid.x - 4) < 1e-9 || std::fabs(mid.y - 4) < 1e-9;
+        fromIsland += islandSide;
+        EXPECT_EQ(use->flags, islandSide ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
+    }
+    EXPECT_EQ(fromIsland, 2);
+}
+
+TEST(BooleanTest, AChainOfOverlappingSquaresListedOutOfOrderMergesIntoOne)
+{
+    geo_list* list = geo_list_new();
+    for (double x : {0.0, 6.0, 2.0, 8.0, 4.0})
+        geo_list_append(list, squareRegion(x, 0, x + 3, 3));
+    RegionListPtr out(cam_regions_union_all(list, nullptr));
+    EXPECT_EQ(geo_list_count(list), 0);
+    geo_list_delete(list);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(areaOf(out.get()), 11 * 3, 1e-9);
+}
+
+TEST(BooleanTest, SubtractingFromAListWorksInTheScratchListAndLeavesItEmpty)
+{
+    RegionListPtr list(geo_list_new()), scratch(geo_list_new());
+    geo_list_append(list.get(), squareRegion(0, 0, 4, 4));
+    geo_list_append(list.get(), squareRegion(6, 0, 10, 4));
+    RegionPtr bar(squareRegion(-1, 1, 11, 3));
+    ASSERT_TRUE(cam_regions_subtract_region(bar.get(), scratch.get(), list.get()));
+    EXPECT_EQ(geo_list_count(list.get()), 4);
+    EXPECT_NEAR(areaOf(list.get()), 2 * (16 - 8), 1e-9);
+    EXPECT_EQ(geo_list_count(scratch.get()), 0);
+    geo_list_append(scratch.get(), squareRegion(0, 0, 1, 1));
+    EXPECT_FALSE(cam_regions_subtract_region(bar.get(), scratch.get(), list.get()));
+}
+
+TEST(BooleanTest, WithoutKeepOutEdgesEveryRegionPassesWhateverTheDistance)
+{
+    RegionListPtr regions(geo_list_new()), out(geo_list_new());
+    geo_list_append(regions.get(), squareRegion(0, 0, 4, 4));
+    EdgeListPtr none(geo_list_new());
+    EXPECT_EQ(cam_regions_minus_keepout(regions.get(), none.get(), std::nan(""), 1e-4, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_EQ(geo_list_count(regions.get()), 0);
+}
+
+// A corner of an outline of arcs and the bulge of the arc that leaves it.
+struct ArcCorner {
+    double x, y, bulge;
+};
+
+cam_contour* arcOutline(const std::vector<ArcCorner>& corners)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const ArcCorner& next = corners[(i + 1) % corners.size()];
+        const geo_point p = {corners[i].x, corners[i].y}, q = {next.x, next.y};
+        cam_contour_push_edge(c, geo_edge_new_arc_bulge(&p, &q, corners[i].bulge), 0);
+    }
+    return c;
+}
+
+// A star-shaped outline about the centre whose sides are arcs of random bulges.
+cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides)
+{
+    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3);
+    std::vector<ArcCorner> corners;
+    for (int i = 0; i < sides; ++i) {
+        const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
+        const double r = radius(rng);
+        const geo_point p = onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0];
+        corners.push_back({p.x, p.y, bulge(rng)});
+    }
+    return arcOutline(corners);
+}
+
+// Ours against Clipper's on the outlines sampled: the same number of loops and the same area
+// within what the sampling loses.
+void expectAsClipper(const cam_region* a, const cam_region* b)
+{
+    // Clipper sees the arcs as chords at most 0.01 long: on radii of 1.5 and more the
+    // sampled area is off by well under this much per operation.
+    constexpr double kSampledAreaTolerance = 2e-3;
+    const ClipperLib::Paths pa = regionPaths(a), pb = regionPaths(b);
+    for (const auto& op : kClipperOps) {
+        SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+        const ClipperLib::Paths expected = clipperClip(pa, pb, op.theirs);
+        RegionListPtr out(cam_region_boolean(a, b, op.ours, nullptr));
+        const Summary ours = summarise(out.get());
+        EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+        EXPECT_NEAR(ours.area, clipperArea(expected), kSampledAreaTolerance);
+    }
+}
+
+TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
+{
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
+        RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
+        expectAsClipper(a.get(), b.get());
+    }
+}
+
+TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
+{
+    // The kernel finds where the second outline's third arc crosses the first outline's
+    // fifth only when asked with the fifth arc first.
+    RegionPtr a(regionOf({arcOutline({{4.129748, 1.334189, -0.027667777186250408},
+                                      {1.232685, 4.250773, 0.12277684176583725},
+                                      {-3.646128, 3.643779, -0.24674183525771326},
+                                      {-3.789704, 0.135178, -0.15139439386293138},
+                                      {-2.314491, -2.590350, -0.098635707231914227},
+                                      {1.694757, -4.689761, -0.1789604396563087},
+                                      {4.609279, -2.746274, -0.010214093626443099}})}));
+    RegionPtr b(regionOf({arcOutline({{1.395740, 6.948854, 0.07677534494545496},
+                                      {-3.602042, 5.449459, -0.16569416226086053},
+                                      {-4.790373, -2.681742, -0.0012066346305379949},
+                                      {0.791307, -2.808652, 0.14536676393940295}})}));
+    expectAsClipper(a.get(), b.get());
+}
+
+} // namespace boolean_more_test
