@@ -61,7 +61,7 @@ void assemble(const Chosen& chosen, geo_list* out)
             flagsOf[piece->key] = piece->source_use->flags;
             piece->edge = nullptr;
         }
-    cam_regions_from_edges(edges, kChainGap * geo_numeric_tolerance(), out);
+    cam_regions_from_edges(edges, nullptr, kChainGap * geo_numeric_tolerance(), out);
     geo_list_delete_with(edges, geo_edge_free);
     for (geo_list_node* r = geo_list_first(out); r; r = geo_node_next(r))
         for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))

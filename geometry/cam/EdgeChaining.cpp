@@ -3,6 +3,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/EdgeEndGrid.h"
 #include "geometry/cam/EdgeLists.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
@@ -16,22 +17,6 @@ namespace {
 template <class T> T* dataOf(const geo_list_node* node)
 {
     return static_cast<T*>(geo_node_data(node));
-}
-
-// The nearest of one item's ends: the first smallest in the order 10, 11, 0, 1.
-void nearestOfFour(const geo_point& contourEnd, const geo_point& contourStart, const geo_point& s, const geo_point& e,
-                   double& best, int& kind)
-{
-    const double d[4] = {geo_point_dist(&contourEnd, &s), geo_point_dist(&contourEnd, &e),
-                         geo_point_dist(&contourStart, &s), geo_point_dist(&contourStart, &e)};
-    const int kinds[4] = {CAM_CHAIN_APPEND, CAM_CHAIN_APPEND_REVERSED, CAM_CHAIN_PREPEND_REVERSED, CAM_CHAIN_PREPEND};
-    best = d[0];
-    kind = kinds[0];
-    for (int k = 1; k < 4; ++k)
-        if (d[k] < best) {
-            best = d[k];
-            kind = kinds[k];
-        }
 }
 
 // Searches the list for the item with the strictly nearest end; ends(item, s, e) gives its
@@ -49,7 +34,7 @@ geo_list_node* nearestEnd(const geo_list* list, const geo_point* contourEnd, con
             continue;
         double d;
         int k;
-        nearestOfFour(*contourEnd, *contourStart, s, e, d, k);
+        cam_chaining::nearestOfFour(*contourEnd, *contourStart, s, e, d, k);
         if (d < best) {
             best = d;
             bestKind = k;
@@ -177,11 +162,12 @@ cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* con
     return use;
 }
 
-bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap)
+namespace {
+
+// Chaining with the grid of the list's ends: it finds the same edge as the nearest-end search
+// whenever that edge lies within the gap, and the chain stops at any other.
+bool chainContour(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap, EdgeEndGrid& ends)
 {
-    if (!contour || !edges)
-        return false;
-    gap = std::fmax(gap, geo_point_tolerance());
     geo_point start = {0, 0}, end = {0, 0};
     const bool empty = !geo_list_count(contour->uses);
     if (!empty && (!cam_contour_start_point(contour, &start) || !cam_contour_end_point(contour, &end)))
@@ -190,36 +176,60 @@ bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* st
     if (!first && empty)
         first = geo_list_first(edges);
     if (first && cam_contour_attach_edge(nullptr, &start, &end, contour, dataOf<geo_edge>(first), nullptr,
-                                         CAM_CHAIN_BY_DISTANCE, gap))
+                                         CAM_CHAIN_BY_DISTANCE, gap)) {
+        ends.remove(first);
         geo_list_remove(edges, first);
-    else if (empty)
+    } else if (empty) {
         return false;
+    }
     // Every round takes one edge off the list or stops.
     while (geo_list_count(edges) && geo_point_dist(&start, &end) > gap) {
         geo_point s, e;
         double distance;
         int kind;
-        geo_list_node* nearest = cam_edges_nearest_end(edges, &end, &start, &s, &e, &distance, &kind);
-        if (!nearest || distance > gap)
+        geo_list_node* nearest = ends.nearestWithinGap(end, start, &s, &e, &distance, &kind);
+        if (!nearest)
             break;
         if (!cam_contour_attach_edge(&s, &start, &end, contour, dataOf<geo_edge>(nearest), &e, kind, gap))
             break; // out of memory: the edge stays in the list
+        ends.remove(nearest);
         geo_list_remove(edges, nearest);
     }
     return true;
 }
 
-cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, const geo_edge* startEdge, double gap)
+cam_contour* chainFromEdges(cam_region* region, geo_list* edges, const geo_edge* startEdge, double gap,
+                            EdgeEndGrid& ends)
 {
     cam_contour* contour = cam_contour_new(region, nullptr);
     if (!contour)
         return nullptr;
-    if (!cam_contour_chain(contour, edges, startEdge, gap) || !geo_list_count(contour->uses)) {
+    if (!chainContour(contour, edges, startEdge, gap, ends) || !geo_list_count(contour->uses)) {
         cam_contour_free(contour);
         return nullptr;
     }
     cam_contour_close_joints(contour);
     return contour;
+}
+
+} // namespace
+
+bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap)
+{
+    if (!contour || !edges)
+        return false;
+    gap = std::fmax(gap, geo_point_tolerance());
+    EdgeEndGrid ends(edges, gap);
+    return chainContour(contour, edges, startEdge, gap, ends);
+}
+
+cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, const geo_edge* startEdge, double gap)
+{
+    if (!edges)
+        return nullptr;
+    gap = std::fmax(gap, geo_point_tolerance());
+    EdgeEndGrid ends(edges, gap);
+    return chainFromEdges(region, edges, startEdge, gap, ends);
 }
 
 geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const geo_edge* startEdge, bool giveBack,
@@ -229,15 +239,19 @@ geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const
     geo_list* open = geo_list_new();
     if (edges)
         cam_edges_explode(edges);
+    gap = std::fmax(gap, geo_point_tolerance());
+    // One grid for the whole soup: its edges only leave the list while the contours are chained.
+    EdgeEndGrid ends(edges, gap);
     // Every round takes at least one edge off the list or ends.
     while (closed && open && edges && geo_list_count(edges)) {
         const bool fromStartEdge = startEdge != nullptr;
-        cam_contour* contour = cam_contour_chain_from_edges(region, edges, startEdge, gap);
+        cam_contour* contour = chainFromEdges(region, edges, startEdge, gap, ends);
         startEdge = nullptr;
         if (!contour && fromStartEdge)
             continue; // begin again from the list's first edge
         if (!contour) {
             // An edge that is missing or cannot be evaluated starts nothing: it is dropped.
+            ends.remove(geo_list_first(edges));
             geo_edge_free(geo_list_first_data(edges));
             geo_list_remove_first(edges);
             continue;
