@@ -2,6 +2,7 @@
 #include "Toolpath.h"
 
 #include "geometry/cam/RenestOffset.h"
+#include "geometry/cam/ReturnCodes.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
