@@ -137,6 +137,80 @@ INSTANTIATE_TEST_SUITE_P(Modes, RawSquare,
                                          SquareCase{"square: corners cut", CAM_CORNER_MODE_SQUARE, 16, 0,
                                                     132 + 8 * std::sqrt(2.0)}));
 
+// A convex polygon offset outward by d grows by its perimeter times d plus, at every corner
+// turning by theta, d^2 times theta / 2 (round), tan(theta / 2) (sharp) or 2 tan(theta / 4)
+// (square: the arc's middle tangent cut by the two side tangents).
+double cornerGrowth(int mode, double theta)
+{
+    return mode == CAM_CORNER_MODE_ROUND ? theta / 2
+         : mode == CAM_CORNER_MODE_SHARP ? std::tan(theta / 2)
+                                         : 2 * std::tan(theta / 4);
+}
+
+double convexOffsetArea(const std::vector<geo_point>& pts, double d, int mode)
+{
+    double area = 0, perimeter = 0, corners = 0;
+    const size_t n = pts.size();
+    for (size_t k = 0; k < n; ++k) {
+        const geo_point& p = pts[k];
+        const geo_point& q = pts[(k + 1) % n];
+        const geo_point& r = pts[(k + 2) % n];
+        area += (p.x * q.y - q.x * p.y) / 2;
+        perimeter += std::hypot(q.x - p.x, q.y - p.y);
+        const double turn = std::atan2(q.y - p.y, q.x - p.x) - std::atan2(r.y - q.y, r.x - q.x);
+        corners += cornerGrowth(mode, std::fabs(std::remainder(turn, 2 * kPi)));
+    }
+    return area + perimeter * d + corners * d * d;
+}
+
+struct ConvexCase {
+    const char* name;
+    std::vector<geo_point> pts;
+};
+
+std::ostream& operator<<(std::ostream& os, const ConvexCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class RawConvex : public testing::TestWithParam<ConvexCase> {};
+
+TEST_P(RawConvex, GrowsByTheCornerShapeOfEachMode)
+{
+    const ConvexCase& c = GetParam();
+    ContourPtr polygon(polygonContour(c.pts));
+    for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        RawRun run(polygon.get(), 1.5, mode);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1) << "mode " << mode;
+        EXPECT_TRUE(run.contour(0)->closed) << "mode " << mode;
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), convexOffsetArea(c.pts, 1.5, mode), 1e-9) << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RawConvex,
+                         testing::Values(ConvexCase{"triangle", {{0, 0}, {8, 0}, {2, 5}}},
+                                         ConvexCase{"needle", {{0, 0}, {20, 0}, {0, 1}}},
+                                         ConvexCase{"hexagon", ellipse(4, 4, 6)},
+                                         ConvexCase{"pentagon", {{0, 0}, {5, -1}, {9, 2}, {6, 7}, {-1, 4}}}));
+
+// A half disc: its arc's offset adds its length times d plus d^2 times half its turn, and the
+// two right-angled corners grow as above.
+TEST(RawOffsetTest, AHalfDiscGrowsByItsArcAndTwoCorners)
+{
+    const geo_point centre = {0, 0}, bottom = {0, -5}, top = {0, 5};
+    ContourPtr half(cam_contour_new(nullptr, nullptr));
+    cam_contour_push_edge(half.get(), geo_edge_new_arc_center(&centre, &bottom, &top, 1), 0);
+    cam_contour_push_edge(half.get(), geo_edge_new_line(&top, &bottom), 0);
+    ASSERT_TRUE(half->closed);
+    const double d = 1.5, area = 12.5 * kPi, perimeter = 5 * kPi + 10;
+    for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        RawRun run(half.get(), d, mode);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1);
+        const double corners = 2 * cornerGrowth(mode, kPi / 2) + kPi / 2;
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), area + perimeter * d + corners * d * d, 1e-9) << "mode " << mode;
+    }
+}
+
 TEST(RawOffsetTest, RoundCornersAreQuarterArcsAboutTheVertices)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
