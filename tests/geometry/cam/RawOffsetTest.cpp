@@ -253,6 +253,19 @@ TEST(RawOffsetTest, SharpAndSquareCornersHaveTheirExactPoints)
     expectPath({cutPath.begin(), cutPath.begin() + 5}, {{0, -1}, {10, -1}, {10 + along, -1}, {11, -along}, {11, 0}});
 }
 
+// Turns below the convexity threshold get no corner: the offsets of the two sides open a gap
+// of about d times the turn (or overlap by as much), which gap repair closes.
+TEST(RawOffsetTest, NearlyStraightJointsAreClosedByGapRepair)
+{
+    ContourPtr polygon(polygonContour({{0, 0}, {5, 0}, {10, 5e-4}, {15, 5e-4}, {15, 10}, {0, 10}}));
+    RawRun run(polygon.get(), 1, CAM_CORNER_MODE_ROUND);
+    ASSERT_EQ(run.pieces, 1);
+    ASSERT_EQ(geo_list_count(run.result.get()), 1);
+    EXPECT_TRUE(run.contour(0)->closed);
+    EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
+    EXPECT_EQ(countType(run.contour(0), GEO_EDGE_ARC), 4) << "only the four real corners are joined";
+}
+
 // --- Pieces ---------------------------------------------------------------------------
 
 TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
