@@ -10,6 +10,9 @@
 
 namespace {
 
+// Cross products of unit tangents below this count as no turn.
+constexpr double kTurnThreshold = 0.000174532925199433;
+
 bool unitTangent(const cam_contour* contour, bool atStart, geo_point* t)
 {
     return (atStart ? cam_edge_use_start_tangent(cam_contour_first_use(contour), t)
@@ -55,9 +58,12 @@ void cam_offset_bridge(cam_contour* b, double da, double db, const cam_offset_op
     // h runs on along a's end tangent and u back along b's start tangent (negative: before
     // b's start) to where an arc between them keeps both distances' difference.
     const double c = geo_vec_dot(&t1, &t2), s = geo_vec_cross(&t1, &t2), m = std::min(da, db);
+    // (Nearly) parallel tangents leave no turn to bridge with: the lines would run off to
+    // about the distance change over the turn.
+    if (!(std::fabs(s) > kTurnThreshold))
+        return;
     const double u = ((m - da) + c * (m - db)) / s, h = ((db - m) + c * (m - da)) / s;
-    // Parallel tangents leave no turn to bridge with.
-    if (!std::isfinite(u) || !std::isfinite(h) || h < -n || -u < -n)
+    if (h < -n || -u < -n)
         return;
     geo_point p2, p3;
     geo_line_point_along(&end, &t1, h, &p2);

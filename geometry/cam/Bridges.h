@@ -17,5 +17,6 @@ void cam_offset_bridge_all(geo_list* contours, bool closed, double d, const cam_
 // Bridges contour a (at distance da) to the next contour b (at db): a line along a's end
 // tangent, an arc (its corner polygon in the sharp and square corner modes) and a line along
 // b's start tangent, the lines only where they are needed. Nothing when the distances agree,
-// the ends already meet, or the tangents do not let the bridge turn forward.
+// the ends already meet, the tangents are (nearly) parallel or do not let the bridge turn
+// forward.
 void cam_offset_bridge(cam_contour* b, double da, double db, const cam_offset_options* options, cam_contour* a);

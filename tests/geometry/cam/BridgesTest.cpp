@@ -122,7 +122,8 @@ TEST(BridgesTest, NothingIsBridgedWhereNoForwardTurnJoinsTheEnds)
     for (const Case& c : {Case{"equal distances", {0, -1}, {10, -1}, {12, 0}, {12, 10}, 1, 1},
                           Case{"ends that meet", {0, -1}, {10, -1}, {10, -1}, {10, 10}, 1, 2},
                           Case{"turning away", {0, -1}, {10, -1}, {12, 0}, {12, -10}, 1, 2},
-                          Case{"parallel", {0, -1}, {10, -1}, {12, 0}, {20, 0}, 1, 2}}) {
+                          Case{"parallel", {0, -1}, {10, -1}, {12, 0}, {20, 0}, 1, 2},
+                          Case{"nearly parallel", {0, -1}, {10, -1}, {12, 0}, {20, 1e-9}, 1, 2}}) {
         ContourPtr a(lineContour(c.a0, c.a1)), b(lineContour(c.b0, c.b1));
         cam_offset_bridge(b.get(), c.da, c.db, nullptr, a.get());
         EXPECT_EQ(geo_list_count(a->uses), 1) << c.name;

@@ -299,6 +299,30 @@ TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
     EXPECT_NEAR(next.y, 5, kExact);
 }
 
+TEST(RawOffsetTest, CornerUsesTakeTheOriginTheirSidesShare)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_contour_mark_boundary(square.get());
+    useAt(square.get(), 0)->flags = CAM_USE_ISLAND;
+    geo_list* uses = cam_contour_offset_copy(square.get(), 1, nullptr, nullptr);
+    ASSERT_NE(uses, nullptr);
+    ContourListPtr pieces(cam_contour_offset_pieces(square.get(), uses, 1, nullptr, nullptr));
+    ASSERT_EQ(geo_list_count(pieces.get()), 1);
+    const cam_contour* piece = static_cast<cam_contour*>(geo_list_first_data(pieces.get()));
+    // Side, corner, side, ...: the corners after sides 0 and 3 touch the island side.
+    const std::uint32_t expected[] = {CAM_USE_ISLAND, CAM_USE_BOUNDARY, CAM_USE_BOUNDARY, CAM_USE_ISLAND};
+    ASSERT_EQ(geo_list_count(piece->uses), 8);
+    for (int k = 0; k < 4; ++k) {
+        const cam_edge_use* side = useAt(piece, 2 * k);
+        const cam_edge_use* corner = useAt(piece, 2 * k + 1);
+        EXPECT_EQ(corner->edge->type, GEO_EDGE_CORNER);
+        EXPECT_EQ(corner->flags, expected[k]) << "corner " << k;
+        EXPECT_EQ(side->corner, CAM_CORNER_TANGENT) << "side " << k << " runs on into its corner";
+        EXPECT_EQ(corner->corner, CAM_CORNER_TANGENT);
+        EXPECT_EQ(corner->source, useAt(square.get(), k)) << "a corner belongs to the side before it";
+    }
+}
+
 TEST(RawOffsetTest, ADistanceChangeStartsAPieceWithItsOwnDistance)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
