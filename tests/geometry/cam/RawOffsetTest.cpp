@@ -8,6 +8,7 @@
 #include "geometry/cam/RawOffset.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
@@ -699,25 +700,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, CuspConvexity,
                                          JointCase{"left, then tighter right", 2, -1, CAM_CORNER_CONVEX},
                                          JointCase{"left, then left", 1, 1, CAM_CORNER_CONCAVE}));
 
+// The curvature of any edge type counts, a polyline's arcs as much as an arc's.
+TEST(RawOffsetTest, APolylineCurvingAwayFromALineTurnsBackConvex)
+{
+    geo_polyline* pl = geo_polyline_new(2, 2);
+    ASSERT_NE(pl, nullptr);
+    // A quarter turn clockwise about (0, 1), leaving the origin heading -x.
+    geo_polyline_set_vertex(pl, 0, 0, 0, -std::tan(kPi / 8));
+    geo_polyline_set_vertex(pl, 1, -1, 1, 0);
+    std::unique_ptr<cam_edge_use, void (*)(void*)> a(cam_edge_use_new(nullptr, arrivingEdge(0), 1), cam_edge_use_free);
+    std::unique_ptr<cam_edge_use, void (*)(void*)> b(cam_edge_use_new(nullptr, geo_edge_new_polyline(pl), 1),
+                                                     cam_edge_use_free);
+    ASSERT_NE(b->edge, nullptr);
+    EXPECT_EQ(cam_edge_use_convexity(a.get(), b.get()), CAM_CORNER_CONVEX);
+}
+
 TEST(RawOffsetTest, CurvatureIsSignedAsTravelled)
 {
     const geo_point centre = {0, 0}, s = {2, 0}, e = {0, 2}, a = {0, 0}, b = {1, 1};
     struct Case {
         geo_edge* edge;
         int direction;
+        geo_param at;
         double k;
         int sign;
     };
-    for (const Case& c : {Case{geo_edge_new_arc_center(&centre, &s, &e, 1), 1, 0.5, 1},
-                          Case{geo_edge_new_arc_center(&centre, &s, &e, 1), -1, -0.5, -1},
-                          Case{geo_edge_new_arc_center(&centre, &e, &s, -1), 1, -0.5, -1},
-                          Case{geo_edge_new_line(&a, &b), 1, 0, 0}}) {
+    for (const Case& c : {Case{geo_edge_new_arc_center(&centre, &s, &e, 1), 1, {0.5, 0}, 0.5, 1},
+                          Case{geo_edge_new_arc_center(&centre, &s, &e, 1), -1, {0.5, 0}, -0.5, -1},
+                          Case{geo_edge_new_arc_center(&centre, &e, &s, -1), 1, {0.5, 0}, -0.5, -1},
+                          Case{geo_edge_new_circle(&centre, &s), 1, {1.5, 1}, 0.5, 1},
+                          Case{geo_edge_new_line(&a, &b), 1, {0.5, 1}, 0, 0}}) {
         std::unique_ptr<cam_edge_use, void (*)(void*)> use(cam_edge_use_new(nullptr, c.edge, c.direction),
                                                            cam_edge_use_free);
-        const geo_param mid = {0.5, 0};
         double k = NAN;
         int sign = 7;
-        ASSERT_TRUE(cam_edge_curvature_sign(&mid, use.get(), &k, &sign));
+        ASSERT_TRUE(cam_edge_curvature_sign(&c.at, use.get(), &k, &sign));
         EXPECT_NEAR(k, c.k, 1e-12);
         EXPECT_EQ(sign, c.sign);
     }
