@@ -23,6 +23,15 @@ namespace raw_offset_test {
 constexpr double kExact = 1e-12;
 constexpr double kPi = 3.141592653589793;
 
+// The kernel's default tolerance and the one the polyline operation works at.
+constexpr double kTolerances[] = {1e-12, 1e-6};
+
+// Sets the kernel tolerance for a scope.
+struct ToleranceScope {
+    explicit ToleranceScope(double t) { geo_set_tolerance(t); }
+    ~ToleranceScope() { geo_set_tolerance(kTolerances[0]); }
+};
+
 struct OverrideListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
 };
@@ -113,13 +122,8 @@ std::ostream& operator<<(std::ostream& os, const SquareCase& c)
     return os << "{ " << c.name << " }";
 }
 
-class RawSquare : public testing::TestWithParam<SquareCase> {};
-
-TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
+void expectSquare(const RawRun& run, const SquareCase& c)
 {
-    const SquareCase& c = GetParam();
-    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
-    RawRun run(square.get(), 1, c.mode);
     ASSERT_EQ(run.pieces, 1) << "a convex loop is one piece";
     ASSERT_EQ(geo_list_count(run.result.get()), 1);
     const cam_contour* loop = run.contour(0);
@@ -129,6 +133,20 @@ TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
     EXPECT_NEAR(cam_contour_area(loop), c.area, 1e-9);
     EXPECT_NEAR(loop->box.xmin, -1, kExact);
     EXPECT_NEAR(loop->box.ymax, 11, kExact);
+}
+
+class RawSquare : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
+{
+    const SquareCase& c = GetParam();
+    for (double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+        RawRun run(square.get(), 1, c.mode);
+        expectSquare(run, c);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RawSquare,
@@ -179,8 +197,11 @@ class RawConvex : public testing::TestWithParam<ConvexCase> {};
 TEST_P(RawConvex, GrowsByTheCornerShapeOfEachMode)
 {
     const ConvexCase& c = GetParam();
-    ContourPtr polygon(polygonContour(c.pts));
+    for (double tolerance : kTolerances)
     for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        ContourPtr polygon(polygonContour(c.pts));
         RawRun run(polygon.get(), 1.5, mode);
         ASSERT_EQ(geo_list_count(run.result.get()), 1) << "mode " << mode;
         EXPECT_TRUE(run.contour(0)->closed) << "mode " << mode;
@@ -391,9 +412,19 @@ std::ostream& operator<<(std::ostream& os, const CapCase& c)
 
 class OpenLineCaps : public testing::TestWithParam<CapCase> {};
 
+void expectCaps(const CapCase& c);
+
 TEST_P(OpenLineCaps, TurnAroundBothEnds)
 {
-    const CapCase& c = GetParam();
+    for (double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        expectCaps(GetParam());
+    }
+}
+
+void expectCaps(const CapCase& c)
+{
     ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
     RawRun run(line.get(), 1, c.mode);
     ASSERT_EQ(geo_list_count(run.result.get()), 1);
