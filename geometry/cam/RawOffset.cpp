@@ -397,8 +397,13 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
                                  const geo_list* pieceOverrides)
 {
     geo_list* result = pieces ? geo_list_new() : nullptr;
-    if (!result)
+    // Pieces left empty are freed only at the end: a contour made meanwhile could take the
+    // address that keys a freed piece's distance.
+    geo_list* empty = result ? geo_list_new() : nullptr;
+    if (!empty) {
+        geo_list_delete(result);
         return nullptr;
+    }
     bool failed = false, ok = true;
     while (ok && geo_list_count(pieces)) {
         auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
@@ -424,8 +429,10 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         freeUses(made);
         if (ok && geo_list_count(piece->uses) && geo_list_append(result, piece))
             continue;
-        cam_contour_free(piece);
+        if (!geo_list_append(empty, piece))
+            cam_contour_free(piece);
     }
+    freeContours(empty);
     if (!ok) {
         freeContours(result);
         return nullptr;

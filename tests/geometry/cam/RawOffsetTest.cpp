@@ -539,6 +539,29 @@ TEST(RawOffsetTest, APieceWhoseArcVanishesIsRebuiltFromWhatWasMade)
     EXPECT_EQ(geo_list_count(static_cast<cam_contour*>(geo_list_last_data(raw.get()))->uses), 1);
 }
 
+// A piece whose every use fails leaves nothing; its distance, keyed by its address, must not
+// pass to a contour made later in the run.
+TEST(RawOffsetTest, AVanishedPieceLendsItsDistanceToNoLaterContour)
+{
+    const geo_point centre = {0.5, 0}, p1 = {0, 0}, p2 = {1, 0};
+    cam_contour* vanishing = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(vanishing, geo_edge_new_arc_center(&centre, &p1, &p2, -1), 0);
+    const geo_point a0 = {-5, 3}, a1 = {0, 3}, above = {0.5, 3}, b0 = {1, 3}, b1 = {6, 3};
+    cam_contour* broken = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(broken, geo_edge_new_line(&a0, &a1), 0);
+    cam_contour_push_edge(broken, geo_edge_new_arc_center(&above, &a1, &b0, -1), 0);
+    cam_contour_push_edge(broken, geo_edge_new_line(&b0, &b1), 0);
+    OverrideListPtr pieceOverrides(geo_list_new());
+    ASSERT_TRUE(cam_offset_overrides_set(pieceOverrides.get(), vanishing, nullptr, 5));
+    ContourListPtr pieces(geo_list_new());
+    geo_list_append(pieces.get(), vanishing);
+    geo_list_append(pieces.get(), broken);
+    ContourListPtr raw(cam_contour_offset_raw(pieces.get(), 1, nullptr, pieceOverrides.get()));
+    ASSERT_EQ(geo_list_count(raw.get()), 2);
+    for (geo_list_node* n = geo_list_first(raw.get()); n; n = geo_node_next(n))
+        EXPECT_EQ(cam_offset_override_find(pieceOverrides.get(), geo_node_data(n), nullptr), nullptr);
+}
+
 // --- Chaining by nearest ends -----------------------------------------------------------
 
 struct ChainCase {
