@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -286,6 +287,59 @@ TEST(RawOffsetTest, NearlyStraightJointsAreClosedByGapRepair)
     EXPECT_TRUE(run.contour(0)->closed);
     EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
     EXPECT_EQ(countType(run.contour(0), GEO_EDGE_ARC), 4) << "only the four real corners are joined";
+}
+
+// Star polygons with every other side run backwards: in the round mode every raw offset use
+// keeps the distance from the side it came from (a join arc from the vertex ending that side),
+// and the uses of each raw contour meet end to start.
+double segmentDistance(const geo_point& p, const geo_point& a, const geo_point& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+cam_contour* starWithBackwardSides(unsigned seed, int points, bool closed)
+{
+    std::vector<geo_point> pts;
+    for (int k = 0; k < points; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double r = 3 + 7 * ((seed >> 8) % 1000) / 1000.0, a = 2 * kPi * k / points;
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    cam_contour* star = polygonContour(pts, closed);
+    for (geo_list_node* n = geo_list_first(star->uses); n; n = geo_node_next(n)) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        geo_point s = startOf(use), e = endOf(use);
+        if ((s.x * 7 + e.y * 3) > 0)
+            continue;
+        geo_edge_free(use->edge);
+        use->edge = geo_edge_new_line(&e, &s);
+        use->direction = -1;
+    }
+    return star;
+}
+
+TEST(RawOffsetTest, RoundRawOffsetsKeepTheirDistanceAndMeetEndToStart)
+{
+    for (unsigned seed : {1u, 7u, 42u, 1234u})
+        for (bool closed : {true, false})
+            for (double d : {0.3, 1.5}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << (closed ? " closed" : " open") << " d " << d);
+                ContourPtr star(starWithBackwardSides(seed, 24, closed));
+                RawRun run(star.get(), d, CAM_CORNER_MODE_ROUND);
+                ASSERT_GT(geo_list_count(run.result.get()), 0);
+                for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c)) {
+                    const auto* raw = static_cast<cam_contour*>(geo_node_data(c));
+                    EXPECT_TRUE(cam_contour_is_connected(raw, geo_point_tolerance()));
+                    for (geo_list_node* n = geo_list_first(raw->uses); n; n = geo_node_next(n)) {
+                        const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                        geo_point mid;
+                        ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
+                        EXPECT_NEAR(segmentDistance(mid, startOf(use->source), endOf(use->source)), d, 1e-9);
+                    }
+                }
+            }
 }
 
 // --- Pieces ---------------------------------------------------------------------------
