@@ -342,6 +342,30 @@ TEST(RawOffsetTest, RoundRawOffsetsKeepTheirDistanceAndMeetEndToStart)
             }
 }
 
+// One polyline edge round the 10 by 10 square, travelled counter-clockwise either way: the
+// kernel joins its inner corners, the piece the corner at its seam.
+TEST(RawOffsetTest, AClosedPolylineUseIsJoinedAtItsSeamToo)
+{
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        geo_polyline* pl = geo_polyline_new(5, 5);
+        ASSERT_NE(pl, nullptr);
+        const std::vector<geo_point> corners = rectangle(0, 0, 10, 10);
+        for (int i = 0; i < 5; ++i) {
+            const geo_point& p = corners[direction > 0 ? i % 4 : (4 - i) % 4];
+            geo_polyline_set_vertex(pl, i, p.x, p.y, 0);
+        }
+        ContourPtr square(cam_contour_new(nullptr, nullptr));
+        ASSERT_TRUE(cam_contour_push_use(square.get(), cam_edge_use_new(nullptr, geo_edge_new_polyline(pl), direction), 0));
+        ASSERT_TRUE(square->closed);
+        RawRun run(square.get(), 1, CAM_CORNER_MODE_ROUND);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1);
+        EXPECT_TRUE(run.contour(0)->closed);
+        EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), 140 + kPi, 1e-9);
+    }
+}
+
 // --- Pieces ---------------------------------------------------------------------------
 
 TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
