@@ -453,8 +453,11 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
             ok = rechain(piece, made, result);
         }
         freeUses(made);
-        if (ok && geo_list_count(piece->uses) && geo_list_append(result, piece))
-            continue;
+        if (ok && geo_list_count(piece->uses)) {
+            ok = geo_list_append(result, piece) != nullptr;
+            if (ok)
+                continue;
+        }
         if (!geo_list_append(empty, piece))
             cam_contour_free(piece);
     }
