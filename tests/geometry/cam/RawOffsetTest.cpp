@@ -322,24 +322,27 @@ cam_contour* starWithBackwardSides(unsigned seed, int points, bool closed)
 
 TEST(RawOffsetTest, RoundRawOffsetsKeepTheirDistanceAndMeetEndToStart)
 {
-    for (unsigned seed : {1u, 7u, 42u, 1234u})
-        for (bool closed : {true, false})
-            for (double d : {0.3, 1.5}) {
-                SCOPED_TRACE(testing::Message() << "seed " << seed << (closed ? " closed" : " open") << " d " << d);
-                ContourPtr star(starWithBackwardSides(seed, 24, closed));
-                RawRun run(star.get(), d, CAM_CORNER_MODE_ROUND);
-                ASSERT_GT(geo_list_count(run.result.get()), 0);
-                for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c)) {
-                    const auto* raw = static_cast<cam_contour*>(geo_node_data(c));
-                    EXPECT_TRUE(cam_contour_is_connected(raw, geo_point_tolerance()));
-                    for (geo_list_node* n = geo_list_first(raw->uses); n; n = geo_node_next(n)) {
-                        const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-                        geo_point mid;
-                        ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
-                        EXPECT_NEAR(segmentDistance(mid, startOf(use->source), endOf(use->source)), d, 1e-9);
+    for (double tolerance : kTolerances)
+        for (unsigned seed : {1u, 7u, 42u, 1234u})
+            for (bool closed : {true, false})
+                for (double d : {0.3, 1.5}) {
+                    SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " seed " << seed
+                                                    << (closed ? " closed" : " open") << " d " << d);
+                    ToleranceScope scope(tolerance);
+                    ContourPtr star(starWithBackwardSides(seed, 24, closed));
+                    RawRun run(star.get(), d, CAM_CORNER_MODE_ROUND);
+                    ASSERT_GT(geo_list_count(run.result.get()), 0);
+                    for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c)) {
+                        const auto* raw = static_cast<cam_contour*>(geo_node_data(c));
+                        EXPECT_TRUE(cam_contour_is_connected(raw, geo_point_tolerance()));
+                        for (geo_list_node* n = geo_list_first(raw->uses); n; n = geo_node_next(n)) {
+                            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                            geo_point mid;
+                            ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
+                            EXPECT_NEAR(segmentDistance(mid, startOf(use->source), endOf(use->source)), d, 1e-9);
+                        }
                     }
                 }
-            }
 }
 
 // One polyline edge round the 10 by 10 square, travelled counter-clockwise either way: the
