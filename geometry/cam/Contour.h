@@ -159,3 +159,8 @@ cam_region* cam_region_of_contour(const cam_contour* contour);
 void cam_region_free_shell(cam_region* region);
 void cam_region_mark_boundary(cam_region* region);
 void cam_region_mark_island(cam_region* region);
+
+// Rebuilds a line or arc use to end (atEnd) or start at the point as travelled: a line between
+// its new ends, an arc through its new ends and its old middle; the use then runs forward and
+// the new edge keeps the old one's tag. Other types are left as they are.
+void cam_edge_use_rebuild_end(cam_edge_use* use, const geo_point* point, bool atEnd);
