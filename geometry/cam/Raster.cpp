@@ -85,22 +85,6 @@ double useLength(const geo_list* uses)
     return length;
 }
 
-// Whether every use of the list stays between the heights.
-bool staysWithin(const geo_list* uses, double lo, double hi)
-{
-    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        geo_point p[3];
-        if (!cam_edge_use_start_point(use, &p[0]) || !cam_edge_use_end_point(use, &p[1]) ||
-            !cam_edge_use_mid_point(use, &p[2]))
-            return false;
-        for (const geo_point& q : p)
-            if (q.y < lo - samePoint() || q.y > hi + samePoint())
-                return false;
-    }
-    return true;
-}
-
 // The direction a cell without cut lines is cut in: up when its outline starts rising and ends
 // falling, down in the reverse case, otherwise up when its level end runs to +x.
 bool upByTangents(const cam_contour* cell)
@@ -117,21 +101,21 @@ bool upByTangents(const cam_contour* cell)
     return (std::fabs(out.y) <= tol ? out : in).x > 0;
 }
 
-// The heights anchor + k d within [lo, hi], in cutting order; the anchor itself left out when
-// asked. Empty when there would be more than CAM_MAX_PASSES.
-std::vector<double> heightsFrom(double anchor, double d, double lo, double hi, bool up, bool skipAnchor)
+// The heights anchor + k d within [lo, hi]: line i lies at first + i d, the anchor's is
+// `anchor` (outside 0 .. count - 1 when the anchor lies beyond the range). No lines when there
+// would be more than CAM_MAX_PASSES.
+struct Ladder {
+    double first = 0, d = 1;
+    int count = 0, anchor = -1;
+};
+
+Ladder ladderFrom(double anchor, double d, double lo, double hi)
 {
     const double slack = samePoint() / d;
     const double kmin = std::ceil((lo - anchor) / d - slack), kmax = std::floor((hi - anchor) / d + slack);
-    if (!(kmax - kmin < CAM_MAX_PASSES))
+    if (!(kmax - kmin < CAM_MAX_PASSES) || kmax < kmin)
         return {};
-    std::vector<double> heights;
-    for (double k = kmin; k <= kmax; ++k)
-        if (!(skipAnchor && k == 0))
-            heights.push_back(anchor + k * d);
-    if (!up)
-        std::reverse(heights.begin(), heights.end());
-    return heights;
+    return {anchor + kmin * d, d, static_cast<int>(kmax - kmin) + 1, static_cast<int>(-kmin)};
 }
 
 struct Entry {
@@ -144,12 +128,15 @@ struct Entry {
 struct Raster {
     std::vector<cam_contour*> cells;
     std::vector<bool> finished;
-    std::map<const cam_edge_use*, cam_edge_use*> twin;
+    std::map<cam_edge_use*, cam_edge_use*> twin;
     std::map<const cam_contour*, int> cellIndex;
     double s = 1;
     geo_list* paths = nullptr;
     geo_point at{};
     bool ok = true;
+    // The uses of the cell being cut, in order, and the place of each.
+    std::vector<cam_edge_use*> loop;
+    std::map<const cam_edge_use*, int> place;
 
     ~Raster()
     {
@@ -159,16 +146,22 @@ struct Raster {
 
     static bool isCut(const cam_edge_use* use) { return (use->flags & CAM_RASTER_CUT_LINE) != 0; }
 
+    // The cut lines of the cells in order, each with its cell.
+    template <class F> void forEachCut(F f) const
+    {
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n))
+                if (isCut(dataOf<cam_edge_use>(n)))
+                    f(static_cast<int>(i), dataOf<cam_edge_use>(n));
+    }
+
     // Every cut line meets its twin in the neighbouring cell: the same ends, the other way.
     void pairTwins()
     {
-        std::vector<cam_edge_use*> cuts;
-        for (size_t i = 0; i < cells.size(); ++i) {
+        for (size_t i = 0; i < cells.size(); ++i)
             cellIndex[cells[i]] = static_cast<int>(i);
-            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n))
-                if (isCut(dataOf<cam_edge_use>(n)))
-                    cuts.push_back(dataOf<cam_edge_use>(n));
-        }
+        std::vector<cam_edge_use*> cuts;
+        forEachCut([&cuts](int, cam_edge_use* use) { cuts.push_back(use); });
         for (cam_edge_use* a : cuts) {
             geo_point as, ae;
             cam_edge_use_start_point(a, &as);
@@ -200,12 +193,38 @@ struct Raster {
         addUse(use);
     }
 
+    // Whether the boundary from a to b, forward or backward along the cell being cut, keeps
+    // between the heights: the ends and middles of the uses it passes are looked at, no copies
+    // made.
+    bool keepsWithin(const Spot& a, const Spot& b, bool forward, double lo, double hi) const
+    {
+        const auto within = [lo, hi](const geo_point& p) { return p.y >= lo - samePoint() && p.y <= hi + samePoint(); };
+        const double ahead = (b.param.t - a.param.t) * a.use->direction * (forward ? 1 : -1);
+        if (a.use == b.use && ahead >= -geo_numeric_tolerance())
+            return true;
+        const auto at = place.find(a.use);
+        if (at == place.end())
+            return false;
+        const int count = static_cast<int>(loop.size());
+        for (int step = 0, i = at->second; step <= count; ++step, i = (i + (forward ? 1 : count - 1)) % count) {
+            const cam_edge_use* use = loop[static_cast<size_t>(i)];
+            geo_point far, middle;
+            if (step > 0 && use == b.use)
+                return true;
+            if (!(forward ? cam_edge_use_end_point(use, &far) : cam_edge_use_start_point(use, &far)) ||
+                !cam_edge_use_mid_point(use, &middle) || !within(far) || (step > 0 && !within(middle)))
+                return false;
+        }
+        return false;
+    }
+
     // The boundary of the cell from a to b, the way round that stays between the heights
     // (the shorter when both or neither do).
     void addStretch(const Spot& a, const Spot& b, double lo, double hi)
     {
         if (samePlace(a.p, b.p))
             return;
+        const bool f = keepsWithin(a, b, true, lo, hi), r = !f && keepsWithin(a, b, false, lo, hi);
         geo_list* forward = geo_list_new();
         geo_list* backward = geo_list_new();
         if (!forward || !backward) {
@@ -214,12 +233,13 @@ struct Raster {
             ok = false;
             return;
         }
-        cam_contour_copy_between(a.use, &a.param, b.use, &b.param, 0, forward);
-        cam_contour_copy_between(b.use, &b.param, a.use, &a.param, 0, backward);
-        cam_edge_use_list_reverse(backward);
-        const bool f = staysWithin(forward, lo, hi), r = staysWithin(backward, lo, hi);
-        geo_list* chosen = f != r ? (f ? forward : backward)
-                                  : (useLength(forward) <= useLength(backward) ? forward : backward);
+        if (!r)
+            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, 0, forward);
+        if (!f) {
+            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, 0, backward);
+            cam_edge_use_list_reverse(backward);
+        }
+        geo_list* chosen = f ? forward : r ? backward : (useLength(forward) <= useLength(backward) ? forward : backward);
         while (geo_list_count(chosen)) {
             auto* use = static_cast<cam_edge_use*>(geo_list_first_data(chosen));
             geo_list_remove_first(chosen);
@@ -294,7 +314,9 @@ struct Raster {
     // The pass of the cell at the height: along its top or bottom between the outermost joints
     // there, else between the crossings of the line (the pair nearest the tool when the line
     // crosses more than once). False when the line only touches the cell.
-    bool passAt(const cam_contour* cell, double y, const geo_point& near, Pass* pass) const
+    // With a table of the height's crossings given, its entries are those.
+    bool passAt(const cam_contour* cell, double y, const geo_point& near, Pass* pass,
+                const cam_scan_table* scanned = nullptr, const std::vector<int>* entries = nullptr) const
     {
         const geo_bbox& box = cell->box;
         if (std::fabs(y - box.ymin) <= samePoint() || std::fabs(y - box.ymax) <= samePoint()) {
@@ -314,24 +336,42 @@ struct Raster {
             pass->along = true;
             return found && pass->ends[kRight].p.x - pass->ends[kLeft].p.x > samePoint();
         }
-        cam_scan_table table;
-        const geo_point origin = {box.xmin, y};
-        const auto classify = [cell](const geo_point& p) { return cam_contour_classify_point(cell, &p); };
-        if (!cam_scan_contours({cell}, origin, 1, 0, 1, classify, &table) || table.count() < 2)
+        cam_scan_table single;
+        std::vector<int> all;
+        if (!scanned) {
+            if (!scanLines(cell, y, 1, 1, &single))
+                return false;
+            for (int i = 0; i < single.count(); ++i)
+                all.push_back(i);
+            scanned = &single;
+            entries = &all;
+        }
+        const cam_scan_table& table = *scanned;
+        const std::vector<int>& at = *entries;
+        if (at.size() < 2)
             return false;
-        int best = 0;
+        size_t best = 0;
         double nearest = INFINITY;
-        for (int i = 0; i + 1 < table.count(); i += 2)
-            for (int j : {i, i + 1})
-                if (geo_point_dist(&table.points[j], &near) < nearest) {
-                    nearest = geo_point_dist(&table.points[j], &near);
+        for (size_t i = 0; i + 1 < at.size(); i += 2)
+            for (size_t j : {i, i + 1})
+                if (geo_point_dist(&table.points[at[j]], &near) < nearest) {
+                    nearest = geo_point_dist(&table.points[at[j]], &near);
                     best = i;
                 }
-        for (int side : {kLeft, kRight})
-            pass->ends[side] = {table.positions[best + side].use, table.positions[best + side].param,
-                                table.points[best + side]};
+        for (int side : {kLeft, kRight}) {
+            const int k = at[best + side];
+            pass->ends[side] = {table.positions[k].use, table.positions[k].param, table.points[k]};
+        }
         pass->along = false;
         return true;
+    }
+
+    // The crossings of `count` horizontals `spacing` apart from height y up with the cell.
+    static bool scanLines(const cam_contour* cell, double y, double spacing, int count, cam_scan_table* table)
+    {
+        const geo_point origin = {cell->box.xmin, y};
+        const auto classify = [cell](const geo_point& p) { return cam_contour_classify_point(cell, &p); };
+        return cam_scan_contours({cell}, origin, spacing, 0, count, classify, table);
     }
 
     // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
@@ -393,6 +433,12 @@ struct Raster {
     {
         cam_contour* cell = cells[entry.cell];
         finished[entry.cell] = true;
+        loop.clear();
+        place.clear();
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            place[dataOf<cam_edge_use>(n)] = static_cast<int>(loop.size());
+            loop.push_back(dataOf<cam_edge_use>(n));
+        }
         const double lo = cell->box.ymin, hi = cell->box.ymax, y0 = entry.p.y;
         const bool hasCuts = std::any_of(twin.begin(), twin.end(), [cell](const auto& t) { return t.first->contour == cell; });
         const bool up = entry.cut               ? (entry.cut->flags & CAM_RASTER_CUT_EAST) != 0
@@ -426,11 +472,22 @@ struct Raster {
         } else if (exits) {
             anchor = exitPoint.y;
         }
+        // One scan of the cell gives the crossings of all the lines.
+        const Ladder ladder = ladderFrom(anchor, d, lo, hi);
+        cam_scan_table table;
+        scanLines(cell, ladder.first, ladder.d, ladder.count, &table);
+        std::vector<std::vector<int>> byLine(static_cast<size_t>(ladder.count));
+        for (int i = 0; i < table.count(); ++i)
+            byLine[static_cast<size_t>(table.lines[i])].push_back(i);
         std::vector<Pass> passes;
         geo_point near = entry.p;
-        for (double y : heightsFrom(anchor, d, lo, hi, up, skip && fromEntry)) {
+        for (int step = 0; step < ladder.count; ++step) {
+            const int line = up ? step : ladder.count - 1 - step;
+            const double y = ladder.first + line * ladder.d;
             Pass pass;
-            if (passAt(cell, y, near, &pass) && !(pass.along && cutAlong(cell, y))) {
+            if (!(skip && fromEntry && line == ladder.anchor) &&
+                passAt(cell, y, near, &pass, &table, &byLine[static_cast<size_t>(line)]) &&
+                !(pass.along && cutAlong(cell, y))) {
                 passes.push_back(pass);
                 near = pass.ends[kLeft].p;
             }
@@ -489,18 +546,16 @@ struct Raster {
     bool search(const geo_point& from, Entry* entry) const
     {
         double nearest = INFINITY;
-        for (const auto& [use, other] : twin) {
-            if (finished[cellOf(use)])
-                continue;
+        forEachCut([&](int cell, cam_edge_use* use) {
             geo_point ends[2];
-            cam_edge_use_start_point(use, &ends[0]);
-            cam_edge_use_end_point(use, &ends[1]);
+            if (finished[cell] || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                return;
             for (const geo_point& p : ends)
                 if (geo_point_dist(&p, &from) < nearest) {
                     nearest = geo_point_dist(&p, &from);
-                    *entry = {cellOf(use), const_cast<cam_edge_use*>(use), p, false};
+                    *entry = {cell, use, p, false};
                 }
-        }
+        });
         if (std::isfinite(nearest))
             return true;
         for (size_t i = 0; i < cells.size(); ++i)
@@ -539,14 +594,14 @@ struct Raster {
     // The cut of a cell's bottom that runs through the point: the split at a start point.
     cam_edge_use* splitThrough(const geo_point& p) const
     {
-        for (const auto& [use, other] : twin) {
+        cam_edge_use* split = nullptr;
+        forEachCut([&](int, cam_edge_use* use) {
             geo_point a, b;
-            cam_edge_use_start_point(use, &a);
-            cam_edge_use_end_point(use, &b);
-            if ((use->flags & CAM_RASTER_CUT_EAST) && std::fabs(a.y - p.y) <= samePoint() && a.x < p.x && p.x < b.x)
-                return const_cast<cam_edge_use*>(use);
-        }
-        return nullptr;
+            if (!split && (use->flags & CAM_RASTER_CUT_EAST) && cam_edge_use_start_point(use, &a) &&
+                cam_edge_use_end_point(use, &b) && std::fabs(a.y - p.y) <= samePoint() && a.x < p.x && p.x < b.x)
+                split = use;
+        });
+        return split;
     }
 };
 
@@ -558,9 +613,9 @@ bool startCorner(const cam_contour* outer, const geo_point* start, geo_point* co
     std::vector<geo_point> candidates, wall, joints;
     for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
-        const auto* next = cam_edge_use_next(use);
+        const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(outer->uses));
         geo_point p;
-        if (!next || !cam_edge_use_end_point(use, &p))
+        if (!cam_edge_use_end_point(use, &p))
             continue;
         joints.push_back(p);
         if ((use->flags & CAM_USE_ISLAND) && (next->flags & CAM_USE_ISLAND))
