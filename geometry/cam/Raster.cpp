@@ -498,8 +498,8 @@ struct Raster {
         int side = -1;
         if (!entry.continuing && toExit != kOpen)
             side = passes.size() % 2 == 1 ? 1 - toExit : toExit;
-        cam_contour_pos pos;
-        geo_point foot;
+        cam_contour_pos pos{};
+        geo_point foot = entry.p;
         bool continuing = entry.continuing && cam_contour_nearest_point(cell, &entry.p, true, &pos, &foot);
         Spot cur = {pos.use, pos.param, foot};
         for (const Pass& pass : passes) {
@@ -513,7 +513,6 @@ struct Raster {
             if (continuing) {
                 addStretch(cur, first);
             } else {
-                at = second.p;
                 addCap(cell, second, first, !up);
             }
             addLine(first.p, second.p);

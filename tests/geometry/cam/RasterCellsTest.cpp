@@ -1,5 +1,5 @@
 // The raster's cells and zig-zag: the cells tile the region and each is crossed once by every
-// horizontal line; cut lines sit where the text of a shape calls for them; passes between two
+// horizontal line; cut lines run from the boundary's turns to the nearest wall; passes between two
 // cuts are spread evenly; the raster begins at the start corner or the start point.
 #include "Shapes.h"
 #include "Toolpath.h"
