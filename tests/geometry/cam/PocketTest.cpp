@@ -93,6 +93,18 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
      },
      1.5, false},
+    // An island of one arc: its top and bottom points are where the raster's cells part.
+    {"square_with_a_round_island",
+     [] {
+         cam_contour* island = circleContour(10, 10, 3);
+         cam_contour_reverse(island);
+         return regionOf({polygonContour(rectangle(0, 0, 20, 20)), island});
+     },
+     1.5, false},
+    // Three teeth, each a cell of the raster above the notches between them.
+    {"saw_teeth",
+     [] { return regionOf({polygonContour({{0, 0}, {24, 0}, {24, 16}, {18, 8}, {12, 16}, {6, 8}, {0, 16}})}); }, 1.5,
+     false},
     // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
     {"thin_spike",
      [] { return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 12}, {11, 12}, {10, 20}, {9, 12}, {0, 12}})}); }, 1.5,
