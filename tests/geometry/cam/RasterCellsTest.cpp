@@ -8,6 +8,7 @@
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/Raster.h"
 #include "geometry/cam/RasterCells.h"
+#include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/ScanTable.h"
 #include "geometry/kernel/Tolerance.h"
 
