@@ -1,7 +1,8 @@
 // POCKET of an ellipse of 2,000 vertices with a round island, beside the same pocket built
 // from Clipper's concentric round-join offsets (the loops alone, without links or rest
 // material), measured in the same run. Counters: our moves, contour moves and loop edges;
-// Clipper's loops and vertices; our time over Clipper's.
+// Clipper's loops and vertices; our time over Clipper's. RASTER of the same region at an
+// angle, with its moves, contour moves and edges.
 // CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
 // smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
@@ -37,13 +38,19 @@ struct Pocket {
     long moves = 0, contours = 0, edges = 0;
 };
 
-Pocket ours(geo_list* centres)
+// The raster's angle: neither along the ellipse's axes nor across them.
+constexpr double kRasterAngle = 0.3;
+
+using Strategy = int (*)(geo_list*, cam_pocket_params*, cam_move_list*);
+
+Pocket ours(geo_list* centres, Strategy run = cam_pocket_run)
 {
     cam_pocket_params* params = cam_pocket_params_new();
     cam_pocket_params_set_offset(params, kToolRadius);
     cam_pocket_params_set_stepover(params, kStepover);
+    cam_pocket_params_set_angle(params, kRasterAngle);
     cam_move_list* moves = cam_moves_new();
-    cam_pocket_run(centres, params, moves);
+    run(centres, params, moves);
     Pocket p;
     for (geo_list_node* n = geo_list_first(moves->moves); n; n = geo_node_next(n)) {
         const auto* m = static_cast<const cam_move*>(geo_node_data(n));
@@ -76,34 +83,68 @@ template <class F> double secondsPerCall(F f, int calls)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
+// The ellipse of n vertices with its island, as material and as the tool centre's region.
+struct EllipseWithIsland {
+    std::vector<geo_point> outer, island;
+    cam_region* material;
+    geo_list* centres = geo_list_new();
+
+    explicit EllipseWithIsland(int n)
+        : outer(EllipsePoints(0, kSemiMajor, kSemiMinor, n, false)),
+          island(EllipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true))
+    {
+        geo_list* contours = geo_list_new();
+        geo_list_append(contours, polygon(outer));
+        geo_list_append(contours, polygon(island));
+        material = cam_region_new(contours);
+        cam_region_offset(material, -kToolRadius, centres);
+    }
+    ~EllipseWithIsland()
+    {
+        geo_list_delete_with(centres, cam_region_free);
+        cam_region_free(material);
+    }
+};
+
+void counters(benchmark::State& state, const Pocket& pocket)
+{
+    state.counters["moves"] = static_cast<double>(pocket.moves);
+    state.counters["contour_moves"] = static_cast<double>(pocket.contours);
+    state.counters["edges"] = static_cast<double>(pocket.edges);
+}
+
 void BM_PocketEllipseWithIsland(benchmark::State& state)
 {
     const double before = geo_get_tolerance();
     geo_set_tolerance(1e-6);
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<geo_point> outer = EllipsePoints(0, kSemiMajor, kSemiMinor, n, false);
-    const std::vector<geo_point> island = EllipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true);
-    geo_list* contours = geo_list_new();
-    geo_list_append(contours, polygon(outer));
-    geo_list_append(contours, polygon(island));
-    cam_region* material = cam_region_new(contours);
-    geo_list* centres = geo_list_new();
-    cam_region_offset(material, -kToolRadius, centres);
-    const ClipperLib::Paths paths = {clipper_pocket::ToPath(outer), clipper_pocket::ToPath(island)};
-    Pocket pocket;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(pocket = ours(centres));
-    const double oursT = secondsPerCall([&] { return ours(centres).moves; }, 1);
-    const double theirsT = secondsPerCall([&] { return clipper(paths).edges; }, 3);
-    const Pocket reference = clipper(paths);
-    state.counters["moves"] = static_cast<double>(pocket.moves);
-    state.counters["contour_moves"] = static_cast<double>(pocket.contours);
-    state.counters["edges"] = static_cast<double>(pocket.edges);
-    state.counters["clipper_loops"] = static_cast<double>(reference.contours);
-    state.counters["clipper_vertices"] = static_cast<double>(reference.edges);
-    state.counters["time_vs_clipper"] = oursT / theirsT;
-    geo_list_delete_with(centres, cam_region_free);
-    cam_region_free(material);
+    {
+        const EllipseWithIsland region(static_cast<int>(state.range(0)));
+        const ClipperLib::Paths paths = {clipper_pocket::ToPath(region.outer), clipper_pocket::ToPath(region.island)};
+        Pocket pocket;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(pocket = ours(region.centres));
+        const double oursT = secondsPerCall([&] { return ours(region.centres).moves; }, 1);
+        const double theirsT = secondsPerCall([&] { return clipper(paths).edges; }, 3);
+        const Pocket reference = clipper(paths);
+        counters(state, pocket);
+        state.counters["clipper_loops"] = static_cast<double>(reference.contours);
+        state.counters["clipper_vertices"] = static_cast<double>(reference.edges);
+        state.counters["time_vs_clipper"] = oursT / theirsT;
+    }
+    geo_set_tolerance(before);
+}
+
+void BM_RasterEllipseWithIsland(benchmark::State& state)
+{
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    {
+        const EllipseWithIsland region(static_cast<int>(state.range(0)));
+        Pocket pocket;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(pocket = ours(region.centres, cam_raster_run));
+        counters(state, pocket);
+    }
     geo_set_tolerance(before);
 }
 
@@ -158,3 +199,4 @@ void BM_ContourPassesStar(benchmark::State& state)
 
 BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RasterEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,18 @@
-// The passes are scan lines across the region at the raster angle, evenly spaced at most the
-// stepover apart from just inside one extreme of the region to just inside the other, each cut
-// into the stretches that lie inside. Two passes on neighbouring lines are joined along the
-// boundary when their ends follow each other on it with no other pass ending between them:
-// that boundary stretch then stays between the two lines, so the tool stays down inside the
-// region. Chains of passes so joined are the raster paths.
+// The raster works in a frame turned so that the passes are horizontal. The region is split
+// into cells (RasterCells.h); each cell is cut by a zig-zag from where it is entered: passes
+// at the stepover, each joined to the next along the cell's side, so the tool stays inside.
+// Between the cut line a cell is entered by and the one it is left by, the passes are spread
+// evenly from cut to cut, their number chosen so that the last one ends at the cut leading on;
+// the next cell is the one beyond that cut, else the one with a free cut end nearest the tool.
 #include "geometry/cam/Raster.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/ContourCuts.h"
+#include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Emission.h"
-#include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
+#include "geometry/cam/RasterCells.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/ScanTable.h"
@@ -21,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 namespace {
@@ -31,378 +33,693 @@ template <class T> T* dataOf(const geo_list_node* node)
     return static_cast<T*>(geo_node_data(node));
 }
 
-// Where a pass ends on the boundary.
-struct End {
-    geo_point p;
-    cam_edge_use* use;
-    geo_param param;
-    int contour = 0, index = 0; // the use's contour and place in it
-    int pass = 0;
-    int prev = -1, next = -1; // neighbouring ends along the contour
+// Points closer than this (in point tolerances) are one place.
+constexpr double kSamePoint = 10;
+
+double samePoint()
+{
+    return kSamePoint * geo_point_tolerance();
+}
+
+bool samePlace(const geo_point& a, const geo_point& b)
+{
+    return geo_point_dist(&a, &b) <= samePoint();
+}
+
+void rotateContour(cam_contour* contour, const geo_point& centre, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        geo_edge_rotate_cs(dataOf<cam_edge_use>(n)->edge, &centre, c, s);
+    cam_contour_update_bbox(contour);
+}
+
+geo_point rotated(const geo_point& p, const geo_point& centre, double angle)
+{
+    geo_point out;
+    geo_point_rotate_about(&p, &centre, angle, &out);
+    return out;
+}
+
+// A place on a cell's boundary.
+struct Spot {
+    cam_edge_use* use = nullptr;
+    geo_param param{};
+    geo_point p{};
 };
 
+enum Side { kLeft = 0, kRight = 1, kOpen = 2 };
+
+// One pass: from the left boundary to the right; along the cell's top or bottom when the pass
+// lies there.
 struct Pass {
-    int line;
-    int a, b; // ends, a first along the line
-    bool used = false;
+    Spot ends[2];
+    bool along = false;
 };
 
-struct Frame {
-    geo_point dir, nrm;
-    double f(const geo_point& p) const { return p.x * nrm.x + p.y * nrm.y; }
-    double along(const geo_point& p) const { return p.x * dir.x + p.y * dir.y; }
+double useLength(const geo_list* uses)
+{
+    double length = 0;
+    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n))
+        length += geo_edge_length(dataOf<cam_edge_use>(n)->edge);
+    return length;
+}
+
+// The direction a cell without cut lines is cut in: up when its outline starts rising and ends
+// falling, down in the reverse case, otherwise up when its level end runs to +x.
+bool upByTangents(const cam_contour* cell)
+{
+    const double tol = geo_numeric_tolerance();
+    geo_point in, out;
+    if (!cam_edge_use_start_tangent(cam_contour_first_use(cell), &out) ||
+        !cam_edge_use_end_tangent(cam_contour_last_use(cell), &in))
+        return true;
+    if (out.y > tol && in.y < -tol)
+        return true;
+    if (out.y < -tol && in.y > tol)
+        return false;
+    return (std::fabs(out.y) <= tol ? out : in).x > 0;
+}
+
+// The heights anchor + k d within [lo, hi]: line i lies at first + i d, the anchor's is
+// `anchor` (outside 0 .. count - 1 when the anchor lies beyond the range). No lines when there
+// would be more than CAM_MAX_PASSES.
+struct Ladder {
+    double first = 0, d = 1;
+    int count = 0, anchor = -1;
 };
 
-// The range of f over the contour: its use ends, and the extremes of its arcs across the lines.
-void extent(const cam_contour* c, const Frame& fr, double* lo, double* hi)
+Ladder ladderFrom(double anchor, double d, double lo, double hi)
 {
-    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        geo_point p, centre;
-        double r;
-        if (cam_edge_use_start_point(use, &p)) {
-            *lo = std::min(*lo, fr.f(p));
-            *hi = std::max(*hi, fr.f(p));
-        }
-        if (!geo_edge_arc_center(use->edge, &centre) || !geo_edge_arc_radius(use->edge, &r))
-            continue;
-        for (int side : {1, -1}) {
-            const geo_point q = {centre.x + side * r * fr.nrm.x, centre.y + side * r * fr.nrm.y};
-            geo_point foot;
-            if (geo_edge_project_point(use->edge, &q, nullptr, &foot) &&
-                geo_point_dist(&foot, &q) <= 1e3 * geo_point_tolerance()) {
-                *lo = std::min(*lo, fr.f(q));
-                *hi = std::max(*hi, fr.f(q));
-            }
-        }
-    }
+    const double slack = samePoint() / d;
+    const double kmin = std::ceil((lo - anchor) / d - slack), kmax = std::floor((hi - anchor) / d + slack);
+    if (!(kmax - kmin < CAM_MAX_PASSES) || kmax < kmin)
+        return {};
+    return {anchor + kmin * d, d, static_cast<int>(kmax - kmin) + 1, static_cast<int>(-kmin)};
 }
 
-using Uses = std::vector<std::vector<cam_edge_use*>>;
-
-// Position of an end along its contour, for ordering.
-double travelKey(const End& e)
-{
-    return e.param.t * e.use->direction;
-}
-
-bool endsBefore(const End& x, const End& y)
-{
-    return x.contour != y.contour ? x.contour < y.contour
-           : x.index != y.index   ? x.index < y.index
-                                  : travelKey(x) < travelKey(y);
-}
-
-bool pushPiece(cam_contour* path, const cam_edge_use* use, const geo_param* from, const geo_param* to)
-{
-    cam_edge_use* piece = cam_edge_use_copy_trimmed(use, from, to);
-    if (!piece)
-        return true; // nothing left of it
-    if (cam_contour_push_use(path, piece, 0))
-        return true;
-    cam_edge_use_free(piece);
-    return false;
-}
-
-// Appends the boundary stretch from end x forward along its contour to end y.
-bool pushStretchForward(cam_contour* path, const Uses& uses, const End& x, const End& y)
-{
-    const std::vector<cam_edge_use*>& loop = uses[x.contour];
-    const int n = static_cast<int>(loop.size());
-    int i = x.index;
-    geo_param from = x.param;
-    for (int step = 0; step <= n; ++step) {
-        const cam_edge_use* use = loop[i];
-        if (i == y.index && (step > 0 || travelKey(x) <= travelKey(y)))
-            return pushPiece(path, use, &from, &y.param);
-        const geo_param end = cam_edge_use_end_param(use);
-        if (!pushPiece(path, use, &from, &end))
-            return false;
-        i = (i + 1) % n;
-        from = cam_edge_use_start_param(loop[i]);
-    }
-    return true;
-}
-
-// The boundary stretch from x to y, forward or backward along the contour.
-bool pushStretch(cam_contour* path, const Uses& uses, const End& x, const End& y, bool forward)
-{
-    if (forward)
-        return pushStretchForward(path, uses, x, y);
-    cam_contour* back = cam_contour_new(nullptr, nullptr);
-    bool ok = back && pushStretchForward(back, uses, y, x);
-    if (ok) {
-        cam_contour_reverse(back);
-        while (ok && geo_list_count(back->uses)) {
-            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(back->uses));
-            geo_list_remove_first(back->uses);
-            ok = cam_contour_push_use(path, use, 0);
-            if (!ok)
-                cam_edge_use_free(use);
-        }
-    }
-    cam_contour_free(back);
-    return ok;
-}
-
-bool pushLine(cam_contour* path, const geo_point* a, const geo_point* b)
-{
-    if (geo_point_equal(a, b))
-        return true;
-    return cam_contour_push_edge(path, geo_edge_new_line(a, b), 0) != nullptr;
-}
+struct Entry {
+    int cell = -1;
+    cam_edge_use* cut = nullptr; // the cut line the cell is entered by, if any
+    geo_point p{};
+    bool continuing = false; // the tool is at p, cutting
+};
 
 struct Raster {
-    const cam_region* region;
-    Frame fr;
-    std::vector<End> ends;
-    std::vector<Pass> passes;
-    std::vector<std::vector<int>> byLine;
-    Uses uses;
-    std::vector<bool> joined; // by end: the stretch from it forward to the next end is cut
+    std::vector<cam_contour*> cells;
+    std::vector<bool> finished;
+    std::map<cam_edge_use*, cam_edge_use*> twin;
+    std::map<const cam_contour*, int> cellIndex;
+    double s = 1;
+    geo_list* paths = nullptr;
+    geo_point at{};
+    bool ok = true;
+    // The uses of the cell being cut, in order, and the place of each.
+    std::vector<cam_edge_use*> loop;
+    std::map<const cam_edge_use*, int> place;
 
-    // The passes of the scanned lines: the table's entries pair up along each line.
-    void addPasses(const cam_scan_table& table)
+    ~Raster()
     {
-        for (int i = 0; i + 1 < table.count(); i += 2)
-            addPass(table.lines[i], addEnd(table, i), addEnd(table, i + 1));
+        for (cam_contour* c : cells)
+            cam_contour_free(c);
     }
 
-    int addEnd(const cam_scan_table& table, int i)
+    static bool isCut(const cam_edge_use* use) { return (use->flags & CAM_RASTER_CUT_LINE) != 0; }
+
+    // The cut lines of the cells in order, each with its cell.
+    template <class F> void forEachCut(F f) const
     {
-        End e;
-        e.p = table.points[i];
-        e.use = table.positions[i].use;
-        e.param = table.positions[i].param;
-        e.pass = static_cast<int>(passes.size());
-        ends.push_back(e);
-        return static_cast<int>(ends.size()) - 1;
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n))
+                if (isCut(dataOf<cam_edge_use>(n)))
+                    f(static_cast<int>(i), dataOf<cam_edge_use>(n));
     }
 
-    void addPass(int line, int a, int b)
+    // Every cut line meets its twin in the neighbouring cell: the same ends, the other way.
+    void pairTwins()
     {
-        byLine[line].push_back(static_cast<int>(passes.size()));
-        passes.push_back({line, a, b});
-    }
-
-    // Links each end to its neighbours along its contour.
-    void orderEnds(const std::map<const cam_edge_use*, std::pair<int, int>>& places)
-    {
-        for (End& e : ends) {
-            const auto& place = places.at(e.use);
-            e.contour = place.first;
-            e.index = place.second;
-        }
-        std::vector<int> order(ends.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return endsBefore(ends[x], ends[y]); });
-        for (size_t k = 0; k < order.size();) {
-            size_t m = k;
-            while (m < order.size() && ends[order[m]].contour == ends[order[k]].contour)
-                ++m;
-            for (size_t j = k; j < m; ++j) {
-                ends[order[j]].next = order[j + 1 < m ? j + 1 : k];
-                ends[order[j]].prev = order[j > k ? j - 1 : m - 1];
+        for (size_t i = 0; i < cells.size(); ++i)
+            cellIndex[cells[i]] = static_cast<int>(i);
+        std::vector<cam_edge_use*> cuts;
+        forEachCut([&cuts](int, cam_edge_use* use) { cuts.push_back(use); });
+        for (cam_edge_use* a : cuts) {
+            geo_point as, ae;
+            cam_edge_use_start_point(a, &as);
+            cam_edge_use_end_point(a, &ae);
+            for (cam_edge_use* b : cuts) {
+                geo_point bs, be;
+                if (b != a && b->contour != a->contour && cam_edge_use_start_point(b, &bs) &&
+                    cam_edge_use_end_point(b, &be) && samePlace(as, be) && samePlace(ae, bs))
+                    twin[a] = b;
             }
-            k = m;
         }
     }
 
-    // A chain: passes in cutting order, each entered at end `from`.
-    struct Step {
-        int pass, from;
-        bool forward; // the boundary stretch to `from` runs along the contour
-    };
+    int cellOf(const cam_edge_use* use) const { return cellIndex.at(use->contour); }
 
-    std::vector<std::vector<Step>> chains()
+    void addUse(cam_edge_use* use) { ok = ok && (!use || cam_path_add_use(paths, &at, use)); }
+
+    void addLine(const geo_point& a, const geo_point& b)
     {
-        std::vector<std::vector<Step>> result;
-        std::vector<int> active;
-        auto other = [&](int end) {
-            const Pass& p = passes[ends[end].pass];
-            return p.a == end ? p.b : p.a;
-        };
-        for (size_t line = 0; line < byLine.size(); ++line) {
-            std::vector<int> still;
-            for (int c : active) {
-                const int at = other(result[c].back().from);
-                for (const auto& [candidate, forward] : {std::pair{ends[at].next, true}, {ends[at].prev, false}}) {
-                    Pass& p = passes[ends[candidate].pass];
-                    if (p.used || p.line != static_cast<int>(line))
-                        continue;
-                    p.used = true;
-                    result[c].push_back({ends[candidate].pass, candidate, forward});
-                    still.push_back(c);
-                    break;
-                }
-            }
-            for (int index : byLine[line]) {
-                if (passes[index].used)
+        if (samePlace(a, b))
+            return;
+        geo_edge* line = geo_edge_new_line(&a, &b);
+        cam_edge_use* use = line ? cam_edge_use_new(nullptr, line, 1) : nullptr;
+        if (!use) {
+            geo_edge_free(line);
+            ok = false;
+            return;
+        }
+        addUse(use);
+    }
+
+    // Whether the boundary from a to b, forward or backward along the cell being cut, keeps
+    // between the heights: the ends and middles of the uses it passes are looked at, no copies
+    // made.
+    bool keepsWithin(const Spot& a, const Spot& b, bool forward, double lo, double hi) const
+    {
+        const auto within = [lo, hi](const geo_point& p) { return p.y >= lo - samePoint() && p.y <= hi + samePoint(); };
+        const double ahead = (b.param.t - a.param.t) * a.use->direction * (forward ? 1 : -1);
+        if (a.use == b.use && ahead >= -geo_numeric_tolerance())
+            return true;
+        const auto at = place.find(a.use);
+        if (at == place.end())
+            return false;
+        const int count = static_cast<int>(loop.size());
+        for (int step = 0, i = at->second; step <= count; ++step, i = (i + (forward ? 1 : count - 1)) % count) {
+            const cam_edge_use* use = loop[static_cast<size_t>(i)];
+            geo_point far, middle;
+            if (step > 0 && use == b.use)
+                return true;
+            if (!(forward ? cam_edge_use_end_point(use, &far) : cam_edge_use_start_point(use, &far)) ||
+                !cam_edge_use_mid_point(use, &middle) || !within(far) || (step > 0 && !within(middle)))
+                return false;
+        }
+        return false;
+    }
+
+    // The boundary of the cell from a to b, the way round that stays between the heights
+    // (the shorter when both or neither do).
+    void addStretch(const Spot& a, const Spot& b, double lo, double hi)
+    {
+        if (samePlace(a.p, b.p))
+            return;
+        const bool f = keepsWithin(a, b, true, lo, hi), r = !f && keepsWithin(a, b, false, lo, hi);
+        geo_list* forward = geo_list_new();
+        geo_list* backward = geo_list_new();
+        if (!forward || !backward) {
+            geo_list_delete(forward);
+            geo_list_delete(backward);
+            ok = false;
+            return;
+        }
+        if (!r)
+            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, 0, forward);
+        if (!f) {
+            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, 0, backward);
+            cam_edge_use_list_reverse(backward);
+        }
+        geo_list* chosen = f ? forward : r ? backward : (useLength(forward) <= useLength(backward) ? forward : backward);
+        while (geo_list_count(chosen)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(chosen));
+            geo_list_remove_first(chosen);
+            use->flags = 0;
+            addUse(use);
+        }
+        geo_list_delete_with(forward, cam_edge_use_free);
+        geo_list_delete_with(backward, cam_edge_use_free);
+    }
+
+    void addStretch(const Spot& a, const Spot& b) { addStretch(a, b, std::min(a.p.y, b.p.y), std::max(a.p.y, b.p.y)); }
+
+    // Round the cap of the cell beyond the pass (above it when up), from one end of the pass
+    // to the other: the passes stop short of a cell's top and bottom by less than the stepover,
+    // and the cap's wall is cut so. Nothing when the pass lies at the cell's extreme.
+    void addCap(const cam_contour* cell, const Spot& from, const Spot& to, bool up)
+    {
+        const double y = from.p.y, extreme = up ? cell->box.ymax : cell->box.ymin;
+        if (std::fabs(extreme - y) <= samePoint() || (!usesAlong(cell, extreme).empty() && cutAlong(cell, extreme)))
+            return;
+        addStretch(from, to, up ? y : -INFINITY, up ? INFINITY : y);
+    }
+
+    // The cell's uses along its top or bottom at the height.
+    static std::vector<cam_edge_use*> usesAlong(const cam_contour* cell, double y)
+    {
+        std::vector<cam_edge_use*> along;
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            geo_point a, b;
+            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) &&
+                std::fabs(a.y - y) <= samePoint() && std::fabs(b.y - y) <= samePoint())
+                along.push_back(use);
+        }
+        return along;
+    }
+
+    // Marks them (and their twins) as cut.
+    void markAlong(const cam_contour* cell, double y)
+    {
+        for (cam_edge_use* use : usesAlong(cell, y)) {
+            use->flags |= CAM_RASTER_CUT;
+            if (const auto t = twin.find(use); t != twin.end())
+                t->second->flags |= CAM_RASTER_CUT;
+        }
+    }
+
+    // Whether the raster has run along all of them.
+    static bool cutAlong(const cam_contour* cell, double y)
+    {
+        const std::vector<cam_edge_use*> along = usesAlong(cell, y);
+        return std::all_of(along.begin(), along.end(), [](const cam_edge_use* use) { return use->flags & CAM_RASTER_CUT; });
+    }
+
+    // For a tool standing inside the span of the cell's top or bottom at the height: the side
+    // of it along which the raster has run already (open when neither or both).
+    static Side cutSide(const cam_contour* cell, double y, double x)
+    {
+        bool cut[2] = {true, true}, any[2] = {false, false};
+        for (cam_edge_use* use : usesAlong(cell, y)) {
+            geo_point a, b;
+            cam_edge_use_start_point(use, &a);
+            cam_edge_use_end_point(use, &b);
+            const Side side = std::max(a.x, b.x) <= x + samePoint() ? kLeft : kRight;
+            any[side] = true;
+            cut[side] = cut[side] && (use->flags & CAM_RASTER_CUT);
+        }
+        const bool left = any[kLeft] && cut[kLeft], right = any[kRight] && cut[kRight];
+        return left == right ? kOpen : left ? kLeft : kRight;
+    }
+
+    // The pass of the cell at the height: along its top or bottom between the outermost joints
+    // there, else between the crossings of the line (the pair nearest the tool when the line
+    // crosses more than once). False when the line only touches the cell.
+    // With a table of the height's crossings given, its entries are those.
+    bool passAt(const cam_contour* cell, double y, const geo_point& near, Pass* pass,
+                const cam_scan_table* scanned = nullptr, const std::vector<int>* entries = nullptr) const
+    {
+        const geo_bbox& box = cell->box;
+        if (std::fabs(y - box.ymin) <= samePoint() || std::fabs(y - box.ymax) <= samePoint()) {
+            bool found = false;
+            for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+                auto* use = dataOf<cam_edge_use>(n);
+                geo_point p;
+                if (!cam_edge_use_start_point(use, &p) || std::fabs(p.y - y) > samePoint())
                     continue;
-                passes[index].used = true;
-                result.push_back({{index, passes[index].a, true}});
-                still.push_back(static_cast<int>(result.size()) - 1);
+                const Spot spot{use, cam_edge_use_start_param(use), p};
+                if (!found || p.x < pass->ends[kLeft].p.x)
+                    pass->ends[kLeft] = spot;
+                if (!found || p.x > pass->ends[kRight].p.x)
+                    pass->ends[kRight] = spot;
+                found = true;
             }
-            active = std::move(still);
+            pass->along = true;
+            return found && pass->ends[kRight].p.x - pass->ends[kLeft].p.x > samePoint();
         }
-        return result;
+        cam_scan_table single;
+        std::vector<int> all;
+        if (!scanned) {
+            if (!scanLines(cell, y, 1, 1, &single))
+                return false;
+            for (int i = 0; i < single.count(); ++i)
+                all.push_back(i);
+            scanned = &single;
+            entries = &all;
+        }
+        const cam_scan_table& table = *scanned;
+        const std::vector<int>& at = *entries;
+        if (at.size() < 2)
+            return false;
+        size_t best = 0;
+        double nearest = INFINITY;
+        for (size_t i = 0; i + 1 < at.size(); i += 2)
+            for (size_t j : {i, i + 1})
+                if (geo_point_dist(&table.points[at[j]], &near) < nearest) {
+                    nearest = geo_point_dist(&table.points[at[j]], &near);
+                    best = i;
+                }
+        for (int side : {kLeft, kRight}) {
+            const int k = at[best + side];
+            pass->ends[side] = {table.positions[k].use, table.positions[k].param, table.points[k]};
+        }
+        pass->along = false;
+        return true;
     }
 
-    // Adds the chain's passes, joined by their boundary stretches, to the paths (geo_list of
-    // cam_contour); a piece that does not meet the path before it starts a path of its own.
-    // False when out of memory.
-    bool addPath(const std::vector<Step>& chain, geo_list* paths)
+    // The crossings of `count` horizontals `spacing` apart from height y up with the cell.
+    static bool scanLines(const cam_contour* cell, double y, double spacing, int count, cam_scan_table* table)
     {
-        int at = -1;
-        geo_point end;
-        for (const Step& step : chain) {
-            const Pass& p = passes[step.pass];
-            const int to = p.a == step.from ? p.b : p.a;
-            if (at >= 0) {
-                cam_contour* stretch = cam_contour_new(nullptr, nullptr);
-                const bool ok = stretch && pushStretch(stretch, uses, ends[at], ends[step.from], step.forward) &&
-                                cam_path_add_uses(true, &end, stretch->uses, paths);
-                cam_contour_free(stretch);
-                if (!ok)
-                    return false;
-                joined[step.forward ? at : step.from] = true;
+        const geo_point origin = {cell->box.xmin, y};
+        const auto classify = [cell](const geo_point& p) { return cam_contour_classify_point(cell, &p); };
+        return cam_scan_contours({cell}, origin, spacing, 0, count, classify, table);
+    }
+
+    // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
+    // nearer end is nearest the entry, else any of the class; null when the cell has none.
+    cam_edge_use* exitOf(const cam_contour* cell, const Entry& entry, std::uint32_t cls) const
+    {
+        cam_edge_use* best = nullptr;
+        double nearest = INFINITY;
+        bool bestFree = false;
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            if (use == entry.cut || !(use->flags & cls))
+                continue;
+            geo_point a, b;
+            cam_edge_use_start_point(use, &a);
+            cam_edge_use_end_point(use, &b);
+            const auto t = twin.find(use);
+            const bool free = t != twin.end() && !finished[cellOf(t->second)] && !(use->flags & CAM_RASTER_CUT);
+            const double d = std::min(geo_point_dist(&a, &entry.p), geo_point_dist(&b, &entry.p));
+            if ((free && !bestFree) || (free == bestFree && d < nearest)) {
+                best = use;
+                nearest = d;
+                bestFree = free;
             }
-            if (!geo_point_equal(&ends[step.from].p, &ends[to].p)) {
-                geo_edge* line = geo_edge_new_line(&ends[step.from].p, &ends[to].p);
-                cam_edge_use* use = line ? cam_edge_use_new(nullptr, line, 1) : nullptr;
-                if (!use)
-                    geo_edge_free(line);
-                if (!cam_path_add_use(paths, &end, use))
-                    return false;
-            }
-            at = to;
         }
-        return true;
+        return best;
+    }
+
+    // The side of the pass the spot lies nearer to.
+    static Side sideOf(const Pass& pass, const geo_point& p)
+    {
+        return p.x - pass.ends[kLeft].p.x > pass.ends[kRight].p.x - p.x ? kRight : kLeft;
+    }
+
+    // The end of the pass a zig-zag from the point starts at: the nearer, or for a point inside
+    // the span of the cell's top or bottom, the one across the part not yet cut.
+    static Side startSide(const cam_contour* cell, const Pass& pass, const geo_point& p)
+    {
+        const Side cut = pass.along ? cutSide(cell, pass.ends[kLeft].p.y, p.x) : kOpen;
+        return cut != kOpen && p.x > pass.ends[kLeft].p.x + samePoint() && p.x < pass.ends[kRight].p.x - samePoint()
+                   ? cut
+                   : sideOf(pass, p);
+    }
+
+    // The side of the pass at the exit's height where the exit cut ends; open when it spans
+    // the pass or lies inside it.
+    static Side exitSide(const Pass& pass, const cam_edge_use* exit)
+    {
+        geo_point a, b;
+        cam_edge_use_start_point(exit, &a);
+        cam_edge_use_end_point(exit, &b);
+        const auto has = [&](Side side) {
+            return samePlace(a, pass.ends[side].p) || samePlace(b, pass.ends[side].p);
+        };
+        return has(kLeft) == has(kRight) ? kOpen : has(kLeft) ? kLeft : kRight;
+    }
+
+    void fill(const Entry& entry)
+    {
+        cam_contour* cell = cells[entry.cell];
+        finished[entry.cell] = true;
+        loop.clear();
+        place.clear();
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            place[dataOf<cam_edge_use>(n)] = static_cast<int>(loop.size());
+            loop.push_back(dataOf<cam_edge_use>(n));
+        }
+        const double lo = cell->box.ymin, hi = cell->box.ymax, y0 = entry.p.y;
+        const bool hasCuts = std::any_of(twin.begin(), twin.end(), [cell](const auto& t) { return t.first->contour == cell; });
+        const bool up = entry.cut               ? (entry.cut->flags & CAM_RASTER_CUT_EAST) != 0
+                        : hasCuts || entry.continuing ? y0 - lo <= hi - y0
+                                                      : upByTangents(cell);
+        cam_edge_use* exit = exitOf(cell, entry, up ? CAM_RASTER_CUT_WEST : CAM_RASTER_CUT_EAST);
+        geo_point exitPoint;
+        const bool exits = exit && cam_edge_use_start_point(exit, &exitPoint);
+        const bool skip = entry.cut && cutAlong(cell, y0);
+        Pass exitPass;
+        // An exit already cut along leaves the way open.
+        const Side toExit = exits && !cutAlong(cell, exitPoint.y) && passAt(cell, exitPoint.y, exitPoint, &exitPass)
+                                ? exitSide(exitPass, exit)
+                                : kOpen;
+        double anchor = (lo + hi) / 2, d = s;
+        bool fromEntry = false;
+        if (entry.cut && exits && std::fabs(exitPoint.y - y0) > samePoint()) {
+            // Spread evenly from cut to cut, the last pass ending at the exit's side.
+            Pass entryPass;
+            const Side from = passAt(cell, y0, entry.p, &entryPass) ? startSide(cell, entryPass, entry.p) : kOpen;
+            int parity = CAM_RASTER_PARITY_FREE;
+            if (from != kOpen && toExit != kOpen)
+                parity = (toExit != from) == skip ? CAM_RASTER_PARITY_ODD : CAM_RASTER_PARITY_EVEN;
+            const double h = std::fabs(exitPoint.y - y0);
+            d = h / cam_raster_pass_count(h, s, parity);
+            anchor = y0;
+            fromEntry = true;
+        } else if (entry.cut) {
+            anchor = y0;
+            fromEntry = true;
+        } else if (exits) {
+            anchor = exitPoint.y;
+        }
+        // One scan of the cell gives the crossings of all the lines.
+        const Ladder ladder = ladderFrom(anchor, d, lo, hi);
+        cam_scan_table table;
+        scanLines(cell, ladder.first, ladder.d, ladder.count, &table);
+        std::vector<std::vector<int>> byLine(static_cast<size_t>(ladder.count));
+        for (int i = 0; i < table.count(); ++i)
+            byLine[static_cast<size_t>(table.lines[i])].push_back(i);
+        std::vector<Pass> passes;
+        geo_point near = entry.p;
+        for (int step = 0; step < ladder.count; ++step) {
+            const int line = up ? step : ladder.count - 1 - step;
+            const double y = ladder.first + line * ladder.d;
+            Pass pass;
+            if (!(skip && fromEntry && line == ladder.anchor) &&
+                passAt(cell, y, near, &pass, &table, &byLine[static_cast<size_t>(line)]) &&
+                !(pass.along && cutAlong(cell, y))) {
+                passes.push_back(pass);
+                near = pass.ends[kLeft].p;
+            }
+        }
+        if (passes.empty())
+            return;
+        // Where the tool may start, the side that brings the last pass to the exit.
+        int side = -1;
+        if (!entry.continuing && toExit != kOpen)
+            side = passes.size() % 2 == 1 ? 1 - toExit : toExit;
+        cam_contour_pos pos{};
+        geo_point foot = entry.p;
+        bool continuing = entry.continuing && cam_contour_nearest_point(cell, &entry.p, true, &pos, &foot);
+        Spot cur = {pos.use, pos.param, foot};
+        for (const Pass& pass : passes) {
+            if (side < 0)
+                side = startSide(cell, pass, entry.continuing ? cur.p : entry.p);
+            // From inside the first pass's span, the pass runs from the tool to the end not cut.
+            const bool inside = continuing && std::fabs(cur.p.y - pass.ends[kLeft].p.y) <= samePoint() &&
+                                cur.p.x > pass.ends[kLeft].p.x + samePoint() && cur.p.x < pass.ends[kRight].p.x - samePoint();
+            const Spot& first = inside && cutSide(cell, cur.p.y, cur.p.x) != kOpen ? cur : pass.ends[side];
+            const Spot& second = pass.ends[1 - side];
+            if (continuing) {
+                addStretch(cur, first);
+            } else {
+                addCap(cell, second, first, !up);
+            }
+            addLine(first.p, second.p);
+            if (pass.along)
+                markAlong(cell, first.p.y);
+            cur = second;
+            side = 1 - side;
+            continuing = true;
+        }
+        addCap(cell, cur, passes.back().ends[1 - side], up);
+    }
+
+    // Where the zig-zag goes on: across a cut ending where the tool stands into a cell still
+    // to cut, else to the free cut end of such a cell nearest the tool, else into any cell
+    // left. False when every cell is cut.
+    bool next(int done, Entry* entry) const
+    {
+        for (geo_list_node* n = geo_list_first(cells[done]->uses); n; n = geo_node_next(n)) {
+            const auto t = twin.find(dataOf<cam_edge_use>(n));
+            geo_point a, b;
+            if (t == twin.end() || finished[cellOf(t->second)] || !cam_edge_use_start_point(t->second, &a) ||
+                !cam_edge_use_end_point(t->second, &b) || !(samePlace(a, at) || samePlace(b, at)))
+                continue;
+            *entry = {cellOf(t->second), t->second, at, true};
+            return true;
+        }
+        return search(at, entry);
+    }
+
+    bool search(const geo_point& from, Entry* entry) const
+    {
+        double nearest = INFINITY;
+        forEachCut([&](int cell, cam_edge_use* use) {
+            geo_point ends[2];
+            if (finished[cell] || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                return;
+            for (const geo_point& p : ends)
+                if (geo_point_dist(&p, &from) < nearest) {
+                    nearest = geo_point_dist(&p, &from);
+                    *entry = {cell, use, p, false};
+                }
+        });
+        if (std::isfinite(nearest))
+            return true;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (!finished[i]) {
+                geo_point p;
+                cam_contour_start_point(cells[i], &p);
+                *entry = {static_cast<int>(i), nullptr, p, false};
+                return true;
+            }
+        return false;
+    }
+
+    // Cuts every cell from the first entry on.
+    void run(Entry entry)
+    {
+        // Each round finishes one cell.
+        for (size_t round = 0; round < cells.size() && ok; ++round) {
+            fill(entry);
+            if (!next(entry.cell, &entry))
+                break;
+        }
+    }
+
+    // The cell whose outline passes through the point (the first of several).
+    int cellThrough(const geo_point& p) const
+    {
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cam_contour_pos pos;
+            geo_point foot;
+            if (cam_contour_nearest_point(cells[i], &p, true, &pos, &foot) && samePlace(foot, p))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // The cut of a cell's bottom that runs through the point: the split at a start point.
+    cam_edge_use* splitThrough(const geo_point& p) const
+    {
+        cam_edge_use* split = nullptr;
+        forEachCut([&](int, cam_edge_use* use) {
+            geo_point a, b;
+            if (!split && (use->flags & CAM_RASTER_CUT_EAST) && cam_edge_use_start_point(use, &a) &&
+                cam_edge_use_end_point(use, &b) && std::fabs(a.y - p.y) <= samePoint() && a.x < p.x && p.x < b.x)
+                split = use;
+        });
+        return split;
     }
 };
 
-// Boundary stretches are sampled at this many points per use.
-constexpr int kStretchSamples = 8;
-
-// The distance from p to the pass, in the raster's frame.
-double distanceToPass(const Raster& raster, const Pass& pass, const geo_point& p)
+// The start corner: a joint of the outer contour between two island-derived uses. With a
+// start point the nearest; otherwise, by y and then by x, the highest when the wall reaches
+// the contour's lowest coordinate, the lowest when it reaches the highest.
+bool startCorner(const cam_contour* outer, const geo_point* start, geo_point* corner)
 {
-    const Frame& fr = raster.fr;
-    const double a = fr.along(raster.ends[pass.a].p), b = fr.along(raster.ends[pass.b].p);
-    const double along = std::clamp(fr.along(p), std::min(a, b), std::max(a, b)) - fr.along(p);
-    return std::hypot(along, fr.f(p) - fr.f(raster.ends[pass.a].p));
-}
-
-// Whether some point of the stretch lies farther than reach from every pass of the lines from
-// first to last.
-bool farFromPasses(const Raster& raster, const cam_contour* stretch, int first, int last, double reach)
-{
-    for (geo_list_node* n = geo_list_first(stretch->uses); n; n = geo_node_next(n)) {
+    std::vector<geo_point> candidates, wall, joints;
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
-        const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
-        for (int k = 0; k <= kStretchSamples; ++k) {
-            geo_param at = {t0 + (t1 - t0) * k / kStretchSamples, 0};
-            geo_edge_param_span(use->edge, &at);
-            geo_point p;
-            if (!cam_edge_use_point_at(use, &at, &p))
-                continue;
-            double nearest = std::numeric_limits<double>::infinity();
-            for (int line = std::max(first, 0); line <= last && line < static_cast<int>(raster.byLine.size()); ++line)
-                for (int pass : raster.byLine[line])
-                    nearest = std::min(nearest, distanceToPass(raster, raster.passes[pass], p));
-            if (nearest > reach)
-                return true;
+        const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(outer->uses));
+        geo_point p;
+        if (!cam_edge_use_end_point(use, &p))
+            continue;
+        joints.push_back(p);
+        if ((use->flags & CAM_USE_ISLAND) && (next->flags & CAM_USE_ISLAND))
+            candidates.push_back(p);
+        if ((use->flags & CAM_USE_BOUNDARY) || (next->flags & CAM_USE_BOUNDARY))
+            wall.push_back(p);
+    }
+    if (candidates.empty())
+        return false;
+    if (start) {
+        *corner = *std::min_element(candidates.begin(), candidates.end(), [start](const geo_point& a, const geo_point& b) {
+            return geo_point_dist(&a, start) < geo_point_dist(&b, start);
+        });
+        return true;
+    }
+    for (double geo_point::*axis : {&geo_point::y, &geo_point::x}) {
+        const auto byAxis = [axis](const geo_point& a, const geo_point& b) { return a.*axis < b.*axis; };
+        const double lowest = (*std::min_element(joints.begin(), joints.end(), byAxis)).*axis;
+        const double highest = (*std::max_element(joints.begin(), joints.end(), byAxis)).*axis;
+        const auto reaches = [&](double v) {
+            return std::any_of(wall.begin(), wall.end(), [&](const geo_point& p) { return std::fabs(p.*axis - v) <= samePoint(); });
+        };
+        if (reaches(lowest)) {
+            *corner = *std::max_element(candidates.begin(), candidates.end(), byAxis);
+            return true;
+        }
+        if (reaches(highest)) {
+            *corner = *std::min_element(candidates.begin(), candidates.end(), byAxis);
+            return true;
         }
     }
     return false;
 }
 
-// The boundary stretches between neighbouring pass ends that no path runs along and that stray
-// farther than half the spacing from the passes beside them (a step in the wall between two
-// lines, a wall at a shallow angle to the passes): each becomes a path of its own, so that the
-// material along the wall there is cut too.
-void addStrayStretches(Raster& raster, double spacing, std::vector<cam_contour*>& paths)
-{
-    const double reach = spacing / 2 + 1e3 * geo_point_tolerance();
-    for (size_t i = 0; i < raster.ends.size(); ++i) {
-        const End& from = raster.ends[i];
-        if (raster.joined[i] || from.next < 0 || from.next == static_cast<int>(i))
-            continue;
-        const End& to = raster.ends[from.next];
-        const int a = raster.passes[from.pass].line, b = raster.passes[to.pass].line;
-        cam_contour* stretch = cam_contour_new(nullptr, nullptr);
-        if (stretch && pushStretch(stretch, raster.uses, from, to, true) && geo_list_count(stretch->uses) &&
-            farFromPasses(raster, stretch, std::min(a, b) - 1, std::max(a, b) + 1, reach)) {
-            paths.push_back(stretch);
-            continue;
-        }
-        cam_contour_free(stretch);
-    }
-}
-
-// Puts the paths in cutting order: each next the one whose start (or end, then reversed) is
-// nearest the tool, beginning at the start point when given.
-std::vector<cam_contour*> nearestOrder(std::vector<cam_contour*> paths, const geo_point* start)
-{
-    std::vector<cam_contour*> order;
-    geo_point at = start ? *start : geo_point{0, 0};
-    bool placed = start != nullptr;
-    while (!paths.empty()) {
-        size_t best = 0;
-        bool flip = false;
-        double bestDist = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < paths.size() && placed; ++i) {
-            geo_point s, e;
-            cam_contour_start_point(paths[i], &s);
-            cam_contour_end_point(paths[i], &e);
-            if (geo_point_dist(&at, &s) < bestDist) {
-                bestDist = geo_point_dist(&at, &s);
-                best = i;
-                flip = false;
-            }
-            if (geo_point_dist(&at, &e) < bestDist) {
-                bestDist = geo_point_dist(&at, &e);
-                best = i;
-                flip = true;
-            }
-        }
-        cam_contour* path = paths[best];
-        paths.erase(paths.begin() + static_cast<long>(best));
-        if (flip)
-            cam_contour_reverse(path);
-        cam_contour_end_point(path, &at);
-        placed = true;
-        order.push_back(path);
-    }
-    return order;
-}
-
-// Where the line along the passes through a start point outside the region first meets its
-// boundary: the nearest crossing, the one ahead when it is not farther than the one behind.
-bool boundaryEntry(const cam_region* region, const Frame& fr, const geo_point& start, geo_point* entry)
+// The nearest boundary point on the horizontal through p, the one to the right when it is not
+// farther than the one to the left.
+bool nearestAcross(const cam_region* region, const geo_point& p, geo_point* hit)
 {
     geo_list* hits = geo_list_new();
     if (!hits)
         return false;
     for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c))
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n))
-            geo_edge_scanline_hits(dataOf<cam_edge_use>(n)->edge, &start, 1, fr.dir.x, fr.dir.y, nullptr, &hits, 1);
-    double ahead = std::numeric_limits<double>::infinity(), behind = -ahead;
+            geo_edge_scanline_hits(dataOf<cam_edge_use>(n)->edge, &p, 1, 1, 0, nullptr, &hits, 1);
+    double right = INFINITY, left = -INFINITY;
     for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
-        const auto* hit = dataOf<geo_scan_hit>(n);
-        const double t = fr.along({hit->x, hit->y}) - fr.along(start);
-        (t >= 0 ? ahead : behind) = t >= 0 ? std::min(ahead, t) : std::max(behind, t);
+        const double dx = dataOf<geo_scan_hit>(n)->x - p.x;
+        (dx >= 0 ? right : left) = dx >= 0 ? std::min(right, dx) : std::max(left, dx);
     }
     geo_list_delete_with(hits, geo_free_data);
-    const double t = ahead <= -behind ? ahead : behind;
-    if (!std::isfinite(t))
+    const double dx = right <= -left ? right : left;
+    if (!std::isfinite(dx))
         return false;
-    *entry = {start.x + t * fr.dir.x, start.y + t * fr.dir.y};
+    *hit = {p.x + dx, p.y};
     return true;
 }
 
+// Where the zig-zag begins, with the lead from the start point added to the paths.
+Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
+{
+    Entry entry;
+    geo_point corner, hit;
+    if (startCorner(cam_region_outer(region), start, &corner) && (entry.cell = r.cellThrough(corner)) >= 0) {
+        if (start) {
+            const geo_point below = {start->x, corner.y};
+            r.addLine(*start, below);
+            r.addLine(below, corner);
+        }
+        r.at = corner;
+        return {entry.cell, nullptr, corner, true};
+    }
+    if (start) {
+        if (cam_edge_use* split = r.splitThrough(*start)) {
+            geo_point a, b;
+            cam_edge_use_start_point(split, &a);
+            cam_edge_use_end_point(split, &b);
+            const geo_point& end = b.x - start->x <= start->x - a.x ? b : a;
+            r.addLine(*start, end);
+            return {r.cellOf(split), split, end, true};
+        }
+        if (nearestAcross(region, *start, &hit) && (entry.cell = r.cellThrough(hit)) >= 0) {
+            r.addLine(*start, hit);
+            return {entry.cell, nullptr, hit, true};
+        }
+    }
+    geo_point from = start ? *start : geo_point{};
+    if (!start)
+        cam_contour_start_point(r.cells.front(), &from);
+    r.search(from, &entry);
+    return entry;
+}
+
 } // namespace
+
+int cam_raster_pass_count(double height, double stepover, int parity)
+{
+    if (!(height > 0) || !(stepover > 0))
+        return 1;
+    const double m = std::clamp(std::floor(height / stepover + 1 - geo_numeric_tolerance()), 1.0,
+                                static_cast<double>(CAM_MAX_PASSES));
+    int count = static_cast<int>(m);
+    if ((parity == CAM_RASTER_PARITY_ODD && count % 2 == 0) || (parity == CAM_RASTER_PARITY_EVEN && count % 2 == 1))
+        ++count;
+    return count;
+}
 
 geo_list* cam_raster_contours(const cam_region* region, double stepover, double offset, double angle,
                               const geo_point* start_point, int* result)
@@ -417,92 +734,51 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         return nullptr;
     if ((*result = cam_region_check(region)) != CAM_OK)
         return nullptr;
-    const double s = cam_pocket_stepover(stepover, offset);
-    Raster raster{region, {{std::cos(angle), std::sin(angle)}, {-std::sin(angle), std::cos(angle)}}, {}, {}, {}, {}, {}};
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    extent(cam_region_outer(region), raster.fr, &lo, &hi);
-    const double width = hi - lo;
-    // The outer lines lie just inside the extremes: a line along a flat side would not cross it.
-    const double margin = std::min(0.01 * s, width / 4);
-    if (!(width > 0) || (width - 2 * margin) / s + 2 > CAM_MAX_PASSES) {
-        *result = width > 0 ? int{CAM_TOO_MANY_PASSES} : int{CAM_OFFSET_FAILED};
+    // The raster works on a copy turned so that the passes run along x.
+    cam_region* work = cam_region_copy(region);
+    if (!work) {
+        *result = CAM_OUT_OF_MEMORY;
         return nullptr;
     }
-    const int lines = static_cast<int>(std::ceil((width - 2 * margin) / s - geo_numeric_tolerance())) + 1;
-    const double spacing = lines > 1 ? (width - 2 * margin) / (lines - 1) : width;
-    const double first = lines > 1 ? lo + margin : (lo + hi) / 2;
-    const geo_point origin = {first * raster.fr.nrm.x, first * raster.fr.nrm.y};
-    std::map<const cam_edge_use*, std::pair<int, int>> places;
-    std::vector<const cam_contour*> contours;
-    bool linesAndArcs = true;
-    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
-        std::vector<cam_edge_use*> loop;
-        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
-            places[use] = {static_cast<int>(contours.size()), static_cast<int>(loop.size())};
-            loop.push_back(use);
-            linesAndArcs = linesAndArcs && (use->edge->type == GEO_EDGE_LINE || use->edge->type == GEO_EDGE_ARC);
-        }
-        raster.uses.push_back(std::move(loop));
-        contours.push_back(dataOf<cam_contour>(c));
+    const geo_bbox& box = cam_region_outer(region)->box;
+    const geo_point centre = {(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+    const bool turned = std::fabs(angle) > ptol;
+    for (geo_list_node* c = geo_list_first(work->contours); c; c = geo_node_next(c)) {
+        cam_contour_merge_collinear(dataOf<cam_contour>(c));
+        if (turned)
+            rotateContour(dataOf<cam_contour>(c), centre, -angle);
+        cam_contour_update_bbox(dataOf<cam_contour>(c));
     }
-    raster.byLine.resize(lines);
-    cam_scan_table table;
-    const auto classify = [region](const geo_point& p) { return cam_region_classify_point(region, &p); };
+    geo_point start = start_point ? rotated(*start_point, centre, -angle) : geo_point{};
+    Raster r;
+    r.s = cam_pocket_stepover(stepover, offset);
+    const geo_bbox& turnedBox = cam_region_outer(work)->box;
+    if ((turnedBox.ymax - turnedBox.ymin) / r.s + 2 > CAM_MAX_PASSES) {
+        cam_region_free(work);
+        *result = CAM_TOO_MANY_PASSES;
+        return nullptr;
+    }
+    r.cells = cam_raster_cells(work, start_point ? &start : nullptr);
+    r.paths = geo_list_new();
+    if (r.cells.empty() || !r.paths) {
+        cam_region_free(work);
+        geo_list_delete(r.paths);
+        *result = r.paths ? int{CAM_OFFSET_FAILED} : int{CAM_OUT_OF_MEMORY};
+        return nullptr;
+    }
+    r.finished.assign(r.cells.size(), false);
+    r.pairTwins();
+    r.run(firstEntry(r, work, start_point ? &start : nullptr));
+    cam_region_free(work);
+    geo_list* joined = r.ok ? cam_contours_join_shared_ends(r.paths) : nullptr;
+    geo_list_delete_with(r.paths, cam_contour_free);
+    if (!joined) {
+        *result = CAM_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    if (turned)
+        for (geo_list_node* c = geo_list_first(joined); c; c = geo_node_next(c))
+            rotateContour(dataOf<cam_contour>(c), centre, angle);
     *result = CAM_OK;
-    if (!cam_scan_contours(contours, origin, spacing, angle, lines, classify, &table))
-        // Only lines and arcs are crossed in closed form; other curves cannot be rastered.
-        *result = linesAndArcs ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
-    raster.addPasses(table);
-    geo_list* out = *result == CAM_OK ? geo_list_new() : nullptr;
-    if (!out) {
-        *result = CAM_OUT_OF_MEMORY;
-        return nullptr;
-    }
-    raster.orderEnds(places);
-    raster.joined.assign(raster.ends.size(), false);
-    geo_list* assembled = geo_list_new();
-    bool assembledAll = assembled != nullptr;
-    for (const auto& chain : raster.chains())
-        assembledAll = assembledAll && raster.addPath(chain, assembled);
-    std::vector<cam_contour*> paths;
-    while (geo_list_count(assembled)) {
-        paths.push_back(static_cast<cam_contour*>(geo_list_first_data(assembled)));
-        geo_list_remove_first(assembled);
-    }
-    geo_list_delete(assembled);
-    if (!assembledAll) {
-        for (cam_contour* path : paths)
-            cam_contour_free(path);
-        geo_list_delete(out);
-        *result = CAM_OUT_OF_MEMORY;
-        return nullptr;
-    }
-    addStrayStretches(raster, spacing, paths);
-    // From a start point outside, the tool comes in along the passes' direction to the boundary.
-    geo_point entry = start_point ? *start_point : geo_point{0, 0};
-    const bool outside = start_point && cam_region_classify_point(region, start_point) == CAM_OUTSIDE &&
-                         boundaryEntry(region, raster.fr, *start_point, &entry);
-    std::vector<cam_contour*> ordered = nearestOrder(std::move(paths), start_point ? &entry : nullptr);
-    geo_point begin;
-    if (start_point && !ordered.empty() && cam_contour_start_point(ordered.front(), &begin) &&
-        cam_segment_inside(region, &entry, &begin)) {
-        // The first path begins at the start point.
-        cam_contour* lead = cam_contour_new(nullptr, nullptr);
-        if (lead && (!outside || pushLine(lead, start_point, &entry)) && pushLine(lead, &entry, &begin)) {
-            while (geo_list_count(ordered.front()->uses)) {
-                auto* use = static_cast<cam_edge_use*>(geo_list_first_data(ordered.front()->uses));
-                geo_list_remove_first(ordered.front()->uses);
-                cam_contour_push_use(lead, use, 0);
-            }
-            cam_contour_free(ordered.front());
-            ordered.front() = lead;
-        } else {
-            cam_contour_free(lead);
-        }
-    }
-    for (cam_contour* path : ordered)
-        if (!geo_list_append(out, path))
-            cam_contour_free(path);
-    return out;
+    return joined;
 }

@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -254,6 +256,76 @@ INSTANTIATE_TEST_SUITE_P(
                    "Entity 10 (Line) of an island lies within the tool radius of the cut: the tool would cut into it",
                    true}),
     CaseName<IslandCase>);
+
+// --- Raster pockets as rs274 runs them ------------------------------------------------------
+
+struct RasterRowsCase {
+    const char* name;
+    PolylineParams record;
+    // The rows at depth: each height with the extent along x the tool centre reaches there.
+    std::map<double, std::pair<double, double>> rows;
+};
+
+class PolylineRasterRows : public testing::TestWithParam<RasterRowsCase> {};
+
+// The tool (radius 1, rows 1 apart) cuts every row of the pocket as one straight feed along x
+// at its height, from wall to wall, and nothing else along x; rs274 runs the program and every
+// move keeps clear of the walls.
+TEST_P(PolylineRasterRows, CutEveryRowWallToWallAndKeepClear)
+{
+    const RasterRowsCase& c = GetParam();
+    JobSetup job;
+    job.Units = 1, job.Rapid = 10, job.Clear = 1;
+    ToolRecord tool;
+    tool.ToolDia = 2, tool.Feed = 300, tool.Plunge = 100;
+    opPolyline op(c.record);
+    ASSERT_EQ(op.Validate(job, &tool), "");
+    op.GenerateGCode(job, tool);
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const auto trace = Rs274Reference::Run(rs274, "G21 G17 G90 G40 G49 G80\n" + op.GetGcodeText() + "M2\n");
+    ASSERT_EQ(trace.error, "");
+    const PolylineParams& p = op.Params();
+    EXPECT_EQ(WallCheck::Check(WallCheck::Contours(p), trace, SideOf(p), 1, p.Ztop, false, kTolerance), "");
+    std::map<double, std::pair<double, double>> rows;
+    for (const auto& m : trace.moves) {
+        if (m.kind != Rs274Reference::MoveKind::Feed || m.start.z > p.Zdepth + 1e-9 || std::fabs(m.end.y - m.start.y) > 1e-9 ||
+            std::fabs(m.end.x - m.start.x) < 1e-9)
+            continue;
+        auto [at, fresh] = rows.try_emplace(std::round(m.start.y * 1e4) / 1e4, std::min(m.start.x, m.end.x), std::max(m.start.x, m.end.x));
+        at->second = {std::min({at->second.first, m.start.x, m.end.x}), std::max({at->second.second, m.start.x, m.end.x})};
+    }
+    EXPECT_EQ(rows, c.rows);
+}
+
+std::map<double, std::pair<double, double>> RowsOf(std::initializer_list<std::tuple<double, double, double, double>> spans)
+{
+    std::map<double, std::pair<double, double>> rows;
+    for (const auto& [y0, y1, x0, x1] : spans)
+        for (double y = y0; y <= y1; ++y) rows[y] = {x0, x1};
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PolylineRasterRows,
+    testing::Values(
+        // One cut from the inner corner to the left wall splits the L: the foot's rows run
+        // the whole width, the upright's its own.
+        RasterRowsCase{"LShape",
+                       Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 0, .Zdepth = -1, .Zstep = 1, .StepOver = 50},
+                              {Open(0, 0), Line(16, 0), Line(16, 6), Line(6, 6), Line(6, 14), Line(0, 14), Close()}),
+                       RowsOf({{1, 5, 1, 15}, {6, 13, 1, 5}})},
+        // Cuts through the island's top and bottom: the rows beside it stop at it.
+        RasterRowsCase{"RectangleWithAnIsland",
+                       Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 0, .Zdepth = -1, .Zstep = 1, .StepOver = 50},
+                              {Open(0, 0), Line(20, 0), Line(20, 16), Line(0, 16), Close(), Open(8, 6), Line(12, 6),
+                               Line(12, 10), Line(8, 10), Close()}),
+                       [] {
+                           auto rows = RowsOf({{1, 5, 1, 19}, {11, 15, 1, 19}});
+                           for (double y = 6; y <= 10; ++y) rows[y] = {1, 19}; // left and right of the island together
+                           return rows;
+                       }()}),
+    CaseName<RasterRowsCase>);
 
 // --- Random contours -------------------------------------------------------------------------
 

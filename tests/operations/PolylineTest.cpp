@@ -423,7 +423,9 @@ TEST(PocketPathBuilder, AStepOverAboveTheToolDiameterIsTakenAsTheDiameter)
         }
         return rows.size();
     };
-    EXPECT_EQ(rowsAt(100), 10u);  // from 1 to 19, the tool radius inside
+    // The rows 2 apart through the middle, from 2 to 18, and round the top and bottom at 1
+    // and 19, the tool radius inside.
+    EXPECT_EQ(rowsAt(100), 11u);
     EXPECT_EQ(rowsAt(150), rowsAt(100));
     EXPECT_EQ(rowsAt(0), rowsAt(25));
     EXPECT_GT(rowsAt(25), rowsAt(50));

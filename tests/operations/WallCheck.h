@@ -117,6 +117,11 @@ inline double Distance(const Wall& w, Pt p)
 // Crossings of the ray from p towards +x with the contour (half-open in y at the ends).
 inline bool Inside(const Contour& contour, Pt p)
 {
+    // A ray through a joint where an arc ends would count it once for each wall that meets
+    // there; a point that far off a joint's height lies on the same side.
+    constexpr double kOffJoint = 1e-6;
+    for (const Wall& w : contour)
+        if (std::fabs(w.a.y - p.y) < kOffJoint / 2 || std::fabs(w.b.y - p.y) < kOffJoint / 2) p.y += kOffJoint;
     bool in = false;
     for (const Wall& w : contour) {
         if (!w.arc) {

@@ -93,6 +93,18 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
      },
      1.5, false},
+    // An island of one arc: its top and bottom points are where the raster's cells part.
+    {"square_with_a_round_island",
+     [] {
+         cam_contour* island = circleContour(10, 10, 3);
+         cam_contour_reverse(island);
+         return regionOf({polygonContour(rectangle(0, 0, 20, 20)), island});
+     },
+     1.5, false},
+    // Three teeth, each a cell of the raster above the notches between them.
+    {"saw_teeth",
+     [] { return regionOf({polygonContour({{0, 0}, {24, 0}, {24, 16}, {18, 8}, {12, 16}, {6, 8}, {0, 16}})}); }, 1.5,
+     false},
     // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
     {"thin_spike",
      [] { return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 12}, {11, 12}, {10, 20}, {9, 12}, {0, 12}})}); }, 1.5,
@@ -607,7 +619,7 @@ TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
 
 namespace {
 
-TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
+TEST(RasterTest, RectangleIsOneZigZagOfPassesAStepoverApartJoinedAtAlternateSides)
 {
     geo_set_tolerance(1e-6);
     RegionListPtr regions(geo_list_new());
@@ -618,7 +630,7 @@ TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
     ASSERT_EQ(cam_raster_run(regions.get(), params, moves.get()), CAM_OK);
     EXPECT_EQ(moveLetters(moves.get()), "TPCRT");
     const auto* path = static_cast<const cam_contour*>(movesOf(moves.get())[2]->payload);
-    // Five passes from just above the bottom to just below the top, four joins between them.
+    // One cell: five passes 1 apart from the bottom side to the top side, four joins between.
     std::vector<std::pair<geo_point, geo_point>> uses;
     for (geo_list_node* n = geo_list_first(path->uses); n; n = geo_node_next(n)) {
         geo_point a, b;
@@ -627,10 +639,9 @@ TEST(RasterTest, RectangleIsOneZigZagOfEvenlySpacedPassesJoinedAtAlternateSides)
         uses.push_back({a, b});
     }
     ASSERT_EQ(uses.size(), 9u);
-    const double spacing = (4 - 0.02) / 4;
     for (size_t i = 0; i < uses.size(); i += 2) {
         const auto& [a, b] = uses[i];
-        EXPECT_NEAR(a.y, 0.01 + spacing * (i / 2), 1e-9);
+        EXPECT_NEAR(a.y, static_cast<double>(i / 2), 1e-9);
         EXPECT_NEAR(b.y, a.y, 1e-9);
         EXPECT_NEAR(std::fabs(b.x - a.x), 10, 1e-9);
         if (i + 1 < uses.size()) {
@@ -658,7 +669,7 @@ TEST(RasterTest, RectangleAtFortyFiveDegreesIsCutAlongTheDiagonalAndLeftAsItWas)
     ASSERT_EQ(result, CAM_OK);
     ASSERT_TRUE(paths);
     // Every use is a pass at 45 degrees or a stretch along a side.
-    int diagonal = 0;
+    std::vector<double> levels; // of the passes along the normal (1, -1) / sqrt 2
     for (geo_list_node* c = geo_list_first(paths.get()); c; c = geo_node_next(c))
         for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n;
              n = geo_node_next(n)) {
@@ -668,10 +679,16 @@ TEST(RasterTest, RectangleAtFortyFiveDegreesIsCutAlongTheDiagonalAndLeftAsItWas)
             const bool alongSide = std::fabs(a.x - b.x) < 1e-9 || std::fabs(a.y - b.y) < 1e-9;
             const bool atAngle = std::fabs(std::fabs(b.x - a.x) - std::fabs(b.y - a.y)) < 1e-9 && (b.x - a.x) * (b.y - a.y) > 0;
             EXPECT_TRUE(alongSide || atAngle) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
-            diagonal += atAngle;
+            if (atAngle)
+                levels.push_back((a.x - a.y) / std::sqrt(2.0));
         }
-    // The passes 1 apart across the rectangle's width along the normal, (10 + 4) / sqrt 2.
-    EXPECT_GE(diagonal, static_cast<int>(std::ceil(14 / std::sqrt(2.0))));
+    // The passes 1 apart along the normal, one through the centre (5, 2), as far as the
+    // rectangle's width there, (10 + 4) / sqrt 2, allows: four to either side.
+    std::sort(levels.begin(), levels.end());
+    ASSERT_EQ(levels.size(), 9u);
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_NEAR(levels[k], (5.0 - 2.0) / std::sqrt(2.0) + (static_cast<double>(k) - 4), 1e-6);
+    }
     int i = 0;
     for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n), ++i) {
         geo_point p;

@@ -201,8 +201,9 @@ TEST_F(StrategiesTest, RasterOfOneRegionAddsItsPathsFromTheStartPointOnlyWhenItI
         params->start_given = given;
         MovesPtr moves(cam_moves_new());
         ASSERT_EQ(cam_raster_region(region.get(), params.get(), moves.get()), CAM_OK);
-        // The paths only: the list is left open for the next region.
-        EXPECT_EQ(moveLetters(moves.get()), "TPC");
+        // The paths only (a start inside splits the square there, each half a path): the
+        // list is left open for the next region.
+        EXPECT_EQ(moveLetters(moves.get()), given ? "TPCRTPC" : "TPC");
         const std::vector<geo_point> cut = cutPoints(moves.get(), 1);
         ASSERT_FALSE(cut.empty());
         EXPECT_EQ(geo_point_equal(&cut.front(), &start), given);

@@ -1,0 +1,363 @@
+// The raster's cells and zig-zag: the cells tile the region and each is crossed once by every
+// horizontal line; cut lines run from the boundary's turns to the nearest wall; passes between two
+// cuts are spread evenly; the raster begins at the start corner or the start point.
+#include "Shapes.h"
+#include "Toolpath.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/Raster.h"
+#include "geometry/cam/RasterCells.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/ScanTable.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace {
+
+struct CellsFree {
+    void operator()(std::vector<cam_contour*>* cells) const
+    {
+        for (cam_contour* c : *cells)
+            cam_contour_free(c);
+        delete cells;
+    }
+};
+using CellsPtr = std::unique_ptr<std::vector<cam_contour*>, CellsFree>;
+
+CellsPtr cellsOf(const cam_region* region, const geo_point* split = nullptr)
+{
+    return CellsPtr(new std::vector<cam_contour*>(cam_raster_cells(region, split)));
+}
+
+// The cut lines of all cells as "(x0,y0)-(x1,y1)" with the lower end first, each once.
+std::set<std::string> cutLinesOf(const std::vector<cam_contour*>& cells)
+{
+    std::set<std::string> cuts;
+    for (const cam_contour* c : cells)
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            if (!(use->flags & CAM_RASTER_CUT_LINE))
+                continue;
+            geo_point a, b;
+            cam_edge_use_start_point(use, &a);
+            cam_edge_use_end_point(use, &b);
+            if (b.x < a.x)
+                std::swap(a, b);
+            char text[96];
+            std::snprintf(text, sizeof text, "(%g,%g)-(%g,%g)", a.x, a.y, b.x, b.y);
+            cuts.insert(text);
+        }
+    return cuts;
+}
+
+struct CellCase {
+    const char* name;
+    std::function<cam_region*()> make;
+    bool offset; // cells of the tool centre's region, radius 1
+    friend std::ostream& operator<<(std::ostream& os, const CellCase& c) { return os << c.name; }
+};
+
+cam_contour* islandCircle(double cx, double cy, double r)
+{
+    cam_contour* c = circleContour(cx, cy, r);
+    cam_contour_reverse(c);
+    return c;
+}
+
+const CellCase kCellCases[] = {
+    {"rectangle", [] { return regionOf({polygonContour(rectangle(0, 0, 10, 4))}); }, false},
+    {"l_shape", [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, false},
+    {"middle_island",
+     [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))}); },
+     false},
+    {"round_island", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), islandCircle(10, 10, 3)}); }, false},
+    {"two_islands_side_by_side",
+     [] {
+         return regionOf({polygonContour(rectangle(0, 0, 30, 20)), polygonContour(reversed(rectangle(5, 5, 10, 15))),
+                          polygonContour(reversed(rectangle(18, 8, 24, 12)))});
+     },
+     false},
+    {"dumbbell_centres",
+     [] {
+         return regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
+                                          {16, 7}, {10, 7}, {10, 10}, {0, 10}})});
+     },
+     true},
+    {"island_on_the_wall_centres",
+     [] { return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(0, 5, 5, 9)))}); },
+     true},
+    {"saw_teeth", [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
+     false},
+};
+
+class RasterCellsOverRegion : public ::testing::TestWithParam<CellCase> {
+protected:
+    void SetUp() override
+    {
+        geo_set_tolerance(1e-6);
+        material.reset(GetParam().make());
+        if (GetParam().offset) {
+            centres.reset(geo_list_new());
+            ASSERT_EQ(cam_region_offset(material.get(), -1, centres.get()), CAM_OK);
+        }
+    }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+    const cam_region* region() const
+    {
+        return centres ? static_cast<const cam_region*>(geo_list_first_data(centres.get())) : material.get();
+    }
+    RegionPtr material;
+    RegionListPtr centres;
+};
+
+TEST_P(RasterCellsOverRegion, TileTheRegionAndAreCrossedOnceByEveryHorizontal)
+{
+    CellsPtr cells = cellsOf(region());
+    ASSERT_FALSE(cells->empty());
+    double area = 0;
+    for (const cam_contour* cell : *cells) {
+        EXPECT_TRUE(cell->closed);
+        EXPECT_GT(cam_contour_area(cell), 0);
+        area += cam_contour_area(cell);
+        cam_scan_table table;
+        const double height = cell->box.ymax - cell->box.ymin;
+        ASSERT_TRUE(cam_scan_contour(cell, nullptr, height / 97, 0, &table));
+        std::map<int, int> perLine;
+        for (int line : table.lines)
+            ++perLine[line];
+        for (const auto& [line, count] : perLine)
+            EXPECT_LE(count, 2) << "line " << line << " of a cell at y " << cell->box.ymin << ".." << cell->box.ymax;
+    }
+    EXPECT_NEAR(area, cam_region_area(region()), 1e-6 * cam_region_area(region()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, RasterCellsOverRegion, ::testing::ValuesIn(kCellCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CutCase {
+    const char* name;
+    std::function<cam_region*()> make;
+    std::set<std::string> cuts;
+    size_t cells;
+};
+
+TEST(RasterCells, CutLinesRunFromEveryTurnOfTheBoundaryToTheNearestWall)
+{
+    geo_set_tolerance(1e-6);
+    const CutCase cases[] = {
+        {"rectangle: no turn, one cell", [] { return regionOf({polygonContour(rectangle(0, 0, 10, 4))}); }, {}, 1},
+        {"l_shape: from the inner corner to the left wall",
+         [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); },
+         {"(0,6)-(6,6)"},
+         2},
+        {"middle island: through its top and bottom",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))}); },
+         {"(0,9)-(9,9)", "(11,9)-(20,9)", "(0,11)-(9,11)", "(11,11)-(20,11)"},
+         4},
+        {"round island: from its top and bottom points",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), islandCircle(10, 10, 3)}); },
+         {"(0,7)-(10,7)", "(10,7)-(20,7)", "(0,13)-(10,13)", "(10,13)-(20,13)"},
+         4},
+        {"saw teeth: from each notch's bottom to the neighbouring teeth",
+         [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
+         {"(0,4)-(3,4)", "(3,4)-(9,4)", "(9,4)-(12,4)"},
+         4},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(c.make());
+        CellsPtr cells = cellsOf(region.get());
+        EXPECT_EQ(cutLinesOf(*cells), c.cuts);
+        EXPECT_EQ(cells->size(), c.cells);
+    }
+    geo_set_tolerance(1e-12);
+}
+
+TEST(RasterPassCount, SpreadsThePassesEvenlyWithTheParityAsked)
+{
+    struct Case {
+        double height, stepover;
+        int parity, passes;
+    };
+    const Case cases[] = {
+        {10, 3, CAM_RASTER_PARITY_EVEN, 4}, // 2.5 apart
+        {10, 3, CAM_RASTER_PARITY_ODD, 5},  // 2 apart
+        {10, 3, CAM_RASTER_PARITY_FREE, 4},
+        {9, 3, CAM_RASTER_PARITY_FREE, 3}, // a whole number of stepovers needs no more
+        {9, 3, CAM_RASTER_PARITY_EVEN, 4},
+        {9, 3, CAM_RASTER_PARITY_ODD, 3},
+        {0.5, 3, CAM_RASTER_PARITY_FREE, 1},
+        {0.5, 3, CAM_RASTER_PARITY_EVEN, 2},
+        {0, 3, CAM_RASTER_PARITY_FREE, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " / " << c.stepover << " parity " << c.parity);
+        const int passes = cam_raster_pass_count(c.height, c.stepover, c.parity);
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_LE(c.height / passes, c.stepover);
+    }
+}
+
+// --- The zig-zag over the cells --------------------------------------------------------------
+
+struct Stroke {
+    geo_point a, b;
+    int path;
+};
+
+// Every use of the raster's paths in cutting order, with the path it belongs to.
+std::vector<Stroke> strokesOf(const geo_list* paths)
+{
+    std::vector<Stroke> out;
+    int index = 0;
+    for (geo_list_node* c = geo_list_first(paths); c; c = geo_node_next(c), ++index)
+        for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n; n = geo_node_next(n)) {
+            Stroke s{{}, {}, index};
+            cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.a);
+            cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.b);
+            out.push_back(s);
+        }
+    return out;
+}
+
+// The passes (horizontal strokes longer than the shortest span cut) in cutting order.
+std::vector<Stroke> passesOf(const std::vector<Stroke>& strokes, double longerThan)
+{
+    std::vector<Stroke> out;
+    for (const Stroke& s : strokes)
+        if (std::fabs(s.a.y - s.b.y) < 1e-9 && std::fabs(s.a.x - s.b.x) > longerThan)
+            out.push_back(s);
+    return out;
+}
+
+class RasterZigZag : public ::testing::Test {
+protected:
+    void SetUp() override { geo_set_tolerance(1e-6); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+    std::vector<Stroke> raster(const cam_region* region, double stepover, const geo_point* start = nullptr)
+    {
+        int result = 0;
+        paths.reset(cam_raster_contours(region, stepover, 0, 0, start, &result));
+        EXPECT_EQ(result, CAM_OK);
+        return paths ? strokesOf(paths.get()) : std::vector<Stroke>{};
+    }
+    ContourListPtr paths;
+};
+
+TEST_F(RasterZigZag, CellsBesideAMiddleIslandAreCutOneAfterTheOther)
+{
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))}));
+    // The rows beside the island, in cutting order: those left of it all come together, and
+    // so do those right of it.
+    std::string sides;
+    for (const Stroke& s : passesOf(raster(region.get(), 0.5), 1))
+        if (s.a.y > 9 + 1e-9 && s.a.y < 11 - 1e-9) {
+            EXPECT_TRUE(std::max(s.a.x, s.b.x) <= 9 + 1e-9 || std::min(s.a.x, s.b.x) >= 11 - 1e-9);
+            const char side = s.a.x < 10 ? 'L' : 'R';
+            if (sides.empty() || sides.back() != side)
+                sides += side;
+        }
+    EXPECT_EQ(sides.size(), 2u) << sides;
+}
+
+TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn)
+{
+    // The band between two stacked islands is 6 high: four passes 1.5 apart would end on the
+    // left, so five 1.2 apart carry the zig-zag from its lower cut on the right to the upper
+    // cut on the right, and on into the cell there without lifting the tool.
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 30)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
+                               polygonContour(reversed(rectangle(8, 18, 12, 22)))}));
+    const std::vector<Stroke> passes = passesOf(raster(region.get(), 1.5), 1);
+    std::vector<Stroke> band;
+    for (const Stroke& s : passes)
+        if (s.a.y > 12 + 1e-9 && s.a.y < 18 + 1e-9)
+            band.push_back(s);
+    std::string rows;
+    for (const Stroke& s : band)
+        rows += std::to_string(s.a.x) + "," + std::to_string(s.a.y) + "->" + std::to_string(s.b.x) + " ";
+    ASSERT_EQ(band.size(), 5u) << rows;
+    for (size_t i = 0; i < band.size(); ++i) {
+        EXPECT_NEAR(band[i].a.y, 12 + 1.2 * static_cast<double>(i + 1), 1e-9);
+        EXPECT_NEAR(std::fabs(band[i].b.x - band[i].a.x), 20, 1e-9);
+    }
+    EXPECT_NEAR(band.back().b.x, 20, 1e-9);
+    // The next pass is the first of the cell right of the upper island, in the same path.
+    const auto last = std::find_if(passes.begin(), passes.end(), [&](const Stroke& s) {
+        return geo_point_equal(&s.a, &band.back().a) && geo_point_equal(&s.b, &band.back().b);
+    });
+    ASSERT_NE(last, passes.end());
+    ASSERT_NE(last + 1, passes.end());
+    EXPECT_EQ((last + 1)->path, last->path);
+    EXPECT_GE(std::min((last + 1)->a.x, (last + 1)->b.x), 12 - 1e-9);
+    EXPECT_GT((last + 1)->a.y, 18);
+}
+
+TEST_F(RasterZigZag, AStartPointInsideSplitsItsCellAndLeadsAlongThePassesToTheNearerEnd)
+{
+    struct Case {
+        const char* name;
+        geo_point start, end;
+    };
+    const Case cases[] = {
+        {"nearer the left wall", {3, 5}, {0, 5}},
+        {"in the middle: the right end", {5, 5}, {10, 5}},
+        {"nearer the right wall", {8, 2.5}, {10, 2.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+        const std::vector<Stroke> strokes = raster(region.get(), 1, &c.start);
+        ASSERT_GE(strokes.size(), 2u);
+        EXPECT_TRUE(geo_point_equal(&strokes[0].a, &c.start));
+        EXPECT_TRUE(geo_point_equal(&strokes[0].b, &c.end));
+        // Then the split line itself, across the square, and on upwards from there.
+        EXPECT_TRUE(geo_point_equal(&strokes[1].a, &c.end));
+        EXPECT_NEAR(strokes[1].b.y, c.start.y, 1e-9);
+        EXPECT_NEAR(std::fabs(strokes[1].b.x - c.end.x), 10, 1e-9);
+        // The rows on either side keep the stepover from the split line (the walls at the top
+        // and bottom are cut round as the cells' caps).
+        std::set<long> rows;
+        for (const Stroke& s : passesOf(strokes, 1))
+            if (s.a.y > 1e-9 && s.a.y < 10 - 1e-9)
+                rows.insert(std::lround((s.a.y - c.start.y) * 1e6));
+        for (long row : rows)
+            EXPECT_EQ(row % 1000000, 0) << row << " from " << c.start.y;
+    }
+}
+
+TEST_F(RasterZigZag, BeginsAtTheStartCornerBetweenTwoIslandDerivedUses)
+{
+    // The square's top and left come from an island, its bottom and right from the wall: the
+    // wall reaches the lowest y, so the raster starts at the highest corner between island
+    // uses, the top left one; from a start point it comes in down to that height, then across.
+    auto square = [] {
+        cam_contour* c = polygonContour(rectangle(0, 0, 10, 10));
+        for (int i = 0; i < 4; ++i)
+            useAt(c, i)->flags = i < 2 ? CAM_USE_BOUNDARY : CAM_USE_ISLAND;
+        return regionOf({c});
+    };
+    RegionPtr region(square());
+    std::vector<Stroke> strokes = raster(region.get(), 1);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_NEAR(strokes[0].a.x, 0, 1e-9);
+    EXPECT_NEAR(strokes[0].a.y, 10, 1e-9);
+    const geo_point start = {-3, 15};
+    strokes = raster(region.get(), 1, &start);
+    ASSERT_GE(strokes.size(), 3u);
+    const geo_point down = {-3, 10}, corner = {0, 10};
+    EXPECT_TRUE(geo_point_equal(&strokes[0].a, &start));
+    EXPECT_TRUE(geo_point_equal(&strokes[0].b, &down));
+    EXPECT_TRUE(geo_point_equal(&strokes[1].b, &corner));
+}
+
+} // namespace
