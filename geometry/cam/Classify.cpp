@@ -79,8 +79,21 @@ int answer(int crossings)
     return crossings == GEO_RAY_ON_SPAN ? CAM_ON_BOUNDARY : (crossings % 2 ? CAM_INSIDE : CAM_OUTSIDE);
 }
 
-// Horizontal-ray crossings of the edge travelled along (direction +1) or against its parameter.
-int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bool boundary)
+// At a vertex the ray meets two edges; each counts the hit only when it leaves the vertex
+// upwards, so a ray through a vertex where the outline passes on counts once, and one where the
+// outline turns back (a notch's bottom, a tooth's tip) counts twice or not at all, whichever way
+// the edges are travelled. 1 when the edge leaves its end at t above the ray, else 0.
+int leavesUpwards(const geo_edge* edge, double t, double tp)
+{
+    const bool atStart = std::fabs(t - edge->start.t) <= tp;
+    geo_point d;
+    if (!geo_edge_tangent_at(edge, atStart ? &edge->start : &edge->end, &d))
+        return 0;
+    return (atStart ? d.y : -d.y) > 0 ? 1 : 0;
+}
+
+// Horizontal-ray crossings of the edge.
+int edgeRayCrossings(const geo_edge* edge, const geo_point* p, bool boundary)
 {
     if (!edge || !edge->curve || !p || !geo_point_is_finite(p))
         return GEO_RAY_AMBIGUOUS;
@@ -91,6 +104,10 @@ int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bo
     if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC)
         return geo_edge_ray_crossings_dir(edge, p, 1, 0, boundary);
     const double tp = paramTolerance(edge);
+    geo_point first, last;
+    // A closed edge (a full circle) passes on through its own seam.
+    const bool closed = geo_edge_start_point(edge, &first) && geo_edge_end_point(edge, &last) &&
+                        geo_point_dist(&first, &last) <= geo_point_tolerance();
     const geo_point ahead = {p->x + 1, p->y};
     std::unique_ptr<geo_edge, void (*)(void*)> ray(geo_edge_new_line(p, &ahead), geo_edge_free);
     geo_list* hits = geo_list_new();
@@ -105,11 +122,8 @@ int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bo
     else
         for (geo_list_node* n = geo_list_first(hits); n && count >= 0; n = geo_node_next(n)) {
             const auto* hit = dataOf<geo_hit>(n);
-            // A hit at the start of the span as travelled counts and one at its end does not,
-            // so that a vertex shared by two consecutive edges counts once.
             const double t = hit->first.t;
-            if (direction < 0 ? !(t >= edge->start.t + tp && t <= edge->end.t + tp)
-                              : !(t >= edge->start.t - tp && t <= edge->end.t - tp))
+            if (t < edge->start.t - tp || t > edge->end.t + tp)
                 continue;
             const double u = hit->second.t;
             const bool touching = hit->order % 2 == 0;
@@ -117,6 +131,8 @@ int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bo
                 count = GEO_RAY_ON_SPAN;
             else if (u > tp && touching && atSpanEnd(edge, t, tp))
                 count = GEO_RAY_AMBIGUOUS; // touching here, crossing or not by the next span
+            else if (u > tp && !closed && atSpanEnd(edge, t, tp))
+                count += leavesUpwards(edge, t, tp); // a vertex: once where the outline passes on
             else if (u > tp)
                 count += touching ? 2 : 1; // a touching hit keeps the parity
         }
@@ -128,7 +144,7 @@ int edgeRayCrossings(const geo_edge* edge, int direction, const geo_point* p, bo
 
 int cam_edge_ray_crossings(const geo_edge* edge, const geo_point* p, bool boundary)
 {
-    return edgeRayCrossings(edge, 1, p, boundary);
+    return edgeRayCrossings(edge, p, boundary);
 }
 
 int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double c, double s, bool boundary)
@@ -146,7 +162,7 @@ int cam_edge_ray_crossings_dir(const geo_edge* edge, const geo_point* p, double 
 
 int cam_edge_use_ray_crossings(const cam_edge_use* use, const geo_point* p, bool boundary)
 {
-    return use ? edgeRayCrossings(use->edge, use->direction, p, boundary) : 0;
+    return use ? edgeRayCrossings(use->edge, p, boundary) : 0;
 }
 
 int cam_edge_use_ray_crossings_dir(const cam_edge_use* use, const geo_point* p, double c, double s, bool boundary)

@@ -135,4 +135,29 @@ TEST(RayCrossingsTest, ContourClassificationUsesThePointInEdgesTest)
         EXPECT_EQ(cam_contour_classify_point(island.get(), &c.p), c.expected) << c.p.x << ", " << c.p.y;
 }
 
+// A ray through a vertex where the outline turns back crosses it twice or not at all: the
+// bottom of a notch between two teeth, the tip of a tooth; and a ray through the seam of a
+// full circle travelled backwards crosses it once.
+TEST(RayCrossingsTest, VertexWhereTheOutlineTurnsBackKeepsTheParity)
+{
+    RegionPtr teeth(regionOf({polygonContour({{0, 0}, {24, 0}, {24, 16}, {18, 8}, {12, 16}, {6, 8}, {0, 16}})}));
+    cam_contour* island = circleContour(10, 10, 3);
+    cam_contour_reverse(island);
+    RegionPtr ring(regionOf({polygonContour(rectangle(0, 0, 20, 20)), island}));
+    const struct {
+        const char* what;
+        const cam_region* region;
+        geo_point p;
+        int expected;
+    } cases[] = {
+        {"level with both notches' bottoms, in a tooth", teeth.get(), {9, 8}, CAM_INSIDE},
+        {"level with the notches' bottoms, in the last tooth", teeth.get(), {21, 8}, CAM_INSIDE},
+        {"level with the teeth's tips, between two", teeth.get(), {-3, 16}, CAM_OUTSIDE},
+        {"in the round island, level with its seam", ring.get(), {10, 10}, CAM_OUTSIDE},
+        {"beside the round island, level with its seam", ring.get(), {5, 10}, CAM_INSIDE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cam_region_classify_point(c.region, &c.p), c.expected) << c.what;
+}
+
 } // namespace
