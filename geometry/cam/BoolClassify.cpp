@@ -2,6 +2,7 @@
 #include "geometry/cam/BoolContext.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/EdgeBands.h"
 #include "geometry/cam/EdgeLists.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
@@ -106,12 +107,14 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
     geo_list* edges = edgesOf(other);
     if (!edges)
         return;
+    const EdgeBands bands(edges);
     for (geo_list_node* n = geo_list_first(own->pieces); n;) {
         geo_list_node* next = geo_node_next(n);
         const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
         const geo_param at = paramAt(edge, kSampleAt);
         geo_point sample;
-        switch (geo_edge_point_at(edge, &at, &sample) ? cam_edges_classify_point(edges, &sample) : CAM_UNDETERMINED) {
+        const bool sampled = geo_edge_point_at(edge, &at, &sample);
+        switch (sampled ? cam_edges_classify_point_in_bands(&bands, &sample) : CAM_UNDETERMINED) {
         case CAM_INSIDE:
             moveTo(own->pieces, n, own->inside);
             break;

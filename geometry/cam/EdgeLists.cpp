@@ -1,6 +1,7 @@
 #include "geometry/cam/EdgeLists.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/EdgeBands.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -27,17 +28,32 @@ struct HitListFree {
 
 enum class Cast { Count, OnEdge, Ambiguous };
 
+// Calls each(edge) for the edges of a list or a band in order, until it returns false.
+template <class Each> void forEachEdge(const geo_list* edges, Each each)
+{
+    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n))
+        if (!each(static_cast<const geo_edge*>(geo_node_data(n))))
+            return;
+}
+template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges, Each each)
+{
+    for (const geo_edge* edge : *edges)
+        if (!each(edge))
+            return;
+}
+
 // One cast of the ray from p towards +x over the edges: the crossings counted into count.
-Cast cast(const geo_list* edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
+template <class Edges>
+Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
 {
     const double tol = geo_numeric_tolerance();
-    const double a = 100 * tol, e = 10 * tol;
+    const double a = 100 * tol, e = kCastMargin * tol;
     count = 0;
-    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
-        const auto* edge = static_cast<const geo_edge*>(geo_node_data(n));
+    Cast outcome = Cast::Count;
+    forEachEdge(edges, [&](const geo_edge* edge) {
         const geo_bbox& b = edge->box;
         if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
-            continue;
+            return true;
         const int found = geo_edge_intersect_raw(edge, probe, hits);
         Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
         for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {
@@ -60,10 +76,48 @@ Cast cast(const geo_list* edges, const geo_point& p, const geo_edge* probe, geo_
         for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h))
             geo_free_data(geo_node_data(h));
         geo_list_clear(hits);
-        if (result != Cast::Count)
-            return result;
+        outcome = result;
+        return result == Cast::Count;
+    });
+    return outcome;
+}
+
+// The answer of a cast, CAM_UNDETERMINED while it is ambiguous.
+int answerOf(Cast outcome, int count)
+{
+    switch (outcome) {
+    case Cast::OnEdge: return CAM_ON_BOUNDARY;
+    case Cast::Count: return count % 2 ? CAM_INSIDE : CAM_OUTSIDE;
+    case Cast::Ambiguous: break;
     }
-    return Cast::Count;
+    return CAM_UNDETERMINED;
+}
+
+// The point-in-edges test with the first cast over the given edges, those of the list that
+// the ray can meet; the casts again go over turned copies of the whole list.
+template <class Edges> int classifyPoint(const Edges& firstCast, const geo_list* edges, const geo_point* p)
+{
+    const geo_point end = {p->x + kProbeLength, p->y};
+    std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(geo_edge_new_line(p, &end), geo_edge_free);
+    std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
+    if (!probe || !hits)
+        return CAM_UNDETERMINED;
+    int count = 0;
+    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), count);
+    if (const int answer = answerOf(first, count); answer != CAM_UNDETERMINED)
+        return answer;
+    std::unique_ptr<geo_list, EdgeListFree> turned(geo_list_map(edges, geo_edge_copy_data));
+    if (!turned || geo_list_count(turned.get()) != geo_list_count(edges))
+        return CAM_UNDETERMINED;
+    const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
+    for (int casts = 1; casts < kMaxCasts; ++casts) {
+        for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
+            geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
+        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), count);
+        if (const int answer = answerOf(again, count); answer != CAM_UNDETERMINED)
+            return answer;
+    }
+    return CAM_UNDETERMINED;
 }
 
 } // namespace
@@ -72,34 +126,15 @@ int cam_edges_classify_point(const geo_list* edges, const geo_point* p)
 {
     if (!edges || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    const geo_point end = {p->x + kProbeLength, p->y};
-    std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(geo_edge_new_line(p, &end), geo_edge_free);
-    std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
-    if (!probe || !hits)
+    return classifyPoint(edges, edges, p);
+}
+
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
+{
+    if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    std::unique_ptr<geo_list, EdgeListFree> turned;
-    const geo_list* current = edges;
-    const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
-    for (int casts = 0; casts < kMaxCasts; ++casts) {
-        int count = 0;
-        switch (cast(current, *p, probe.get(), hits.get(), count)) {
-        case Cast::OnEdge:
-            return CAM_ON_BOUNDARY;
-        case Cast::Count:
-            return count % 2 ? CAM_INSIDE : CAM_OUTSIDE;
-        case Cast::Ambiguous:
-            break;
-        }
-        if (!turned) {
-            turned.reset(geo_list_map(edges, geo_edge_copy_data));
-            if (!turned || geo_list_count(turned.get()) != geo_list_count(edges))
-                return CAM_UNDETERMINED;
-            current = turned.get();
-        }
-        for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
-            geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
-    }
-    return CAM_UNDETERMINED;
+    const auto* near = bands->near(p->y);
+    return near ? classifyPoint(near, bands->edges(), p) : classifyPoint(bands->edges(), bands->edges(), p);
 }
 
 namespace {

@@ -10,6 +10,10 @@
 // +x counts the crossings; a ray through an edge's end, along an edge or touching one is cast
 // again with the edges turned about p. CAM_UNDETERMINED only when no cast comes clean.
 int cam_edges_classify_point(const geo_list* edges, const geo_point* p);
+// The same test for many points against one list: the first cast meets only the edges of p's
+// band.
+class EdgeBands;
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p);
 
 // Cuts every full circle into two halves and replaces every polyline by one line or arc edge
 // per segment, in place. True when something was split.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -98,6 +99,32 @@ TEST(EdgeEndGridTest, LatticeSoupsAgreeWithTheListScanAtEveryQuery)
         }
         for (int q = 0; q < 200; ++q)
             expectSameAsScan(edges.get(), {latticePoint(gap), latticePoint(gap)}, gap);
+    }
+}
+
+TEST(EdgeEndGridTest, UnboundedGapsAndFarCoordinatesAgreeWithTheListScan)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double scale, gap;
+    };
+    const std::vector<Case> cases = {
+        {"a gap without bound takes the nearest of all", 1, inf},
+        {"a gap too large for cells", 1, 1e308},
+        {"coordinates far beyond the gap", 1e300, 1e-9},
+        {"coordinates near zero", 1e-300, 1e-310},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EdgeListPtr edges(geo_list_new());
+        const double k = c.scale;
+        geo_list_append(edges.get(), segment({3 * k, 0}, {4 * k, 0}));
+        geo_list_append(edges.get(), segment({0, 2 * k}, {-k, 2 * k}));
+        geo_list_append(edges.get(), segment({-2 * k, 0}, {5 * k, 5 * k}));
+        for (const Query& q : {Query{{0, 0}, {9 * k, 9 * k}}, Query{{-2 * k, 0}, {3 * k, 0}},
+                               Query{{inf, 0}, {0, 2 * k}}, Query{{NAN, 0}, {0, 0}}})
+            expectSameAsScan(edges.get(), q, c.gap);
     }
 }
 
