@@ -102,7 +102,11 @@ ToolPathArrayFollower::ToolPathArrayFollower(ToolPathArraySettings settings, con
     : builder(settings), reader(path, 0), offered_tolerance(settings.arc_tolerance), hand_out(handOut)
 {
     builder.BeginFill(built, cursor);
-    built.first_vertex.reserve(std::min<std::size_t>(expectedRecords, ToolPathArrayBuilder::kMaxRecords));
+    // Room for as many records and runs of modes as the program has lines: a table that grew
+    // would hold its old and new storage at once, while room never written takes no memory.
+    const std::size_t expected = std::min<std::size_t>(expectedRecords, ToolPathArrayBuilder::kMaxRecords);
+    built.first_vertex.reserve(expected);
+    built.strips.reserve(expected);
     shifts_taken = settings.frame_shifts.size();
     thread = std::thread([this] { Run(); });
 }

@@ -74,7 +74,7 @@ public:
 
     // Follows the display file at the path with the settings of a whole path (no windows),
     // their tolerance the one the extents so far want; `expectedRecords` sizes the first-vertex
-    // table, which grows if more come. With `handOut` each piece, once sealed, waits for
+    // and strip tables, which grow if more come. With `handOut` each piece, once sealed, waits for
     // TakeSealed, which takes its vertices away.
     ToolPathArrayFollower(ToolPathArraySettings settings, const std::string& path, std::size_t expectedRecords,
                           bool handOut);
