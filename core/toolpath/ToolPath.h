@@ -242,11 +242,12 @@ private:
     // begins with the last vertex of the piece before (a GL context current); a piece that
     // cannot be uploaded is kept as none, and the follower's path is then built anew.
     void UploadSealedPieces();
-    // Makes the followed arrays the ones drawn, their vertices in the build's pieces uploaded
-    // while the generation ran and in buffers uploaded now for the pieces that come with vertices; false
-    // (nothing installed) when a piece cannot be had.
+    // Makes the followed arrays the ones drawn: their vertices in the build's pieces uploaded
+    // while the generation ran, and in buffers uploaded now for the pieces that come with
+    // vertices; false (nothing installed) when a piece cannot be had.
     bool InstallPieces(ToolPathArrayPieces& built);
-    // Buffer objects that go once a context is current: deleted now where one is.
+    // A buffer object to delete once a context is current (name 0: none); DeleteRetiredBuffers
+    // deletes them, with one current.
     void RetireBuffer(unsigned int name);
     // A new buffer object holding the joint vertex (when there is one) and then the vertices; 0
     // when the driver cannot take them.
