@@ -5,6 +5,7 @@
 // the records into vertex arrays for the tool-path windows, which join it when they are
 // built.
 #include "core/platform/qlThread.h"
+#include "core/toolpath/ToolPathArrayFollower.h"
 #include "core/toolpath/ToolPathArrays.h"
 #include "core/toolpath/ToolPathDisplayFile.h"
 #include "core/machine/ToolPathDisplayRecord.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -171,11 +173,13 @@ private:
     // A rebuild of the arrays goes in two halves, each on a thread of its own: the records are
     // counted, then (once the GUI thread has mapped a buffer object of that size, or found
     // none) the vertices are written straight into it, so that they are never held twice.
+    // A whole path built while its generation ran comes counted with its vertices in pieces.
     struct CountedRecords {
         ToolPathArraySettings settings;
         ToolPathRecordReader reader;
         int vertices = 0;  // 0 when the records cannot be read or make no path
         int strips = 0;
+        std::optional<ToolPathArrayPieces> followed;
     };
     static CountedRecords CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader);
     // The arrays of the counted records, their vertices written at `mapped` (the counted number)
@@ -223,6 +227,32 @@ private:
     int StartArrayBuild(bool partial, bool inViews = false);
     // A running generation has written enough records beyond the partial path shown.
     bool WantsPartialPath() const;
+    // While a generation runs: hands the records it has written to the follower building its
+    // whole path (started once the generation's display file has records), with the arc
+    // tolerance of the extents so far. A follower of an earlier generation or a discarded path
+    // goes.
+    void FollowGeneration();
+    // The follower builds the path of the generation that has just ended.
+    bool FollowerServes() const;
+    // Frees the partial path shown while the windows keep their picture (a context current).
+    void ReleasePartialPath();
+    // Drops the follower and the pieces it handed out (their buffers deleted in a context).
+    void ForgetFollower();
+    // Uploads the pieces the follower has sealed, each into a buffer object of its own that
+    // begins with the last vertex of the piece before (a GL context current); a piece that
+    // cannot be uploaded is kept as none, and the follower's path is then built anew.
+    void UploadSealedPieces();
+    // Makes the followed arrays the ones drawn: their vertices in the build's pieces uploaded
+    // while the generation ran, and in buffers uploaded now for the pieces that come with
+    // vertices; false (nothing installed) when a piece cannot be had.
+    bool InstallPieces(ToolPathArrayPieces& built);
+    // A buffer object to delete once a context is current (name 0: none); DeleteRetiredBuffers
+    // deletes them, with one current.
+    void RetireBuffer(unsigned int name);
+    // A new buffer object holding the joint vertex (when there is one) and then the vertices; 0
+    // when the driver cannot take them.
+    static unsigned int UploadPiece(std::span<const ToolPathVertex> vertices, const ToolPathVertex* joint);
+    void DeleteRetiredBuffers();
     // Moves a rebuild on where its half has finished and a shown canvas can take the context:
     // maps the buffer for the fill, or takes the filled arrays in. 0, or -11 when the records
     // gave no path. A rebuild of a discarded path or an earlier generation is dropped.
@@ -279,6 +309,26 @@ private:
     // A partial path made room for the whole one: nothing is drawn until it arrives.
     bool holding_picture = false;
     ArcDetail arcs_asked;  // of the last rebuild started for a view
+    // The whole path of the running generation, built as its records come (GUI thread only):
+    // the generation and discards it follows, and whether it hands its pieces out for upload.
+    std::unique_ptr<ToolPathArrayFollower> follower;
+    int follower_generation = 0;
+    int follower_discards = 0;
+    bool follower_hands_out = false;
+    // The pieces the follower handed out, uploaded, by their place among its pieces, with the
+    // last vertex of each; and the pieces of the path drawn (empty when it is in one buffer).
+    struct UploadedPiece {
+        unsigned int buffer = 0;  // 0: the upload failed
+        std::size_t vertices = 0;
+        ToolPathVertex last{};
+    };
+    std::vector<UploadedPiece> uploaded_pieces;
+    std::vector<UploadedPiece> build_pieces;  // those of the follower finishing in the rebuild
+    std::vector<ToolPathBufferPiece> buffer_pieces;
+    // Buffer objects to delete once a context is current.
+    std::vector<unsigned int> retired_buffers;
+    // Retires the pieces' buffers and empties the list.
+    void RetirePieces(std::vector<UploadedPiece>& pieces);
     std::atomic<bool> follow_mode{false};
 
     // Generation state: the worker, whether it runs and whether a request waits for it, all

@@ -70,9 +70,7 @@ double ArcRadius(const float start[4], const ToolPathDisplayRecord& record)
 
 ToolPathArrayBuilder::ToolPathArrayBuilder(const ToolPathArraySettings& settings) : settings(settings)
 {
-    const ToolPathArrays reset;
-    maxima = reset.maxima;
-    minima = reset.minima;
+    ResetBounds();
 }
 
 int ToolPathArrayBuilder::CountSubdivisions(const float start[4], const ToolPathDisplayRecord& record) const
@@ -229,32 +227,34 @@ bool ToolPathArrayBuilder::Build(std::size_t records, const RecordChunks& chunks
 
 namespace {
 
-// Calls visit(j, record) for each of the first `count` records in turn; false when a chunk
-// could not be had.
+// Calls visit(j, record) for records first .. end - 1 in turn until it answers false; false when
+// a chunk could not be had.
 template <typename Visit>
-bool ForEachRecord(int count, const ToolPathArrayBuilder::RecordChunks& chunks, Visit&& visit)
+bool ForEachRecord(std::size_t first, std::size_t end, const ToolPathArrayBuilder::RecordChunks& chunks, Visit&& visit)
 {
-    for (int first = 0; first < count;) {
-        const auto chunk = chunks(static_cast<std::size_t>(first));
+    while (first < end) {
+        const auto chunk = chunks(first);
         if (chunk.empty()) return false;
-        const int end = static_cast<int>(std::min<std::size_t>(count, first + chunk.size()));
-        for (int j = first; j < end; ++j) visit(j, chunk[static_cast<std::size_t>(j - first)]);
-        first = end;
+        const std::size_t last = std::min(end, first + chunk.size());
+        for (std::size_t j = first; j < last; ++j)
+            if (!visit(j, chunk[j - first])) return true;
+        first = last;
     }
     return true;
 }
 
 // Each record as it is drawn, the records taken in order: an axis the record leaves out stays
 // where the path was, and a motion in machine coordinates is moved into the program's frame.
+// `next` is the first shift not yet passed.
 class RecordPlacement {
 public:
-    explicit RecordPlacement(const std::vector<ToolPathFrameShift>& shifts) : shifts(shifts) {}
+    RecordPlacement(const std::vector<ToolPathFrameShift>& shifts, std::size_t& next) : shifts(shifts), next(next) {}
 
     // The record itself where nothing changes, else a placed copy valid until the next call.
-    const ToolPathDisplayRecord& operator()(int index, const float from[4], const ToolPathDisplayRecord& record)
+    const ToolPathDisplayRecord& operator()(std::size_t index, const float from[4], const ToolPathDisplayRecord& record)
     {
         const ToolPathFrameShift* shift = nullptr;
-        if (next < shifts.size() && shifts[next].record == static_cast<std::size_t>(index)) shift = &shifts[next++];
+        if (next < shifts.size() && shifts[next].record == index) shift = &shifts[next++];
         const int mask = record.AxisMask();
         if (!shift && (mask & kDrawnAxes) == kDrawnAxes) return record;
         placed = record;
@@ -270,7 +270,7 @@ public:
 private:
     static constexpr int kDrawnAxes = 0xF;  // X, Y, Z and A
     const std::vector<ToolPathFrameShift>& shifts;
-    std::size_t next = 0;
+    std::size_t& next;
     ToolPathDisplayRecord placed{};
 };
 
@@ -281,24 +281,43 @@ int AddedVertices(const ToolPathDisplayRecord& record, int n)
     return record.IsStraight() ? n : n - 1;
 }
 
-int DrawnRecords(std::size_t records)
+std::size_t DrawnRecords(std::size_t records)
 {
-    return static_cast<int>(std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords));
+    return std::min<std::size_t>(records, ToolPathArrayBuilder::kMaxRecords);
 }
+
+// The vertices of a fill go into memory of the exact counted size.
+class SpanSink : public ToolPathVertexSink {
+public:
+    explicit SpanSink(std::span<ToolPathVertex> vertices) : vertices(vertices) {}
+    ToolPathVertex* Take(std::size_t n) override
+    {
+        if (n > vertices.size() - written) return nullptr;
+        ToolPathVertex* room = vertices.data() + written;
+        written += n;
+        return room;
+    }
+    std::size_t Written() const override { return written; }
+
+private:
+    std::span<ToolPathVertex> vertices;
+    std::size_t written = 0;
+};
 
 }  // namespace
 
 bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks& chunks, int& vertices, int& strips)
 {
-    const int count = DrawnRecords(records);
+    const std::size_t count = DrawnRecords(records);
     if (count == 0) return false;
     std::int64_t vertexCount = 1;  // the start of the first motion
     int stripCount = 0;
     int previousMode = -1;
     const float* current = kProgramStart;
     float currentEnd[4];
-    RecordPlacement place(settings.frame_shifts);
-    const bool counted = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& stored) {
+    std::size_t nextShift = 0;
+    RecordPlacement place(settings.frame_shifts, nextShift);
+    const bool counted = ForEachRecord(0, count, chunks, [&](std::size_t j, const ToolPathDisplayRecord& stored) {
         const ToolPathDisplayRecord& record = place(j, current, stored);
         const int n = CountSubdivisions(current, record);
         std::copy(record.end, record.end + 4, currentEnd);
@@ -310,6 +329,7 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
             previousMode = mode;
         }
         vertexCount += AddedVertices(record, n);
+        return true;
     });
     if (!counted || vertexCount > INT_MAX) return false;
     vertices = static_cast<int>(vertexCount);
@@ -320,52 +340,74 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
 bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks, std::span<ToolPathVertex> vertices,
                                 int strips, ToolPathArrays& out)
 {
-    const int count = DrawnRecords(records);
+    const std::size_t count = DrawnRecords(records);
     if (count == 0) return false;
     ToolPathArrays built;
-    built.arc_tolerance = settings.arc_tolerance;
-    built.arc_views = settings.arc_views;
+    ToolPathFillCursor cursor;
+    BeginFill(built, cursor);
     // Sized once: a growing table would hold its old and new storage at the build's peak.
     built.strips.reserve(static_cast<std::size_t>(std::max(strips, 0)));
     built.first_vertex.resize(count);
+    ResetBounds();
+    SpanSink sink(vertices);
+    const std::optional<std::size_t> reached = FillRecords(0, count, chunks, cursor, built, sink);
+    if (reached != count || sink.Written() != vertices.size()) return false;
+    EndFill(built, cursor, sink.Written());
+    built.maxima = maxima;
+    built.minima = minima;
+    out = std::move(built);
+    return true;
+}
+
+void ToolPathArrayBuilder::BeginFill(ToolPathArrays& built, ToolPathFillCursor& cursor) const
+{
+    built.arc_tolerance = settings.arc_tolerance;
+    built.arc_views = settings.arc_views;
+    built.line_tables.clear();
     for (int lines : settings.container_line_counts) built.line_tables.emplace_back(std::max(lines, 0), 0);
-    std::vector<int> lastLine(built.line_tables.size(), 0);
-    const ToolPathArrays reset;
-    maxima = reset.maxima;
-    minima = reset.minima;
+    cursor = {};
+    cursor.last_line.assign(built.line_tables.size(), 0);
+}
 
+std::optional<std::size_t> ToolPathArrayBuilder::FillRecords(std::size_t first, std::size_t end,
+                                                             const RecordChunks& chunks, ToolPathFillCursor& cursor,
+                                                             ToolPathArrays& built, ToolPathVertexSink& sink)
+{
+    end = std::max(first, DrawnRecords(end));
+    if (built.first_vertex.size() < end) built.first_vertex.resize(end);
     const std::uint32_t colours[3] = {settings.rapid_colour, settings.line_colour, settings.arc_colour};
-    std::size_t written = 0;
-    bool fits = true;
-    auto put = [&](const float* p, std::uint32_t colour) {
-        if (written == vertices.size()) {
-            fits = false;
-            return;
-        }
-        vertices[written++] = ToolPathVertex{p[0], p[1], p[2], colour};
-    };
     std::vector<float> points;
-    int previousMode = -1;
-    const float* current = kProgramStart;
-    float currentEnd[4];
-    RecordPlacement place(settings.frame_shifts);
-    const bool filled = ForEachRecord(count, chunks, [&](int j, const ToolPathDisplayRecord& stored) {
+    RecordPlacement place(settings.frame_shifts, cursor.next_shift);
+    std::size_t reached = first;
+    const bool read = ForEachRecord(first, end, chunks, [&](std::size_t j, const ToolPathDisplayRecord& stored) {
+        const float* current = cursor.current.data();
+        const std::size_t shiftsPassed = cursor.next_shift;
         const ToolPathDisplayRecord& record = place(j, current, stored);
-        const int next = static_cast<int>(written);
+        const int n = CountSubdivisions(current, record);
+        const ToolPathMode mode = ModeOf(record);
+        const bool joint = mode != cursor.previous_mode && cursor.previous_mode != -1;
+        const std::size_t added = AddedVertices(record, n);
+        const std::size_t next = sink.Written();
+        ToolPathVertex* room = sink.Take((joint ? 1 : 0) + (j == 0 ? 1 : 0) + added);
+        if (!room) {
+            cursor.next_shift = shiftsPassed;  // the record is placed again when the fill goes on
+            return false;
+        }
         ++built.visited_count;
-        built.first_vertex[j] = next;
+        built.first_vertex[j] = static_cast<int>(next);
 
-        // Every line up to this record's line ends where this record begins. A record whose
-        // container or line lies outside the program reaches no table.
+        // Every line up to this record's line ends where this record begins; the tables hold the
+        // record's index until EndFill turns it into its first vertex. A record whose container
+        // or line lies outside the program reaches no table.
         const std::size_t k = record.container;
         const int line = record.source_line;
         if (k < built.line_tables.size() && line >= 0 && line < static_cast<int>(built.line_tables[k].size())) {
-            if (lastLine[k] > line) lastLine[k] = 0;
-            std::fill(built.line_tables[k].begin() + lastLine[k], built.line_tables[k].begin() + line + 1, next);
-            lastLine[k] = line;
+            int& last = cursor.last_line[k];
+            if (last > line) last = 0;
+            std::fill(built.line_tables[k].begin() + last, built.line_tables[k].begin() + line + 1, static_cast<int>(j));
+            last = line;
         }
 
-        const int n = CountSubdivisions(current, record);
         if (!record.IsStraight()) {
             built.has_arcs = true;
             if (!settings.arc_views.empty() && !built.has_distant_arcs) {
@@ -379,32 +421,45 @@ bool ToolPathArrayBuilder::Fill(std::size_t records, const RecordChunks& chunks,
         if (j == 0 && record.IsStraight()) {
             // The lead-in from the work origin is drawn but not framed: the extents are the
             // program's own moves, which start where this one ends.
-            maxima = reset.maxima;
-            minima = reset.minima;
+            ResetBounds();
             const float* end = &points[3 * static_cast<std::size_t>(n - 1)];
             ExtendBounds(end[0], end[1], end[2]);
         }
-        const ToolPathMode mode = ModeOf(record);
         const std::uint32_t colour = colours[mode];
-        if (mode != previousMode) {
-            if (previousMode != -1) put(current, colour);
-            built.strips.push_back({static_cast<int>(written), mode});
-            previousMode = mode;
+        auto put = [&room, colour](const float* p) { *room++ = ToolPathVertex{p[0], p[1], p[2], colour}; };
+        if (mode != cursor.previous_mode) {
+            if (joint) put(current);
+            built.strips.push_back({static_cast<int>(next + (joint ? 1 : 0)), mode});
+            cursor.previous_mode = mode;
         }
-        if (j == 0) put(current, colour);
-        for (int i = n - AddedVertices(record, n); i < n; ++i) put(&points[3 * i], colour);
-        std::copy(record.end, record.end + 4, currentEnd);
-        current = currentEnd;
+        if (j == 0) put(current);
+        for (int i = n - static_cast<int>(added); i < n; ++i) put(&points[3 * static_cast<std::size_t>(i)]);
+        std::copy(record.end, record.end + 4, cursor.current.begin());
+        reached = j + 1;
+        return true;
     });
-    if (!filled || !fits || written != vertices.size()) return false;
+    if (!read) return std::nullopt;
+    return reached;
+}
 
-    // Lines after the last record of their container end with the whole path.
-    const int total = static_cast<int>(written);
-    for (std::size_t k = 0; k < built.line_tables.size(); ++k)
-        std::fill(built.line_tables[k].begin() + std::min<std::size_t>(lastLine[k], built.line_tables[k].size()),
-                  built.line_tables[k].end(), total);
-    built.maxima = maxima;
-    built.minima = minima;
-    out = std::move(built);
-    return true;
+void ToolPathArrayBuilder::EndFill(ToolPathArrays& built, const ToolPathFillCursor& cursor, std::size_t vertices)
+{
+    // Each entry before its container's last line names the record that begins after its line,
+    // whose first vertex it becomes; the lines from there on end with the whole path.
+    for (std::size_t k = 0; k < built.line_tables.size(); ++k) {
+        std::vector<int>& table = built.line_tables[k];
+        const std::size_t tail = std::min<std::size_t>(k < cursor.last_line.size() ? cursor.last_line[k] : 0, table.size());
+        for (std::size_t line = 0; line < tail; ++line) {
+            const auto record = static_cast<std::size_t>(table[line]);
+            table[line] = record < built.first_vertex.size() ? built.first_vertex[record] : static_cast<int>(vertices);
+        }
+        std::fill(table.begin() + static_cast<std::ptrdiff_t>(tail), table.end(), static_cast<int>(vertices));
+    }
+}
+
+void ToolPathArrayBuilder::ResetBounds()
+{
+    const ToolPathArrays reset;
+    maxima = reset.maxima;
+    minima = reset.minima;
 }

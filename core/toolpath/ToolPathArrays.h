@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -67,6 +68,28 @@ struct ToolPathArrays {
     std::array<float, 4> minima{999999.0f, 999999.0f, 999999.0f, 999999.0f};
 };
 
+// Where a fill stands between two records, so that it can go on from there: the point the path
+// has reached (X, Y, Z, A; the first motion starts at the work origin), the mode of the record
+// before, the frame shifts passed and the last line each container's records have reached.
+struct ToolPathFillCursor {
+    std::array<float, 4> current{};
+    int previous_mode = -1;
+    std::size_t next_shift = 0;
+    std::vector<int> last_line;
+};
+
+// Where a fill writes its vertices.
+class ToolPathVertexSink {
+public:
+    // Room for n more vertices after those written, or null when there is none.
+    virtual ToolPathVertex* Take(std::size_t n) = 0;
+    // The vertices written so far: the index in the whole path that the next one takes.
+    virtual std::size_t Written() const = 0;
+
+protected:
+    ~ToolPathVertexSink() = default;
+};
+
 class ToolPathArrayBuilder {
 public:
     // Records beyond this many are not drawn.
@@ -94,6 +117,26 @@ public:
     bool Fill(std::size_t count, const RecordChunks& chunks, std::span<ToolPathVertex> vertices, int strips,
               ToolPathArrays& out);
 
+    // A fill in steps, for records that arrive while it goes on. BeginFill: the arrays' line
+    // tables for the settings' containers and a cursor at the path's start. FillRecords: the
+    // records first .. end - 1 from the cursor on, their vertices into the sink and their
+    // entries into the arrays (the first-vertex table grown to hold them); the index of the
+    // first record not filled: `end`, or the one whose vertices found no room in the sink (the
+    // cursor left before it); nullopt when a chunk comes back empty. EndFill, once every record
+    // is filled: the line tables as vertex indices, the lines after each container's last record
+    // ending with the path's `vertices`. The extents are the builder's (Maxima, Minima).
+    void BeginFill(ToolPathArrays& built, ToolPathFillCursor& cursor) const;
+    std::optional<std::size_t> FillRecords(std::size_t first, std::size_t end, const RecordChunks& chunks,
+                                           ToolPathFillCursor& cursor, ToolPathArrays& built, ToolPathVertexSink& sink);
+    static void EndFill(ToolPathArrays& built, const ToolPathFillCursor& cursor, std::size_t vertices);
+    // The tolerance of the arcs filled from here on, and frame shifts of records still to come.
+    void SetArcTolerance(double tolerance) { settings.arc_tolerance = tolerance; }
+    void AddFrameShifts(std::span<const ToolPathFrameShift> shifts)
+    {
+        settings.frame_shifts.insert(settings.frame_shifts.end(), shifts.begin(), shifts.end());
+    }
+    const ToolPathArraySettings& Settings() const { return settings; }
+
     // Points SubdivideSegment makes for the record from start (X, Y, Z, A): 1 for a straight
     // move without rotary change, 5..150 for a rotary move; for an arc 9 per radian (at least
     // 5) without a tolerance, else as many as chords within its tolerance need (at least 2:
@@ -113,6 +156,8 @@ public:
     // (degrees); otherwise leaves it.
     void RotateAboutXDegrees(double point[4]) const;
     void ExtendBounds(double x, double y, double z);
+    // Extents that nothing has widened yet.
+    void ResetBounds();
 
     const std::array<float, 4>& Maxima() const { return maxima; }
     const std::array<float, 4>& Minima() const { return minima; }

@@ -52,9 +52,14 @@ int CreateEmpty(const std::string& path)
 ToolPathRecordReader::ToolPathRecordReader(const std::string& path, std::size_t count)
     : file(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
 {
+    Extend(count);
+}
+
+void ToolPathRecordReader::Extend(std::size_t wanted)
+{
     struct stat info {};
     if (file >= 0 && ::fstat(file, &info) == 0)
-        this->count = std::min(count, static_cast<std::size_t>(info.st_size) / sizeof(ToolPathDisplayRecord));
+        count = std::min(wanted, static_cast<std::size_t>(info.st_size) / sizeof(ToolPathDisplayRecord));
 }
 
 ToolPathRecordReader::~ToolPathRecordReader()

@@ -29,6 +29,8 @@ public:
     ToolPathRecordReader& operator=(const ToolPathRecordReader&) = delete;
 
     std::size_t Count() const { return count; }
+    // Reads the first `count` records as far as the file holds them now: a file still written.
+    void Extend(std::size_t count);
     // The records from `first` on, as many as the chunk holds; empty past the end or when the
     // file cannot be read.
     std::span<const ToolPathDisplayRecord> Read(std::size_t first);

@@ -67,7 +67,7 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
     if (mapped && !UnmapBuffer(built_buffer)) {
         // The driver lost the vertices: they are made again, for the arrays themselves.
         built_buffer = 0;
-        CountedRecords again{counted.settings, RecordReader(), counted.vertices, counted.strips};
+        CountedRecords again{counted.settings, RecordReader(), counted.vertices, counted.strips, {}};
         built = FillArrays(again, nullptr);
     }
     if (!built) {
@@ -80,7 +80,7 @@ int ToolPath::BuildGLArrays(const std::vector<int>& containerLineCounts)
 
 ToolPath::CountedRecords ToolPath::CountRecords(ToolPathArraySettings settings, ToolPathRecordReader reader)
 {
-    CountedRecords counted{std::move(settings), std::move(reader)};
+    CountedRecords counted{std::move(settings), std::move(reader), 0, 0, {}};
     const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
     if (!ToolPathArrayBuilder(counted.settings)
              .CountVertices(counted.reader.Count(), chunks, counted.vertices, counted.strips))
@@ -95,9 +95,16 @@ std::optional<ToolPathArrays> ToolPath::FillArrays(CountedRecords& counted, Tool
     if (!mapped) own.resize(static_cast<std::size_t>(counted.vertices));
     const std::span<ToolPathVertex> into =
         mapped ? std::span(mapped, static_cast<std::size_t>(counted.vertices)) : std::span(own);
-    const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
-    if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, counted.strips, *built))
-        return {};
+    if (counted.followed) {
+        // Built while the generation ran: the pieces go into place one by one.
+        if (!counted.followed->MoveVerticesInto(into)) return {};
+        *built = std::move(counted.followed->arrays);
+        counted.followed.reset();
+    } else {
+        const auto chunks = [&counted](std::size_t first) { return counted.reader.Read(first); };
+        if (!ToolPathArrayBuilder(counted.settings).Fill(counted.reader.Count(), chunks, into, counted.strips, *built))
+            return {};
+    }
     built->vertices = std::move(own);
     return built;
 }
@@ -145,12 +152,120 @@ void ToolPath::DeleteBuffer()
 {
     if (buffer_name != 0) glDeleteBuffersARB(1, &buffer_name);
     buffer_name = 0;
+    for (const ToolPathBufferPiece& piece : buffer_pieces) RetireBuffer(piece.buffer);
+    buffer_pieces.clear();
+    DeleteRetiredBuffers();
     buffer_in_use = false;
+}
+
+void ToolPath::RetireBuffer(unsigned int name)
+{
+    if (name != 0) retired_buffers.push_back(name);
+}
+
+void ToolPath::RetirePieces(std::vector<UploadedPiece>& pieces)
+{
+    for (const UploadedPiece& piece : pieces) RetireBuffer(piece.buffer);
+    pieces.clear();
+}
+
+void ToolPath::DeleteRetiredBuffers()
+{
+    if (!retired_buffers.empty())
+        glDeleteBuffersARB(static_cast<GLsizei>(retired_buffers.size()), retired_buffers.data());
+    retired_buffers.clear();
+}
+
+void ToolPath::UploadSealedPieces()
+{
+    DeleteRetiredBuffers();
+    for (ToolPathSealedPiece& sealed : follower->TakeSealed()) {
+        const std::span<const ToolPathVertex> vertices = sealed.block.Vertices();
+        UploadedPiece uploaded;
+        uploaded.vertices = vertices.size();
+        if (!vertices.empty()) uploaded.last = vertices.back();
+        // Pieces come in order; one that does not follow the last has lost its joint.
+        if (sealed.index == uploaded_pieces.size() && !vertices.empty()) {
+            const ToolPathVertex* joint = sealed.index > 0 ? &uploaded_pieces.back().last : nullptr;
+            uploaded.buffer = UploadPiece(vertices, joint);
+        }
+        uploaded_pieces.push_back(uploaded);
+    }
+}
+
+unsigned int ToolPath::UploadPiece(std::span<const ToolPathVertex> vertices, const ToolPathVertex* joint)
+{
+    const GLsizeiptrARB vertexBytes = sizeof(ToolPathVertex);
+    const GLsizeiptrARB jointBytes = joint ? vertexBytes : 0;
+    CheckGLError();
+    unsigned int name = 0;
+    glGenBuffersARB(1, &name);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, jointBytes + static_cast<GLsizeiptrARB>(vertices.size_bytes()), nullptr,
+                    GL_STATIC_DRAW_ARB);
+    if (joint) glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, jointBytes, joint);
+    glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, jointBytes, static_cast<GLsizeiptrARB>(vertices.size_bytes()),
+                       vertices.data());
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (CheckGLError() == GL_NO_ERROR) return name;
+    glDeleteBuffersARB(1, &name);
+    CheckGLError();
+    return 0;
+}
+
+bool ToolPath::InstallPieces(ToolPathArrayPieces& built)
+{
+    DeleteRetiredBuffers();
+    std::vector<ToolPathBufferPiece> drawn;
+    std::vector<unsigned int> made;  // buffers uploaded now, deleted again if the path is not whole
+    const ToolPathVertex* last = nullptr;
+    bool whole = true;
+    bool jointMoved = false;  // the piece before was filled again: its last vertex may differ
+    for (std::size_t i = 0; i < built.pieces.size() && whole; ++i) {
+        ToolPathArrayPieces::Piece& piece = built.pieces[i];
+        const UploadedPiece* uploaded = i < build_pieces.size() ? &build_pieces[i] : nullptr;
+        unsigned int name = 0;
+        const std::span<const ToolPathVertex> vertices = piece.block.Vertices();
+        if (!vertices.empty()) {
+            name = UploadPiece(vertices, last);
+            if (name != 0) made.push_back(name);
+            jointMoved = true;
+            last = &vertices.back();
+        } else if (uploaded && uploaded->buffer != 0 && uploaded->vertices == piece.vertex_count) {
+            name = uploaded->buffer;
+            if (jointMoved && last) {
+                glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+                glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, sizeof(ToolPathVertex), last);
+                glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+            }
+            jointMoved = false;
+            last = &uploaded->last;
+        }
+        whole = name != 0 && piece.vertex_count > 0;
+        const int joint = i > 0 ? 1 : 0;
+        drawn.push_back({name, static_cast<int>(piece.first_vertex) - joint, static_cast<int>(piece.vertex_count) + joint});
+    }
+    if (!whole || drawn.empty()) {
+        for (unsigned int name : made) glDeleteBuffersARB(1, &name);
+        CheckGLError();
+        return false;
+    }
+    // The uploaded pieces that were filled again are not drawn.
+    for (std::size_t i = 0; i < build_pieces.size(); ++i)
+        if (i >= drawn.size() || drawn[i].buffer != build_pieces[i].buffer) RetireBuffer(build_pieces[i].buffer);
+    build_pieces.clear();
+    DeleteBuffer();
+    arrays = std::move(built.arrays);
+    vertex_count = static_cast<int>(built.vertices);
+    buffer_pieces = std::move(drawn);
+    buffer_in_use = true;
+    ResetTrail();
+    return true;
 }
 
 void ToolPath::InstallArrays(ToolPathArrays&& built, unsigned int builtBuffer, int builtVertices)
 {
-    if (buffer_name != builtBuffer) DeleteBuffer();
+    if (buffer_name != builtBuffer || !buffer_pieces.empty()) DeleteBuffer();
     arrays = std::move(built);
     vertex_count = builtVertices;
     buffer_name = builtBuffer;
@@ -169,6 +284,8 @@ void ToolPath::FillRenderData()
     render.trajectory = trajectory;
     render.vertices = orNull(arrays.vertices);
     render.buffer_name = buffer_in_use ? buffer_name : 0;
+    render.buffer_pieces = buffer_in_use ? orNull(buffer_pieces) : nullptr;
+    render.buffer_piece_count = buffer_in_use ? static_cast<int>(buffer_pieces.size()) : 0;
     render.strips = orNull(arrays.strips);
     render.strip_count = static_cast<int>(arrays.strips.size());
     render.vertex_count = vertex_count;

@@ -25,6 +25,16 @@ enum ToolPathMode : std::int16_t { kModeRapid = 0, kModeLine = 1, kModeArc = 2 }
 struct ToolPathStrip {
     int first_vertex;
     std::int16_t mode;  // ToolPathMode
+    bool operator==(const ToolPathStrip&) const = default;
+};
+
+// A piece of the path in a buffer object of its own: its vertex 0 is vertex `first_vertex` of the
+// path, the last of the piece before (so that the line strip runs on), and it holds
+// `vertex_count` vertices.
+struct ToolPathBufferPiece {
+    unsigned int buffer = 0;
+    int first_vertex = 0;
+    int vertex_count = 0;
 };
 
 struct ToolPathRenderData {
@@ -34,9 +44,12 @@ struct ToolPathRenderData {
     const GcodeContainer* program = nullptr;
     TrajectoryControl* trajectory = nullptr;
     // Copies of the recorder's arrays, made at each update. The vertices are null once they
-    // live in the buffer object.
+    // live in the buffer object, or in the buffer pieces, in path order, where the path was
+    // uploaded in pieces while it was generated (the buffer name is 0 then).
     const ToolPathVertex* vertices = nullptr;
     unsigned int buffer_name = 0;
+    const ToolPathBufferPiece* buffer_pieces = nullptr;
+    int buffer_piece_count = 0;
     const ToolPathStrip* strips = nullptr;
     int strip_count = 0;
     int vertex_count = 0;

@@ -5,6 +5,7 @@
 #include "core/exec/TrajectoryControl.h"
 #include "core/program/GcodeContainer.h"
 #include "core/toolpath/ToolPath.h"
+#include "core/toolpath/ToolPathGl.h"
 #include "core/toolpath/ToolPathWindow.h"
 
 #include <GL/glew.h>
@@ -19,6 +20,9 @@ namespace {
 // How long an update waits for a rebuild of the arrays: a small path is drawn by the update
 // that started it, a large one by a later update while the GUI thread goes on.
 constexpr auto kArrayBuildWait = std::chrono::milliseconds(20);
+// Past the first tenth of the program the picture waits for the whole path: a partial path held
+// until then would cost a good part of the whole one's memory.
+constexpr int kLastPartialPercent = 10;
 
 // Asks the windows in order until one answers 0; that answer, or the last one (0 with none).
 template <typename Ask>
@@ -67,7 +71,12 @@ void ToolPath::FreeArrays()
     arrays = {};
     vertex_count = 0;
     buffer_in_use = false;
-    buffer_name = 0;  // the buffer object went with the context
+    buffer_name = 0;  // the buffer objects went with the context
+    buffer_pieces.clear();
+    follower.reset();
+    uploaded_pieces.clear();
+    build_pieces.clear();
+    retired_buffers.clear();
     partial_shown = false;
     holding_picture = false;
     FillRenderData();
@@ -104,11 +113,24 @@ void ToolPath::DropPath()
 {
     arrays = {};
     vertex_count = 0;
-    buffer_in_use = false;  // the buffer object is deleted by the next upload, in a context
+    buffer_in_use = false;  // the buffer objects are deleted by the next upload, in a context
+    for (const ToolPathBufferPiece& piece : buffer_pieces) RetireBuffer(piece.buffer);
+    buffer_pieces.clear();
     partial_shown = false;
     holding_picture = false;
+    ForgetFollower();
     ResetTrail();
     for (const auto& window : windows.windows) window->MarkReset();
+}
+
+void ToolPath::ReleasePartialPath()
+{
+    if (!MakeAnyContextCurrent()) return;
+    DeleteBuffer();
+    arrays = {};
+    vertex_count = 0;
+    partial_shown = false;
+    holding_picture = true;
 }
 
 bool ToolPath::MakeAnyContextCurrent()
@@ -125,14 +147,44 @@ bool ToolPath::WantsPartialPath() const
     // whole one.
     constexpr std::size_t kFirstRecords = 1;
     constexpr std::size_t kGrowth = 4;
-    // Past the first tenth of the program the picture waits for the whole path: a partial
-    // path held until then would cost a good part of the whole one's memory.
-    constexpr int kLastPartialPercent = 10;
     if (progress >= kLastPartialPercent) return false;
     if (vertex_count > 0 && !partial_shown) return false;  // an earlier program's whole path
     const std::size_t shown = partial_shown && partial_generation == generations ? partial_records : 0;
     const std::size_t written = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
     return written >= std::max(kFirstRecords, kGrowth * shown);
+}
+
+bool ToolPath::FollowerServes() const
+{
+    return follower && follower_generation == generations && follower_discards == discards;
+}
+
+void ToolPath::ForgetFollower()
+{
+    follower.reset();
+    RetirePieces(uploaded_pieces);
+}
+
+void ToolPath::FollowGeneration()
+{
+    if (follower && !FollowerServes()) ForgetFollower();
+    // Only once the generation has written records is the display file its own.
+    const std::size_t written = std::min<std::size_t>(display_file.Written(), std::max(record_count.load(), 0));
+    if (written == 0) return;
+    if (!follower) {
+        const std::vector<int> counts = ContainerLineCounts();
+        if (counts.empty()) return;
+        // Its pieces go into buffer objects as they are sealed, where a window can take them.
+        const bool handOut = buffer_wanted && MakeAnyContextCurrent() && ToolPathGl::HasVertexBuffers();
+        follower = std::make_unique<ToolPathArrayFollower>(ArraySettings(counts), display_file.Path(),
+                                                           static_cast<std::size_t>(std::max(counts.front(), 0)),
+                                                           handOut);
+        follower_generation = generations;
+        follower_discards = discards;
+        follower_hands_out = handOut;
+    }
+    follower->Offer(written, frame_shifts, WantedArcDetail(false).tolerance);
+    if (follower_hands_out && MakeAnyContextCurrent()) UploadSealedPieces();
 }
 
 ToolPath::ArcDetail ToolPath::WantedArcDetail(bool inViews) const
@@ -207,7 +259,26 @@ int ToolPath::StartArrayBuild(bool partial, bool inViews)
     // The builder reads the records through a descriptor of its own: the next generation
     // replaces the display file, not the records it reads; a running one only appends to it.
     ToolPathRecordReader reader = partial ? display_file.Reader(build_records) : RecordReader();
-    array_count = std::async(std::launch::async, [settings = std::move(settings), reader = std::move(reader)]() mutable {
+    // The whole path of the generation just ended has been built as it ran: it is finished.
+    std::unique_ptr<ToolPathArrayFollower> followed;
+    if (!partial) {
+        if (!inViews && FollowerServes()) {
+            followed = std::move(follower);
+            build_pieces = std::exchange(uploaded_pieces, {});
+        }
+        ForgetFollower();
+    }
+    array_count = std::async(std::launch::async, [settings = std::move(settings), reader = std::move(reader),
+                                                  followed = std::move(followed)]() mutable {
+        if (followed) {
+            std::optional<ToolPathArrayPieces> pieces = followed->Finish(reader.Count(), settings.frame_shifts, settings);
+            followed.reset();
+            if (pieces) {
+                const int vertices = static_cast<int>(pieces->vertices);
+                const int strips = static_cast<int>(pieces->arrays.strips.size());
+                return CountedRecords{std::move(settings), std::move(reader), vertices, strips, std::move(pieces)};
+            }
+        }
         return CountRecords(std::move(settings), std::move(reader));
     });
     build_partial = partial;
@@ -222,6 +293,8 @@ void ToolPath::AbandonArrayBuild(bool inContext)
     if (array_fill.valid()) array_fill.get();
     if (inContext && fill_buffer != 0 && UnmapBuffer(fill_buffer)) glDeleteBuffersARB(1, &fill_buffer);
     fill_buffer = 0;
+    RetirePieces(build_pieces);  // what the follower handed out goes with the build it was for
+    if (inContext) DeleteRetiredBuffers();
 }
 
 int ToolPath::AdvanceArrayBuild()
@@ -255,6 +328,21 @@ int ToolPath::AdvanceArrayBuild()
             partial_shown = false;
             holding_picture = true;
         }
+        if (records.followed && !build_pieces.empty()) {
+            // Uploaded while the generation ran: only the pieces filled since go up now.
+            if (controller) controller->SetToolPathGenerating(false);
+            if (!InstallPieces(*records.followed)) {
+                RetirePieces(build_pieces);
+                if (holding_picture) DropPath();
+                path_ready = true;  // the next update builds the path anew
+                return ApiResult::Ok;
+            }
+            partial_shown = false;
+            holding_picture = false;
+            for (const auto& window : windows.windows) window->MarkReset();
+            return ApiResult::Ok;
+        }
+        RetirePieces(build_pieces);  // a build that did not follow takes none of them
         ToolPathVertex* mapped = MapNewBuffer(records.vertices, fill_buffer);
         fill_vertices = records.vertices;
         array_fill = std::async(std::launch::async, [records = std::move(records), mapped]() mutable {
@@ -291,13 +379,19 @@ int ToolPath::UpdateToolPathWindow(int hostId)
     if (building) return ApiResult::Ok;
     qlMutexLocker lock(&mutex);
     if (path_discarded.exchange(false)) DropPath();
+    if (busy) FollowGeneration();
+    else if (!path_ready && follower) ForgetFollower();  // the generation ended without a path
     int result = ApiResult::Ok;
     if (!IsRebuilding()) {
         if (busy && WantsPartialPath()) {
             StartArrayBuild(true);
         } else if (!busy && path_ready) {
             result = StartArrayBuild(false);
-        } else if (!busy && partial_shown) {
+        } else if (busy && partial_shown && progress >= kLastPartialPercent && !uploaded_pieces.empty()) {
+            // The whole path is on its way in pieces: the partial one makes room for it, and the
+            // windows keep their picture.
+            ReleasePartialPath();
+        } else if (!busy && IsPathPartial()) {
             DropPath();  // the generation ended without a path: what it had drawn goes too
         } else if (!busy && WantsArcsRebuilt()) {
             // Zoomed, panned or turned: the arcs again to half a pixel where the windows look, the

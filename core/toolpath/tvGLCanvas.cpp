@@ -80,6 +80,8 @@ tvGLCanvas::FrameInputs tvGLCanvas::InputsOf(const ToolPathRenderData& render) c
     FrameInputs in;
     in.vertices = render.vertices;
     in.buffer = render.buffer_name;
+    in.buffer_pieces = render.buffer_pieces;
+    in.buffer_piece_count = render.buffer_piece_count;
     in.vertex_count = render.vertex_count;
     in.highlighted = render.strips ? HighlightedVertices(render) : 0;
     in.program_loaded = render.program && render.program->IsLoaded();
@@ -261,13 +263,10 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
 {
     if (!render.program || !render.program->IsLoaded()) return -1;
     if (!render.strips) return 0;
-    const bool fromBuffer = render.buffer_in_use && render.buffer_name != 0 && ToolPathGl::HasVertexBuffers();
-    if (!fromBuffer && !render.vertices) return 0;
-    // With the buffer bound the pointers are offsets into it.
-    const std::uintptr_t start = fromBuffer ? 0 : reinterpret_cast<std::uintptr_t>(render.vertices);
-    const void* positions = reinterpret_cast<const void*>(start);
-    const void* colours = reinterpret_cast<const void*>(start + offsetof(ToolPathVertex, colour));
-    const GLsizei stride = sizeof(ToolPathVertex);
+    const bool buffers = render.buffer_in_use && ToolPathGl::HasVertexBuffers();
+    const bool fromBuffer = buffers && render.buffer_name != 0;
+    const bool fromPieces = buffers && render.buffer_piece_count > 0 && render.buffer_pieces;
+    if (!fromBuffer && !fromPieces && !render.vertices) return 0;
     // Smoothed lines cost a software renderer seconds a frame on a path this long.
     if (render.vertex_count > kMostSmoothedVertices) {
         glDisable(GL_LINE_SMOOTH);
@@ -275,30 +274,57 @@ int tvGLCanvas::DrawPath(const ToolPathRenderData& render)
     }
 
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
     const int highlighted = HighlightedVertices(render);
-    if (highlighted > 0) {
-        glDisableClientState(GL_COLOR_ARRAY);
-        SetGLColour(highlight);
-        glVertexPointer(3, GL_FLOAT, stride, positions);
-        DrawStrip(0, highlighted);
-    }
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, positions);
-    glColorPointer(3, GL_UNSIGNED_BYTE, stride, colours);
     // The coloured part starts at the last highlighted vertex, so the path has no gap.
     const int first = highlighted > 0 ? highlighted - 1 : 0;
-    DrawStrip(first, render.vertex_count);
-    if (fromBuffer) {
+    if (fromPieces) {
+        for (int i = 0; i < render.buffer_piece_count; ++i) {
+            const ToolPathBufferPiece& piece = render.buffer_pieces[i];
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, piece.buffer);
+            DrawVertices(nullptr, highlighted, first, render.vertex_count, piece.first_vertex,
+                         piece.first_vertex + piece.vertex_count);
+        }
+    } else {
+        if (fromBuffer) glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
+        // With the buffer bound the pointers are offsets into it.
+        DrawVertices(fromBuffer ? nullptr : render.vertices, highlighted, first, render.vertex_count, 0,
+                     render.vertex_count);
+    }
+    if (fromBuffer || fromPieces) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         // The pointers hold on to their buffer: one that the next rebuild deletes would keep its
         // memory until the next frame, beside the new path's.
-        glVertexPointer(3, GL_FLOAT, stride, nullptr);
-        glColorPointer(3, GL_UNSIGNED_BYTE, stride, nullptr);
+        glVertexPointer(3, GL_FLOAT, sizeof(ToolPathVertex), nullptr);
+        glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(ToolPathVertex), nullptr);
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     return 0;
+}
+
+void tvGLCanvas::DrawVertices(const ToolPathVertex* base, int highlighted, int first, int end, int heldFirst,
+                              int heldEnd) const
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    const void* positions = reinterpret_cast<const void*>(start);
+    const void* colours = reinterpret_cast<const void*>(start + offsetof(ToolPathVertex, colour));
+    const GLsizei stride = sizeof(ToolPathVertex);
+    // Path vertices from..to - 1 that these vertices hold, drawn from their own indices.
+    auto draw = [&](int from, int to) {
+        from = std::max(from, heldFirst);
+        to = std::min(to, heldEnd);
+        if (to - from >= 2) DrawStrip(from - heldFirst, to - heldFirst);
+    };
+    if (highlighted > 0) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        SetGLColour(highlight);
+        glVertexPointer(3, GL_FLOAT, stride, positions);
+        draw(0, highlighted);
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, positions);
+    glColorPointer(3, GL_UNSIGNED_BYTE, stride, colours);
+    draw(first, end);
 }
 
 void tvGLCanvas::DrawStrip(int first, int end) const

@@ -96,6 +96,8 @@ protected:
     struct FrameInputs {
         const void* vertices = nullptr;
         unsigned buffer = 0;
+        const void* buffer_pieces = nullptr;
+        int buffer_piece_count = 0;
         int vertex_count = -1;
         int highlighted = 0;
         bool program_loaded = false;
@@ -142,6 +144,11 @@ protected:
     void SetupView();
     // The path as at most two line strips; -1 when the program is not loaded, else 0.
     int DrawPath(const ToolPathRenderData& render);
+    // The part of the path that vertices at `base` (an offset into the bound buffer, or client
+    // memory) hold, path vertices heldFirst to heldEnd - 1: of the highlighted vertices and of
+    // the coloured ones from `first` to `end` - 1, what lies among them.
+    void DrawVertices(const ToolPathVertex* base, int highlighted, int first, int end, int heldFirst,
+                      int heldEnd) const;
     // The line strip through the vertices first to end - 1 of the bound arrays.
     void DrawStrip(int first, int end) const;
     // The world point under a window point at the given depth, with the kept matrices; false

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -179,18 +181,38 @@ protected:
         return ShownArcTolerance();
     }
 
-    // The vertices drawn, read back from the buffer object where they live in one.
+    // The vertices of a buffer object.
+    static std::vector<ToolPathVertex> BufferVertices(unsigned int buffer, int count)
+    {
+        std::vector<ToolPathVertex> vertices(static_cast<std::size_t>(count));
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+        glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, static_cast<GLsizeiptrARB>(vertices.size() * sizeof(ToolPathVertex)),
+                              vertices.data());
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        return vertices;
+    }
+
+    // The vertices drawn, read back from the buffer objects where they live in them; a piece
+    // after the first begins with the last vertex of the one before, which the path has once.
     std::vector<ToolPathVertex> DrawnVertices() const
     {
         const ToolPathRenderData& render = path->GetRenderData();
         std::vector<ToolPathVertex> vertices(static_cast<std::size_t>(render.vertex_count));
-        if (render.vertices) {
+        if (render.buffer_piece_count > 0) {
+            vertices.clear();
+            for (int i = 0; i < render.buffer_piece_count; ++i) {
+                const ToolPathBufferPiece& piece = render.buffer_pieces[i];
+                EXPECT_EQ(piece.first_vertex, std::max(static_cast<int>(vertices.size()) - 1, 0)) << i;
+                const std::vector<ToolPathVertex> held = BufferVertices(piece.buffer, piece.vertex_count);
+                if (i > 0 && !held.empty()) {
+                    EXPECT_EQ(std::memcmp(&held.front(), &vertices.back(), sizeof(ToolPathVertex)), 0) << i;
+                }
+                vertices.insert(vertices.end(), held.begin() + (i > 0 ? 1 : 0), held.end());
+            }
+        } else if (render.vertices) {
             std::copy(render.vertices, render.vertices + render.vertex_count, vertices.begin());
         } else {
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, render.buffer_name);
-            glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0,
-                                  static_cast<GLsizeiptrARB>(vertices.size() * sizeof(ToolPathVertex)), vertices.data());
-            glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+            vertices = BufferVertices(render.buffer_name, render.vertex_count);
         }
         return vertices;
     }
@@ -707,6 +729,49 @@ TEST_F(ToolPathWindowTest, ALongGenerationShowsItsPathSoFarUntilItIsStopped)
     EXPECT_EQ(PathPixels(Draw(host)), 0);
     EXPECT_FALSE(path->IsPathPartial());
     EXPECT_EQ(path->GetRenderData().vertex_count, 0);
+}
+
+TEST_F(ToolPathWindowTest, ALongGenerationsPathComesInPiecesAsItsWholeBuildWouldMakeIt)
+{
+    Create(host);
+    if (!ToolPathGl::HasVertexBuffers()) GTEST_SKIP() << "the driver offers no vertex buffer objects";
+    // Its corners first, so that the extents, and with them the arcs' tolerance, are the
+    // finished path's from the first records on; then rows of feeds and half circles.
+    constexpr int kCells = 60000;
+    std::string program = "G21 G90 G17 F500\nG0 X0 Y0 Z1\nG0 X100 Y50\n";
+    for (int cell = 0; cell < kCells; ++cell) {
+        const int x = cell % 100;
+        const int y = cell / 100 % 50;
+        program += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + " Z0\nG2 X" + std::to_string(x + 1) +
+                   " I0.5 J0\n";
+    }
+    program += "M2\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    // The window updates while the worker runs, as the host's timer makes it.
+    const ToolPathRenderData& render = path->GetRenderData();
+    for (int i = 0; i < 20000 && (path->IsGenerating() || path->IsPathPartial() || render.vertex_count == 0); ++i) {
+        EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+        wxMilliSleep(1);
+    }
+    ASSERT_FALSE(path->IsPathPartial());
+    ASSERT_GT(render.buffer_piece_count, 1);
+
+    const int records = path->GetRecordCount();
+    ToolPathArraySettings settings;
+    settings.rapid_colour = static_cast<std::uint32_t>(controller->colors.rapid);
+    settings.line_colour = static_cast<std::uint32_t>(controller->colors.line);
+    settings.arc_colour = static_cast<std::uint32_t>(controller->colors.arc);
+    settings.container_line_counts = {controller->GetCurrentSource()->GetContainerLineCount(0)};
+    settings.arc_tolerance = path->GetArrays().arc_tolerance;
+    ToolPathArrays whole;
+    ASSERT_TRUE(ToolPathArrayBuilder(settings).Build(std::span(path->GetExecutionRecord(0), records), whole));
+    const std::vector<ToolPathVertex> drawn = DrawnVertices();
+    ASSERT_EQ(drawn.size(), whole.vertices.size());
+    EXPECT_EQ(std::memcmp(drawn.data(), whole.vertices.data(), drawn.size() * sizeof(ToolPathVertex)), 0);
+    EXPECT_EQ(path->GetArrays().first_vertex, whole.first_vertex);
+    EXPECT_EQ(path->GetArrays().line_tables, whole.line_tables);
+    EXPECT_GT(PathPixels(Draw(host)), 100);
 }
 
 TEST_F(ToolPathWindowTest, ResettingTheViewShowsTheWholePathFromThePreset)
