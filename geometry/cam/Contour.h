@@ -62,6 +62,8 @@ struct cam_contour_pos {
 };
 
 // --- Edge uses (accessors return false on a null use or a use without edge) ---------------
+// An uninitialised use from the thread's pool of uses, or null when out of memory.
+cam_edge_use* cam_edge_use_alloc();
 cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction);
 cam_edge_use* cam_edge_use_copy(const cam_edge_use* use);
 // A copy with its span set as travelled (null bounds keep the use's own); null when the span

@@ -13,19 +13,19 @@ namespace {
 // One pool of each kind per thread, released with the thread.
 geo_cache& edgePool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
 geo_cache& linePool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
 geo_cache& arcPool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
