@@ -59,6 +59,12 @@ double geo_bulge_sub_bulge(double bulge, double a, double b)
 
 void geo_bulge_point_deriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative)
 {
+    // The ends, which the rational form gives exactly, without it.
+    if (!derivative && (t == 0 || t == 1)) {
+        if (point)
+            *point = t == 0 ? startOf(arc) : endOf(arc);
+        return;
+    }
     const double S = geo_bulge_half_sin(arc->bulge);
     const double W = geo_bulge_half_cos(arc->bulge);
     const geo_point D = chordOf(arc);

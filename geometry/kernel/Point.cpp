@@ -61,6 +61,12 @@ bool geo_vec_normalize(const geo_point* v, geo_point* out)
     const double l1 = std::fabs(v->x) + std::fabs(v->y);
     if (!(l1 > geo_numeric_tolerance()) || !std::isfinite(l1))
         return false;
+    const double s = v->x * v->x + v->y * v->y;
+    if (s >= smallestExactSquareSum && s <= std::numeric_limits<double>::max()) {
+        const double inverse = 1 / std::sqrt(s);
+        *out = {v->x * inverse, v->y * inverse};
+        return true;
+    }
     // Divided by the L1 length the vector is at least 1 / sqrt(2) long and no square can
     // overflow or vanish.
     const geo_point u = {v->x / l1, v->y / l1};
