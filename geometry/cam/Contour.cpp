@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Intersections.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
@@ -21,23 +22,34 @@ geo_list_node* nodeOf(const cam_edge_use* use)
     return use && use->contour ? geo_list_find(use->contour->uses, use) : nullptr;
 }
 
+// The pool's destructor: the use's edge goes with it.
+void releaseUse(void* block)
+{
+    auto* use = static_cast<cam_edge_use*>(block);
+    geo_edge_free(use->edge);
+    use->edge = nullptr;
+    use->contour = nullptr;
+}
+
+// One pool of uses per thread, released with the thread.
+geo_cache& usePool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    return pool;
+}
+
 } // namespace
 
 // --- Edge uses -------------------------------------------------------------------------
 
-cam_edge_use* cam_edge_use_alloc()
-{
-    return new (std::nothrow) cam_edge_use{};
-}
+cam_edge_use* cam_edge_use_alloc() { return static_cast<cam_edge_use*>(geo_cache_take(&usePool(), sizeof(cam_edge_use))); }
 
 cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction)
 {
     cam_edge_use* use = cam_edge_use_alloc();
     if (!use)
         return nullptr;
-    use->contour = contour;
-    use->edge = edge;
-    use->direction = direction < 0 ? -1 : 1;
+    *use = {.contour = contour, .edge = edge, .direction = direction < 0 ? -1 : 1, .corner = CAM_CORNER_UNKNOWN};
     return use;
 }
 
@@ -76,11 +88,7 @@ cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param
 
 void cam_edge_use_free(void* use)
 {
-    auto* u = static_cast<cam_edge_use*>(use);
-    if (!u)
-        return;
-    geo_edge_free(u->edge);
-    delete u;
+    geo_cache_give(&usePool(), use, releaseUse);
 }
 
 bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point)

@@ -66,7 +66,7 @@ struct cam_contour_pos {
 };
 
 // --- Edge uses (accessors return false on a null use or a use without edge) ---------------
-// A zeroed use; null when out of memory.
+// An uninitialised use from the thread's pool of uses, or null when out of memory.
 cam_edge_use* cam_edge_use_alloc();
 cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int direction);
 cam_edge_use* cam_edge_use_copy(const cam_edge_use* use);

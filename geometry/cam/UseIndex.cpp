@@ -12,17 +12,25 @@ namespace {
 struct Entry {
     cam_edge_use* use;
     int loop, index;
+    geo_bbox box; // the edge's, read while the edge is at hand
     geo_point start, end;
     // A line's unit direction from start to end, found once rather than for every pair it
     // meets; false for an arc or a line of no length.
     bool hasDirection;
     geo_point direction;
+    // An arc's centre, likewise.
+    bool hasCentre;
+    geo_point centre;
+};
+
+// An entry's box beside its index, in the order of the sweep: the sweep reads only these.
+struct Swept {
+    geo_bbox box;
+    int entry;
 };
 
 // Cross products of unit tangents below this count as no turn.
 constexpr double kTurnThreshold = 0.000174532925199433;
-
-
 
 void clearHits(geo_list* hits)
 {
@@ -54,15 +62,15 @@ bool meetOnlyAtJoint(const Entry& a, const Entry& b, int count)
     if (!(lineA || lineB) || !line.hasDirection)
         return false;
     const geo_point& dir = line.direction;
-    geo_point radius, centre;
     if (lineA && lineB) {
         const geo_point& next = b.direction;
         return !b.hasDirection ||
                !(std::fabs(geo_vec_cross(&dir, &next)) <= kTurnThreshold && geo_vec_dot(&dir, &next) < 0);
     }
-    if (other.use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(other.use->edge, &centre))
+    if (!other.hasCentre)
         return false;
-    geo_vec_sub(&a.end, &centre, &radius);
+    geo_point radius;
+    geo_vec_sub(&a.end, &other.centre, &radius);
     return std::fabs(geo_vec_dot(&radius, &dir)) <= kTurnThreshold * geo_vec_length(&radius);
 }
 
@@ -81,13 +89,14 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
         int i = 0;
         for (geo_list_node* n = geo_list_first(contours[l]->uses); n; n = geo_node_next(n), ++i) {
             auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-            Entry e = {use, static_cast<int>(l), i, {}, {}, false, {}};
+            Entry e = {use, static_cast<int>(l), i, use->edge->box, {}, {}, false, {}, false, {}};
             cam_edge_use_start_point(use, &e.start);
             cam_edge_use_end_point(use, &e.end);
             if (use->edge->type == GEO_EDGE_LINE) {
                 geo_vec_sub(&e.end, &e.start, &e.direction);
                 e.hasDirection = geo_vec_normalize(&e.direction, &e.direction);
             }
+            e.hasCentre = geo_edge_arc_center(use->edge, &e.centre);
             entries.push_back(e);
         }
         counts.push_back(i);
@@ -98,20 +107,23 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
     // in index order, so ties keep it as a sort of the pairs would.
     std::vector<std::pair<double, int>> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        order[i] = {entries[i].use->edge->box.xmin, static_cast<int>(i)};
+        order[i] = {entries[i].box.xmin, static_cast<int>(i)};
     std::stable_sort(order.begin(), order.end(),
                      [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+    std::vector<Swept> swept(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        swept[i] = {entries[order[i].second].box, order[i].second};
     geo_list* hits = geo_list_new();
     if (!hits)
         return;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const Entry& a = entries[order[i].second];
-        const geo_bbox& bi = a.use->edge->box;
-        for (size_t j = i + 1; j < order.size() && order[j].first <= bi.xmax + tol; ++j) {
-            const Entry& b = entries[order[j].second];
-            const geo_bbox& bj = b.use->edge->box;
+    for (size_t i = 0; i < swept.size(); ++i) {
+        const Entry& a = entries[swept[i].entry];
+        const geo_bbox& bi = swept[i].box;
+        for (size_t j = i + 1; j < swept.size() && swept[j].box.xmin <= bi.xmax + tol; ++j) {
+            const geo_bbox& bj = swept[j].box;
             if (bj.ymin > bi.ymax + tol || bj.ymax < bi.ymin - tol)
                 continue;
+            const Entry& b = entries[swept[j].entry];
             if (meetOnlyAtJoint(a, b, counts[a.loop]) || meetOnlyAtJoint(b, a, counts[a.loop]))
                 continue;
             geo_edge_intersect(a.use->edge, b.use->edge, hits);

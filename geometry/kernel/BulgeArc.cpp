@@ -59,6 +59,12 @@ double geo_bulge_sub_bulge(double bulge, double a, double b)
 
 void geo_bulge_point_deriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative)
 {
+    // The ends, which the rational form gives exactly, without it.
+    if (!derivative && (t == 0 || t == 1)) {
+        if (point)
+            *point = t == 0 ? startOf(arc) : endOf(arc);
+        return;
+    }
     const double S = geo_bulge_half_sin(arc->bulge);
     const double W = geo_bulge_half_cos(arc->bulge);
     const geo_point D = chordOf(arc);
@@ -272,17 +278,21 @@ geo_arc* geo_bulge_from_center(const geo_point* start, const geo_point* end, con
     }
     if (!(aa > 0.0) || geo_point_equal(start, end))
         return nullptr;
-    const double k = aa + geo_vec_dot(&a, &b);
-    geo_point mid;
-    if (std::fabs(k) <= aa * geo_numeric_tolerance()) {
-        mid = direction == 1 ? geo_point{centre->x - a.y, centre->y + a.x} : geo_point{centre->x + a.y, centre->y - a.x};
-    } else {
-        double e = std::sqrt(aa / 2 / k);
-        if ((direction == 1) != (geo_vec_cross(&a, &b) > 0))
-            e = -e;
-        mid = {centre->x + e * (a.x + b.x), centre->y + e * (a.y + b.y)};
-    }
-    geo_bulge_from_3pt(start, &mid, end, out);
+    // The bulge is tan(h / 2) for h half the sweep, whose sine and cosine are |a - b| / 2r and
+    // |a + b| / 2r, the cosine negative past a half turn: sin h / (1 + cos h) up to a half turn
+    // and (1 - cos h) / sin h past it, so that neither form cancels.
+    const geo_point difference = {a.x - b.x, a.y - b.y}, sum = {a.x + b.x, a.y + b.y};
+    const double chord = geo_vec_length(&difference), across = geo_vec_length(&sum);
+    const double diameter = std::sqrt(2 * (aa + geo_vec_dot(&b, &b)));
+    const bool ccw = direction == 1;
+    const double turn = geo_vec_cross(&a, &b);
+    const bool pastHalfTurn = ccw ? turn < 0 : turn > 0;
+    double bulge = pastHalfTurn ? (diameter + across) / chord : chord / (diameter + across);
+    // Within about 4e-8 radians of a full turn the middle weight rounds to -1 and the record
+    // has no middle: the arc is left straight, as the three-point construction leaves it.
+    if (!(geo_bulge_half_cos(bulge) > -1))
+        bulge = 0;
+    geo_bulge_set(start, end, ccw ? bulge : -bulge, out);
     return out;
 }
 

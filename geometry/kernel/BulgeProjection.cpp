@@ -5,6 +5,7 @@
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -18,6 +19,40 @@ bool nearCentre(const geo_arc* arc, const geo_point* p)
 }
 
 bool within(double t, double a, double b, double tol) { return t >= a - tol && t <= b + tol; }
+
+// Adds the points of the record's circle that lie furthest along +x, -x, +y and -y and lie on
+// the arc between its ends, in closed form. A point of the circle lies on the arc when it is on
+// the side of the chord D the arc bulges to: for the +x point C + r (1, 0) that is
+// (1 - B^2) |D| < sign(B) (1 + B^2) D.y, and likewise for the others. Each value is taken from
+// the arc's middle point M, the circle's point along the unit normal n from the centre, as
+// M + r (e - n) in the axis e: near-straight arcs have a centre far away, and 1 - n.e is
+// formed without cancellation.
+void addAxisExtremes(const geo_arc& arc, geo_bbox* box)
+{
+    if (geo_bulge_is_straight(&arc))
+        return;
+    const double B = arc.bulge;
+    const geo_point D = {arc.x1 - arc.x0, arc.y1 - arc.y0};
+    const double chord = geo_vec_length(&D);
+    if (!(chord > 0))
+        return;
+    const double B2 = B * B, side = B > 0 ? 1.0 : -1.0;
+    const double g = (1 - B2) * chord, h = side * (1 + B2);
+    const double r = chord * (1 + B2) / (4 * std::fabs(B));
+    const geo_point n = {side * D.y / chord, -side * D.x / chord};
+    const double sagitta = chord * std::fabs(B) / 2;
+    const geo_point M = {(arc.x0 + arc.x1) / 2 + sagitta * n.x, (arc.y0 + arc.y1) / 2 + sagitta * n.y};
+    // 1 - c for the component c of the unit normal, whose other component is o.
+    const auto gap = [](double c, double o) { return c >= 0 ? o * o / (1 + c) : 1 - c; };
+    if (g < h * D.y)
+        box->xmax = std::max(box->xmax, M.x + r * gap(n.x, n.y));
+    if (g < -h * D.y)
+        box->xmin = std::min(box->xmin, M.x - r * gap(-n.x, n.y));
+    if (g < -h * D.x)
+        box->ymax = std::max(box->ymax, M.y + r * gap(n.y, n.x));
+    if (g < h * D.x)
+        box->ymin = std::min(box->ymin, M.y - r * gap(-n.y, n.x));
+}
 
 } // namespace
 
@@ -159,16 +194,13 @@ void geo_bulge_bbox_grow_span(double a, double b, geo_bbox* box, const geo_arc* 
     geo_point p;
     geo_bulge_point_deriv(arc, b, &p, nullptr);
     geo_bbox_add_point(box, &p);
-    for (int axis = 0; axis < 2; ++axis) {
-        double roots[2];
-        const int n = geo_bulge_axis_roots(arc, axis, roots);
-        for (int i = 0; i < n; ++i) {
-            if (within(roots[i], a, b, tol)) {
-                geo_bulge_point_deriv(arc, roots[i], &p, nullptr);
-                geo_bbox_add_point(box, &p);
-            }
-        }
+    if (a <= tol && b >= 1 - tol) {
+        addAxisExtremes(*arc, box);
+        return;
     }
+    geo_arc span;
+    geo_bulge_sub_arc(arc, a, b, &span);
+    addAxisExtremes(span, box);
 }
 
 void geo_bulge_bbox_add(const geo_arc* arc, double a, double b, geo_bbox* box) { geo_bulge_bbox_grow_span(a, b, box, arc); }

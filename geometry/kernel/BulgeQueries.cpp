@@ -78,19 +78,38 @@ bool geo_bulge_rightmost(const geo_arc* arc, double a, double b, double* maxX, d
     return true;
 }
 
-double geo_bulge_area_primitive(const geo_arc* arc, double u, const geo_point* reference)
+namespace {
+
+// What the area primitive of an arc needs besides the parameter, for one reference point.
+struct AreaTerms {
+    double V, A0, A1, B, s, w;
+};
+
+AreaTerms areaTerms(const geo_arc* arc, const geo_point* reference)
 {
     const geo_point r = reference ? *reference : geo_point{0, 0};
     const geo_point p0 = {arc->x0 - r.x, arc->y0 - r.y}, p1 = {arc->x1 - r.x, arc->y1 - r.y};
     const geo_point c = {arc->x1 - arc->x0, arc->y1 - arc->y0};
-    const double V = geo_vec_cross(&p0, &p1);
-    const double A0 = geo_vec_dot(&c, &p0), A1 = geo_vec_dot(&c, &p1);
-    const double B = arc->bulge, s = geo_bulge_half_sin(B), w = geo_bulge_half_cos(B);
-    const double alpha = (1 - u) * ((1 - u) + w * u), beta = u * (u + w * (1 - u));
+    const double B = arc->bulge;
+    return {geo_vec_cross(&p0, &p1), geo_vec_dot(&c, &p0), geo_vec_dot(&c, &p1), B, geo_bulge_half_sin(B),
+            geo_bulge_half_cos(B)};
+}
+
+// The primitive at u, given turn = atan((2 u - 1) B).
+double areaPrimitive(const AreaTerms& k, double u, double turn)
+{
+    const double alpha = (1 - u) * ((1 - u) + k.w * u), beta = u * (u + k.w * (1 - u));
     const double W = alpha + beta;
     return 0.5
-        * (std::atan((2 * u - 1) * B) * ((A1 - A0) / 2) / (s * s) + (u - 0.5) * V / W
-           - (A0 * (u + (1 - u) * w) * (1 - u) + A1 * u * ((1 - u) + u * w)) / (2 * s * W));
+        * (turn * ((k.A1 - k.A0) / 2) / (k.s * k.s) + (u - 0.5) * k.V / W
+           - (k.A0 * (u + (1 - u) * k.w) * (1 - u) + k.A1 * u * ((1 - u) + u * k.w)) / (2 * k.s * W));
+}
+
+} // namespace
+
+double geo_bulge_area_primitive(const geo_arc* arc, double u, const geo_point* reference)
+{
+    return areaPrimitive(areaTerms(arc, reference), u, std::atan((2 * u - 1) * arc->bulge));
 }
 
 double geo_bulge_area_term(const geo_arc* arc, double a, double b, const geo_point* reference)
@@ -100,7 +119,11 @@ double geo_bulge_area_term(const geo_arc* arc, double a, double b, const geo_poi
         const geo_point p0 = {arc->x0 - r.x, arc->y0 - r.y}, p1 = {arc->x1 - r.x, arc->y1 - r.y};
         return geo_vec_cross(&p0, &p1) * (b - a) / 2;
     }
-    return geo_bulge_area_primitive(arc, b, reference) - geo_bulge_area_primitive(arc, a, reference);
+    const AreaTerms k = areaTerms(arc, reference);
+    const double turnB = std::atan((2 * b - 1) * k.B);
+    // A span symmetric about the middle (the whole record among them) needs one arc tangent.
+    const double turnA = 2 * a - 1 == -(2 * b - 1) ? -turnB : std::atan((2 * a - 1) * k.B);
+    return areaPrimitive(k, b, turnB) - areaPrimitive(k, a, turnA);
 }
 
 void geo_bulge_refit(geo_arc* arc, const geo_point* p, const geo_point* q, double a, double b)

@@ -13,19 +13,19 @@ namespace {
 // One pool of each kind per thread, released with the thread.
 geo_cache& edgePool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
 geo_cache& linePool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
 geo_cache& arcPool()
 {
-    thread_local geo_cache pool;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
     return pool;
 }
 
@@ -388,7 +388,8 @@ void geo_line_offset(const geo_line* line, double d, geo_line* out)
 
 double geo_line_length(const geo_line* line, double a, double b)
 {
-    return std::hypot(line->x1 - line->x0, line->y1 - line->y0) * (b - a);
+    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
+    return geo_vec_length(&d) * (b - a);
 }
 
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)

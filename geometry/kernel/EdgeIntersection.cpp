@@ -128,17 +128,16 @@ void removeHit(geo_list* hits, geo_list_node* node)
     geo_list_remove(hits, node);
 }
 
-// The step in parameter that moves the edge's point by one numeric tolerance at its start.
+// The step in parameter that moves the edge's point by one numeric tolerance at its start: the
+// tolerance over the speed there. A corner, which does not move, keeps the tolerance.
 double paramTolerance(const geo_edge* e)
 {
     const double tol = geo_numeric_tolerance();
-    geo_point a, b;
-    const geo_param s = e->start;
-    geo_param next = paramOn(e, s.t + tol);
-    if (!geo_edge_point_at(e, &s, &a) || !geo_edge_point_at(e, &next, &b))
+    geo_point pointAndSpeed[2];
+    if (e->type == GEO_EDGE_CORNER || !geo_edge_eval(e, &e->start, 1, pointAndSpeed))
         return tol;
-    const double moved = geo_point_dist(&a, &b);
-    return moved > 0 && std::isfinite(moved) ? tol * tol / moved : tol;
+    const double speed = geo_vec_length(&pointAndSpeed[1]);
+    return speed > 0 && std::isfinite(speed) ? tol / speed : tol;
 }
 
 bool insideEdges(const geo_hit* h, const geo_edge* first, const geo_edge* second, double tol1, double tol2)

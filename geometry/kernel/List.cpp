@@ -4,9 +4,21 @@
 
 namespace {
 
+// Nodes and headers have one shape and come from one pool per thread, released with the thread.
+static_assert(sizeof(geo_list) == sizeof(geo_list_node));
+
+geo_cache& nodePool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    return pool;
+}
+
+void* takeNode() { return geo_cache_take(&nodePool(), sizeof(geo_list_node)); }
+void giveNode(void* node) { geo_cache_give(&nodePool(), node, nullptr); }
+
 geo_list_node* newNode(void* data)
 {
-    auto* node = static_cast<geo_list_node*>(geo_alloc(sizeof(geo_list_node)));
+    auto* node = static_cast<geo_list_node*>(takeNode());
     if (node) {
         node->previous = nullptr;
         node->next = nullptr;
@@ -77,7 +89,7 @@ geo_list* bubbleSort(geo_list* list, Pred mayStayBefore)
 
 geo_list* geo_list_new()
 {
-    auto* list = static_cast<geo_list*>(geo_alloc(sizeof(geo_list)));
+    auto* list = static_cast<geo_list*>(takeNode());
     if (list) {
         list->first = list->last = nullptr;
         list->count = 0;
@@ -89,7 +101,7 @@ geo_list* geo_list_delete(geo_list* list)
 {
     if (list) {
         geo_list_clear(list);
-        geo_free(list);
+        giveNode(list);
     }
     return nullptr;
 }
@@ -113,7 +125,7 @@ void geo_list_clear(geo_list* list)
     geo_list_node* node = list->first;
     while (node) {
         geo_list_node* next = node->next;
-        geo_free(node);
+        giveNode(node);
         node = next;
     }
     list->first = list->last = nullptr;
@@ -190,7 +202,7 @@ void geo_list_remove_first(geo_list* list)
         return;
     geo_list_node* node = list->first;
     unlink(list, node);
-    geo_free(node);
+    giveNode(node);
 }
 
 void geo_list_remove_last(geo_list* list)
@@ -199,7 +211,7 @@ void geo_list_remove_last(geo_list* list)
         return;
     geo_list_node* node = list->last;
     unlink(list, node);
-    geo_free(node);
+    giveNode(node);
 }
 
 void geo_list_remove(geo_list* list, geo_list_node* node)
@@ -212,7 +224,7 @@ void geo_list_remove(geo_list* list, geo_list_node* node)
         geo_list_remove_last(list);
     else {
         unlink(list, node);
-        geo_free(node);
+        giveNode(node);
     }
 }
 

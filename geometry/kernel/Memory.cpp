@@ -1,10 +1,48 @@
 #include "geometry/kernel/Memory.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
 constexpr std::size_t emptyAllocationSize = 32;
+constexpr int firstSlotRoom = 64;
+
+// Marks a block out of bounds for the address sanitizer while the pool keeps it, and back in
+// bounds when it leaves the pool.
+void markKept(const geo_cache* pool, void* block, bool kept)
+{
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+    if (kept)
+        ASAN_POISON_MEMORY_REGION(block, pool->block_size);
+    else
+        ASAN_UNPOISON_MEMORY_REGION(block, pool->block_size);
+#else
+    (void)pool;
+    (void)block;
+    (void)kept;
+#endif
+}
+
+// Room for one more kept block; false when the pool is full or no memory is left for its slots.
+bool makeRoom(geo_cache* pool)
+{
+    if (pool->kept < pool->room)
+        return true;
+    if (pool->room >= pool->capacity)
+        return false;
+    const int room = std::min(pool->capacity, std::max(firstSlotRoom, 2 * pool->room));
+    auto* slots = static_cast<void**>(std::realloc(pool->slots, static_cast<std::size_t>(room) * sizeof(void*)));
+    if (!slots)
+        return false;
+    pool->slots = slots;
+    pool->room = room;
+    return true;
+}
 
 } // namespace
 
@@ -21,32 +59,35 @@ void* geo_free(void* block)
 
 void geo_free_data(void* block) { std::free(block); }
 
-geo_cache::geo_cache(int capacity) : capacity(capacity < 0 ? 0 : capacity) {}
-
 // Kept blocks had their destructor run when they were given back: only the memory is left.
-geo_cache::~geo_cache() { geo_cache_release(this, nullptr); }
+// A thread's pool may still be reached by the thread's last destructors: it keeps nothing more.
+geo_cache::~geo_cache()
+{
+    geo_cache_release(this, nullptr);
+    capacity = 0;
+}
 
 void* geo_cache_take(geo_cache* pool, std::size_t size)
 {
     if (!pool)
         return nullptr;
-    if (pool->live == 0 && !pool->slots && pool->capacity > 0) {
-        pool->slots = static_cast<void**>(std::calloc(static_cast<std::size_t>(pool->capacity), sizeof(void*)));
-        if (!pool->slots)
-            return nullptr;
+    // A pool asked for blocks of two sizes could hand a small block out for a large record: it
+    // keeps nothing from then on.
+    if (pool->live > 0 && size != pool->block_size) {
+        geo_cache_release(pool, nullptr);
+        pool->capacity = 0;
     }
     void* block = nullptr;
-    for (int i = 0; pool->slots && i < pool->capacity; ++i) {
-        if (pool->slots[i]) {
-            block = pool->slots[i];
-            pool->slots[i] = nullptr;
-            break;
-        }
+    if (pool->kept > 0) {
+        block = pool->slots[--pool->kept];
+        markKept(pool, block, false);
+    } else {
+        block = geo_alloc(size);
     }
     if (!block)
-        block = geo_alloc(size);
-    if (block)
-        ++pool->live;
+        return nullptr;
+    pool->block_size = size;
+    ++pool->live;
     return block;
 }
 
@@ -61,31 +102,32 @@ void geo_cache_give(geo_cache* pool, void* block, geo_destructor destructor)
         std::free(block);
         return;
     }
+    // The kept blocks had their destructor run when they came back: it never runs twice.
     if (--pool->live == 0) {
-        geo_cache_release(pool, destructor);
+        geo_cache_release(pool, nullptr);
         std::free(block);
         return;
     }
-    for (int i = 0; pool->slots && i < pool->capacity; ++i) {
-        if (!pool->slots[i]) {
-            pool->slots[i] = block;
-            return;
-        }
+    if (!makeRoom(pool)) {
+        std::free(block);
+        return;
     }
-    std::free(block);
+    markKept(pool, block, true);
+    pool->slots[pool->kept++] = block;
 }
 
 void geo_cache_release(geo_cache* pool, geo_destructor destructor)
 {
     if (!pool || !pool->slots)
         return;
-    for (int i = 0; i < pool->capacity; ++i) {
-        if (pool->slots[i]) {
-            if (destructor)
-                destructor(pool->slots[i]);
-            std::free(pool->slots[i]);
-        }
+    for (int i = 0; i < pool->kept; ++i) {
+        markKept(pool, pool->slots[i], false);
+        if (destructor)
+            destructor(pool->slots[i]);
+        std::free(pool->slots[i]);
     }
     std::free(pool->slots);
     pool->slots = nullptr;
+    pool->room = 0;
+    pool->kept = 0;
 }

@@ -13,22 +13,46 @@ void geo_free_data(void* block);
 
 using geo_destructor = void (*)(void*);
 
-// A pool of one record type. It keeps up to `capacity` given-back blocks for reuse; the slot
-// array exists only while blocks of the type are live. Every pool of the kernel has capacity
-// 0, so taking is a plain allocation and giving back a destructor call and a free. The pool
-// frees whatever it still keeps when it is destroyed with its owner.
+#if defined(__SANITIZE_ADDRESS__)
+#define GEO_POOLS_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GEO_POOLS_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The capacity of the pools of the records made and freed most often (edges, their line and arc
+// records, list nodes, edge uses): enough to recycle the records of one offset of a few thousand
+// vertices. Under the address sanitizer the pools keep nothing, so that a record used after it
+// was given back is reported instead of being handed out again.
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+inline constexpr int GEO_POOL_CAPACITY = 0;
+#else
+inline constexpr int GEO_POOL_CAPACITY = 8192;
+#endif
+
+// A pool of one record type. It keeps up to `capacity` given-back blocks for reuse while blocks
+// of the type are live; its slot array grows as it fills and goes with the last live block. Every block is an allocation of its own, so a block may be given back to the pool of
+// another thread. A pool of capacity 0 keeps nothing: taking is a plain allocation and giving
+// back a destructor call and a free. The pool frees whatever it still keeps when it is destroyed
+// with its owner (a thread's pools with the thread), and is a pool of capacity 0 afterwards.
+// Kept blocks are poisoned for the address sanitizer until they are handed out again.
 struct geo_cache {
-    explicit geo_cache(int capacity = 0);
+    explicit constexpr geo_cache(int capacity = 0) : capacity(capacity < 0 ? 0 : capacity) {}
     ~geo_cache();
     geo_cache(const geo_cache&) = delete;
     geo_cache& operator=(const geo_cache&) = delete;
 
     int capacity;
-    void** slots = nullptr; // capacity entries while any block is live, else null
-    int live = 0;           // blocks taken and not yet given back
+    void** slots = nullptr;     // the kept blocks in slots[0 .. kept), room entries; null when none
+    int room = 0;
+    int kept = 0;
+    int live = 0;               // blocks taken and not yet given back
+    std::size_t block_size = 0; // of the live blocks; a pool asked for two sizes keeps nothing
 };
 
-// A block for the pool's record type, or null when out of memory.
+// A block for the pool's record type, or null when out of memory. The last block kept goes
+// out first, while it is still in the processor's cache.
 void* geo_cache_take(geo_cache* pool, std::size_t size);
 // Runs the destructor on the block and keeps or frees it; null-safe.
 void geo_cache_give(geo_cache* pool, void* block, geo_destructor destructor);

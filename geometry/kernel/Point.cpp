@@ -3,6 +3,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
+#include <limits>
 
 void geo_point_set(double x, double y, geo_point* out) { *out = {x, y}; }
 void geo_point_copy(const geo_point* p, geo_point* out) { *out = *p; }
@@ -19,8 +20,26 @@ void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_
 
 double geo_vec_dot(const geo_point* a, const geo_point* b) { return a->x * b->x + a->y * b->y; }
 double geo_vec_cross(const geo_point* a, const geo_point* b) { return a->x * b->y - a->y * b->x; }
-double geo_vec_length(const geo_point* v) { return std::hypot(v->x, v->y); }
-double geo_point_dist(const geo_point* a, const geo_point* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+namespace {
+
+// Below this a sum of squares may have lost the digits of a square in the subnormal range.
+constexpr double smallestExactSquareSum = 1e-290;
+
+// The length of (x, y): the square root of the sum of squares, which is several times faster
+// than std::hypot, wherever no square overflows or falls below the normal range; std::hypot
+// elsewhere and for values that are not numbers.
+double planeLength(double x, double y)
+{
+    const double s = x * x + y * y;
+    if (s >= smallestExactSquareSum && s <= std::numeric_limits<double>::max())
+        return std::sqrt(s);
+    return std::hypot(x, y);
+}
+
+} // namespace
+
+double geo_vec_length(const geo_point* v) { return planeLength(v->x, v->y); }
+double geo_point_dist(const geo_point* a, const geo_point* b) { return planeLength(a->x - b->x, a->y - b->y); }
 
 double geo_point_dist2(const geo_point* a, const geo_point* b)
 {
@@ -42,9 +61,16 @@ bool geo_vec_normalize(const geo_point* v, geo_point* out)
     const double l1 = std::fabs(v->x) + std::fabs(v->y);
     if (!(l1 > geo_numeric_tolerance()) || !std::isfinite(l1))
         return false;
-    // Dividing by the L1 length first keeps the hypot in range.
+    const double s = v->x * v->x + v->y * v->y;
+    if (s >= smallestExactSquareSum && s <= std::numeric_limits<double>::max()) {
+        const double inverse = 1 / std::sqrt(s);
+        *out = {v->x * inverse, v->y * inverse};
+        return true;
+    }
+    // Divided by the L1 length the vector is at least 1 / sqrt(2) long and no square can
+    // overflow or vanish.
     const geo_point u = {v->x / l1, v->y / l1};
-    const double len = std::hypot(u.x, u.y);
+    const double len = std::sqrt(u.x * u.x + u.y * u.y);
     *out = {u.x / len, u.y / len};
     return true;
 }

@@ -2,35 +2,21 @@
 
 #include <cmath>
 
-namespace {
-
-struct Tolerances {
-    double numeric = 1e-12;
-    double point = 1e-11;
-    double tiny = 1e-14;
-};
-
-thread_local Tolerances tolerances;
-
-} // namespace
-
-double geo_numeric_tolerance() { return tolerances.numeric; }
-double geo_point_tolerance() { return tolerances.point; }
-double geo_tiny_tolerance() { return tolerances.tiny; }
+constinit thread_local geo_tolerance_set geo_thread_tolerances = {1e-12, 1e-11, 1e-14};
 
 void geo_set_tolerance(double x)
 {
     if (!(x > 0.0) || !std::isfinite(x))
         return;
-    Tolerances& t = tolerances;
+    geo_tolerance_set& t = geo_thread_tolerances;
     t.point = x / t.numeric * t.point;
     t.numeric = x;
     t.tiny = 0.01 * x;
 }
 
-double geo_get_tolerance() { return tolerances.numeric; }
+double geo_get_tolerance() { return geo_thread_tolerances.numeric; }
 
-double geo_tolerance_ratio() { return tolerances.point / tolerances.numeric; }
+double geo_tolerance_ratio() { return geo_thread_tolerances.point / geo_thread_tolerances.numeric; }
 
 double geo_angle_of(double y, double x)
 {

@@ -5,12 +5,20 @@
 // tolerance it needs on its own thread and can never disturb another thread's work.
 #pragma once
 
+// The calling thread's tolerances, read inline: the kernel asks for them in every comparison.
+struct geo_tolerance_set {
+    double numeric;
+    double point;
+    double tiny;
+};
+extern constinit thread_local geo_tolerance_set geo_thread_tolerances;
+
 // Parameter comparisons and near-zero tests (initially 1e-12).
-double geo_numeric_tolerance();
+inline double geo_numeric_tolerance() { return geo_thread_tolerances.numeric; }
 // Coordinate comparisons; always ten times the numeric tolerance (initially 1e-11).
-double geo_point_tolerance();
+inline double geo_point_tolerance() { return geo_thread_tolerances.point; }
 // Stopping threshold of Newton steps; 0.01 times the numeric tolerance (initially 1e-14).
-double geo_tiny_tolerance();
+inline double geo_tiny_tolerance() { return geo_thread_tolerances.tiny; }
 
 // Sets the numeric tolerance to x and scales the point tolerance by the same factor, so that
 // restoring an old value restores the old point tolerance. A value that is not a positive

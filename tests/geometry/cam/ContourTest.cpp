@@ -1,9 +1,12 @@
 #include "Shapes.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -130,6 +133,33 @@ TEST(ContourTest, RegionCopyIsDeepAndRemembersItsSource)
     EXPECT_EQ(cam_contour_first_use(cam_region_outer(copy.get()))->source,
               cam_contour_first_use(cam_region_outer(region.get())));
     EXPECT_NEAR(cam_region_area(copy.get()), 100, 1e-9);
+}
+
+// Uses are recycled through a pool: a use made in the block of a freed one starts clean, and a
+// freed use takes its edge with it (the leak checker sees an edge left behind).
+TEST(ContourTest, ANewUseStartsCleanInTheBlockOfAFreedOne)
+{
+    const geo_point a = {0, 0}, b = {1, 0};
+    cam_edge_use* held = cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), 1); // keeps the pool in use
+    cam_edge_use* old = cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), -1);
+    ASSERT_TRUE(held && old);
+    old->flags = CAM_USE_ISLAND | CAM_USE_CAP;
+    old->corner = CAM_CORNER_CONCAVE;
+    old->source = held;
+    const auto oldBlock = reinterpret_cast<std::uintptr_t>(old);
+    cam_edge_use_free(old);
+    cam_edge_use* fresh = cam_edge_use_new(nullptr, geo_edge_new_line(&b, &a), 1);
+    ASSERT_NE(fresh, nullptr);
+    if (GEO_POOL_CAPACITY > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fresh), oldBlock) << "the freed use's block is taken again";
+    }
+    EXPECT_EQ(fresh->contour, nullptr);
+    EXPECT_EQ(fresh->source, nullptr);
+    EXPECT_EQ(fresh->direction, 1);
+    EXPECT_EQ(fresh->flags, 0u);
+    EXPECT_EQ(fresh->corner, CAM_CORNER_UNKNOWN);
+    cam_edge_use_free(fresh);
+    cam_edge_use_free(held);
 }
 
 } // namespace

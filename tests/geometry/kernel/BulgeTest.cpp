@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -399,6 +400,100 @@ TEST(BulgeProjection, BezierPiecesCountAndLieOnTheCircle)
     EXPECT_NEAR(out[25] / out[26], 0, 1e-15);
     const double a[3] = {2, 4, 2}, b[3] = {1, 2, 1};
     EXPECT_TRUE(geo_hpoint_equal(a, b));
+}
+
+// Arcs from a centre against the bulge tan(sweep / 4) of the sweep measured with atan2.
+struct CentreCase {
+    const char* name;
+    geo_point centre, start;
+    double sweep; // signed, counter-clockwise positive
+};
+
+TEST(BulgeArc, FromCentreGivesTheBulgeOfTheSweepOnEitherSideOfAHalfTurn)
+{
+    const CentreCase cases[] = {
+        {"quarter_ccw", {0, 0}, {1, 0}, GEO_HALF_PI},
+        {"three_quarters_cw", {0, 0}, {1, 0}, -3 * GEO_HALF_PI},
+        {"half_ccw", {0, 0}, {1, 0}, GEO_PI},
+        {"half_cw", {0, 0}, {0, 1}, -GEO_PI},
+        {"just_short_of_a_half_turn", {2, -3}, {5, 1}, GEO_PI - 1e-9},
+        {"just_past_a_half_turn", {2, -3}, {5, 1}, GEO_PI + 1e-9},
+        {"tiny_sweep", {1e3, 1e3}, {2e3, 1e3}, 1e-6},
+        {"nearly_a_full_turn_cw", {-4, 7}, {-4, 9}, -GEO_TWO_PI + 0.05},
+    };
+    for (const CentreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const geo_point a = {c.start.x - c.centre.x, c.start.y - c.centre.y};
+        const double r = std::hypot(a.x, a.y), angle = std::atan2(a.y, a.x) + c.sweep;
+        const geo_point end = {c.centre.x + r * std::cos(angle), c.centre.y + r * std::sin(angle)};
+        geo_arc out;
+        ASSERT_NE(geo_bulge_from_center(&c.start, &end, &c.centre, c.sweep > 0 ? 1 : -1, &out), nullptr);
+        // The sweep of the end point as placed, which rounding moves from the one asked for.
+        const geo_point b = {end.x - c.centre.x, end.y - c.centre.y};
+        double placed = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+        if (c.sweep > 0 && placed <= 0)
+            placed += GEO_TWO_PI;
+        if (c.sweep < 0 && placed >= 0)
+            placed -= GEO_TWO_PI;
+        const double expected = std::tan(placed / 4);
+        EXPECT_NEAR(out.bulge, expected, 1e-12 * std::max(1.0, std::fabs(expected)));
+        // The rational form loses digits at its middle as the bulge grows.
+        const geo_point middle = at(out, 0.5);
+        EXPECT_NEAR(std::hypot(middle.x - c.centre.x, middle.y - c.centre.y), r, 1e-12 * r * (1 + out.bulge * out.bulge));
+    }
+}
+
+// Boxes against the extremes of densely sampled points: a box that misses part of its arc, or
+// reaches past it, shows.
+struct BoxCase {
+    const char* name;
+    geo_arc arc;
+    double from, to;
+};
+
+TEST(BulgeProjection, BoxesReachExactlyAsFarAsTheirArcs)
+{
+    const BoxCase cases[] = {
+        {"quarter_first_quadrant", arc(1, 0, quarter, 0, 1), 0, 1},
+        {"quarter_second_quadrant", arc(0, 1, quarter, -1, 0), 0, 1},
+        {"quarter_clockwise", arc(0, -1, -quarter, -1, 0), 0, 1},
+        {"three_quarters", arc(1, 0, 1 / quarter, 0, -1), 0, 1},
+        {"three_quarters_clockwise", arc(1, 0, -1 / quarter, 0, 1), 0, 1},
+        {"half_on_a_vertical_chord", arc(0, -1, 1, 0, 1), 0, 1},
+        {"nearly_straight_upwards", arc(5, 0, 1e-7, 5, 1), 0, 1},
+        {"nearly_straight_and_tilted", arc(5, 0, 1e-7, 5 + 1e-8, 1), 0, 1},
+        {"small_and_far_out", arc(1e4, 1e4, 0.3, 1e4 + 1e-3, 1e4 + 2e-3), 0, 1},
+        {"span_of_three_quarters", arc(1, 0, 1 / quarter, 0, -1), 0.2, 0.7},
+        {"span_at_the_end_of_a_half_circle", arc(1, 0, 1, -1, 0), 0.9, 1},
+        {"straight", arc(0, 0, 0, 2, 1), 0, 1},
+    };
+    constexpr int samples = 4000;
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        geo_bbox box;
+        geo_bulge_bbox(&c.arc, c.from, c.to, &box);
+        const double inf = std::numeric_limits<double>::infinity();
+        geo_bbox sampled = {inf, inf, -inf, -inf};
+        for (int k = 0; k <= samples; ++k) {
+            const geo_point p = at(c.arc, c.from + (c.to - c.from) * k / samples);
+            sampled = {std::min(sampled.xmin, p.x), std::min(sampled.ymin, p.y), std::max(sampled.xmax, p.x),
+                       std::max(sampled.ymax, p.y)};
+        }
+        // Samples fall short of an extreme by at most r (1 - cos(step / 2)), and the parameter
+        // runs up to a few times faster than the angle.
+        const double r = geo_bulge_is_straight(&c.arc) ? 0 : geo_bulge_radius(&c.arc);
+        const double step = geo_bulge_sweep(&c.arc, c.from, c.to) / samples;
+        const double shortfall = 16 * r * step * step / 8 + 1e-12;
+        const double rounding = 1e-15 * (std::fabs(c.arc.x0) + std::fabs(c.arc.y0) + 1);
+        EXPECT_LE(box.xmin, sampled.xmin + rounding);
+        EXPECT_LE(box.ymin, sampled.ymin + rounding);
+        EXPECT_GE(box.xmax, sampled.xmax - rounding);
+        EXPECT_GE(box.ymax, sampled.ymax - rounding);
+        EXPECT_GE(box.xmin, sampled.xmin - shortfall);
+        EXPECT_GE(box.ymin, sampled.ymin - shortfall);
+        EXPECT_LE(box.xmax, sampled.xmax + shortfall);
+        EXPECT_LE(box.ymax, sampled.ymax + shortfall);
+    }
 }
 
 } // namespace

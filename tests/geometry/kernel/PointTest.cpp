@@ -32,6 +32,32 @@ TEST(Vector, NormaliseGivesAUnitVectorOrLeavesTheOutputAlone)
     EXPECT_DOUBLE_EQ(out.y, -0.25);
 }
 
+// Lengths and distances stay exact where the squares of the components overflow or fall
+// below the normal range.
+TEST(Vector, LengthsAreRightAtEveryScale)
+{
+    struct Case {
+        geo_point v;
+        double length;
+    };
+    const Case cases[] = {
+        {{3, 4}, 5},
+        {{-3e200, 4e200}, 5e200},
+        {{3e-200, -4e-200}, 5e-200},
+        {{1e-160, 0}, 1e-160},
+        {{1.5e308, 1.5e308}, 1.5e308 * std::sqrt(2.0)},
+        {{inf, nan}, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_DOUBLE_EQ(geo_vec_length(&c.v), c.length);
+        const geo_point origin = {0, 0};
+        EXPECT_DOUBLE_EQ(geo_point_dist(&c.v, &origin), c.length);
+    }
+    const geo_point notANumber = {nan, 1};
+    EXPECT_TRUE(std::isnan(geo_vec_length(&notANumber))) << "not a number stays one";
+}
+
 TEST(Vector, ParallelAcceptsAntiparallelAndNullVectorsOnly)
 {
     const geo_point x = {1, 0}, minus2x = {-2, 0}, tilted = {1, 1e-6}, null = {0, 0};

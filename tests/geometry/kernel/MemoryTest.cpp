@@ -1,0 +1,141 @@
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/List.h"
+#include "geometry/kernel/Memory.h"
+#include "tests/geometry/kernel/Edges.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <vector>
+
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace pool_test {
+
+constexpr std::size_t kRecord = 48;
+
+// How often each block's destructor ran.
+std::map<void*, int> destroyed;
+void recordDestructor(void* block) { ++destroyed[block]; }
+
+TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
+{
+    destroyed.clear();
+    geo_cache pool(4);
+    void* first = geo_cache_take(&pool, kRecord);
+    std::vector<void*> given;
+    for (int i = 0; i < 3; ++i)
+        given.push_back(geo_cache_take(&pool, kRecord));
+    for (void* block : given)
+        geo_cache_give(&pool, block, recordDestructor);
+    EXPECT_EQ(pool.live, 1);
+    EXPECT_EQ(pool.kept, 3);
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+    EXPECT_TRUE(__asan_address_is_poisoned(given.back())) << "a kept block is out of bounds until taken";
+#endif
+    std::vector<void*> again;
+    for (int i = 0; i < 3; ++i) {
+        again.push_back(geo_cache_take(&pool, kRecord));
+        std::memset(again.back(), 0xab, kRecord); // usable again
+    }
+    EXPECT_EQ(pool.kept, 0);
+    EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), given.begin())) << "no new block was allocated";
+    for (void* block : again)
+        geo_cache_give(&pool, block, recordDestructor);
+    geo_cache_give(&pool, first, recordDestructor);
+    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.slots, nullptr) << "the last live block released what the pool kept";
+    ASSERT_EQ(destroyed.size(), 4u);
+    for (const auto& [block, count] : destroyed)
+        EXPECT_EQ(count, block == first ? 1 : 2) << "once for each time it was given back, never again on release";
+}
+
+TEST(MemoryPool, KeepsNoMoreThanItsCapacity)
+{
+    geo_cache pool(2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i)
+        blocks.push_back(geo_cache_take(&pool, kRecord));
+    for (int i = 0; i < 4; ++i)
+        geo_cache_give(&pool, blocks[i], nullptr);
+    EXPECT_EQ(pool.kept, 2);
+    EXPECT_EQ(pool.live, 1);
+    geo_cache_give(&pool, blocks[4], nullptr);
+    EXPECT_EQ(pool.kept, 0);
+}
+
+TEST(MemoryPool, AskedForALargerRecordNeverHandsOutASmallerKeptBlock)
+{
+    geo_cache pool(4);
+    void* small = geo_cache_take(&pool, 16);
+    void* live = geo_cache_take(&pool, 16);
+    geo_cache_give(&pool, small, nullptr);
+    void* large = geo_cache_take(&pool, 64);
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 0, 64); // the address sanitizer checks the size
+    geo_cache_give(&pool, large, nullptr);
+    EXPECT_EQ(pool.kept, 0) << "a pool of two sizes keeps nothing";
+    geo_cache_give(&pool, live, nullptr);
+}
+
+TEST(MemoryPool, EdgesMadeAfterOthersWereFreedTakeTheirBlocks)
+{
+    if (GEO_POOL_CAPACITY == 0)
+        GTEST_SKIP() << "the pools keep nothing under the address sanitizer";
+    const EdgePtr held = lineEdge(0, 0, 1, 0); // keeps the thread's edge pool in use
+    std::vector<geo_edge*> freed;
+    for (int i = 0; i < 8; ++i)
+        freed.push_back(arcEdge(0, 0, 1, 0, 0, 1, 1).release());
+    for (geo_edge* e : freed)
+        geo_edge_free(e);
+    std::vector<EdgePtr> made;
+    for (int i = 0; i < 8; ++i)
+        made.push_back(lineEdge(i, 0, i, 1));
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_NE(std::find(freed.begin(), freed.end(), made[i].get()), freed.end()) << i;
+        EXPECT_EQ(made[i]->type, GEO_EDGE_LINE);
+        EXPECT_EQ(made[i]->tag, nullptr);
+    }
+}
+
+// Records made on one thread are freed on another while both threads' pools are in use, and
+// after the thread that made them has ended.
+TEST(MemoryPool, RecordsMayBeFreedOnAnotherThread)
+{
+    const EdgePtr held = lineEdge(0, 0, 1, 0);
+    std::vector<geo_edge*> made;
+    geo_list* list = nullptr;
+    std::thread maker([&] {
+        const EdgePtr own = lineEdge(0, 0, 0, 1);
+        for (int i = 0; i < 100; ++i)
+            made.push_back(i % 2 ? lineEdge(0, 0, i, 1).release() : arcEdge(0, 0, 1, 0, 0, 1, 1).release());
+        list = geo_list_new();
+        for (geo_edge* e : made)
+            geo_list_append(list, e);
+        for (int i = 0; i < 50; ++i) {
+            geo_edge_free(made.back()); // kept by the maker's pools
+            made.pop_back();
+            geo_list_remove_last(list);
+        }
+    });
+    maker.join();
+    for (geo_edge* e : made)
+        ASSERT_NE(e, nullptr);
+    EXPECT_EQ(geo_list_count(list), 50);
+    geo_list_delete_with(list, geo_edge_free);
+    std::vector<geo_edge*> ours;
+    for (int i = 0; i < 50; ++i)
+        ours.push_back(arcEdge(0, 0, 2, 0, 0, 2, 1).release());
+    std::thread freer([&] {
+        for (geo_edge* e : ours)
+            geo_edge_free(e);
+    });
+    freer.join();
+}
+
+} // namespace pool_test
