@@ -355,6 +355,15 @@ cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vert
     return b;
 }
 
+geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1)
+{
+    geo_param mid = {(t0 + t1) / 2, 0};
+    geo_edge_param_span(use->edge, &mid);
+    geo_point p = {0, 0};
+    cam_edge_use_point_at(use, &mid, &p);
+    return p;
+}
+
 int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
