@@ -622,3 +622,9 @@ void cam_region_mark_island(cam_region* region)
     for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
         cam_contour_mark_island(dataOf<cam_contour>(n));
 }
+
+void cam_edge_use_rebuild_end(cam_edge_use* use, const geo_point* point, bool atEnd)
+{
+    if (use && use->edge && point)
+        moveUseEnd(use, point, atEnd);
+}

@@ -133,3 +133,8 @@ cam_region* cam_region_copy(const cam_region* region);
 cam_contour* cam_region_outer(const cam_region* region);
 void cam_region_mark_boundary(cam_region* region);
 void cam_region_mark_island(cam_region* region);
+
+// Rebuilds a line or arc use to end (atEnd) or start at the point as travelled: a line between
+// its new ends, an arc through its new ends and its old middle; the use then runs forward and
+// the new edge keeps the old one's tag. Other types are left as they are.
+void cam_edge_use_rebuild_end(cam_edge_use* use, const geo_point* point, bool atEnd);

@@ -21,32 +21,38 @@ template <class T> T* dataOf(const geo_list_node* node)
 // Cross products of unit tangents below this count as no turn.
 constexpr double kTurnThreshold = 0.000174532925199433;
 
-// The signed curvature of the use at its start or end as travelled (positive turning left).
-double curvatureAt(const cam_edge_use* use)
-{
-    double r;
-    int direction;
-    if (use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_radius(use->edge, &r) ||
-        !geo_edge_arc_direction(use->edge, &direction) || !(r > geo_point_tolerance()))
-        return 0;
-    return direction * use->direction / r;
-}
-
-int signOf(double k)
-{
-    return std::fabs(k) <= geo_point_tolerance() ? 0 : k > 0 ? 1 : -1;
-}
-
 } // namespace
 
-int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b)
+bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign)
+{
+    geo_point d[3];
+    if (!param || !use || !use->edge || !geo_edge_eval(use->edge, param, 2, d))
+        return false;
+    const double speed = geo_vec_length(&d[1]);
+    if (!(speed > geo_numeric_tolerance()))
+        return false;
+    // Running the edge backwards turns the other way.
+    const double k = use->direction * geo_vec_cross(&d[1], &d[2]) / (speed * speed * speed);
+    if (curvature)
+        *curvature = k;
+    if (sign)
+        *sign = std::fabs(k) <= geo_point_tolerance() ? 0 : k > 0 ? 1 : -1;
+    return true;
+}
+
+int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* endTangent, geo_point* startTangent)
 {
     if (!a || !b || !a->edge || !b->edge)
         return CAM_CORNER_UNKNOWN;
     geo_point t1, t2;
+    const bool tangents = cam_edge_use_end_tangent(a, &t1) && cam_edge_use_start_tangent(b, &t2) &&
+                          geo_vec_normalize(&t1, &t1) && geo_vec_normalize(&t2, &t2);
+    if (tangents && endTangent)
+        *endTangent = t1;
+    if (tangents && startTangent)
+        *startTangent = t2;
     int code = CAM_CORNER_TANGENT;
-    if (a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER && cam_edge_use_end_tangent(a, &t1) &&
-        cam_edge_use_start_tangent(b, &t2) && geo_vec_normalize(&t1, &t1) && geo_vec_normalize(&t2, &t2)) {
+    if (tangents && a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER) {
         const double s = geo_vec_cross(&t1, &t2), c = geo_vec_dot(&t1, &t2);
         if (s > kTurnThreshold)
             code = CAM_CORNER_CONVEX;
@@ -54,8 +60,11 @@ int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b)
             code = CAM_CORNER_CONCAVE;
         else if (c < 0) {
             // Turning back: the side each use curves to says whether the corner closes.
-            const double k1 = curvatureAt(a), k2 = curvatureAt(b);
-            const int c1 = signOf(k1), c2 = signOf(k2);
+            const geo_param end = cam_edge_use_end_param(a), start = cam_edge_use_start_param(b);
+            double k1 = 0, k2 = 0;
+            int c1 = 0, c2 = 0;
+            cam_edge_curvature_sign(&end, a, &k1, &c1);
+            cam_edge_curvature_sign(&start, b, &k2, &c2);
             const bool concave = c1 < 0 ? c2 > 0 && std::fabs(k1) < std::fabs(k2)
                                         : c2 >= 0 || std::fabs(k1) > std::fabs(k2);
             code = concave ? CAM_CORNER_CONCAVE : CAM_CORNER_CONVEX;

@@ -10,8 +10,13 @@
 // Classifies the joint from a's end to b's start as travelled (CAM_CORNER_CONVEX where it turns
 // left, CAM_CORNER_CONCAVE where it turns right, CAM_CORNER_TANGENT where it goes straight on or
 // either use is a corner edge), stores the code as a's corner code and returns it. Where the
-// contour turns back on itself the curvatures on both sides decide.
-int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b);
+// contour turns back on itself the curvatures on both sides decide (two straight uses meeting
+// in a cusp close: concave). The unit tangents at the joint are written when asked for.
+int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* endTangent = nullptr,
+                           geo_point* startTangent = nullptr);
+// The signed curvature (positive turning left as travelled) of the use's edge at the parameter
+// and its sign (0 within the point tolerance); false when the edge cannot be evaluated there.
+bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign);
 
 // Moves the uses of second to the end of first, making the last use of first and the first use
 // of second meet; second is left empty (the caller frees it). False for a null contour.

@@ -404,8 +404,9 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
         return false;
     // The overrides by key, each looked up once per use.
     std::unordered_map<const void*, const cam_offset_override*> own;
-    for (size_t k = 0; options && k < options->overrides.size(); ++k)
-        own.emplace(options->overrides[k].key, &options->overrides[k]);
+    for (geo_list_node* n = geo_list_first(options ? options->overrides : nullptr); n; n = geo_node_next(n))
+        if (dataOf<cam_offset_override>(n)->key)
+            own.emplace(dataOf<cam_offset_override>(n)->key, dataOf<cam_offset_override>(n));
     auto lookup = [&](const void* key, double base) {
         const auto found = own.find(key);
         return found == own.end() ? base : cam_offset_override_signed(found->second, base);

@@ -305,7 +305,7 @@ TEST(OffsetOptionsTest, OwnDistancesTakeTheSideOfTheBaseDistance)
     ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 3));
     ASSERT_TRUE(cam_offset_options_set_distance(options, &contour, -0.5));
     ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 2)); // replaces the first
-    EXPECT_EQ(options->overrides.size(), 2u);
+    EXPECT_EQ(geo_list_count(options->overrides), 2);
     EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &use, -1), -2);
     EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &contour, 1), 0.5);
     EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &other, 1), 1);

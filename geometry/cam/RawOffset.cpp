@@ -1,0 +1,548 @@
+#include "geometry/cam/RawOffset.h"
+
+#include "geometry/cam/ContourCuts.h"
+#include "geometry/cam/ContourEdits.h"
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+// Gap repair: the step is this fraction of the distance (a hundredth of a degree of arc at
+// radius |d|), the window a little wider than the step; gaps up to the floor are left alone.
+constexpr double kGapStepPerDistance = 0.01 * 0.0174532925199433;
+constexpr double kGapWindowPerStep = 1.1;
+constexpr double kGapFloor = 1e-6;
+// A use this many times longer than its neighbour keeps its end; the short one moves.
+constexpr double kStretchRatio = 10;
+// Closing a rebuilt piece by trimming reaches this many point tolerances.
+constexpr double kTrimLimitTolerances = 10;
+
+// The distance of its own a working use has: its override, its source's, or that of a point
+// override lying on the use away from its ends.
+const cam_offset_override* ownOverride(const geo_list* overrides, const cam_edge_use* use)
+{
+    if (!overrides || !use)
+        return nullptr;
+    if (const cam_offset_override* o = cam_offset_override_find(overrides, use, nullptr))
+        return o;
+    if (const cam_offset_override* o = use->source ? cam_offset_override_find(overrides, use->source, nullptr) : nullptr)
+        return o;
+    for (geo_list_node* n = geo_list_first(overrides); n && use->edge; n = geo_node_next(n)) {
+        const auto* o = dataOf<cam_offset_override>(n);
+        const geo_point p = {o->x, o->y};
+        geo_point s, e;
+        geo_param at;
+        double off = 0;
+        if (!o->key && cam_edge_use_start_point(use, &s) && cam_edge_use_end_point(use, &e) &&
+            geo_point_dist(&p, &s) > geo_point_tolerance() && geo_point_dist(&p, &e) > geo_point_tolerance() &&
+            geo_edge_near_point(use->edge, &p, geo_point_tolerance(), &at, &off))
+            return o;
+    }
+    return nullptr;
+}
+
+void freeUses(geo_list* uses)
+{
+    geo_list_delete_with(uses, cam_edge_use_free);
+}
+
+void freeContours(geo_list* contours)
+{
+    geo_list_delete_with(contours, cam_contour_free);
+}
+
+bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
+{
+    return (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t)) &&
+           geo_vec_normalize(t, t);
+}
+
+// A half-turn cap at the start (turning from the reversed start tangent to it) or at the end
+// of the use (from its end tangent to the reverse).
+cam_edge_use* capOf(const cam_edge_use* use, bool atStart)
+{
+    geo_point p, t, back;
+    if (!(atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p)) ||
+        !unitTangent(use, atStart, &t))
+        return nullptr;
+    geo_vec_neg(&t, &back);
+    geo_edge* edge = atStart ? geo_edge_new_corner(&p, &back, &t) : geo_edge_new_corner(&p, &t, &back);
+    cam_edge_use* cap = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (!cap) {
+        geo_edge_free(edge);
+        return nullptr;
+    }
+    cap->flags = CAM_USE_CAP;
+    cap->corner = CAM_CORNER_TANGENT;
+    cap->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+    return cap;
+}
+
+// Gives the cap the distance of the use it caps; false when out of memory.
+bool inheritDistance(const geo_list* overrides, geo_list* workingOverrides, const cam_edge_use* capped,
+                     const cam_edge_use* cap)
+{
+    const cam_offset_override* o = ownOverride(workingOverrides, capped);
+    if (!o)
+        o = ownOverride(overrides, capped);
+    return !o || !workingOverrides || cam_offset_overrides_set(workingOverrides, cap, nullptr, o->distance);
+}
+
+cam_contour* newPiece(const cam_contour* source, geo_list* pieces)
+{
+    cam_contour* piece = cam_contour_new(nullptr, nullptr);
+    if (piece && !geo_list_append(pieces, piece)) {
+        cam_contour_free(piece);
+        return nullptr;
+    }
+    if (piece)
+        piece->source = const_cast<cam_contour*>(source);
+    return piece;
+}
+
+// The corner use that joins a and b inside a piece, of their origin when they share it.
+cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const geo_point& t1, const geo_point& t2)
+{
+    cam_edge_use* corner = cam_corner_use_new(a, b, &t1, &t2);
+    if (!corner)
+        return nullptr;
+    if (a->flags & b->flags & CAM_USE_BOUNDARY)
+        corner->flags = CAM_USE_BOUNDARY;
+    else if ((a->flags | b->flags) & CAM_USE_ISLAND)
+        corner->flags = CAM_USE_ISLAND;
+    corner->corner = CAM_CORNER_TANGENT;
+    return corner;
+}
+
+bool pushOrFree(cam_contour* contour, cam_edge_use* use)
+{
+    if (use && cam_contour_push_use(contour, use, 0))
+        return true;
+    cam_edge_use_free(use);
+    return false;
+}
+
+} // namespace
+
+cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, const geo_point* tangentIn,
+                                 const geo_point* tangentOut)
+{
+    geo_point e, s, vertex;
+    if (!tangentIn || !tangentOut || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
+        return nullptr;
+    geo_point_mid(&e, &s, &vertex);
+    geo_edge* edge = geo_edge_new_corner(&vertex, tangentIn, tangentOut);
+    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (!use) {
+        geo_edge_free(edge);
+        return nullptr;
+    }
+    // The corner belongs to a's end: its offset is traced back to a's source.
+    use->source = a->source ? a->source : const_cast<cam_edge_use*>(a);
+    return use;
+}
+
+geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const geo_list* overrides,
+                                  geo_list* workingOverrides)
+{
+    if (!contour || !geo_list_count(contour->uses))
+        return nullptr;
+    geo_list* uses = geo_list_new();
+    for (geo_list_node* n = geo_list_first(contour->uses); uses && n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        cam_edge_use* copy = cam_edge_use_copy(use);
+        const cam_offset_override* o = ownOverride(overrides, use);
+        if (!copy || !geo_list_append(uses, copy) ||
+            (o && workingOverrides && !cam_offset_overrides_set(workingOverrides, copy, nullptr, o->distance))) {
+            if (copy && geo_list_last_data(uses) != copy)
+                cam_edge_use_free(copy);
+            freeUses(uses);
+            return nullptr;
+        }
+        copy->contour = nullptr;
+    }
+    if (uses && !contour->closed && !cam_contour_offset_caps(d, overrides, workingOverrides, uses)) {
+        freeUses(uses);
+        return nullptr;
+    }
+    return uses;
+}
+
+bool cam_contour_offset_caps(double, const geo_list* overrides, geo_list* workingOverrides, geo_list* uses)
+{
+    auto* first = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+    auto* last = static_cast<cam_edge_use*>(geo_list_last_data(uses));
+    if (!first || !last)
+        return false;
+    cam_edge_use* start = capOf(first, true);
+    cam_edge_use* end = capOf(last, false);
+    if (!start || !end || !inheritDistance(overrides, workingOverrides, first, start) ||
+        !inheritDistance(overrides, workingOverrides, last, end) || !geo_list_push(uses, start, 1)) {
+        cam_edge_use_free(start);
+        cam_edge_use_free(end);
+        return false;
+    }
+    if (!geo_list_append(uses, end)) {
+        cam_edge_use_free(end);
+        return false;
+    }
+    last->corner = CAM_CORNER_TANGENT;
+    return true;
+}
+
+geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, double d,
+                                    const geo_list* workingOverrides, geo_list* pieceOverrides)
+{
+    geo_list* pieces = contour && uses ? geo_list_new() : nullptr;
+    if (!pieces)
+        return nullptr;
+    const double tol = geo_point_tolerance();
+    cam_contour* piece = nullptr;
+    cam_edge_use* a = nullptr;
+    cam_edge_use* first = nullptr;
+    double da = d, dFirst = d;
+    bool ok = true;
+    // Each use leaves the working list as it joins a piece.
+    while (ok && geo_list_count(uses)) {
+        auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+        geo_list_remove_first(uses);
+        const cam_offset_override* own = ownOverride(workingOverrides, b);
+        const double db = own ? cam_offset_override_signed(own, d) : d;
+        geo_point t1, t2;
+        const int code = a ? cam_edge_use_convexity(a, b, &t1, &t2) : CAM_CORNER_UNKNOWN;
+        const bool equal = std::fabs(da - db) <= tol;
+        if (a && code != CAM_CORNER_CONCAVE && equal) {
+            if (code == CAM_CORNER_CONVEX) {
+                ok = pushOrFree(piece, joiningCorner(a, b, t1, t2));
+                a->corner = CAM_CORNER_TANGENT;
+            }
+        } else {
+            // A new piece where the offsets stop meeting.
+            piece = newPiece(a || !contour->source ? contour : contour->source, pieces);
+            const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
+            ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
+        }
+        if (!ok) {
+            cam_edge_use_free(b);
+            break;
+        }
+        ok = pushOrFree(piece, b);
+        if (!a) {
+            first = b;
+            dFirst = db;
+        }
+        a = b;
+        da = db;
+    }
+    if (ok && contour->closed && first && a != first) {
+        geo_point t1, t2;
+        if (cam_edge_use_convexity(a, first, &t1, &t2) == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
+            ok = pushOrFree(piece, joiningCorner(a, first, t1, t2));
+            a->corner = CAM_CORNER_TANGENT;
+        }
+    }
+    if (!ok) {
+        freeUses(uses);
+        freeContours(pieces);
+        return nullptr;
+    }
+    geo_list_delete(uses);
+    return pieces;
+}
+
+void cam_edge_offset_with_corner_mode(const cam_offset_options* options, geo_list* edges, geo_edge* arc)
+{
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    geo_list_node* node = geo_list_find(edges, arc);
+    geo_point s, e;
+    if ((mode != CAM_CORNER_MODE_SHARP && mode != CAM_CORNER_MODE_SQUARE) || !node || arc->type != GEO_EDGE_ARC ||
+        !geo_edge_start_point(arc, &s) || !geo_edge_end_point(arc, &e))
+        return;
+    const double b = geo_arc_bulge(static_cast<const geo_arc*>(arc->curve));
+    // The chord and its right normal, both unscaled.
+    const geo_point chord = {e.x - s.x, e.y - s.y}, normal = {chord.y, -chord.x};
+    geo_point corners[4];
+    int count = 0;
+    corners[count++] = s;
+    if (mode == CAM_CORNER_MODE_SHARP && std::fabs(b) < 1 - geo_numeric_tolerance()) {
+        // Where the tangents at both ends meet, above the chord's middle.
+        const double rise = b / (1 - b * b);
+        corners[count++] = {(s.x + e.x) / 2 + rise * normal.x, (s.y + e.y) / 2 + rise * normal.y};
+    } else {
+        // Cut across by the tangent at the arc's middle, where it meets the end tangents; at a
+        // half turn or more the sharp corner lies arbitrarily far out, so it is cut too.
+        const double q = (1 - b * b) / 4, rise = b / 2;
+        corners[count++] = {s.x + q * chord.x + rise * normal.x, s.y + q * chord.y + rise * normal.y};
+        corners[count++] = {e.x - q * chord.x + rise * normal.x, e.y - q * chord.y + rise * normal.y};
+    }
+    corners[count++] = e;
+    geo_edge* lines[3] = {};
+    geo_list_node* nodes[3] = {node};
+    int made = 0;
+    bool ok = true;
+    for (int k = 0; k + 1 < count && ok; ++k)
+        if (!geo_point_equal(&corners[k], &corners[k + 1]))
+            ok = (lines[made++] = geo_edge_new_line(&corners[k], &corners[k + 1])) != nullptr;
+    for (int k = 1; k < made && ok; ++k)
+        ok = (nodes[k] = geo_list_insert_after(edges, nodes[k - 1], lines[k])) != nullptr;
+    if (!ok || !made) {
+        // Out of memory: the round join stays.
+        for (int k = 1; k < made; ++k)
+            if (nodes[k])
+                geo_list_remove(edges, nodes[k]);
+        for (geo_edge* line : lines)
+            geo_edge_free(line);
+        return;
+    }
+    for (int k = 0; k < made; ++k)
+        geo_edge_inherit_tag(arc, lines[k]);
+    node->data = lines[0];
+    geo_edge_free(arc);
+}
+
+bool cam_edge_use_offset(const cam_edge_use* use, double d, const cam_offset_options* options, geo_list* out)
+{
+    geo_list* edges = use && use->edge && out ? geo_list_new() : nullptr;
+    if (!edges)
+        return false;
+    // The edge's right side is the use's left side when the use runs backwards.
+    const int made = geo_edge_offset_into(use->edge, d * use->direction, edges);
+    if (made > 0 && use->edge->type == GEO_EDGE_CORNER)
+        cam_edge_offset_with_corner_mode(options, edges, static_cast<geo_edge*>(geo_list_first_data(edges)));
+    if (use->direction < 0)
+        geo_list_reverse(edges);
+    cam_edge_use* last = nullptr;
+    while (geo_list_count(edges)) {
+        auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
+        geo_list_remove_first(edges);
+        cam_edge_use* offset = cam_edge_use_new(nullptr, edge, use->direction);
+        if (!offset || !geo_list_append(out, offset)) {
+            if (offset)
+                cam_edge_use_free(offset);
+            else
+                geo_edge_free(edge);
+            continue;
+        }
+        offset->flags = use->flags;
+        offset->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+        last = offset;
+    }
+    geo_list_delete(edges);
+    if (made > 0 && last)
+        last->corner = use->corner;
+    return made > 0;
+}
+
+bool cam_edge_uses_offset(double d, const cam_offset_options* options, const geo_list* uses, geo_list* out)
+{
+    bool all = true;
+    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n))
+        if (!cam_edge_use_offset(dataOf<cam_edge_use>(n), d, options, out)) {
+            // The chain breaks after what was made so far.
+            if (auto* last = static_cast<cam_edge_use*>(geo_list_last_data(out)))
+                last->corner = CAM_CORNER_UNKNOWN;
+            all = false;
+        }
+    return all;
+}
+
+namespace {
+
+// Rebuilds what was made of a piece whose offset failed: chains by nearest ends, the extra
+// chains as contours of their own in the result, the last one in the piece.
+bool rechain(cam_contour* piece, geo_list* made, geo_list* result)
+{
+    const double limit = kTrimLimitTolerances * geo_point_tolerance();
+    while (geo_list_count(made)) {
+        geo_list* chain = geo_list_new();
+        if (!chain)
+            return false;
+        if (cam_uses_chain_nearest(made, geo_point_tolerance(), chain)) {
+            for (geo_list_node* n = geo_list_first(chain); n; n = geo_node_next(n))
+                dataOf<cam_edge_use>(n)->contour = piece;
+            geo_list_splice(piece->uses, chain);
+            geo_list_delete(chain);
+            cam_contour_update_bbox(piece);
+            cam_contour_update_closed(piece);
+            cam_contour_close_by_trim(piece, limit);
+            return true;
+        }
+        cam_contour* extra = cam_contour_new(nullptr, chain);
+        if (!extra || !geo_list_append(result, extra)) {
+            if (extra)
+                cam_contour_free(extra);
+            else
+                freeUses(chain);
+            return false;
+        }
+        extra->source = piece;
+        cam_contour_close_by_trim(extra, limit);
+    }
+    return true;
+}
+
+} // namespace
+
+geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_options* options,
+                                 const geo_list* pieceOverrides)
+{
+    geo_list* result = pieces ? geo_list_new() : nullptr;
+    if (!result)
+        return nullptr;
+    bool failed = false, ok = true;
+    while (ok && geo_list_count(pieces)) {
+        auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
+        geo_list_remove_first(pieces);
+        const cam_offset_override* own = cam_offset_override_find(pieceOverrides, piece, nullptr);
+        const double distance = std::fabs(own ? own->distance : d);
+        geo_list* made = geo_list_new();
+        ok = made != nullptr;
+        const bool offset = ok && cam_edge_uses_offset(distance, options, piece->uses, made);
+        geo_list_for_each(piece->uses, cam_edge_use_free);
+        geo_list_clear(piece->uses);
+        // After one failure the run's later pieces are rebuilt too.
+        failed = failed || !offset;
+        if (ok && !failed) {
+            for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
+                dataOf<cam_edge_use>(n)->contour = piece;
+            geo_list_splice(piece->uses, made);
+            cam_contour_update_bbox(piece);
+            cam_contour_update_closed(piece);
+        } else if (ok) {
+            ok = rechain(piece, made, result);
+        }
+        freeUses(made);
+        if (ok && geo_list_count(piece->uses) && geo_list_append(result, piece))
+            continue;
+        cam_contour_free(piece);
+    }
+    if (!ok) {
+        freeContours(result);
+        return nullptr;
+    }
+    cam_contours_close_gaps(result, std::fabs(d) * kGapStepPerDistance);
+    return result;
+}
+
+int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
+{
+    if (!uses || !out)
+        return 0;
+    if (!geo_list_count(uses))
+        return 1;
+    const double tol = std::max(geo_point_tolerance(), tolerance);
+    auto* firstUse = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+    if (!geo_list_append(out, firstUse))
+        return 0;
+    geo_list_remove_first(uses);
+    // Where a use can join: after the chain's end as it runs (10) or reversed (11), before its
+    // start reversed (0) or as it runs (1); preferred in that order.
+    constexpr int kKinds[4] = {10, 11, 0, 1};
+    while (geo_list_count(uses)) {
+        geo_point cs, ce;
+        cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_list_first_data(out)), &cs);
+        cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_list_last_data(out)), &ce);
+        geo_list_node* best = nullptr;
+        int kind = 0;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
+            geo_point us, ue;
+            if (!cam_edge_use_start_point(dataOf<cam_edge_use>(n), &us) ||
+                !cam_edge_use_end_point(dataOf<cam_edge_use>(n), &ue))
+                continue;
+            const double gaps[4] = {geo_point_dist(&ce, &us), geo_point_dist(&ce, &ue), geo_point_dist(&cs, &us),
+                                    geo_point_dist(&cs, &ue)};
+            for (int k = 0; k < 4; ++k)
+                if (gaps[k] < nearest) {
+                    nearest = gaps[k];
+                    best = n;
+                    kind = kKinds[k];
+                }
+        }
+        if (!best || nearest > tol)
+            return 0;
+        auto* use = dataOf<cam_edge_use>(best);
+        geo_list_remove(uses, best);
+        if (kind == 0 || kind == 11)
+            use->direction = -use->direction;
+        if (!geo_list_push(out, use, kind == 0 || kind == 1 ? 1 : 0)) {
+            cam_edge_use_free(use);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
+{
+    geo_point e, s;
+    if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
+        return;
+    const double window = kGapWindowPerStep * step;
+    const double gap = geo_point_dist(&e, &s);
+    if (!(gap < window && gap > kGapFloor))
+        return;
+    geo_point mid, meet;
+    geo_point_mid(&e, &s, &mid);
+    geo_list* hits = geo_list_new();
+    if (!hits)
+        return;
+    const int found = geo_edge_intersect(a->edge, b->edge, hits);
+    bool move = found == 0 && !geo_list_count(hits);
+    meet = mid;
+    if (found > 0 && geo_list_count(hits) == 1) {
+        const auto* h = static_cast<const geo_hit*>(geo_list_first_data(hits));
+        meet = {h->x, h->y};
+        move = geo_point_dist(&meet, &mid) < window;
+    } else if (found > 0 && geo_list_count(hits) == 2) {
+        const auto* h1 = static_cast<const geo_hit*>(geo_list_first_data(hits));
+        const auto* h2 = static_cast<const geo_hit*>(geo_list_last_data(hits));
+        const geo_point p1 = {h1->x, h1->y}, p2 = {h2->x, h2->y};
+        geo_point_mid(&p1, &p2, &meet);
+        move = geo_point_dist(&p1, &p2) < window && geo_point_dist(&meet, &mid) < window;
+    }
+    geo_list_delete_with(hits, geo_free_data);
+    if (!move)
+        return;
+    const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
+    if (la > kStretchRatio * lb) {
+        cam_edge_use_rebuild_end(a, &s, true);
+    } else if (lb > kStretchRatio * la) {
+        cam_edge_use_rebuild_end(b, &e, false);
+    } else {
+        cam_edge_use_rebuild_end(a, &meet, true);
+        cam_edge_use_rebuild_end(b, &meet, false);
+    }
+}
+
+void cam_contours_close_gaps(geo_list* contours, double step)
+{
+    cam_contour* previous = nullptr;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* contour = dataOf<cam_contour>(n);
+        for (geo_list_node* u = geo_list_first(contour->uses); u && geo_node_next(u); u = geo_node_next(u))
+            cam_edge_uses_close_gap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step);
+        if (previous)
+            cam_edge_uses_close_gap(cam_contour_last_use(previous), cam_contour_first_use(contour), step);
+        previous = contour;
+    }
+    if (previous)
+        cam_edge_uses_close_gap(cam_contour_last_use(previous),
+                                cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))), step);
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        cam_contour_update_bbox(dataOf<cam_contour>(n));
+        cam_contour_update_closed(dataOf<cam_contour>(n));
+    }
+}

@@ -1,0 +1,657 @@
+// The raw offset: working copies with caps, pieces cut at concave corners and distance changes,
+// corner joins in the three corner modes, the fallback for failed edge offsets and gap repair.
+#include "Shapes.h"
+
+#include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
+#include "geometry/cam/RawOffset.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace raw_offset_test {
+
+constexpr double kExact = 1e-12;
+constexpr double kPi = 3.141592653589793;
+
+struct OverrideListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
+};
+using OverrideListPtr = std::unique_ptr<geo_list, OverrideListFree>;
+
+// The raw offset of a contour as the offset pipeline builds it: copy, pieces, offset.
+struct RawRun {
+    OverrideListPtr working{geo_list_new()};
+    OverrideListPtr pieceOverrides{geo_list_new()};
+    int pieces = 0;
+    ContourListPtr result;
+
+    RawRun(const cam_contour* contour, double d, int mode, const geo_list* overrides = nullptr)
+    {
+        cam_offset_options options;
+        options.corner_mode = mode;
+        geo_list* uses = cam_contour_offset_copy(contour, d, overrides, working.get());
+        geo_list* list = uses ? cam_contour_offset_pieces(contour, uses, d, working.get(), pieceOverrides.get()) : nullptr;
+        pieces = geo_list_count(list);
+        result.reset(list ? cam_contour_offset_raw(list, d, &options, pieceOverrides.get()) : nullptr);
+        geo_list_delete(list);
+    }
+    cam_contour* contour(int k) const
+    {
+        geo_list_node* n = geo_list_first(result.get());
+        while (n && k--)
+            n = geo_node_next(n);
+        return n ? static_cast<cam_contour*>(geo_node_data(n)) : nullptr;
+    }
+};
+
+geo_point startOf(const cam_edge_use* use)
+{
+    geo_point p = {NAN, NAN};
+    cam_edge_use_start_point(use, &p);
+    return p;
+}
+
+geo_point endOf(const cam_edge_use* use)
+{
+    geo_point p = {NAN, NAN};
+    cam_edge_use_end_point(use, &p);
+    return p;
+}
+
+// The corners of a contour of lines: every use's start, then the last use's end.
+std::vector<geo_point> linePath(const cam_contour* c)
+{
+    std::vector<geo_point> pts;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        EXPECT_EQ(use->edge->type, GEO_EDGE_LINE);
+        pts.push_back(startOf(use));
+    }
+    if (!pts.empty())
+        pts.push_back(endOf(cam_contour_last_use(c)));
+    return pts;
+}
+
+void expectPath(const std::vector<geo_point>& got, const std::vector<geo_point>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_NEAR(got[k].x, want[k].x, kExact) << "point " << k;
+        EXPECT_NEAR(got[k].y, want[k].y, kExact) << "point " << k;
+    }
+}
+
+int countType(const cam_contour* c, int type)
+{
+    int count = 0;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+        count += static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == type;
+    return count;
+}
+
+// --- The square offset outward in the three corner modes --------------------------------
+
+struct SquareCase {
+    const char* name;
+    int mode;
+    int lines, arcs;
+    double area;
+};
+
+std::ostream& operator<<(std::ostream& os, const SquareCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class RawSquare : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
+{
+    const SquareCase& c = GetParam();
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    RawRun run(square.get(), 1, c.mode);
+    ASSERT_EQ(run.pieces, 1) << "a convex loop is one piece";
+    ASSERT_EQ(geo_list_count(run.result.get()), 1);
+    const cam_contour* loop = run.contour(0);
+    EXPECT_TRUE(loop->closed);
+    EXPECT_EQ(countType(loop, GEO_EDGE_LINE), c.lines);
+    EXPECT_EQ(countType(loop, GEO_EDGE_ARC), c.arcs);
+    EXPECT_NEAR(cam_contour_area(loop), c.area, 1e-9);
+    EXPECT_NEAR(loop->box.xmin, -1, kExact);
+    EXPECT_NEAR(loop->box.ymax, 11, kExact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RawSquare,
+                         testing::Values(SquareCase{"round: quarter circles", CAM_CORNER_MODE_ROUND, 4, 4, 140 + kPi},
+                                         SquareCase{"sharp: the 12 by 12 square", CAM_CORNER_MODE_SHARP, 12, 0, 144},
+                                         // Each corner loses the triangle with legs 2 - sqrt 2.
+                                         SquareCase{"square: corners cut", CAM_CORNER_MODE_SQUARE, 16, 0,
+                                                    132 + 8 * std::sqrt(2.0)}));
+
+TEST(RawOffsetTest, RoundCornersAreQuarterArcsAboutTheVertices)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    RawRun run(square.get(), 1, CAM_CORNER_MODE_ROUND);
+    ASSERT_EQ(geo_list_count(run.result.get()), 1);
+    const geo_point vertices[] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    int k = 0;
+    for (geo_list_node* n = geo_list_first(run.contour(0)->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use->edge->type != GEO_EDGE_ARC)
+            continue;
+        geo_point centre;
+        double r = 0, sweep = 0;
+        ASSERT_TRUE(geo_edge_arc_center(use->edge, &centre) && geo_edge_arc_radius(use->edge, &r) &&
+                    geo_edge_arc_sweep(use->edge, &sweep));
+        EXPECT_NEAR(centre.x, vertices[k].x, kExact);
+        EXPECT_NEAR(centre.y, vertices[k].y, kExact);
+        EXPECT_NEAR(r, 1, kExact);
+        EXPECT_NEAR(std::fabs(sweep), kPi / 2, 1e-12);
+        ++k;
+    }
+    EXPECT_EQ(k, 4);
+}
+
+TEST(RawOffsetTest, SharpAndSquareCornersHaveTheirExactPoints)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    RawRun sharp(square.get(), 1, CAM_CORNER_MODE_SHARP);
+    ASSERT_EQ(geo_list_count(sharp.result.get()), 1);
+    // The first line, the corner at (10, 0) and on into the second line.
+    const std::vector<geo_point> path = linePath(sharp.contour(0));
+    ASSERT_GE(path.size(), 4u);
+    expectPath({path.begin(), path.begin() + 4}, {{0, -1}, {10, -1}, {11, -1}, {11, 0}});
+
+    RawRun cut(square.get(), 1, CAM_CORNER_MODE_SQUARE);
+    ASSERT_EQ(geo_list_count(cut.result.get()), 1);
+    const std::vector<geo_point> cutPath = linePath(cut.contour(0));
+    ASSERT_GE(cutPath.size(), 5u);
+    const double along = std::sqrt(2.0) - 1; // the cut's ends lie this far past the square's sides
+    expectPath({cutPath.begin(), cutPath.begin() + 5}, {{0, -1}, {10, -1}, {10 + along, -1}, {11, -along}, {11, 0}});
+}
+
+// --- Pieces ---------------------------------------------------------------------------
+
+TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
+{
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
+    geo_list* uses = cam_contour_offset_copy(l.get(), 1, nullptr, nullptr);
+    ASSERT_NE(uses, nullptr);
+    ContourListPtr pieces(cam_contour_offset_pieces(l.get(), uses, 1, nullptr, nullptr));
+    ASSERT_EQ(geo_list_count(pieces.get()), 2);
+    // Three sides with the two convex corners between them; then three sides, two corners
+    // between them and the closing corner at the start.
+    auto* first = static_cast<cam_contour*>(geo_list_first_data(pieces.get()));
+    auto* second = static_cast<cam_contour*>(geo_list_last_data(pieces.get()));
+    EXPECT_EQ(geo_list_count(first->uses), 5);
+    EXPECT_EQ(countType(first, GEO_EDGE_CORNER), 2);
+    EXPECT_EQ(geo_list_count(second->uses), 6);
+    EXPECT_EQ(countType(second, GEO_EDGE_CORNER), 3);
+    EXPECT_EQ(cam_contour_last_use(first)->corner, CAM_CORNER_CONCAVE);
+    EXPECT_EQ(first->source, l.get());
+    EXPECT_EQ(second->source, l.get());
+    const geo_point closing = startOf(cam_contour_last_use(second));
+    EXPECT_NEAR(closing.x, 0, kExact);
+    EXPECT_NEAR(closing.y, 0, kExact);
+
+    ContourListPtr raw(cam_contour_offset_raw(pieces.get(), 1, nullptr, nullptr));
+    ASSERT_EQ(geo_list_count(raw.get()), 2);
+    // The offsets of the sides at the concave corner overlap past it; untangling cuts them.
+    EXPECT_NEAR(endOf(cam_contour_last_use(static_cast<cam_contour*>(geo_list_first_data(raw.get())))).x, 5, kExact);
+    const geo_point next = startOf(cam_contour_first_use(static_cast<cam_contour*>(geo_list_last_data(raw.get()))));
+    EXPECT_NEAR(next.x, 6, kExact);
+    EXPECT_NEAR(next.y, 5, kExact);
+}
+
+TEST(RawOffsetTest, ADistanceChangeStartsAPieceWithItsOwnDistance)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    OverrideListPtr overrides(geo_list_new());
+    ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(square.get(), 1), nullptr, 2));
+    RawRun run(square.get(), 1, CAM_CORNER_MODE_ROUND, overrides.get());
+    // The side at 2 on its own, the other three joined by their corners.
+    ASSERT_EQ(run.pieces, 3);
+    ASSERT_EQ(geo_list_count(run.result.get()), 3);
+    EXPECT_EQ(geo_list_count(run.pieceOverrides.get()), 1);
+    const cam_contour* side = run.contour(1);
+    EXPECT_DOUBLE_EQ(cam_offset_override_lookup(run.pieceOverrides.get(), side, nullptr, 1), 2);
+    EXPECT_NEAR(startOf(cam_contour_first_use(side)).x, 12, kExact);
+    EXPECT_NEAR(endOf(cam_contour_last_use(side)).x, 12, kExact);
+    EXPECT_EQ(geo_list_count(run.contour(2)->uses), 4) << "two sides, their corner and the closing corner";
+}
+
+TEST(RawOffsetTest, APointOverrideGivesTheUseThroughItsDistance)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    OverrideListPtr overrides(geo_list_new());
+    const geo_point onRightSide = {10, 4};
+    ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), nullptr, &onRightSide, 2));
+    OverrideListPtr working(geo_list_new());
+    UseListPtr uses(cam_contour_offset_copy(square.get(), 1, overrides.get(), working.get()));
+    ASSERT_NE(uses, nullptr);
+    ASSERT_EQ(geo_list_count(working.get()), 1);
+    EXPECT_EQ(static_cast<cam_offset_override*>(geo_list_first_data(working.get()))->key,
+              geo_node_data(geo_list_second(uses.get())));
+}
+
+// --- Open contours and their caps -----------------------------------------------------------
+
+TEST(RawOffsetTest, AnOpenContourIsCappedAtBothEnds)
+{
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    OverrideListPtr overrides(geo_list_new());
+    ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(line.get(), 0), nullptr, 3));
+    OverrideListPtr working(geo_list_new());
+    UseListPtr uses(cam_contour_offset_copy(line.get(), 1, overrides.get(), working.get()));
+    ASSERT_EQ(geo_list_count(uses.get()), 3);
+    auto* start = static_cast<cam_edge_use*>(geo_list_first_data(uses.get()));
+    auto* middle = static_cast<cam_edge_use*>(geo_node_data(geo_list_second(uses.get())));
+    auto* end = static_cast<cam_edge_use*>(geo_list_last_data(uses.get()));
+    for (const cam_edge_use* cap : {start, end}) {
+        EXPECT_EQ(cap->edge->type, GEO_EDGE_CORNER);
+        EXPECT_EQ(cap->flags, CAM_USE_CAP);
+        EXPECT_DOUBLE_EQ(cam_offset_override_lookup(working.get(), cap, nullptr, 1), 3) << "the cap's distance";
+    }
+    EXPECT_EQ(start->corner, CAM_CORNER_TANGENT);
+    EXPECT_EQ(middle->corner, CAM_CORNER_TANGENT);
+    EXPECT_EQ(middle->source, useAt(line.get(), 0));
+}
+
+struct CapCase {
+    const char* name;
+    int mode;
+    std::vector<geo_point> startCap, endCap; // empty: a half circle
+};
+
+std::ostream& operator<<(std::ostream& os, const CapCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class OpenLineCaps : public testing::TestWithParam<CapCase> {};
+
+TEST_P(OpenLineCaps, TurnAroundBothEnds)
+{
+    const CapCase& c = GetParam();
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    RawRun run(line.get(), 1, c.mode);
+    ASSERT_EQ(geo_list_count(run.result.get()), 1);
+    const cam_contour* path = run.contour(0);
+    EXPECT_FALSE(path->closed);
+    const int capUses = c.startCap.empty() ? 1 : static_cast<int>(c.startCap.size()) - 1;
+    ASSERT_EQ(geo_list_count(path->uses), 2 * capUses + 1);
+    // From beside the start on the left, round the start, along the right side, round the end.
+    EXPECT_NEAR(startOf(cam_contour_first_use(path)).y, 1, kExact);
+    const cam_edge_use* side = useAt(path, capUses);
+    expectPath({startOf(side), endOf(side)}, {{0, -1}, {10, -1}});
+    EXPECT_EQ(side->edge->type, GEO_EDGE_LINE);
+    EXPECT_NEAR(endOf(cam_contour_last_use(path)).y, 1, kExact);
+    if (c.startCap.empty()) {
+        for (int k : {0, 2}) {
+            const cam_edge_use* cap = useAt(path, k);
+            geo_point centre;
+            double r = 0, sweep = 0;
+            ASSERT_TRUE(geo_edge_arc_center(cap->edge, &centre) && geo_edge_arc_radius(cap->edge, &r) &&
+                        geo_edge_arc_sweep(cap->edge, &sweep));
+            EXPECT_NEAR(centre.x, k ? 10 : 0, kExact);
+            EXPECT_NEAR(centre.y, 0, kExact);
+            EXPECT_NEAR(r, 1, kExact);
+            EXPECT_NEAR(std::fabs(sweep), kPi, 1e-12);
+            EXPECT_EQ(cap->flags, CAM_USE_CAP);
+        }
+        return;
+    }
+    std::vector<geo_point> got;
+    for (int k = 0; k < capUses; ++k)
+        got.push_back(startOf(useAt(path, k)));
+    got.push_back(startOf(side));
+    expectPath(got, c.startCap);
+    got.clear();
+    for (int k = capUses + 1; k <= 2 * capUses; ++k)
+        got.push_back(startOf(useAt(path, k)));
+    got.push_back(endOf(cam_contour_last_use(path)));
+    expectPath(got, c.endCap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OpenLineCaps,
+    testing::Values(CapCase{"round: half circles", CAM_CORNER_MODE_ROUND, {}, {}},
+                    // At a half turn the sharp corner lies at infinity: the cap is squared.
+                    CapCase{"sharp: square caps",
+                            CAM_CORNER_MODE_SHARP,
+                            {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}},
+                            {{10, -1}, {11, -1}, {11, 1}, {10, 1}}},
+                    CapCase{"square: square caps",
+                            CAM_CORNER_MODE_SQUARE,
+                            {{0, 1}, {-1, 1}, {-1, -1}, {0, -1}},
+                            {{10, -1}, {11, -1}, {11, 1}, {10, 1}}}));
+
+// --- Offset uses --------------------------------------------------------------------------
+
+TEST(RawOffsetTest, AUseRunBackwardsIsOffsetToTheRightOfItsTravel)
+{
+    const geo_point a = {10, 0}, b = {0, 0};
+    std::unique_ptr<cam_edge_use, void (*)(void*)> use(cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), -1),
+                                                       cam_edge_use_free);
+    use->flags = CAM_USE_ISLAND;
+    use->corner = CAM_CORNER_CONCAVE;
+    UseListPtr out(geo_list_new());
+    ASSERT_TRUE(cam_edge_use_offset(use.get(), 1, nullptr, out.get()));
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    const auto* offset = static_cast<cam_edge_use*>(geo_list_first_data(out.get()));
+    // Travelling from (0, 0) to (10, 0): the right side is below.
+    expectPath({startOf(offset), endOf(offset)}, {{0, -1}, {10, -1}});
+    EXPECT_EQ(offset->direction, -1);
+    EXPECT_EQ(offset->flags, CAM_USE_ISLAND);
+    EXPECT_EQ(offset->source, use.get());
+    EXPECT_EQ(offset->corner, CAM_CORNER_CONCAVE);
+}
+
+TEST(RawOffsetTest, OffsetUsesTraceBackToTheSourceContour)
+{
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
+    RawRun run(l.get(), 1, CAM_CORNER_MODE_SHARP);
+    ASSERT_EQ(geo_list_count(run.result.get()), 2);
+    for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n;
+             n = geo_node_next(n)) {
+            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+            EXPECT_NE(geo_list_find(l->uses, use->source), nullptr) << "the working copies are gone";
+        }
+}
+
+// A cw arc of radius 0.5 between two lines: offset by 1 to its right (towards its centre) it
+// vanishes, and its piece is rebuilt from the two offset lines, which lie apart.
+TEST(RawOffsetTest, APieceWhoseArcVanishesIsRebuiltFromWhatWasMade)
+{
+    const geo_point p0 = {-5, 0}, p1 = {0, 0}, centre = {0.5, 0}, p2 = {1, 0}, p3 = {6, 0};
+    cam_contour* piece = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(piece, geo_edge_new_line(&p0, &p1), 0)->corner = CAM_CORNER_TANGENT;
+    cam_contour_push_edge(piece, geo_edge_new_arc_center(&centre, &p1, &p2, -1), 0);
+    cam_contour_push_edge(piece, geo_edge_new_line(&p2, &p3), 0);
+    const geo_point q0 = {6, 1}, q1 = {8, 1};
+    cam_contour* later = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(later, geo_edge_new_line(&q0, &q1), 0);
+    ContourListPtr pieces(geo_list_new());
+    geo_list_append(pieces.get(), piece);
+    geo_list_append(pieces.get(), later);
+    ContourListPtr raw(cam_contour_offset_raw(pieces.get(), 1, nullptr, nullptr));
+    EXPECT_EQ(geo_list_count(pieces.get()), 0);
+    ASSERT_NE(raw, nullptr);
+    // The two lines' offsets lie apart: one contour each; the later piece keeps its own.
+    ASSERT_EQ(geo_list_count(raw.get()), 3);
+    const auto* first = static_cast<cam_contour*>(geo_list_first_data(raw.get()));
+    EXPECT_EQ(first->source, piece);
+    EXPECT_EQ(cam_contour_first_use(first)->corner, CAM_CORNER_UNKNOWN) << "the chain broke after it";
+    expectPath(linePath(first), {{-5, -1}, {0, -1}});
+    EXPECT_EQ(geo_list_count(static_cast<cam_contour*>(geo_list_last_data(raw.get()))->uses), 1);
+}
+
+// --- Chaining by nearest ends -----------------------------------------------------------
+
+struct ChainCase {
+    const char* name;
+    geo_point from, to; // the candidate line
+    int index;          // where it ends up in the chain
+    int direction;
+};
+
+std::ostream& operator<<(std::ostream& os, const ChainCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class ChainNearest : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(ChainNearest, JoinsAUseAtTheNearerChainEnd)
+{
+    const ChainCase& c = GetParam();
+    const geo_point a = {0, 0}, b = {1, 0};
+    UseListPtr uses(geo_list_new());
+    geo_list_append(uses.get(), cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), 1));
+    geo_list_append(uses.get(), cam_edge_use_new(nullptr, geo_edge_new_line(&c.from, &c.to), 1));
+    UseListPtr chain(geo_list_new());
+    ASSERT_EQ(cam_uses_chain_nearest(uses.get(), 0, chain.get()), 1);
+    ASSERT_EQ(geo_list_count(chain.get()), 2);
+    const auto* joined = static_cast<cam_edge_use*>(c.index ? geo_list_last_data(chain.get()) : geo_list_first_data(chain.get()));
+    EXPECT_EQ(joined->direction, c.direction);
+    const geo_point joint = c.index ? endOf(static_cast<cam_edge_use*>(geo_list_first_data(chain.get())))
+                                    : endOf(joined);
+    const geo_point next = c.index ? startOf(joined)
+                                   : startOf(static_cast<cam_edge_use*>(geo_list_last_data(chain.get())));
+    EXPECT_TRUE(geo_point_equal(&joint, &next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChainNearest,
+                         testing::Values(ChainCase{"starting at the end: appended", {1, 0}, {2, 1}, 1, 1},
+                                         ChainCase{"ending at the end: reversed, appended", {2, 1}, {1, 0}, 1, -1},
+                                         ChainCase{"starting at the start: reversed, in front", {0, 0}, {-1, 1}, 0, -1},
+                                         ChainCase{"ending at the start: in front", {-1, 1}, {0, 0}, 0, 1}));
+
+TEST(RawOffsetTest, ChainingStopsAtAGapBeyondTheTolerance)
+{
+    const geo_point a = {0, 0}, b = {1, 0}, c = {1.001, 0}, d = {2, 0};
+    UseListPtr uses(geo_list_new());
+    geo_list_append(uses.get(), cam_edge_use_new(nullptr, geo_edge_new_line(&a, &b), 1));
+    geo_list_append(uses.get(), cam_edge_use_new(nullptr, geo_edge_new_line(&c, &d), 1));
+    UseListPtr chain(geo_list_new());
+    EXPECT_EQ(cam_uses_chain_nearest(uses.get(), 1e-4, chain.get()), 0);
+    EXPECT_EQ(geo_list_count(chain.get()), 1);
+    EXPECT_EQ(geo_list_count(uses.get()), 1);
+    UseListPtr wide(geo_list_new());
+    EXPECT_EQ(cam_uses_chain_nearest(uses.get(), 0.1, wide.get()), 1);
+}
+
+// --- Gap repair -----------------------------------------------------------------------------
+
+struct GapCase {
+    const char* name;
+    geo_point aFrom, aTo, bFrom, bTo;
+    double d;
+    bool closes;
+    geo_point meet; // where both ends are afterwards
+};
+
+std::ostream& operator<<(std::ostream& os, const GapCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class GapRepair : public testing::TestWithParam<GapCase> {};
+
+TEST_P(GapRepair, ClosesOnlyGapsInsideTheWindow)
+{
+    const GapCase& c = GetParam();
+    ContourPtr pair(cam_contour_new(nullptr, nullptr));
+    cam_contour_push_edge(pair.get(), geo_edge_new_line(&c.aFrom, &c.aTo), 0);
+    cam_contour_push_edge(pair.get(), geo_edge_new_line(&c.bFrom, &c.bTo), 0);
+    ContourListPtr list(geo_list_new());
+    geo_list_append(list.get(), pair.release());
+    const double step = std::fabs(c.d) * 0.01 * 0.0174532925199433;
+    cam_contours_close_gaps(list.get(), step);
+    auto* contour = static_cast<cam_contour*>(geo_list_first_data(list.get()));
+    const geo_point e = endOf(useAt(contour, 0)), s = startOf(useAt(contour, 1));
+    if (!c.closes) {
+        expectPath({e, s}, {c.aTo, c.bFrom});
+        return;
+    }
+    expectPath({e, s}, {c.meet, c.meet});
+    // The far ends stay.
+    expectPath({startOf(useAt(contour, 0)), endOf(useAt(contour, 1))}, {c.aFrom, c.bTo});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GapRepair,
+    testing::Values(GapCase{"1e-7 apart: left", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, false, {}},
+                    GapCase{"1e-5 apart with d 1: meet in the middle", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 0.5e-5}},
+                    GapCase{"1e-5 apart with d 0.01: beyond the window", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 0.01, false, {}},
+                    GapCase{"crossing near the gap: meet there",
+                            {0, 0}, {1, 0}, {1 - 1e-5, -1e-5}, {1 - 1e-5, 1}, 1, true, {1 - 1e-5, 0}},
+                    GapCase{"a long use: stretched to the short one", {-20, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 1e-5}},
+                    GapCase{"a short use: stretched to the long one", {0.9, 0}, {1, 0}, {1, 1e-5}, {1, 20}, 1, true, {1, 0}}));
+
+// --- Moving a use's end -------------------------------------------------------------------
+
+TEST(RawOffsetTest, SetEndPointMovesTheEndAsTravelled)
+{
+    const geo_point a = {0, 0}, b = {10, 0}, centre = {0, 0}, r = {1, 0}, top = {0, 1};
+    const geo_point target = {12, 1}, onCircle = {std::sqrt(0.5), std::sqrt(0.5)};
+    struct Case {
+        geo_edge* edge;
+        int direction;
+        geo_point to;
+    };
+    for (const Case& c : {Case{geo_edge_new_line(&a, &b), 1, target}, Case{geo_edge_new_line(&b, &a), -1, target},
+                          Case{geo_edge_new_arc_center(&centre, &r, &top, 1), 1, onCircle},
+                          Case{geo_edge_new_arc_center(&centre, &top, &r, -1), -1, onCircle}}) {
+        std::unique_ptr<cam_edge_use, void (*)(void*)> use(cam_edge_use_new(nullptr, c.edge, c.direction),
+                                                           cam_edge_use_free);
+        const geo_point start = startOf(use.get());
+        ASSERT_TRUE(cam_edge_use_set_end_point(use.get(), &c.to));
+        expectPath({startOf(use.get()), endOf(use.get())}, {start, c.to});
+        EXPECT_EQ(use->direction, c.direction);
+    }
+    const geo_point v = {0, 0}, tin = {1, 0}, tout = {0, 1};
+    std::unique_ptr<cam_edge_use, void (*)(void*)> corner(cam_edge_use_new(nullptr, geo_edge_new_corner(&v, &tin, &tout), 1),
+                                                          cam_edge_use_free);
+    EXPECT_FALSE(cam_edge_use_set_end_point(corner.get(), &target));
+}
+
+// --- Corner classification ---------------------------------------------------------------
+
+struct JointCase {
+    const char* name;
+    int first;  // 0 a line, else an arc ending at the origin heading +x, curving left (+) or right (-), radius |first|
+    int second; // 0 a line, else an arc starting at the origin heading -x, likewise
+    int code;
+};
+
+std::ostream& operator<<(std::ostream& os, const JointCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+geo_edge* arrivingEdge(int kind)
+{
+    const geo_point o = {0, 0}, from = {-1, 0};
+    if (!kind)
+        return geo_edge_new_line(&from, &o);
+    const double r = std::abs(kind);
+    const int turn = kind > 0 ? 1 : -1;
+    const geo_point centre = {0, turn * r}, start = {-r, turn * r};
+    return geo_edge_new_arc_center(&centre, &start, &o, turn);
+}
+
+geo_edge* leavingEdge(int kind)
+{
+    const geo_point o = {0, 0}, to = {-1, 0};
+    if (!kind)
+        return geo_edge_new_line(&o, &to);
+    const double r = std::abs(kind);
+    const int turn = kind > 0 ? 1 : -1;
+    const geo_point centre = {0, -turn * r}, end = {-r, -turn * r};
+    return geo_edge_new_arc_center(&centre, &o, &end, turn);
+}
+
+class CuspConvexity : public testing::TestWithParam<JointCase> {};
+
+TEST_P(CuspConvexity, TheCurvaturesDecideATurnBack)
+{
+    const JointCase& c = GetParam();
+    std::unique_ptr<cam_edge_use, void (*)(void*)> a(cam_edge_use_new(nullptr, arrivingEdge(c.first), 1),
+                                                     cam_edge_use_free);
+    std::unique_ptr<cam_edge_use, void (*)(void*)> b(cam_edge_use_new(nullptr, leavingEdge(c.second), 1),
+                                                     cam_edge_use_free);
+    geo_point t1, t2;
+    EXPECT_EQ(cam_edge_use_convexity(a.get(), b.get(), &t1, &t2), c.code);
+    EXPECT_EQ(a->corner, c.code);
+    EXPECT_NEAR(t1.x, 1, kExact);
+    EXPECT_NEAR(t2.x, -1, kExact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CuspConvexity,
+                         testing::Values(JointCase{"two lines", 0, 0, CAM_CORNER_CONCAVE},
+                                         JointCase{"line, then curving left", 0, 1, CAM_CORNER_CONCAVE},
+                                         JointCase{"line, then curving right", 0, -1, CAM_CORNER_CONVEX},
+                                         JointCase{"right, then tighter left", -2, 1, CAM_CORNER_CONCAVE},
+                                         JointCase{"right, then wider left", -1, 2, CAM_CORNER_CONVEX},
+                                         JointCase{"left, then wider right", 1, -2, CAM_CORNER_CONCAVE},
+                                         JointCase{"left, then tighter right", 2, -1, CAM_CORNER_CONVEX},
+                                         JointCase{"left, then left", 1, 1, CAM_CORNER_CONCAVE}));
+
+TEST(RawOffsetTest, CurvatureIsSignedAsTravelled)
+{
+    const geo_point centre = {0, 0}, s = {2, 0}, e = {0, 2}, a = {0, 0}, b = {1, 1};
+    struct Case {
+        geo_edge* edge;
+        int direction;
+        double k;
+        int sign;
+    };
+    for (const Case& c : {Case{geo_edge_new_arc_center(&centre, &s, &e, 1), 1, 0.5, 1},
+                          Case{geo_edge_new_arc_center(&centre, &s, &e, 1), -1, -0.5, -1},
+                          Case{geo_edge_new_arc_center(&centre, &e, &s, -1), 1, -0.5, -1},
+                          Case{geo_edge_new_line(&a, &b), 1, 0, 0}}) {
+        std::unique_ptr<cam_edge_use, void (*)(void*)> use(cam_edge_use_new(nullptr, c.edge, c.direction),
+                                                           cam_edge_use_free);
+        const geo_param mid = {0.5, 0};
+        double k = NAN;
+        int sign = 7;
+        ASSERT_TRUE(cam_edge_curvature_sign(&mid, use.get(), &k, &sign));
+        EXPECT_NEAR(k, c.k, 1e-12);
+        EXPECT_EQ(sign, c.sign);
+    }
+}
+
+// --- Override lists -------------------------------------------------------------------------
+
+TEST(RawOffsetTest, OverrideListsFollowTheSignRules)
+{
+    int use = 0, contour = 0, other = 0;
+    const geo_point vertex = {3, 4}, near = {3 + 1e-13, 4}, far = {3.001, 4};
+    OverrideListPtr list(geo_list_new());
+    ASSERT_TRUE(cam_offset_overrides_set(list.get(), &use, nullptr, 2));
+    ASSERT_TRUE(cam_offset_overrides_set(list.get(), &contour, nullptr, -0.5));
+    ASSERT_TRUE(cam_offset_overrides_set(list.get(), nullptr, &vertex, 3));
+    ASSERT_TRUE(cam_offset_overrides_set(list.get(), nullptr, &near, -4)); // the same point: replaced
+    EXPECT_EQ(geo_list_count(list.get()), 3);
+    EXPECT_FALSE(cam_offset_overrides_set(list.get(), nullptr, nullptr, 1));
+    struct Case {
+        const void* key;
+        const geo_point* point;
+        double d, expected;
+    };
+    for (const Case& c : {Case{&use, nullptr, -1, -2}, Case{&contour, nullptr, 1, 0.5}, Case{&other, nullptr, 1, 1},
+                          Case{&contour, nullptr, 0, -0.5}, Case{nullptr, &vertex, 1, 4}, Case{nullptr, &far, 1, 1},
+                          Case{nullptr, &vertex, 0, -4}, Case{&use, &vertex, 1, 2}})
+        EXPECT_DOUBLE_EQ(cam_offset_override_lookup(list.get(), c.key, c.point, c.d), c.expected);
+    // The largest magnitude, on the side of the base unless the base is nothing.
+    EXPECT_DOUBLE_EQ(cam_offset_override_max(list.get(), 1), 4);
+    EXPECT_DOUBLE_EQ(cam_offset_override_max(list.get(), -5), -5);
+    EXPECT_DOUBLE_EQ(cam_offset_override_max(list.get(), 0), -4);
+    EXPECT_DOUBLE_EQ(cam_offset_override_max(nullptr, -2), -2);
+}
+
+TEST(RawOffsetTest, CopiedOptionsOwnTheirOverrides)
+{
+    int key = 0;
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, &key, 2));
+    cam_offset_options copy(options);
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, &key, 5));
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(&copy, &key, 1), 2);
+    copy = options;
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(&copy, &key, 1), 5);
+    EXPECT_NE(copy.overrides, options.overrides);
+}
+
+} // namespace raw_offset_test
