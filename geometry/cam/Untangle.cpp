@@ -213,8 +213,8 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_contour* source
     return cam_offset_point_is_valid(source, d, options, &p);
 }
 
-// The vertex at one end of the contour's offset stretches: the list's first (last) vertex
-// when it sits there already, moved off the use before (after) onto the end use; else a new one.
+// The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
+// it sits there already, else a new one.
 void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_contour* source, double d,
                   const cam_offset_options* options)
 {
@@ -223,12 +223,6 @@ void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const c
                                                       : geo_list_last_data(contour->vertices));
     if (v && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
         return;
-    const cam_edge_use* beside = atStart ? cam_edge_use_prev(use) : cam_edge_use_next(use);
-    if (v && beside && v->use == beside && (atStart ? nearEnd(beside, v->param.t) : nearStart(beside, v->param.t))) {
-        v->use = use;
-        v->param = at;
-        return;
-    }
     const bool valid = pointValid(use, atStart, source, d, options);
     const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);
     cam_isect_vertex* made = cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);

@@ -127,6 +127,9 @@ protected:
 TEST_P(Untangling, HandMadeRawOffsetsGiveClippersLoops)
 {
     const UntangleCase cases[] = {
+        {"square, outward: one closed raw loop crossing nothing", rectangle(0, 0, 10, 10), 1, 1},
+        {"square, inward", reversed(rectangle(0, 0, 10, 10)), 2, 1},
+        {"square, inward past its middle", reversed(rectangle(0, 0, 10, 10)), 6, 0},
         {"L shape, outward round its concave corner", kL, 1, 1},
         {"L shape, inward", reversed(kL), 1, 1},
         {"neck, inward by more than half its width", reversed(kNeck), 0.6, 2},
