@@ -29,30 +29,6 @@ constexpr double kStretchRatio = 10;
 // Closing a rebuilt piece by trimming reaches this many point tolerances.
 constexpr double kTrimLimitTolerances = 10;
 
-// The distance of its own a working use has: its override, its source's, or that of a point
-// override lying on the use away from its ends.
-const cam_offset_override* ownOverride(const geo_list* overrides, const cam_edge_use* use)
-{
-    if (!overrides || !use)
-        return nullptr;
-    if (const cam_offset_override* o = cam_offset_override_find(overrides, use, nullptr))
-        return o;
-    if (const cam_offset_override* o = use->source ? cam_offset_override_find(overrides, use->source, nullptr) : nullptr)
-        return o;
-    for (geo_list_node* n = geo_list_first(overrides); n && use->edge; n = geo_node_next(n)) {
-        const auto* o = dataOf<cam_offset_override>(n);
-        const geo_point p = {o->x, o->y};
-        geo_point s, e;
-        geo_param at;
-        double off = 0;
-        if (!o->key && cam_edge_use_start_point(use, &s) && cam_edge_use_end_point(use, &e) &&
-            geo_point_dist(&p, &s) > geo_point_tolerance() && geo_point_dist(&p, &e) > geo_point_tolerance() &&
-            geo_edge_near_point(use->edge, &p, geo_point_tolerance(), &at, &off))
-            return o;
-    }
-    return nullptr;
-}
-
 void freeUses(geo_list* uses)
 {
     geo_list_delete_with(uses, cam_edge_use_free);
@@ -94,9 +70,9 @@ cam_edge_use* capOf(const cam_edge_use* use, bool atStart)
 bool inheritDistance(const geo_list* overrides, geo_list* workingOverrides, const cam_edge_use* capped,
                      const cam_edge_use* cap)
 {
-    const cam_offset_override* o = ownOverride(workingOverrides, capped);
+    const cam_offset_override* o = cam_edge_use_find_override(workingOverrides, capped);
     if (!o)
-        o = ownOverride(overrides, capped);
+        o = cam_edge_use_find_override(overrides, capped);
     return !o || !workingOverrides || cam_offset_overrides_set(workingOverrides, cap, nullptr, o->distance);
 }
 
@@ -136,6 +112,28 @@ bool pushOrFree(cam_contour* contour, cam_edge_use* use)
 
 } // namespace
 
+const cam_offset_override* cam_edge_use_find_override(const geo_list* overrides, const cam_edge_use* use)
+{
+    if (!overrides || !use)
+        return nullptr;
+    if (const cam_offset_override* o = cam_offset_override_find(overrides, use, nullptr))
+        return o;
+    if (const cam_offset_override* o = use->source ? cam_offset_override_find(overrides, use->source, nullptr) : nullptr)
+        return o;
+    for (geo_list_node* n = geo_list_first(overrides); n && use->edge; n = geo_node_next(n)) {
+        const auto* o = dataOf<cam_offset_override>(n);
+        const geo_point p = {o->x, o->y};
+        geo_point s, e;
+        geo_param at;
+        double off = 0;
+        if (!o->key && cam_edge_use_start_point(use, &s) && cam_edge_use_end_point(use, &e) &&
+            geo_point_dist(&p, &s) > geo_point_tolerance() && geo_point_dist(&p, &e) > geo_point_tolerance() &&
+            geo_edge_near_point(use->edge, &p, geo_point_tolerance(), &at, &off))
+            return o;
+    }
+    return nullptr;
+}
+
 cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, const geo_point* tangentIn,
                                  const geo_point* tangentOut)
 {
@@ -163,7 +161,7 @@ geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const ge
     for (geo_list_node* n = geo_list_first(contour->uses); uses && n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
         cam_edge_use* copy = cam_edge_use_copy(use);
-        const cam_offset_override* o = ownOverride(overrides, use);
+        const cam_offset_override* o = cam_edge_use_find_override(overrides, use);
         if (!copy || !geo_list_append(uses, copy) ||
             (o && workingOverrides && !cam_offset_overrides_set(workingOverrides, copy, nullptr, o->distance))) {
             if (copy && geo_list_last_data(uses) != copy)
@@ -218,7 +216,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     while (ok && geo_list_count(uses)) {
         auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
         geo_list_remove_first(uses);
-        const cam_offset_override* own = ownOverride(workingOverrides, b);
+        const cam_offset_override* own = cam_edge_use_find_override(workingOverrides, b);
         const double db = own ? cam_offset_override_signed(own, d) : d;
         geo_point t1, t2;
         const int code = a ? cam_edge_use_convexity(a, b, &t1, &t2) : CAM_CORNER_UNKNOWN;

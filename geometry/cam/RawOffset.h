@@ -9,6 +9,10 @@
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/OffsetOptions.h"
 
+// The override that gives the use its distance: keyed by the use or by its source, else a
+// point override lying on the use away from its ends. Null when none does.
+const cam_offset_override* cam_edge_use_find_override(const geo_list* overrides, const cam_edge_use* use);
+
 // A loose use (direction +1, no flags) of a corner edge with the given tangents at the middle
 // of a's end and b's start; its source is a's source (or a). Null when out of memory.
 cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, const geo_point* tangentIn,

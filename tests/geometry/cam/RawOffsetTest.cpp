@@ -8,6 +8,7 @@
 #include "geometry/cam/RawOffset.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,80 @@ INSTANTIATE_TEST_SUITE_P(Modes, RawSquare,
                                          SquareCase{"square: corners cut", CAM_CORNER_MODE_SQUARE, 16, 0,
                                                     132 + 8 * std::sqrt(2.0)}));
 
+// A convex polygon offset outward by d grows by its perimeter times d plus, at every corner
+// turning by theta, d^2 times theta / 2 (round), tan(theta / 2) (sharp) or 2 tan(theta / 4)
+// (square: the arc's middle tangent cut by the two side tangents).
+double cornerGrowth(int mode, double theta)
+{
+    return mode == CAM_CORNER_MODE_ROUND ? theta / 2
+         : mode == CAM_CORNER_MODE_SHARP ? std::tan(theta / 2)
+                                         : 2 * std::tan(theta / 4);
+}
+
+double convexOffsetArea(const std::vector<geo_point>& pts, double d, int mode)
+{
+    double area = 0, perimeter = 0, corners = 0;
+    const size_t n = pts.size();
+    for (size_t k = 0; k < n; ++k) {
+        const geo_point& p = pts[k];
+        const geo_point& q = pts[(k + 1) % n];
+        const geo_point& r = pts[(k + 2) % n];
+        area += (p.x * q.y - q.x * p.y) / 2;
+        perimeter += std::hypot(q.x - p.x, q.y - p.y);
+        const double turn = std::atan2(q.y - p.y, q.x - p.x) - std::atan2(r.y - q.y, r.x - q.x);
+        corners += cornerGrowth(mode, std::fabs(std::remainder(turn, 2 * kPi)));
+    }
+    return area + perimeter * d + corners * d * d;
+}
+
+struct ConvexCase {
+    const char* name;
+    std::vector<geo_point> pts;
+};
+
+std::ostream& operator<<(std::ostream& os, const ConvexCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class RawConvex : public testing::TestWithParam<ConvexCase> {};
+
+TEST_P(RawConvex, GrowsByTheCornerShapeOfEachMode)
+{
+    const ConvexCase& c = GetParam();
+    ContourPtr polygon(polygonContour(c.pts));
+    for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        RawRun run(polygon.get(), 1.5, mode);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1) << "mode " << mode;
+        EXPECT_TRUE(run.contour(0)->closed) << "mode " << mode;
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), convexOffsetArea(c.pts, 1.5, mode), 1e-9) << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RawConvex,
+                         testing::Values(ConvexCase{"triangle", {{0, 0}, {8, 0}, {2, 5}}},
+                                         ConvexCase{"needle", {{0, 0}, {20, 0}, {0, 1}}},
+                                         ConvexCase{"hexagon", ellipse(4, 4, 6)},
+                                         ConvexCase{"pentagon", {{0, 0}, {5, -1}, {9, 2}, {6, 7}, {-1, 4}}}));
+
+// A half disc: its arc's offset adds its length times d plus d^2 times half its turn, and the
+// two right-angled corners grow as above.
+TEST(RawOffsetTest, AHalfDiscGrowsByItsArcAndTwoCorners)
+{
+    const geo_point centre = {0, 0}, bottom = {0, -5}, top = {0, 5};
+    ContourPtr half(cam_contour_new(nullptr, nullptr));
+    cam_contour_push_edge(half.get(), geo_edge_new_arc_center(&centre, &bottom, &top, 1), 0);
+    cam_contour_push_edge(half.get(), geo_edge_new_line(&top, &bottom), 0);
+    ASSERT_TRUE(half->closed);
+    const double d = 1.5, area = 12.5 * kPi, perimeter = 5 * kPi + 10;
+    for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        RawRun run(half.get(), d, mode);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1);
+        const double corners = 2 * cornerGrowth(mode, kPi / 2) + kPi / 2;
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), area + perimeter * d + corners * d * d, 1e-9) << "mode " << mode;
+    }
+}
+
 TEST(RawOffsetTest, RoundCornersAreQuarterArcsAboutTheVertices)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
@@ -179,6 +254,19 @@ TEST(RawOffsetTest, SharpAndSquareCornersHaveTheirExactPoints)
     expectPath({cutPath.begin(), cutPath.begin() + 5}, {{0, -1}, {10, -1}, {10 + along, -1}, {11, -along}, {11, 0}});
 }
 
+// Turns below the convexity threshold get no corner: the offsets of the two sides open a gap
+// of about d times the turn (or overlap by as much), which gap repair closes.
+TEST(RawOffsetTest, NearlyStraightJointsAreClosedByGapRepair)
+{
+    ContourPtr polygon(polygonContour({{0, 0}, {5, 0}, {10, 5e-4}, {15, 5e-4}, {15, 10}, {0, 10}}));
+    RawRun run(polygon.get(), 1, CAM_CORNER_MODE_ROUND);
+    ASSERT_EQ(run.pieces, 1);
+    ASSERT_EQ(geo_list_count(run.result.get()), 1);
+    EXPECT_TRUE(run.contour(0)->closed);
+    EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
+    EXPECT_EQ(countType(run.contour(0), GEO_EDGE_ARC), 4) << "only the four real corners are joined";
+}
+
 // --- Pieces ---------------------------------------------------------------------------
 
 TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
@@ -210,6 +298,30 @@ TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
     const geo_point next = startOf(cam_contour_first_use(static_cast<cam_contour*>(geo_list_last_data(raw.get()))));
     EXPECT_NEAR(next.x, 6, kExact);
     EXPECT_NEAR(next.y, 5, kExact);
+}
+
+TEST(RawOffsetTest, CornerUsesTakeTheOriginTheirSidesShare)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_contour_mark_boundary(square.get());
+    useAt(square.get(), 0)->flags = CAM_USE_ISLAND;
+    geo_list* uses = cam_contour_offset_copy(square.get(), 1, nullptr, nullptr);
+    ASSERT_NE(uses, nullptr);
+    ContourListPtr pieces(cam_contour_offset_pieces(square.get(), uses, 1, nullptr, nullptr));
+    ASSERT_EQ(geo_list_count(pieces.get()), 1);
+    const cam_contour* piece = static_cast<cam_contour*>(geo_list_first_data(pieces.get()));
+    // Side, corner, side, ...: the corners after sides 0 and 3 touch the island side.
+    const std::uint32_t expected[] = {CAM_USE_ISLAND, CAM_USE_BOUNDARY, CAM_USE_BOUNDARY, CAM_USE_ISLAND};
+    ASSERT_EQ(geo_list_count(piece->uses), 8);
+    for (int k = 0; k < 4; ++k) {
+        const cam_edge_use* side = useAt(piece, 2 * k);
+        const cam_edge_use* corner = useAt(piece, 2 * k + 1);
+        EXPECT_EQ(corner->edge->type, GEO_EDGE_CORNER);
+        EXPECT_EQ(corner->flags, expected[k]) << "corner " << k;
+        EXPECT_EQ(side->corner, CAM_CORNER_TANGENT) << "side " << k << " runs on into its corner";
+        EXPECT_EQ(corner->corner, CAM_CORNER_TANGENT);
+        EXPECT_EQ(corner->source, useAt(square.get(), k)) << "a corner belongs to the side before it";
+    }
 }
 
 TEST(RawOffsetTest, ADistanceChangeStartsAPieceWithItsOwnDistance)
@@ -588,25 +700,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, CuspConvexity,
                                          JointCase{"left, then tighter right", 2, -1, CAM_CORNER_CONVEX},
                                          JointCase{"left, then left", 1, 1, CAM_CORNER_CONCAVE}));
 
+// The curvature of any edge type counts, a polyline's arcs as much as an arc's.
+TEST(RawOffsetTest, APolylineCurvingAwayFromALineTurnsBackConvex)
+{
+    geo_polyline* pl = geo_polyline_new(2, 2);
+    ASSERT_NE(pl, nullptr);
+    // A quarter turn clockwise about (0, 1), leaving the origin heading -x.
+    geo_polyline_set_vertex(pl, 0, 0, 0, -std::tan(kPi / 8));
+    geo_polyline_set_vertex(pl, 1, -1, 1, 0);
+    std::unique_ptr<cam_edge_use, void (*)(void*)> a(cam_edge_use_new(nullptr, arrivingEdge(0), 1), cam_edge_use_free);
+    std::unique_ptr<cam_edge_use, void (*)(void*)> b(cam_edge_use_new(nullptr, geo_edge_new_polyline(pl), 1),
+                                                     cam_edge_use_free);
+    ASSERT_NE(b->edge, nullptr);
+    EXPECT_EQ(cam_edge_use_convexity(a.get(), b.get()), CAM_CORNER_CONVEX);
+}
+
 TEST(RawOffsetTest, CurvatureIsSignedAsTravelled)
 {
     const geo_point centre = {0, 0}, s = {2, 0}, e = {0, 2}, a = {0, 0}, b = {1, 1};
     struct Case {
         geo_edge* edge;
         int direction;
+        geo_param at;
         double k;
         int sign;
     };
-    for (const Case& c : {Case{geo_edge_new_arc_center(&centre, &s, &e, 1), 1, 0.5, 1},
-                          Case{geo_edge_new_arc_center(&centre, &s, &e, 1), -1, -0.5, -1},
-                          Case{geo_edge_new_arc_center(&centre, &e, &s, -1), 1, -0.5, -1},
-                          Case{geo_edge_new_line(&a, &b), 1, 0, 0}}) {
+    for (const Case& c : {Case{geo_edge_new_arc_center(&centre, &s, &e, 1), 1, {0.5, 0}, 0.5, 1},
+                          Case{geo_edge_new_arc_center(&centre, &s, &e, 1), -1, {0.5, 0}, -0.5, -1},
+                          Case{geo_edge_new_arc_center(&centre, &e, &s, -1), 1, {0.5, 0}, -0.5, -1},
+                          Case{geo_edge_new_circle(&centre, &s), 1, {1.5, 1}, 0.5, 1},
+                          Case{geo_edge_new_line(&a, &b), 1, {0.5, 1}, 0, 0}}) {
         std::unique_ptr<cam_edge_use, void (*)(void*)> use(cam_edge_use_new(nullptr, c.edge, c.direction),
                                                            cam_edge_use_free);
-        const geo_param mid = {0.5, 0};
         double k = NAN;
         int sign = 7;
-        ASSERT_TRUE(cam_edge_curvature_sign(&mid, use.get(), &k, &sign));
+        ASSERT_TRUE(cam_edge_curvature_sign(&c.at, use.get(), &k, &sign));
         EXPECT_NEAR(k, c.k, 1e-12);
         EXPECT_EQ(sign, c.sign);
     }
