@@ -1,9 +1,11 @@
 // Offsets of an ellipse polygon of 200 and 2,000 vertices, ours beside Clipper's round-join
-// offset: one inward and one outward offset, and the full set of concentric inward offsets a pocket uses.
+// offset: one inward and one outward offset, and the full set of concentric inward offsets a pocket uses;
+// and the raw offset stage alone (working copy, pieces, offset uses) beside Clipper's whole offset.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Offset.h"
+#include "geometry/cam/RawOffset.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -99,21 +101,48 @@ template <class F> double secondsPerCall(F f, int calls)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
-void run(benchmark::State& state, const std::vector<double>& distances)
+// The raw offset stage of one offset by |d| to the side of d (the contour reversed for the
+// left); returns the raw uses made.
+long raw(cam_contour* contour, double d)
+{
+    if (d < 0)
+        cam_contour_reverse(contour);
+    geo_list* uses = cam_contour_offset_copy(contour, std::fabs(d), nullptr, nullptr);
+    geo_list* pieces = uses ? cam_contour_offset_pieces(contour, uses, std::fabs(d), nullptr, nullptr) : nullptr;
+    geo_list* made = pieces ? cam_contour_offset_raw(pieces, std::fabs(d), nullptr, nullptr) : nullptr;
+    long count = 0;
+    for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
+        count += geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses);
+    geo_list_delete(pieces);
+    geo_list_delete_with(made, cam_contour_free);
+    if (d < 0)
+        cam_contour_reverse(contour);
+    return count;
+}
+
+// Times ours (a function of the region giving its output count) beside Clipper's offsets at the
+// distances, in the same run.
+template <class Ours>
+void runBeside(benchmark::State& state, const std::vector<double>& distances, const char* counter, Ours ours)
 {
     const std::vector<geo_point> pts = ellipsePoints(static_cast<int>(state.range(0)));
     cam_region* region = ellipseRegion(pts);
     const ClipperLib::Paths paths = clipperPaths(pts);
-    long vertices = 0;
+    long count = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(vertices = ours(region, distances));
+        benchmark::DoNotOptimize(count = ours(region));
     constexpr int calls = 5;
-    const double oursT = secondsPerCall([&] { return ours(region, distances); }, calls);
+    const double oursT = secondsPerCall([&] { return ours(region); }, calls);
     const double theirsT = secondsPerCall([&] { return clipper(paths, distances); }, calls);
-    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters[counter] = static_cast<double>(count);
     state.counters["clipper_vertices"] = static_cast<double>(clipper(paths, distances));
     state.counters["time_vs_clipper"] = oursT / theirsT;
     cam_region_free(region);
+}
+
+void run(benchmark::State& state, const std::vector<double>& distances)
+{
+    runBeside(state, distances, "vertices", [&](const cam_region* region) { return ours(region, distances); });
 }
 
 void BM_OffsetInward(benchmark::State& state)
@@ -153,6 +182,21 @@ void BM_ClipperPocketOffsets(benchmark::State& state)
         benchmark::DoNotOptimize(clipper(paths, distances));
 }
 
+void runRaw(benchmark::State& state, double d)
+{
+    runBeside(state, {d}, "raw_uses", [d](const cam_region* region) { return raw(cam_region_outer(region), d); });
+}
+
+void BM_RawOffsetInward(benchmark::State& state)
+{
+    runRaw(state, kSingleOffset);
+}
+
+void BM_RawOffsetOutward(benchmark::State& state)
+{
+    runRaw(state, kOutwardOffset);
+}
+
 } // namespace
 
 BENCHMARK(BM_OffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -161,3 +205,5 @@ BENCHMARK(BM_OffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketOffsets)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperPocketOffsets)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -310,37 +310,63 @@ void cam_edge_offset_with_corner_mode(const cam_offset_options* options, geo_lis
     geo_edge_free(arc);
 }
 
+namespace {
+
+// Wraps the offset edge in a use like the source use, appended to out; false (the edge freed)
+// when out of memory.
+cam_edge_use* appendOffsetUse(const cam_edge_use* use, geo_edge* edge, geo_list* out)
+{
+    cam_edge_use* offset = cam_edge_use_new(nullptr, edge, use->direction);
+    if (!offset || !geo_list_append(out, offset)) {
+        if (offset)
+            cam_edge_use_free(offset);
+        else
+            geo_edge_free(edge);
+        return nullptr;
+    }
+    offset->flags = use->flags;
+    offset->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+    return offset;
+}
+
+} // namespace
+
 bool cam_edge_use_offset(const cam_edge_use* use, double d, const cam_offset_options* options, geo_list* out)
 {
-    geo_list* edges = use && use->edge && out ? geo_list_new() : nullptr;
-    if (!edges)
+    if (!use || !use->edge || !out)
         return false;
     // The edge's right side is the use's left side when the use runs backwards.
-    const int made = geo_edge_offset_into(use->edge, d * use->direction, edges);
-    if (made > 0 && use->edge->type == GEO_EDGE_CORNER)
-        cam_edge_offset_with_corner_mode(options, edges, static_cast<geo_edge*>(geo_list_first_data(edges)));
-    if (use->direction < 0)
-        geo_list_reverse(edges);
+    const double right = d * use->direction;
+    const int type = use->edge->type;
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    const bool polygon = type == GEO_EDGE_CORNER && (mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE);
     cam_edge_use* last = nullptr;
-    while (geo_list_count(edges)) {
-        auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
-        geo_list_remove_first(edges);
-        cam_edge_use* offset = cam_edge_use_new(nullptr, edge, use->direction);
-        if (!offset || !geo_list_append(out, offset)) {
-            if (offset)
-                cam_edge_use_free(offset);
-            else
-                geo_edge_free(edge);
-            continue;
+    if ((type == GEO_EDGE_LINE || type == GEO_EDGE_ARC || type == GEO_EDGE_CORNER) && !polygon) {
+        // One edge: no list to gather it in.
+        geo_edge* edge = geo_edge_offset(use->edge, right);
+        if (!edge)
+            return false;
+        last = appendOffsetUse(use, edge, out);
+    } else {
+        geo_list* edges = geo_list_new();
+        const int made = edges ? geo_edge_offset_into(use->edge, right, edges) : 0;
+        if (made > 0 && polygon)
+            cam_edge_offset_with_corner_mode(options, edges, static_cast<geo_edge*>(geo_list_first_data(edges)));
+        if (use->direction < 0)
+            geo_list_reverse(edges);
+        while (geo_list_count(edges)) {
+            auto* edge = static_cast<geo_edge*>(geo_list_first_data(edges));
+            geo_list_remove_first(edges);
+            if (cam_edge_use* offset = appendOffsetUse(use, edge, out))
+                last = offset;
         }
-        offset->flags = use->flags;
-        offset->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
-        last = offset;
+        geo_list_delete(edges);
+        if (made <= 0)
+            return false;
     }
-    geo_list_delete(edges);
-    if (made > 0 && last)
+    if (last)
         last->corner = use->corner;
-    return made > 0;
+    return true;
 }
 
 bool cam_edge_uses_offset(double d, const cam_offset_options* options, const geo_list* uses, geo_list* out)
@@ -397,8 +423,13 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
                                  const geo_list* pieceOverrides)
 {
     geo_list* result = pieces ? geo_list_new() : nullptr;
-    if (!result)
+    // Pieces left empty are freed only at the end: a contour made meanwhile could take the
+    // address that keys a freed piece's distance.
+    geo_list* empty = result ? geo_list_new() : nullptr;
+    if (!empty) {
+        geo_list_delete(result);
         return nullptr;
+    }
     bool failed = false, ok = true;
     while (ok && geo_list_count(pieces)) {
         auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
@@ -422,10 +453,15 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
             ok = rechain(piece, made, result);
         }
         freeUses(made);
-        if (ok && geo_list_count(piece->uses) && geo_list_append(result, piece))
-            continue;
-        cam_contour_free(piece);
+        if (ok && geo_list_count(piece->uses)) {
+            ok = geo_list_append(result, piece) != nullptr;
+            if (ok)
+                continue;
+        }
+        if (!geo_list_append(empty, piece))
+            cam_contour_free(piece);
     }
+    freeContours(empty);
     if (!ok) {
         freeContours(result);
         return nullptr;

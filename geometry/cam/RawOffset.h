@@ -49,6 +49,7 @@ void cam_edge_offset_with_corner_mode(const cam_offset_options* options, geo_lis
 // a new list (null when out of memory); the pieces are taken, the list left empty. Once a piece
 // fails, it and every later one are rebuilt from what was made by chaining nearest ends and
 // closing by trim. Gaps between consecutive offset uses that the offset opened are closed.
+// A piece that leaves nothing is freed (its override key then names no contour).
 geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_options* options,
                                  const geo_list* pieceOverrides);
 

@@ -37,9 +37,21 @@ class SquareWithAFartherSide : public testing::TestWithParam<BridgeCase> {};
 
 // The 10 by 10 square offset by 1 with its right side at 2: the bridges make one loop round
 // [-1, 12] x [-1, 11] whose four corners are joined in the corner mode.
+void expectBridgedSquare(const BridgeCase& c);
+
 TEST_P(SquareWithAFartherSide, IsBridgedIntoOneLoop)
 {
-    const BridgeCase& c = GetParam();
+    // At the kernel's default tolerance and at the polyline operation's.
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        geo_set_tolerance(tolerance);
+        expectBridgedSquare(GetParam());
+        geo_set_tolerance(1e-12);
+    }
+}
+
+void expectBridgedSquare(const BridgeCase& c)
+{
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
     OverridesPtr overrides(geo_list_new()), working(geo_list_new()), pieceOverrides(geo_list_new());
     ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(square.get(), 1), nullptr, 2));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,6 +23,15 @@ namespace raw_offset_test {
 
 constexpr double kExact = 1e-12;
 constexpr double kPi = 3.141592653589793;
+
+// The kernel's default tolerance and the one the polyline operation works at.
+constexpr double kTolerances[] = {1e-12, 1e-6};
+
+// Sets the kernel tolerance for a scope.
+struct ToleranceScope {
+    explicit ToleranceScope(double t) { geo_set_tolerance(t); }
+    ~ToleranceScope() { geo_set_tolerance(kTolerances[0]); }
+};
 
 struct OverrideListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
@@ -113,13 +123,8 @@ std::ostream& operator<<(std::ostream& os, const SquareCase& c)
     return os << "{ " << c.name << " }";
 }
 
-class RawSquare : public testing::TestWithParam<SquareCase> {};
-
-TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
+void expectSquare(const RawRun& run, const SquareCase& c)
 {
-    const SquareCase& c = GetParam();
-    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
-    RawRun run(square.get(), 1, c.mode);
     ASSERT_EQ(run.pieces, 1) << "a convex loop is one piece";
     ASSERT_EQ(geo_list_count(run.result.get()), 1);
     const cam_contour* loop = run.contour(0);
@@ -129,6 +134,20 @@ TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
     EXPECT_NEAR(cam_contour_area(loop), c.area, 1e-9);
     EXPECT_NEAR(loop->box.xmin, -1, kExact);
     EXPECT_NEAR(loop->box.ymax, 11, kExact);
+}
+
+class RawSquare : public testing::TestWithParam<SquareCase> {};
+
+TEST_P(RawSquare, JoinsTheFourConvexCornersInTheCornerMode)
+{
+    const SquareCase& c = GetParam();
+    for (double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+        RawRun run(square.get(), 1, c.mode);
+        expectSquare(run, c);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RawSquare,
@@ -179,8 +198,11 @@ class RawConvex : public testing::TestWithParam<ConvexCase> {};
 TEST_P(RawConvex, GrowsByTheCornerShapeOfEachMode)
 {
     const ConvexCase& c = GetParam();
-    ContourPtr polygon(polygonContour(c.pts));
+    for (double tolerance : kTolerances)
     for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        ContourPtr polygon(polygonContour(c.pts));
         RawRun run(polygon.get(), 1.5, mode);
         ASSERT_EQ(geo_list_count(run.result.get()), 1) << "mode " << mode;
         EXPECT_TRUE(run.contour(0)->closed) << "mode " << mode;
@@ -265,6 +287,86 @@ TEST(RawOffsetTest, NearlyStraightJointsAreClosedByGapRepair)
     EXPECT_TRUE(run.contour(0)->closed);
     EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
     EXPECT_EQ(countType(run.contour(0), GEO_EDGE_ARC), 4) << "only the four real corners are joined";
+}
+
+// Star polygons with every other side run backwards: in the round mode every raw offset use
+// keeps the distance from the side it came from (a join arc from the vertex ending that side),
+// and the uses of each raw contour meet end to start.
+double segmentDistance(const geo_point& p, const geo_point& a, const geo_point& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+cam_contour* starWithBackwardSides(unsigned seed, int points, bool closed)
+{
+    std::vector<geo_point> pts;
+    for (int k = 0; k < points; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const double r = 3 + 7 * ((seed >> 8) % 1000) / 1000.0, a = 2 * kPi * k / points;
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    cam_contour* star = polygonContour(pts, closed);
+    for (geo_list_node* n = geo_list_first(star->uses); n; n = geo_node_next(n)) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        geo_point s = startOf(use), e = endOf(use);
+        if ((s.x * 7 + e.y * 3) > 0)
+            continue;
+        geo_edge_free(use->edge);
+        use->edge = geo_edge_new_line(&e, &s);
+        use->direction = -1;
+    }
+    return star;
+}
+
+TEST(RawOffsetTest, RoundRawOffsetsKeepTheirDistanceAndMeetEndToStart)
+{
+    for (double tolerance : kTolerances)
+        for (unsigned seed : {1u, 7u, 42u, 1234u})
+            for (bool closed : {true, false})
+                for (double d : {0.3, 1.5}) {
+                    SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " seed " << seed
+                                                    << (closed ? " closed" : " open") << " d " << d);
+                    ToleranceScope scope(tolerance);
+                    ContourPtr star(starWithBackwardSides(seed, 24, closed));
+                    RawRun run(star.get(), d, CAM_CORNER_MODE_ROUND);
+                    ASSERT_GT(geo_list_count(run.result.get()), 0);
+                    for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c)) {
+                        const auto* raw = static_cast<cam_contour*>(geo_node_data(c));
+                        EXPECT_TRUE(cam_contour_is_connected(raw, geo_point_tolerance()));
+                        for (geo_list_node* n = geo_list_first(raw->uses); n; n = geo_node_next(n)) {
+                            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                            geo_point mid;
+                            ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
+                            EXPECT_NEAR(segmentDistance(mid, startOf(use->source), endOf(use->source)), d, 1e-9);
+                        }
+                    }
+                }
+}
+
+// One polyline edge round the 10 by 10 square, travelled counter-clockwise either way: the
+// kernel joins its inner corners, the piece the corner at its seam.
+TEST(RawOffsetTest, AClosedPolylineUseIsJoinedAtItsSeamToo)
+{
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        geo_polyline* pl = geo_polyline_new(5, 5);
+        ASSERT_NE(pl, nullptr);
+        const std::vector<geo_point> corners = rectangle(0, 0, 10, 10);
+        for (int i = 0; i < 5; ++i) {
+            const geo_point& p = corners[direction > 0 ? i % 4 : (4 - i) % 4];
+            geo_polyline_set_vertex(pl, i, p.x, p.y, 0);
+        }
+        ContourPtr square(cam_contour_new(nullptr, nullptr));
+        ASSERT_TRUE(cam_contour_push_use(square.get(), cam_edge_use_new(nullptr, geo_edge_new_polyline(pl), direction), 0));
+        ASSERT_TRUE(square->closed);
+        RawRun run(square.get(), 1, CAM_CORNER_MODE_ROUND);
+        ASSERT_EQ(geo_list_count(run.result.get()), 1);
+        EXPECT_TRUE(run.contour(0)->closed);
+        EXPECT_TRUE(cam_contour_is_connected(run.contour(0), geo_point_tolerance()));
+        EXPECT_NEAR(cam_contour_area(run.contour(0)), 140 + kPi, 1e-9);
+    }
 }
 
 // --- Pieces ---------------------------------------------------------------------------
@@ -391,9 +493,19 @@ std::ostream& operator<<(std::ostream& os, const CapCase& c)
 
 class OpenLineCaps : public testing::TestWithParam<CapCase> {};
 
+void expectCaps(const CapCase& c);
+
 TEST_P(OpenLineCaps, TurnAroundBothEnds)
 {
-    const CapCase& c = GetParam();
+    for (double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        expectCaps(GetParam());
+    }
+}
+
+void expectCaps(const CapCase& c)
+{
     ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
     RawRun run(line.get(), 1, c.mode);
     ASSERT_EQ(geo_list_count(run.result.get()), 1);
@@ -506,6 +618,29 @@ TEST(RawOffsetTest, APieceWhoseArcVanishesIsRebuiltFromWhatWasMade)
     EXPECT_EQ(cam_contour_first_use(first)->corner, CAM_CORNER_UNKNOWN) << "the chain broke after it";
     expectPath(linePath(first), {{-5, -1}, {0, -1}});
     EXPECT_EQ(geo_list_count(static_cast<cam_contour*>(geo_list_last_data(raw.get()))->uses), 1);
+}
+
+// A piece whose every use fails leaves nothing; its distance, keyed by its address, must not
+// pass to a contour made later in the run.
+TEST(RawOffsetTest, AVanishedPieceLendsItsDistanceToNoLaterContour)
+{
+    const geo_point centre = {0.5, 0}, p1 = {0, 0}, p2 = {1, 0};
+    cam_contour* vanishing = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(vanishing, geo_edge_new_arc_center(&centre, &p1, &p2, -1), 0);
+    const geo_point a0 = {-5, 3}, a1 = {0, 3}, above = {0.5, 3}, b0 = {1, 3}, b1 = {6, 3};
+    cam_contour* broken = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(broken, geo_edge_new_line(&a0, &a1), 0);
+    cam_contour_push_edge(broken, geo_edge_new_arc_center(&above, &a1, &b0, -1), 0);
+    cam_contour_push_edge(broken, geo_edge_new_line(&b0, &b1), 0);
+    OverrideListPtr pieceOverrides(geo_list_new());
+    ASSERT_TRUE(cam_offset_overrides_set(pieceOverrides.get(), vanishing, nullptr, 5));
+    ContourListPtr pieces(geo_list_new());
+    geo_list_append(pieces.get(), vanishing);
+    geo_list_append(pieces.get(), broken);
+    ContourListPtr raw(cam_contour_offset_raw(pieces.get(), 1, nullptr, pieceOverrides.get()));
+    ASSERT_EQ(geo_list_count(raw.get()), 2);
+    for (geo_list_node* n = geo_list_first(raw.get()); n; n = geo_node_next(n))
+        EXPECT_EQ(cam_offset_override_find(pieceOverrides.get(), geo_node_data(n), nullptr), nullptr);
 }
 
 // --- Chaining by nearest ends -----------------------------------------------------------
