@@ -14,15 +14,11 @@ template <class T> T* dataOf(const geo_list_node* node)
     return static_cast<T*>(geo_node_data(node));
 }
 
-} // namespace
-
-bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
-                               const geo_point* p)
+// Whether p keeps the distance from q, its nearest point of the source at pos.
+bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, const cam_offset_options* options,
+                   const geo_point* p)
 {
-    cam_contour_pos pos;
-    geo_point q, tangent;
-    if (!p || !cam_contour_nearest_point(source, p, true, &pos, &q))
-        return true;
+    geo_point tangent;
     const double distance = cam_offset_options_lookup(options, pos.use, d);
     const double tol = geo_point_tolerance();
     if (cam_edge_use_point_tangent_at(pos.use, &pos.param, nullptr, &tangent) &&
@@ -35,6 +31,24 @@ bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_of
     const bool atVertex = std::fabs(pos.param.t - cam_edge_use_start_param(pos.use).t) <= tol ||
                           std::fabs(pos.param.t - cam_edge_use_end_param(pos.use).t) <= tol;
     return atVertex && std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance();
+}
+
+} // namespace
+
+bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
+                               const geo_point* p)
+{
+    cam_contour_pos pos;
+    geo_point q;
+    return !p || !cam_contour_nearest_point(source, p, true, &pos, &q) || keepsDistance(pos, q, d, options, p);
+}
+
+bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
+                               const geo_point* p)
+{
+    cam_contour_pos pos;
+    geo_point q;
+    return !p || !source.nearest(p, &pos, &q) || keepsDistance(pos, q, d, options, p);
 }
 
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,

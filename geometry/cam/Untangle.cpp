@@ -176,7 +176,7 @@ struct Walk {
 };
 
 // The validity of the stretch on one side of the vertex: CAM_OFFSET_SIDE_*.
-int offsetSide(const geo_list_node* node, bool before, const cam_contour* source, double d,
+int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& source, double d,
                const cam_offset_options* options)
 {
     const auto* v = dataOf<cam_isect_vertex>(node);
@@ -204,7 +204,7 @@ void storeSide(cam_isect_vertex* v, int side, bool before)
         cam_isect_set_side_flags(v, before ? CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_OUT);
 }
 
-bool pointValid(const cam_edge_use* use, bool atStart, const cam_contour* source, double d,
+bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
                 const cam_offset_options* options)
 {
     geo_point p;
@@ -215,7 +215,7 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_contour* source
 
 // The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
 // it sits there already, else a new one.
-void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_contour* source, double d,
+void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
                   const cam_offset_options* options)
 {
     const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
@@ -325,7 +325,7 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour)
     return changed;
 }
 
-void cam_isect_classify_offset(geo_list_node* vertex, const cam_contour* source, double d,
+void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& source, double d,
                                const cam_offset_options* options)
 {
     auto* v = dataOf<cam_isect_vertex>(vertex);
@@ -359,7 +359,7 @@ void cam_isect_classify_offset(geo_list_node* vertex, const cam_contour* source,
         cam_isect_set_done(v, true);
 }
 
-void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_contour* source, double d,
+void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest_uses& source, double d,
                                          const cam_offset_options* options)
 {
     cam_edge_use* first = cam_contour_first_use(contour);
@@ -392,13 +392,14 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
         for (int k = 0; k < passes && cam_contour_settle_offset_vertices(contour); ++k) {
         }
     }
+    const cam_nearest_uses near(source);
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         const auto* contour = dataOf<cam_contour>(c);
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
-            cam_isect_classify_offset(n, source, d, options);
+            cam_isect_classify_offset(n, near, d, options);
     }
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
-        cam_contour_add_offset_end_vertices(dataOf<cam_contour>(c), source, d, options);
+        cam_contour_add_offset_end_vertices(dataOf<cam_contour>(c), near, d, options);
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
         cam_contour_remove_done_vertices(dataOf<cam_contour>(c), true);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/cam/Intersections.h"
+#include "geometry/cam/NearestUses.h"
 #include "geometry/cam/OffsetOptions.h"
 
 // Side answers of a stretch next to a vertex.
@@ -31,11 +32,11 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour);
 // Decides the sides of the node's vertex by sampling the stretches before and after it against
 // the source at distance d (distances right of the source's travel): a vertex with both sides
 // alike crosses nothing that matters and is marked done with its partner.
-void cam_isect_classify_offset(geo_list_node* vertex, const cam_contour* source, double d,
+void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& source, double d,
                                const cam_offset_options* options);
 // Vertices at the contour's two ends that open and close its valid stretches, unless one sits
 // there already.
-void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_contour* source, double d,
+void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest_uses& source, double d,
                                          const cam_offset_options* options);
 // Accepts the stretch from v to w when it is a valid part of the offset.
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w);

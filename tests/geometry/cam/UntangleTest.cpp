@@ -303,7 +303,7 @@ TEST_P(Untangling, EndVerticesOpenAndCloseTheValidStretch)
     };
     for (const EndCase& c : cases) {
         ContourPtr path(polygonContour({{2, c.y}, {8, c.y}}, false));
-        cam_contour_add_offset_end_vertices(path.get(), square.get(), 1, nullptr);
+        cam_contour_add_offset_end_vertices(path.get(), cam_nearest_uses(square.get()), 1, nullptr);
         ASSERT_EQ(geo_list_count(path->vertices), 2) << c.name;
         EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_first_data(path->vertices))->flags, c.first) << c.name;
         EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_last_data(path->vertices))->flags, c.last) << c.name;
