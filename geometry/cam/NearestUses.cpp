@@ -12,27 +12,32 @@
 namespace {
 
 constexpr int kLeafItems = 4;
+// Halving the items at each level keeps the tree within 32 levels for any int count, and a
+// depth-first walk holds at most one node more than the depth.
+constexpr int kMaxWalk = 64;
 // Each widening of the search doubles its reach; past this many the search takes every use.
 constexpr int kMaxWidenings = 64;
 
-double boxDistance(const geo_bbox& box, const geo_point& p)
+// Squared distances where only their order matters: the search is exact however near its
+// first estimate comes, and these need no hypot.
+double boxDistance2(const geo_bbox& box, const geo_point& p)
 {
-    const double dx = std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), 0.0);
-    const double dy = std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0);
-    return std::hypot(dx, dy);
+    const double dx = std::max({box.xmin - p.x, p.x - box.xmax, 0.0});
+    const double dy = std::max({box.ymin - p.y, p.y - box.ymax, 0.0});
+    return dx * dx + dy * dy;
 }
 
-// Calls back with the distance of each candidate the nearest-point rule weighs for the use:
-// its projection and its two ends.
-template <class Visit> void candidateDistances(const cam_edge_use* use, const geo_point& p, Visit visit)
+// Calls back with each candidate the nearest-point rule weighs for the use: its projection and
+// its two ends.
+template <class Visit> void candidates(const cam_edge_use* use, const geo_point& p, Visit visit)
 {
     geo_point q;
     geo_param t;
     if (geo_edge_project_point(use->edge, &p, &t, &q))
-        visit(geo_point_dist(&p, &q));
+        visit(q);
     for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
         if (geo_edge_point_at(use->edge, &end, &q))
-            visit(geo_point_dist(&p, &q));
+            visit(q);
 }
 
 } // namespace
@@ -75,24 +80,25 @@ int cam_nearest_uses::build(int first, int count)
 
 double cam_nearest_uses::nearestDistance(const geo_point& p) const
 {
-    double best = std::numeric_limits<double>::infinity();
-    std::vector<int> stack = {0};
-    while (!stack.empty()) {
-        const Node& node = nodes_[stack.back()];
-        stack.pop_back();
-        if (!(boxDistance(node.box, p) <= best))
+    double best2 = std::numeric_limits<double>::infinity();
+    int stack[kMaxWalk] = {0};
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (!(boxDistance2(node.box, p) <= best2))
             continue;
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i)
-                candidateDistances(items_[i].use, p, [&best](double d) { best = std::fmin(best, d); });
+                candidates(items_[i].use, p,
+                           [&](const geo_point& q) { best2 = std::fmin(best2, geo_point_dist2(&p, &q)); });
             continue;
         }
         // The nearer child last, so it is searched first.
-        const bool leftNearer = boxDistance(nodes_[node.left].box, p) <= boxDistance(nodes_[node.right].box, p);
-        stack.push_back(leftNearer ? node.right : node.left);
-        stack.push_back(leftNearer ? node.left : node.right);
+        const bool leftNearer = boxDistance2(nodes_[node.left].box, p) <= boxDistance2(nodes_[node.right].box, p);
+        stack[size++] = leftNearer ? node.right : node.left;
+        stack[size++] = leftNearer ? node.left : node.right;
     }
-    return best;
+    return std::sqrt(best2);
 }
 
 void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<const Item*>& items,
@@ -100,22 +106,28 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
 {
     items.clear();
     dists.clear();
-    std::vector<int> stack = {0};
-    while (!stack.empty()) {
-        const Node& node = nodes_[stack.back()];
-        stack.pop_back();
-        if (!(boxDistance(node.box, p) <= reach))
+    const double reach2 = reach * reach;
+    int stack[kMaxWalk] = {0};
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (!(boxDistance2(node.box, p) <= reach2))
             continue;
         if (node.left >= 0) {
-            stack.push_back(node.left);
-            stack.push_back(node.right);
+            stack[size++] = node.left;
+            stack[size++] = node.right;
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
-            if (!(boxDistance(items_[i].box, p) <= reach))
+            if (!(boxDistance2(items_[i].box, p) <= reach2))
                 continue;
             items.push_back(&items_[i]);
-            candidateDistances(items_[i].use, p, [&dists](double d) { dists.push_back(d); });
+            // The rule's own distances, so the search weighs what it weighs; those beyond reach
+            // cannot join the chain.
+            candidates(items_[i].use, p, [&](const geo_point& q) {
+                if (geo_point_dist2(&p, &q) <= reach2)
+                    dists.push_back(geo_point_dist(&p, &q));
+            });
         }
     }
 }
