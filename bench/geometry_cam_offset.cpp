@@ -1,6 +1,7 @@
 // Offsets of an ellipse polygon of 200 and 2,000 vertices, ours beside Clipper's round-join
 // offset: one inward and one outward offset, and the full set of concentric inward offsets a pocket uses;
-// and the raw offset stage alone (working copy, pieces, offset uses) beside Clipper's whole offset.
+// the same through the offset built from pieces; and the raw offset stage alone (working copy,
+// pieces, offset uses) beside Clipper's whole offset.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
@@ -49,6 +50,20 @@ long ours(const cam_region* region, const std::vector<double>& distances)
                 vertices += geo_list_count(static_cast<cam_contour*>(geo_node_data(c))->uses);
         }
         geo_list_delete_with(out, cam_region_free);
+    }
+    return vertices;
+}
+
+// The same through the offset built from pieces, of the region's outer contour alone.
+long byPieces(const cam_region* region, const std::vector<double>& distances)
+{
+    long vertices = 0;
+    for (double d : distances) {
+        geo_list* out = geo_list_new();
+        cam_contour_offset_by_pieces(cam_region_outer(region), d, nullptr, out);
+        for (geo_list_node* n = geo_list_first(out); n; n = geo_node_next(n))
+            vertices += geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses);
+        geo_list_delete_with(out, cam_contour_free);
     }
     return vertices;
 }
@@ -142,6 +157,26 @@ void BM_PocketOffsets(benchmark::State& state)
     run(state, pocketDistances());
 }
 
+void runByPieces(benchmark::State& state, const std::vector<double>& distances)
+{
+    runBeside(state, distances, "vertices", [&](const cam_region* region) { return byPieces(region, distances); });
+}
+
+void BM_OffsetByPiecesInward(benchmark::State& state)
+{
+    runByPieces(state, {kSingleOffset});
+}
+
+void BM_OffsetByPiecesOutward(benchmark::State& state)
+{
+    runByPieces(state, {kOutwardOffset});
+}
+
+void BM_PocketOffsetsByPieces(benchmark::State& state)
+{
+    runByPieces(state, pocketDistances());
+}
+
 void BM_ClipperOffsetInward(benchmark::State& state)
 {
     const ClipperLib::Paths paths = bench_polygons::ClipperPaths(ellipsePoints(static_cast<int>(state.range(0))));
@@ -187,5 +222,8 @@ BENCHMARK(BM_OffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketOffsets)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperPocketOffsets)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetByPiecesInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetByPiecesOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PocketOffsetsByPieces)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -51,11 +51,7 @@ bool atUseEnd(const Place& p)
 
 geo_point pointBetween(const cam_edge_use* use, double t0, double t1)
 {
-    geo_param mid = {(t0 + t1) / 2, 0};
-    geo_edge_param_span(use->edge, &mid);
-    geo_point p = {0, 0};
-    cam_edge_use_point_at(use, &mid, &p);
-    return p;
+    return cam_edge_use_mid_between(use, t0, t1);
 }
 
 geo_point wholeUseMiddle(const cam_edge_use* use)

@@ -94,11 +94,10 @@ namespace {
 // inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
 // equal distances the candidate the point lies most squarely across wins; ties keep the
 // earlier one.
-template <class Keep>
-bool nearestPoint(const cam_contour* contour, const geo_point* p, bool ends, Keep keep, cam_contour_pos* pos,
-                  geo_point* foot)
+template <class EachUse, class Keep>
+bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam_contour_pos* pos, geo_point* foot)
 {
-    if (!contour || !p)
+    if (!p)
         return false;
     const double tol = geo_point_tolerance();
     double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
@@ -121,21 +120,29 @@ bool nearestPoint(const cam_contour* contour, const geo_point* p, bool ends, Kee
         if (foot)
             *foot = q;
     };
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        auto* use = dataOf<cam_edge_use>(n);
+    eachUse([&](cam_edge_use* use) {
         if (!use->edge || !keep(use))
-            continue;
+            return;
         geo_point q;
         geo_param t;
         if (geo_edge_project_point(use->edge, p, &t, &q))
             consider(use, t, q);
         if (!ends)
-            continue;
+            return;
         for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
             if (geo_edge_point_at(use->edge, &end, &q))
                 consider(use, end, q);
-    }
+    });
     return found;
+}
+
+// Visits the contour's uses in travel order.
+auto usesOf(const cam_contour* contour)
+{
+    return [contour](auto visit) {
+        for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n))
+            visit(dataOf<cam_edge_use>(n));
+    };
 }
 
 bool anyUse(const cam_edge_use*)
@@ -147,20 +154,20 @@ bool anyUse(const cam_edge_use*)
 
 bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, cam_contour_pos* pos, geo_point* foot)
 {
-    return nearestPoint(contour, p, true, anyUse, pos, foot);
+    return contour && nearestPoint(usesOf(contour), p, true, anyUse, pos, foot);
 }
 
 bool cam_contour_nearest_point(const cam_contour* contour, const geo_point* p, bool ends, cam_contour_pos* pos,
                                geo_point* foot)
 {
-    return nearestPoint(contour, p, ends, anyUse, pos, foot);
+    return contour && nearestPoint(usesOf(contour), p, ends, anyUse, pos, foot);
 }
 
 bool cam_contour_nearest_point_flagged(const cam_contour* contour, const geo_point* p, std::uint32_t bits, bool ends,
                                        cam_contour_pos* pos, geo_point* foot)
 {
-    return nearestPoint(contour, p, ends, [bits](const cam_edge_use* u) { return (u->flags & bits) != 0; }, pos,
-                        foot);
+    auto hasBits = [bits](const cam_edge_use* u) { return (u->flags & bits) != 0; };
+    return contour && nearestPoint(usesOf(contour), p, ends, hasBits, pos, foot);
 }
 
 geo_list_node* cam_contours_closest_point(const geo_list* contours, const geo_point* p, bool ends,
@@ -188,4 +195,14 @@ cam_contour* cam_region_nearest_contour(const cam_region* region, const geo_poin
 {
     geo_list_node* n = cam_contours_closest_point(region ? region->contours : nullptr, p, ends, pos, foot);
     return n ? dataOf<cam_contour>(n) : nullptr;
+}
+
+bool cam_uses_nearest_point(const std::vector<cam_edge_use*>& uses, const geo_point* p, bool ends,
+                            cam_contour_pos* pos, geo_point* foot)
+{
+    auto each = [&uses](auto visit) {
+        for (cam_edge_use* use : uses)
+            visit(use);
+    };
+    return nearestPoint(each, p, ends, anyUse, pos, foot);
 }

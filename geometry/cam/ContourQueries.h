@@ -4,6 +4,7 @@
 #include "geometry/cam/Contour.h"
 
 #include <cstdint>
+#include <vector>
 
 // Orientation of a closed contour.
 enum : int {
@@ -40,3 +41,8 @@ cam_contour* cam_region_nearest_contour(const cam_region* region, const geo_poin
                                         cam_contour_pos* pos, geo_point* foot);
 // Distance from p to the nearest point of the edge; infinity when it cannot be measured.
 double cam_edge_distance(const geo_edge* edge, const geo_point* p);
+
+// The nearest point among the given uses, taken in their order, by the rule of
+// cam_contour_nearest_point; false when none has one.
+bool cam_uses_nearest_point(const std::vector<cam_edge_use*>& uses, const geo_point* p, bool ends,
+                            cam_contour_pos* pos, geo_point* foot);

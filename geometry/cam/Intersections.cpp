@@ -184,6 +184,31 @@ void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const 
                          same ? CAM_ISECT_KIND_SAME_END : CAM_ISECT_KIND_OPPOSITE_END, &p2);
 }
 
+// A use in a sweep over the left sides of use boxes, with its contour and place in it.
+struct SweepEntry {
+    cam_edge_use* use;
+    int contour;
+    int index;
+};
+
+// Calls visit for every two entries whose use boxes meet within the point tolerance: sorted by
+// the left side of their boxes, each use meets only those that begin before it ends.
+template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit visit)
+{
+    const double p = geo_point_tolerance();
+    std::stable_sort(entries.begin(), entries.end(), [](const SweepEntry& x, const SweepEntry& y) {
+        return x.use->edge->box.xmin < y.use->edge->box.xmin;
+    });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const geo_bbox& bi = entries[i].use->edge->box;
+        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + p; ++j) {
+            const geo_bbox& bj = entries[j].use->edge->box;
+            if (bj.ymin <= bi.ymax + p && bj.ymax >= bi.ymin - p)
+                visit(entries[i], entries[j]);
+        }
+    }
+}
+
 void clearHits(geo_list* hits)
 {
     for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
@@ -355,6 +380,15 @@ cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vert
     return b;
 }
 
+geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1)
+{
+    geo_param mid = {(t0 + t1) / 2, 0};
+    geo_edge_param_span(use->edge, &mid);
+    geo_point p = {0, 0};
+    cam_edge_use_point_at(use, &mid, &p);
+    return p;
+}
+
 int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
@@ -394,14 +428,7 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
     const double p = geo_point_tolerance();
     if (!geo_bbox_overlap_margin(&a->box, &b->box, kBoxMargin * p))
         return 0;
-    // The uses of both sorted by the left side of their boxes: each meets only those that begin
-    // before it ends, not every use of the other contour.
-    struct Entry {
-        cam_edge_use* use;
-        int contour; // 0 for a, 1 for b
-        int index;
-    };
-    std::vector<Entry> entries;
+    std::vector<SweepEntry> entries;
     for (int side = 0; side < (a == b ? 1 : 2); ++side) {
         int index = 0;
         for (geo_list_node* n = geo_list_first((side ? b : a)->uses); n; n = geo_node_next(n), ++index) {
@@ -410,24 +437,14 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
                 entries.push_back({use, side, index});
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& x, const Entry& y) { return x.use->edge->box.xmin < y.use->edge->box.xmin; });
     int hits = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const geo_bbox& bi = entries[i].use->edge->box;
-        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + p; ++j) {
-            if (a != b && entries[i].contour == entries[j].contour)
-                continue;
-            const geo_bbox& bj = entries[j].use->edge->box;
-            if (bj.ymin > bi.ymax + p || bj.ymax < bi.ymin - p)
-                continue;
-            // A's use first: of one contour, the earlier one.
-            const bool iFirst = a == b ? entries[i].index < entries[j].index : entries[i].contour == 0;
-            const Entry& ea = iFirst ? entries[i] : entries[j];
-            const Entry& eb = iFirst ? entries[j] : entries[i];
-            hits += cam_edge_uses_make_vertices(eb.use, ea.use, joint, scratch);
-        }
-    }
+    sweepPairs(entries, [&](const SweepEntry& x, const SweepEntry& y) {
+        if (a != b && x.contour == y.contour)
+            return;
+        // A's use first: of one contour, the earlier one.
+        const bool xFirst = a == b ? x.index < y.index : x.contour == 0;
+        hits += cam_edge_uses_make_vertices((xFirst ? y : x).use, (xFirst ? x : y).use, joint, scratch);
+    });
     return hits;
 }
 
@@ -437,27 +454,43 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
     if (!scratch)
         return false;
     const double p = geo_point_tolerance();
-    auto* first = static_cast<cam_contour*>(geo_list_first_data(contours));
-    auto* last = static_cast<cam_contour*>(geo_list_last_data(contours));
+    std::vector<cam_contour*> list;
+    for (geo_list_node* i = geo_list_first(contours); i; i = geo_node_next(i))
+        list.push_back(dataOf<cam_contour>(i));
+    const int count = static_cast<int>(list.size());
     geo_point firstStart, lastEnd;
-    const bool seam = geo_list_count(contours) > 1 &&
-                      (closed || (cam_contour_start_point(first, &firstStart) &&
-                                   cam_contour_end_point(last, &lastEnd) && nearPoint(firstStart, lastEnd, p)));
-    for (geo_list_node* i = geo_list_first(contours); i; i = geo_node_next(i)) {
-        auto* a = dataOf<cam_contour>(i);
-        for (geo_list_node* j = self ? i : geo_node_next(i); j; j = geo_node_next(j)) {
-            auto* b = dataOf<cam_contour>(j);
-            int joint = 0;
-            // Only open contours have ends that join the next one.
-            geo_point end, start;
-            if (j == geo_node_next(i) && !a->closed && cam_contour_end_point(a, &end) &&
-                cam_contour_start_point(b, &start) && nearPoint(end, start, p))
-                joint |= CAM_JOINT_A_TO_B;
-            if (a == first && b == last && seam)
-                joint |= CAM_JOINT_B_TO_A;
-            cam_contour_intersect_contour(a, b, joint, scratch);
-        }
+    const bool seam = count > 1 &&
+                      (closed || (cam_contour_start_point(list.front(), &firstStart) &&
+                                  cam_contour_end_point(list.back(), &lastEnd) && nearPoint(firstStart, lastEnd, p)));
+    // Only open contours have ends that join the next one.
+    std::vector<bool> joinsNext(list.size(), false);
+    for (int i = 0; i + 1 < count; ++i) {
+        geo_point end, start;
+        joinsNext[i] = !list[i]->closed && cam_contour_end_point(list[i], &end) &&
+                       cam_contour_start_point(list[i + 1], &start) && nearPoint(end, start, p);
     }
+    // The uses of all contours in one sweep: each pair of contours meets only where their uses do.
+    std::vector<SweepEntry> entries;
+    for (int c = 0; c < count; ++c) {
+        int index = 0;
+        for (geo_list_node* n = geo_list_first(list[c]->uses); n; n = geo_node_next(n), ++index)
+            if (dataOf<cam_edge_use>(n)->edge)
+                entries.push_back({dataOf<cam_edge_use>(n), c, index});
+    }
+    sweepPairs(entries, [&](const SweepEntry& x, const SweepEntry& y) {
+        if (x.contour == y.contour && !self)
+            return;
+        // The use of the earlier contour first; of one contour, the earlier use.
+        const bool xFirst = x.contour != y.contour ? x.contour < y.contour : x.index < y.index;
+        const SweepEntry& ea = xFirst ? x : y;
+        const SweepEntry& eb = xFirst ? y : x;
+        int joint = 0;
+        if (eb.contour == ea.contour + 1 && joinsNext[ea.contour])
+            joint |= CAM_JOINT_A_TO_B;
+        if (seam && ea.contour == 0 && eb.contour == count - 1)
+            joint |= CAM_JOINT_B_TO_A;
+        cam_edge_uses_make_vertices(eb.use, ea.use, joint, scratch);
+    });
     geo_list_delete(scratch);
     return true;
 }

@@ -81,6 +81,9 @@ bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b);
 // Which of two vertices at one place goes: a, b, or null for neither.
 cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b);
 
+// The point of the use halfway between the two edge parameters.
+geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1);
+
 // Vertices for the hits between use a (of contour A) and use b (of contour B); joint tells
 // which ends of the contours meet. The scratch list holds the kernel's hits and is left
 // empty. Returns the number of hits.

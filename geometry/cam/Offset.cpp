@@ -1,12 +1,15 @@
 #include "geometry/cam/Offset.h"
 
 #include "geometry/cam/Boolean.h"
+#include "geometry/cam/Bridges.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/RawOffset.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Stretches.h"
+#include "geometry/cam/Untangle.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -920,6 +923,153 @@ void freeContours(std::vector<cam_contour*>& contours)
     contours.clear();
 }
 
+// The working source of an offset: a copy of the contour with its joints closed, travelled so
+// that the offset lies on its right, and options giving each of its uses whose distance is not
+// the contour's that distance as a magnitude.
+struct WorkSource {
+    cam_contour* contour = nullptr;
+    cam_offset_options options;
+    ~WorkSource() { cam_contour_free(contour); }
+};
+
+// Takes out the uses of no length (a repeated vertex), which turn nowhere, unless no other is left.
+void dropPointUses(cam_contour* contour)
+{
+    for (geo_list_node* n = geo_list_first(contour->uses); n && geo_list_count(contour->uses) > 1;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* use = dataOf<cam_edge_use>(n);
+        if (geo_edge_length(use->edge) <= geo_point_tolerance()) {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(use);
+        }
+        n = next;
+    }
+}
+
+bool makeWorkSource(const cam_contour* source, const std::vector<double>& distances, double base, int turn,
+                    const cam_offset_options* options, WorkSource& work)
+{
+    work.contour = cam_contour_copy_span(source, nullptr, nullptr);
+    if (!work.contour)
+        return false;
+    work.options.corner_mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    size_t k = 0;
+    for (geo_list_node* n = geo_list_first(work.contour->uses); n; n = geo_node_next(n), ++k)
+        if (std::fabs(std::fabs(distances[k]) - base) > geo_point_tolerance() &&
+            !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances[k])))
+            return false;
+    dropPointUses(work.contour);
+    cam_contour_close_joints(work.contour);
+    if (turn < 0)
+        cam_contour_reverse(work.contour);
+    return true;
+}
+
+void freeOverrides(geo_list* overrides)
+{
+    geo_list_delete_with(overrides, geo_free_data);
+}
+
+// The raw offset of the working source by its distances (base where a use has none of its
+// own), cut into pieces at its concave corners and where the distance changes, those changes
+// bridged; null when out of memory.
+geo_list* rawOffsetPieces(const WorkSource& work, double base)
+{
+    geo_list* workingOverrides = geo_list_new();
+    geo_list* pieceOverrides = geo_list_new();
+    geo_list* uses = workingOverrides && pieceOverrides
+                         ? cam_contour_offset_copy(work.contour, base, work.options.overrides, workingOverrides)
+                         : nullptr;
+    geo_list* pieces = uses ? cam_contour_offset_pieces(work.contour, uses, base, workingOverrides, pieceOverrides)
+                            : nullptr;
+    geo_list* raw = pieces ? cam_contour_offset_raw(pieces, base, &work.options, pieceOverrides) : nullptr;
+    if (raw && work.options.overrides)
+        cam_offset_bridge_all(raw, work.contour->closed, base, &work.options, pieceOverrides);
+    geo_list_delete_with(pieces, cam_contour_free);
+    freeOverrides(workingOverrides);
+    freeOverrides(pieceOverrides);
+    return raw;
+}
+
+// A closed loop offset to the left of the source begins, as one offset to the right does, where
+// the offset of the source's first use begins, when it passes there.
+void startBesideSourceStart(cam_contour* loop, const cam_contour* source, double base)
+{
+    geo_point start, tangent;
+    cam_edge_use* first = cam_contour_first_use(source);
+    if (!loop->closed || !cam_edge_use_start_point(first, &start) || !cam_edge_use_start_tangent(first, &tangent) ||
+        !geo_vec_normalize(&tangent, &tangent))
+        return;
+    const geo_point beside = {start.x - base * tangent.y, start.y + base * tangent.x};
+    cam_contour_pos pos;
+    geo_point foot;
+    if (cam_contour_nearest_point(loop, &beside, true, &pos, &foot) &&
+        geo_point_dist(&foot, &beside) <= geo_point_tolerance())
+        cam_contour_start_at(loop, &pos);
+}
+
+// The corners of a source offset on its left are joined by arcs run backwards once the loop is
+// reversed: every use of a line or an arc (not a whole circle) is made to run forward again, as
+// the other uses of the loop do and as the strategies take their loops.
+void runForward(cam_contour* loop)
+{
+    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_point start, end;
+        if (use->direction < 0 && cam_edge_use_start_point(use, &start) && cam_edge_use_end_point(use, &end) &&
+            geo_point_dist(&start, &end) > geo_point_tolerance())
+            cam_edge_use_rebuild_end(use, &end, true);
+    }
+}
+
+// Keeps the loops of the list after the node (from the start when null) that lie at the
+// distance from the working source, each given the source's flags and the source's direction
+// of travel; frees the others.
+void keepValidLoops(const WorkSource& work, double base, int turn, const cam_contour* source, geo_list* loops,
+                    geo_list_node* last)
+{
+    for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* loop = dataOf<cam_contour>(n);
+        if (!cam_offset_result_is_valid(work.contour, loop, base, &work.options)) {
+            geo_list_remove(loops, n);
+            cam_contour_free(loop);
+        } else {
+            cam_contour_close_joints(loop);
+            loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
+            loop->flags |= source->flags;
+            if (turn < 0) {
+                cam_contour_reverse(loop);
+                startBesideSourceStart(loop, source, base);
+                runForward(loop);
+            }
+            cam_contour_update_bbox(loop);
+        }
+        n = next;
+    }
+}
+
+// Offsets one contour, closed or open, by its distances (all on one side): the raw offset of its
+// working source is untangled and the loops at the distance are appended to loops.
+int offsetContour(const cam_contour* source, const std::vector<double>& distances, double d,
+                  const cam_offset_options* options, geo_list* loops)
+{
+    const int turn = distances.empty() ? 1 : (offsetTurn({distances}));
+    const double base = std::fabs(cam_offset_options_lookup(options, source, d));
+    WorkSource work;
+    if (!makeWorkSource(source, distances, base, turn, options, work))
+        return CAM_OUT_OF_MEMORY;
+    geo_list* raw = rawOffsetPieces(work, base);
+    if (!raw)
+        return CAM_OFFSET_FAILED;
+    cam_contours_untangle(work.contour, base, &work.options, raw);
+    geo_list_node* last = geo_node_next(loops);
+    cam_contours_offset_to_loops(raw, loops);
+    geo_list_delete_with(raw, cam_contour_free);
+    keepValidLoops(work, base, turn, source, loops, last);
+    return CAM_OK;
+}
+
 // Offsets the sources (closed ones, or one open contour) by their distances. The caller may
 // have checked already that they cross nowhere.
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
@@ -983,6 +1133,25 @@ int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_op
     if (!out)
         return CAM_OUT_OF_MEMORY;
     return offsetContours({contour}, d, options, out);
+}
+
+int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,
+                                 geo_list* out)
+{
+    std::vector<std::vector<double>> distances;
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!useDistances({contour}, d, options, distances) || !(usableSource(contour) || usableOpenSource(contour)))
+        return CAM_OFFSET_FAILED;
+    if (largestMagnitude(distances) <= geo_point_tolerance()) {
+        cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+        if (!copy || !geo_list_append(out, copy)) {
+            cam_contour_free(copy);
+            return CAM_OUT_OF_MEMORY;
+        }
+        return CAM_OK;
+    }
+    return offsetContour(contour, distances.front(), d, options, out);
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)

@@ -30,6 +30,14 @@ void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const
 // a finite number within 1e100, or distances on both sides.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
 int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out);
+// The same offset of one contour built from its working copy: cut into pieces at concave
+// corners and where the distance changes, each piece offset with its corner joins, the
+// distance changes bridged, the raw offset untangled by its crossings and the loops at the
+// distance kept. Distance changes are bridged by arcs leading from one distance to the other.
+// Returns CAM_OK, CAM_OFFSET_FAILED for an empty, broken or degenerate contour or distances on
+// both sides, CAM_OUT_OF_MEMORY.
+int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,
+                                 geo_list* out);
 // Offsets every contour of the region and nests the loops into regions appended to out.
 // Same results as above.
 int cam_region_offset(const cam_region* region, double d, geo_list* out);

@@ -14,15 +14,49 @@ template <class T> T* dataOf(const geo_list_node* node)
     return static_cast<T*>(geo_node_data(node));
 }
 
-} // namespace
-
-bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
-                               const geo_point* p)
+// The unit right normal of the use's travel at its start (end).
+bool endNormal(const cam_edge_use* use, bool atStart, geo_point* normal)
 {
-    cam_contour_pos pos;
-    geo_point q, tangent;
-    if (!p || !cam_contour_nearest_point(source, p, true, &pos, &q))
-        return true;
+    geo_point tangent;
+    const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
+    if (!use || !cam_edge_use_point_tangent_at(use, &at, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+        return false;
+    *normal = {tangent.y, -tangent.x};
+    return true;
+}
+
+// Whether p lies on the polygon that a sharp or square corner mode puts in place of the join
+// arc about the vertex v: on the tangent to that arc at either of its ends (where the offsets
+// of the two uses meeting there end) or, cut square, at its middle.
+bool onCornerPolygon(const cam_edge_use* use, bool atStart, const geo_point& v, double distance,
+                     const cam_offset_options* options, const geo_point& p)
+{
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    if (mode != CAM_CORNER_MODE_SHARP && mode != CAM_CORNER_MODE_SQUARE)
+        return false;
+    const cam_edge_use* other = atStart ? cam_edge_use_prev(use) : cam_edge_use_next(use);
+    geo_point n1, n2;
+    if (!other || !endNormal(use, atStart, &n1) || !endNormal(other, !atStart, &n2))
+        return false;
+    geo_point middle = {n1.x + n2.x, n1.y + n2.y};
+    // A sharp corner turning back on itself lies arbitrarily far out: it is cut square too.
+    const bool square = mode == CAM_CORNER_MODE_SQUARE || geo_vec_dot(&n1, &n2) <= geo_numeric_tolerance() - 1;
+    const bool hasMiddle = square && geo_vec_normalize(&middle, &middle);
+    const geo_point away = {p.x - v.x, p.y - v.y};
+    const double side = distance < 0 ? -1 : 1;
+    const double tol = geo_numeric_tolerance(), reach = std::fabs(distance);
+    auto onTangent = [&](const geo_point& n) { return std::fabs(side * geo_vec_dot(&away, &n) - reach) <= tol; };
+    // Cut square, the offsets extended end at the cut.
+    if (hasMiddle && side * geo_vec_dot(&away, &middle) > reach + tol)
+        return false;
+    return onTangent(n1) || onTangent(n2) || (hasMiddle && onTangent(middle));
+}
+
+// Whether p keeps the distance from q, its nearest point of the source at pos.
+bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, const cam_offset_options* options,
+                   const geo_point* p)
+{
+    geo_point tangent;
     const double distance = cam_offset_options_lookup(options, pos.use, d);
     const double tol = geo_point_tolerance();
     if (cam_edge_use_point_tangent_at(pos.use, &pos.param, nullptr, &tangent) &&
@@ -32,9 +66,31 @@ bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_of
             return true;
     }
     // Nearest a vertex of the source, the offset runs round it at the distance.
-    const bool atVertex = std::fabs(pos.param.t - cam_edge_use_start_param(pos.use).t) <= tol ||
-                          std::fabs(pos.param.t - cam_edge_use_end_param(pos.use).t) <= tol;
-    return atVertex && std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance();
+    const bool atStart = std::fabs(pos.param.t - cam_edge_use_start_param(pos.use).t) <= tol;
+    const bool atEnd = std::fabs(pos.param.t - cam_edge_use_end_param(pos.use).t) <= tol;
+    if (!atStart && !atEnd)
+        return false;
+    if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance())
+        return true;
+    return onCornerPolygon(pos.use, atStart, q, distance, options, *p);
+}
+
+} // namespace
+
+bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
+                               const geo_point* p)
+{
+    cam_contour_pos pos;
+    geo_point q;
+    return !p || !cam_contour_nearest_point(source, p, true, &pos, &q) || keepsDistance(pos, q, d, options, p);
+}
+
+bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
+                               const geo_point* p)
+{
+    cam_contour_pos pos;
+    geo_point q;
+    return !p || !source.nearest(p, &pos, &q) || keepsDistance(pos, q, d, options, p);
 }
 
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,

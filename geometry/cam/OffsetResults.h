@@ -4,12 +4,16 @@
 #pragma once
 
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/NearestUses.h"
 #include "geometry/cam/OffsetOptions.h"
 
 // Whether p lies at the distance from its nearest point of the source (the use's own distance
 // from the options, else d) along the right normal there, or, nearest a vertex, on the join
 // arc about it. A source without a nearest point takes any point.
 bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
+                               const geo_point* p);
+// The same, finding the nearest point through the source's index.
+bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
                                const geo_point* p);
 // False for an open result of a closed source; else whether its start point is valid.
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,

@@ -268,6 +268,19 @@ struct Builder {
         return ok;
     }
 
+    // When no region of next keeps an island of r, each island of r gets a loop of its own.
+    bool closeIslands(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    {
+        int kept = 0;
+        for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
+            kept += geo_list_count(dataOf<cam_region>(n)->contours) - 1;
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        for (cam_contour* island : kept ? std::vector<cam_contour*>{} : islands)
+            if (!newChild(node, island))
+                return false;
+        return true;
+    }
+
     // The parts of r, shrunk by d, farther than d from the branches: the necks between them,
     // each cut as one small loop.
     bool restRegions(const cam_region* r, const geo_list* next, cam_pocket_node* node)
@@ -295,8 +308,10 @@ struct Builder {
         // An offset that fails ends this branch like one that leaves nothing.
         if (offsetOuter(r, s, next.list) == CAM_OUT_OF_MEMORY)
             return fail(CAM_OUT_OF_MEMORY);
-        if (!next.count() && std::fabs(d) > geo_point_tolerance() && s > d &&
-            offsetOuter(r, d, next.list) == CAM_OUT_OF_MEMORY)
+        // Nothing a stepover in: the last loops lie a tool radius in, and the island outlines
+        // they leave uncut close the pocket round the islands.
+        const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
+        if (last && offsetOuter(r, d, next.list) == CAM_OUT_OF_MEMORY)
             return fail(CAM_OUT_OF_MEMORY);
         bool restFound = false;
         for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
@@ -310,6 +325,8 @@ struct Builder {
                     return false;
             return true;
         }
+        if (last && !closeIslands(r, next.list, node))
+            return false;
         if (next.count() == 1) {
             Excursions excursions;
             if (restFound &&

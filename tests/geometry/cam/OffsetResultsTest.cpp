@@ -34,6 +34,40 @@ TEST(OffsetResultsTest, PointsAreValidAtTheDistanceBesideSidesAndRoundVertices)
     EXPECT_FALSE(cam_offset_point_is_valid(square.get(), 1, &options, &one));
 }
 
+struct CornerPointCase {
+    const char* name;
+    int mode;
+    geo_point p;
+    bool valid;
+};
+
+// Nearest a vertex, a sharp or square corner mode keeps the points of its own corner polygon:
+// the two offsets extended, and with square corners the cut across the middle of the join.
+TEST(OffsetResultsTest, PointsOnTheCornerPolygonOfTheModeAreValid)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const double h = std::sqrt(0.5);
+    const geo_point onCut = {10 + h + 0.2, -h + 0.2};
+    const CornerPointCase cases[] = {
+        {"sharp apex", CAM_CORNER_MODE_SHARP, {11, -1}, true},
+        {"sharp, the bottom offset extended", CAM_CORNER_MODE_SHARP, {10.5, -1}, true},
+        {"sharp, the side offset extended", CAM_CORNER_MODE_SHARP, {11, -0.5}, true},
+        {"sharp, on the square cut", CAM_CORNER_MODE_SHARP, onCut, false},
+        {"sharp, inside the corner", CAM_CORNER_MODE_SHARP, {10.5, -0.9}, false},
+        {"square, on the cut", CAM_CORNER_MODE_SQUARE, onCut, true},
+        {"square, the bottom offset extended", CAM_CORNER_MODE_SQUARE, {10.2, -1}, true},
+        {"square, the sharp apex", CAM_CORNER_MODE_SQUARE, {11, -1}, false},
+        {"round, the sharp apex", CAM_CORNER_MODE_ROUND, {11, -1}, false},
+        {"round, on the square cut", CAM_CORNER_MODE_ROUND, onCut, false},
+    };
+    for (const CornerPointCase& c : cases) {
+        cam_offset_options options;
+        ASSERT_TRUE(cam_offset_options_set_corner_mode(&options, c.mode));
+        EXPECT_EQ(cam_offset_point_is_valid(square.get(), 1, &options, &c.p), c.valid) << c.name;
+        EXPECT_EQ(cam_offset_point_is_valid(cam_nearest_uses(square.get()), 1, &options, &c.p), c.valid) << c.name;
+    }
+}
+
 TEST(OffsetResultsTest, OpenResultOfAClosedSourceIsRejected)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));

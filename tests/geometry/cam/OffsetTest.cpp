@@ -219,20 +219,25 @@ TEST_P(OpenLineOffset, TurnsRoundBothEndsFromTheOtherSide)
     ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
     cam_offset_options options;
     options.corner_mode = c.mode;
-    ContourListPtr out(geo_list_new());
-    ASSERT_EQ(cam_contour_offset(line.get(), c.d, &options, out.get()), CAM_OK);
-    ASSERT_EQ(geo_list_count(out.get()), 1);
-    auto* path = static_cast<cam_contour*>(geo_list_first_data(out.get()));
-    EXPECT_FALSE(path->closed);
-    geo_point s, e;
-    ASSERT_TRUE(cam_contour_start_point(path, &s));
-    ASSERT_TRUE(cam_contour_end_point(path, &e));
-    EXPECT_NEAR(s.x, c.start.x, 1e-9);
-    EXPECT_NEAR(s.y, c.start.y, 1e-9);
-    EXPECT_NEAR(e.x, c.end.x, 1e-9);
-    EXPECT_NEAR(e.y, c.end.y, 1e-9);
-    EXPECT_NEAR(cam_contour_length(path), c.length, 1e-9);
-    EXPECT_EQ(countArcs(path), c.arcs);
+    // The offset and the offset built from pieces alike.
+    using Offset = int (*)(const cam_contour*, double, const cam_offset_options*, geo_list*);
+    for (Offset offset :
+         {static_cast<Offset>(cam_contour_offset), static_cast<Offset>(cam_contour_offset_by_pieces)}) {
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(offset(line.get(), c.d, &options, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* path = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_FALSE(path->closed);
+        geo_point s, e;
+        ASSERT_TRUE(cam_contour_start_point(path, &s));
+        ASSERT_TRUE(cam_contour_end_point(path, &e));
+        EXPECT_NEAR(s.x, c.start.x, 1e-9);
+        EXPECT_NEAR(s.y, c.start.y, 1e-9);
+        EXPECT_NEAR(e.x, c.end.x, 1e-9);
+        EXPECT_NEAR(e.y, c.end.y, 1e-9);
+        EXPECT_NEAR(cam_contour_length(path), c.length, 1e-9);
+        EXPECT_EQ(countArcs(path), c.arcs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -587,6 +587,45 @@ TEST(PocketTest, SeamsBeginAtTheMiddleOfAnIslandEdge)
     geo_set_tolerance(1e-12);
 }
 
+// Whether a loop of the tree runs round the contour's outline: the same box and area.
+bool treeHasLoopRound(const cam_pocket_node* node, const cam_contour* outline)
+{
+    for (const auto& loop : node->loops) {
+        const geo_bbox& a = loop.contour->box;
+        const geo_bbox& b = outline->box;
+        if (std::fabs(std::fabs(cam_contour_area(loop.contour)) - std::fabs(cam_contour_area(outline))) < 1e-6 &&
+            std::fabs(a.xmin - b.xmin) + std::fabs(a.ymin - b.ymin) + std::fabs(a.xmax - b.xmax) +
+                    std::fabs(a.ymax - b.ymax) <
+                1e-6)
+            return true;
+    }
+    return std::any_of(node->children.begin(), node->children.end(),
+                       [&](const cam_pocket_node* c) { return treeHasLoopRound(c, outline); });
+}
+
+// A ring a tool radius wide round an island with rounded corners: a stepover in leaves
+// nothing, a tool radius in leaves only the slivers at the island's corners, and the island's
+// outline still needs its loop, or its sides stay uncut.
+TEST(PocketTest, IslandKeepsItsLoopWhenTheLastLoopsAreCornerSlivers)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kStep = 1.5;
+    cam_contour* island = bulgeContour({{9, 8, 0}, {11, 8, kQuarter}, {12, 9, 0}, {12, 11, kQuarter}, {11, 12, 0},
+                                        {9, 12, kQuarter}, {8, 11, 0}, {8, 9, kQuarter}});
+    cam_contour_reverse(island);
+    cam_contour_mark_island(island);
+    RegionPtr region(regionOf({polygonContour(rectangle(7, 7, 13, 13)), island}));
+    for (bool rest : {false, true}) {
+        SCOPED_TRACE(rest);
+        int result = 0;
+        cam_pocket_node* tree = cam_pocket_tree_build(region.get(), kStep, kToolRadius, nullptr, false, rest, &result);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(treeHasLoopRound(tree, island));
+        cam_pocket_node_free(tree);
+    }
+    geo_set_tolerance(1e-12);
+}
+
 TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
 {
     geo_set_tolerance(1e-6);

@@ -1,0 +1,173 @@
+#include "geometry/cam/NearestUses.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kLeafItems = 4;
+// Halving the items at each level keeps the tree within 32 levels for any int count, and a
+// depth-first walk holds at most one node more than the depth.
+constexpr int kMaxWalk = 64;
+// Each widening of the search doubles its reach; past this many the search takes every use.
+constexpr int kMaxWidenings = 64;
+
+// Squared distances where only their order matters: the search is exact however near its
+// first estimate comes, and these need no hypot.
+double boxDistance2(const geo_bbox& box, const geo_point& p)
+{
+    const double dx = std::max({box.xmin - p.x, p.x - box.xmax, 0.0});
+    const double dy = std::max({box.ymin - p.y, p.y - box.ymax, 0.0});
+    return dx * dx + dy * dy;
+}
+
+// Calls back with each candidate the nearest-point rule weighs for the use: its projection and
+// its two ends.
+template <class Visit> void candidates(const cam_edge_use* use, const geo_point& p, Visit visit)
+{
+    geo_point q;
+    geo_param t;
+    if (geo_edge_project_point(use->edge, &p, &t, &q))
+        visit(q);
+    for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
+        if (geo_edge_point_at(use->edge, &end, &q))
+            visit(q);
+}
+
+} // namespace
+
+cam_nearest_uses::cam_nearest_uses(const cam_contour* contour) : contour_(contour)
+{
+    int order = 0;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n), ++order) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use->edge)
+            items_.push_back({use->edge->box, use, order});
+    }
+    if (!items_.empty())
+        build(0, static_cast<int>(items_.size()));
+}
+
+int cam_nearest_uses::build(int first, int count)
+{
+    geo_bbox box = items_[first].box;
+    for (int i = first + 1; i < first + count; ++i)
+        geo_bbox_add_box(&box, &items_[i].box);
+    const int at = static_cast<int>(nodes_.size());
+    nodes_.push_back({box, first, count, -1, -1});
+    if (count <= kLeafItems)
+        return at;
+    // Split at the median of the box centres along the longer side.
+    const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
+    auto centre = [alongX](const Item& item) {
+        return alongX ? item.box.xmin + item.box.xmax : item.box.ymin + item.box.ymax;
+    };
+    const int half = count / 2;
+    std::nth_element(items_.begin() + first, items_.begin() + first + half, items_.begin() + first + count,
+                     [&](const Item& a, const Item& b) { return centre(a) < centre(b); });
+    const int left = build(first, half);
+    const int right = build(first + half, count - half);
+    nodes_[at].left = left;
+    nodes_[at].right = right;
+    return at;
+}
+
+double cam_nearest_uses::nearestDistance(const geo_point& p) const
+{
+    double best2 = std::numeric_limits<double>::infinity();
+    int stack[kMaxWalk] = {0};
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (!(boxDistance2(node.box, p) <= best2))
+            continue;
+        if (node.left < 0) {
+            for (int i = node.first; i < node.first + node.count; ++i)
+                candidates(items_[i].use, p,
+                           [&](const geo_point& q) { best2 = std::fmin(best2, geo_point_dist2(&p, &q)); });
+            continue;
+        }
+        // The nearer child last, so it is searched first.
+        const bool leftNearer = boxDistance2(nodes_[node.left].box, p) <= boxDistance2(nodes_[node.right].box, p);
+        stack[size++] = leftNearer ? node.right : node.left;
+        stack[size++] = leftNearer ? node.left : node.right;
+    }
+    return std::sqrt(best2);
+}
+
+void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<const Item*>& items,
+                              std::vector<double>& dists) const
+{
+    items.clear();
+    dists.clear();
+    const double reach2 = reach * reach;
+    int stack[kMaxWalk] = {0};
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (!(boxDistance2(node.box, p) <= reach2))
+            continue;
+        if (node.left >= 0) {
+            stack[size++] = node.left;
+            stack[size++] = node.right;
+            continue;
+        }
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            if (!(boxDistance2(items_[i].box, p) <= reach2))
+                continue;
+            items.push_back(&items_[i]);
+            // The rule's own distances, so the search weighs what it weighs; those beyond reach
+            // cannot join the chain.
+            candidates(items_[i].use, p, [&](const geo_point& q) {
+                if (geo_point_dist2(&p, &q) <= reach2)
+                    dists.push_back(geo_point_dist(&p, &q));
+            });
+        }
+    }
+}
+
+// The rule keeps the earlier of two candidates within the tolerance of each other, so a chain
+// of such candidates can carry the answer away from the very nearest. Searching the uses within
+// reach of p gives the answer of all uses once no candidate lies between the farthest link of
+// the chain from the nearest and two tolerances beyond it: then every farther candidate loses
+// to whatever the chain holds, wherever it comes in the travel.
+bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const
+{
+    if (!p || items_.empty())
+        return false;
+    const double tol = geo_point_tolerance();
+    const double nearest = nearestDistance(*p);
+    std::vector<const Item*> items;
+    std::vector<double> dists;
+    bool settled = false;
+    if (std::isfinite(nearest)) {
+        double reach = nearest + 4 * tol;
+        for (int k = 0; k < kMaxWidenings && !settled; ++k, reach = 2 * reach + tol) {
+            within(*p, reach + tol, items, dists);
+            std::sort(dists.begin(), dists.end());
+            double chain = nearest;
+            for (double d : dists) {
+                if (d > chain + 2 * tol)
+                    break;
+                chain = std::fmax(chain, d);
+            }
+            settled = chain + 2 * tol < reach;
+        }
+    }
+    if (!settled) {
+        items.clear();
+        for (const Item& item : items_)
+            items.push_back(&item);
+    }
+    std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
+    std::vector<cam_edge_use*> uses;
+    for (const Item* item : items)
+        uses.push_back(item->use);
+    return cam_uses_nearest_point(uses, p, true, pos, foot);
+}

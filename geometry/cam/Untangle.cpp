@@ -1,0 +1,425 @@
+#include "geometry/cam/Untangle.h"
+
+#include "geometry/cam/Combine.h"
+#include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/OffsetResults.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+
+namespace {
+
+// Two vertices about a joint of consecutive uses closer than this (in numeric tolerances) are
+// one crossing found on both uses ...
+constexpr double kNearPair = 10;
+// ... also away from the joint where the uses go straight on: below this cross product of their
+// unit tangents.
+constexpr double kNearPairAngle = 0.005729577951308231;
+// Open loops meeting within this many point tolerances, with this cross product of their unit
+// tangents at most, continue one another.
+constexpr double kTangentMerge = 1000;
+
+template <class T> T* dataOf(const geo_list_node* node)
+{
+    return static_cast<T*>(geo_node_data(node));
+}
+
+bool hasAny(const cam_isect_vertex* v, std::uint32_t bits)
+{
+    return (v->flags & bits) != 0;
+}
+
+bool nearStart(const cam_edge_use* use, double t)
+{
+    return std::fabs(t - cam_edge_use_start_param(use).t) <= geo_numeric_tolerance();
+}
+
+bool nearEnd(const cam_edge_use* use, double t)
+{
+    return std::fabs(t - cam_edge_use_end_param(use).t) <= geo_numeric_tolerance();
+}
+
+bool isCap(const cam_edge_use* use)
+{
+    return use && (use->flags & CAM_USE_CAP);
+}
+
+geo_point wholeUseMiddle(const cam_edge_use* use)
+{
+    return cam_edge_use_mid_between(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
+}
+
+geo_point unitTangent(const cam_edge_use* use, bool atStart)
+{
+    geo_point t = {0, 0};
+    if (atStart)
+        cam_edge_use_start_tangent(use, &t);
+    else
+        cam_edge_use_end_tangent(use, &t);
+    geo_vec_normalize(&t, &t);
+    return t;
+}
+
+// Whether two vertices of one contour are one crossing found on both sides of a joint: on
+// consecutive uses, very near each other and the joint, or about a joint where the contour goes
+// straight on.
+bool isNearPair(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    const cam_edge_use* earlier = cam_edge_use_next(a->use) == b->use   ? a->use
+                                  : cam_edge_use_next(b->use) == a->use ? b->use
+                                                                        : nullptr;
+    const double limit = kNearPair * geo_numeric_tolerance();
+    if (!earlier || a->use == b->use || geo_point_dist(&a->point, &b->point) >= limit)
+        return false;
+    geo_point joint;
+    cam_edge_use_end_point(earlier, &joint);
+    if (geo_point_dist(&a->point, &joint) <= limit)
+        return true;
+    const geo_point t1 = unitTangent(earlier, false), t2 = unitTangent(cam_edge_use_next(earlier), true);
+    return geo_vec_dot(&t1, &t2) > 0 && std::fabs(geo_vec_cross(&t1, &t2)) < kNearPairAngle;
+}
+
+// The last vertex of the list on the use, not at its end (the mirror: the first, not at its
+// start); null when none is.
+const cam_isect_vertex* innerVertexOn(const cam_contour* contour, const cam_edge_use* use, bool last)
+{
+    const cam_isect_vertex* found = nullptr;
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+        const auto* v = dataOf<cam_isect_vertex>(n);
+        if (v->use != use || (last ? nearEnd(use, v->param.t) : nearStart(use, v->param.t)))
+            continue;
+        found = v;
+        if (!last)
+            break;
+    }
+    return found;
+}
+
+// The sample of a stretch running from one vertex (or use end) to the other, following the
+// contour one way. The code reads in the "before" sense: back reads backwards, forward on.
+struct Walk {
+    bool back; // sampling the stretch before the vertex
+    bool atNear(const cam_edge_use* u, double t) const { return back ? nearStart(u, t) : nearEnd(u, t); }
+    bool atFar(const cam_edge_use* u, double t) const { return back ? nearEnd(u, t) : nearStart(u, t); }
+    double nearParam(const cam_edge_use* u) const
+    {
+        return back ? cam_edge_use_start_param(u).t : cam_edge_use_end_param(u).t;
+    }
+    double farParam(const cam_edge_use* u) const
+    {
+        return back ? cam_edge_use_end_param(u).t : cam_edge_use_start_param(u).t;
+    }
+    cam_edge_use* toward(const cam_edge_use* u) const { return back ? cam_edge_use_prev(u) : cam_edge_use_next(u); }
+    cam_edge_use* away(const cam_edge_use* u) const { return back ? cam_edge_use_next(u) : cam_edge_use_prev(u); }
+    cam_edge_use* endUse(const cam_contour* c) const
+    {
+        return back ? cam_contour_first_use(c) : cam_contour_last_use(c);
+    }
+    cam_edge_use* otherEndUse(const cam_contour* c) const
+    {
+        return back ? cam_contour_last_use(c) : cam_contour_first_use(c);
+    }
+    geo_list_node* neighbour(const geo_list_node* n) const
+    {
+        return back ? cam_isect_prev_distinct(n) : cam_isect_next_distinct(n);
+    }
+
+    bool sample(const geo_list_node* node, geo_point* out) const
+    {
+        const auto* v = dataOf<cam_isect_vertex>(node);
+        const cam_edge_use* u = v->use;
+        const cam_contour* c = u->contour;
+        double tv = v->param.t;
+        if (const geo_list_node* wn = neighbour(node)) {
+            const auto* w = dataOf<cam_isect_vertex>(wn);
+            if (atNear(u, tv)) {
+                u = toward(u);
+                if (!u)
+                    return false;
+                tv = farParam(u);
+            }
+            const cam_edge_use* wu = w->use;
+            double tw = w->param.t;
+            if (atFar(wu, tw) && away(wu)) {
+                wu = away(wu);
+                tw = nearParam(wu);
+            }
+            if (wu == u)
+                *out = cam_edge_use_mid_between(u, tw, tv);
+            else if (back)
+                cam_edge_use_start_point(u, out);
+            else
+                cam_edge_use_end_point(u, out);
+            return true;
+        }
+        if (!atNear(u, tv)) {
+            *out = cam_edge_use_mid_between(u, nearParam(u), tv);
+            return true;
+        }
+        if (u == endUse(c)) {
+            if (!c->closed)
+                return false;
+            // Round the seam: the stretch after the last vertex on the other end use.
+            const cam_edge_use* o = otherEndUse(c);
+            const cam_isect_vertex* inner = innerVertexOn(c, o, back);
+            *out = inner && inner != v ? cam_edge_use_mid_between(o, inner->param.t, farParam(o)) : wholeUseMiddle(o);
+            return true;
+        }
+        const cam_edge_use* next = toward(u);
+        if (!next)
+            return false;
+        *out = wholeUseMiddle(next);
+        return true;
+    }
+};
+
+// The validity of the stretch on one side of the vertex: CAM_OFFSET_SIDE_*.
+int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& source, double d,
+               const cam_offset_options* options)
+{
+    const auto* v = dataOf<cam_isect_vertex>(node);
+    const std::uint32_t invalid = before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN;
+    const std::uint32_t valid = before ? CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_OUT;
+    if (hasAny(v, invalid))
+        return CAM_OFFSET_SIDE_INVALID;
+    if (hasAny(v, valid))
+        return CAM_OFFSET_SIDE_VALID;
+    // The caps round the ends of an open source are joins about its end points.
+    if (before && (isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
+                   (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)))))
+        return CAM_OFFSET_SIDE_VALID;
+    geo_point sample;
+    if (!Walk{before}.sample(node, &sample))
+        return CAM_OFFSET_SIDE_UNKNOWN;
+    return cam_offset_point_is_valid(source, d, options, &sample) ? CAM_OFFSET_SIDE_VALID : CAM_OFFSET_SIDE_INVALID;
+}
+
+void storeSide(cam_isect_vertex* v, int side, bool before)
+{
+    if (side == CAM_OFFSET_SIDE_INVALID)
+        cam_isect_set_side_flags(v, before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN);
+    else if (side == CAM_OFFSET_SIDE_VALID)
+        cam_isect_set_side_flags(v, before ? CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_OUT);
+}
+
+bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
+                const cam_offset_options* options)
+{
+    geo_point p;
+    if (!(atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p)))
+        return false;
+    return cam_offset_point_is_valid(source, d, options, &p);
+}
+
+// The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
+// it sits there already, else a new one.
+void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
+                  const cam_offset_options* options)
+{
+    const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
+    auto* v = static_cast<cam_isect_vertex*>(atStart ? geo_list_first_data(contour->vertices)
+                                                      : geo_list_last_data(contour->vertices));
+    if (v && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
+        return;
+    const bool valid = pointValid(use, atStart, source, d, options);
+    const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);
+    cam_isect_vertex* made = cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
+    // A closed contour's end lies where it starts: the end vertex still goes last.
+    if (made && !atStart && geo_list_last_data(contour->vertices) != made) {
+        geo_list_remove_data(contour->vertices, made);
+        geo_list_append(contour->vertices, made);
+    }
+}
+
+// Joins each open loop from the node on with the open loop after it while they continue one
+// another smoothly.
+void mergeTangentJoins(geo_list* loops, geo_list_node* from)
+{
+    const double reach = kTangentMerge * geo_point_tolerance();
+    for (geo_list_node* n = from; n;) {
+        auto* a = dataOf<cam_contour>(n);
+        geo_list_node* m = geo_node_next(n);
+        auto* b = m ? dataOf<cam_contour>(m) : nullptr;
+        geo_point end, start;
+        if (!b || a->closed || b->closed || !cam_contour_end_point(a, &end) || !cam_contour_start_point(b, &start) ||
+            geo_point_dist(&end, &start) > reach) {
+            n = m;
+            continue;
+        }
+        const geo_point t1 = unitTangent(cam_contour_last_use(a), false);
+        const geo_point t2 = unitTangent(cam_contour_first_use(b), true);
+        if (std::fabs(geo_vec_cross(&t1, &t2)) > reach || !cam_contour_append(a, b)) {
+            n = m;
+            continue;
+        }
+        geo_list_remove(loops, m);
+        cam_contour_free(b);
+        cam_contour_update_closed(a);
+    }
+}
+
+// The first vertex stepping from the node's that lies at a different place.
+geo_list_node* distinctFrom(const geo_list_node* vertex, geo_list_node* (*step)(const geo_list_node*))
+{
+    const auto* v = dataOf<cam_isect_vertex>(vertex);
+    for (geo_list_node* n = step(vertex); n; n = step(n))
+        if (cam_isect_vertex_compare(dataOf<cam_isect_vertex>(n), v) != 0)
+            return n;
+    return nullptr;
+}
+
+void freePiece(void* piece)
+{
+    delete static_cast<cam_isect_piece*>(piece);
+}
+
+} // namespace
+
+geo_list_node* cam_isect_prev_distinct(const geo_list_node* vertex)
+{
+    return distinctFrom(vertex, geo_list_first);
+}
+
+geo_list_node* cam_isect_next_distinct(const geo_list_node* vertex)
+{
+    return distinctFrom(vertex, geo_node_next);
+}
+
+bool cam_isect_sample_before(const geo_list_node* vertex, geo_point* sample)
+{
+    return vertex && sample && Walk{true}.sample(vertex, sample);
+}
+
+bool cam_isect_sample_after(const geo_list_node* vertex, geo_point* sample)
+{
+    return vertex && sample && Walk{false}.sample(vertex, sample);
+}
+
+bool cam_contour_settle_offset_vertices(cam_contour* contour)
+{
+    if (!contour || !contour->vertices)
+        return false;
+    bool changed = false;
+    for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
+        auto* a = dataOf<cam_isect_vertex>(n);
+        const auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
+        if (!hasAny(a, CAM_ISECT_DONE) && !hasAny(b, CAM_ISECT_DONE) && isNearPair(a, b)) {
+            cam_isect_set_done(a, true);
+            changed = true;
+        }
+    }
+    for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
+        auto* a = dataOf<cam_isect_vertex>(n);
+        auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
+        if (hasAny(a, CAM_ISECT_DONE) || !cam_isect_same_place(a, b))
+            continue;
+        cam_isect_vertex* drop = cam_isect_duplicate_choice(a, b);
+        if (drop && !hasAny(drop, CAM_ISECT_DONE)) {
+            cam_isect_set_done(drop, true);
+            changed = true;
+        }
+    }
+    cam_contour_remove_done_vertices(contour, true);
+    return changed;
+}
+
+void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& source, double d,
+                               const cam_offset_options* options)
+{
+    auto* v = dataOf<cam_isect_vertex>(vertex);
+    if (hasAny(v, CAM_ISECT_DONE))
+        return;
+    // Of a stretch two raw contours share running the same way, one copy is kept: the partner's
+    // marks turn into those of a stretch that only bounds what lies before and after it.
+    if (hasAny(v, CAM_ISECT_SAME_START | CAM_ISECT_SAME_END)) {
+        if (v->partner)
+            v->partner->flags = hasAny(v, CAM_ISECT_SAME_START) ? CAM_ISECT_OPPOSITE_START : CAM_ISECT_OPPOSITE_END;
+        return;
+    }
+    if (hasAny(v, CAM_ISECT_OPPOSITE_START)) {
+        storeSide(v, offsetSide(vertex, true, source, d, options), true);
+        return;
+    }
+    if (hasAny(v, CAM_ISECT_OPPOSITE_END)) {
+        storeSide(v, offsetSide(vertex, false, source, d, options), false);
+        return;
+    }
+    const cam_contour* contour = v->use->contour;
+    if (contour->closed && geo_list_count(contour->vertices) == 1) {
+        cam_isect_set_done(v, true);
+        return;
+    }
+    const int before = offsetSide(vertex, true, source, d, options);
+    const int after = offsetSide(vertex, false, source, d, options);
+    storeSide(v, before, true);
+    storeSide(v, after, false);
+    if (before != CAM_OFFSET_SIDE_UNKNOWN && before == after)
+        cam_isect_set_done(v, true);
+}
+
+void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest_uses& source, double d,
+                                         const cam_offset_options* options)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    cam_edge_use* last = cam_contour_last_use(contour);
+    if (!first || !last)
+        return;
+    addEndVertex(contour, first, true, source, d, options);
+    addEndVertex(contour, last, false, source, d, options);
+}
+
+bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
+{
+    if (v->use == w->use && std::fabs(v->param.t - w->param.t) <= geo_numeric_tolerance())
+        return false;
+    const bool leaves = hasAny(v, CAM_ISECT_AFTER_OUT);
+    const bool arrives = hasAny(w, CAM_ISECT_BEFORE_OUT);
+    return (leaves && (arrives || hasAny(w, CAM_ISECT_SAME_START | CAM_ISECT_OPPOSITE_START))) ||
+           (arrives && hasAny(v, CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_END)) ||
+           (hasAny(v, CAM_ISECT_SAME_START) && hasAny(w, CAM_ISECT_SAME_END));
+}
+
+void cam_contours_untangle(const cam_contour* source, double d, const cam_offset_options* options, geo_list* raw)
+{
+    if (!source || !raw || !cam_contours_make_vertices(raw, true, source->closed))
+        return;
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        auto* contour = dataOf<cam_contour>(c);
+        // Every pass that changes something removes a vertex.
+        const int passes = geo_list_count(contour->vertices) + 1;
+        for (int k = 0; k < passes && cam_contour_settle_offset_vertices(contour); ++k) {
+        }
+    }
+    const cam_nearest_uses near(source);
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        const auto* contour = dataOf<cam_contour>(c);
+        for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
+            cam_isect_classify_offset(n, near, d, options);
+    }
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
+        cam_contour_add_offset_end_vertices(dataOf<cam_contour>(c), near, d, options);
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
+        cam_contour_remove_done_vertices(dataOf<cam_contour>(c), true);
+}
+
+geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    geo_list* pieces = geo_list_new();
+    if (!out || !pieces) {
+        geo_list_delete(pieces);
+        return out;
+    }
+    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
+        cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, pieces);
+    geo_list_node* before = geo_node_next(out);
+    cam_loops_from_pieces(pieces, out);
+    geo_list_delete_with(pieces, freePiece);
+    mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
+    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
+        cam_contour_clear_vertices(dataOf<cam_contour>(c));
+    return out;
+}

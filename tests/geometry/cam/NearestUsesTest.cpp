@@ -1,0 +1,138 @@
+// The box tree over a contour's uses answers nearest-point questions exactly as the walk over
+// every use does, ties among nearly equal distances included.
+#include "Shapes.h"
+
+#include "../kernel/ToleranceScope.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NearestUses.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace nearest_uses_test {
+
+constexpr double kPi = 3.141592653589793;
+
+// A ring of n arcs through the corners of a regular n-gon of radius r, each bulging by the
+// bulge; with direction -1 every use runs against its edge, the edges made end to start.
+cam_contour* arcRing(int n, double r, double bulge, int direction)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    auto corner = [&](int i) {
+        const double a = 2 * kPi * i / n;
+        return geo_point{r * std::cos(a), r * std::sin(a)};
+    };
+    for (int i = 0; i < n; ++i) {
+        const geo_point p = corner(i), q = corner(i + 1);
+        geo_edge* e = direction > 0 ? geo_edge_new_arc_bulge(&p, &q, bulge) : geo_edge_new_arc_bulge(&q, &p, -bulge);
+        cam_edge_use* use = cam_edge_use_new(c, e, direction);
+        if (!cam_contour_push_use(c, use, 0))
+            cam_edge_use_free(use);
+    }
+    return c;
+}
+
+// An open run of n short lines along the x axis from 0 to length.
+cam_contour* fineRun(int n, double length)
+{
+    std::vector<geo_point> pts;
+    for (int i = 0; i <= n; ++i)
+        pts.push_back({length * i / n, 0});
+    return polygonContour(pts, false);
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<cam_contour*()> make;
+    std::vector<geo_point> special; // points where many candidates lie nearly equally near
+};
+
+class NearestUses : public testing::TestWithParam<double> {};
+
+TEST_P(NearestUses, GivesTheCandidateTheWalkOverEveryUseGives)
+{
+    ToleranceScope tolerance{GetParam()};
+    const ShapeCase cases[] = {
+        {"square", [] { return polygonContour(rectangle(0, 0, 10, 10)); }, {{5, 5}, {-1, -1}, {3, 3}, {10, 10}}},
+        {"regular 200-gon, about its centre", [] { return polygonContour(ellipse(10, 10, 200)); }, {{0, 0}, {1e-9, 0}}},
+        {"flat ellipse", [] { return polygonContour(ellipse(20, 3, 300)); }, {{0, 0}, {19, 0}, {-19.5, 0}}},
+        {"ring of arcs", [] { return arcRing(48, 8, 0.3, 1); }, {{0, 0}, {8, 0}}},
+        {"ring of arcs run backwards", [] { return arcRing(48, 8, -0.3, -1); }, {{0, 0}, {8, 0}}},
+        {"fine open run", [] { return fineRun(2000, 1); }, {{0.5, 1e-7}, {0.5, 0.01}, {-0.1, 0}, {1.1, 0.1}}},
+        {"one full circle", [] { return circleContour(0, 0, 5); }, {{0, 0}}},
+    };
+    constexpr int kGrid = 23;
+    for (const ShapeCase& c : cases) {
+        ContourPtr contour(c.make());
+        const cam_nearest_uses index(contour.get());
+        std::vector<geo_point> points = c.special;
+        const geo_bbox& box = contour->box;
+        const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j)
+                points.push_back({box.xmin - w / 2 + 2 * w * i / (kGrid - 1), box.ymin - h / 2 + 2 * h * j / (kGrid - 1)});
+        for (const geo_point& p : points) {
+            cam_contour_pos want{}, got{};
+            geo_point wantFoot{}, gotFoot{};
+            const bool wanted = cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot);
+            ASSERT_EQ(index.nearest(&p, &got, &gotFoot), wanted) << c.name << " at " << p.x << ", " << p.y;
+            if (!wanted)
+                continue;
+            EXPECT_EQ(got.use, want.use) << c.name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(got.param.t, want.param.t) << c.name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << " at " << p.x << ", " << p.y;
+        }
+    }
+}
+
+// Three separate lines whose nearest candidates to the origin lie 0.9 tolerances apart, each
+// met more squarely than the one before: the rule passes the answer from the very nearest end
+// to a foot 1.8 tolerances farther, beyond a search of only what lies within the tolerance.
+TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    const double d2 = 1 + 0.9 * tol, d3 = 1 + 1.8 * tol;
+    const geo_point slant = {std::sqrt(0.75), -0.5};
+    const std::pair<geo_point, geo_point> lines[] = {
+        {{2, 0}, {1, 0}},                                  // ends 1 away, met along its travel
+        {{-slant.x, d2 - slant.y}, {0, d2}},               // ends d2 away, met at 60 degrees
+        {{-0.5, -d3}, {0.5, -d3}},                         // its foot d3 away, met squarely
+    };
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    for (const auto& [a, b] : lines)
+        ASSERT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&a, &b), 0));
+    const geo_point origin = {0, 0};
+    cam_contour_pos want, got;
+    geo_point wantFoot, gotFoot;
+    ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
+    ASSERT_EQ(want.use, useAt(contour.get(), 2));
+    ASSERT_TRUE(cam_nearest_uses(contour.get()).nearest(&origin, &got, &gotFoot));
+    EXPECT_EQ(got.use, want.use);
+    EXPECT_EQ(got.param.t, want.param.t);
+    EXPECT_EQ(gotFoot.y, wantFoot.y);
+}
+
+TEST_P(NearestUses, EmptyContourAndMissingPointHaveNoNearestPoint)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr empty(cam_contour_new(nullptr, nullptr));
+    const geo_point p = {1, 2};
+    cam_contour_pos pos;
+    geo_point foot;
+    EXPECT_FALSE(cam_nearest_uses(empty.get()).nearest(&p, &pos, &foot));
+    EXPECT_FALSE(cam_nearest_uses(nullptr).nearest(&p, &pos, &foot));
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    EXPECT_FALSE(cam_nearest_uses(square.get()).nearest(nullptr, &pos, &foot));
+    const geo_point lost = {std::nan(""), 0};
+    EXPECT_EQ(cam_nearest_uses(square.get()).nearest(&lost, &pos, &foot),
+              cam_contour_nearest_point(square.get(), &lost, true, &pos, &foot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, NearestUses, testing::Values(1e-12, 1e-6));
+
+} // namespace nearest_uses_test

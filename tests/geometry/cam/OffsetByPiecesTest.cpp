@@ -1,0 +1,173 @@
+// The offset built from pieces, raw offsets, bridges and untangling: loops against Clipper's
+// offsets of the same polygons, and the shapes whose offsets are known exactly.
+#include "ClipperReference.h"
+
+#include "../kernel/ToleranceScope.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
+#include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace offset_by_pieces_test {
+
+constexpr double kPi = 3.141592653589793;
+// Clipper's largest chord deviation from a true arc, in drawing units.
+constexpr double kArcTolerance = 1e-3;
+
+struct ClipperCase {
+    const char* name;
+    std::vector<geo_point> pts; // counter-clockwise
+    double d;
+    int loops;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClipperCase& c)
+{
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+double perimeterOf(const std::vector<geo_point>& pts)
+{
+    double length = 0;
+    for (size_t i = 0; i < pts.size(); ++i)
+        length += geo_point_dist(&pts[i], &pts[(i + 1) % pts.size()]);
+    return length;
+}
+
+double netArea(const geo_list* loops)
+{
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
+        area += cam_contour_area(static_cast<cam_contour*>(geo_node_data(n)));
+    return area;
+}
+
+class OffsetByPieces : public testing::TestWithParam<double> {
+protected:
+    ToleranceScope tolerance{GetParam()};
+};
+
+TEST_P(OffsetByPieces, LoopsAgreeWithClipper)
+{
+    const std::vector<geo_point> neck = {{0, 0}, {4, 0},  {4, 1.5}, {6, 1.5}, {6, 0},   {10, 0},
+                                         {10, 4}, {6, 4}, {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}};
+    const std::vector<geo_point> slot = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 2}, {4, 2}, {4, 10}, {0, 10}};
+    const std::vector<geo_point> l = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+    const ClipperCase cases[] = {
+        {"square out", rectangle(0, 0, 10, 10), 1, 1},
+        {"square in", rectangle(0, 0, 10, 10), -1, 1},
+        {"L out", l, 1, 1},
+        {"L in", l, -1.5, 1},
+        {"neck in, split", neck, -0.6, 2},
+        {"slot out, closed over", slot, 1.5, 1},
+        {"slot in", slot, -0.5, 1},
+        {"ellipse of 200 sides out", ellipse(5, 3, 200), 1.25, 1},
+        {"ellipse of 200 sides in", ellipse(5, 3, 200), -1.25, 1},
+    };
+    for (const ClipperCase& c : cases) {
+        ContourPtr source(polygonContour(c.pts));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset_by_pieces(source.get(), c.d, nullptr, out.get()), CAM_OK) << c.name;
+        ASSERT_EQ(geo_list_count(out.get()), c.loops) << c.name;
+        for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n)) {
+            const auto* loop = static_cast<cam_contour*>(geo_node_data(n));
+            EXPECT_TRUE(loop->closed) << c.name;
+            EXPECT_EQ(cam_contour_orientation(loop), CAM_CCW) << c.name;
+        }
+        const double reference = clipperArea(clipperGrow({toClipper(c.pts)}, c.d));
+        EXPECT_NEAR(netArea(out.get()), reference, kArcTolerance * perimeterOf(c.pts)) << c.name;
+    }
+}
+
+TEST_P(OffsetByPieces, SquaresGiveTheirKnownOffsets)
+{
+    struct SquareCase {
+        const char* name;
+        bool clockwise;
+        double d;
+        int loops;
+        double area;
+    };
+    const SquareCase cases[] = {
+        {"inward: sharp corners", false, -1, 1, 64},
+        {"outward: quarter circles", false, 1, 1, 140 + kPi},
+        {"inward past the middle: nothing", false, -6, 0, 0},
+        {"an island grows, round", true, -1, 1, -(140 + kPi)},
+        {"within the point tolerance: a copy", false, 0.5 * geo_point_tolerance(), 1, 100},
+    };
+    for (const SquareCase& c : cases) {
+        const auto pts = rectangle(0, 0, 10, 10);
+        ContourPtr square(polygonContour(c.clockwise ? reversed(pts) : pts));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset_by_pieces(square.get(), c.d, nullptr, out.get()), CAM_OK) << c.name;
+        ASSERT_EQ(geo_list_count(out.get()), c.loops) << c.name;
+        EXPECT_NEAR(netArea(out.get()), c.area, 1e-9) << c.name;
+    }
+}
+
+TEST_P(OffsetByPieces, LoopOffsetToTheLeftRunsForwardFromBesideTheSourcesStart)
+{
+    // The island runs clockwise from (0, 10): grown, it starts beside that corner, above the
+    // top side, and every use (the corner arcs too) runs forward.
+    ContourPtr island(polygonContour(reversed(rectangle(0, 0, 10, 10))));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset_by_pieces(island.get(), -1, nullptr, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    geo_point start;
+    ASSERT_TRUE(cam_contour_start_point(loop, &start));
+    EXPECT_NEAR(start.x, 0, 1e-9);
+    EXPECT_NEAR(start.y, 11, 1e-9);
+    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n))
+        EXPECT_EQ(static_cast<cam_edge_use*>(geo_node_data(n))->direction, 1);
+    EXPECT_EQ(loop->source, island.get());
+}
+
+// A corner between two lines and a concave quarter circle of radius 1, grown by 1: the arc's
+// offset shrinks to its centre, and the offset is the corner's reach all round.
+TEST_P(OffsetByPieces, ConcaveArcOfTheDistancesRadiusGrowsToTheCornersReach)
+{
+    ContourPtr corner(cam_contour_new(nullptr, nullptr));
+    const geo_point a = {8, 8}, b = {9, 8}, centre = {9, 9}, e = {8, 9};
+    for (geo_edge* edge : {geo_edge_new_line(&a, &b), geo_edge_new_arc_center(&centre, &b, &e, -1),
+                           geo_edge_new_line(&e, &a)}) {
+        cam_edge_use* use = cam_edge_use_new(corner.get(), edge, 1);
+        ASSERT_TRUE(cam_contour_push_use(corner.get(), use, 0));
+    }
+    cam_contour_update_closed(corner.get());
+    cam_contour_update_bbox(corner.get());
+    std::vector<geo_point> pts = {a, b};
+    constexpr int kArcPoints = 256;
+    for (int i = 1; i < kArcPoints; ++i) {
+        const double t = -kPi / 2 - (kPi / 2) * i / kArcPoints;
+        pts.push_back({centre.x + std::cos(t), centre.y + std::sin(t)});
+    }
+    pts.push_back(e);
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset_by_pieces(corner.get(), 1, nullptr, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    const double reference = clipperArea(clipperGrow({toClipper(pts)}, 1));
+    EXPECT_NEAR(netArea(out.get()), reference, kArcTolerance * (perimeterOf(pts) + 2 * kPi));
+}
+
+TEST_P(OffsetByPieces, BadInputFailsWithTheOffsetCode)
+{
+    ContourPtr empty(cam_contour_new(nullptr, nullptr));
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset_by_pieces(empty.get(), 1, nullptr, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(cam_contour_offset_by_pieces(nullptr, 1, nullptr, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(cam_contour_offset_by_pieces(square.get(), std::nan(""), nullptr, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(cam_contour_offset_by_pieces(square.get(), 1, nullptr, nullptr), CAM_OUT_OF_MEMORY);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, OffsetByPieces, testing::Values(1e-12, 1e-6));
+
+} // namespace offset_by_pieces_test

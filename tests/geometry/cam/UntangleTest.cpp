@@ -1,0 +1,374 @@
+// Untangling raw offsets made by hand: crossings become partner vertices, each side is judged
+// by its distance from the source, and the valid stretches come back as loops. The areas are
+// checked against Clipper's offsets of the same polygons.
+#include "ClipperReference.h"
+
+#include "../kernel/ToleranceScope.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/Untangle.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace untangle_test {
+
+constexpr double kPi = 3.141592653589793;
+// Clipper's largest chord deviation from a true arc, in drawing units.
+constexpr double kArcTolerance = 1e-3;
+
+geo_point rightNormal(const geo_point& a, const geo_point& b)
+{
+    geo_point t = {b.x - a.x, b.y - a.y};
+    geo_vec_normalize(&t, &t);
+    return {t.y, -t.x};
+}
+
+geo_point moved(const geo_point& p, const geo_point& n, double d)
+{
+    return {p.x + d * n.x, p.y + d * n.y};
+}
+
+void pushEdge(cam_contour* c, geo_edge* edge)
+{
+    cam_edge_use* use = cam_edge_use_new(c, edge, 1);
+    if (!cam_contour_push_use(c, use, 0))
+        cam_edge_use_free(use);
+}
+
+// The raw offset of a closed line polygon to the right of its travel by d, as the offsetting
+// makes it: every side moved by d, an arc about the vertex at each corner turning left (it
+// opens up on the right), and a new piece after each corner turning right (the offsets of its
+// two sides cross there).
+geo_list* handRawOffset(const std::vector<geo_point>& pts, double d)
+{
+    const size_t n = pts.size();
+    geo_list* pieces = geo_list_new();
+    cam_contour* piece = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        const geo_point& a = pts[i];
+        const geo_point& b = pts[(i + 1) % n];
+        const geo_point& c = pts[(i + 2) % n];
+        const geo_point n1 = rightNormal(a, b), n2 = rightNormal(b, c);
+        if (!piece) {
+            piece = cam_contour_new(nullptr, nullptr);
+            geo_list_append(pieces, piece);
+        }
+        const geo_point s = moved(a, n1, d), e = moved(b, n1, d);
+        pushEdge(piece, geo_edge_new_line(&s, &e));
+        const geo_point ab = {b.x - a.x, b.y - a.y}, bc = {c.x - b.x, c.y - b.y};
+        if (geo_vec_cross(&ab, &bc) > 0) {
+            const geo_point f = moved(b, n2, d);
+            pushEdge(piece, geo_edge_new_arc_center(&b, &e, &f, 1));
+        } else if (i + 1 < n) {
+            piece = nullptr;
+        }
+    }
+    for (geo_list_node* k = geo_list_first(pieces); k; k = geo_node_next(k)) {
+        auto* c = static_cast<cam_contour*>(geo_node_data(k));
+        cam_contour_update_closed(c);
+        cam_contour_update_bbox(c);
+    }
+    return pieces;
+}
+
+struct UntangleCase {
+    const char* name;
+    std::vector<geo_point> pts; // travelled so that the offset lies on the right
+    double d;
+    int loops;
+};
+
+std::ostream& operator<<(std::ostream& os, const UntangleCase& c)
+{
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+double totalArea(const geo_list* loops)
+{
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
+        area += std::fabs(cam_contour_area(static_cast<cam_contour*>(geo_node_data(n))));
+    return area;
+}
+
+double perimeter(const std::vector<geo_point>& pts)
+{
+    double length = 0;
+    for (size_t i = 0; i < pts.size(); ++i)
+        length += geo_point_dist(&pts[i], &pts[(i + 1) % pts.size()]);
+    return length;
+}
+
+// What Clipper keeps of the polygon's side: grown by d when the polygon runs counter-clockwise
+// (its right is outside), shrunk by d when it runs clockwise.
+double clipperOffsetArea(const std::vector<geo_point>& pts, double d, double sourceArea)
+{
+    const bool clockwise = sourceArea < 0;
+    const std::vector<geo_point> ccw = clockwise ? reversed(pts) : pts;
+    return clipperArea(clipperGrow({toClipper(ccw)}, clockwise ? -d : d));
+}
+
+const std::vector<geo_point> kL = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+// Two 4 by 4 squares joined by a neck 1 wide and 2 long.
+const std::vector<geo_point> kNeck = {{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0},
+                                      {10, 4}, {6, 4}, {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}};
+// A slot 2 wide and 8 deep in a 10 by 10 square.
+const std::vector<geo_point> kSlot = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 2}, {4, 2}, {4, 10}, {0, 10}};
+
+class Untangling : public testing::TestWithParam<double> {
+protected:
+    ToleranceScope tolerance{GetParam()};
+};
+
+TEST_P(Untangling, HandMadeRawOffsetsGiveClippersLoops)
+{
+    const UntangleCase cases[] = {
+        {"square, outward: one closed raw loop crossing nothing", rectangle(0, 0, 10, 10), 1, 1},
+        {"square, inward", reversed(rectangle(0, 0, 10, 10)), 2, 1},
+        {"square, inward past its middle", reversed(rectangle(0, 0, 10, 10)), 6, 0},
+        {"L shape, outward round its concave corner", kL, 1, 1},
+        {"L shape, inward", reversed(kL), 1, 1},
+        {"neck, inward by more than half its width", reversed(kNeck), 0.6, 2},
+        {"neck, inward by less than half its width", reversed(kNeck), 0.4, 1},
+        {"slot, outward closing it", kSlot, 1.5, 1},
+        {"slot, outward leaving it open", kSlot, 0.5, 1},
+        {"slot, inward", reversed(kSlot), 0.5, 1},
+    };
+    for (const UntangleCase& c : cases) {
+        ContourPtr source(polygonContour(c.pts));
+        ContourListPtr raw(handRawOffset(c.pts, c.d));
+        cam_contours_untangle(source.get(), c.d, nullptr, raw.get());
+        ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+        ASSERT_EQ(geo_list_count(loops.get()), c.loops) << c.name;
+        for (geo_list_node* n = geo_list_first(loops.get()); n; n = geo_node_next(n)) {
+            const auto* loop = static_cast<cam_contour*>(geo_node_data(n));
+            EXPECT_TRUE(loop->closed) << c.name;
+            EXPECT_TRUE(cam_offset_result_is_valid(source.get(), loop, c.d, nullptr)) << c.name;
+        }
+        const double reference = clipperOffsetArea(c.pts, c.d, cam_contour_area(source.get()));
+        EXPECT_NEAR(totalArea(loops.get()), reference, kArcTolerance * perimeter(c.pts)) << c.name;
+        for (geo_list_node* n = geo_list_first(raw.get()); n; n = geo_node_next(n))
+            EXPECT_EQ(static_cast<cam_contour*>(geo_node_data(n))->vertices, nullptr) << c.name;
+    }
+}
+
+TEST_P(Untangling, LShapeOutwardCrossesOnceAndDropsTheSmallLoop)
+{
+    ContourPtr source(polygonContour(kL));
+    ContourListPtr raw(handRawOffset(kL, 1));
+    ASSERT_EQ(geo_list_count(raw.get()), 2);
+    cam_contours_untangle(source.get(), 1, nullptr, raw.get());
+    // Each piece: its end vertices and the crossing at (5, 5), valid before it on the first
+    // piece and after it on the second.
+    auto* first = static_cast<cam_contour*>(geo_list_first_data(raw.get()));
+    auto* second = static_cast<cam_contour*>(geo_list_last_data(raw.get()));
+    ASSERT_EQ(geo_list_count(first->vertices), 3);
+    ASSERT_EQ(geo_list_count(second->vertices), 3);
+    auto* cross = static_cast<cam_isect_vertex*>(geo_node_data(geo_list_second(first->vertices)));
+    EXPECT_NEAR(cross->point.x, 5, 1e-9);
+    EXPECT_NEAR(cross->point.y, 5, 1e-9);
+    ASSERT_NE(cross->partner, nullptr);
+    EXPECT_EQ(cross->partner->use->contour, second);
+    EXPECT_EQ(cross->flags & CAM_ISECT_SIDES, std::uint32_t{CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN});
+    EXPECT_EQ(cross->partner->flags & CAM_ISECT_SIDES, std::uint32_t{CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT});
+    ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    // The L's 64, strips 1 wide along its 40 less the square where two strips overlap at the
+    // concave corner, and five quarter circles of radius 1.
+    EXPECT_NEAR(totalArea(loops.get()), 64 + 40 - 1 + 5 * kPi / 4, 1e-9);
+}
+
+TEST_P(Untangling, HitAtAJointOfConsecutiveUsesMakesNoVertex)
+{
+    ContourListPtr contours(geo_list_new());
+    geo_list_append(contours.get(), polygonContour({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, false));
+    ASSERT_TRUE(cam_contours_make_vertices(contours.get(), true, false));
+    EXPECT_EQ(static_cast<cam_contour*>(geo_list_first_data(contours.get()))->vertices, nullptr);
+}
+
+TEST_P(Untangling, NearPairAboutAJointCollapsesToOneVertex)
+{
+    const double gap = 5 * geo_numeric_tolerance();
+    struct NearPairCase {
+        const char* name;
+        std::vector<geo_point> path; // two lines, the second beginning near the first's end
+        int left;
+    };
+    const NearPairCase cases[] = {
+        {"a step of 5 n at the joint", {{0, 0}, {5, 0}, {5, gap}, {10, gap}}, 1},
+        {"a straight joint", {{0, 0}, {5, 0}, {5, 0}, {10, 0}}, 1},
+    };
+    for (const NearPairCase& c : cases) {
+        ContourPtr path(cam_contour_new(nullptr, nullptr));
+        pushEdge(path.get(), geo_edge_new_line(&c.path[0], &c.path[1]));
+        pushEdge(path.get(), geo_edge_new_line(&c.path[2], &c.path[3]));
+        ContourPtr across(polygonContour({{5, -1}, {5, 1}}, false));
+        // The crossing line passes through the joint: each use of the path hits it.
+        cam_edge_use* a = useAt(path.get(), 0);
+        cam_edge_use* b = cam_contour_last_use(path.get());
+        cam_edge_use* line = cam_contour_first_use(across.get());
+        const geo_param ta = cam_edge_use_end_param(a), tb = cam_edge_use_start_param(b);
+        const geo_point pa = {5, 0}, pb = c.path[2];
+        geo_param la = {0.5, 0}, lb = {0.5 + pb.y / 2, 0};
+        ASSERT_NE(cam_isect_vertex_new(a, &ta, line, &la, CAM_ISECT_KIND_PLAIN, &pa), nullptr);
+        ASSERT_NE(cam_isect_vertex_new(b, &tb, line, &lb, CAM_ISECT_KIND_PLAIN, &pb), nullptr);
+        ASSERT_EQ(geo_list_count(path->vertices), 2) << c.name;
+        for (int k = 0; k < 3 && cam_contour_settle_offset_vertices(path.get()); ++k) {
+        }
+        EXPECT_EQ(geo_list_count(path->vertices), c.left) << c.name;
+        EXPECT_EQ(geo_list_count(across->vertices), c.left) << c.name;
+        cam_contour_clear_vertices(path.get());
+        cam_contour_clear_vertices(across.get());
+    }
+}
+
+TEST_P(Untangling, DuplicateAtOnePlaceKeepsTheVertexWhoseSidesAreKnown)
+{
+    ContourPtr path(polygonContour({{0, 0}, {10, 0}}, false));
+    ContourPtr across(polygonContour({{5, -1}, {5, 1}}, false));
+    cam_edge_use* use = cam_contour_first_use(path.get());
+    cam_edge_use* line = cam_contour_first_use(across.get());
+    const geo_param t = {0.5, 0};
+    const geo_point p = {5, 0};
+    cam_isect_vertex* plain = cam_isect_vertex_new(use, &t, line, &t, CAM_ISECT_KIND_PLAIN, &p);
+    cam_isect_vertex* sided = cam_isect_vertex_new(use, &t, line, &t, CAM_ISECT_KIND_OUT_IN, &p);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(sided, nullptr);
+    EXPECT_EQ(cam_isect_duplicate_choice(plain, sided), plain);
+    EXPECT_EQ(cam_isect_duplicate_choice(sided, plain), plain);
+    EXPECT_TRUE(cam_contour_settle_offset_vertices(path.get()));
+    ASSERT_EQ(geo_list_count(path->vertices), 1);
+    EXPECT_EQ(geo_list_first_data(path->vertices), sided);
+    EXPECT_EQ(geo_list_count(across->vertices), 1);
+    EXPECT_FALSE(cam_contour_settle_offset_vertices(path.get()));
+    cam_contour_clear_vertices(path.get());
+    cam_contour_clear_vertices(across.get());
+}
+
+// The path (0,0) -> (4,0) -> (4,4) -> (0,4) with a vertex on its first use and one at (4,2).
+TEST_P(Untangling, SamplesLieOnTheStretchesBesideAVertex)
+{
+    struct SampleCase {
+        const char* name;
+        bool closed;
+        double firstAt; // the first vertex's parameter on the first use
+        int vertexIndex;
+        bool before;
+        bool exists;
+        geo_point sample;
+    };
+    const SampleCase cases[] = {
+        {"before the first, from the start of an open path", false, 0.5, 0, true, true, {1, 0}},
+        {"after the first, up to the end of its use", false, 0.5, 0, false, true, {4, 0}},
+        {"before the second, from the end of the use before", false, 0.5, 1, true, true, {4, 0}},
+        {"after the second, to the end of its use", false, 0.5, 1, false, true, {4, 3}},
+        {"before the start of an open path", false, 0, 0, true, false, {0, 0}},
+        {"after the first at the start, on its use", false, 0, 0, false, true, {4, 0}},
+        {"before the start of a closed path, round the seam", true, 0, 0, true, true, {0, 2}},
+    };
+    for (const SampleCase& c : cases) {
+        ContourPtr path(polygonContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, c.closed));
+        cam_contour_update_closed(path.get());
+        const geo_param first = {c.firstAt, 0}, half = {0.5, 0};
+        cam_isect_vertex_new(useAt(path.get(), 0), &first, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        cam_isect_vertex_new(useAt(path.get(), 1), &half, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        geo_list_node* node = c.vertexIndex ? geo_list_second(path->vertices) : geo_list_first(path->vertices);
+        geo_point s = {-1, -1};
+        const bool made = c.before ? cam_isect_sample_before(node, &s) : cam_isect_sample_after(node, &s);
+        EXPECT_EQ(made, c.exists) << c.name;
+        if (made) {
+            EXPECT_NEAR(s.x, c.sample.x, 1e-9) << c.name;
+            EXPECT_NEAR(s.y, c.sample.y, 1e-9) << c.name;
+        }
+        cam_contour_clear_vertices(path.get());
+    }
+}
+
+TEST_P(Untangling, EndVerticesOpenAndCloseTheValidStretch)
+{
+    // Beside the bottom of the square at distance 1: valid at both ends; pulled in, invalid.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    struct EndCase {
+        const char* name;
+        double y;
+        std::uint32_t first, last;
+    };
+    const EndCase cases[] = {
+        {"at the distance", -1, CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT, CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN},
+        {"too near", -0.5, CAM_ISECT_BEFORE_OUT | CAM_ISECT_AFTER_IN, CAM_ISECT_BEFORE_IN | CAM_ISECT_AFTER_OUT},
+    };
+    for (const EndCase& c : cases) {
+        ContourPtr path(polygonContour({{2, c.y}, {8, c.y}}, false));
+        cam_contour_add_offset_end_vertices(path.get(), cam_nearest_uses(square.get()), 1, nullptr);
+        ASSERT_EQ(geo_list_count(path->vertices), 2) << c.name;
+        EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_first_data(path->vertices))->flags, c.first) << c.name;
+        EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_last_data(path->vertices))->flags, c.last) << c.name;
+        cam_contour_clear_vertices(path.get());
+    }
+}
+
+TEST_P(Untangling, PiecesAreTakenFromValidToValid)
+{
+    struct PredCase {
+        const char* name;
+        std::uint32_t v, w;
+        bool taken;
+    };
+    const PredCase cases[] = {
+        {"valid after, valid before", CAM_ISECT_AFTER_OUT, CAM_ISECT_BEFORE_OUT, true},
+        {"valid after, invalid before", CAM_ISECT_AFTER_OUT, CAM_ISECT_BEFORE_IN, false},
+        {"invalid after, valid before", CAM_ISECT_AFTER_IN, CAM_ISECT_BEFORE_OUT, false},
+        {"valid into a shared stretch", CAM_ISECT_AFTER_OUT, CAM_ISECT_SAME_START, true},
+        {"a shared stretch kept", CAM_ISECT_SAME_START, CAM_ISECT_SAME_END, true},
+        {"out of a shared stretch", CAM_ISECT_SAME_END, CAM_ISECT_BEFORE_OUT, true},
+        {"the copy of a shared stretch", CAM_ISECT_OPPOSITE_START, CAM_ISECT_OPPOSITE_END, false},
+        {"plain vertices", CAM_ISECT_PLAIN, CAM_ISECT_PLAIN, false},
+    };
+    ContourPtr path(polygonContour({{0, 0}, {10, 0}}, false));
+    cam_edge_use* use = cam_contour_first_use(path.get());
+    for (const PredCase& c : cases) {
+        const cam_isect_vertex v = {{2, 0}, nullptr, use, {0.2, 0}, c.v};
+        const cam_isect_vertex w = {{8, 0}, nullptr, use, {0.8, 0}, c.w};
+        EXPECT_EQ(cam_piece_pred_offset(&v, &w), c.taken) << c.name;
+        EXPECT_FALSE(cam_piece_pred_offset(&v, &v)) << c.name;
+    }
+}
+
+TEST_P(Untangling, SliverLoopIsDropped)
+{
+    // A raw offset that is a closed loop of no area beside the square's bottom.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const double h = 0.25 * geo_point_tolerance();
+    ContourListPtr raw(geo_list_new());
+    cam_contour* sliver = polygonContour({{2, -1}, {8, -1}, {8, -1 - h}});
+    cam_contour_update_closed(sliver);
+    cam_contour_update_bbox(sliver);
+    geo_list_append(raw.get(), sliver);
+    cam_contours_untangle(square.get(), 1, nullptr, raw.get());
+    ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+    EXPECT_EQ(geo_list_count(loops.get()), 0);
+}
+
+TEST_P(Untangling, OpenLoopsContinuingOneAnotherAreJoined)
+{
+    // Two raw pieces along the bottom of the square, the second beginning where the first ends.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourListPtr raw(geo_list_new());
+    for (const auto& pts : {std::vector<geo_point>{{1, -1}, {4, -1}}, std::vector<geo_point>{{4, -1}, {9, -1}}}) {
+        cam_contour* c = polygonContour(pts, false);
+        cam_contour_update_bbox(c);
+        geo_list_append(raw.get(), c);
+    }
+    cam_contours_untangle(square.get(), 1, nullptr, raw.get());
+    ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_list_first_data(loops.get()))), 8, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, Untangling, testing::Values(1e-12, 1e-6));
+
+} // namespace untangle_test
