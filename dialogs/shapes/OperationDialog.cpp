@@ -22,6 +22,7 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <memory>
 
 bool OperationDialog::CreateDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                    const wxSize& size, long style)
@@ -120,10 +121,30 @@ void RefitPages(wxNotebook& pages)
     wxGetTopLevelParent(&pages)->Fit();
 }
 
+// Whether a control of the page shown wants more room than it has: its theme reached it after
+// the pages were last fitted.
+bool ShownPageWantsMore(wxNotebook& pages)
+{
+    wxWindow* page = pages.GetCurrentPage();
+    if (!page) return false;
+    for (wxWindow* child : page->GetChildren()) {
+        if (!child->IsShown()) continue;
+        child->InvalidateBestSize();
+        const wxSize best = child->GetBestSize(), has = child->GetSize();
+        if (best.x > has.x || best.y > has.y) return true;
+    }
+    return false;
+}
+
+// Idle rounds after a page change in which a late theme still refits the pages.
+constexpr int kRefitWatchRounds = 20;
+
 }  // namespace
 
-// A page measures its labels in their own fonts only once the toolkit has shown it: the pages
-// are fitted again when the dialog is shown and after a page is first brought forward.
+// A page measures its labels in their own fonts only once the toolkit has shown it, on a busy
+// machine some rounds later: the pages are fitted again when the dialog is shown, after a page
+// is brought forward, and once more if a control of that page still wants more room within
+// the next idle rounds.
 void OperationDialog::FitPagesWhenShown(std::vector<wxNotebook*> notebooks)
 {
     Bind(wxEVT_SHOW, [notebooks](wxShowEvent& event) {
@@ -131,11 +152,26 @@ void OperationDialog::FitPagesWhenShown(std::vector<wxNotebook*> notebooks)
         if (event.IsShown())
             for (wxNotebook* pages : notebooks) RefitPages(*pages);
     });
-    for (wxNotebook* pages : notebooks)
-        pages->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [pages](wxBookCtrlEvent& event) {
+    for (wxNotebook* pages : notebooks) {
+        auto watch = std::make_shared<int>(0);  // idle rounds left to watch the page brought forward
+        pages->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [pages, watch](wxBookCtrlEvent& event) {
             event.Skip();
-            pages->CallAfter([pages] { RefitPages(*pages); });
+            pages->CallAfter([pages, watch] {
+                RefitPages(*pages);
+                *watch = kRefitWatchRounds;
+            });
         });
+        pages->Bind(wxEVT_IDLE, [pages, watch](wxIdleEvent& idle) {
+            idle.Skip();
+            if (*watch <= 0) return;
+            if (ShownPageWantsMore(*pages)) {
+                RefitPages(*pages);
+                *watch = 0;
+                return;
+            }
+            if (--*watch > 0) idle.RequestMore();
+        });
+    }
 }
 
 wxTextCtrl* OperationDialog::AddNumberField(wxSizer* sizer, int id, const wxString& label, wxWindow* parent,
