@@ -27,20 +27,6 @@ struct ContextFree {
 };
 using ContextPtr = std::unique_ptr<cam_bool_context, ContextFree>;
 
-geo_point startOf(const cam_edge_use* use)
-{
-    geo_point p = {NAN, NAN};
-    cam_edge_use_start_point(use, &p);
-    return p;
-}
-
-geo_point endOf(const cam_edge_use* use)
-{
-    geo_point p = {NAN, NAN};
-    cam_edge_use_end_point(use, &p);
-    return p;
-}
-
 void expectAt(const geo_point& p, double x, double y, double tol)
 {
     EXPECT_NEAR(p.x, x, tol);

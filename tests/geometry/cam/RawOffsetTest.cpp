@@ -64,20 +64,6 @@ struct RawRun {
     }
 };
 
-geo_point startOf(const cam_edge_use* use)
-{
-    geo_point p = {NAN, NAN};
-    cam_edge_use_start_point(use, &p);
-    return p;
-}
-
-geo_point endOf(const cam_edge_use* use)
-{
-    geo_point p = {NAN, NAN};
-    cam_edge_use_end_point(use, &p);
-    return p;
-}
-
 // The corners of a contour of lines: every use's start, then the last use's end.
 std::vector<geo_point> linePath(const cam_contour* c)
 {

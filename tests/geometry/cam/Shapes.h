@@ -46,6 +46,21 @@ inline cam_contour* polygonContour(const std::vector<geo_point>& pts, bool close
 }
 
 // The use at the index in travel order; null past the last.
+// The use's start and end as travelled; not numbers when it has no edge.
+inline geo_point startOf(const cam_edge_use* use)
+{
+    geo_point p = {NAN, NAN};
+    cam_edge_use_start_point(use, &p);
+    return p;
+}
+
+inline geo_point endOf(const cam_edge_use* use)
+{
+    geo_point p = {NAN, NAN};
+    cam_edge_use_end_point(use, &p);
+    return p;
+}
+
 inline cam_edge_use* useAt(const cam_contour* c, int index)
 {
     geo_list_node* n = geo_list_first(c->uses);
