@@ -2,6 +2,7 @@
 
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/RawOffset.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -10,10 +11,7 @@
 
 namespace {
 
-// Cross products of unit tangents below this count as no turn.
-constexpr double kTurnThreshold = 0.000174532925199433;
-
-bool unitTangent(const cam_contour* contour, bool atStart, geo_point* t)
+bool contourUnitTangent(const cam_contour* contour, bool atStart, geo_point* t)
 {
     return (atStart ? cam_edge_use_start_tangent(cam_contour_first_use(contour), t)
                     : cam_edge_use_end_tangent(cam_contour_last_use(contour), t)) &&
@@ -52,8 +50,8 @@ void cam_offset_bridge(cam_contour* b, double da, double db, const cam_offset_op
     const double p = geo_point_tolerance(), n = geo_numeric_tolerance();
     geo_point end, start, t1, t2;
     if (!a || !b || std::fabs(da - db) <= p || !cam_contour_end_point(a, &end) || !cam_contour_start_point(b, &start) ||
-        (std::fabs(end.x - start.x) <= p && std::fabs(end.y - start.y) <= p) || !unitTangent(a, false, &t1) ||
-        !unitTangent(b, true, &t2))
+        (std::fabs(end.x - start.x) <= p && std::fabs(end.y - start.y) <= p) || !contourUnitTangent(a, false, &t1) ||
+        !contourUnitTangent(b, true, &t2))
         return;
     // h runs on along a's end tangent and u back along b's start tangent (negative: before
     // b's start) to where an arc between them keeps both distances' difference.

@@ -1,5 +1,6 @@
 #include "geometry/cam/ContourQueries.h"
 
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -8,15 +9,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-
-namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-} // namespace
 
 double cam_edge_use_area_term(const cam_edge_use* use, const geo_point* reference)
 {

@@ -1,6 +1,7 @@
 #include "geometry/cam/Intersections.h"
 
 #include "geometry/cam/ContourCuts.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/LineArcIntersection.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr double kJointWindow = 50;
 // Contours whose boxes, grown by this many point tolerances, do not meet are not intersected.
 constexpr double kBoxMargin = 100;
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 geo_param spanned(const cam_edge_use* use, const geo_param* param)
 {
@@ -207,13 +203,6 @@ template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit v
                 visit(entries[i], entries[j]);
         }
     }
-}
-
-void clearHits(geo_list* hits)
-{
-    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
-        geo_free_data(geo_node_data(n));
-    geo_list_clear(hits);
 }
 
 } // namespace

@@ -2,17 +2,13 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // The unit right normal of the use's travel at its start (end).
 bool endNormal(const cam_edge_use* use, bool atStart, geo_point* normal)

@@ -5,6 +5,7 @@
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -18,11 +19,6 @@
 #include <new>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 std::vector<cam_contour*> islandsOf(const cam_region* region)
 {

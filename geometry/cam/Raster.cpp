@@ -11,6 +11,7 @@
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Emission.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RasterCells.h"
 #include "geometry/cam/RegionLists.h"
@@ -27,11 +28,6 @@
 #include <map>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Points closer than this (in point tolerances) are one place.
 constexpr double kSamePoint = 10;
@@ -118,7 +114,7 @@ Ladder ladderFrom(double anchor, double d, double lo, double hi)
     return {anchor + kmin * d, d, static_cast<int>(kmax - kmin) + 1, static_cast<int>(-kmin)};
 }
 
-struct Entry {
+struct CellEntry {
     int cell = -1;
     cam_edge_use* cut = nullptr; // the cut line the cell is entered by, if any
     geo_point p{};
@@ -376,7 +372,7 @@ struct Raster {
 
     // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
     // nearer end is nearest the entry, else any of the class; null when the cell has none.
-    cam_edge_use* exitOf(const cam_contour* cell, const Entry& entry, std::uint32_t cls) const
+    cam_edge_use* exitOf(const cam_contour* cell, const CellEntry& entry, std::uint32_t cls) const
     {
         cam_edge_use* best = nullptr;
         double nearest = INFINITY;
@@ -429,7 +425,7 @@ struct Raster {
         return has(kLeft) == has(kRight) ? kOpen : has(kLeft) ? kLeft : kRight;
     }
 
-    void fill(const Entry& entry)
+    void fill(const CellEntry& entry)
     {
         cam_contour* cell = cells[entry.cell];
         finished[entry.cell] = true;
@@ -528,7 +524,7 @@ struct Raster {
     // Where the zig-zag goes on: across a cut ending where the tool stands into a cell still
     // to cut, else to the free cut end of such a cell nearest the tool, else into any cell
     // left. False when every cell is cut.
-    bool next(int done, Entry* entry) const
+    bool next(int done, CellEntry* entry) const
     {
         for (geo_list_node* n = geo_list_first(cells[done]->uses); n; n = geo_node_next(n)) {
             const auto t = twin.find(dataOf<cam_edge_use>(n));
@@ -542,7 +538,7 @@ struct Raster {
         return search(at, entry);
     }
 
-    bool search(const geo_point& from, Entry* entry) const
+    bool search(const geo_point& from, CellEntry* entry) const
     {
         double nearest = INFINITY;
         forEachCut([&](int cell, cam_edge_use* use) {
@@ -568,7 +564,7 @@ struct Raster {
     }
 
     // Cuts every cell from the first entry on.
-    void run(Entry entry)
+    void run(CellEntry entry)
     {
         // Each round finishes one cell.
         for (size_t round = 0; round < cells.size() && ok; ++round) {
@@ -673,9 +669,9 @@ bool nearestAcross(const cam_region* region, const geo_point& p, geo_point* hit)
 }
 
 // Where the zig-zag begins, with the lead from the start point added to the paths.
-Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
+CellEntry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
 {
-    Entry entry;
+    CellEntry entry;
     geo_point corner, hit;
     if (startCorner(cam_region_outer(region), start, &corner) && (entry.cell = r.cellThrough(corner)) >= 0) {
         if (start) {

@@ -7,6 +7,8 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
@@ -18,13 +20,8 @@
 
 namespace {
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
 // Points closer than this (in point tolerances) are one node of the graph.
-constexpr double kSamePoint = 10;
+constexpr double kSameNode = 10;
 
 std::uint32_t origins(std::uint32_t flags)
 {
@@ -124,7 +121,7 @@ bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, co
     double best = INFINITY;
     auto consider = [&](const Place& p) {
         const double d = (p.p.x - from.p.x) * dir;
-        if (std::fabs(p.p.y - from.p.y) <= kSamePoint * ptol && d > kSamePoint * ptol && d < best) {
+        if (std::fabs(p.p.y - from.p.y) <= kSameNode * ptol && d > kSameNode * ptol && d < best) {
             best = d;
             *hit = p;
         }
@@ -155,14 +152,14 @@ struct Cut {
 
 // The cuts from every event (and the split point) to the boundary left and right, kept where
 // they run inside the region; each once.
-std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& events, const geo_point* split)
+std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events, const geo_point* split)
 {
     const double ptol = geo_point_tolerance();
     std::vector<Cut> cuts;
     auto known = [&](const geo_point& a, const geo_point& b) {
         for (const Cut& c : cuts)
-            if ((geo_point_dist(&c.a.p, &a) <= kSamePoint * ptol && geo_point_dist(&c.b.p, &b) <= kSamePoint * ptol) ||
-                (geo_point_dist(&c.a.p, &b) <= kSamePoint * ptol && geo_point_dist(&c.b.p, &a) <= kSamePoint * ptol))
+            if ((geo_point_dist(&c.a.p, &a) <= kSameNode * ptol && geo_point_dist(&c.b.p, &b) <= kSameNode * ptol) ||
+                (geo_point_dist(&c.a.p, &b) <= kSameNode * ptol && geo_point_dist(&c.b.p, &a) <= kSameNode * ptol))
                 return true;
         return false;
     };
@@ -177,7 +174,7 @@ std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& even
         }
     if (split && cam_region_classify_point(boundary.region, split) == CAM_INSIDE &&
         std::none_of(events.begin(), events.end(),
-                     [&](const Place& e) { return std::fabs(e.p.y - split->y) <= kSamePoint * ptol; })) {
+                     [&](const Place& e) { return std::fabs(e.p.y - split->y) <= kSameNode * ptol; })) {
         Place left, right, at;
         at.p = *split;
         if (nearestAlong(boundary, events, at, -1, &left) && nearestAlong(boundary, events, at, 1, &right))
@@ -209,7 +206,7 @@ struct Graph {
     int node(const geo_point& p)
     {
         for (size_t i = 0; i < nodes.size(); ++i)
-            if (geo_point_dist(&nodes[i], &p) <= kSamePoint * geo_point_tolerance())
+            if (geo_point_dist(&nodes[i], &p) <= kSameNode * geo_point_tolerance())
                 return static_cast<int>(i);
         nodes.push_back(p);
         return static_cast<int>(nodes.size()) - 1;
@@ -277,8 +274,6 @@ struct Graph {
         return true;
     }
 };
-
-constexpr double kFullTurn = 2 * GEO_PI;
 
 // The clockwise angle from direction a to direction b, in [0, 2 pi).
 double clockwise(const geo_point& a, const geo_point& b)
@@ -389,7 +384,7 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
         return {};
     const Boundary boundary(region);
     const std::vector<Place> events = eventsOf(boundary);
-    const std::vector<Cut> cuts = cutsOf(boundary, events, split);
+    const std::vector<Cut> cuts = cutsFromEvents(boundary, events, split);
     if (cuts.empty())
         return geo_list_count(region->contours) == 1 ? wholeCell(region) : std::vector<cam_contour*>{};
     Graph g;
@@ -410,10 +405,10 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
         });
         list.erase(std::unique(list.begin(), list.end(),
                                [](const Place& a, const Place& b) {
-                                   return geo_point_dist(&a.p, &b.p) <= kSamePoint * geo_point_tolerance();
+                                   return geo_point_dist(&a.p, &b.p) <= kSameNode * geo_point_tolerance();
                                }),
                    list.end());
-        if (list.size() > 1 && geo_point_dist(&list.front().p, &list.back().p) <= kSamePoint * geo_point_tolerance())
+        if (list.size() > 1 && geo_point_dist(&list.front().p, &list.back().p) <= kSameNode * geo_point_tolerance())
             list.pop_back();
         for (size_t i = 0; i < list.size(); ++i)
             if (!g.addStretch(boundary.loops[c], list[i], list[(i + 1) % list.size()]))

@@ -2,6 +2,8 @@
 
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -13,11 +15,6 @@
 #include <limits>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Gap repair: the step is this fraction of the distance (a hundredth of a degree of arc at
 // radius |d|), the window a little wider than the step; gaps up to the floor are left alone.
@@ -34,15 +31,9 @@ void freeUses(geo_list* uses)
     geo_list_delete_with(uses, cam_edge_use_free);
 }
 
-void freeContours(geo_list* contours)
+void freeContourList(geo_list* contours)
 {
     geo_list_delete_with(contours, cam_contour_free);
-}
-
-bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
-{
-    return (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t)) &&
-           geo_vec_normalize(t, t);
 }
 
 // A half-turn cap at the start (turning from the reversed start tangent to it) or at the end
@@ -253,7 +244,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     }
     if (!ok) {
         freeUses(uses);
-        freeContours(pieces);
+        freeContourList(pieces);
         return nullptr;
     }
     geo_list_delete(uses);
@@ -461,9 +452,9 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         if (!geo_list_append(empty, piece))
             cam_contour_free(piece);
     }
-    freeContours(empty);
+    freeContourList(empty);
     if (!ok) {
-        freeContours(result);
+        freeContourList(result);
         return nullptr;
     }
     cam_contours_close_gaps(result, std::fabs(d) * kGapStepPerDistance);

@@ -2,8 +2,10 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
@@ -11,13 +13,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-constexpr std::uint32_t kOrigins = CAM_USE_BOUNDARY | CAM_USE_ISLAND;
 
 // Where an island stretch meets a boundary stretch in a concave corner, both belong to the wall;
 // true when a use changed.

@@ -2,7 +2,10 @@
 
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/IsectRecords.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
@@ -21,16 +24,6 @@ constexpr double kNearPairAngle = 0.005729577951308231;
 // tangents at most, continue one another.
 constexpr double kTangentMerge = 1000;
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-bool hasAny(const cam_isect_vertex* v, std::uint32_t bits)
-{
-    return (v->flags & bits) != 0;
-}
-
 bool nearStart(const cam_edge_use* use, double t)
 {
     return std::fabs(t - cam_edge_use_start_param(use).t) <= geo_numeric_tolerance();
@@ -46,12 +39,7 @@ bool isCap(const cam_edge_use* use)
     return use && (use->flags & CAM_USE_CAP);
 }
 
-geo_point wholeUseMiddle(const cam_edge_use* use)
-{
-    return cam_edge_use_mid_between(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
-}
-
-geo_point unitTangent(const cam_edge_use* use, bool atStart)
+geo_point unitTangentOrZero(const cam_edge_use* use, bool atStart)
 {
     geo_point t = {0, 0};
     if (atStart)
@@ -77,7 +65,7 @@ bool isNearPair(const cam_isect_vertex* a, const cam_isect_vertex* b)
     cam_edge_use_end_point(earlier, &joint);
     if (geo_point_dist(&a->point, &joint) <= limit)
         return true;
-    const geo_point t1 = unitTangent(earlier, false), t2 = unitTangent(cam_edge_use_next(earlier), true);
+    const geo_point t1 = unitTangentOrZero(earlier, false), t2 = unitTangentOrZero(cam_edge_use_next(earlier), true);
     return geo_vec_dot(&t1, &t2) > 0 && std::fabs(geo_vec_cross(&t1, &t2)) < kNearPairAngle;
 }
 
@@ -248,8 +236,8 @@ void mergeTangentJoins(geo_list* loops, geo_list_node* from)
             n = m;
             continue;
         }
-        const geo_point t1 = unitTangent(cam_contour_last_use(a), false);
-        const geo_point t2 = unitTangent(cam_contour_first_use(b), true);
+        const geo_point t1 = unitTangentOrZero(cam_contour_last_use(a), false);
+        const geo_point t2 = unitTangentOrZero(cam_contour_first_use(b), true);
         if (std::fabs(geo_vec_cross(&t1, &t2)) > reach || !cam_contour_append(a, b)) {
             n = m;
             continue;
@@ -268,11 +256,6 @@ geo_list_node* distinctFrom(const geo_list_node* vertex, geo_list_node* (*step)(
         if (cam_isect_vertex_compare(dataOf<cam_isect_vertex>(n), v) != 0)
             return n;
     return nullptr;
-}
-
-void freePiece(void* piece)
-{
-    delete static_cast<cam_isect_piece*>(piece);
 }
 
 } // namespace
