@@ -327,6 +327,40 @@ INSTANTIATE_TEST_SUITE_P(
                        }()}),
     CaseName<RasterRowsCase>);
 
+// --- Pocket rings as rs274 runs them --------------------------------------------------------
+
+// A square 22 wide round a wide island, pocketed in rings with a tool of radius 1 and a
+// stepover of 1.5: the rings part into a strip below the island and one above, where the
+// seams of the rings inside lie farther than a stepover from those outside. rs274 runs the
+// program, every move keeps clear of the walls and the island, and both strips and the ring
+// along the wall are cut at depth.
+TEST(PolylinePocketRings, RoundAWideIslandAreCutClearOfTheIslandAndTheWalls)
+{
+    JobSetup job;
+    job.Units = 1, job.Rapid = 10, job.Clear = 1;
+    ToolRecord tool;
+    tool.ToolDia = 2, tool.Feed = 300, tool.Plunge = 100;
+    opPolyline op(Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 1, .Zdepth = -1, .Zstep = 1, .StepOver = 75},
+                         {Open(0, 0), Line(22, 0), Line(22, 22), Line(0, 22), Close(), Open(6, 9), Line(16, 9),
+                          Line(16, 13), Line(6, 13), Close()}));
+    ASSERT_EQ(op.Validate(job, &tool), "");
+    op.GenerateGCode(job, tool);
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const auto trace = Rs274Reference::Run(rs274, "G21 G17 G90 G40 G49 G80\n" + op.GetGcodeText() + "M2\n");
+    ASSERT_EQ(trace.error, "");
+    const PolylineParams& p = op.Params();
+    EXPECT_EQ(WallCheck::Check(WallCheck::Contours(p), trace, SideOf(p), 1, p.Ztop, false, kTolerance), "");
+    // The narrowest rings of the strips lie at y 6.5 to 7 and 15 to 15.5; the ring along the
+    // wall at 1 and 21.
+    std::map<double, int> rowsAtDepth;
+    for (const auto& m : trace.moves)
+        if (m.kind == Rs274Reference::MoveKind::Feed && m.start.z <= p.Zdepth + 1e-9 && std::fabs(m.end.y - m.start.y) < 1e-9)
+            ++rowsAtDepth[std::round(m.start.y * 1e4) / 1e4];
+    for (double y : {1.0, 6.5, 7.0, 15.0, 15.5, 21.0})
+        EXPECT_GT(rowsAtDepth[y], 0) << y;
+}
+
 // --- Random contours -------------------------------------------------------------------------
 
 // Numbers from a fixed seed, the same on every machine.
