@@ -93,6 +93,15 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
      },
      1.5, false},
+    // An island marked as one, a tool's width from the wall: the loops beside it run partly
+    // along its outline, farther than a stepover from the loop outside them.
+    {"marked_island_a_tool_from_the_wall",
+     [] {
+         cam_contour* island = polygonContour(reversed(rectangle(2.5, 5, 8, 9)));
+         cam_contour_mark_island(island);
+         return regionOf({polygonContour(rectangle(0, 0, 20, 14)), island});
+     },
+     1.5, false},
     // A wide island marked as one, nearer the top and bottom walls than the sides: the loops
     // part into strips above and below it, whose innermost loops run along the island.
     {"wide_marked_island",
@@ -686,6 +695,16 @@ TEST_F(PocketRoundAWideIsland, FromTheCentreTheToolStaysDownOutToTheWall)
 {
     cam_pocket_params_set_center_start(params, 1);
     EXPECT_EQ(cut().substr(0, 11), "PCFCFCFCFCR");
+}
+
+// Begun at a start point in the strip below the island (without rest material, whose loops
+// would take the point first), likewise.
+TEST_F(PocketRoundAWideIsland, FromAStartPointInAStripTheToolStaysDownOutToTheWall)
+{
+    const geo_point start = {11, 6.8};
+    cam_pocket_params_set_start(params, &start);
+    cam_pocket_params_set_radius_limit(params, 0);
+    EXPECT_EQ(cut().substr(0, 12), "PFCFCFCFCFCR");
 }
 
 // Cut from the wall in, the strip's loops start at the points nearest the seam of the loop
