@@ -688,9 +688,10 @@ protected:
     MovesPtr moves;
 };
 
-// Cut from the centre, the strip's innermost loop begins where the loop outside it comes
-// within reach, not at the middle of its island edge: the tool stays down from the first
-// loop out through the strip's other loop and the three round the island.
+// Cut from the centre, the strip's outer loop begins where the last loop round the island
+// comes within reach, not nearest the innermost loop's seam on the island's edge: the tool
+// stays down from the innermost loop out through the strip's other loop and the three round
+// the island.
 TEST_F(PocketRoundAWideIsland, FromTheCentreTheToolStaysDownOutToTheWall)
 {
     cam_pocket_params_set_center_start(params, 1);
@@ -707,9 +708,9 @@ TEST_F(PocketRoundAWideIsland, FromAStartPointInAStripTheToolStaysDownOutToTheWa
     EXPECT_EQ(cut().substr(0, 12), "PFCFCFCFCFCR");
 }
 
-// Cut from the wall in, the strip's loops start at the points nearest the seam of the loop
+// Cut from the wall in, the strip's loops start along the points nearest the seam of the loop
 // cut before each, which stay within reach: the strip is entered once and its two loops cut
-// without lifting.
+// without lifting in between.
 TEST_F(PocketRoundAWideIsland, FromTheWallInAStripsLoopsFollowOnWithoutLifting)
 {
     EXPECT_EQ(cut().substr(0, 12), "PCFCFCRTLCFC");
