@@ -646,9 +646,8 @@ TEST(PocketTest, IslandKeepsItsLoopWhenTheLastLoopsAreCornerSlivers)
 
 // A square 22 wide round a wide island, for a tool of radius 1 with a stepover of 1.5: three
 // loops go round the island, then the loops part into a strip below it and one above, each
-// cut by a loop a stepover in and a last, narrower one. The innermost loop of a strip runs
-// along the island, farther than a stepover from the loops round the island except at its
-// wall side.
+// cut by a loop a stepover in and a last, narrower one. The outer loop of a strip runs along
+// the island's edge, there farther than a stepover from the last loop round the island.
 class PocketRoundAWideIsland : public ::testing::Test {
 protected:
     static constexpr double kStep = 1.5;
