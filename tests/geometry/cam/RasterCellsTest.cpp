@@ -141,6 +141,38 @@ TEST_P(RasterCellsOverRegion, TileTheRegionAndAreCrossedOnceByEveryHorizontal)
     EXPECT_NEAR(area, cam_region_area(region()), 1e-6 * cam_region_area(region()));
 }
 
+TEST_P(RasterCellsOverRegion, EveryCutLineHasItsTwinOfTheOtherClassInTheCellAcross)
+{
+    CellsPtr cells = cellsOf(region());
+    ASSERT_FALSE(cells->empty());
+    struct CutEnds {
+        geo_point a, b;
+        std::uint32_t flags;
+        const cam_contour* cell;
+    };
+    std::vector<CutEnds> cuts;
+    for (const cam_contour* cell : *cells)
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            EXPECT_FALSE(use->flags & CAM_RASTER_CUT_UNCLASSIFIED);
+            if (!(use->flags & CAM_RASTER_CUT_LINE))
+                continue;
+            CutEnds c{{}, {}, use->flags & CAM_RASTER_CUT_LINE, cell};
+            cam_edge_use_start_point(use, &c.a);
+            cam_edge_use_end_point(use, &c.b);
+            EXPECT_NEAR(c.a.y, c.b.y, 1e-9);
+            EXPECT_EQ(c.flags, c.b.x > c.a.x ? CAM_RASTER_CUT_EAST : CAM_RASTER_CUT_WEST);
+            cuts.push_back(c);
+        }
+    for (const CutEnds& c : cuts) {
+        const auto twins = std::count_if(cuts.begin(), cuts.end(), [&](const CutEnds& t) {
+            return t.cell != c.cell && t.flags != c.flags && geo_point_dist(&t.a, &c.b) < 1e-6 &&
+                   geo_point_dist(&t.b, &c.a) < 1e-6;
+        });
+        EXPECT_EQ(twins, 1) << "cut from " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, RasterCellsOverRegion, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,6 +212,34 @@ TEST(RasterCells, CutLinesRunFromEveryTurnOfTheBoundaryToTheNearestWall)
         EXPECT_EQ(cutLinesOf(*cells), c.cuts);
         EXPECT_EQ(cells->size(), c.cells);
     }
+    geo_set_tolerance(1e-12);
+}
+
+TEST(RasterCells, AStartPointSplitsItsCellIntoTheStartPieceAboveAndTheOneBelow)
+{
+    geo_set_tolerance(1e-6);
+    // The L's foot (below y = 6) holds the point: it is split at y = 2 from wall to wall, and
+    // the upright arm stays as it was.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}));
+    const geo_point start = {10, 2};
+    CellsPtr cells = cellsOf(region.get(), &start);
+    ASSERT_EQ(cells->size(), 3u);
+    std::vector<const cam_contour*> pieces;
+    for (const cam_contour* c : *cells)
+        if (c->flags & CAM_RASTER_START_PIECE)
+            pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST);
+    EXPECT_EQ(pieces[1]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_WEST);
+    EXPECT_NEAR(pieces[0]->box.ymin, 2, 1e-9);
+    EXPECT_NEAR(pieces[0]->box.ymax, 6, 1e-9);
+    EXPECT_NEAR(pieces[1]->box.ymin, 0, 1e-9);
+    EXPECT_NEAR(pieces[1]->box.ymax, 2, 1e-9);
+    EXPECT_NEAR(cam_contour_area(pieces[0]) + cam_contour_area(pieces[1]), 16 * 6, 1e-6);
+    EXPECT_EQ(cutLinesOf(*cells), (std::set<std::string>{"(0,2)-(16,2)", "(0,6)-(6,6)"}));
+    // A point outside every cell splits nothing.
+    const geo_point outside = {10, 10};
+    EXPECT_EQ(cellsOf(region.get(), &outside)->size(), 2u);
     geo_set_tolerance(1e-12);
 }
 
