@@ -125,15 +125,25 @@ struct Entry {
     bool continuing = false; // the tool is at p, cutting
 };
 
+// Marks the end of the use that the tool has reached, and the same place on its twin (the
+// twin's other end): a cell may be entered there.
+void markReached(cam_edge_use* use, cam_edge_use* twin, bool atStart)
+{
+    use->flags |= atStart ? CAM_RASTER_START_REACHED : CAM_RASTER_END_REACHED;
+    if (twin)
+        twin->flags |= atStart ? CAM_RASTER_END_REACHED : CAM_RASTER_START_REACHED;
+}
+
 struct Raster {
     std::vector<cam_contour*> cells;
-    std::vector<bool> finished;
     std::map<cam_edge_use*, cam_edge_use*> twin;
     std::map<const cam_contour*, int> cellIndex;
     double s = 1;
     geo_list* paths = nullptr;
     geo_point at{};
     bool ok = true;
+    // The cut the last cell filled was left by, if any.
+    cam_edge_use* exitCut = nullptr;
     // The uses of the cell being cut, in order, and the place of each.
     std::vector<cam_edge_use*> loop;
     std::map<const cam_edge_use*, int> place;
@@ -172,10 +182,19 @@ struct Raster {
                     cam_edge_use_end_point(b, &be) && samePlace(as, be) && samePlace(ae, bs))
                     twin[a] = b;
             }
+            a->contour->flags |= a->flags & CAM_RASTER_CUT_LINE;
         }
     }
 
     int cellOf(const cam_edge_use* use) const { return cellIndex.at(use->contour); }
+
+    bool finished(int cell) const { return (cells[static_cast<size_t>(cell)]->flags & CAM_RASTER_CELL_FINISHED) != 0; }
+
+    cam_edge_use* twinOf(const cam_edge_use* use) const
+    {
+        const auto t = twin.find(const_cast<cam_edge_use*>(use));
+        return t == twin.end() ? nullptr : t->second;
+    }
 
     void addUse(cam_edge_use* use) { ok = ok && (!use || cam_path_add_use(paths, &at, use)); }
 
@@ -389,7 +408,7 @@ struct Raster {
             cam_edge_use_start_point(use, &a);
             cam_edge_use_end_point(use, &b);
             const auto t = twin.find(use);
-            const bool free = t != twin.end() && !finished[cellOf(t->second)] && !(use->flags & CAM_RASTER_CUT);
+            const bool free = t != twin.end() && !finished(cellOf(t->second)) && !(use->flags & CAM_RASTER_CUT);
             const double d = std::min(geo_point_dist(&a, &entry.p), geo_point_dist(&b, &entry.p));
             if ((free && !bestFree) || (free == bestFree && d < nearest)) {
                 best = use;
@@ -432,7 +451,8 @@ struct Raster {
     void fill(const Entry& entry)
     {
         cam_contour* cell = cells[entry.cell];
-        finished[entry.cell] = true;
+        cell->flags |= CAM_RASTER_CELL_FINISHED;
+        exitCut = nullptr;
         loop.clear();
         place.clear();
         for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
@@ -445,6 +465,7 @@ struct Raster {
                         : hasCuts || entry.continuing ? y0 - lo <= hi - y0
                                                       : upByTangents(cell);
         cam_edge_use* exit = exitOf(cell, entry, up ? CAM_RASTER_CUT_WEST : CAM_RASTER_CUT_EAST);
+        exitCut = exit;
         geo_point exitPoint;
         const bool exits = exit && cam_edge_use_start_point(exit, &exitPoint);
         const bool skip = entry.cut && cutAlong(cell, y0);
@@ -523,48 +544,89 @@ struct Raster {
             continuing = true;
         }
         addCap(cell, cur, passes.back().ends[1 - side], up);
+        markCutEndsReached(cell, passes);
     }
 
-    // Where the zig-zag goes on: across a cut ending where the tool stands into a cell still
-    // to cut, else to the free cut end of such a cell nearest the tool, else into any cell
-    // left. False when every cell is cut.
-    bool next(int done, Entry* entry) const
+    // The cut lines of the cell whose ends a pass reached, and their twins.
+    void markCutEndsReached(cam_contour* cell, const std::vector<Pass>& passes) const
     {
-        for (geo_list_node* n = geo_list_first(cells[done]->uses); n; n = geo_node_next(n)) {
-            const auto t = twin.find(dataOf<cam_edge_use>(n));
-            geo_point a, b;
-            if (t == twin.end() || finished[cellOf(t->second)] || !cam_edge_use_start_point(t->second, &a) ||
-                !cam_edge_use_end_point(t->second, &b) || !(samePlace(a, at) || samePlace(b, at)))
-                continue;
-            *entry = {cellOf(t->second), t->second, at, true};
-            return true;
-        }
-        return search(at, entry);
-    }
-
-    bool search(const geo_point& from, Entry* entry) const
-    {
-        double nearest = INFINITY;
-        forEachCut([&](int cell, cam_edge_use* use) {
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
             geo_point ends[2];
-            if (finished[cell] || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
-                return;
-            for (const geo_point& p : ends)
-                if (geo_point_dist(&p, &from) < nearest) {
-                    nearest = geo_point_dist(&p, &from);
-                    *entry = {cell, use, p, false};
-                }
-        });
-        if (std::isfinite(nearest))
-            return true;
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (!finished[i]) {
-                geo_point p;
-                cam_contour_start_point(cells[i], &p);
-                *entry = {static_cast<int>(i), nullptr, p, false};
+            if (!isCut(use) || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                continue;
+            for (const Pass& pass : passes)
+                for (const Spot& spot : pass.ends)
+                    for (int end : {0, 1})
+                        if (samePlace(spot.p, ends[end]))
+                            markReached(use, twinOf(use), end == 0);
+        }
+    }
+
+    // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
+    // else by the search from where the tool stands. False when every cell is cut.
+    bool next(Entry* entry) const
+    {
+        if (cam_edge_use* beyond = exitCut ? twinOf(exitCut) : nullptr; beyond && !finished(cellOf(beyond))) {
+            geo_point a, b;
+            if (cam_edge_use_start_point(beyond, &a) && cam_edge_use_end_point(beyond, &b)) {
+                const geo_point& p = geo_point_dist(&a, &at) <= geo_point_dist(&b, &at) ? a : b;
+                *entry = {cellOf(beyond), beyond, p, samePlace(p, at)};
                 return true;
             }
-        return false;
+        }
+        return search(at, true, entry);
+    }
+
+    // The free end of a use of a cell still to cut nearest the point (the first of equals): an
+    // end of a cut line, or an end a pass has reached; the side it is entered from is recorded
+    // on the use. Failing that, a cut line whose twin's cell is cut, which takes over the
+    // twin's reached ends. With `tool` the tool stands at the point and goes on cutting from an
+    // end there.
+    bool search(const geo_point& from, bool tool, Entry* entry) const
+    {
+        double nearest = INFINITY;
+        cam_edge_use* best = nullptr;
+        bool bestAtStart = true;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (finished(static_cast<int>(i)))
+                continue;
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n)) {
+                auto* use = dataOf<cam_edge_use>(n);
+                geo_point ends[2];
+                if (!cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                    continue;
+                const bool free[2] = {isCut(use) || (use->flags & CAM_RASTER_START_REACHED),
+                                      isCut(use) || (use->flags & CAM_RASTER_END_REACHED)};
+                for (int end : {0, 1})
+                    if (free[end] && geo_point_dist(&ends[end], &from) < nearest) {
+                        nearest = geo_point_dist(&ends[end], &from);
+                        best = use;
+                        bestAtStart = end == 0;
+                        *entry = {static_cast<int>(i), isCut(use) ? use : nullptr, ends[end], false};
+                    }
+            }
+        }
+        if (best) {
+            best->flags |= bestAtStart ? CAM_RASTER_ENTERED_AT_START : CAM_RASTER_ENTERED_AT_END;
+            entry->continuing = tool && samePlace(entry->p, from);
+            return true;
+        }
+        bool found = false;
+        forEachCut([&](int cell, cam_edge_use* use) {
+            cam_edge_use* other = twinOf(use);
+            if (found || finished(cell) || !other || !finished(cellOf(other)))
+                return;
+            if (other->flags & CAM_RASTER_START_REACHED)
+                use->flags |= CAM_RASTER_END_REACHED;
+            if (other->flags & CAM_RASTER_END_REACHED)
+                use->flags |= CAM_RASTER_START_REACHED;
+            geo_point p;
+            cam_edge_use_start_point(use, &p);
+            *entry = {cell, use, p, false};
+            found = true;
+        });
+        return found;
     }
 
     // Cuts every cell from the first entry on.
@@ -573,7 +635,7 @@ struct Raster {
         // Each round finishes one cell.
         for (size_t round = 0; round < cells.size() && ok; ++round) {
             fill(entry);
-            if (!next(entry.cell, &entry))
+            if (!next(&entry))
                 break;
         }
     }
@@ -700,10 +762,12 @@ Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
             return {entry.cell, nullptr, hit, true};
         }
     }
-    geo_point from = start ? *start : geo_point{};
-    if (!start)
-        cam_contour_start_point(r.cells.front(), &from);
-    r.search(from, &entry);
+    // Otherwise the search from the start point, or from the first cell's first use; a cell
+    // without a free end (the region's one cell) is cut from there.
+    geo_point first;
+    cam_contour_start_point(r.cells.front(), &first);
+    if (!r.search(start ? *start : first, false, &entry))
+        entry = {0, nullptr, first, false};
     return entry;
 }
 
@@ -766,7 +830,6 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         *result = r.paths ? int{CAM_OFFSET_FAILED} : int{CAM_OUT_OF_MEMORY};
         return nullptr;
     }
-    r.finished.assign(r.cells.size(), false);
     r.pairTwins();
     r.run(firstEntry(r, work, start_point ? &start : nullptr));
     cam_region_free(work);
