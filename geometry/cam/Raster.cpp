@@ -460,7 +460,7 @@ struct Raster {
             loop.push_back(dataOf<cam_edge_use>(n));
         }
         const double lo = cell->box.ymin, hi = cell->box.ymax, y0 = entry.p.y;
-        const bool hasCuts = std::any_of(twin.begin(), twin.end(), [cell](const auto& t) { return t.first->contour == cell; });
+        const bool hasCuts = (cell->flags & (CAM_RASTER_CELL_WEST | CAM_RASTER_CELL_EAST)) != 0;
         const bool up = entry.cut               ? (entry.cut->flags & CAM_RASTER_CUT_EAST) != 0
                         : hasCuts || entry.continuing ? y0 - lo <= hi - y0
                                                       : upByTangents(cell);
@@ -640,6 +640,32 @@ struct Raster {
         }
     }
 
+    // Restarts the cell that has a use starting at the corner there and moves it to the front:
+    // its first use and its last (which ends there) are where its raster starts, and both
+    // ends at the corner count as reached. False when no cell has such a use.
+    bool restartAt(const geo_point& corner)
+    {
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n)) {
+                auto* use = dataOf<cam_edge_use>(n);
+                geo_point p;
+                if (!cam_edge_use_start_point(use, &p) || !samePlace(p, corner))
+                    continue;
+                cam_contour_pos pos = {use, cam_edge_use_start_param(use)};
+                if (!cam_contour_start_at(cells[i], &pos))
+                    return false;
+                cam_edge_use* first = cam_contour_first_use(cells[i]);
+                cam_edge_use* last = cam_contour_last_use(cells[i]);
+                first->flags |= CAM_RASTER_START_USE;
+                last->flags |= CAM_RASTER_START_USE;
+                markReached(first, last, true);
+                cells[i]->flags |= CAM_RASTER_START_PIECE;
+                std::rotate(cells.begin(), cells.begin() + static_cast<long>(i), cells.begin() + static_cast<long>(i) + 1);
+                return true;
+            }
+        return false;
+    }
+
     // The cell whose outline passes through the point (the first of several).
     int cellThrough(const geo_point& p) const
     {
@@ -739,14 +765,15 @@ Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
 {
     Entry entry;
     geo_point corner, hit;
-    if (startCorner(cam_region_outer(region), start, &corner) && (entry.cell = r.cellThrough(corner)) >= 0) {
+    if (cam_contour_first_use(r.cells.front())->flags & CAM_RASTER_START_USE &&
+        cam_contour_start_point(r.cells.front(), &corner)) {
         if (start) {
             const geo_point below = {start->x, corner.y};
             r.addLine(*start, below);
             r.addLine(below, corner);
         }
         r.at = corner;
-        return {entry.cell, nullptr, corner, true};
+        return {0, nullptr, corner, true};
     }
     if (start) {
         if (cam_edge_use* split = r.splitThrough(*start)) {
@@ -822,7 +849,10 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         *result = CAM_TOO_MANY_PASSES;
         return nullptr;
     }
-    r.cells = cam_raster_cells(work, start_point ? &start : nullptr);
+    // A start point splits its cell only where there is no start corner.
+    geo_point corner;
+    const bool hasCorner = startCorner(cam_region_outer(work), start_point ? &start : nullptr, &corner);
+    r.cells = cam_raster_cells(work, start_point && !hasCorner ? &start : nullptr);
     r.paths = geo_list_new();
     if (r.cells.empty() || !r.paths) {
         cam_region_free(work);
@@ -830,6 +860,8 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         *result = r.paths ? int{CAM_OFFSET_FAILED} : int{CAM_OUT_OF_MEMORY};
         return nullptr;
     }
+    if (hasCorner)
+        r.restartAt(corner);
     r.pairTwins();
     r.run(firstEntry(r, work, start_point ? &start : nullptr));
     cam_region_free(work);

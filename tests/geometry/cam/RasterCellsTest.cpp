@@ -330,6 +330,35 @@ TEST_F(RasterZigZag, CellsBesideAMiddleIslandAreCutOneAfterTheOther)
     EXPECT_EQ(sides.size(), 2u) << sides;
 }
 
+TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
+{
+    // A U: the cut from each inner corner to the outer wall parts the base from the two arms.
+    // The cell cut second lies beyond the first one's exit cut and follows on in the same path;
+    // the third arm is reached across the finished base, by a new path.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}));
+    const auto cellOfPass = [](const Stroke& s) {
+        const double x = std::min(s.a.x, s.b.x), y = s.a.y;
+        return y < 8 + 1e-9 ? 'B' : x < 10 ? 'L' : 'R';
+    };
+    std::string cells;
+    std::vector<int> firstPath, lastPath;
+    for (const Stroke& s : passesOf(raster(region.get(), 1), 1)) {
+        const char cell = cellOfPass(s);
+        if (cells.empty() || cells.back() != cell) {
+            cells += cell;
+            firstPath.push_back(s.path);
+            lastPath.push_back(s.path);
+        }
+        lastPath.back() = s.path;
+    }
+    ASSERT_EQ(cells.size(), 3u) << cells;
+    EXPECT_EQ(std::set<char>(cells.begin(), cells.end()), (std::set<char>{'B', 'L', 'R'}));
+    // The base borders both arms, so it is cut first or second.
+    EXPECT_NE(cells[2], 'B') << cells;
+    EXPECT_EQ(firstPath[1], lastPath[0]) << cells;
+    EXPECT_NE(firstPath[2], lastPath[1]) << cells;
+}
+
 TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn)
 {
     // The band between two stacked islands is 6 high: four passes 1.5 apart would end on the
