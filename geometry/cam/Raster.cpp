@@ -435,6 +435,22 @@ struct Raster {
                    : sideOf(pass, p);
     }
 
+    // The end of the pass along the entry cut the zig-zag starts from: where a pass has reached
+    // the cut (it is run forward from its start when only its start is reached, backward from
+    // its end when only its end is) unless the raster has run along it; else as from the entry
+    // point.
+    static Side entrySide(const cam_contour* cell, const Pass& pass, const Entry& entry)
+    {
+        const std::uint32_t reached = entry.cut ? entry.cut->flags & CAM_RASTER_REACHED : 0;
+        geo_point end;
+        if (!(entry.cut && !(entry.cut->flags & CAM_RASTER_CUT) &&
+              ((reached == CAM_RASTER_START_REACHED && cam_edge_use_start_point(entry.cut, &end)) ||
+               (reached == CAM_RASTER_END_REACHED && cam_edge_use_end_point(entry.cut, &end))) &&
+              std::fabs(end.y - pass.ends[kLeft].p.y) <= samePoint()))
+            return startSide(cell, pass, entry.p);
+        return sideOf(pass, end);
+    }
+
     // The side of the pass at the exit's height where the exit cut ends; open when it spans
     // the pass or lies inside it.
     static Side exitSide(const Pass& pass, const cam_edge_use* exit)
@@ -479,7 +495,7 @@ struct Raster {
         if (entry.cut && exits && std::fabs(exitPoint.y - y0) > samePoint()) {
             // Spread evenly from cut to cut, the last pass ending at the exit's side.
             Pass entryPass;
-            const Side from = passAt(cell, y0, entry.p, &entryPass) ? startSide(cell, entryPass, entry.p) : kOpen;
+            const Side from = passAt(cell, y0, entry.p, &entryPass) ? entrySide(cell, entryPass, entry) : kOpen;
             int parity = CAM_RASTER_PARITY_FREE;
             if (from != kOpen && toExit != kOpen)
                 parity = (toExit != from) == skip ? CAM_RASTER_PARITY_ODD : CAM_RASTER_PARITY_EVEN;
@@ -525,7 +541,7 @@ struct Raster {
         Spot cur = {pos.use, pos.param, foot};
         for (const Pass& pass : passes) {
             if (side < 0)
-                side = startSide(cell, pass, entry.continuing ? cur.p : entry.p);
+                side = entry.continuing ? startSide(cell, pass, cur.p) : entrySide(cell, pass, entry);
             // From inside the first pass's span, the pass runs from the tool to the end not cut.
             const bool inside = continuing && std::fabs(cur.p.y - pass.ends[kLeft].p.y) <= samePoint() &&
                                 cur.p.x > pass.ends[kLeft].p.x + samePoint() && cur.p.x < pass.ends[kRight].p.x - samePoint();

@@ -62,10 +62,19 @@ struct Boundary {
         }
     }
 
+    // Inside, and not within the tolerance of a place of the boundary.
     bool inside(const geo_point& p) const
     {
-        return (region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p)) ==
-               CAM_INSIDE;
+        if ((region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p)) !=
+            CAM_INSIDE)
+            return false;
+        for (const cam_contour* c : contours) {
+            cam_contour_pos pos;
+            geo_point foot;
+            if (cam_contour_nearest_point(c, &p, true, &pos, &foot) && samePlace(foot, p))
+                return false;
+        }
+        return true;
     }
 
     // The place of a point on a use; a use's end counts as the next use's start.
@@ -85,6 +94,47 @@ geo_point unit(geo_point v)
 {
     const double length = std::hypot(v.x, v.y);
     return length > 0 ? geo_point{v.x / length, v.y / length} : v;
+}
+
+constexpr double kFullTurn = 2 * GEO_PI;
+
+// The clockwise angle from direction a to direction b, in [0, 2 pi).
+double clockwise(const geo_point& a, const geo_point& b)
+{
+    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * kFullTurn, kFullTurn);
+}
+
+// Whether the ray towards +x from the place runs into the material there. At a joint the
+// material lies clockwise from the way back along the use arriving to the use leaving; where
+// the ray runs along either, the direction to that use's middle decides. A point met twice by
+// the boundary (where a cut line leaves an island and comes back) opens into one side only.
+bool opensTowardsPlusX(const Boundary& boundary, const Place& at)
+{
+    if (std::fabs(at.param.t - cam_edge_use_start_param(at.use).t) > geo_numeric_tolerance())
+        return true;
+    const std::vector<cam_edge_use*>& loop = boundary.loops[static_cast<size_t>(at.contour)];
+    const cam_edge_use* before = loop[(static_cast<size_t>(at.index) + loop.size() - 1) % loop.size()];
+    const double tol = geo_numeric_tolerance();
+    const geo_point ray = {1, 0};
+    const auto along = [&](const geo_point& d) {
+        const double a = clockwise(d, ray);
+        return a <= tol || a >= kFullTurn - tol;
+    };
+    const auto towardsMiddle = [&](const cam_edge_use* use) {
+        geo_point mid;
+        cam_edge_use_mid_point(use, &mid);
+        return geo_point{mid.x - at.p.x, mid.y - at.p.y};
+    };
+    geo_point in, out;
+    if (!cam_edge_use_end_tangent(before, &in) || !cam_edge_use_start_tangent(at.use, &out))
+        return false;
+    geo_point back = {-in.x, -in.y};
+    if (along(back))
+        back = towardsMiddle(before);
+    if (along(out))
+        out = towardsMiddle(at.use);
+    const double toRay = clockwise(back, ray);
+    return toRay > tol && toRay < clockwise(back, out) - tol;
 }
 
 // Where the boundary turns back in y with the material beyond the turn: interior extremes
@@ -178,7 +228,7 @@ std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& even
     };
     for (const Place& e : events) {
         Place hit;
-        if (!nearestAlong(boundary, events, e.p, 1, &hit))
+        if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
         if (!boundary.inside(mid) || (!cuts.empty() && samePlace(cuts.back().b.p, hit.p)) || known(e, hit))
@@ -195,14 +245,6 @@ struct Stop {
     Place place;
     double turn;
 };
-
-constexpr double kFullTurn = 2 * GEO_PI;
-
-// The clockwise angle from direction a to direction b, in [0, 2 pi).
-double clockwise(const geo_point& a, const geo_point& b)
-{
-    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * kFullTurn, kFullTurn);
-}
 
 void freeCells(std::vector<cam_contour*>& cells)
 {

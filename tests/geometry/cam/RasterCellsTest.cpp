@@ -98,6 +98,21 @@ const CellCase kCellCases[] = {
      true},
     {"saw_teeth", [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
      false},
+    // The island's lowest side rises 0.0015 over 2.3 to the east: round its corner the tool
+    // centre's arc bottoms out just past the joint, and the horizontal from there grazes the
+    // side within the tolerance. That graze is no cut (it made a cell of no area).
+    {"island_with_a_side_almost_level_centres",
+     [] {
+         return regionOf({polygonContour(rectangle(-20, -20, 20, 20)),
+                          polygonContour({{0.22896309741564347, 3.399822837908133},
+                                          {2.3273919674770913, 2.3909289138740957},
+                                          {2.8469559356058229, 0.12127608674781254},
+                                          {1.3964127366274588, -1.7000407721643365},
+                                          {-0.93194901493843019, -1.7015329200082712},
+                                          {-2.3848254302385716, 0.11792326097679817},
+                                          {-1.8681709352741152, 2.3882401563667406}})});
+     },
+     true},
 };
 
 class RasterCellsOverRegion : public ::testing::TestWithParam<CellCase> {
