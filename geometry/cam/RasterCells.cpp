@@ -62,17 +62,21 @@ struct Boundary {
         }
     }
 
-    // Inside, and not within the tolerance of a place of the boundary.
-    bool inside(const geo_point& p) const
+    // Whether the cut's middle lies inside, and not within the tolerance of the contours the
+    // cut ends on (a ray grazing a contour a little way from where it leaves makes no cut).
+    bool runsInside(const geo_point& mid, int contourA, int contourB) const
     {
-        if ((region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p)) !=
+        if ((region ? cam_region_classify_point(region, &mid) : cam_contour_classify_point(contours.front(), &mid)) !=
             CAM_INSIDE)
             return false;
-        for (const cam_contour* c : contours) {
+        for (int c : {contourA, contourB}) {
             cam_contour_pos pos;
             geo_point foot;
-            if (cam_contour_nearest_point(c, &p, true, &pos, &foot) && samePlace(foot, p))
+            if (cam_contour_nearest_point(contours[static_cast<size_t>(c)], &mid, true, &pos, &foot) &&
+                samePlace(foot, mid))
                 return false;
+            if (contourA == contourB)
+                break;
         }
         return true;
     }
@@ -185,11 +189,12 @@ bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, co
 {
     const double ptol = geo_point_tolerance();
     double best = INFINITY;
-    auto consider = [&](const Place& p) {
-        const double d = (p.p.x - from.x) * dir;
-        if (std::fabs(p.p.y - from.y) <= kSamePoint * ptol && d > kSamePoint * ptol && d < best) {
+    // The place is looked up only for a point nearer than the best so far.
+    auto consider = [&](const geo_point& p, auto placeOf) {
+        const double d = (p.x - from.x) * dir;
+        if (std::fabs(p.y - from.y) <= kSamePoint * ptol && d > kSamePoint * ptol && d < best) {
             best = d;
-            *hit = p;
+            *hit = placeOf();
         }
     };
     geo_list* hits = geo_list_new();
@@ -200,15 +205,15 @@ bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, co
             geo_edge_scanline_hits(use->edge, &from, 1, 1, 0, use, &hits, 1);
             geo_point start;
             if (cam_edge_use_start_point(use, &start))
-                consider(boundary.place(use, cam_edge_use_start_param(use), start));
+                consider(start, [&] { return boundary.place(use, cam_edge_use_start_param(use), start); });
         }
     for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
         const auto* h = dataOf<geo_scan_hit>(n);
-        consider(boundary.place(static_cast<cam_edge_use*>(h->owner), h->param, {h->x, h->y}));
+        consider({h->x, h->y}, [&] { return boundary.place(static_cast<cam_edge_use*>(h->owner), h->param, {h->x, h->y}); });
     }
     geo_list_delete_with(hits, geo_free_data);
     for (const Place& e : events)
-        consider(e);
+        consider(e.p, [&] { return e; });
     return std::isfinite(best);
 }
 
@@ -231,7 +236,8 @@ std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& even
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        if (!boundary.inside(mid) || (!cuts.empty() && samePlace(cuts.back().b.p, hit.p)) || known(e, hit))
+        if (!boundary.runsInside(mid, e.contour, hit.contour) || (!cuts.empty() && samePlace(cuts.back().b.p, hit.p)) ||
+            known(e, hit))
             continue;
         cuts.push_back({e, hit});
     }
