@@ -406,6 +406,21 @@ TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn
     EXPECT_GT((last + 1)->a.y, 18);
 }
 
+TEST_F(RasterZigZag, ABandTenHighAtAStepoverOfThreeTakesFivePassesTwoApartToEndAtTheCutLeadingOn)
+{
+    // Four passes (2.5 apart) would end on the side the zig-zag began; the band is entered and
+    // left on the same side, so the count must be odd: five, 2 apart.
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 34)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
+                               polygonContour(reversed(rectangle(8, 22, 12, 26)))}));
+    std::vector<double> band;
+    for (const Stroke& s : passesOf(raster(region.get(), 3), 1))
+        if (s.a.y > 12 + 1e-9 && s.a.y < 22 + 1e-9 && std::fabs(s.b.x - s.a.x) > 20 - 1e-9)
+            band.push_back(s.a.y);
+    ASSERT_EQ(band.size(), 5u);
+    for (size_t i = 0; i < band.size(); ++i)
+        EXPECT_NEAR(band[i], 12 + 2 * static_cast<double>(i + 1), 1e-9);
+}
+
 TEST_F(RasterZigZag, AStartPointInsideSplitsItsCellAndLeadsAlongThePassesToTheNearerEnd)
 {
     struct Case {
