@@ -118,7 +118,7 @@ Ladder ladderFrom(double anchor, double d, double lo, double hi)
     return {anchor + kmin * d, d, static_cast<int>(kmax - kmin) + 1, static_cast<int>(-kmin)};
 }
 
-struct Entry {
+struct CellEntry {
     int cell = -1;
     cam_edge_use* cut = nullptr; // the cut line the cell is entered by, if any
     geo_point p{};
@@ -395,7 +395,7 @@ struct Raster {
 
     // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
     // nearer end is nearest the entry, else any of the class; null when the cell has none.
-    cam_edge_use* exitOf(const cam_contour* cell, const Entry& entry, std::uint32_t cls) const
+    cam_edge_use* exitOf(const cam_contour* cell, const CellEntry& entry, std::uint32_t cls) const
     {
         cam_edge_use* best = nullptr;
         double nearest = INFINITY;
@@ -439,7 +439,7 @@ struct Raster {
     // the cut (it is run forward from its start when only its start is reached, backward from
     // its end when only its end is) unless the raster has run along it; else as from the entry
     // point.
-    static Side entrySide(const cam_contour* cell, const Pass& pass, const Entry& entry)
+    static Side entrySide(const cam_contour* cell, const Pass& pass, const CellEntry& entry)
     {
         const std::uint32_t reached = entry.cut ? entry.cut->flags & CAM_RASTER_REACHED : 0;
         geo_point end;
@@ -464,7 +464,7 @@ struct Raster {
         return has(kLeft) == has(kRight) ? kOpen : has(kLeft) ? kLeft : kRight;
     }
 
-    void fill(const Entry& entry)
+    void fill(const CellEntry& entry)
     {
         cam_contour* cell = cells[entry.cell];
         cell->flags |= CAM_RASTER_CELL_FINISHED;
@@ -581,7 +581,7 @@ struct Raster {
 
     // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
     // else by the search from where the tool stands. False when every cell is cut.
-    bool next(Entry* entry) const
+    bool next(CellEntry* entry) const
     {
         if (cam_edge_use* beyond = exitCut ? twinOf(exitCut) : nullptr; beyond && !finished(cellOf(beyond))) {
             geo_point a, b;
@@ -599,7 +599,7 @@ struct Raster {
     // on the use. Failing that, a cut line whose twin's cell is cut, which takes over the
     // twin's reached ends. With `tool` the tool stands at the point and goes on cutting from an
     // end there.
-    bool search(const geo_point& from, bool tool, Entry* entry) const
+    bool search(const geo_point& from, bool tool, CellEntry* entry) const
     {
         double nearest = INFINITY;
         cam_edge_use* best = nullptr;
@@ -646,7 +646,7 @@ struct Raster {
     }
 
     // Cuts every cell from the first entry on.
-    void run(Entry entry)
+    void run(CellEntry entry)
     {
         // Each round finishes one cell.
         for (size_t round = 0; round < cells.size() && ok; ++round) {
@@ -777,9 +777,9 @@ bool nearestAcross(const cam_region* region, const geo_point& p, geo_point* hit)
 }
 
 // Where the zig-zag begins, with the lead from the start point added to the paths.
-Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
+CellEntry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
 {
-    Entry entry;
+    CellEntry entry;
     geo_point corner, hit;
     if (cam_contour_first_use(r.cells.front())->flags & CAM_RASTER_START_USE &&
         cam_contour_start_point(r.cells.front(), &corner)) {

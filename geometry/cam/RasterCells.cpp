@@ -27,11 +27,11 @@ template <class T> T* dataOf(const geo_list_node* node)
 }
 
 // Points closer than this (in point tolerances) are one place.
-constexpr double kSamePoint = 10;
+constexpr double kSameNode = 10;
 
-bool samePlace(const geo_point& a, const geo_point& b)
+bool sameNode(const geo_point& a, const geo_point& b)
 {
-    return geo_point_dist(&a, &b) <= kSamePoint * geo_point_tolerance();
+    return geo_point_dist(&a, &b) <= kSameNode * geo_point_tolerance();
 }
 
 // A place on the boundary: contour, index of the use in it, parameter.
@@ -73,7 +73,7 @@ struct Boundary {
             cam_contour_pos pos;
             geo_point foot;
             if (cam_contour_nearest_point(contours[static_cast<size_t>(c)], &mid, true, &pos, &foot) &&
-                samePlace(foot, mid))
+                sameNode(foot, mid))
                 return false;
             if (contourA == contourB)
                 break;
@@ -100,12 +100,10 @@ geo_point unit(geo_point v)
     return length > 0 ? geo_point{v.x / length, v.y / length} : v;
 }
 
-constexpr double kFullTurn = 2 * GEO_PI;
-
 // The clockwise angle from direction a to direction b, in [0, 2 pi).
 double clockwise(const geo_point& a, const geo_point& b)
 {
-    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * kFullTurn, kFullTurn);
+    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * GEO_TWO_PI, GEO_TWO_PI);
 }
 
 // Whether the ray towards +x from the place runs into the material there. At a joint the
@@ -122,7 +120,7 @@ bool opensTowardsPlusX(const Boundary& boundary, const Place& at)
     const geo_point ray = {1, 0};
     const auto along = [&](const geo_point& d) {
         const double a = clockwise(d, ray);
-        return a <= tol || a >= kFullTurn - tol;
+        return a <= tol || a >= GEO_TWO_PI - tol;
     };
     const auto towardsMiddle = [&](const cam_edge_use* use) {
         geo_point mid;
@@ -192,7 +190,7 @@ bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, co
     // The place is looked up only for a point nearer than the best so far.
     auto consider = [&](const geo_point& p, auto placeOf) {
         const double d = (p.x - from.x) * dir;
-        if (std::fabs(p.y - from.y) <= kSamePoint * ptol && d > kSamePoint * ptol && d < best) {
+        if (std::fabs(p.y - from.y) <= kSameNode * ptol && d > kSameNode * ptol && d < best) {
             best = d;
             *hit = placeOf();
         }
@@ -223,12 +221,12 @@ struct Cut {
 
 // The cuts towards +x from the events, kept where they run inside and each once: a cut that
 // ends where the one before it ended, or joins two places already joined, is dropped.
-std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& events)
+std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
     std::vector<Cut> cuts;
     auto known = [&](const Place& a, const Place& b) {
         return std::any_of(cuts.begin(), cuts.end(), [&](const Cut& c) {
-            return (samePlace(c.a.p, a.p) && samePlace(c.b.p, b.p)) || (samePlace(c.a.p, b.p) && samePlace(c.b.p, a.p));
+            return (sameNode(c.a.p, a.p) && sameNode(c.b.p, b.p)) || (sameNode(c.a.p, b.p) && sameNode(c.b.p, a.p));
         });
     };
     for (const Place& e : events) {
@@ -236,7 +234,7 @@ std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& even
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        if (!boundary.runsInside(mid, e.contour, hit.contour) || (!cuts.empty() && samePlace(cuts.back().b.p, hit.p)) ||
+        if (!boundary.runsInside(mid, e.contour, hit.contour) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
             known(e, hit))
             continue;
         cuts.push_back({e, hit});
@@ -315,7 +313,7 @@ struct Tracer {
         });
         for (size_t i = 0; i < list.size();) {
             size_t j = i + 1;
-            while (j < list.size() && samePlace(list[j].place.p, list[i].place.p))
+            while (j < list.size() && sameNode(list[j].place.p, list[i].place.p))
                 ++j;
             std::sort(list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(j),
                       [](const Stop& a, const Stop& b) { return a.turn < b.turn; });
@@ -352,7 +350,7 @@ struct Tracer {
     bool onePlace(int contour) const
     {
         const std::vector<Stop>& list = stops[contour];
-        return samePlace(list.front().place.p, list.back().place.p);
+        return sameNode(list.front().place.p, list.back().place.p);
     }
 
     // The cells; empty when one does not close or is not a cell.
@@ -389,7 +387,7 @@ struct Tracer {
             const Stop& from = list[static_cast<size_t>(k)];
             const Stop& to = list[next];
             const bool round = next == 0 && onePlace(c);
-            if ((round || !samePlace(from.place.p, to.place.p)) &&
+            if ((round || !sameNode(from.place.p, to.place.p)) &&
                 !copyStretch(boundary.loops[static_cast<size_t>(c)], from.place, to.place, round, cell))
                 return false;
             if (cam_edge_use* line =
@@ -420,7 +418,7 @@ struct Tracer {
 // own copy when no cut is kept, empty when a contour is left without a cut or tracing fails.
 std::vector<cam_contour*> splitOnce(const Boundary& boundary)
 {
-    const std::vector<Cut> cuts = cutsOf(boundary, eventsOf(boundary));
+    const std::vector<Cut> cuts = cutsFromEvents(boundary, eventsOf(boundary));
     std::vector<cam_contour*> cells;
     if (cuts.empty()) {
         if (boundary.contours.size() == 1)
