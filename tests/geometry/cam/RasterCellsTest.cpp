@@ -74,6 +74,14 @@ cam_contour* islandCircle(double cx, double cy, double r)
     return c;
 }
 
+// A diamond island round (10, 10), clockwise from its top, right, bottom or left corner.
+cam_contour* diamondIsland(int first)
+{
+    std::vector<geo_point> corners = {{10, 14}, {14, 10}, {10, 6}, {6, 10}};
+    std::rotate(corners.begin(), corners.begin() + first, corners.end());
+    return polygonContour(corners);
+}
+
 const CellCase kCellCases[] = {
     {"rectangle", [] { return regionOf({polygonContour(rectangle(0, 0, 10, 4))}); }, false},
     {"l_shape", [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, false},
@@ -97,6 +105,16 @@ const CellCase kCellCases[] = {
      [] { return regionOf({polygonContour(rectangle(0, 0, 20, 14)), polygonContour(reversed(rectangle(0, 5, 5, 9)))}); },
      true},
     {"saw_teeth", [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
+     false},
+    // The cut from the island's top is met twice by the first cells' outline, the cut from
+    // its bottom once more: the island's uses are listed from each corner in turn.
+    {"diamond_island_from_its_top", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(0)}); },
+     false},
+    {"diamond_island_from_its_right", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(1)}); },
+     false},
+    {"diamond_island_from_its_bottom",
+     [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(2)}); }, false},
+    {"diamond_island_from_its_left", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(3)}); },
      false},
     // The island's lowest side rises 0.0015 over 2.3 to the east: round its corner the tool
     // centre's arc bottoms out just past the joint, and the horizontal from there grazes the
