@@ -62,23 +62,23 @@ struct Boundary {
         }
     }
 
-    // Whether the cut's middle lies inside, and not within the tolerance of the contours the
-    // cut ends on (a ray grazing a contour a little way from where it leaves makes no cut).
-    bool runsInside(const geo_point& mid, int contourA, int contourB) const
+    // Whether the cut's middle lies inside, and not within the tolerance of the boundary where
+    // the cut ends (a ray grazing a contour a little way from where it leaves makes no cut).
+    bool runsInside(const geo_point& mid, const Place& a, const Place& b) const
     {
         if ((region ? cam_region_classify_point(region, &mid) : cam_contour_classify_point(contours.front(), &mid)) !=
             CAM_INSIDE)
             return false;
-        for (int c : {contourA, contourB}) {
-            cam_contour_pos pos;
-            geo_point foot;
-            if (cam_contour_nearest_point(contours[static_cast<size_t>(c)], &mid, true, &pos, &foot) &&
-                sameNode(foot, mid))
-                return false;
-            if (contourA == contourB)
-                break;
+        std::vector<cam_edge_use*> near;
+        for (const Place* end : {&a, &b}) {
+            const std::vector<cam_edge_use*>& loop = loops[static_cast<size_t>(end->contour)];
+            const size_t n = loop.size(), i = static_cast<size_t>(end->index);
+            for (size_t k : {i + n - 1, i, i + 1})
+                near.push_back(loop[k % n]);
         }
-        return true;
+        cam_contour_pos pos;
+        geo_point foot;
+        return !(cam_uses_nearest_point(near, &mid, true, &pos, &foot) && sameNode(foot, mid));
     }
 
     // The place of a point on a use; a use's end counts as the next use's start.
@@ -234,7 +234,7 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        if (!boundary.runsInside(mid, e.contour, hit.contour) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
+        if (!boundary.runsInside(mid, e, hit) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
             known(e, hit))
             continue;
         cuts.push_back({e, hit});
@@ -414,29 +414,25 @@ struct Tracer {
     }
 };
 
-// The cells of one run over the contours (vertices on them are cleared again); the contours'
-// own copy when no cut is kept, empty when a contour is left without a cut or tracing fails.
-std::vector<cam_contour*> splitOnce(const Boundary& boundary)
+// The cells of one run over the contours, which it takes over (the region, when given,
+// answers inside tests): a lone contour without a cut is its own cell; empty when a contour is
+// left without a cut or tracing fails.
+std::vector<cam_contour*> splitOnce(const cam_region* region, std::vector<cam_contour*> contours)
 {
-    const std::vector<Cut> cuts = cutsFromEvents(boundary, eventsOf(boundary));
     std::vector<cam_contour*> cells;
-    if (cuts.empty()) {
-        if (boundary.contours.size() == 1)
-            if (cam_contour* copy = cam_contour_copy_span(boundary.contours.front(), nullptr, nullptr)) {
-                cam_contour_update_closed(copy);
-                cam_contour_update_bbox(copy);
-                cells.push_back(copy);
-            }
-        return cells;
+    {
+        const Boundary boundary(region, contours);
+        const std::vector<Cut> cuts = cutsFromEvents(boundary, eventsOf(boundary));
+        if (cuts.empty() && contours.size() == 1)
+            return contours;
+        Tracer tracer(boundary);
+        const bool everyContourCut = !cuts.empty() && tracer.addCuts(cuts) &&
+                                     std::none_of(tracer.stops.begin(), tracer.stops.end(),
+                                                  [](const std::vector<Stop>& s) { return s.empty(); });
+        if (everyContourCut)
+            cells = tracer.trace();
     }
-    Tracer tracer(boundary);
-    const bool everyContourCut = tracer.addCuts(cuts) &&
-                                 std::none_of(tracer.stops.begin(), tracer.stops.end(),
-                                              [](const std::vector<Stop>& s) { return s.empty(); });
-    if (everyContourCut)
-        cells = tracer.trace();
-    for (cam_contour* c : boundary.contours)
-        cam_contour_clear_vertices(c);
+    freeCells(contours);
     return cells;
 }
 
@@ -510,25 +506,29 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
         }
         for (geo_list_node* n = geo_list_first(copy->uses); n; n = geo_node_next(n))
             dataOf<cam_edge_use>(n)->flags &= CAM_USE_BOUNDARY | CAM_USE_ISLAND;
+        cam_contour_update_closed(copy);
+        cam_contour_update_bbox(copy);
         contours.push_back(copy);
     }
-    std::vector<cam_contour*> first = splitOnce(Boundary(region, contours));
-    freeCells(contours);
+    const std::vector<cam_contour*> first = splitOnce(region, std::move(contours));
     // Again on every cell turned half round, for the cuts towards -x.
     const geo_bbox& box = cam_region_outer(region)->box;
     const geo_point centre = {(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
     std::vector<cam_contour*> cells;
     bool ok = !first.empty();
     for (cam_contour* cell : first) {
+        if (!ok) {
+            cam_contour_free(cell);
+            continue;
+        }
         turnHalfRound(cell, centre);
-        std::vector<cam_contour*> pieces = ok ? splitOnce(Boundary(nullptr, {cell})) : std::vector<cam_contour*>{};
-        ok = ok && !pieces.empty();
+        const std::vector<cam_contour*> pieces = splitOnce(nullptr, {cell});
+        ok = !pieces.empty();
         for (cam_contour* piece : pieces) {
             turnHalfRound(piece, centre);
             cells.push_back(piece);
         }
     }
-    freeCells(first);
     if (!ok) {
         freeCells(cells);
         return cells;
