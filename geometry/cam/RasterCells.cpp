@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -48,7 +49,7 @@ struct Boundary {
     const cam_region* region = nullptr;
     std::vector<cam_contour*> contours;
     std::vector<std::vector<cam_edge_use*>> loops;
-    std::map<const cam_edge_use*, std::pair<int, int>> places;
+    std::unordered_map<const cam_edge_use*, std::pair<int, int>> places;
 
     Boundary(const cam_region* r, std::vector<cam_contour*> cs) : region(r), contours(std::move(cs))
     {
