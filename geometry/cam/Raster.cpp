@@ -3,7 +3,9 @@
 // at the stepover, each joined to the next along the cell's side, so the tool stays inside.
 // Between the cut line a cell is entered by and the one it is left by, the passes are spread
 // evenly from cut to cut, their number chosen so that the last one ends at the cut leading on;
-// the next cell is the one beyond that cut, else the one with a free cut end nearest the tool.
+// the next cell is the one beyond that cut, else the one with a free end nearest the tool (an
+// end of a cut line, or one a pass has reached: the passes mark the cut ends they reach on the
+// cut and on its twin across).
 #include "geometry/cam/Raster.h"
 
 #include "geometry/cam/Classify.h"
