@@ -192,9 +192,9 @@ struct Raster {
 
     bool finished(int cell) const { return (cells[static_cast<size_t>(cell)]->flags & CAM_RASTER_CELL_FINISHED) != 0; }
 
-    cam_edge_use* twinOf(const cam_edge_use* use) const
+    cam_edge_use* twinOf(cam_edge_use* use) const
     {
-        const auto t = twin.find(const_cast<cam_edge_use*>(use));
+        const auto t = twin.find(use);
         return t == twin.end() ? nullptr : t->second;
     }
 
