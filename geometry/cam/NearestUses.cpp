@@ -35,6 +35,22 @@ double firstReach(double nearest, double tol)
     return nearest + 4 * tol;
 }
 
+// A line's own distance from p, less its rounding: the kernel's candidates lie on the segment
+// (its projection to within the numeric tolerance of the parameter), so none is nearer.
+constexpr double kRoundingAllowance = 1e-9;
+
+double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_point& p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double distance = std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double scale = std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(b.x), std::fabs(b.y))) +
+                         std::fmax(std::fabs(p.x), std::fabs(p.y));
+    const double allowance = kRoundingAllowance * (1 + scale) + geo_numeric_tolerance() * (1 + std::sqrt(length2));
+    return std::fmax(distance - allowance, 0.0);
+}
+
 // The distances of the candidates within the reach (given squared) of p, into dists.
 void weighWithin(const geo_point& p, const geo_point* candidates, int count, double reach2,
                  std::vector<double>& dists)
@@ -46,7 +62,28 @@ void weighWithin(const geo_point& p, const geo_point* candidates, int count, dou
 
 } // namespace
 
+// Of the items found near p, those with a candidate within the limit, in the order found. A
+// use whose candidates all lie beyond the chain of near ties loses wherever it comes: after a
+// link of the chain it is farther than a tolerance, before one it is replaced by it.
+void cam_nearest_uses::keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
+                                      std::vector<const Item*>& items)
+{
+    items.clear();
+    for (const Near& n : near)
+        for (int k = 0; k < n.count; ++k)
+            if (geo_point_dist(&p, &n.candidates[k]) <= limit) {
+                items.push_back(n.item);
+                break;
+            }
+}
+
 cam_nearest_uses::cam_nearest_uses(const cam_contour* contour) : contour_(contour) {}
+
+double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p)
+{
+    const double d = segmentDistanceBelow(item.segment[0], item.segment[1], p);
+    return d * d;
+}
 
 void cam_nearest_uses::buildOnce() const
 {
@@ -58,10 +95,12 @@ void cam_nearest_uses::buildOnce() const
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
         if (!use->edge)
             continue;
-        Item item = {use->edge->box, use, order, {}, {}};
+        Item item = {use->edge->box, use, order, {}, {}, false, {}};
         const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
         for (int k = 0; k < 2; ++k)
             item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
+        item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
+                    geo_edge_end_point(use->edge, &item.segment[1]);
         items_.push_back(item);
     }
     if (!items_.empty())
@@ -118,14 +157,17 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vect
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
                 const Item& item = items_[i];
-                if (!(boxDistance2(item.box, p) <= bound2))
+                if (!(boxDistance2(item.box, p) <= bound2) || (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                     continue;
                 Near n = {&item, {}, 0};
                 n.count = candidatesOf(item, p, n.candidates);
+                const double before = best2;
                 for (int k = 0; k < n.count; ++k)
                     best2 = std::fmin(best2, geo_point_dist2(&p, &n.candidates[k]));
-                const double reach = firstReach(std::sqrt(best2), tol) + tol;
-                bound2 = reach * reach;
+                if (best2 < before) {
+                    const double reach = firstReach(std::sqrt(best2), tol) + tol;
+                    bound2 = reach * reach;
+                }
                 near.push_back(n);
             }
             continue;
@@ -197,17 +239,20 @@ bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_poi
             items.push_back(n.item);
             weighWithin(*p, n.candidates, n.count, first2, dists);
         }
+        double chain = nearest;
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
             if (k > 0)
                 within(*p, reach + tol, items, dists);
             std::sort(dists.begin(), dists.end());
-            double chain = nearest;
+            chain = nearest;
             for (double d : dists) {
                 if (d > chain + 2 * tol)
                     break;
                 chain = std::fmax(chain, d);
             }
             settled = chain + 2 * tol < reach;
+            if (settled && k == 0)
+                keepChainItems(*p, near, chain + 2 * tol, items);
             reach = 2 * reach + tol;
         }
     }

@@ -26,6 +26,9 @@ private:
         // The use's two ends as the nearest-point rule takes them; false where the kernel gives none.
         geo_point ends[2];
         bool hasEnd[2];
+        // For a line, its edge's ends: every candidate lies on that segment.
+        bool line;
+        geo_point segment[2];
     };
     struct Node {
         geo_bbox box;
@@ -41,6 +44,10 @@ private:
         int count;
     };
 
+    static void keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
+                               std::vector<const Item*>& items);
+    // For a line item, no more than the square of its nearest candidate's distance from p.
+    static double lineDistanceBelow2(const Item& item, const geo_point& p);
     // The item's candidates for p into out; returns how many there are.
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
 
