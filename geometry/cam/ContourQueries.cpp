@@ -96,6 +96,9 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
     bool found = false;
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
         const double d = geo_point_dist(p, &q);
+        // Too far to win whatever its tangent: the rule below, without working that out.
+        if (found && d > best + tol)
+            return;
         geo_point tangent = {0, 0}, away;
         double along = 0;
         if (cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) && geo_vec_normalize(&tangent, &tangent)) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -510,20 +511,23 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
     return 1;
 }
 
-void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
+namespace {
+
+// cam_edge_uses_close_gap; true when it rebuilt a use.
+bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
     if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
-        return;
+        return false;
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);
     if (!(gap < window && gap > kGapFloor))
-        return;
+        return false;
     geo_point mid, meet;
     geo_point_mid(&e, &s, &mid);
     geo_list* hits = geo_list_new();
     if (!hits)
-        return;
+        return false;
     const int found = geo_edge_intersect(a->edge, b->edge, hits);
     bool move = found == 0 && !geo_list_count(hits);
     meet = mid;
@@ -540,7 +544,7 @@ void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
     }
     geo_list_delete_with(hits, geo_free_data);
     if (!move)
-        return;
+        return false;
     const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
     if (la > kStretchRatio * lb) {
         cam_edge_use_rebuild_end(a, &s, true);
@@ -550,24 +554,42 @@ void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
         cam_edge_use_rebuild_end(a, &meet, true);
         cam_edge_use_rebuild_end(b, &meet, false);
     }
+    return true;
+}
+
+} // namespace
+
+void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
+{
+    closeGap(a, b, step);
 }
 
 void cam_contours_close_gaps(geo_list* contours, double step)
 {
-    cam_contour* previous = nullptr;
+    // Only a contour whose uses were rebuilt needs its box again.
+    std::vector<char> rebuilt;
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* contour = dataOf<cam_contour>(n);
+        bool changed = false;
         for (geo_list_node* u = geo_list_first(contour->uses); u && geo_node_next(u); u = geo_node_next(u))
-            cam_edge_uses_close_gap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step);
-        if (previous)
-            cam_edge_uses_close_gap(cam_contour_last_use(previous), cam_contour_first_use(contour), step);
-        previous = contour;
+            changed = closeGap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step) || changed;
+        if (!rebuilt.empty() && closeGap(cam_contour_last_use(dataOf<cam_contour>(n->previous)),
+                                         cam_contour_first_use(contour), step)) {
+            rebuilt.back() = true;
+            changed = true;
+        }
+        rebuilt.push_back(changed);
     }
-    if (previous)
-        cam_edge_uses_close_gap(cam_contour_last_use(previous),
-                                cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))), step);
-    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
-        cam_contour_update_bbox(dataOf<cam_contour>(n));
+    if (!rebuilt.empty() && closeGap(cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(contours))),
+                                     cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))),
+                                     step)) {
+        rebuilt.front() = true;
+        rebuilt.back() = true;
+    }
+    size_t k = 0;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
+        if (rebuilt[k])
+            cam_contour_update_bbox(dataOf<cam_contour>(n));
         cam_contour_update_closed(dataOf<cam_contour>(n));
     }
 }
