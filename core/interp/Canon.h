@@ -6,9 +6,10 @@
 // speed, tool selection and change, the macro hook call, the override-enable flags and the
 // read-back getters.
 //
-// One thread at a time builds and runs a layer's commands: appending takes no lock; taking a
-// command off and clearing happen under the layer's mutex, which the scan runner holds for
-// its whole run.
+// One thread at a time builds and runs a layer's commands: appending never waits for a lock
+// (it reuses a command the runner gave back only when the layer's mutex is free or its own);
+// taking a command off, giving one back and clearing happen under the layer's mutex, which the
+// scan runner holds for its whole run.
 #include "core/interp/CanonCodes.h"
 #include "core/interp/CanonCommand.h"
 #include "core/platform/qlThread.h"
@@ -201,7 +202,7 @@ public:
 private:
     // Builds a command with the layer's state and the values and appends it.
     CanonCommand& Push(int code, std::initializer_list<double> values = {});
-    // A recycled command, or null. Never waits for the mutex: appending takes no lock.
+    // A recycled command, or null. Never waits for the mutex: appending waits for no lock.
     std::unique_ptr<CanonCommand> TakeSpare();
     double MoveTag() const;
     bool SkipWhileGenerating() const;

@@ -5,6 +5,8 @@
 // more lines than the worker has taken in order since its last jump; a worker that asks for a
 // line other than the next one (a jump, a loop, a sub-program) reads that one itself, and the
 // reader goes on after it once the worker has again taken kInOrderToReadAhead lines in order.
+// The worker takes the lines of the batch in hand without the lock, and tells the reader how
+// far it has gone whenever it takes the lock for another batch.
 //
 // The program must not change while a reader reads it: the worker owns the reader for one
 // generation, and a load stops the generation first. The destructor stops and joins the thread.
