@@ -109,6 +109,18 @@ bool hasOwnDistances(const cam_offset_options* options)
 bool keepsOwnDistances(const cam_contour* source, double d, const cam_offset_options* options, const geo_point* p)
 {
     const double tol = geo_point_tolerance();
+    // Beside the middle of its nearest use, p lies on the offset side of it.
+    cam_contour_pos nearest;
+    geo_point foot, tangent;
+    if (cam_contour_nearest_point(source, p, true, &nearest, &foot) &&
+        std::fabs(nearest.param.t - cam_edge_use_start_param(nearest.use).t) > tol &&
+        std::fabs(nearest.param.t - cam_edge_use_end_param(nearest.use).t) > tol &&
+        cam_edge_use_point_tangent_at(nearest.use, &nearest.param, nullptr, &tangent) &&
+        geo_vec_normalize(&tangent, &tangent)) {
+        const geo_point away = {p->x - foot.x, p->y - foot.y};
+        if (std::copysign(1.0, d) * geo_vec_cross(&tangent, &away) > tol)
+            return false;
+    }
     bool kept = false;
     for (geo_list_node* n = geo_list_first(source ? source->uses : nullptr); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
