@@ -5,6 +5,8 @@
 #include "ClipperReference.h"
 #include "DesignedBridges.h"
 
+#include "../kernel/ToleranceScope.h"
+
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -353,28 +355,6 @@ std::ostream& operator<<(std::ostream& os, const VaryingShape& s)
     return os << "{ " << s.name << ", offsetDelta: " << s.d << " }";
 }
 
-// Clipper's picture of an offset whose distance changes from edge to edge: the material with
-// the round band about every edge at that edge's distance added (outward) or taken away.
-ClipperLib::Paths clipperVaryingOffset(const std::vector<std::vector<geo_point>>& loops, bool outward,
-                                       const std::vector<std::vector<double>>& distances)
-{
-    ClipperLib::Paths bands;
-    for (size_t l = 0; l < loops.size(); ++l)
-        for (size_t i = 0; i < loops[l].size(); ++i) {
-            const std::vector<geo_point> edge = {loops[l][i], loops[l][(i + 1) % loops[l].size()]};
-            const ClipperLib::Paths band = clipperOffset({edge}, distances[l][i], ClipperLib::jtRound, ClipperLib::etOpenRound);
-            bands.insert(bands.end(), band.begin(), band.end());
-        }
-    ClipperLib::Clipper clipper;
-    for (const auto& loop : loops)
-        clipper.AddPath(toClipper(loop), ClipperLib::ptSubject, true);
-    clipper.AddPaths(bands, ClipperLib::ptClip, true);
-    ClipperLib::Paths result;
-    clipper.Execute(outward ? ClipperLib::ctUnion : ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
-    return result;
-}
-
 using namespace designed_bridges;
 
 // Where an offset whose distance changes from edge to edge runs, built here from the geometry
@@ -586,49 +566,52 @@ void setUpVarying(const VaryingShape& shape, VaryingSetup& setup)
     }
 }
 
-void expectLoopsAndArea(const std::vector<const cam_contour*>& ours, const std::vector<std::vector<geo_point>>& loops,
-                        int expectedLoops, double expectedArea)
+// Compares our loops with the designed geometry of the shape's distances (above).
+void expectDesignedGeometry(const std::vector<const cam_contour*>& ours, const VaryingShape& shape,
+                            const VaryingSetup& setup)
 {
+    DesignedSides sides;
+    const ClipperLib::Paths expected = designedVaryingOffset(
+        setup.loops, cam_offset_options_max(&setup.options, shape.d) > 0, setup.distances, sides);
     double ourArea = 0, ourPerimeter = 0;
     for (const cam_contour* contour : ours) {
         ourArea += cam_contour_area(contour);
         ourPerimeter += cam_contour_length(contour);
     }
-    EXPECT_EQ(static_cast<int>(ours.size()), expectedLoops);
-    const double perimeter = perimeterOf(loops, true);
-    EXPECT_NEAR(ourArea, expectedArea, (perimeter + ourPerimeter) * (kArcTolerance + 1 / kClipperScale));
+    EXPECT_EQ(static_cast<int>(ours.size()), touchingGroups(expected));
+    const double perimeter = perimeterOf(setup.loops, true);
+    EXPECT_NEAR(ourArea, clipperArea(expected), (perimeter + ourPerimeter) * (kArcTolerance + 1 / kClipperScale));
+    // Every point lies exactly on an outer side of the shapes, and on the outline of their union
+    // with the material (or of what they leave of it), not inside.
+    double worst = 0, apart = 0;
+    forSamples(ours, [&](const geo_point& p) {
+        worst = std::max(worst, offSides(sides, p));
+        apart = std::max(apart, distanceToPolygons(expected, p));
+    });
+    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off every band, join and bridge";
+    EXPECT_LE(apart, kArcTolerance + 2 / kClipperScale) << "a point of the offset is off the offset's outline";
 }
 
+// A change of distance is bridged where the corner opens up, and each edge keeps its distance
+// along its own band: the offsets of regions and of single contours are compared with that
+// geometry, built from the shape alone (above), at the kernel's tolerance and at the polyline
+// operation's.
 class VaryingOffsetAgainstClipper : public testing::TestWithParam<VaryingShape> {};
 
-TEST_P(VaryingOffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsEachEdgesDistance)
+TEST_P(VaryingOffsetAgainstClipper, AgreesInLoopsAndAreaAndRunsOnTheBandsJoinsAndBridges)
 {
-    const VaryingShape& shape = GetParam();
-    VaryingSetup setup;
-    ASSERT_NO_FATAL_FAILURE(setUpVarying(shape, setup));
-    RegionListPtr out(geo_list_new());
-    ASSERT_EQ(cam_region_offset(setup.region.get(), shape.d, &setup.options, out.get()), CAM_OK);
-    const std::vector<const cam_contour*> ours = contoursOf(out.get());
-    const ClipperLib::Paths expected =
-        clipperVaryingOffset(setup.loops, cam_offset_options_max(&setup.options, shape.d) > 0, setup.distances);
-    expectLoopsAndArea(ours, setup.loops, static_cast<int>(expected.size()), clipperArea(expected));
-    // Every point lies at its nearest edge's own distance, and no nearer to any other edge.
-    const auto& loops = setup.loops;
-    double worst = 0;
-    forSamples(ours, [&](const geo_point& p) {
-        double off = std::numeric_limits<double>::infinity();
-        for (size_t l = 0; l < loops.size(); ++l)
-            for (size_t i = 0; i < loops[l].size(); ++i)
-                off = std::min(off, minDistance({{loops[l][i], loops[l][(i + 1) % loops[l].size()]}}, false, p) -
-                                        setup.distances[l][i]);
-        worst = std::max(worst, std::fabs(off));
-    });
-    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off its edge's distance";
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        const VaryingShape& shape = GetParam();
+        VaryingSetup setup;
+        ASSERT_NO_FATAL_FAILURE(setUpVarying(shape, setup));
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_region_offset(setup.region.get(), shape.d, &setup.options, out.get()), CAM_OK);
+        expectDesignedGeometry(contoursOf(out.get()), shape, setup);
+    }
 }
 
-// The offset built from pieces bridges a change of distance where the corner opens up, and each
-// edge keeps its distance only along its own band: it is compared with that geometry, built
-// from the shape alone (above).
 class VaryingOffsetByPiecesAgainstDesign : public testing::TestWithParam<VaryingShape> {};
 
 TEST_P(VaryingOffsetByPiecesAgainstDesign, AgreesInLoopsAndAreaAndRunsOnTheBandsJoinsAndBridges)
@@ -641,19 +624,7 @@ TEST_P(VaryingOffsetByPiecesAgainstDesign, AgreesInLoopsAndAreaAndRunsOnTheBands
     std::vector<const cam_contour*> ours;
     for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
         ours.push_back(static_cast<const cam_contour*>(geo_node_data(n)));
-    DesignedSides sides;
-    const ClipperLib::Paths expected = designedVaryingOffset(
-        setup.loops, cam_offset_options_max(&setup.options, shape.d) > 0, setup.distances, sides);
-    expectLoopsAndArea(ours, setup.loops, touchingGroups(expected), clipperArea(expected));
-    // Every point lies exactly on an outer side of the shapes, and on the outline of their union
-    // with the material (or of what they leave of it), not inside.
-    double worst = 0, apart = 0;
-    forSamples(ours, [&](const geo_point& p) {
-        worst = std::max(worst, offSides(sides, p));
-        apart = std::max(apart, distanceToPolygons(expected, p));
-    });
-    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off every band, join and bridge";
-    EXPECT_LE(apart, kArcTolerance + 2 / kClipperScale) << "a point of the offset is off the offset's outline";
+    expectDesignedGeometry(ours, shape, setup);
 }
 
 std::vector<VaryingShape> varyingShapes()
