@@ -94,7 +94,8 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
         return false;
     if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance())
         return true;
-    return onCornerPolygon(pos.use, atStart, q, distance, options, *p) || onDistanceBridge(pos.use, atStart, q, d, options, *p);
+    return onCornerPolygon(pos.use, atStart, q, distance, options, *p) ||
+           onDistanceBridge(pos.use, atStart, q, d, options, *p);
 }
 
 bool hasOwnDistances(const cam_offset_options* options)
