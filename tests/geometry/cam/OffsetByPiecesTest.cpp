@@ -178,7 +178,8 @@ TEST(OffsetByPiecesTest, AnOffsetBeyondAnotherEdgeOfTheSourceIsNoOffsetWithOwnDi
     // other side. It is not kept there: one loop, inside the triangle.
     const geo_point p0 = {0, 0}, p1 = {10, 0}, p2 = {5, 8.660254037844386};
     ContourPtr triangle(cam_contour_new(nullptr, nullptr));
-    for (geo_edge* e : {geo_edge_new_line(&p0, &p1), geo_edge_new_arc_bulge(&p1, &p2, -0.15), geo_edge_new_line(&p2, &p0)})
+    geo_edge* bulgingIn = geo_edge_new_arc_bulge(&p1, &p2, -0.15);
+    for (geo_edge* e : {geo_edge_new_line(&p0, &p1), bulgingIn, geo_edge_new_line(&p2, &p0)})
         ASSERT_TRUE(cam_contour_push_use(triangle.get(), cam_edge_use_new(triangle.get(), e, 1), 0));
     cam_contour_update_closed(triangle.get());
     cam_offset_options options;

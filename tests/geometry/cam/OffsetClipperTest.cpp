@@ -658,6 +658,7 @@ std::vector<VaryingShape> oneContour(std::vector<VaryingShape> shapes)
     return shapes;
 }
 
-INSTANTIATE_TEST_SUITE_P(OneContour, VaryingOffsetByPiecesAgainstDesign, testing::ValuesIn(oneContour(varyingShapes())));
+INSTANTIATE_TEST_SUITE_P(OneContour, VaryingOffsetByPiecesAgainstDesign,
+                         testing::ValuesIn(oneContour(varyingShapes())));
 
 } // namespace
