@@ -1079,15 +1079,10 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
                 geo_list_append(loops, copy);
         return CAM_OK;
     }
-    std::vector<cam_contour*> raw;
-    Corners corners;
-    const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
-                                 raw, corners);
-    if (made)
-        untangle(sources, distances, corners, raw, open, true, convex, loops);
-    freeContours(raw);
-    // The kernel makes no edge of impossible geometry, as when memory runs out.
-    return made ? CAM_OK : CAM_OFFSET_FAILED;
+    for (size_t k = 0; k < sources.size(); ++k)
+        if (const int result = offsetContour(sources[k], distances[k], d, options, loops); result != CAM_OK)
+            return result;
+    return CAM_OK;
 }
 
 } // namespace

@@ -69,6 +69,17 @@ bool isNearPair(const cam_isect_vertex* a, const cam_isect_vertex* b)
     return geo_vec_dot(&t1, &t2) > 0 && std::fabs(geo_vec_cross(&t1, &t2)) < kNearPairAngle;
 }
 
+// Whether of two vertices at one place a ends or begins a stretch shared with another raw
+// contour and b does not: where a raw contour turns onto (or off) a shared stretch, the crossing
+// found at its joint is that stretch's end seen from a neighbouring use, and its crossing sign
+// says nothing about the sides. The shared stretch's mark stays; the crossing goes.
+bool keepsOverlap(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    constexpr std::uint32_t overlap =
+        CAM_ISECT_SAME_START | CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_START | CAM_ISECT_OPPOSITE_END;
+    return hasAny(a, overlap) && !hasAny(b, overlap);
+}
+
 // The last vertex of the list on the use, not at its end (the mirror: the first, not at its
 // start); null when none is.
 const cam_isect_vertex* innerVertexOn(const cam_contour* contour, const cam_edge_use* use, bool last)
@@ -163,6 +174,14 @@ struct Walk {
     }
 };
 
+// Whether every raw offset use lies at the distance from its own stretch of the source, so that
+// whatever lies on its source's side of it is nearer the source: not so for the lines of sharp or
+// square corners, nor for the bridges where the distance changes.
+bool crossingsExact(const cam_offset_options* options)
+{
+    return !options || (options->corner_mode == CAM_CORNER_MODE_ROUND && !geo_list_count(options->overrides));
+}
+
 // The validity of the stretch on one side of the vertex: CAM_OFFSET_SIDE_*.
 int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& source, double d,
                const cam_offset_options* options)
@@ -170,22 +189,31 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
     const auto* v = dataOf<cam_isect_vertex>(node);
     const std::uint32_t invalid = before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN;
     const std::uint32_t valid = before ? CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_OUT;
-    if (hasAny(v, invalid))
+    // A crossing's sign tells only that the side nearer the crossed contour's source is invalid,
+    // and that only where every raw use is an exact offset (round corners, one distance): the
+    // other side is valid unless something else of the source comes nearer still, as where the
+    // raw offset overlaps itself twice. Such a side is tested like any other.
+    if (hasAny(v, invalid) && crossingsExact(options))
         return CAM_OFFSET_SIDE_INVALID;
-    if (hasAny(v, valid))
-        return CAM_OFFSET_SIDE_VALID;
-    // The caps round the ends of an open source are joins about its end points.
-    if (before && (isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
-                   (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)))))
+    const int known = hasAny(v, valid)     ? CAM_OFFSET_SIDE_VALID
+                      : hasAny(v, invalid) ? CAM_OFFSET_SIDE_INVALID
+                                           : CAM_OFFSET_SIDE_UNKNOWN;
+    // The caps round the ends of an open source are joins about its end points (a crossing on
+    // one is tested like any other: another cap may come nearer the source).
+    const bool onCap = isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
+                       (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)));
+    if (known == CAM_OFFSET_SIDE_UNKNOWN && before && onCap)
         return CAM_OFFSET_SIDE_VALID;
     geo_point sample;
     if (!Walk{before}.sample(node, &sample))
-        return CAM_OFFSET_SIDE_UNKNOWN;
+        return known;
     return cam_offset_point_is_valid(source, d, options, &sample) ? CAM_OFFSET_SIDE_VALID : CAM_OFFSET_SIDE_INVALID;
 }
 
 void storeSide(cam_isect_vertex* v, int side, bool before)
 {
+    if (side != CAM_OFFSET_SIDE_UNKNOWN)
+        v->flags &= ~(before ? CAM_ISECT_BEFORE_IN | CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_IN | CAM_ISECT_AFTER_OUT);
     if (side == CAM_OFFSET_SIDE_INVALID)
         cam_isect_set_side_flags(v, before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN);
     else if (side == CAM_OFFSET_SIDE_VALID)
@@ -287,9 +315,9 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour)
     bool changed = false;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* a = dataOf<cam_isect_vertex>(n);
-        const auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
+        auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!hasAny(a, CAM_ISECT_DONE) && !hasAny(b, CAM_ISECT_DONE) && isNearPair(a, b)) {
-            cam_isect_set_done(a, true);
+            cam_isect_set_done(keepsOverlap(a, b) ? b : a, true);
             changed = true;
         }
     }
@@ -298,7 +326,9 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour)
         auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (hasAny(a, CAM_ISECT_DONE) || !cam_isect_same_place(a, b))
             continue;
-        cam_isect_vertex* drop = cam_isect_duplicate_choice(a, b);
+        cam_isect_vertex* drop = keepsOverlap(a, b)   ? b
+                                 : keepsOverlap(b, a) ? a
+                                                      : cam_isect_duplicate_choice(a, b);
         if (drop && !hasAny(drop, CAM_ISECT_DONE)) {
             cam_isect_set_done(drop, true);
             changed = true;
@@ -356,6 +386,10 @@ void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
 {
     if (v->use == w->use && std::fabs(v->param.t - w->param.t) <= geo_numeric_tolerance())
+        return false;
+    // A side found invalid at either end (a shared stretch's mark samples its free side too)
+    // rules the stretch between out.
+    if (hasAny(v, CAM_ISECT_AFTER_IN) || hasAny(w, CAM_ISECT_BEFORE_IN))
         return false;
     const bool leaves = hasAny(v, CAM_ISECT_AFTER_OUT);
     const bool arrives = hasAny(w, CAM_ISECT_BEFORE_OUT);
