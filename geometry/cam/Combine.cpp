@@ -553,3 +553,8 @@ geo_list* cam_contours_combine(geo_list* loops, geo_list* out)
         cam_contour_clear_vertices(dataOf<cam_contour>(n));
     return out;
 }
+
+bool cam_isect_sample_between(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_point* sample)
+{
+    return v && w && sample && sampleAfter(placeOf(v), placeOf(w), *sample);
+}

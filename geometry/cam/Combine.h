@@ -56,3 +56,6 @@ void cam_contours_combine_pieces(geo_list* loops, geo_list* out);
 // new list when null), which is returned. The loops stay with the caller, their vertex lists
 // cleared.
 geo_list* cam_contours_combine(geo_list* loops, geo_list* out);
+// A point inside the stretch from v on to w, the vertex after it in its contour's list; false
+// when there is none (v at the end of an open contour).
+bool cam_isect_sample_between(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_point* sample);

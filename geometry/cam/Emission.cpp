@@ -1,16 +1,20 @@
 #include "geometry/cam/Emission.h"
 
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/Combine.h"
+#include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/IsectRecords.h"
 #include "geometry/cam/NodeData.h"
-#include "geometry/cam/Stretches.h"
-#include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -187,104 +191,244 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
 
 namespace {
 
-// The pieces of the contour between its crossings with the cutting contours whose sample points
-// all pass `keeps`, appended to out as contours; on a closed contour a kept piece running over
-// the start is one contour.
-template <class Keeps>
-geo_list* clipContour(const cam_contour* contour, std::vector<cam_contour*> contours, Keeps keeps, geo_list* out)
+// The side flags a stretch gets at the vertices before and after it: kept, or dropped.
+struct ClipSides {
+    std::uint32_t after, before, droppedAfter, droppedBefore;
+};
+constexpr ClipSides kClipOutside = {CAM_ISECT_AFTER_OUT, CAM_ISECT_BEFORE_OUT, CAM_ISECT_AFTER_IN,
+                                    CAM_ISECT_BEFORE_IN};
+constexpr ClipSides kClipInside = {CAM_ISECT_AFTER_IN, CAM_ISECT_BEFORE_IN, CAM_ISECT_AFTER_OUT,
+                                   CAM_ISECT_BEFORE_OUT};
+
+bool onOneParam(const cam_isect_vertex* v, const cam_isect_vertex* w)
 {
-    if (!out && !(out = geo_list_new()))
-        return nullptr;
-    if (!contour || !geo_list_count(contour->uses))
-        return out;
-    contours.insert(contours.begin(), const_cast<cam_contour*>(contour));
-    const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(contours);
-    std::vector<std::vector<double>> cuts(loops[0].size());
-    const double tol = geo_point_tolerance();
-    cam_use_index_crossings(contours, tol, [&](const cam_use_crossing& x) {
-        if (x.a.loop == 0 && x.b.loop != 0)
-            cuts[x.a.index].push_back(x.a.t);
-        else if (x.b.loop == 0 && x.a.loop != 0)
-            cuts[x.b.index].push_back(x.b.t);
-    });
-    const bool closed = cam_contour_update_closed(const_cast<cam_contour*>(contour));
-    // The stretches run round the loop: an open contour is cut at its start too, so that no
-    // stretch runs from its end on over its start.
-    if (!closed)
-        cuts[0].push_back(cam_edge_use_start_param(loops[0][0]).t);
-    std::vector<cam_stretch> stretches = cam_loop_stretches(0, loops[0], cuts, tol);
-    // Kept stretches in travel order; on a closed contour the last one joins the first when
-    // both are kept and meet.
-    std::vector<cam_contour*> kept;
-    cam_contour* current = nullptr;
-    geo_point currentEnd = {0, 0};
-    for (const cam_stretch& s : stretches) {
-        bool keep = true;
-        for (const geo_point& p : cam_stretch_samples(s, loops[0]))
-            keep = keep && keeps(p);
-        if (!keep) {
-            current = nullptr;
-            continue;
-        }
-        if (!current || !geo_point_equal(&currentEnd, &s.start)) {
-            if (!(current = cam_contour_new(nullptr, nullptr)))
-                break;
-            kept.push_back(current);
-        }
-        for (const cam_piece& p : s.pieces) {
-            const cam_edge_use* use = loops[0][p.use];
-            geo_param from = {p.from, 0}, to = {p.to, 0};
-            geo_edge_param_span(use->edge, &from);
-            geo_edge_param_span(use->edge, &to);
-            cam_edge_use* copy = cam_edge_use_copy_trimmed(use, &from, &to);
-            if (copy && !cam_contour_push_use(current, copy, 0))
-                cam_edge_use_free(copy);
-        }
-        currentEnd = s.end;
-    }
-    if (closed && kept.size() > 1) {
-        geo_point firstStart, lastEnd;
-        if (cam_contour_start_point(kept.front(), &firstStart) && cam_contour_end_point(kept.back(), &lastEnd) &&
-            geo_point_equal(&firstStart, &lastEnd)) {
-            cam_contour* head = kept.front();
-            while (geo_list_count(head->uses)) {
-                auto* use = static_cast<cam_edge_use*>(geo_list_first_data(head->uses));
-                geo_list_remove_first(head->uses);
-                cam_contour_push_use(kept.back(), use, 0);
-            }
-            cam_contour_free(head);
-            kept.erase(kept.begin());
-        }
-    }
-    for (cam_contour* c : kept) {
-        cam_contour_update_closed(c);
-        if (!geo_list_count(c->uses) || !geo_list_append(out, c))
+    return v->use == w->use && std::fabs(v->param.t - w->param.t) <= geo_numeric_tolerance();
+}
+
+// Whether nothing lies between v and the vertex w after it: one place of one use, or the end of
+// a use and the start of the next.
+bool nothingBetween(const cam_isect_vertex* v, const cam_isect_vertex* w)
+{
+    const double n = geo_numeric_tolerance();
+    return onOneParam(v, w) ||
+           (cam_edge_use_next(v->use) == w->use && std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= n &&
+            std::fabs(w->param.t - cam_edge_use_start_param(w->use).t) <= n);
+}
+
+// The stretches outside every region (kept outside), or inside the one contour (kept inside).
+bool keptOutside(const cam_isect_vertex* v, const cam_isect_vertex* w)
+{
+    return !onOneParam(v, w) && hasAny(v, kClipOutside.after) && hasAny(w, kClipOutside.before);
+}
+
+bool keptInside(const cam_isect_vertex* v, const cam_isect_vertex* w)
+{
+    return !onOneParam(v, w) && hasAny(v, kClipInside.after) && hasAny(w, kClipInside.before);
+}
+
+// What a clipping works on: a copy of the contour (its vertices the ends and the crossings) and
+// copies of the cutting contours, which take the partner vertices.
+struct ClipWork {
+    cam_contour* contour = nullptr;
+    std::vector<cam_contour*> cutters;
+    geo_list* scratch = geo_list_new();
+    ~ClipWork()
+    {
+        cam_contour_clear_vertices(contour);
+        cam_contour_free(contour);
+        for (cam_contour* c : cutters)
             cam_contour_free(c);
+        geo_list_delete(scratch);
     }
-    return out;
+};
+
+// The vertices at the contour's two ends, which bound its first and last stretch; the end's
+// goes last even where it meets the start. False when out of memory.
+bool addEndVertices(cam_contour* contour, cam_isect_vertex*& start, cam_isect_vertex*& end)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    cam_edge_use* last = cam_contour_last_use(contour);
+    const geo_param s = cam_edge_use_start_param(first), e = cam_edge_use_end_param(last);
+    start = cam_isect_vertex_new(first, &s, nullptr, nullptr, CAM_ISECT_KIND_OUT_IN, nullptr);
+    end = start ? cam_isect_vertex_new(last, &e, nullptr, nullptr, CAM_ISECT_KIND_IN_OUT, nullptr) : nullptr;
+    if (end && geo_list_last_data(contour->vertices) != end) {
+        geo_list_remove_data(contour->vertices, end);
+        geo_list_append(contour->vertices, end);
+    }
+    return end != nullptr;
+}
+
+// Puts the contour's vertices in travel order, the start's first and the end's last: a vertex at
+// the end of a closed contour's last use lies where its first use starts, and may have been
+// put among the vertices there.
+void sortAlongTravel(cam_contour* contour, const cam_isect_vertex* start, const cam_isect_vertex* end)
+{
+    std::unordered_map<const cam_edge_use*, int> order;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        order.emplace(dataOf<cam_edge_use>(n), static_cast<int>(order.size()));
+    std::vector<geo_list_node*> nodes;
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
+        nodes.push_back(n);
+    auto rank = [&](const geo_list_node* n) {
+        const auto* v = dataOf<cam_isect_vertex>(n);
+        const int place = v == start ? -1 : v == end ? static_cast<int>(order.size()) : order[v->use];
+        return std::pair{place, v->param.t * v->use->direction};
+    };
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [&](const geo_list_node* a, const geo_list_node* b) { return rank(a) < rank(b); });
+    for (geo_list_node* n : nodes)
+        geo_list_move_to_back(contour->vertices, n);
+}
+
+// Joins the open contours that continue one another until none does: the first whose start is
+// another's end is appended to that one, or the first whose end is another's start takes that
+// one appended.
+void joinContinuing(std::vector<cam_contour*>& contours)
+{
+    auto continues = [](const cam_contour* a, const cam_contour* b) {
+        geo_point end, start;
+        return a != b && !a->closed && !b->closed && cam_contour_end_point(a, &end) &&
+               cam_contour_start_point(b, &start) && geo_point_equal(&end, &start);
+    };
+    // Each join takes one contour out.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < contours.size() && !joined; ++i)
+            for (size_t j = 0; j < contours.size() && !joined; ++j) {
+                const bool after = continues(contours[j], contours[i]);
+                if (!after && !continues(contours[i], contours[j]))
+                    continue;
+                const size_t head = after ? j : i, tail = after ? i : j;
+                if (!cam_contour_append(contours[head], contours[tail]))
+                    continue;
+                cam_contour_free(contours[tail]);
+                contours.erase(contours.begin() + static_cast<long>(tail));
+                joined = true;
+            }
+    }
+    for (cam_contour* c : contours)
+        cam_contour_update_closed(c);
+}
+
+// The stretches of the contour between its crossings with the cutting contours whose points
+// pass `keeps`, appended to out as contours. The contour is cut at its ends and at every crossing
+// (partner vertices on the cutting contours); a stretch is judged by a point inside it, a vertex
+// with a kept or a dropped stretch on both sides goes, and the kept stretches are chained into
+// contours, those that continue one another joined (on a closed contour round its start).
+template <class Keeps>
+bool clipContour(const cam_contour* contour, const std::vector<const cam_contour*>& cutters, Keeps keeps,
+                 ClipSides kept, cam_piece_pred pred, geo_list* out)
+{
+    if (!contour || !geo_list_count(contour->uses))
+        return true;
+    ClipWork work;
+    cam_isect_vertex *start = nullptr, *end = nullptr;
+    if (!work.scratch || !(work.contour = cam_contour_copy_span(contour, nullptr, nullptr)) ||
+        !addEndVertices(work.contour, start, end))
+        return false;
+    cam_contour* w = work.contour;
+    for (const cam_contour* c : cutters) {
+        cam_contour* copy = cam_contour_copy_span(c, nullptr, nullptr);
+        if (!copy)
+            return false;
+        work.cutters.push_back(copy);
+        cam_contour_intersect_contour(w, copy, 0, work.scratch);
+    }
+    sortAlongTravel(w, start, end);
+    // A crossing's sign tells the side of the one contour crossed, not of the regions together
+    // (which may overlap) nor of a cutting contour run either way: the sides are sampled. Plain,
+    // a crossing at an end gives way to the end's vertex.
+    for (geo_list_node* n = geo_list_first(w->vertices); n; n = geo_node_next(n)) {
+        auto* v = dataOf<cam_isect_vertex>(n);
+        if (v != start && v != end && hasAny(v, CAM_ISECT_SIDES))
+            v->flags = CAM_ISECT_PLAIN;
+    }
+    // Every pass that changes something removes a vertex.
+    const int passes = geo_list_count(w->vertices) + 1;
+    for (int k = 0; k < passes; ++k) {
+        const bool merged = cam_isect_merge_coincident(w);
+        if (cam_isect_cancel_overlaps(w) && merged)
+            break;
+    }
+    for (geo_list_node* n = geo_list_first(w->vertices); n; n = geo_node_next(n))
+        dataOf<cam_isect_vertex>(n)->flags &= ~CAM_ISECT_SIDES;
+    for (geo_list_node* n = geo_list_first(w->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
+        auto* v = dataOf<cam_isect_vertex>(n);
+        auto* next = dataOf<cam_isect_vertex>(geo_node_next(n));
+        geo_point sample;
+        if (nothingBetween(v, next) || !cam_isect_sample_between(v, next, &sample))
+            continue;
+        const bool keep = keeps(sample);
+        cam_isect_set_side_flags(v, keep ? kept.after : kept.droppedAfter);
+        cam_isect_set_side_flags(next, keep ? kept.before : kept.droppedBefore);
+    }
+    // A crossing with the same side before and after it (a touch, a crossing into an overlapping
+    // region) cuts nothing; the ends bound the stretches round the start of a closed contour.
+    for (geo_list_node* n = geo_list_first(w->vertices); n; n = geo_node_next(n)) {
+        auto* v = dataOf<cam_isect_vertex>(n);
+        const bool keptBoth = hasAny(v, kept.before) && hasAny(v, kept.after);
+        const bool droppedBoth = hasAny(v, kept.droppedBefore) && hasAny(v, kept.droppedAfter);
+        if (v != start && v != end && (keptBoth || droppedBoth))
+            cam_isect_set_done(v, false);
+    }
+    geo_list* pieces = geo_list_new();
+    geo_list* made = pieces ? geo_list_new() : nullptr;
+    if (!made) {
+        geo_list_delete(pieces);
+        return false;
+    }
+    cam_isect_collect_pieces(w, pred, pieces);
+    cam_loops_from_pieces(pieces, made);
+    geo_list_delete_with(pieces, freePiece);
+    std::vector<cam_contour*> loops;
+    for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
+        loops.push_back(dataOf<cam_contour>(n));
+    geo_list_delete(made);
+    joinContinuing(loops);
+    bool ok = true;
+    for (cam_contour* c : loops)
+        if (!geo_list_append(out, c)) {
+            cam_contour_free(c);
+            ok = false;
+        }
+    return ok;
+}
+
+// The clipping into out, or into a new list when out is null; null when out of memory (a new
+// list is then freed).
+template <class Keeps>
+geo_list* clipInto(const cam_contour* contour, const std::vector<const cam_contour*>& cutters, Keeps keeps,
+                   ClipSides kept, cam_piece_pred pred, geo_list* out)
+{
+    geo_list* list = out ? out : geo_list_new();
+    if (list && clipContour(contour, cutters, keeps, kept, pred, list))
+        return list;
+    if (!out)
+        geo_list_delete_with(list, cam_contour_free);
+    return nullptr;
 }
 
 } // namespace
 
 geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out)
 {
-    std::vector<cam_contour*> cutters;
+    std::vector<const cam_contour*> cutters;
     for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
         for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
             cutters.push_back(dataOf<cam_contour>(c));
-    return clipContour(
+    return clipInto(
         contour, cutters, [regions](const geo_point& p) { return cam_regions_classify_point(regions, &p) == CAM_OUTSIDE; },
-        out);
+        kClipOutside, keptOutside, out);
 }
 
 geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out)
 {
     if (!region_contour)
         return out ? out : geo_list_new();
-    return clipContour(
-        contour, {const_cast<cam_contour*>(region_contour)},
+    return clipInto(
+        contour, {region_contour},
         [region_contour](const geo_point& p) { return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE; },
-        out);
+        kClipInside, keptInside, out);
 }
 
 namespace {

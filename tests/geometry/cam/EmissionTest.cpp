@@ -3,8 +3,12 @@
 #include "Toolpath.h"
 
 #include "geometry/cam/Emission.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -162,5 +166,109 @@ TEST(EmissionTest, ClippingByOneContourKeepsThePiecesInsideIt)
     geo_list_for_each(kept.get(), cam_contour_free);
     geo_list_clear(kept.get());
 }
+
+// A contour clipped against cutting contours: by a list of regions (each of one contour, the
+// parts outside them all kept) or by one contour (the parts inside it kept).
+struct ClipCase {
+    const char* name;
+    std::function<cam_contour*()> contour;
+    std::vector<std::vector<geo_point>> cutters;
+    bool byRegions;
+    std::vector<double> lengths; // of the kept pieces, ascending
+};
+
+constexpr double kPi = 3.141592653589793;
+
+const ClipCase kClipCases[] = {
+    // Where the contour runs along a cutting outline it is on neither side: dropped.
+    {"line_along_an_edge", [] { return polygonContour({{-2, 0}, {6, 0}}, false); }, {rectangle(0, 0, 4, 4)}, true,
+     {2, 2}},
+    {"line_along_an_edge_inside", [] { return polygonContour({{-2, 0}, {6, 0}}, false); }, {rectangle(0, 0, 4, 4)},
+     false, {}},
+    // Crossing into a second region that overlaps the first keeps nothing in between.
+    {"line_across_overlapping_regions", [] { return polygonContour({{-2, 2}, {9, 2}}, false); },
+     {rectangle(0, 0, 4, 4), rectangle(3, 0, 7, 4)}, true, {2, 2}},
+    // A touch at a corner cuts nothing.
+    {"line_touching_a_corner", [] { return polygonContour({{2, 6}, {6, 2}}, false); }, {rectangle(0, 0, 4, 4)}, true,
+     {4 * std::sqrt(2.0)}},
+    {"line_touching_a_corner_inside", [] { return polygonContour({{2, 6}, {6, 2}}, false); },
+     {rectangle(0, 0, 4, 4)}, false, {}},
+    // A contour starting on the outline is kept from there.
+    {"line_leaving_from_the_outline", [] { return polygonContour({{4, 2}, {8, 2}}, false); },
+     {rectangle(0, 0, 4, 4)}, true, {4}},
+    // A loop sharing an edge with the region: the rest is one piece, joined round its start.
+    {"loop_sharing_an_edge", [] { return polygonContour(rectangle(4, 0, 8, 4)); }, {rectangle(0, 0, 4, 4)}, true,
+     {12}},
+    // Circles: whole outside, whole inside, or cut by the outline into arcs.
+    {"circle_outside", [] { return circleContour(10, 2, 1); }, {rectangle(0, 0, 4, 4)}, true, {2 * kPi}},
+    {"circle_inside", [] { return circleContour(2, 2, 1); }, {rectangle(0, 0, 4, 4)}, true, {}},
+    {"circle_inside_kept", [] { return circleContour(2, 2, 1); }, {rectangle(0, 0, 4, 4)}, false, {2 * kPi}},
+    {"circle_across_the_outline", [] { return circleContour(4, 2, 1); }, {rectangle(0, 0, 4, 4)}, true, {kPi}},
+    {"circle_across_the_outline_inside", [] { return circleContour(4, 2, 1); }, {rectangle(0, 0, 4, 4)}, false,
+     {kPi}},
+    // One contour keeps its material side: outside a clockwise one.
+    {"line_across_a_clockwise_square", [] { return polygonContour({{-2, 2}, {6, 2}}, false); },
+     {reversed(rectangle(0, 0, 4, 4))}, false, {2, 2}},
+};
+
+class Clipping : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override { geo_set_tolerance(GetParam()); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+TEST_P(Clipping, KeepsThePiecesOnTheAskedSideAndLeavesItsInputsAlone)
+{
+    for (const ClipCase& c : kClipCases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr contour(c.contour());
+        RegionListPtr regions(geo_list_new());
+        for (const auto& pts : c.cutters)
+            geo_list_append(regions.get(), regionOf({polygonContour(pts)}));
+        const auto* first = static_cast<const cam_region*>(geo_list_first_data(regions.get()));
+        ContourListPtr pieces(c.byRegions ? cam_contour_clip_by_regions(contour.get(), regions.get(), nullptr)
+                                          : cam_contour_clip_by_region(contour.get(), cam_region_outer(first), nullptr));
+        ASSERT_NE(pieces, nullptr);
+        std::vector<double> lengths;
+        for (geo_list_node* n = geo_list_first(pieces.get()); n; n = geo_node_next(n))
+            lengths.push_back(cam_contour_length(static_cast<const cam_contour*>(geo_node_data(n))));
+        std::sort(lengths.begin(), lengths.end());
+        ASSERT_EQ(lengths.size(), c.lengths.size());
+        for (size_t k = 0; k < lengths.size(); ++k)
+            EXPECT_NEAR(lengths[k], c.lengths[k], 1e-9);
+        // Neither the contour nor the cutting contours keep intersection vertices.
+        EXPECT_EQ(contour->vertices, nullptr);
+        for (geo_list_node* n = geo_list_first(regions.get()); n; n = geo_node_next(n))
+            EXPECT_EQ(cam_region_outer(static_cast<const cam_region*>(geo_node_data(n)))->vertices, nullptr);
+    }
+}
+
+TEST_P(Clipping, PiecesRunTheContoursWayFromItsCrossings)
+{
+    // The loop (2, 1) -> (8, 1) -> (8, 3) -> (2, 3) leaves the square at (4, 1) and comes back at
+    // (4, 3): outside it runs from the one to the other; inside, from (4, 3) round its start.
+    ContourPtr loop(polygonContour(rectangle(2, 1, 8, 3)));
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), regionOf({polygonContour(rectangle(0, 0, 4, 4))}));
+    for (const bool byRegions : {true, false}) {
+        ContourListPtr pieces(
+            byRegions ? cam_contour_clip_by_regions(loop.get(), regions.get(), nullptr)
+                      : cam_contour_clip_by_region(
+                            loop.get(), cam_region_outer(static_cast<cam_region*>(geo_list_first_data(regions.get()))),
+                            nullptr));
+        ASSERT_EQ(geo_list_count(pieces.get()), 1);
+        const auto* piece = static_cast<const cam_contour*>(geo_list_first_data(pieces.get()));
+        EXPECT_FALSE(piece->closed);
+        geo_point a, b;
+        ASSERT_TRUE(cam_contour_start_point(piece, &a));
+        ASSERT_TRUE(cam_contour_end_point(piece, &b));
+        EXPECT_NEAR(a.x, 4, 1e-9);
+        EXPECT_NEAR(a.y, byRegions ? 1 : 3, 1e-9);
+        EXPECT_NEAR(b.x, 4, 1e-9);
+        EXPECT_NEAR(b.y, byRegions ? 3 : 1, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, Clipping, testing::Values(1e-12, 1e-6));
 
 } // namespace
