@@ -1,10 +1,11 @@
 // The crossings of the raw offsets of an ellipse polygon of 200 and 2,000 vertices with
-// themselves, found through the sweep of cam_use_index_crossings: outward (no crossings) and
+// themselves, found as the untangling finds them (cam_contours_make_vertices over the raw offset
+// contours, which sweeps their uses' boxes) and cleared again: outward (no crossings) and
 // inward past the radius of the tight ends (where the offset crosses itself). Counters: the
-// uses of the raw offset and the crossings found.
+// uses of the raw offset and the crossings found (pairs of partner vertices).
 #include "geometry/cam/Contour.h"
-#include "geometry/cam/Offset.h"
-#include "geometry/cam/UseIndex.h"
+#include "geometry/cam/Intersections.h"
+#include "geometry/cam/RawOffset.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr double kSemiMajor = 100, kSemiMinor = 60;
-constexpr double kTolerance = 1e-6;
 
 cam_contour* ellipseContour(int n)
 {
@@ -29,20 +29,39 @@ cam_contour* ellipseContour(int n)
     return c;
 }
 
+// The raw offset contours by |d| to the side of d (the contour reversed for the left), as the
+// offset makes them.
+geo_list* rawOffset(cam_contour* contour, double d)
+{
+    if (d < 0)
+        cam_contour_reverse(contour);
+    geo_list* uses = cam_contour_offset_copy(contour, std::fabs(d), nullptr, nullptr);
+    geo_list* pieces = uses ? cam_contour_offset_pieces(contour, uses, std::fabs(d), nullptr, nullptr) : nullptr;
+    geo_list* raw = pieces ? cam_contour_offset_raw(pieces, std::fabs(d), nullptr, nullptr) : nullptr;
+    geo_list_delete(pieces);
+    return raw;
+}
+
 void run(benchmark::State& state, double distance)
 {
     cam_contour* source = ellipseContour(static_cast<int>(state.range(0)));
-    cam_contour* raw = cam_contour_offset_raw(source, distance, nullptr);
-    const std::vector<cam_contour*> loops = {raw};
-    long crossings = 0;
+    geo_list* raw = rawOffset(source, distance);
+    long vertices = 0, uses = 0;
     for (auto _ : state) {
-        crossings = 0;
-        cam_use_index_crossings(loops, kTolerance, [&](const cam_use_crossing&) { ++crossings; });
-        benchmark::DoNotOptimize(crossings);
+        cam_contours_make_vertices(raw, true, true);
+        vertices = 0;
+        for (geo_list_node* n = geo_list_first(raw); n; n = geo_node_next(n)) {
+            auto* c = static_cast<cam_contour*>(geo_node_data(n));
+            vertices += geo_list_count(c->vertices);
+            cam_contour_clear_vertices(c);
+        }
+        benchmark::DoNotOptimize(vertices);
     }
-    state.counters["crossings"] = static_cast<double>(crossings);
-    state.counters["uses"] = geo_list_count(raw->uses);
-    cam_contour_free(raw);
+    for (geo_list_node* n = geo_list_first(raw); n; n = geo_node_next(n))
+        uses += geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses);
+    state.counters["crossings"] = static_cast<double>(vertices / 2);
+    state.counters["uses"] = static_cast<double>(uses);
+    geo_list_delete_with(raw, cam_contour_free);
     cam_contour_free(source);
 }
 

@@ -13,15 +13,6 @@
 // The options (null: round corners, d everywhere) give the corner mode and distances of single
 // uses or contours, signed like d.
 
-// The raw offset of a closed contour: one loop of offset edges and corner joins, which may
-// cross itself; null for an open or empty contour or a distance that is not finite.
-cam_contour* cam_contour_offset_raw(const cam_contour* contour, double d, const cam_offset_options* options);
-
-// Cuts the raw loops at their crossings and reassembles the stretches that keep their distance
-// from every source use into closed loops, appended to out. The raw loops are kept.
-void cam_contours_untangle(const std::vector<const cam_contour*>& sources, const std::vector<cam_contour*>& raw,
-                           double d, const cam_offset_options* options, geo_list* out);
-
 // Offsets a contour; the loops (counter-clockwise material on the left) are appended to out.
 // An open contour gives one open contour (more where the offset splits): from beside its start
 // on the other side, round the start, along the offset side and round the end.

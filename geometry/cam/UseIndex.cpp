@@ -133,3 +133,14 @@ void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double t
     }
     geo_list_delete(hits);
 }
+
+std::vector<std::vector<cam_edge_use*>> cam_loops_of(const std::vector<cam_contour*>& contours)
+{
+    std::vector<std::vector<cam_edge_use*>> loops;
+    for (const cam_contour* c : contours) {
+        loops.emplace_back();
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+            loops.back().push_back(static_cast<cam_edge_use*>(geo_node_data(n)));
+    }
+    return loops;
+}

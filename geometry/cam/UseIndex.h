@@ -21,6 +21,9 @@ struct cam_use_crossing {
     int order; // the kernel's hit order
 };
 
+// The uses of each contour in travel order: the places of the hits index them.
+std::vector<std::vector<cam_edge_use*>> cam_loops_of(const std::vector<cam_contour*>& contours);
+
 // Calls back once for every hit between uses of the contours (a contour's uses with each
 // other included); tol is the distance within which a hit counts as at a joint or an end.
 void cam_use_index_crossings(const std::vector<cam_contour*>& contours, double tol,

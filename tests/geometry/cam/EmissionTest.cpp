@@ -167,6 +167,10 @@ TEST(EmissionTest, ClippingByOneContourKeepsThePiecesInsideIt)
     geo_list_clear(kept.get());
 }
 
+} // namespace
+
+namespace emission_clip_test {
+
 // A contour clipped against cutting contours: by a list of regions (each of one contour, the
 // parts outside them all kept) or by one contour (the parts inside it kept).
 struct ClipCase {
@@ -226,8 +230,9 @@ TEST_P(Clipping, KeepsThePiecesOnTheAskedSideAndLeavesItsInputsAlone)
         for (const auto& pts : c.cutters)
             geo_list_append(regions.get(), regionOf({polygonContour(pts)}));
         const auto* first = static_cast<const cam_region*>(geo_list_first_data(regions.get()));
+        const cam_contour* outline = cam_region_outer(first);
         ContourListPtr pieces(c.byRegions ? cam_contour_clip_by_regions(contour.get(), regions.get(), nullptr)
-                                          : cam_contour_clip_by_region(contour.get(), cam_region_outer(first), nullptr));
+                                          : cam_contour_clip_by_region(contour.get(), outline, nullptr));
         ASSERT_NE(pieces, nullptr);
         std::vector<double> lengths;
         for (geo_list_node* n = geo_list_first(pieces.get()); n; n = geo_node_next(n))
@@ -271,4 +276,4 @@ TEST_P(Clipping, PiecesRunTheContoursWayFromItsCrossings)
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Clipping, testing::Values(1e-12, 1e-6));
 
-} // namespace
+} // namespace emission_clip_test

@@ -394,36 +394,6 @@ TEST(OffsetTest, OwnDistancesOfZeroGiveACopy)
 
 namespace {
 
-class RawOffsetByHand : public testing::TestWithParam<int> {};
-
-// The raw offset untangled by hand gives the loops the offset gives; the raw loop is kept.
-TEST_P(RawOffsetByHand, UntanglesToTheOffset)
-{
-    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}));
-    cam_offset_options options;
-    options.corner_mode = GetParam();
-    ContourPtr raw(cam_contour_offset_raw(l.get(), 1, &options));
-    ASSERT_NE(raw, nullptr);
-    const int rawUses = geo_list_count(raw->uses);
-    ContourListPtr byHand(geo_list_new()), offset(geo_list_new());
-    cam_contours_untangle({l.get()}, {raw.get()}, 1, &options, byHand.get());
-    ASSERT_EQ(cam_contour_offset(l.get(), 1, &options, offset.get()), CAM_OK);
-    ASSERT_EQ(geo_list_count(byHand.get()), 1);
-    ASSERT_EQ(geo_list_count(offset.get()), 1);
-    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(byHand.get()))),
-                cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(offset.get()))), 1e-9);
-    EXPECT_EQ(geo_list_count(raw->uses), rawUses);
-    ContourPtr open(polygonContour({{0, 0}, {1, 0}}, false));
-    EXPECT_EQ(cam_contour_offset_raw(open.get(), 1, nullptr), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, RawOffsetByHand,
-                         testing::Values(CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE));
-
-} // namespace
-
-namespace {
-
 struct ArcCornerCase {
     const char* name;
     double bulge;     // of the triangle's second side, an arc (0: a line)

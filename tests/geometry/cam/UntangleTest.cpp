@@ -5,8 +5,10 @@
 
 #include "../kernel/ToleranceScope.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Offset.h"
 #include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/RawOffset.h"
+#include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Untangle.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
@@ -413,6 +415,45 @@ TEST_P(Untangling, AStretchSharedFromAJointKeepsItsMarksOverTheCrossingThere)
             marks.push_back(static_cast<cam_isect_vertex*>(geo_node_data(n))->flags);
         EXPECT_EQ(marks, (std::vector<std::uint32_t>{CAM_ISECT_SAME_START, CAM_ISECT_SAME_END}));
         cam_contour_clear_vertices(c);
+    }
+}
+
+TEST_P(Untangling, RawOffsetUntangledByHandGivesTheOffsetInEveryCornerMode)
+{
+    // The L offset outward by 1: the L's 64 and strips 1 wide along its 40 less their overlap at
+    // the concave corner, and at each of the five convex corners a quarter circle (round), the
+    // whole unit square (sharp), or the square less the triangle cut off across it (square).
+    const double cut = 1 - std::tan(kPi / 8);
+    const struct {
+        int mode;
+        double area;
+    } cases[] = {
+        {CAM_CORNER_MODE_ROUND, 64 + 40 - 1 + 5 * kPi / 4},
+        {CAM_CORNER_MODE_SHARP, 64 + 40 - 1 + 5},
+        {CAM_CORNER_MODE_SQUARE, 64 + 40 - 1 + 5 * (1 - cut * cut / 2)},
+    };
+    ContourPtr source(polygonContour(kL));
+    for (const auto& c : cases) {
+        cam_offset_options options;
+        options.corner_mode = c.mode;
+        ContourListPtr raw(rawOffsetOf(source.get(), 1, &options));
+        ASSERT_NE(raw, nullptr);
+        std::vector<int> uses;
+        for (geo_list_node* n = geo_list_first(raw.get()); n; n = geo_node_next(n))
+            uses.push_back(geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses));
+        cam_contours_untangle(source.get(), 1, &options, raw.get());
+        ContourListPtr byHand(cam_contours_offset_to_loops(raw.get(), nullptr));
+        ContourListPtr offset(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(source.get(), 1, &options, offset.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(byHand.get()), 1) << c.mode;
+        ASSERT_EQ(geo_list_count(offset.get()), 1) << c.mode;
+        EXPECT_NEAR(totalArea(byHand.get()), c.area, 1e-9) << c.mode;
+        EXPECT_NEAR(totalArea(offset.get()), c.area, 1e-9) << c.mode;
+        // The raw contours are kept as they were.
+        std::vector<int> after;
+        for (geo_list_node* n = geo_list_first(raw.get()); n; n = geo_node_next(n))
+            after.push_back(geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses));
+        EXPECT_EQ(after, uses) << c.mode;
     }
 }
 
