@@ -416,19 +416,20 @@ geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list
     for (geo_list_node* r = geo_list_first(regions); r; r = geo_node_next(r))
         for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
             cutters.push_back(dataOf<cam_contour>(c));
-    return clipInto(
-        contour, cutters, [regions](const geo_point& p) { return cam_regions_classify_point(regions, &p) == CAM_OUTSIDE; },
-        kClipOutside, keptOutside, out);
+    const auto outside = [regions](const geo_point& p) {
+        return cam_regions_classify_point(regions, &p) == CAM_OUTSIDE;
+    };
+    return clipInto(contour, cutters, outside, kClipOutside, keptOutside, out);
 }
 
 geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out)
 {
     if (!region_contour)
         return out ? out : geo_list_new();
-    return clipInto(
-        contour, {region_contour},
-        [region_contour](const geo_point& p) { return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE; },
-        kClipInside, keptInside, out);
+    const auto inside = [region_contour](const geo_point& p) {
+        return cam_contour_classify_point(region_contour, &p) == CAM_INSIDE;
+    };
+    return clipInto(contour, {region_contour}, inside, kClipInside, keptInside, out);
 }
 
 namespace {

@@ -38,9 +38,12 @@ void cam_emit_rest_contour(const std::vector<const cam_contour*>& loops, double 
                            const cam_contour* rest, const cam_region* inside);
 
 // The pieces of the contour outside every region of the list, appended to out (a new list
-// when null) as contours, which is returned; null when out of memory.
+// when null) as contours, which is returned; null when out of memory. Stretches running along
+// an outline are not outside; pieces that continue one another (round a closed contour's
+// start) are one. The contour and the regions are left as they are.
 geo_list* cam_contour_clip_by_regions(const cam_contour* contour, const geo_list* regions, geo_list* out);
-// The pieces of the contour inside one closed contour, appended likewise.
+// The pieces of the contour on the material side of one closed contour (inside a
+// counter-clockwise one), appended likewise.
 geo_list* cam_contour_clip_by_region(const cam_contour* contour, const cam_contour* region_contour, geo_list* out);
 
 // Raster path assembly (paths: geo_list of cam_contour). A use flagged CAM_USE_LOOSE_END ends a

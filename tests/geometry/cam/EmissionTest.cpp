@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -271,6 +274,96 @@ TEST_P(Clipping, PiecesRunTheContoursWayFromItsCrossings)
         EXPECT_NEAR(a.y, byRegions ? 1 : 3, 1e-9);
         EXPECT_NEAR(b.x, 4, 1e-9);
         EXPECT_NEAR(b.y, byRegions ? 3 : 1, 1e-9);
+    }
+}
+
+TEST_P(Clipping, NothingClippedOrNothingToClipBy)
+{
+    RegionListPtr none(geo_list_new());
+    ContourListPtr pieces(cam_contour_clip_by_regions(nullptr, none.get(), nullptr));
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(geo_list_count(pieces.get()), 0);
+    // No region to keep out of: the contour is kept whole, a closed one still closed.
+    ContourPtr square(polygonContour(rectangle(0, 0, 4, 4)));
+    pieces.reset(cam_contour_clip_by_regions(square.get(), none.get(), nullptr));
+    ASSERT_EQ(geo_list_count(pieces.get()), 1);
+    const auto* whole = static_cast<const cam_contour*>(geo_list_first_data(pieces.get()));
+    EXPECT_TRUE(whole->closed);
+    EXPECT_NEAR(cam_contour_length(whole), 16, 1e-9);
+    // No contour to keep inside: nothing is kept.
+    pieces.reset(cam_contour_clip_by_region(square.get(), nullptr, nullptr));
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(geo_list_count(pieces.get()), 0);
+}
+
+// A star-shaped polygon about the centre with random radii between r / 2 and r.
+std::vector<geo_point> randomStar(std::mt19937& rng, geo_point centre, double r, int corners)
+{
+    std::uniform_real_distribution<double> radius(r / 2, r);
+    std::vector<geo_point> pts;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * kPi * i / corners;
+        const double ri = radius(rng);
+        pts.push_back({centre.x + ri * std::cos(angle), centre.y + ri * std::sin(angle)});
+    }
+    return pts;
+}
+
+// The length of the contour whose points pass `kept`, measured on short steps by their middles.
+template <class Kept> double keptLength(const cam_contour* contour, double step, Kept kept)
+{
+    double length = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        const geo_point a = startOf(use), b = endOf(use);
+        const double d = geo_point_dist(&a, &b);
+        const int steps = std::max(1, static_cast<int>(std::ceil(d / step)));
+        for (int i = 0; i < steps; ++i) {
+            const double t = (i + 0.5) / steps;
+            const geo_point p = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            length += kept(p) ? d / steps : 0;
+        }
+    }
+    return length;
+}
+
+TEST_P(Clipping, KeptLengthIsTheLengthOfTheContourOnTheKeptSide)
+{
+    // Random star polygons clipped by two random overlapping stars; the kept pieces, measured,
+    // against the contour's points on the kept side counted step by step.
+    constexpr double kStep = 1e-3;
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<double> shift(-4, 4);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ContourPtr contour(polygonContour(randomStar(rng, {shift(rng), shift(rng)}, 9, 9), round % 2 == 0));
+        RegionListPtr regions(geo_list_new());
+        for (int k = 0; k < 2; ++k)
+            geo_list_append(regions.get(), regionOf({polygonContour(randomStar(rng, {shift(rng), shift(rng)}, 6, 7))}));
+        const cam_contour* outline =
+            cam_region_outer(static_cast<const cam_region*>(geo_list_first_data(regions.get())));
+        const auto outside = [&](const geo_point& p) {
+            return cam_regions_classify_point(regions.get(), &p) == CAM_OUTSIDE;
+        };
+        const auto inside = [&](const geo_point& p) { return cam_contour_classify_point(outline, &p) == CAM_INSIDE; };
+        ContourListPtr byRegions(cam_contour_clip_by_regions(contour.get(), regions.get(), nullptr));
+        ContourListPtr byOutline(cam_contour_clip_by_region(contour.get(), outline, nullptr));
+        for (const auto& [pieces, expected] : {std::pair{byRegions.get(), keptLength(contour.get(), kStep, outside)},
+                                               std::pair{byOutline.get(), keptLength(contour.get(), kStep, inside)}}) {
+            double length = 0;
+            for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n)) {
+                const auto* piece = static_cast<const cam_contour*>(geo_node_data(n));
+                length += cam_contour_length(piece);
+                // Each piece runs on: its uses meet end to start.
+                for (geo_list_node* u = geo_list_first(piece->uses); u && geo_node_next(u); u = geo_node_next(u)) {
+                    const geo_point end = endOf(static_cast<const cam_edge_use*>(geo_node_data(u)));
+                    const geo_point start = startOf(static_cast<const cam_edge_use*>(geo_node_data(geo_node_next(u))));
+                    EXPECT_TRUE(geo_point_equal(&end, &start));
+                }
+            }
+            // Each crossing may put one step on the wrong side.
+            EXPECT_NEAR(length, expected, 40 * kStep);
+        }
     }
 }
 
