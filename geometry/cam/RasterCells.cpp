@@ -303,12 +303,14 @@ struct Tracer {
             cam_edge_use_end_tangent(loop[(at.index + loop.size() - 1) % loop.size()], &in);
         else
             cam_edge_use_tangent_at(at.use, &at.param, &in);
-        const geo_point back = {-in.x, -in.y}, cut = {v->partner->point.x - v->point.x, v->partner->point.y - v->point.y};
+        const geo_point back = {-in.x, -in.y};
+        const geo_point cut = {v->partner->point.x - v->point.x, v->partner->point.y - v->point.y};
         const double turn = clockwise(back, cut);
         // A cut from a curve's extreme runs along the way back: it lies on the side the curve
         // bends away to, which the direction to a point back along the boundary shows.
         geo_point behind;
-        if ((turn > geo_numeric_tolerance() && turn < GEO_TWO_PI - geo_numeric_tolerance()) || !pointBehind(at, &behind))
+        const double tol = geo_numeric_tolerance();
+        if ((turn > tol && turn < GEO_TWO_PI - tol) || !pointBehind(at, &behind))
             return turn;
         return clockwise({behind.x - at.p.x, behind.y - at.p.y}, cut);
     }
@@ -320,7 +322,8 @@ struct Tracer {
         const geo_param start = cam_edge_use_start_param(at.use);
         if (std::fabs(at.param.t - start.t) <= geo_numeric_tolerance()) {
             const std::vector<cam_edge_use*>& loop = boundary.loops[static_cast<size_t>(at.contour)];
-            return cam_edge_use_mid_point(loop[(static_cast<size_t>(at.index) + loop.size() - 1) % loop.size()], behind);
+            const size_t before = (static_cast<size_t>(at.index) + loop.size() - 1) % loop.size();
+            return cam_edge_use_mid_point(loop[before], behind);
         }
         geo_param halfway = at.param;
         halfway.t = (start.t + at.param.t) / 2;
