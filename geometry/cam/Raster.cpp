@@ -629,24 +629,31 @@ struct Raster {
             continuing = true;
         }
         addCap(cell, cur, passes.back().ends[1 - side], up);
-        markEndsReached(cell, passes);
+        markEndsReached(passes);
     }
 
     // The ends of the cell's uses that a pass reached (on both uses that meet there), and the
-    // same places on the cut lines' twins.
-    void markEndsReached(cam_contour* cell, const std::vector<Pass>& passes) const
+    // same places on the cut lines' twins. Only the use a pass ends on and its neighbours are
+    // looked at.
+    void markEndsReached(const std::vector<Pass>& passes) const
     {
-        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
-            geo_point ends[2];
-            if (!cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
-                continue;
-            for (const Pass& pass : passes)
-                for (const Spot& spot : pass.ends)
-                    for (int end : {0, 1})
-                        if (samePlace(spot.p, ends[end]))
-                            markReached(use, twinOf(use), end == 0);
-        }
+        const size_t count = loop.size();
+        for (const Pass& pass : passes)
+            for (const Spot& spot : pass.ends) {
+                const auto at = spot.use ? place.find(spot.use) : place.end();
+                geo_point a, b;
+                if (at == place.end() || !cam_edge_use_start_point(spot.use, &a) || !cam_edge_use_end_point(spot.use, &b))
+                    continue;
+                const size_t i = static_cast<size_t>(at->second);
+                // The joint the pass ends at, as the index of the use starting there.
+                const size_t joint = samePlace(spot.p, a) ? i : samePlace(spot.p, b) ? (i + 1) % count : count;
+                if (joint == count)
+                    continue;
+                cam_edge_use* after = loop[joint];
+                cam_edge_use* before = loop[(joint + count - 1) % count];
+                markReached(after, twinOf(after), true);
+                markReached(before, twinOf(before), false);
+            }
     }
 
     // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
