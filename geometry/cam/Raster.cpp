@@ -4,8 +4,10 @@
 // Between the cut line a cell is entered by and the one it is left by, the passes are spread
 // evenly from cut to cut, their number chosen so that the last one ends at the cut leading on;
 // the next cell is the one beyond that cut, else the one with a free end nearest the tool (an
-// end of a cut line, or one a pass has reached: the passes mark the cut ends they reach on the
-// cut and on its twin across).
+// end of a cut line, or one a pass has reached: the passes mark the ends they reach on both
+// uses meeting there and on a cut's twin across). The way a cell's entry cut is run (which
+// end its line starts from) comes from those marks, from where the tool stands or from where
+// the search entered it; the exit is the first cut found going round the cell that way.
 #include "geometry/cam/Raster.h"
 
 #include "geometry/cam/Classify.h"
@@ -73,6 +75,7 @@ enum Side { kLeft = 0, kRight = 1, kOpen = 2 };
 struct Pass {
     Spot ends[2];
     bool along = false;
+    int line = 0; // of the cell's scan
 };
 
 double useLength(const geo_list* uses)
@@ -121,7 +124,41 @@ struct CellEntry {
     cam_edge_use* cut = nullptr; // the cut line the cell is entered by, if any
     geo_point p{};
     bool continuing = false; // the tool is at p, cutting
+    cam_edge_use* use = nullptr; // otherwise the use with the free end the cell is entered at
 };
+
+// The way a use is run: from its start to its end, back, or either (taken as forward).
+enum Way { kForward = 0, kBackward = 1, kEitherWay = 2 };
+
+Way reversedWay(Way way)
+{
+    return way == kForward ? kBackward : way == kBackward ? kForward : way;
+}
+
+// The x direction (+1 or -1) in which a cut line is run the way.
+int runDirection(const cam_edge_use* cut, Way way)
+{
+    geo_point tangent;
+    const int forward = cam_edge_use_start_tangent(cut, &tangent) && tangent.x < 0 ? -1 : 1;
+    return way == kBackward ? -forward : forward;
+}
+
+// The way an exit cut is run: none when the raster has run along it already, else by the side
+// it was entered from when the search marked it, else the way that ends where the last pass
+// must end to go on along it (either when that side is open).
+Way exitWay(const cam_edge_use* exit, Side side)
+{
+    const std::uint32_t entered = exit->flags & (CAM_RASTER_ENTERED_AT_START | CAM_RASTER_ENTERED_AT_END);
+    if (exit->flags & CAM_RASTER_CUT)
+        return kEitherWay;
+    if (entered == CAM_RASTER_ENTERED_AT_START)
+        return kForward;
+    if (entered == CAM_RASTER_ENTERED_AT_END)
+        return kBackward;
+    if (side == kOpen)
+        return kEitherWay;
+    return (runDirection(exit, kForward) > 0) == (side == kRight) ? kForward : kBackward;
+}
 
 // Marks the end of the use that the tool has reached, and the same place on its twin (the
 // twin's other end): a cell may be entered there.
@@ -140,8 +177,9 @@ struct Raster {
     geo_list* paths = nullptr;
     geo_point at{};
     bool ok = true;
-    // The cut the last cell filled was left by, if any.
+    // The cut the last cell filled was left by, if any, and the way its twin is run on.
     cam_edge_use* exitCut = nullptr;
+    Way carried = kEitherWay;
     // The uses of the cell being cut, in order, and the place of each.
     std::vector<cam_edge_use*> loop;
     std::map<const cam_edge_use*, int> place;
@@ -391,30 +429,59 @@ struct Raster {
         return cam_scan_contours({cell}, origin, spacing, 0, count, classify, table);
     }
 
-    // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
-    // nearer end is nearest the entry, else any of the class; null when the cell has none.
-    cam_edge_use* exitOf(const cam_contour* cell, const CellEntry& entry, std::uint32_t cls) const
+    // The cut the cell is left by: walking its outline from where it is entered, the way the
+    // entry is run, the first cut of the class, else the first other cut; null when the cell
+    // has no cut but the entry.
+    cam_edge_use* exitOf(const cam_contour* cell, const CellEntry& entry, Way way, std::uint32_t cls) const
     {
-        cam_edge_use* best = nullptr;
-        double nearest = INFINITY;
-        bool bestFree = false;
-        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
-            if (use == entry.cut || !(use->flags & cls))
+        const cam_edge_use* from = entry.cut ? entry.cut : entry.use;
+        auto at = from ? place.find(from) : place.end();
+        cam_contour_pos pos;
+        geo_point foot;
+        if (at == place.end() && cam_contour_nearest_point(cell, &entry.p, true, &pos, &foot))
+            at = place.find(pos.use);
+        const int count = static_cast<int>(loop.size()), step = way == kBackward ? count - 1 : 1;
+        cam_edge_use* other = nullptr;
+        for (int k = 0, i = at == place.end() ? 0 : at->second; k < count; ++k, i = (i + step) % count) {
+            cam_edge_use* use = loop[static_cast<size_t>(i)];
+            if (!isCut(use) || use == entry.cut)
                 continue;
-            geo_point a, b;
-            cam_edge_use_start_point(use, &a);
-            cam_edge_use_end_point(use, &b);
-            const auto t = twin.find(use);
-            const bool free = t != twin.end() && !finished(cellOf(t->second)) && !(use->flags & CAM_RASTER_CUT);
-            const double d = std::min(geo_point_dist(&a, &entry.p), geo_point_dist(&b, &entry.p));
-            if ((free && !bestFree) || (free == bestFree && d < nearest)) {
-                best = use;
-                nearest = d;
-                bestFree = free;
-            }
+            if (use->flags & cls)
+                return use;
+            other = other ? other : use;
         }
-        return best;
+        return other;
+    }
+
+    // The way the entry is run by its marks: an entry still to cut with one end reached by a
+    // pass from that end; a start use the way carried from the cell before; else either.
+    Way markedWay(const CellEntry& entry) const
+    {
+        const cam_edge_use* in = entry.cut ? entry.cut : entry.use;
+        if (!in)
+            return kEitherWay;
+        const std::uint32_t reached = in->flags & CAM_RASTER_REACHED;
+        if (!(in->flags & CAM_RASTER_CUT) && reached == CAM_RASTER_START_REACHED)
+            return kForward;
+        if (!(in->flags & CAM_RASTER_CUT) && reached == CAM_RASTER_END_REACHED)
+            return kBackward;
+        return (in->flags & CAM_RASTER_START_USE) ? carried : kEitherWay;
+    }
+
+    // The way whose run along the entry cut ends where the search entered it; either when the
+    // search did not mark it.
+    static Way enteredWay(const cam_edge_use* cut)
+    {
+        const std::uint32_t entered = cut->flags & (CAM_RASTER_ENTERED_AT_START | CAM_RASTER_ENTERED_AT_END);
+        return entered == CAM_RASTER_ENTERED_AT_START ? kBackward
+               : entered == CAM_RASTER_ENTERED_AT_END ? kForward
+                                                      : kEitherWay;
+    }
+
+    // The way a cut is run in the x direction.
+    static Way wayTowards(const cam_edge_use* cut, int direction)
+    {
+        return runDirection(cut, kForward) == direction ? kForward : kBackward;
     }
 
     // The side of the pass the spot lies nearer to.
@@ -431,22 +498,6 @@ struct Raster {
         return cut != kOpen && p.x > pass.ends[kLeft].p.x + samePoint() && p.x < pass.ends[kRight].p.x - samePoint()
                    ? cut
                    : sideOf(pass, p);
-    }
-
-    // The end of the pass along the entry cut the zig-zag starts from: where a pass has reached
-    // the cut (it is run forward from its start when only its start is reached, backward from
-    // its end when only its end is) unless the raster has run along it; else as from the entry
-    // point.
-    static Side entrySide(const cam_contour* cell, const Pass& pass, const CellEntry& entry)
-    {
-        const std::uint32_t reached = entry.cut ? entry.cut->flags & CAM_RASTER_REACHED : 0;
-        geo_point end;
-        if (!(entry.cut && !(entry.cut->flags & CAM_RASTER_CUT) &&
-              ((reached == CAM_RASTER_START_REACHED && cam_edge_use_start_point(entry.cut, &end)) ||
-               (reached == CAM_RASTER_END_REACHED && cam_edge_use_end_point(entry.cut, &end))) &&
-              std::fabs(end.y - pass.ends[kLeft].p.y) <= samePoint()))
-            return startSide(cell, pass, entry.p);
-        return sideOf(pass, end);
     }
 
     // The side of the pass at the exit's height where the exit cut ends; open when it spans
@@ -478,25 +529,39 @@ struct Raster {
         const bool up = entry.cut               ? (entry.cut->flags & CAM_RASTER_CUT_EAST) != 0
                         : hasCuts || entry.continuing ? y0 - lo <= hi - y0
                                                       : upByTangents(cell);
-        cam_edge_use* exit = exitOf(cell, entry, up ? CAM_RASTER_CUT_WEST : CAM_RASTER_CUT_EAST);
+        const bool skip = entry.cut && cutAlong(cell, y0);
+        // The way the entry cut is run: by its marks; else, for a tool standing on it, from
+        // the end the tool stands at when the line is still to cut, towards it when the line is
+        // cut already (from inside the line's span, from the tool to the part not cut); else
+        // towards where the search entered it.
+        Way in = markedWay(entry);
+        const bool byTool = entry.cut && in == kEitherWay && entry.continuing;
+        if (entry.cut && in == kEitherWay && !entry.continuing)
+            in = enteredWay(entry.cut);
+        Pass entryPass;
+        if (byTool && passAt(cell, y0, entry.p, &entryPass))
+            in = wayTowards(entry.cut, (startSide(cell, entryPass, entry.p) == kLeft) != skip ? 1 : -1);
+        cam_edge_use* exit = exitOf(cell, entry, in, up ? CAM_RASTER_CUT_WEST : CAM_RASTER_CUT_EAST);
         exitCut = exit;
         geo_point exitPoint;
         const bool exits = exit && cam_edge_use_start_point(exit, &exitPoint);
-        const bool skip = entry.cut && cutAlong(cell, y0);
         Pass exitPass;
         // An exit already cut along leaves the way open.
         const Side toExit = exits && !cutAlong(cell, exitPoint.y) && passAt(cell, exitPoint.y, exitPoint, &exitPass)
                                 ? exitSide(exitPass, exit)
                                 : kOpen;
+        const Way out = exits ? exitWay(exit, toExit) : kEitherWay;
+        carried = reversedWay(out);
         double anchor = (lo + hi) / 2, d = s;
         bool fromEntry = false;
         if (entry.cut && exits && std::fabs(exitPoint.y - y0) > samePoint()) {
-            // Spread evenly from cut to cut, the last pass ending at the exit's side.
-            Pass entryPass;
-            const Side from = passAt(cell, y0, entry.p, &entryPass) ? entrySide(cell, entryPass, entry) : kOpen;
+            // Spread evenly from cut to cut: an even count when the two are run in the same x
+            // direction, else an odd one (for cuts of the two classes: odd when both are run
+            // the same way, even when opposite ways).
             int parity = CAM_RASTER_PARITY_FREE;
-            if (from != kOpen && toExit != kOpen)
-                parity = (toExit != from) == skip ? CAM_RASTER_PARITY_ODD : CAM_RASTER_PARITY_EVEN;
+            if (in != kEitherWay && out != kEitherWay)
+                parity = runDirection(entry.cut, in) == runDirection(exit, out) ? CAM_RASTER_PARITY_EVEN
+                                                                                : CAM_RASTER_PARITY_ODD;
             const double h = std::fabs(exitPoint.y - y0);
             d = h / cam_raster_pass_count(h, s, parity);
             anchor = y0;
@@ -520,6 +585,7 @@ struct Raster {
             const int line = up ? step : ladder.count - 1 - step;
             const double y = ladder.first + line * ladder.d;
             Pass pass;
+            pass.line = line;
             if (!(skip && fromEntry && line == ladder.anchor) &&
                 passAt(cell, y, near, &pass, &table, &byLine[static_cast<size_t>(line)]) &&
                 !(pass.along && cutAlong(cell, y))) {
@@ -529,9 +595,14 @@ struct Raster {
         }
         if (passes.empty())
             return;
-        // Where the tool may start, the side that brings the last pass to the exit.
+        // An entry cut's way gives the side each line starts at; else where the tool may start,
+        // the side that brings the last pass to the exit.
         int side = -1;
-        if (!entry.continuing && toExit != kOpen)
+        if (entry.cut && !byTool)
+            side = ((std::abs(passes.front().line - ladder.anchor) % 2 == 0) == (runDirection(entry.cut, in) > 0))
+                       ? kLeft
+                       : kRight;
+        else if (!entry.continuing && toExit != kOpen)
             side = passes.size() % 2 == 1 ? 1 - toExit : toExit;
         cam_contour_pos pos{};
         geo_point foot = entry.p;
@@ -539,7 +610,7 @@ struct Raster {
         Spot cur = {pos.use, pos.param, foot};
         for (const Pass& pass : passes) {
             if (side < 0)
-                side = entry.continuing ? startSide(cell, pass, cur.p) : entrySide(cell, pass, entry);
+                side = startSide(cell, pass, cur.p);
             // From inside the first pass's span, the pass runs from the tool to the end not cut.
             const bool inside = continuing && std::fabs(cur.p.y - pass.ends[kLeft].p.y) <= samePoint() &&
                                 cur.p.x > pass.ends[kLeft].p.x + samePoint() && cur.p.x < pass.ends[kRight].p.x - samePoint();
@@ -558,23 +629,31 @@ struct Raster {
             continuing = true;
         }
         addCap(cell, cur, passes.back().ends[1 - side], up);
-        markCutEndsReached(cell, passes);
+        markEndsReached(passes);
     }
 
-    // The cut lines of the cell whose ends a pass reached, and their twins.
-    void markCutEndsReached(cam_contour* cell, const std::vector<Pass>& passes) const
+    // The ends of the cell's uses that a pass reached (on both uses that meet there), and the
+    // same places on the cut lines' twins. Only the use a pass ends on and its neighbours are
+    // looked at.
+    void markEndsReached(const std::vector<Pass>& passes) const
     {
-        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
-            geo_point ends[2];
-            if (!isCut(use) || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
-                continue;
-            for (const Pass& pass : passes)
-                for (const Spot& spot : pass.ends)
-                    for (int end : {0, 1})
-                        if (samePlace(spot.p, ends[end]))
-                            markReached(use, twinOf(use), end == 0);
-        }
+        const size_t count = loop.size();
+        for (const Pass& pass : passes)
+            for (const Spot& spot : pass.ends) {
+                const auto at = spot.use ? place.find(spot.use) : place.end();
+                geo_point a, b;
+                if (at == place.end() || !cam_edge_use_start_point(spot.use, &a) || !cam_edge_use_end_point(spot.use, &b))
+                    continue;
+                const size_t i = static_cast<size_t>(at->second);
+                // The joint the pass ends at, as the index of the use starting there.
+                const size_t joint = samePlace(spot.p, a) ? i : samePlace(spot.p, b) ? (i + 1) % count : count;
+                if (joint == count)
+                    continue;
+                cam_edge_use* after = loop[joint];
+                cam_edge_use* before = loop[(joint + count - 1) % count];
+                markReached(after, twinOf(after), true);
+                markReached(before, twinOf(before), false);
+            }
     }
 
     // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
@@ -585,7 +664,7 @@ struct Raster {
             geo_point a, b;
             if (cam_edge_use_start_point(beyond, &a) && cam_edge_use_end_point(beyond, &b)) {
                 const geo_point& p = geo_point_dist(&a, &at) <= geo_point_dist(&b, &at) ? a : b;
-                *entry = {cellOf(beyond), beyond, p, samePlace(p, at)};
+                *entry = {cellOf(beyond), beyond, p, samePlace(p, at), beyond};
                 return true;
             }
         }
@@ -617,7 +696,7 @@ struct Raster {
                         nearest = geo_point_dist(&ends[end], &from);
                         best = use;
                         bestAtStart = end == 0;
-                        *entry = {static_cast<int>(i), isCut(use) ? use : nullptr, ends[end], false};
+                        *entry = {static_cast<int>(i), isCut(use) ? use : nullptr, ends[end], false, use};
                     }
             }
         }
@@ -637,7 +716,7 @@ struct Raster {
                 use->flags |= CAM_RASTER_START_REACHED;
             geo_point p;
             cam_edge_use_start_point(use, &p);
-            *entry = {cell, use, p, false};
+            *entry = {cell, use, p, false, use};
             found = true;
         });
         return found;
@@ -652,32 +731,6 @@ struct Raster {
             if (!next(&entry))
                 break;
         }
-    }
-
-    // Restarts the cell that has a use starting at the corner there and moves it to the front:
-    // its first use and its last (which ends there) are where its raster starts, and both
-    // ends at the corner count as reached. False when no cell has such a use.
-    bool restartAt(const geo_point& corner)
-    {
-        for (size_t i = 0; i < cells.size(); ++i)
-            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n)) {
-                auto* use = dataOf<cam_edge_use>(n);
-                geo_point p;
-                if (!cam_edge_use_start_point(use, &p) || !samePlace(p, corner))
-                    continue;
-                cam_contour_pos pos = {use, cam_edge_use_start_param(use)};
-                if (!cam_contour_start_at(cells[i], &pos))
-                    return false;
-                cam_edge_use* first = cam_contour_first_use(cells[i]);
-                cam_edge_use* last = cam_contour_last_use(cells[i]);
-                first->flags |= CAM_RASTER_START_USE;
-                last->flags |= CAM_RASTER_START_USE;
-                markReached(first, last, true);
-                cells[i]->flags |= CAM_RASTER_START_PIECE;
-                std::rotate(cells.begin(), cells.begin() + static_cast<long>(i), cells.begin() + static_cast<long>(i) + 1);
-                return true;
-            }
-        return false;
     }
 
     // The cell whose outline passes through the point (the first of several).
@@ -779,15 +832,17 @@ CellEntry firstEntry(Raster& r, const cam_region* region, const geo_point* start
 {
     CellEntry entry;
     geo_point corner, hit;
-    if (cam_contour_first_use(r.cells.front())->flags & CAM_RASTER_START_USE &&
-        cam_contour_start_point(r.cells.front(), &corner)) {
+    // A cell restarted at the start corner or at a start point on its outline.
+    cam_edge_use* firstUse = cam_contour_first_use(r.cells.front());
+    constexpr std::uint32_t kRestarted = CAM_RASTER_START_USE | CAM_RASTER_START_REACHED;
+    if ((firstUse->flags & kRestarted) == kRestarted && cam_contour_start_point(r.cells.front(), &corner)) {
         if (start) {
             const geo_point below = {start->x, corner.y};
             r.addLine(*start, below);
             r.addLine(below, corner);
         }
         r.at = corner;
-        return {0, nullptr, corner, true};
+        return {0, nullptr, corner, true, firstUse};
     }
     if (start) {
         if (cam_edge_use* split = r.splitThrough(*start)) {
@@ -875,7 +930,7 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         return nullptr;
     }
     if (hasCorner)
-        r.restartAt(corner);
+        cam_raster_cells_restart_at(r.cells, corner);
     r.pairTwins();
     r.run(firstEntry(r, work, start_point ? &start : nullptr));
     cam_region_free(work);

@@ -10,7 +10,8 @@
 // 2 x |offset| when the offset is set); between two cut lines they are spread evenly from one
 // to the other. A start point begins the first path: from the start corner when the outer
 // contour has one (a joint between two island-derived uses), else through the cell it lies in,
-// split there, else with a line along the passes to the nearest boundary crossing. Null when
+// split there, or on the outline of the cell it lies on, else with a line along the passes to
+// the nearest boundary crossing. Null when
 // the region is open, crossing itself or degenerate, cannot be split into cells, or the
 // parameters are not usable; *result then says why (CAM_OFFSET_FAILED, CAM_BAD_PARAMETERS,
 // CAM_TOO_MANY_PASSES, CAM_OUT_OF_MEMORY).

@@ -59,13 +59,17 @@ struct Boundary {
         }
     }
 
-    // Whether the cut's middle lies inside, and not within the tolerance of the boundary where
-    // the cut ends (a ray grazing a contour a little way from where it leaves makes no cut).
-    bool runsInside(const geo_point& mid, const Place& a, const Place& b) const
+    // Whether the point lies inside.
+    bool inside(const geo_point& p) const
     {
-        if ((region ? cam_region_classify_point(region, &mid) : cam_contour_classify_point(contours.front(), &mid)) !=
-            CAM_INSIDE)
-            return false;
+        return (region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p)) ==
+               CAM_INSIDE;
+    }
+
+    // Whether the cut's middle lies within the tolerance of the boundary where the cut ends: a
+    // ray grazing a contour a little way from where it leaves makes no cut.
+    bool grazes(const geo_point& mid, const Place& a, const Place& b) const
+    {
         std::vector<cam_edge_use*> near;
         for (const Place* end : {&a, &b}) {
             const std::vector<cam_edge_use*>& loop = loops[static_cast<size_t>(end->contour)];
@@ -75,7 +79,7 @@ struct Boundary {
         }
         cam_contour_pos pos;
         geo_point foot;
-        return !(cam_uses_nearest_point(near, &mid, true, &pos, &foot) && sameNode(foot, mid));
+        return cam_uses_nearest_point(near, &mid, true, &pos, &foot) && sameNode(foot, mid);
     }
 
     // The place of a point on a use; a use's end counts as the next use's start.
@@ -216,8 +220,9 @@ struct Cut {
     Place a, b;
 };
 
-// The cuts towards +x from the events, kept where they run inside and each once: a cut that
-// ends where the one before it ended, or joins two places already joined, is dropped.
+// The cuts towards +x from the events into the region, each once: a cut that ends where the one
+// before it ended, or joins two places already joined, is dropped, and so is one that ends at
+// a joint with its middle not inside (a ray along the boundary) or that grazes the boundary.
 std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
     std::vector<Cut> cuts;
@@ -231,8 +236,9 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        if (!boundary.runsInside(mid, e, hit) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
-            known(e, hit))
+        const bool atJoint = std::fabs(hit.param.t - cam_edge_use_start_param(hit.use).t) <= geo_numeric_tolerance();
+        if ((atJoint && !boundary.inside(mid)) || boundary.grazes(mid, e, hit) ||
+            (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) || known(e, hit))
             continue;
         cuts.push_back({e, hit});
     }
@@ -298,7 +304,30 @@ struct Tracer {
         else
             cam_edge_use_tangent_at(at.use, &at.param, &in);
         const geo_point back = {-in.x, -in.y};
-        return clockwise(back, {v->partner->point.x - v->point.x, v->partner->point.y - v->point.y});
+        const geo_point cut = {v->partner->point.x - v->point.x, v->partner->point.y - v->point.y};
+        const double turn = clockwise(back, cut);
+        // A cut from a curve's extreme runs along the way back: it lies on the side the curve
+        // bends away to, which the direction to a point back along the boundary shows.
+        geo_point behind;
+        const double tol = geo_numeric_tolerance();
+        if ((turn > tol && turn < GEO_TWO_PI - tol) || !pointBehind(at, &behind))
+            return turn;
+        return clockwise({behind.x - at.p.x, behind.y - at.p.y}, cut);
+    }
+
+    // A point of the boundary a little before the place: halfway back along its use, or the
+    // middle of the use before at a joint.
+    bool pointBehind(const Place& at, geo_point* behind) const
+    {
+        const geo_param start = cam_edge_use_start_param(at.use);
+        if (std::fabs(at.param.t - start.t) <= geo_numeric_tolerance()) {
+            const std::vector<cam_edge_use*>& loop = boundary.loops[static_cast<size_t>(at.contour)];
+            const size_t before = (static_cast<size_t>(at.index) + loop.size() - 1) % loop.size();
+            return cam_edge_use_mid_point(loop[before], behind);
+        }
+        geo_param halfway = at.param;
+        halfway.t = (start.t + at.param.t) / 2;
+        return cam_edge_use_point_at(at.use, &halfway, behind);
     }
 
     static void order(std::vector<Stop>& list)
@@ -477,6 +506,10 @@ bool splitAt(std::vector<cam_contour*>& cells, const geo_point& s)
         return false;
     }
     classifyCuts(pieces);
+    for (cam_contour* piece : pieces)
+        for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n))
+            if (dataOf<cam_edge_use>(n)->flags & CAM_RASTER_CUT_LINE)
+                dataOf<cam_edge_use>(n)->flags |= CAM_RASTER_START_USE;
     if (pieces[0]->box.ymin < pieces[1]->box.ymin)
         std::swap(pieces[0], pieces[1]);
     pieces[0]->flags |= CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST;
@@ -487,7 +520,50 @@ bool splitAt(std::vector<cam_contour*>& cells, const geo_point& s)
     return true;
 }
 
+// Splits the cut line of another cell that runs back along the use at the point.
+bool splitTwinAt(const std::vector<cam_contour*>& cells, const cam_edge_use* use, const geo_point& p)
+{
+    geo_point a, b;
+    if (!cam_edge_use_start_point(use, &a) || !cam_edge_use_end_point(use, &b))
+        return false;
+    for (cam_contour* cell : cells) {
+        if (cell == use->contour)
+            continue;
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* other = dataOf<cam_edge_use>(n);
+            geo_point c, d;
+            cam_contour_pos pos = {other, {}};
+            if ((other->flags & CAM_RASTER_CUT_LINE) && cam_edge_use_start_point(other, &c) &&
+                cam_edge_use_end_point(other, &d) && sameNode(c, b) && sameNode(d, a))
+                return geo_edge_project_point(other->edge, &p, &pos.param, nullptr) && cam_contour_split_at(cell, &pos);
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool cam_raster_cells_restart_at(std::vector<cam_contour*>& cells, const geo_point& p)
+{
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cam_contour_pos pos;
+        geo_point foot;
+        if (!cam_contour_nearest_point(cells[i], &p, true, &pos, &foot) || !sameNode(foot, p))
+            continue;
+        if ((pos.use->flags & CAM_RASTER_CUT_LINE) && !splitTwinAt(cells, pos.use, foot))
+            return false;
+        if (!cam_contour_start_at(cells[i], &pos))
+            return false;
+        cam_edge_use* first = cam_contour_first_use(cells[i]);
+        cam_edge_use* last = cam_contour_last_use(cells[i]);
+        first->flags |= CAM_RASTER_START_USE | CAM_RASTER_START_REACHED;
+        last->flags |= CAM_RASTER_START_USE | CAM_RASTER_END_REACHED;
+        cells[i]->flags |= CAM_RASTER_START_PIECE;
+        std::rotate(cells.begin(), cells.begin() + static_cast<long>(i), cells.begin() + static_cast<long>(i) + 1);
+        return true;
+    }
+    return false;
+}
 
 std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_point* split)
 {
@@ -531,7 +607,7 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
         return cells;
     }
     classifyCuts(cells);
-    if (split)
-        splitAt(cells, *split);
+    if (split && !splitAt(cells, *split))
+        cam_raster_cells_restart_at(cells, *split);
     return cells;
 }

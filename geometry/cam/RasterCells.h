@@ -37,7 +37,15 @@ enum : std::uint32_t {
 // second run over the cells turned half round towards -x, where it stays inside the region.
 // Without events the one cell is a copy of the outer contour. A split point inside a cell
 // splits that cell along the horizontal through it into the piece above (flagged
-// CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST) and the piece below (... | CAM_RASTER_CELL_WEST).
+// CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST) and the piece below (... | CAM_RASTER_CELL_WEST),
+// the split line's two uses flagged CAM_RASTER_START_USE. A split point on a cell's outline
+// splits nothing: that cell is restarted there (cam_raster_cells_restart_at).
 // Empty (nothing owned) when the region cannot be split so; the caller frees the cells
 // otherwise.
 std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_point* split);
+
+// Restarts the first cell whose outline passes through the point at the point: the use there
+// is split (a cut line's twin across with it, so that the two still pair), the first and the
+// last use are flagged CAM_RASTER_START_USE with their ends at the point reached, the cell is
+// flagged CAM_RASTER_START_PIECE and moves to the front. False when no outline passes there.
+bool cam_raster_cells_restart_at(std::vector<cam_contour*>& cells, const geo_point& p);

@@ -339,7 +339,14 @@ INSTANTIATE_TEST_SUITE_P(
                            auto rows = RowsOf({{1, 5, 1, 19}, {11, 15, 1, 19}});
                            for (double y = 6; y <= 10; ++y) rows[y] = {1, 19}; // left and right of the island together
                            return rows;
-                       }()}),
+                       }()},
+        // Cuts from the inner corners part the base from the arms; the base leads on into an
+        // arm through the cut they share. The rows of the two arms show together.
+        RasterRowsCase{"UShape",
+                       Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 0, .Zdepth = -1, .Zstep = 1, .StepOver = 50},
+                              {Open(0, 0), Line(30, 0), Line(30, 20), Line(20, 20), Line(20, 8), Line(10, 8),
+                               Line(10, 20), Line(0, 20), Close()}),
+                       RowsOf({{1, 19, 1, 29}})}),
     CaseName<RasterRowsCase>);
 
 // A square 22 wide round a wide island, pocketed in rings with a tool of radius 1 and a

@@ -123,6 +123,18 @@ const RegionCase kRegions[] = {
     {"saw_teeth",
      [] { return regionOf({polygonContour({{0, 0}, {24, 0}, {24, 16}, {18, 8}, {12, 16}, {6, 8}, {0, 16}})}); }, 1.5,
      false},
+    // A U: the raster's base cell leads on into one arm through the cut they share.
+    {"u_shape",
+     [] { return regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}); },
+     1.5, false},
+    // An island under a notch from the left wall: the band between them has one cut at its
+    // top, so the raster's passes across it take the count that ends them there.
+    {"band_under_a_notch",
+     [] {
+         return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 34}, {0, 34}, {0, 26}, {12, 26}, {12, 22}, {0, 22}}),
+                          polygonContour(reversed(rectangle(8, 8, 12, 12)))});
+     },
+     1.5, false},
     // A spike 2 wide at its foot narrowing to a point 8 out: the tool reaches only its foot.
     {"thin_spike",
      [] { return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 12}, {11, 12}, {10, 20}, {9, 12}, {0, 12}})}); }, 1.5,

@@ -106,6 +106,10 @@ const CellCase kCellCases[] = {
      true},
     {"saw_teeth", [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
      false},
+    // Round each notch the tool centre's arc bottoms out inside the arc, where the cut towards
+    // +x leaves along the way back round the arc: the cut still parts the tooth beside it.
+    {"saw_teeth_centres",
+     [] { return regionOf({polygonContour({{0, 0}, {24, 0}, {24, 16}, {18, 8}, {12, 16}, {6, 8}, {0, 16}})}); }, true},
     // The cut from the island's top is met twice by the first cells' outline, the cut from
     // its bottom once more: the island's uses are listed from each corner in turn.
     {"diamond_island_from_its_top", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(0)}); },
@@ -276,6 +280,46 @@ TEST(RasterCells, AStartPointSplitsItsCellIntoTheStartPieceAboveAndTheOneBelow)
     geo_set_tolerance(1e-12);
 }
 
+TEST(RasterCells, AStartPointOnACellsOutlineRestartsThatCellThereAndSplitsNothing)
+{
+    geo_set_tolerance(1e-6);
+    struct Case {
+        const char* name;
+        geo_point start;
+        std::set<std::string> cuts;
+    };
+    const Case cases[] = {
+        {"on the left wall of the foot", {0, 3}, {"(0,6)-(6,6)"}},
+        // The cut is split at the point in both cells, so that its halves still pair.
+        {"on the cut between the foot and the arm", {3, 6}, {"(0,6)-(3,6)", "(3,6)-(6,6)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}));
+        CellsPtr cells = cellsOf(region.get(), &c.start);
+        ASSERT_EQ(cells->size(), 2u);
+        EXPECT_EQ(cutLinesOf(*cells), c.cuts);
+        size_t cutUses = 0;
+        for (const cam_contour* cell : *cells)
+            for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n))
+                cutUses += (static_cast<const cam_edge_use*>(geo_node_data(n))->flags & CAM_RASTER_CUT_LINE) != 0;
+        EXPECT_EQ(cutUses, 2 * c.cuts.size());
+        const cam_contour* front = cells->front();
+        EXPECT_EQ(front->flags & CAM_RASTER_START_PIECE, CAM_RASTER_START_PIECE);
+        EXPECT_EQ(cells->back()->flags & CAM_RASTER_START_PIECE, 0u);
+        const cam_edge_use* first = cam_contour_first_use(front);
+        const cam_edge_use* last = cam_contour_last_use(front);
+        geo_point a, b;
+        cam_edge_use_start_point(first, &a);
+        cam_edge_use_end_point(last, &b);
+        EXPECT_TRUE(geo_point_equal(&a, &c.start));
+        EXPECT_TRUE(geo_point_equal(&b, &c.start));
+        EXPECT_EQ(first->flags & (CAM_RASTER_START_USE | CAM_RASTER_REACHED), CAM_RASTER_START_USE | CAM_RASTER_START_REACHED);
+        EXPECT_EQ(last->flags & (CAM_RASTER_START_USE | CAM_RASTER_REACHED), CAM_RASTER_START_USE | CAM_RASTER_END_REACHED);
+    }
+    geo_set_tolerance(1e-12);
+}
+
 TEST(RasterPassCount, SpreadsThePassesEvenlyWithTheParityAsked)
 {
     struct Case {
@@ -366,16 +410,17 @@ TEST_F(RasterZigZag, CellsBesideAMiddleIslandAreCutOneAfterTheOther)
 TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
 {
     // A U: the cut from each inner corner to the outer wall parts the base from the two arms.
-    // The cell cut second lies beyond the first one's exit cut and follows on in the same path;
-    // the third arm is reached across the finished base, by a new path.
+    // Begun on the base's bottom, the base is cut first; the cell cut second lies beyond its
+    // exit cut and follows on in the same path; the third arm is reached by a new path.
     RegionPtr region(regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}));
+    const geo_point start = {15, 0};
     const auto cellOfPass = [](const Stroke& s) {
         const double x = std::min(s.a.x, s.b.x), y = s.a.y;
         return y < 8 + 1e-9 ? 'B' : x < 10 ? 'L' : 'R';
     };
     std::string cells;
     std::vector<int> firstPath, lastPath;
-    for (const Stroke& s : passesOf(raster(region.get(), 1), 1)) {
+    for (const Stroke& s : passesOf(raster(region.get(), 1, &start), 1)) {
         const char cell = cellOfPass(s);
         if (cells.empty() || cells.back() != cell) {
             cells += cell;
@@ -386,57 +431,73 @@ TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
     }
     ASSERT_EQ(cells.size(), 3u) << cells;
     EXPECT_EQ(std::set<char>(cells.begin(), cells.end()), (std::set<char>{'B', 'L', 'R'}));
-    // The base borders both arms, so it is cut first or second.
-    EXPECT_NE(cells[2], 'B') << cells;
+    EXPECT_EQ(cells[0], 'B') << cells;
     EXPECT_EQ(firstPath[1], lastPath[0]) << cells;
     EXPECT_NE(firstPath[2], lastPath[1]) << cells;
 }
 
-TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn)
-{
-    // The band between two stacked islands is 6 high: four passes 1.5 apart would end on the
-    // left, so five 1.2 apart carry the zig-zag from its lower cut on the right to the upper
-    // cut on the right, and on into the cell there without lifting the tool.
-    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 30)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
-                               polygonContour(reversed(rectangle(8, 18, 12, 22)))}));
-    const std::vector<Stroke> passes = passesOf(raster(region.get(), 1.5), 1);
-    std::vector<Stroke> band;
-    for (const Stroke& s : passes)
-        if (s.a.y > 12 + 1e-9 && s.a.y < 18 + 1e-9)
-            band.push_back(s);
-    std::string rows;
-    for (const Stroke& s : band)
-        rows += std::to_string(s.a.x) + "," + std::to_string(s.a.y) + "->" + std::to_string(s.b.x) + " ";
-    ASSERT_EQ(band.size(), 5u) << rows;
-    for (size_t i = 0; i < band.size(); ++i) {
-        EXPECT_NEAR(band[i].a.y, 12 + 1.2 * static_cast<double>(i + 1), 1e-9);
-        EXPECT_NEAR(std::fabs(band[i].b.x - band[i].a.x), 20, 1e-9);
-    }
-    EXPECT_NEAR(band.back().b.x, 20, 1e-9);
-    // The next pass is the first of the cell right of the upper island, in the same path.
-    const auto last = std::find_if(passes.begin(), passes.end(), [&](const Stroke& s) {
-        return geo_point_equal(&s.a, &band.back().a) && geo_point_equal(&s.b, &band.back().b);
-    });
-    ASSERT_NE(last, passes.end());
-    ASSERT_NE(last + 1, passes.end());
-    EXPECT_EQ((last + 1)->path, last->path);
-    EXPECT_GE(std::min((last + 1)->a.x, (last + 1)->b.x), 12 - 1e-9);
-    EXPECT_GT((last + 1)->a.y, 18);
-}
+struct BandCase {
+    const char* name;
+    std::function<cam_region*()> make;
+    double stepover, bottom, top; // the band between two cut lines
+    int passes;
+    double endX;     // where the last pass ends: at the exit cut's end
+    bool nextRight;  // the cell beyond the exit lies right of x = 12, else left of x = 8
+};
 
-TEST_F(RasterZigZag, ABandTenHighAtAStepoverOfThreeTakesFivePassesTwoApartToEndAtTheCutLeadingOn)
+TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadEvenlySoTheLastLeadsOnIntoTheCellBeyondTheExit)
 {
-    // Four passes (2.5 apart) would end on the side the zig-zag began; the band is entered and
-    // left on the same side, so the count must be odd: five, 2 apart.
-    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 34)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
-                               polygonContour(reversed(rectangle(8, 22, 12, 26)))}));
-    std::vector<double> band;
-    for (const Stroke& s : passesOf(raster(region.get(), 3), 1))
-        if (s.a.y > 12 + 1e-9 && s.a.y < 22 + 1e-9 && std::fabs(s.b.x - s.a.x) > 20 - 1e-9)
-            band.push_back(s.a.y);
-    ASSERT_EQ(band.size(), 5u);
-    for (size_t i = 0; i < band.size(); ++i)
-        EXPECT_NEAR(band[i], 12 + 2 * static_cast<double>(i + 1), 1e-9);
+    // Each band is entered at its lower right cut, from the cell right of the lower island,
+    // with its bottom left of the island still to cut: its first pass runs along its bottom
+    // from right to left. Its exit is the first cut of the top found that way round its
+    // outline. The passes are spread from cut to cut in the count whose parity brings the
+    // last one to the exit's end, and the path goes on into the cell beyond it.
+    const auto stacked = [](double upper) {
+        return [upper] {
+            return regionOf({polygonContour(rectangle(0, 0, 20, upper + 8)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
+                             polygonContour(reversed(rectangle(8, upper, 12, upper + 4)))});
+        };
+    };
+    const BandCase cases[] = {
+        {"6 high, the exit left of the upper island: four passes 1.5 apart", stacked(18), 1.5, 12, 18, 4, 0, false},
+        {"10 high at a stepover of 3, run and left the other way: an even count, four 2.5 apart", stacked(22), 3, 12, 22,
+         4, 0, false},
+        // A notch from the left wall over the band leaves it one cut at the top, on the right.
+        {"10 high at a stepover of 3, run and left the same way: an odd count, five 2 apart",
+         [] {
+             return regionOf({polygonContour({{0, 0}, {20, 0}, {20, 34}, {0, 34}, {0, 26}, {12, 26}, {12, 22}, {0, 22}}),
+                              polygonContour(reversed(rectangle(8, 8, 12, 12)))});
+         },
+         3, 12, 22, 5, 20, true},
+    };
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(c.make());
+        const std::vector<Stroke> passes = passesOf(raster(region.get(), c.stepover), 1);
+        std::vector<Stroke> band;
+        for (const Stroke& s : passes)
+            if (s.a.y > c.bottom + 1e-9 && s.a.y < c.top + 1e-9 && std::fabs(std::fabs(s.b.x - s.a.x) - 20) < 1e-9)
+                band.push_back(s);
+        std::string rows;
+        for (const Stroke& s : band)
+            rows += std::to_string(s.a.x) + "," + std::to_string(s.a.y) + "->" + std::to_string(s.b.x) + " ";
+        ASSERT_EQ(band.size(), static_cast<size_t>(c.passes)) << rows;
+        const double spacing = (c.top - c.bottom) / c.passes;
+        for (size_t i = 0; i < band.size(); ++i)
+            EXPECT_NEAR(band[i].a.y, c.bottom + spacing * static_cast<double>(i + 1), 1e-9);
+        EXPECT_NEAR(band.back().b.x, c.endX, 1e-9);
+        const auto last = std::find_if(passes.begin(), passes.end(), [&](const Stroke& s) {
+            return geo_point_equal(&s.a, &band.back().a) && geo_point_equal(&s.b, &band.back().b);
+        });
+        ASSERT_NE(last, passes.end());
+        ASSERT_NE(last + 1, passes.end());
+        EXPECT_EQ((last + 1)->path, last->path);
+        EXPECT_GT((last + 1)->a.y, c.top);
+        if (c.nextRight)
+            EXPECT_GE(std::min((last + 1)->a.x, (last + 1)->b.x), 12 - 1e-9);
+        else
+            EXPECT_LE(std::max((last + 1)->a.x, (last + 1)->b.x), 8 + 1e-9);
+    }
 }
 
 TEST_F(RasterZigZag, AStartPointInsideSplitsItsCellAndLeadsAlongThePassesToTheNearerEnd)
@@ -470,6 +531,35 @@ TEST_F(RasterZigZag, AStartPointInsideSplitsItsCellAndLeadsAlongThePassesToTheNe
         for (long row : rows)
             EXPECT_EQ(row % 1000000, 0) << row << " from " << c.start.y;
     }
+}
+
+TEST_F(RasterZigZag, AStartPointOnTheOutlineBeginsTheCellItLiesOnThere)
+{
+    // On the cut between the L's foot and its arm the raster begins in the first cell round
+    // the point, the arm: along the cut to the nearer wall, then the arm's bottom from wall to
+    // wall and up. No lead runs along the horizontal to the nearest crossing first.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}));
+    const geo_point start = {3, 6}, wall = {0, 6}, across = {6, 6}, up = {6, 7};
+    const std::vector<Stroke> strokes = raster(region.get(), 1, &start);
+    ASSERT_GE(strokes.size(), 3u);
+    EXPECT_TRUE(geo_point_equal(&strokes[0].a, &start));
+    EXPECT_TRUE(geo_point_equal(&strokes[0].b, &wall));
+    EXPECT_TRUE(geo_point_equal(&strokes[1].b, &across));
+    EXPECT_TRUE(geo_point_equal(&strokes[2].b, &up));
+}
+
+TEST_F(RasterZigZag, ACutFoundByTheSearchIsRunTowardsTheEndTheSearchFound)
+{
+    // Without a start point the search from the first cell's outline finds the free end of
+    // the right arm's bottom cut at the outer wall (30, 8): the cut is run towards it, from the
+    // inner corner out, and the arm is cut upwards from there.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}));
+    const std::vector<Stroke> strokes = raster(region.get(), 1);
+    ASSERT_GE(strokes.size(), 3u);
+    const geo_point corner = {20, 8}, wall = {30, 8}, above = {30, 9};
+    EXPECT_TRUE(geo_point_equal(&strokes[0].a, &corner));
+    EXPECT_TRUE(geo_point_equal(&strokes[0].b, &wall));
+    EXPECT_TRUE(geo_point_equal(&strokes[1].b, &above));
 }
 
 TEST_F(RasterZigZag, BeginsAtTheStartCornerBetweenTwoIslandDerivedUses)
