@@ -520,7 +520,9 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces)
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
     if (closed)
         loop->closed = 1;
-    cam_contour_close_joints(loop);
+    // Only uses within the point tolerance go: a tool path that lost a short corner arc would
+    // have its neighbours rebuilt off their distance, into the wall.
+    cam_contour_close_joints(loop, p);
     return loop;
 }
 

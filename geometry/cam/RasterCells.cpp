@@ -358,7 +358,7 @@ std::vector<cam_contour*> traceCells(Graph& g)
                 break;
             closed = edge == static_cast<int>(first);
         }
-        cam_contour_close_joints(cell);
+        cam_contour_close_joints(cell, geo_point_tolerance());
         if (!closed || !cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0) {
             freeCells(cells);
             return cells;

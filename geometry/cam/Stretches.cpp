@@ -153,7 +153,8 @@ cam_contour* contourFromStretches(const std::vector<const cam_stretch*>& chain,
     const cam_contour* first = chain.empty() ? nullptr : loops[chain.front()->loop].front()->contour;
     contour->source = first ? (first->source ? first->source : const_cast<cam_contour*>(first)) : nullptr;
     contour->closed = closed; // a closed chain closed within the joint tolerance
-    cam_contour_close_joints(contour);
+    // Only uses within the point tolerance go, as for every offset loop.
+    cam_contour_close_joints(contour, geo_point_tolerance());
     return contour;
 }
 
