@@ -151,8 +151,9 @@ void cam_contour_mark_boundary(cam_contour* contour);
 void cam_contour_mark_island(cam_contour* contour);
 // Closes the joints of a freshly built contour, once (CAM_CONTOUR_JOINTS_CLOSED is set; a later
 // call does nothing and returns 0). First it tidies the uses: a use no longer than the gap
-// (never the last) goes, and two uses of equal flags that continue each other's line or
-// circle, one of them within the gap, become one. Then every pair of consecutive uses, and the
+// goes (never the last, nor one of the last two of a closed contour), and two uses of equal
+// flags that continue each other's line or circle, one of them within the gap, become one
+// (not where they would close a circle). Then every pair of consecutive uses, and the
 // last and the first where they lie within the gap or the contour is marked closed, are made
 // to meet with the kernel's join for their edge types (halfway where it has none). Returns the
 // largest gap met.

@@ -58,12 +58,15 @@ bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap
 }
 
 // Replaces a by one edge from its start to b's end (an arc through the middle of the longer of
-// the two); false, nothing changed, when that edge cannot be made.
+// the two); false, nothing changed, when that edge cannot be made, as where the two close a
+// circle.
 bool mergeJointUses(cam_edge_use* a, const cam_edge_use* b)
 {
     geo_point s, m, e;
     cam_edge_use_start_point(a, &s);
     cam_edge_use_end_point(b, &e);
+    if (geo_point_equal(&s, &e))
+        return false;
     geo_edge* merged = nullptr;
     if (a->edge->type == GEO_EDGE_LINE) {
         merged = geo_edge_new_line(&s, &e);
@@ -91,9 +94,11 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
     geo_list_remove(contour->uses, node);
 }
 
-// Every round removes a use or moves on by one, so this ends within the contour's uses.
+// Every round removes a use or moves on by one, so this ends within the contour's uses. A closed
+// contour keeps two uses at least: one alone could not close on itself.
 void tidyJointUses(cam_contour* contour, double gap)
 {
+    const int fewest = contour->closed ? 3 : 2;
     geo_list_node* n = geo_list_first(contour->uses);
     while (n && n->next) {
         auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
@@ -102,7 +107,7 @@ void tidyJointUses(cam_contour* contour, double gap)
             n = n->next;
         } else if (jointUsesMergeable(a, b, gap) && mergeJointUses(a, b)) {
             dropJointUse(contour, n->next);
-        } else if (jointUseIsShort(a, gap)) {
+        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, gap)) {
             geo_list_node* next = n->next;
             dropJointUse(contour, n);
             n = next;

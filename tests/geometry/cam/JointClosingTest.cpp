@@ -21,13 +21,13 @@ geo_edge* segment(double x0, double y0, double x1, double y1)
     return geo_edge_new_line(&a, &b);
 }
 
-// The counter-clockwise arc about (cx, cy) from the angle a0 to a1, in degrees.
+// The arc about (cx, cy) from the angle a0 to a1, in degrees, counter-clockwise where a1 > a0.
 geo_edge* arcDegrees(double cx, double cy, double r, double a0, double a1)
 {
     const double k = GEO_PI / 180;
     const geo_point c = {cx, cy}, s = {cx + r * std::cos(a0 * k), cy + r * std::sin(a0 * k)},
                     e = {cx + r * std::cos(a1 * k), cy + r * std::sin(a1 * k)};
-    return geo_edge_new_arc_center(&c, &s, &e, 1);
+    return geo_edge_new_arc_center(&c, &s, &e, a1 > a0 ? 1 : -1);
 }
 
 // A contour of the edges run forward, each use with the flags given (0 where none).
@@ -167,6 +167,33 @@ TEST(JointClosingTest, AnArcReachingIntoItsComplementKeepsItsFarEndWhenJoined)
     ASSERT_TRUE(geo_edge_arc_center(turn->edge, &centre) && geo_edge_arc_radius(turn->edge, &radius));
     expectPoint(centre, 0, 0, 1e-9);
     EXPECT_NEAR(radius, 1, 1e-9);
+}
+
+} // namespace joint_closing_test
+
+namespace joint_closing_test {
+
+TEST(JointClosingTest, ACircleOfALongAndAShortArcStaysACircle)
+{
+    // Merged, the two arcs would start and end at one point; without the short one the long one
+    // could not close.
+    struct Case {
+        const char* name;
+        double a0, a1, a2;
+    };
+    const Case cases[] = {
+        {"short last", 0, 359.9, 360},
+        {"short first", 0, 0.1, 360},
+        {"short first, clockwise", 0, -0.1, -360}, // a clockwise arc need not be flat to be short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr circle(contourOfEdges({arcDegrees(0, 0, 1, c.a0, c.a1), arcDegrees(0, 0, 1, c.a1, c.a2)}));
+        ASSERT_TRUE(circle->closed);
+        cam_contour_close_joints(circle.get(), kGap);
+        EXPECT_TRUE(circle->closed);
+        EXPECT_NEAR(std::fabs(cam_contour_area(circle.get())), GEO_PI, 1e-9);
+    }
 }
 
 } // namespace joint_closing_test
