@@ -197,3 +197,25 @@ TEST(JointClosingTest, ACircleOfALongAndAShortArcStaysACircle)
 }
 
 } // namespace joint_closing_test
+
+namespace joint_closing_test {
+
+TEST(JointClosingTest, AnArcLeavingALineRunningBackAlongItMovesToTheLinesEnd)
+{
+    // A half circle turning back 0.005 beyond the line's end: its far end and far tangent stay,
+    // the line stays, and the arc is rebuilt to start where the line ends.
+    const geo_point centre = {10.005, 1}, from = {10.005, 0}, to = {10.005, 2};
+    ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), geo_edge_new_arc_center(&centre, &from, &to, 1)}));
+    EXPECT_NEAR(cam_contour_close_joints(hook.get(), kGap), 0.005, 1e-12);
+    ASSERT_EQ(geo_list_count(hook->uses), 2);
+    expectPoint(startOf(useAt(hook.get(), 0)), 0, 0);
+    expectPoint(endOf(useAt(hook.get(), 0)), 10, 0);
+    expectPoint(startOf(useAt(hook.get(), 1)), 10, 0, 1e-9);
+    expectPoint(endOf(useAt(hook.get(), 1)), 10.005, 2, 1e-9);
+    geo_point tangent;
+    ASSERT_TRUE(cam_edge_use_end_tangent(useAt(hook.get(), 1), &tangent));
+    EXPECT_NEAR(tangent.y, 0, 1e-9);
+    EXPECT_LT(tangent.x, 0);
+}
+
+} // namespace joint_closing_test
