@@ -169,10 +169,6 @@ TEST(JointClosingTest, AnArcReachingIntoItsComplementKeepsItsFarEndWhenJoined)
     EXPECT_NEAR(radius, 1, 1e-9);
 }
 
-} // namespace joint_closing_test
-
-namespace joint_closing_test {
-
 TEST(JointClosingTest, ACircleOfALongAndAShortArcStaysACircle)
 {
     // Merged, the two arcs would start and end at one point; without the short one the long one
@@ -195,10 +191,6 @@ TEST(JointClosingTest, ACircleOfALongAndAShortArcStaysACircle)
         EXPECT_NEAR(std::fabs(cam_contour_area(circle.get())), GEO_PI, 1e-9);
     }
 }
-
-} // namespace joint_closing_test
-
-namespace joint_closing_test {
 
 TEST(JointClosingTest, AnArcLeavingALineRunningBackAlongItMovesToTheLinesEnd)
 {
