@@ -7,7 +7,7 @@ install_packages "${TEST_PACKAGES[@]}"
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build
-# as "Check" (optimised as the program, line tables only) in a folder of their own, so that this
+# as "Check" (libraries optimised as the program, line tables only) in a folder of their own, so that this
 # script and run.sh do not rebuild each other's build.
 build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF -DDEVIZEV_WHOLE_SUITES=ON
 cd "$ROOT/build-check"

@@ -1,11 +1,13 @@
 // Offsets of an ellipse polygon of 200 and 2,000 vertices, ours beside Clipper's round-join
-// offset: one inward and one outward offset, and the full set of concentric inward offsets a pocket uses;
-// the same through the offset built from pieces; and the raw offset stage alone (working copy,
-// pieces, offset uses) beside Clipper's whole offset.
+// offset: one inward and one outward offset, and the full set of concentric inward offsets a
+// pocket uses; the same through the offset built from pieces, its loops combined into regions
+// as the region offset combines them; and the raw offset stage alone (working copy, pieces,
+// offset uses) beside Clipper's whole offset.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RawOffset.h"
 
@@ -37,6 +39,18 @@ std::vector<geo_point> ellipsePoints(int n)
     return pts;
 }
 
+// The output vertices of a list of regions.
+long regionVertices(const geo_list* regions)
+{
+    long vertices = 0;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
+        auto* r = static_cast<cam_region*>(geo_node_data(n));
+        for (geo_list_node* c = geo_list_first(r->contours); c; c = geo_node_next(c))
+            vertices += geo_list_count(static_cast<cam_contour*>(geo_node_data(c))->uses);
+    }
+    return vertices;
+}
+
 // Offsets at each distance; returns the output vertices.
 long ours(const cam_region* region, const std::vector<double>& distances)
 {
@@ -44,26 +58,36 @@ long ours(const cam_region* region, const std::vector<double>& distances)
     for (double d : distances) {
         geo_list* out = geo_list_new();
         cam_region_offset(region, d, out);
-        for (geo_list_node* n = geo_list_first(out); n; n = geo_node_next(n)) {
-            auto* r = static_cast<cam_region*>(geo_node_data(n));
-            for (geo_list_node* c = geo_list_first(r->contours); c; c = geo_node_next(c))
-                vertices += geo_list_count(static_cast<cam_contour*>(geo_node_data(c))->uses);
-        }
+        vertices += regionVertices(out);
         geo_list_delete_with(out, cam_region_free);
     }
     return vertices;
 }
 
-// The same through the offset built from pieces, of the region's outer contour alone.
+// The same through the offset built from pieces, as the region offset combines its contours'
+// loops: every loop of the outer contour and the clockwise loops of the islands bound the
+// area, the islands' other loops nest on their own.
 long byPieces(const cam_region* region, const std::vector<double>& distances)
 {
     long vertices = 0;
     for (double d : distances) {
-        geo_list* out = geo_list_new();
-        cam_contour_offset_by_pieces(cam_region_outer(region), d, nullptr, out);
-        for (geo_list_node* n = geo_list_first(out); n; n = geo_node_next(n))
-            vertices += geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses);
-        geo_list_delete_with(out, cam_contour_free);
+        geo_list* loops = geo_list_new();
+        geo_list* extra = geo_list_new();
+        geo_list* scratch = geo_list_new();
+        for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
+            cam_contour_offset_by_pieces(static_cast<cam_contour*>(geo_node_data(c)), d, nullptr, scratch);
+            const bool outer = c == geo_list_first(region->contours);
+            while (auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch))) {
+                geo_list_remove_first(scratch);
+                geo_list_append(outer || cam_contour_orientation(loop) == CAM_CW ? loops : extra, loop);
+            }
+        }
+        geo_list* out = cam_region_offset_combine(loops, cam_region_outer(region)->closed, nullptr, extra);
+        vertices += regionVertices(out);
+        geo_list_delete_with(out, cam_region_free);
+        geo_list_delete_with(scratch, cam_contour_free);
+        geo_list_delete_with(extra, cam_contour_free);
+        geo_list_delete_with(loops, cam_contour_free);
     }
     return vertices;
 }

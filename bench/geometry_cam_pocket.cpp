@@ -1,8 +1,8 @@
 // POCKET of an ellipse of 2,000 vertices with a round island, beside the same pocket built
 // from Clipper's concentric round-join offsets (the loops alone, without links or rest
-// material), measured in the same run. Counters: our moves, contour moves and loop edges;
-// Clipper's loops and vertices; our time over Clipper's. RASTER of the same region at an
-// angle, with its moves, contour moves and edges.
+// material), measured in the same run. Counters: our moves, contour moves, retracts and loop
+// edges; Clipper's loops and vertices; our time over Clipper's. RASTER of the same region at
+// an angle, with its moves, contour moves, retracts and edges.
 // CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
 // smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
@@ -35,7 +35,7 @@ cam_contour* polygon(const std::vector<geo_point>& pts)
 }
 
 struct Pocket {
-    long moves = 0, contours = 0, edges = 0;
+    long moves = 0, contours = 0, edges = 0, retracts = 0;
 };
 
 // The raster's angle: neither along the ellipse's axes nor across them.
@@ -55,6 +55,7 @@ Pocket ours(geo_list* centres, Strategy run = cam_pocket_run)
     for (geo_list_node* n = geo_list_first(moves->moves); n; n = geo_node_next(n)) {
         const auto* m = static_cast<const cam_move*>(geo_node_data(n));
         ++p.moves;
+        p.retracts += m->type == CAM_MOVE_RETRACT;
         if (m->type == CAM_MOVE_CONTOUR) {
             ++p.contours;
             p.edges += geo_list_count(static_cast<const cam_contour*>(m->payload)->uses);
@@ -111,6 +112,7 @@ void counters(benchmark::State& state, const Pocket& pocket)
     state.counters["moves"] = static_cast<double>(pocket.moves);
     state.counters["contour_moves"] = static_cast<double>(pocket.contours);
     state.counters["edges"] = static_cast<double>(pocket.edges);
+    state.counters["retracts"] = static_cast<double>(pocket.retracts);
 }
 
 void BM_PocketEllipseWithIsland(benchmark::State& state)

@@ -2,9 +2,10 @@
 // pocketed holes.
 #include "operations/CircleIntersection.h"
 #include "operations/CircleParams.h"
-#include "operations/DepthPasses.h"
 #include "operations/CutPasses.h"
+#include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/GCodeWriter.h"
 #include "operations/Limits.h"
 
@@ -12,8 +13,6 @@
 #include <cmath>
 
 namespace {
-constexpr double U = UnknownValue;
-
 std::string DepthWords(double top, double depth, double step)
 {
     return "Ztop: " + FormatCoordinate(top) + " Zdepth: " + FormatCoordinate(depth) + " Zstep: " +

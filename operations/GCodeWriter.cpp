@@ -1,6 +1,7 @@
 #include "operations/GCodeWriter.h"
 
 #include "common/Numbers.h"
+#include "operations/Angles.h"
 #include "operations/Limits.h"
 #include "operations/PocketPathBuilder.h"
 
@@ -25,8 +26,6 @@ std::string FormatFeedRate(double v)
 }
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {

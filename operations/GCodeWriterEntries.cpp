@@ -1,4 +1,5 @@
 // The entry moves with which the emitters reach cutting depth.
+#include "operations/Angles.h"
 #include "operations/DepthPasses.h"
 #include "operations/GCodeWriter.h"
 #include "operations/Limits.h"
@@ -6,9 +7,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
-
 // Ramps and helices work only strictly between 0 and 90 degrees.
 bool RampUsable(double angle)
 {

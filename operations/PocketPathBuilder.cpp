@@ -3,14 +3,15 @@
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/Moves.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/Strategies.h"
-#include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/EdgeChaining.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Tolerance.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/GCodeWriter.h"
 #include "operations/PlaneGeometry.h"
 #include "operations/WallClearance.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-constexpr double U = UnknownValue;
-
 // The gap within which the shape's edges meet, and how far an arc's end may lie off the
 // circle about its centre: the last decimal place of the job file.
 constexpr double kJoinTolerance = 1e-4;

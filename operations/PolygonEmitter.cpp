@@ -1,6 +1,7 @@
 // The polygon: a profile at the tool-centre radius with a zig-zag ramp along the first side,
 // or a pocket of concentric polygons growing from the centre by one stepover each.
 #include "operations/DepthPasses.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPolygon.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-constexpr double U = UnknownValue;
-
 struct UnitVector {
     double x, y;
 };

@@ -1,6 +1,7 @@
 // The polyline: its entities become the edges of a path builder, which writes each depth pass
 // on the contour's line, as a profile beside it, or as a pocket with a finishing profile.
 #include "operations/DepthPasses.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
@@ -14,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr double U = UnknownValue;
 constexpr int kOutside = 1, kOnTheLine = 2, kPocket = 3;
 // How much nearer than the tool radius a cut may come to a wall: the program's last decimal.
 constexpr double kWallTolerance = 1e-4;

@@ -2,6 +2,7 @@
 // that grow from it by one step each until they reach the tool-centre boundary. Rings near the
 // boundary get rounded corners that end in the pocket's corner radius.
 #include "operations/DepthPasses.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPocketRectangle.h"
@@ -10,8 +11,6 @@
 #include <cmath>
 
 namespace {
-constexpr double U = UnknownValue;
-
 // One ring: a square one while the gap to the boundary is larger than the corner radius, else
 // one whose corners turn about the four fixed corner centres with radius Rc - gap.
 struct Ring {
@@ -22,7 +21,7 @@ struct Boundary {
     double x0, x1, y0, y1, Rc;  // tool-centre box and its corner radius
 };
 
-void CutRing(GCodeWriter& w, const Ring& g, const Boundary& b, bool clockwise)
+void CutRectangleRing(GCodeWriter& w, const Ring& g, const Boundary& b, bool clockwise)
 {
     if (g.gap > b.Rc) {
         const double first = clockwise ? g.bottom : g.top, second = clockwise ? g.top : g.bottom;
@@ -127,7 +126,7 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
                 const Ring g{std::max(slotLow - d, b.x0), std::min(slotHigh + d, b.x1), std::max(slotBottom - d, b.y0),
                              std::min(slotTop + d, b.y1),
                              std::max(wide ? b.y1 - (box.ymid + d) : b.x1 - (box.xmid + d), 0.0)};
-                CutRing(*this, g, b, clockwise);
+                CutRectangleRing(*this, g, b, clockwise);
             }
         }
         LinearMove(0, U, U, CrossingHeight(p.Ztop, z, e, D, job));

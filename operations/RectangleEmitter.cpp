@@ -2,14 +2,13 @@
 // or outside (or on the line for a groove), with an arc lead-in and lead-out for inside and
 // outside cuts and a zig-zag ramp for the groove. The pocket choice is the rectangular pocket.
 #include "operations/DepthPasses.h"
+#include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
 #include "operations/opPocketRectangle.h"
 #include "operations/opRectangle.h"
 
 namespace {
-constexpr double U = UnknownValue;
-
 // The tool-centre path: its box and its corner radius p.
 struct CentrePath {
     double XL, XR, YB, YT, p;

@@ -1,12 +1,11 @@
 #include "operations/WallClearance.h"
 
+#include "operations/Angles.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
 geo_point Minus(geo_point p, geo_point q) { return {p.x - q.x, p.y - q.y}; }
 double Dot(geo_point p, geo_point q) { return p.x * q.x + p.y * q.y; }
 double Cross(geo_point p, geo_point q) { return p.x * q.y - p.y * q.x; }

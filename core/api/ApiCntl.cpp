@@ -3,6 +3,7 @@
 #include "core/controller/ControllerValue.h"
 #include "core/tvApi.h"
 
+#include <wx/app.h>
 #include <wx/translation.h>
 
 #include <memory>
@@ -13,13 +14,18 @@ using ApiFrame::TextIn;
 
 namespace {
 
-// The toolkit creates the lock of its untranslated-text table on first use, without a lock of
-// its own; controllers on several threads translate their messages at once, so the table is
-// set up once, before any controller exists.
-void PrepareTranslations()
+// The toolkit creates some of its shared objects on first use, without a lock of its own: the
+// lock of its untranslated-text table, which controllers on several threads reach when they
+// translate their messages at once, and the application's traits, which a controller's members
+// reach as it is built (two threads building controllers at once would each create traits, and
+// one copy would leak). Both are set up once, before any controller exists.
+void PrepareToolkit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { (void)wxGetTranslation(wxString("DevIzev")); });
+    std::call_once(once, [] {
+        (void)wxGetTranslation(wxString("DevIzev"));
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) (void)app->GetTraits();
+    });
 }
 
 }  // namespace
@@ -27,7 +33,7 @@ void PrepareTranslations()
 TV_API int tvCntlInit(const char* profileName, int inst)
 {
     if (!ControllerTable::IsInstance(inst)) return ApiResult::BadInstance;
-    PrepareTranslations();
+    PrepareToolkit();
     if (!profileName) return ApiResult::BadArgument;
     const wxString name = TextIn(profileName);
     if (ControllerTable::Find(inst)) return ApiResult::BadInstance;

@@ -126,7 +126,10 @@ CanonRunResult CanonRunner::Run()
             return CanonRun::CANON_RUN_NOTHING;
         }
         std::unique_ptr<CanonCommand> command = layer.TakeFront();
-        if (command && !Execute(*command)) break;
+        const bool goesOn = !command || Execute(*command);
+        // A preview's commands come and go a line at a time: the next line reuses them.
+        if (display) layer.Recycle(std::move(command));
+        if (!goesOn) break;
     }
     return result;
 }

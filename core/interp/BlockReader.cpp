@@ -32,6 +32,12 @@ char LowerCase(char c)
     return byte < 0x80 ? c : char(std::tolower(byte));
 }
 
+// The digits 0 to 9, which are the only digits in every locale: no call to ask the locale.
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 }  // namespace
 
 int GCodeInterpreter::rs274ngc_read(const char* line)
@@ -191,7 +197,7 @@ int GCodeInterpreter::read_integer_unsigned(char* line, int& position, int& valu
 {
     const char* start = line + position;
     const char* end = start;
-    while (std::isdigit(static_cast<unsigned char>(*end))) ++end;
+    while (IsDecimalDigit(*end)) ++end;
     INTERP_CHECK(end == start, kErrorBadFormatUnsignedInteger);
     const auto [ptr, error] = std::from_chars(start, end, value);
     INTERP_CHECK(error != std::errc() || ptr != end, kErrorSscanfFailed);
@@ -222,13 +228,13 @@ int GCodeInterpreter::read_real_number(char* line, int& position, double& value,
     if (*p == '+') ++p, ++start;
     else if (*p == '-') ++p;
     INTERP_CHECK(*p == '\0', kErrorNoDigitsFoundWhereRealNumberShouldBe);
-    INTERP_CHECK(p == start && *p != '.' && !std::isdigit(static_cast<unsigned char>(*p)), kErrorBadNumberFormat);
+    INTERP_CHECK(p == start && *p != '.' && !IsDecimalDigit(*p), kErrorBadNumberFormat);
     bool point = false;
     int digits = 0;
     int decimals = 0;
     std::uint64_t mantissa = 0;  // wraps past 19 digits, where it is not used
     for (;; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (IsDecimalDigit(*p)) {
             ++digits;
             decimals += point ? 1 : 0;
             mantissa = mantissa * 10 + std::uint64_t(*p - '0');

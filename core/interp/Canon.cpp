@@ -64,10 +64,34 @@ void Canon::KeepFirst(std::size_t kept)
     if (queue.size() > kept) queue.resize(kept);
 }
 
+void Canon::Recycle(std::unique_ptr<CanonCommand> command)
+{
+    const qlMutexLocker lock(&mutex);
+    if (command && spare_commands.size() < kSpareCommands) spare_commands.push_back(std::move(command));
+}
+
+std::unique_ptr<CanonCommand> Canon::TakeSpare()
+{
+    if (mutex.TryLock() != qlMUTEX_NO_ERROR) return nullptr;
+    std::unique_ptr<CanonCommand> spare;
+    if (!spare_commands.empty()) {
+        spare = std::move(spare_commands.back());
+        spare_commands.pop_back();
+    }
+    mutex.Unlock();
+    return spare;
+}
+
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
     for (const double value : values) non_finite = non_finite || !std::isfinite(value);
-    queue.push_back(std::make_unique<CanonCommand>(code, state_copied ? machine_state : nullptr, values));
+    const MachineState* state = state_copied ? machine_state : nullptr;
+    std::unique_ptr<CanonCommand> command = TakeSpare();
+    if (command)
+        command->Assign(code, state, values);
+    else
+        command = std::make_unique<CanonCommand>(code, state, values);
+    queue.push_back(std::move(command));
     return *queue.back();
 }
 

@@ -6,9 +6,10 @@
 // speed, tool selection and change, the macro hook call, the override-enable flags and the
 // read-back getters.
 //
-// One thread at a time builds and runs a layer's commands: appending takes no lock; taking a
-// command off and clearing happen under the layer's mutex, which the scan runner holds for
-// its whole run.
+// One thread at a time builds and runs a layer's commands: appending never waits for a lock
+// (it reuses a command the runner gave back only when the layer's mutex is free or its own);
+// taking a command off, giving one back and clearing happen under the layer's mutex, which the
+// scan runner holds for its whole run.
 #include "core/interp/CanonCodes.h"
 #include "core/interp/CanonCommand.h"
 #include "core/platform/qlThread.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class CanonHost;
 class MachineState;
@@ -86,6 +88,9 @@ public:
     void Clear();
     // Deletes the commands queued after the first `kept`, under the mutex.
     void KeepFirst(std::size_t kept);
+    // Takes back a command the runner has carried out, for a later command to reuse: a preview
+    // builds and drops one or two a line. A few are kept, under the mutex.
+    void Recycle(std::unique_ptr<CanonCommand> command);
     // Whether a command queued since the last call carries a value that is NaN or infinite;
     // the mark is cleared.
     bool TakeNonFinite() { return std::exchange(non_finite, false); }
@@ -197,6 +202,8 @@ public:
 private:
     // Builds a command with the layer's state and the values and appends it.
     CanonCommand& Push(int code, std::initializer_list<double> values = {});
+    // A recycled command, or null. Never waits for the mutex: appending waits for no lock.
+    std::unique_ptr<CanonCommand> TakeSpare();
     double MoveTag() const;
     bool SkipWhileGenerating() const;
     void WaitForMotion() const;
@@ -209,6 +216,8 @@ private:
 
     std::array<char, kNameSize> name{};
     CanonQueue queue;
+    static constexpr std::size_t kSpareCommands = 8;
+    std::vector<std::unique_ptr<CanonCommand>> spare_commands;  // under the mutex
     qlMutex mutex;
     bool scan_mode = false;
     bool macros_enabled = true;

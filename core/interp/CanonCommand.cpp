@@ -13,6 +13,11 @@ CanonCommand::CanonCommand()
 
 CanonCommand::CanonCommand(int code, const MachineState* state, std::initializer_list<double> initial)
 {
+    Assign(code, state, initial);
+}
+
+void CanonCommand::Assign(int code, const MachineState* state, std::initializer_list<double> initial)
+{
     Reset();
     type = code;
     if (state) machine_state = std::make_unique<MachineState>(*state);

@@ -27,6 +27,8 @@ public:
     CanonCommand();
     // The state is copied when it is not null; the values are queued in order.
     CanonCommand(int code, const MachineState* state, std::initializer_list<double> values = {});
+    // Makes this command what the constructor makes of the same arguments, reusing its storage.
+    void Assign(int code, const MachineState* state, std::initializer_list<double> values);
     ~CanonCommand();
     CanonCommand(const CanonCommand&) = delete;
     CanonCommand& operator=(const CanonCommand&) = delete;

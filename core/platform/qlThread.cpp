@@ -4,19 +4,6 @@
 
 qlMutex::qlMutex(int /*kind*/) {}
 
-int qlMutex::Lock()
-{
-    const auto self = std::this_thread::get_id();
-    if (owner.load(std::memory_order_relaxed) == self) {
-        ++depth;
-        return qlMUTEX_NO_ERROR;
-    }
-    held.lock();
-    owner.store(self, std::memory_order_relaxed);
-    depth = 1;
-    return qlMUTEX_NO_ERROR;
-}
-
 int qlMutex::TryLock()
 {
     const auto self = std::this_thread::get_id();
@@ -28,17 +15,6 @@ int qlMutex::TryLock()
         return qlMUTEX_BUSY;
     owner.store(self, std::memory_order_relaxed);
     depth = 1;
-    return qlMUTEX_NO_ERROR;
-}
-
-int qlMutex::Unlock()
-{
-    if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
-        return qlMUTEX_FAILURE;
-    if (--depth > 0)
-        return qlMUTEX_NO_ERROR;
-    owner.store({}, std::memory_order_relaxed);
-    held.unlock();
     return qlMUTEX_NO_ERROR;
 }
 

@@ -25,9 +25,29 @@ public:
     qlMutex& operator=(const qlMutex&) = delete;
 
     bool IsOk() const { return true; }
-    int Lock();
+    // Inline: the preview's worker takes locks it already holds several times a line, and
+    // such a lock is only a count.
+    int Lock()
+    {
+        const auto self = std::this_thread::get_id();
+        if (owner.load(std::memory_order_relaxed) == self) {
+            ++depth;
+            return qlMUTEX_NO_ERROR;
+        }
+        held.lock();
+        owner.store(self, std::memory_order_relaxed);
+        depth = 1;
+        return qlMUTEX_NO_ERROR;
+    }
     int TryLock();
-    int Unlock();
+    int Unlock()
+    {
+        if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return qlMUTEX_FAILURE;
+        if (--depth > 0) return qlMUTEX_NO_ERROR;
+        owner.store({}, std::memory_order_relaxed);
+        held.unlock();
+        return qlMUTEX_NO_ERROR;
+    }
 
 private:
     friend class qlCondition;

@@ -10,8 +10,23 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
+
+constexpr std::uint64_t kEveryByteOne = 0x0101010101010101ull;
+constexpr std::uint64_t kEveryByteHigh = 0x8080808080808080ull;
+
+// Whether one of the eight bytes of `word` is a line feed or a carriage return: a byte of
+// `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and the borrow test
+// below finds whether any byte is zero (not always which).
+bool HoldsLineEnd(std::uint64_t word)
+{
+    const std::uint64_t feeds = word ^ (kEveryByteOne * '\n');
+    const std::uint64_t returns = word ^ (kEveryByteOne * '\r');
+    return (((feeds - kEveryByteOne) & ~feeds) | ((returns - kEveryByteOne) & ~returns)) & kEveryByteHigh;
+}
 
 // The line without blanks and tabs, in lower case (ASCII letters only).
 std::string Squeezed(const wxString& line)
@@ -296,9 +311,15 @@ int GcodeContainer::FindLoopEnd(int while_line, int n) const
 
 GcodeContainer::LineEnd GcodeContainer::FindLineEnd(std::string_view bytes, std::size_t start)
 {
-    // A plain scan: find_first_of searches its set of two for every byte, and a search for the
-    // line feed first would cross a whole text of carriage returns alone at every line.
+    // Eight bytes at a time, then byte by byte: find_first_of searches its set of two for every
+    // byte, and a search for the line feed first would cross a whole text of carriage returns
+    // alone at every line. Every line of a program is read so, once to index it and once to
+    // read it.
     std::size_t end = std::min(start, bytes.size());
+    for (std::uint64_t word; end + sizeof word <= bytes.size(); end += sizeof word) {
+        std::memcpy(&word, bytes.data() + end, sizeof word);
+        if (HoldsLineEnd(word)) break;
+    }
     while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
     if (end == bytes.size()) return {end, end};
     const bool pair = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';

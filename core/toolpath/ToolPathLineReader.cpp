@@ -7,7 +7,7 @@
 #include <system_error>
 
 ToolPathLineReader::ToolPathLineReader(const GcodeContainer& program, int first)
-    : program(program), next_read(first), expected(first)
+    : program(program), taking(first), next_read(first), expected(first)
 {
     try {
         thread = std::thread([this] { Run(); });
@@ -84,10 +84,32 @@ void ToolPathLineReader::Restart(int next)
     ++restarts;
 }
 
+void ToolPathLineReader::Publish()
+{
+    expected = taking;
+    in_order = std::min(in_order + unpublished, kBatches * kBatchLines);
+    unpublished = 0;
+}
+
 const LexedLine* ToolPathLineReader::Take(int index)
 {
+    // The next line of the batch in hand: no lock, as the reader is woken only when a batch
+    // is taken, and then sees these lines published.
+    if (current && index == taking && taken < current->count) {
+        ++taking;
+        ++unpublished;
+        return &current->lines[std::size_t(taken++)];
+    }
     if (!thread.joinable()) return nullptr;
     const qlMutexLocker lock(&mutex);
+    Publish();
+    const LexedLine* line = TakeLocked(index);
+    taking = expected;
+    return line;
+}
+
+const LexedLine* ToolPathLineReader::TakeLocked(int index)
+{
     if (index != expected) {
         // Elsewhere than the reader is: the worker reads this line, and the reader the ones
         // after it once the worker has gone on in order for a while.

@@ -5,6 +5,8 @@
 // more lines than the worker has taken in order since its last jump; a worker that asks for a
 // line other than the next one (a jump, a loop, a sub-program) reads that one itself, and the
 // reader goes on after it once the worker has again taken kInOrderToReadAhead lines in order.
+// The worker takes the lines of the batch in hand without the lock, and tells the reader how
+// far it has gone whenever it takes the lock for another batch.
 //
 // The program must not change while a reader reads it: the worker owns the reader for one
 // generation, and a load stops the generation first. The destructor stops and joins the thread.
@@ -51,6 +53,11 @@ private:
     // Moves the ready batches and the one in hand to the spares and lets the reader start
     // again at `next` (under the lock).
     void Restart(int next);
+    // Hands the worker's lines taken in order since it last took the lock to `expected` and
+    // `in_order`, which the reader reads (under the lock).
+    void Publish();
+    // Take for a line other than the next of the batch in hand (under the lock).
+    const LexedLine* TakeLocked(int index);
 
     const GcodeContainer& program;
     qlMutex mutex;
@@ -60,10 +67,14 @@ private:
     qlCondition reader_wanted{&mutex};  // the reader waits for room, a restart or the stop
     std::vector<std::unique_ptr<Batch>> ready;  // in line order, oldest first
     std::vector<std::unique_ptr<Batch>> spares;
+    // The worker's own: it takes the lines of the batch in hand without the lock.
     std::unique_ptr<Batch> current;  // the batch the worker takes lines from
     int taken = 0;                   // lines of `current` taken
+    int taking;                      // the line the worker takes next, when it goes on in order
+    int unpublished = 0;             // lines taken from `current` since the last Publish
+    // Shared under the lock.
     int next_read;                   // the line the reader reads next
-    int expected;                    // the line the worker takes next, when it goes on in order
+    int expected;                    // `taking` as of the worker's last Publish
     int in_order = 0;                // lines taken in order since the last jump (bounded)
     int restarts = 0;                // changes whenever the reader is sent elsewhere
     bool at_end = false;             // the reader has read the program's last line

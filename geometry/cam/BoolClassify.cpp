@@ -1,5 +1,6 @@
 // Classifying the pieces of a boolean's operands against each other by one sample point each.
 #include "geometry/cam/BoolContext.h"
+#include "geometry/cam/NodeData.h"
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/EdgeBands.h"
@@ -23,11 +24,6 @@ constexpr double kSampleAt = 0.3275471;
 // kPartnerLimit.
 constexpr double kPartnerSearch = 200;
 constexpr double kPartnerLimit = 1;
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 geo_param paramAt(const geo_edge* edge, double fraction)
 {

@@ -1,6 +1,7 @@
 // Splitting the two operands of a boolean into pieces: cleaning, snapping onto each other and
 // cutting every edge at its crossings with the other region.
 #include "geometry/cam/BoolContext.h"
+#include "geometry/cam/NodeData.h"
 
 #include "geometry/cam/Snapping.h"
 #include "geometry/cam/UseBoxes.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr double kTinyEdge = 100;
 constexpr double kSnapDistance = 10;
 constexpr double kShortPiece = 10;
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Edge parameters at which each use is cut.
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;

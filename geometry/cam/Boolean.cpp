@@ -2,6 +2,7 @@
 
 #include "geometry/cam/BoolContext.h"
 #include "geometry/cam/Classify.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cstdint>
@@ -12,11 +13,6 @@ namespace {
 
 // Gap, in numeric tolerances, within which the chosen pieces chain.
 constexpr double kChainGap = 10;
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 struct RegionFree {
     void operator()(cam_region* r) const { cam_region_free(r); }

@@ -20,3 +20,9 @@ void cam_offset_bridge_all(geo_list* contours, bool closed, double d, const cam_
 // the ends already meet, the tangents are (nearly) parallel or do not let the bridge turn
 // forward.
 void cam_offset_bridge(cam_contour* b, double da, double db, const cam_offset_options* options, cam_contour* a);
+// Whether p lies on the bridge that joins the offsets (right of travel) of the two uses meeting
+// at the source vertex, the first ending there along the unit tangent t1 at distance da, the
+// second starting along t2 at db: the bridge the offset makes there, in the options' corner
+// mode.
+bool cam_offset_point_on_bridge(const geo_point* vertex, const geo_point* t1, const geo_point* t2, double da, double db,
+                                const cam_offset_options* options, const geo_point* p);

@@ -3,6 +3,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/EdgeLists.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -19,11 +20,6 @@
 const std::int32_t cam_contour_classify_mode = 1;
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 template <class Each> int sumOfParts(const geo_list* list, Each each)
 {
@@ -72,7 +68,7 @@ int alongRay(const geo_edge* e, const geo_point* p, double tp, bool boundary)
 }
 
 // Re-casts of an ambiguous classification before it gives up as undetermined.
-constexpr int kMaxCasts = 1000;
+constexpr int kMaxRecasts = 1000;
 
 int answer(int crossings)
 {
@@ -220,8 +216,8 @@ int cam_region_classify_point(const cam_region* region, const geo_point* p)
     // ever finer steps, up to a number of casts no real contour needs.
     const double n = geo_numeric_tolerance();
     int casts = 0;
-    for (double step = GEO_HALF_PI; step > n && casts < kMaxCasts; step *= 0.51)
-        for (double angle = step; angle < GEO_TWO_PI - n && casts++ < kMaxCasts; angle += step) {
+    for (double step = GEO_HALF_PI; step > n && casts < kMaxRecasts; step *= 0.51)
+        for (double angle = step; angle < GEO_TWO_PI - n && casts++ < kMaxRecasts; angle += step) {
             k = cam_region_ray_crossings_dir(region, p, std::cos(angle), std::sin(angle), true);
             if (k >= GEO_RAY_ON_SPAN)
                 return answer(k);

@@ -3,6 +3,9 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/IsectRecords.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
@@ -18,33 +21,23 @@ constexpr double kExactMatch = 0.1;
 // ... and onto the nearest end within this distance; a loop closes within it too.
 constexpr double kLoopClosing = 100;
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-bool before(int direction, double a, double b)
-{
-    return direction > 0 ? a < b : a > b;
-}
-
 // A place on a loop: a use and an edge parameter there.
-struct Place {
+struct LoopPlace {
     cam_edge_use* use;
     double t;
 };
 
-Place placeOf(const cam_isect_vertex* v)
+LoopPlace placeOf(const cam_isect_vertex* v)
 {
     return {v->use, v->param.t};
 }
 
-bool atUseStart(const Place& p)
+bool atUseStart(const LoopPlace& p)
 {
     return std::fabs(p.t - cam_edge_use_start_param(p.use).t) <= geo_numeric_tolerance();
 }
 
-bool atUseEnd(const Place& p)
+bool atUseEnd(const LoopPlace& p)
 {
     return std::fabs(p.t - cam_edge_use_end_param(p.use).t) <= geo_numeric_tolerance();
 }
@@ -54,14 +47,9 @@ geo_point pointBetween(const cam_edge_use* use, double t0, double t1)
     return cam_edge_use_mid_between(use, t0, t1);
 }
 
-geo_point wholeUseMiddle(const cam_edge_use* use)
-{
-    return pointBetween(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
-}
-
 // A point of the stretch from w forward to v; false when the stretch has none (v at the start
 // of an open contour).
-bool sampleBefore(const Place& w, const Place& v, geo_point& out)
+bool sampleBefore(const LoopPlace& w, const LoopPlace& v, geo_point& out)
 {
     const double n = geo_numeric_tolerance();
     if (w.use == v.use && before(v.use->direction, w.t, v.t) && std::fabs(v.t - w.t) > n) {
@@ -81,7 +69,7 @@ bool sampleBefore(const Place& w, const Place& v, geo_point& out)
 }
 
 // The mirror image: a point of the stretch from v forward to w.
-bool sampleAfter(const Place& v, const Place& w, geo_point& out)
+bool sampleAfter(const LoopPlace& v, const LoopPlace& w, geo_point& out)
 {
     const double n = geo_numeric_tolerance();
     if (w.use == v.use && before(v.use->direction, v.t, w.t) && std::fabs(v.t - w.t) > n) {
@@ -136,7 +124,7 @@ int sideWalk(const geo_list_node* node, const cam_region* region, bool backward)
             if (geo_point_dist(&vs[c]->point, &vs[j]->point) > p)
                 k = c;
         }
-        Place far = placeOf(vs[j]);
+        LoopPlace far = placeOf(vs[j]);
         if (k >= 0)
             far = placeOf(vs[k]);
         else if (!loop->closed) {
@@ -157,11 +145,6 @@ int sideWalk(const geo_list_node* node, const cam_region* region, bool backward)
         j = k;
     }
     return CAM_UNDETERMINED;
-}
-
-bool hasAny(const cam_isect_vertex* v, std::uint32_t bits)
-{
-    return (v->flags & bits) != 0;
 }
 
 // The middle of a piece: of its stretch on one use, else of the longer of its two partial uses.
@@ -242,11 +225,6 @@ void settleSharedStretches(geo_list* loops)
                 settle(p, q, false);
         }
     }
-}
-
-void freePiece(void* piece)
-{
-    delete static_cast<cam_isect_piece*>(piece);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "geometry/cam/Contour.h"
 
 #include "geometry/cam/Intersections.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
@@ -11,11 +13,6 @@
 #include <new>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 geo_list_node* nodeOf(const cam_edge_use* use)
 {
@@ -415,7 +412,7 @@ namespace {
 
 // Rebuilds the use so that its end (as travelled) is at the point: lines as lines, arcs
 // through their old middle.
-void moveUseEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
+void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
 {
     geo_point s, m, e;
     cam_edge_use_start_point(use, &s);
@@ -442,18 +439,9 @@ void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
     if (!cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s) || geo_point_equal(&e, &s))
         return;
     geo_point_mid(&e, &s, &m);
-    moveUseEnd(a, &m, true);
-    moveUseEnd(b, &m, false);
+    moveEdgeEnd(a, &m, true);
+    moveEdgeEnd(b, &m, false);
 }
-
-namespace {
-
-bool nearParam(double a, double b)
-{
-    return std::fabs(a - b) <= geo_numeric_tolerance();
-}
-
-} // namespace
 
 cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* pos)
 {
@@ -732,5 +720,5 @@ void cam_region_mark_island(cam_region* region)
 void cam_edge_use_rebuild_end(cam_edge_use* use, const geo_point* point, bool atEnd)
 {
     if (use && use->edge && point)
-        moveUseEnd(use, point, atEnd);
+        moveEdgeEnd(use, point, atEnd);
 }

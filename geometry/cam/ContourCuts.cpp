@@ -2,6 +2,8 @@
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -13,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-// Whether t comes before u along a use of the direction.
-bool before(int direction, double t, double u)
-{
-    return direction > 0 ? t < u : t > u;
-}
 
 // The sampling passes of the near-sample search: each fraction of a use's span a third of the
 // last, down to this one.

@@ -2,7 +2,9 @@
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Probes.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -14,18 +16,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-
-namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-// Cross products of unit tangents below this count as no turn.
-constexpr double kTurnThreshold = 0.000174532925199433;
-
-} // namespace
 
 bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign)
 {

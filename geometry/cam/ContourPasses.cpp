@@ -3,12 +3,14 @@
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
-#include "geometry/cam/ContourUses.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/RenestOffset.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
@@ -17,11 +19,6 @@
 #include <limits>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Offsets every region of the list by d into out; false when an offset fails.
 bool offsetEach(const geo_list* regions, double d, geo_list* out)
@@ -32,7 +29,6 @@ bool offsetEach(const geo_list* regions, double d, geo_list* out)
     return true;
 }
 
-constexpr std::uint32_t kOrigins = CAM_USE_BOUNDARY | CAM_USE_ISLAND;
 // Offset runs whose ends lie within this many point tolerances still close into one contour.
 constexpr double kJointGapFactor = 100;
 
@@ -68,7 +64,7 @@ std::vector<const cam_region*> nearestFirst(const geo_list* areas)
     return order;
 }
 
-void setOrigin(cam_contour* contour, std::uint32_t origin)
+void markOrigin(cam_contour* contour, std::uint32_t origin)
 {
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         dataOf<cam_edge_use>(n)->flags = (dataOf<cam_edge_use>(n)->flags & ~kOrigins) | origin;
@@ -135,7 +131,7 @@ bool offsetRuns(const geo_list* runs, double p, OffsetRuns& out)
                 cam_contour_free(piece);
                 continue;
             }
-            setOrigin(piece, island ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
+            markOrigin(piece, island ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
             out.runs.push_back({piece, island});
         }
         geo_list_delete(pieces);
@@ -248,7 +244,7 @@ bool offsetPiecewise(const cam_contour* contour, double p, geo_list* out)
         for (int i = 0; n && i < before; ++i)
             n = geo_node_next(n);
         for (; n; n = geo_node_next(n)) {
-            setOrigin(dataOf<cam_contour>(n), island ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
+            markOrigin(dataOf<cam_contour>(n), island ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
             dataOf<cam_contour>(n)->flags = contour->flags;
             dataOf<cam_contour>(n)->source = contour->source;
         }

@@ -1,5 +1,6 @@
 #include "geometry/cam/ContourQueries.h"
 
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -8,15 +9,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-
-namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-} // namespace
 
 double cam_edge_use_area_term(const cam_edge_use* use, const geo_point* reference)
 {
@@ -104,6 +96,9 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
     bool found = false;
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
         const double d = geo_point_dist(p, &q);
+        // Too far to win whatever its tangent: the rule below, without working that out.
+        if (found && d > best + tol)
+            return;
         geo_point tangent = {0, 0}, away;
         double along = 0;
         if (cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) && geo_vec_normalize(&tangent, &tangent)) {

@@ -1,5 +1,7 @@
 #include "geometry/cam/ContourUses.h"
 
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SpanQueries.h"
@@ -10,11 +12,6 @@
 #include <limits>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 template <class Keep> cam_edge_use* firstUse(const cam_contour* contour, Keep keep)
 {
@@ -62,11 +59,6 @@ bool rightmostOf(const geo_edge* edge, double* maxX, geo_param* param)
     default:
         return false;
     }
-}
-
-bool nearParam(double a, double b)
-{
-    return std::fabs(a - b) <= geo_numeric_tolerance();
 }
 
 void freeUseAt(cam_contour* contour, geo_list_node* node)

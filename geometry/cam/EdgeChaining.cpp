@@ -5,6 +5,7 @@
 #include "geometry/cam/ContourUses.h"
 #include "geometry/cam/EdgeEndGrid.h"
 #include "geometry/cam/EdgeLists.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -13,11 +14,6 @@
 #include <limits>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Searches the list for the item with the strictly nearest end; ends(item, s, e) gives its
 // ends as they would be attached.

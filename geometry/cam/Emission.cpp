@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Stretches.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -12,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // A line use from a to b; null when the points coincide or memory runs out.
 cam_edge_use* lineUse(const geo_point* a, const geo_point* b)

@@ -1,6 +1,7 @@
 #include "geometry/cam/Intersections.h"
 
 #include "geometry/cam/ContourCuts.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/LineArcIntersection.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr double kJointWindow = 50;
 // Contours whose boxes, grown by this many point tolerances, do not meet are not intersected.
 constexpr double kBoxMargin = 100;
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 geo_param spanned(const cam_edge_use* use, const geo_param* param)
 {
@@ -131,21 +127,43 @@ HitEnds hitEnds(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p
             nearPoint(p, useEnd(b), tol)};
 }
 
-// Whether the hit is the joint of two consecutive uses of one contour.
-bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p)
+// The places of two uses of one contour in its list, and the number of its uses: a sweep knows
+// them, and finding a use's node in the list instead made every joint cost a walk round the
+// contour.
+struct UsePlaces {
+    int first, second, count;
+    UsePlaces swapped() const { return {second, first, count}; }
+};
+
+// Whether y comes right after x in their contour, wrapping round a closed one; as
+// cam_edge_use_next tells it, settling the contour's closed byte when x is its last use.
+bool follows(const cam_edge_use* x, const cam_edge_use* y, const UsePlaces* places)
+{
+    if (!places)
+        return cam_edge_use_next(x) == y;
+    if (places->first + 1 < places->count)
+        return places->second == places->first + 1;
+    return cam_contour_update_closed(x->contour) && places->second == 0;
+}
+
+// Whether the hit is the joint of two consecutive uses of one contour (places: of a and b, when
+// known).
+bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p, const UsePlaces* places)
 {
     if (a->contour != b->contour)
         return false;
     const double window = kJointWindow * geo_numeric_tolerance();
-    return (cam_edge_use_next(a) == b && nearPoint(p, useEnd(a), window) && nearPoint(p, useStart(b), window)) ||
-           (cam_edge_use_next(b) == a && nearPoint(p, useEnd(b), window) && nearPoint(p, useStart(a), window));
+    const UsePlaces back = places ? places->swapped() : UsePlaces{};
+    return (follows(a, b, places) && nearPoint(p, useEnd(a), window) && nearPoint(p, useStart(b), window)) ||
+           (follows(b, a, places ? &back : nullptr) && nearPoint(p, useEnd(b), window) &&
+            nearPoint(p, useStart(a), window));
 }
 
 // The kind of a vertex made for one hit; 0 for none.
-int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint)
+int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
 {
     const geo_point p = {hit.x, hit.y};
-    if (isOwnJoint(a, b, p))
+    if (isOwnJoint(a, b, p, places))
         return 0;
     const HitEnds e = hitEnds(a, b, p);
     const bool endUses = (cam_contour_last_use(a->contour) == a || cam_contour_first_use(a->contour) == a) &&
@@ -207,13 +225,6 @@ template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit v
                 visit(entries[i], entries[j]);
         }
     }
-}
-
-void clearHits(geo_list* hits)
-{
-    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
-        geo_free_data(geo_node_data(n));
-    geo_list_clear(hits);
 }
 
 } // namespace
@@ -389,7 +400,11 @@ geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1
     return p;
 }
 
-int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
+namespace {
+
+// cam_edge_uses_make_vertices, with the places of a and b when they are uses of one contour and
+// the caller knows them.
+int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
         return 0;
@@ -407,18 +422,25 @@ int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo
             pending = nullptr;
             continue;
         }
-        if (const int kind = kindOfHit(a, b, *h, joint)) {
+        if (const int kind = kindOfHit(a, b, *h, joint, places)) {
             const geo_point p = {h->x, h->y};
             cam_isect_vertex_new(a, &h->first, b, &h->second, kind, &p);
         }
     }
     if (pending)
-        if (const int kind = kindOfHit(a, b, *pending, joint)) {
+        if (const int kind = kindOfHit(a, b, *pending, joint, places)) {
             const geo_point p = {pending->x, pending->y};
             cam_isect_vertex_new(a, &pending->first, b, &pending->second, kind, &p);
         }
     clearHits(scratch);
     return count;
+}
+
+} // namespace
+
+int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
+{
+    return makeVerticesOfUses(b, a, joint, scratch, nullptr);
 }
 
 int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch)
@@ -429,6 +451,7 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
     if (!geo_bbox_overlap_margin(&a->box, &b->box, kBoxMargin * p))
         return 0;
     std::vector<SweepEntry> entries;
+    const int useCount = geo_list_count(a->uses);
     for (int side = 0; side < (a == b ? 1 : 2); ++side) {
         int index = 0;
         for (geo_list_node* n = geo_list_first((side ? b : a)->uses); n; n = geo_node_next(n), ++index) {
@@ -443,7 +466,10 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
             return;
         // A's use first: of one contour, the earlier one.
         const bool xFirst = a == b ? x.index < y.index : x.contour == 0;
-        hits += cam_edge_uses_make_vertices((xFirst ? y : x).use, (xFirst ? x : y).use, joint, scratch);
+        const SweepEntry& ea = xFirst ? x : y;
+        const SweepEntry& eb = xFirst ? y : x;
+        const UsePlaces places = {ea.index, eb.index, useCount};
+        hits += makeVerticesOfUses(eb.use, ea.use, joint, scratch, a == b ? &places : nullptr);
     });
     return hits;
 }
@@ -471,7 +497,9 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
     }
     // The uses of all contours in one sweep: each pair of contours meets only where their uses do.
     std::vector<SweepEntry> entries;
+    std::vector<int> useCounts;
     for (int c = 0; c < count; ++c) {
+        useCounts.push_back(geo_list_count(list[c]->uses));
         int index = 0;
         for (geo_list_node* n = geo_list_first(list[c]->uses); n; n = geo_node_next(n), ++index)
             if (dataOf<cam_edge_use>(n)->edge)
@@ -489,7 +517,8 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
             joint |= CAM_JOINT_A_TO_B;
         if (seam && ea.contour == 0 && eb.contour == count - 1)
             joint |= CAM_JOINT_B_TO_A;
-        cam_edge_uses_make_vertices(eb.use, ea.use, joint, scratch);
+        const UsePlaces places = {ea.index, eb.index, useCounts[ea.contour]};
+        makeVerticesOfUses(eb.use, ea.use, joint, scratch, ea.contour == eb.contour ? &places : nullptr);
     });
     geo_list_delete(scratch);
     return true;

@@ -27,34 +27,87 @@ double boxDistance2(const geo_bbox& box, const geo_point& p)
     return dx * dx + dy * dy;
 }
 
-// Calls back with each candidate the nearest-point rule weighs for the use: its projection and
-// its two ends.
-template <class Visit> void candidates(const cam_edge_use* use, const geo_point& p, Visit visit)
+// The reach of the first search about the nearest candidate's distance; the widenings double
+// it. Non-decreasing in the distance, so a reach taken from a candidate found on the way covers
+// the one taken from the nearest.
+double firstReach(double nearest, double tol)
 {
-    geo_point q;
-    geo_param t;
-    if (geo_edge_project_point(use->edge, &p, &t, &q))
-        visit(q);
-    for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
-        if (geo_edge_point_at(use->edge, &end, &q))
-            visit(q);
+    return nearest + 4 * tol;
+}
+
+// A line's own distance from p, less its rounding: the kernel's candidates lie on the segment
+// (its projection to within the numeric tolerance of the parameter), so none is nearer.
+constexpr double kRoundingAllowance = 1e-9;
+
+double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_point& p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double distance = std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double scale = std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(b.x), std::fabs(b.y))) +
+                         std::fmax(std::fabs(p.x), std::fabs(p.y));
+    const double allowance = kRoundingAllowance * (1 + scale) + geo_numeric_tolerance() * (1 + std::sqrt(length2));
+    return std::fmax(distance - allowance, 0.0);
+}
+
+// The distances of the candidates within the reach (given squared) of p, into dists.
+void weighWithin(const geo_point& p, const geo_point* candidates, int count, double reach2,
+                 std::vector<double>& dists)
+{
+    for (int k = 0; k < count; ++k)
+        if (geo_point_dist2(&p, &candidates[k]) <= reach2)
+            dists.push_back(geo_point_dist(&p, &candidates[k]));
 }
 
 } // namespace
 
-cam_nearest_uses::cam_nearest_uses(const cam_contour* contour) : contour_(contour)
+// Of the items found near p, those with a candidate within the limit, in the order found. A
+// use whose candidates all lie beyond the chain of near ties loses wherever it comes: after a
+// link of the chain it is farther than a tolerance, before one it is replaced by it.
+void cam_nearest_uses::keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
+                                      std::vector<const Item*>& items)
 {
+    items.clear();
+    for (const Near& n : near)
+        for (int k = 0; k < n.count; ++k)
+            if (geo_point_dist(&p, &n.candidates[k]) <= limit) {
+                items.push_back(n.item);
+                break;
+            }
+}
+
+cam_nearest_uses::cam_nearest_uses(const cam_contour* contour) : contour_(contour) {}
+
+double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p)
+{
+    const double d = segmentDistanceBelow(item.segment[0], item.segment[1], p);
+    return d * d;
+}
+
+void cam_nearest_uses::buildOnce() const
+{
+    if (built_)
+        return;
+    built_ = true;
     int order = 0;
-    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n), ++order) {
+    for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n; n = geo_node_next(n), ++order) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-        if (use->edge)
-            items_.push_back({use->edge->box, use, order});
+        if (!use->edge)
+            continue;
+        Item item = {use->edge->box, use, order, {}, {}, false, {}};
+        const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
+        for (int k = 0; k < 2; ++k)
+            item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
+        item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
+                    geo_edge_end_point(use->edge, &item.segment[1]);
+        items_.push_back(item);
     }
     if (!items_.empty())
         build(0, static_cast<int>(items_.size()));
 }
 
-int cam_nearest_uses::build(int first, int count)
+int cam_nearest_uses::build(int first, int count) const
 {
     geo_bbox box = items_[first].box;
     for (int i = first + 1; i < first + count; ++i)
@@ -78,19 +131,45 @@ int cam_nearest_uses::build(int first, int count)
     return at;
 }
 
-double cam_nearest_uses::nearestDistance(const geo_point& p) const
+int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_point* out)
 {
+    int count = 0;
+    geo_param t;
+    if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
+        ++count;
+    for (int k = 0; k < 2; ++k)
+        if (item.hasEnd[k])
+            out[count++] = item.ends[k];
+    return count;
+}
+
+double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const
+{
+    near.clear();
     double best2 = std::numeric_limits<double>::infinity();
+    double bound2 = best2;
     int stack[kMaxWalk] = {0};
     int size = 1;
     while (size > 0) {
         const Node& node = nodes_[stack[--size]];
-        if (!(boxDistance2(node.box, p) <= best2))
+        if (!(boxDistance2(node.box, p) <= bound2))
             continue;
         if (node.left < 0) {
-            for (int i = node.first; i < node.first + node.count; ++i)
-                candidates(items_[i].use, p,
-                           [&](const geo_point& q) { best2 = std::fmin(best2, geo_point_dist2(&p, &q)); });
+            for (int i = node.first; i < node.first + node.count; ++i) {
+                const Item& item = items_[i];
+                if (!(boxDistance2(item.box, p) <= bound2) || (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
+                    continue;
+                Near n = {&item, {}, 0};
+                n.count = candidatesOf(item, p, n.candidates);
+                const double before = best2;
+                for (int k = 0; k < n.count; ++k)
+                    best2 = std::fmin(best2, geo_point_dist2(&p, &n.candidates[k]));
+                if (best2 < before) {
+                    const double reach = firstReach(std::sqrt(best2), tol) + tol;
+                    bound2 = reach * reach;
+                }
+                near.push_back(n);
+            }
             continue;
         }
         // The nearer child last, so it is searched first.
@@ -119,15 +198,14 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
-            if (!(boxDistance2(items_[i].box, p) <= reach2))
+            const Item& item = items_[i];
+            if (!(boxDistance2(item.box, p) <= reach2))
                 continue;
-            items.push_back(&items_[i]);
+            items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            candidates(items_[i].use, p, [&](const geo_point& q) {
-                if (geo_point_dist2(&p, &q) <= reach2)
-                    dists.push_back(geo_point_dist(&p, &q));
-            });
+            geo_point candidates[kCandidates];
+            weighWithin(p, candidates, candidatesOf(item, p, candidates), reach2, dists);
         }
     }
 }
@@ -136,28 +214,46 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
 // of such candidates can carry the answer away from the very nearest. Searching the uses within
 // reach of p gives the answer of all uses once no candidate lies between the farthest link of
 // the chain from the nearest and two tolerances beyond it: then every farther candidate loses
-// to whatever the chain holds, wherever it comes in the travel.
+// to whatever the chain holds, wherever it comes in the travel. The first search is the walk
+// that finds the nearest: it keeps every use within the first reach of what it has found so far.
 bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const
 {
+    buildOnce();
     if (!p || items_.empty())
         return false;
     const double tol = geo_point_tolerance();
-    const double nearest = nearestDistance(*p);
-    std::vector<const Item*> items;
-    std::vector<double> dists;
+    thread_local std::vector<Near> near;
+    thread_local std::vector<const Item*> items;
+    thread_local std::vector<double> dists;
+    thread_local std::vector<cam_edge_use*> uses;
+    const double nearest = nearestWithin(*p, tol, near);
+    items.clear();
+    dists.clear();
     bool settled = false;
     if (std::isfinite(nearest)) {
-        double reach = nearest + 4 * tol;
-        for (int k = 0; k < kMaxWidenings && !settled; ++k, reach = 2 * reach + tol) {
-            within(*p, reach + tol, items, dists);
+        double reach = firstReach(nearest, tol);
+        const double first2 = (reach + tol) * (reach + tol);
+        for (const Near& n : near) {
+            if (!(boxDistance2(n.item->box, *p) <= first2))
+                continue;
+            items.push_back(n.item);
+            weighWithin(*p, n.candidates, n.count, first2, dists);
+        }
+        double chain = nearest;
+        for (int k = 0; k < kMaxWidenings && !settled; ++k) {
+            if (k > 0)
+                within(*p, reach + tol, items, dists);
             std::sort(dists.begin(), dists.end());
-            double chain = nearest;
+            chain = nearest;
             for (double d : dists) {
                 if (d > chain + 2 * tol)
                     break;
                 chain = std::fmax(chain, d);
             }
             settled = chain + 2 * tol < reach;
+            if (settled && k == 0)
+                keepChainItems(*p, near, chain + 2 * tol, items);
+            reach = 2 * reach + tol;
         }
     }
     if (!settled) {
@@ -166,7 +262,7 @@ bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_poi
             items.push_back(&item);
     }
     std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
-    std::vector<cam_edge_use*> uses;
+    uses.clear();
     for (const Item* item : items)
         uses.push_back(item->use);
     return cam_uses_nearest_point(uses, p, true, pos, foot);

@@ -9,7 +9,8 @@
 
 class cam_nearest_uses {
 public:
-    // The contour is not owned and must outlive the index unchanged.
+    // The contour is not owned and must outlive the index unchanged. The tree is built at the
+    // first question (an offset without crossings asks none); one index answers one thread.
     explicit cam_nearest_uses(const cam_contour* contour);
 
     const cam_contour* contour() const { return contour_; }
@@ -22,19 +23,44 @@ private:
         geo_bbox box;
         cam_edge_use* use;
         int order; // in the contour's travel
+        // The use's two ends as the nearest-point rule takes them; false where the kernel gives none.
+        geo_point ends[2];
+        bool hasEnd[2];
+        // For a line, its edge's ends: every candidate lies on that segment.
+        bool line;
+        geo_point segment[2];
     };
     struct Node {
         geo_bbox box;
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
     };
+    // The rule weighs a use's projection and its two ends.
+    static constexpr int kCandidates = 3;
+    // An item near the point, with its candidates.
+    struct Near {
+        const Item* item;
+        geo_point candidates[kCandidates];
+        int count;
+    };
 
-    int build(int first, int count);
-    double nearestDistance(const geo_point& p) const;
+    static void keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
+                               std::vector<const Item*>& items);
+    // For a line item, no more than the square of its nearest candidate's distance from p.
+    static double lineDistanceBelow2(const Item& item, const geo_point& p);
+    // The item's candidates for p into out; returns how many there are.
+    static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
+
+    void buildOnce() const;
+    int build(int first, int count) const;
+    // The distance of the nearest candidate, and into near (among others) every item whose box
+    // lies within the first reach of it, the reach widened by the tolerance.
+    double nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
 
     const cam_contour* contour_;
-    std::vector<Item> items_;
-    std::vector<Node> nodes_;
+    mutable bool built_ = false;
+    mutable std::vector<Item> items_;
+    mutable std::vector<Node> nodes_;
 };

@@ -5,10 +5,12 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/RawOffset.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Stretches.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/cam/Untangle.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -24,19 +26,10 @@
 
 namespace {
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-// Cross products of unit tangents below this count as no turn.
-constexpr double kTurnThreshold = 0.000174532925199433;
-
 // Turning angles (radians) within this count as going straight on; the total turning of a
 // convex loop lies within the sum tolerance of one full turn.
 constexpr double kStraightTurn = 1e-9;
 constexpr double kFullTurnTolerance = 1e-6;
-constexpr double kFullTurn = 6.283185307179586;
 constexpr double kHalfTurn = 3.141592653589793;
 
 // +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
@@ -134,12 +127,6 @@ bool trimAtCrossing(cam_edge_use* a, cam_edge_use* b, const geo_point& pa, const
     return best != nullptr;
 }
 
-// The vector v turned a quarter turn in the sense of turn (+1 counter-clockwise).
-geo_point quarterTurn(const geo_point& v, int turn)
-{
-    return turn > 0 ? geo_point{-v.y, v.x} : geo_point{v.y, -v.x};
-}
-
 // The sweep from p to q about the centre, turning in the sense of turn; in (0, 2 pi].
 double sweepOf(const geo_point& centre, const geo_point& p, const geo_point& q, int turn)
 {
@@ -180,7 +167,7 @@ struct Corners {
     std::vector<const cam_edge_use*> reaching; // the uses those bands belong to
 };
 
-geo_point unitTangent(const cam_edge_use* use, bool atStart, bool& ok)
+geo_point checkedUnitTangent(const cam_edge_use* use, bool atStart, bool& ok)
 {
     geo_point t = {0, 0};
     ok = ok && (atStart ? cam_edge_use_start_tangent(use, &t) : cam_edge_use_end_tangent(use, &t)) &&
@@ -198,7 +185,7 @@ void addReach(const cam_edge_use* use, double r, int turn, Corners& corners)
               std::find(corners.reaching.begin(), corners.reaching.end(), use) == corners.reaching.end() &&
               cam_edge_use_start_point(use, &reach.s) && cam_edge_use_end_point(use, &reach.e) &&
               (!reach.arc || geo_edge_arc_center(use->edge, &reach.centre));
-    const geo_point ts = unitTangent(use, true, ok), te = unitTangent(use, false, ok);
+    const geo_point ts = checkedUnitTangent(use, true, ok), te = checkedUnitTangent(use, false, ok);
     if (!ok)
         return;
     const geo_point awayS = {-turn * ts.y, turn * ts.x}, awayE = {-turn * te.y, turn * te.x};
@@ -1092,15 +1079,10 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
                 geo_list_append(loops, copy);
         return CAM_OK;
     }
-    std::vector<cam_contour*> raw;
-    Corners corners;
-    const bool made = rawOffsets(sources, distances, open, options ? options->corner_mode : CAM_CORNER_MODE_ROUND,
-                                 raw, corners);
-    if (made)
-        untangle(sources, distances, corners, raw, open, true, convex, loops);
-    freeContours(raw);
-    // The kernel makes no edge of impossible geometry, as when memory runs out.
-    return made ? CAM_OK : CAM_OFFSET_FAILED;
+    for (size_t k = 0; k < sources.size(); ++k)
+        if (const int result = offsetContour(sources[k], distances[k], d, options, loops); result != CAM_OK)
+            return result;
+    return CAM_OK;
 }
 
 } // namespace

@@ -1,18 +1,15 @@
 #include "geometry/cam/OffsetResults.h"
 
+#include "geometry/cam/Bridges.h"
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // The unit right normal of the use's travel at its start (end).
 bool endNormal(const cam_edge_use* use, bool atStart, geo_point* normal)
@@ -36,20 +33,41 @@ bool onCornerPolygon(const cam_edge_use* use, bool atStart, const geo_point& v, 
         return false;
     const cam_edge_use* other = atStart ? cam_edge_use_prev(use) : cam_edge_use_next(use);
     geo_point n1, n2;
-    if (!other || !endNormal(use, atStart, &n1) || !endNormal(other, !atStart, &n2))
+    if (!endNormal(use, atStart, &n1) || (other && !endNormal(other, !atStart, &n2)))
         return false;
-    geo_point middle = {n1.x + n2.x, n1.y + n2.y};
+    const double side = distance < 0 ? -1 : 1;
+    // The end of an open source is capped: half round from one side's offset to the other's,
+    // its middle straight on beyond the end.
+    if (!other)
+        n2 = {-n1.x, -n1.y};
+    geo_point middle = other ? geo_point{n1.x + n2.x, n1.y + n2.y}
+                             : (atStart ? geo_point{side * n1.y, -side * n1.x} : geo_point{-side * n1.y, side * n1.x});
     // A sharp corner turning back on itself lies arbitrarily far out: it is cut square too.
     const bool square = mode == CAM_CORNER_MODE_SQUARE || geo_vec_dot(&n1, &n2) <= geo_numeric_tolerance() - 1;
     const bool hasMiddle = square && geo_vec_normalize(&middle, &middle);
     const geo_point away = {p.x - v.x, p.y - v.y};
-    const double side = distance < 0 ? -1 : 1;
     const double tol = geo_numeric_tolerance(), reach = std::fabs(distance);
     auto onTangent = [&](const geo_point& n) { return std::fabs(side * geo_vec_dot(&away, &n) - reach) <= tol; };
     // Cut square, the offsets extended end at the cut.
     if (hasMiddle && side * geo_vec_dot(&away, &middle) > reach + tol)
         return false;
     return onTangent(n1) || onTangent(n2) || (hasMiddle && onTangent(middle));
+}
+
+// Whether p lies on the bridge where the distance changes at the vertex v, the start (end) of
+// the use.
+bool onDistanceBridge(const cam_edge_use* use, bool atStart, const geo_point& v, double d,
+                      const cam_offset_options* options, const geo_point& p)
+{
+    const cam_edge_use* other = atStart ? cam_edge_use_prev(use) : cam_edge_use_next(use);
+    const cam_edge_use* before = atStart ? other : use;
+    const cam_edge_use* after = atStart ? use : other;
+    geo_point t1, t2;
+    if (!other || !geo_list_count(options ? options->overrides : nullptr) || !cam_edge_use_end_tangent(before, &t1) ||
+        !cam_edge_use_start_tangent(after, &t2) || !geo_vec_normalize(&t1, &t1) || !geo_vec_normalize(&t2, &t2))
+        return false;
+    const double da = cam_offset_options_lookup(options, before, d), db = cam_offset_options_lookup(options, after, d);
+    return da > 0 && db > 0 && cam_offset_point_on_bridge(&v, &t1, &t2, da, db, options, &p);
 }
 
 // Whether p keeps the distance from q, its nearest point of the source at pos.
@@ -72,7 +90,48 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
         return false;
     if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance())
         return true;
-    return onCornerPolygon(pos.use, atStart, q, distance, options, *p);
+    return onCornerPolygon(pos.use, atStart, q, distance, options, *p) ||
+           onDistanceBridge(pos.use, atStart, q, d, options, *p);
+}
+
+bool hasOwnDistances(const cam_offset_options* options)
+{
+    return options && geo_list_count(options->overrides);
+}
+
+// Where the distance changes from use to use, the nearest point alone does not tell which use
+// an offset point belongs to: p is valid when it comes no nearer any use than that use's
+// distance (but to the uses about a vertex whose bridge it lies on) and keeps the distance from
+// one of them as the offset runs there.
+bool keepsOwnDistances(const cam_contour* source, double d, const cam_offset_options* options, const geo_point* p)
+{
+    const double tol = geo_point_tolerance();
+    // Beside the middle of its nearest use, p lies on the offset side of it.
+    cam_contour_pos nearest;
+    geo_point foot, tangent;
+    if (cam_contour_nearest_point(source, p, true, &nearest, &foot) &&
+        std::fabs(nearest.param.t - cam_edge_use_start_param(nearest.use).t) > tol &&
+        std::fabs(nearest.param.t - cam_edge_use_end_param(nearest.use).t) > tol &&
+        cam_edge_use_point_tangent_at(nearest.use, &nearest.param, nullptr, &tangent) &&
+        geo_vec_normalize(&tangent, &tangent)) {
+        const geo_point away = {p->x - foot.x, p->y - foot.y};
+        if (std::copysign(1.0, d) * geo_vec_cross(&tangent, &away) > tol)
+            return false;
+    }
+    bool kept = false;
+    for (geo_list_node* n = geo_list_first(source ? source->uses : nullptr); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        cam_contour_pos pos;
+        geo_point q, start, end;
+        if (!cam_uses_nearest_point({use}, p, true, &pos, &q))
+            continue;
+        if (geo_point_dist(p, &q) < std::fabs(cam_offset_options_lookup(options, use, d)) - tol &&
+            !(cam_edge_use_start_point(use, &start) && onDistanceBridge(use, true, start, d, options, *p)) &&
+            !(cam_edge_use_end_point(use, &end) && onDistanceBridge(use, false, end, d, options, *p)))
+            return false;
+        kept = kept || keepsDistance(pos, q, d, options, p);
+    }
+    return kept;
 }
 
 } // namespace
@@ -80,6 +139,8 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
 bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
                                const geo_point* p)
 {
+    if (p && hasOwnDistances(options))
+        return keepsOwnDistances(source, d, options, p);
     cam_contour_pos pos;
     geo_point q;
     return !p || !cam_contour_nearest_point(source, p, true, &pos, &q) || keepsDistance(pos, q, d, options, p);
@@ -88,6 +149,8 @@ bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_of
 bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
                                const geo_point* p)
 {
+    if (p && hasOwnDistances(options))
+        return keepsOwnDistances(source.contour(), d, options, p);
     cam_contour_pos pos;
     geo_point q;
     return !p || !source.nearest(p, &pos, &q) || keepsDistance(pos, q, d, options, p);

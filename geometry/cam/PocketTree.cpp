@@ -5,6 +5,7 @@
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -14,15 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <new>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 std::vector<cam_contour*> islandsOf(const cam_region* region)
 {
@@ -698,24 +695,17 @@ void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
 }
 
 // Splits the node before its loop at `first`, restarting the loops on either side of the split
-// at their mutually nearest points (the start loop keeps its seam); false when out of memory.
-bool splitBetween(cam_pocket_node* root, cam_pocket_node* node, size_t first)
+// at their mutually nearest points; false when out of memory.
+bool splitBetween(cam_pocket_node* node, size_t first)
 {
-    cam_contour* outer = node->loops[first - 1].contour;
-    cam_contour* inner = node->loops[first].contour;
-    if (inner == root->start_contour) {
-        const geo_point seam = seamOf(inner);
-        restartNear(outer, &seam);
-    } else {
-        restartAtMutuallyNearest(outer, inner);
-    }
+    restartAtMutuallyNearest(node->loops[first - 1].contour, node->loops[first].contour);
     return splitNode(node, first);
 }
 
 // Without a loop to begin at, the seams follow on from the first leaf (first branches first)
 // whose innermost loop runs along an island: that loop starts at the middle of its first
 // island use, and the branches leading to it come first in their parents.
-void startAtIslandLeaf(cam_pocket_node* root)
+cam_contour* startAtIslandLeaf(cam_pocket_node* root)
 {
     std::vector<cam_pocket_node*> stack = {root};
     while (!stack.empty()) {
@@ -737,17 +727,165 @@ void startAtIslandLeaf(cam_pocket_node* root)
             const auto at = std::find(siblings.begin(), siblings.end(), n);
             std::rotate(siblings.begin(), at, at + 1);
         }
-        return;
+        return last;
     }
+    return nullptr;
 }
 
-// Chooses the seams from the inside out, children before their parent. A node with branches
-// starts its last loop nearest the entry point of its nearest branch; a leaf's last loop (unless
-// its seam is fixed already) starts within reach of the loop before it. Each loop outwards
-// starts at its point nearest the seam of the loop inside it; where that is out of reach the
-// node is split there, so that the loops inside are entered by a link of their own, and so is a
-// node whose first loop lies out of reach of the loop cut before it (its parent's last). A node
-// is entered at the seam of its first loop. False when out of memory.
+// A loop of the tree by its node and its place in the node's loops.
+struct LoopPlace {
+    cam_pocket_node* node;
+    size_t index;
+    cam_contour* loop() const { return node->loops[index].contour; }
+};
+
+LoopPlace placeOfLoop(cam_pocket_node* root, const cam_contour* loop)
+{
+    cam_pocket_node* node = nodeOfContour(root, loop);
+    size_t index = 0;
+    while (node && node->loops[index].contour != loop)
+        ++index;
+    return {node, index};
+}
+
+// The loop cut before the one at `at` from the outside in: the node's previous loop, else its
+// parent's last; false at the root's first loop.
+bool loopCutBefore(const LoopPlace& at, LoopPlace* before)
+{
+    if (at.index > 0) {
+        *before = {at.node, at.index - 1};
+        return true;
+    }
+    cam_pocket_node* parent = at.node->parent;
+    if (!parent || parent->loops.empty())
+        return false;
+    *before = {parent, parent->loops.size() - 1};
+    return true;
+}
+
+geo_point nearestPointOn(const cam_contour* c, const geo_point& p)
+{
+    geo_point foot = p;
+    cam_contour_nearest_point(c, &p, nullptr, &foot);
+    return foot;
+}
+
+// Where loop l can meet the loop k outside it within reach: the first of l's point nearest a,
+// then the middles of its uses nearest l's start first, whose nearest point on k is within
+// reach; false when none is.
+bool meetingPointWithinReach(const cam_contour* l, const cam_contour* k, const geo_point& a, double s, geo_point* on)
+{
+    std::vector<geo_point> candidates = {nearestPointOn(l, a)};
+    std::vector<geo_point> middles;
+    for (geo_list_node* n = geo_list_first(l->uses); n; n = geo_node_next(n))
+        middles.push_back(pointAt(positionAlong(dataOf<cam_edge_use>(n), 0.5)));
+    const geo_point start = seamOf(l);
+    std::stable_sort(middles.begin(), middles.end(), [&](const geo_point& p, const geo_point& q) {
+        return geo_point_dist(&p, &start) < geo_point_dist(&q, &start);
+    });
+    candidates.insert(candidates.end(), middles.begin(), middles.end());
+    for (const geo_point& c : candidates)
+        if (withinReach(nearestPointOn(k, c), c, s)) {
+            *on = c;
+            return true;
+        }
+    return false;
+}
+
+// Restarts the loops, outermost first, each at its point nearest the seam of the one before,
+// the first nearest a, when every step stays within reach; otherwise leaves them as they are.
+void restartAlongNearestWithinReach(const std::deque<cam_contour*>& loops, geo_point a, double s)
+{
+    std::vector<geo_point> points;
+    for (const cam_contour* loop : loops) {
+        const geo_point p = nearestPointOn(loop, a);
+        if (!withinReach(p, a, s))
+            return;
+        points.push_back(a = p);
+    }
+    for (size_t i = 0; i < loops.size(); ++i)
+        restartNear(loops[i], &points[i]);
+}
+
+// Places the seams from the loop the seams begin at out to the root: each loop K cut before a
+// loop L starts at its point nearest L's start. Where that point lies out of reach, a pocket
+// cut from the inside out (search set) restarts L at the first place where K comes within
+// reach; one cut from the outside in restarts L nearest K's start, and the loops inside L
+// nearest each other's seams when they stay within reach of each other. A jump left out of
+// reach inside a node splits it there, so that each node's seams follow on within reach. Every
+// loop placed keeps its seam (0x20). False when out of memory.
+bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, bool search)
+{
+    LoopPlace at = placeOfLoop(root, first), before{};
+    if (!at.node)
+        return true;
+    std::deque<cam_contour*> inside = {first}; // the loops from L in, outermost first
+    while (loopCutBefore(at, &before)) {
+        cam_contour* l = at.loop();
+        cam_contour* k = before.loop();
+        k->flags |= CAM_CONTOUR_SEAM_FIXED;
+        const geo_point start = seamOf(l);
+        geo_point a = nearestPointOn(k, start);
+        if (!withinReach(a, start, s)) {
+            geo_point meeting;
+            if (search && meetingPointWithinReach(l, k, a, s, &meeting)) {
+                restartNear(l, &meeting);
+                a = nearestPointOn(k, meeting);
+            } else if (!search) {
+                restartAlongNearestWithinReach(inside, a, s);
+                restartNear(l, &a);
+            }
+            cam_pocket_node* node = at.node;
+            const size_t next = at.index + 1;
+            if (next < node->loops.size() && !withinReach(seamOf(node->loops[next].contour), seamOf(l), s) &&
+                !splitNode(node, next))
+                return false;
+            if (node == before.node && !withinReach(a, seamOf(l), s) && !splitNode(node, at.index))
+                return false;
+        }
+        restartNear(k, &a);
+        inside.push_front(k);
+        at = before;
+    }
+    return true;
+}
+
+// Places a node's seams from its last loop out: a node with branches starts its last loop
+// nearest the entry point of its nearest branch, a leaf's last loop starts within reach of the
+// loop before it. Each loop outwards starts at its point nearest the seam of the loop inside
+// it; where that is out of reach the node is split there, so that the loops inside are entered
+// by a link of their own, and so is a node whose first loop lies out of reach of the loop cut
+// before it (its parent's last). False when out of memory.
+bool placeNodeSeams(cam_pocket_node* node, double s)
+{
+    cam_contour* last = node->loops.back().contour;
+    if (!node->children.empty()) {
+        startNearOnIsland(last, node->children.front()->entry_point, s);
+    } else if (!islandUses(last).empty()) {
+        startAtMiddle(last, islandUses(last).back());
+    } else {
+        const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
+                                    : node->parent && !node->parent->loops.empty()
+                                        ? node->parent->loops.back().contour
+                                        : nullptr;
+        startWithinReach(last, before, s);
+    }
+    last->flags |= CAM_CONTOUR_SEAM_FIXED;
+    for (size_t i = node->loops.size() - 1; i-- > 0;) {
+        const geo_point inner = seamOf(node->loops[i + 1].contour);
+        restartNear(node->loops[i].contour, &inner);
+        node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
+        if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(node, i + 1))
+            return false;
+    }
+    return !(node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
+             !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
+             !splitBetween(node, 1));
+}
+
+// Chooses the seams of the nodes not placed on the way out from the start loop, children
+// before their parent, each node's branches nearest first. A node is entered at the seam of
+// its first loop. False when out of memory.
 bool fixSeams(cam_pocket_node* root, double s)
 {
     std::vector<cam_pocket_node*> order, stack = {root};
@@ -761,35 +899,14 @@ bool fixSeams(cam_pocket_node* root, double s)
         cam_pocket_node* node = *it;
         if (node->loops.empty())
             continue;
-        cam_contour* last = node->loops.back().contour;
         if (!node->children.empty()) {
-            const geo_point from = seamOf(last);
+            const geo_point from = seamOf(node->loops.back().contour);
             std::stable_sort(node->children.begin(), node->children.end(),
                              [&](const cam_pocket_node* a, const cam_pocket_node* b) {
                                  return geo_point_dist(&a->entry_point, &from) < geo_point_dist(&b->entry_point, &from);
                              });
-            if (!(last->flags & CAM_CONTOUR_SEAM_FIXED))
-                startNearOnIsland(last, node->children.front()->entry_point, s);
-        } else if (!(last->flags & CAM_CONTOUR_SEAM_FIXED) && !islandUses(last).empty()) {
-            startAtMiddle(last, islandUses(last).back());
-        } else if (!(last->flags & CAM_CONTOUR_SEAM_FIXED)) {
-            const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
-                                        : node->parent && !node->parent->loops.empty()
-                                            ? node->parent->loops.back().contour
-                                            : nullptr;
-            startWithinReach(last, before, s);
         }
-        last->flags |= CAM_CONTOUR_SEAM_FIXED;
-        for (size_t i = node->loops.size() - 1; i-- > 0;) {
-            const geo_point inner = seamOf(node->loops[i + 1].contour);
-            restartNear(node->loops[i].contour, &inner);
-            node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
-            if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(root, node, i + 1))
-                return false;
-        }
-        if (node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
-            !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
-            !splitBetween(root, node, 1))
+        if (!(node->loops.back().contour->flags & CAM_CONTOUR_SEAM_FIXED) && !placeNodeSeams(node, s))
             return false;
         node->entry_point = seamOf(node->loops.front().contour);
     }
@@ -846,8 +963,11 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         restartNear(root->start_contour, start_point);
         root->start_contour->flags |= CAM_CONTOUR_SEAM_FIXED;
     }
-    if (ok && !root->start_contour)
-        startAtIslandLeaf(root);
+    cam_contour* seamsFrom = root->start_contour;
+    if (ok && !seamsFrom)
+        seamsFrom = startAtIslandLeaf(root);
+    if (ok && seamsFrom)
+        ok = placeSeamsOutwards(root, seamsFrom, s, start_point || center_start);
     ok = ok && fixSeams(root, s);
     // From the centre: the innermost loop down the nearest branches, whose seams follow on.
     if (ok && !root->start_contour && center_start) {

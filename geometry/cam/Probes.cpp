@@ -1,5 +1,6 @@
 #include "geometry/cam/Probes.h"
 
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
@@ -7,11 +8,6 @@
 #include <memory>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 struct OwnedList {
     geo_list* list = geo_list_new();

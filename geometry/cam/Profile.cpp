@@ -2,7 +2,9 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -14,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 geo_point unitStartTangent(const cam_edge_use* use)
 {
@@ -34,12 +31,6 @@ geo_point unitEndTangent(const cam_edge_use* use)
     if (cam_edge_use_end_tangent(use, &t))
         geo_vec_normalize(&t, &t);
     return t;
-}
-
-// v turned by a quarter turn, counter-clockwise for k > 0.
-geo_point quarterTurn(const geo_point& v, int k)
-{
-    return k > 0 ? geo_point{-v.y, v.x} : geo_point{v.y, -v.x};
 }
 
 cam_edge_use* newUse(geo_edge* edge)

@@ -3,7 +3,9 @@
 // at the stepover, each joined to the next along the cell's side, so the tool stays inside.
 // Between the cut line a cell is entered by and the one it is left by, the passes are spread
 // evenly from cut to cut, their number chosen so that the last one ends at the cut leading on;
-// the next cell is the one beyond that cut, else the one with a free cut end nearest the tool.
+// the next cell is the one beyond that cut, else the one with a free end nearest the tool (an
+// end of a cut line, or one a pass has reached: the passes mark the cut ends they reach on the
+// cut and on its twin across).
 #include "geometry/cam/Raster.h"
 
 #include "geometry/cam/Classify.h"
@@ -11,6 +13,7 @@
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Emission.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RasterCells.h"
 #include "geometry/cam/RegionLists.h"
@@ -27,11 +30,6 @@
 #include <map>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Points closer than this (in point tolerances) are one place.
 constexpr double kSamePoint = 10;
@@ -118,22 +116,32 @@ Ladder ladderFrom(double anchor, double d, double lo, double hi)
     return {anchor + kmin * d, d, static_cast<int>(kmax - kmin) + 1, static_cast<int>(-kmin)};
 }
 
-struct Entry {
+struct CellEntry {
     int cell = -1;
     cam_edge_use* cut = nullptr; // the cut line the cell is entered by, if any
     geo_point p{};
     bool continuing = false; // the tool is at p, cutting
 };
 
+// Marks the end of the use that the tool has reached, and the same place on its twin (the
+// twin's other end): a cell may be entered there.
+void markReached(cam_edge_use* use, cam_edge_use* twin, bool atStart)
+{
+    use->flags |= atStart ? CAM_RASTER_START_REACHED : CAM_RASTER_END_REACHED;
+    if (twin)
+        twin->flags |= atStart ? CAM_RASTER_END_REACHED : CAM_RASTER_START_REACHED;
+}
+
 struct Raster {
     std::vector<cam_contour*> cells;
-    std::vector<bool> finished;
     std::map<cam_edge_use*, cam_edge_use*> twin;
     std::map<const cam_contour*, int> cellIndex;
     double s = 1;
     geo_list* paths = nullptr;
     geo_point at{};
     bool ok = true;
+    // The cut the last cell filled was left by, if any.
+    cam_edge_use* exitCut = nullptr;
     // The uses of the cell being cut, in order, and the place of each.
     std::vector<cam_edge_use*> loop;
     std::map<const cam_edge_use*, int> place;
@@ -172,10 +180,19 @@ struct Raster {
                     cam_edge_use_end_point(b, &be) && samePlace(as, be) && samePlace(ae, bs))
                     twin[a] = b;
             }
+            a->contour->flags |= a->flags & CAM_RASTER_CUT_LINE;
         }
     }
 
     int cellOf(const cam_edge_use* use) const { return cellIndex.at(use->contour); }
+
+    bool finished(int cell) const { return (cells[static_cast<size_t>(cell)]->flags & CAM_RASTER_CELL_FINISHED) != 0; }
+
+    cam_edge_use* twinOf(cam_edge_use* use) const
+    {
+        const auto t = twin.find(use);
+        return t == twin.end() ? nullptr : t->second;
+    }
 
     void addUse(cam_edge_use* use) { ok = ok && (!use || cam_path_add_use(paths, &at, use)); }
 
@@ -376,7 +393,7 @@ struct Raster {
 
     // The cut of the class the cell is left by: one whose neighbour is still to cut and whose
     // nearer end is nearest the entry, else any of the class; null when the cell has none.
-    cam_edge_use* exitOf(const cam_contour* cell, const Entry& entry, std::uint32_t cls) const
+    cam_edge_use* exitOf(const cam_contour* cell, const CellEntry& entry, std::uint32_t cls) const
     {
         cam_edge_use* best = nullptr;
         double nearest = INFINITY;
@@ -389,7 +406,7 @@ struct Raster {
             cam_edge_use_start_point(use, &a);
             cam_edge_use_end_point(use, &b);
             const auto t = twin.find(use);
-            const bool free = t != twin.end() && !finished[cellOf(t->second)] && !(use->flags & CAM_RASTER_CUT);
+            const bool free = t != twin.end() && !finished(cellOf(t->second)) && !(use->flags & CAM_RASTER_CUT);
             const double d = std::min(geo_point_dist(&a, &entry.p), geo_point_dist(&b, &entry.p));
             if ((free && !bestFree) || (free == bestFree && d < nearest)) {
                 best = use;
@@ -416,6 +433,22 @@ struct Raster {
                    : sideOf(pass, p);
     }
 
+    // The end of the pass along the entry cut the zig-zag starts from: where a pass has reached
+    // the cut (it is run forward from its start when only its start is reached, backward from
+    // its end when only its end is) unless the raster has run along it; else as from the entry
+    // point.
+    static Side entrySide(const cam_contour* cell, const Pass& pass, const CellEntry& entry)
+    {
+        const std::uint32_t reached = entry.cut ? entry.cut->flags & CAM_RASTER_REACHED : 0;
+        geo_point end;
+        if (!(entry.cut && !(entry.cut->flags & CAM_RASTER_CUT) &&
+              ((reached == CAM_RASTER_START_REACHED && cam_edge_use_start_point(entry.cut, &end)) ||
+               (reached == CAM_RASTER_END_REACHED && cam_edge_use_end_point(entry.cut, &end))) &&
+              std::fabs(end.y - pass.ends[kLeft].p.y) <= samePoint()))
+            return startSide(cell, pass, entry.p);
+        return sideOf(pass, end);
+    }
+
     // The side of the pass at the exit's height where the exit cut ends; open when it spans
     // the pass or lies inside it.
     static Side exitSide(const Pass& pass, const cam_edge_use* exit)
@@ -429,10 +462,11 @@ struct Raster {
         return has(kLeft) == has(kRight) ? kOpen : has(kLeft) ? kLeft : kRight;
     }
 
-    void fill(const Entry& entry)
+    void fill(const CellEntry& entry)
     {
         cam_contour* cell = cells[entry.cell];
-        finished[entry.cell] = true;
+        cell->flags |= CAM_RASTER_CELL_FINISHED;
+        exitCut = nullptr;
         loop.clear();
         place.clear();
         for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
@@ -440,11 +474,12 @@ struct Raster {
             loop.push_back(dataOf<cam_edge_use>(n));
         }
         const double lo = cell->box.ymin, hi = cell->box.ymax, y0 = entry.p.y;
-        const bool hasCuts = std::any_of(twin.begin(), twin.end(), [cell](const auto& t) { return t.first->contour == cell; });
+        const bool hasCuts = (cell->flags & (CAM_RASTER_CELL_WEST | CAM_RASTER_CELL_EAST)) != 0;
         const bool up = entry.cut               ? (entry.cut->flags & CAM_RASTER_CUT_EAST) != 0
                         : hasCuts || entry.continuing ? y0 - lo <= hi - y0
                                                       : upByTangents(cell);
         cam_edge_use* exit = exitOf(cell, entry, up ? CAM_RASTER_CUT_WEST : CAM_RASTER_CUT_EAST);
+        exitCut = exit;
         geo_point exitPoint;
         const bool exits = exit && cam_edge_use_start_point(exit, &exitPoint);
         const bool skip = entry.cut && cutAlong(cell, y0);
@@ -458,7 +493,7 @@ struct Raster {
         if (entry.cut && exits && std::fabs(exitPoint.y - y0) > samePoint()) {
             // Spread evenly from cut to cut, the last pass ending at the exit's side.
             Pass entryPass;
-            const Side from = passAt(cell, y0, entry.p, &entryPass) ? startSide(cell, entryPass, entry.p) : kOpen;
+            const Side from = passAt(cell, y0, entry.p, &entryPass) ? entrySide(cell, entryPass, entry) : kOpen;
             int parity = CAM_RASTER_PARITY_FREE;
             if (from != kOpen && toExit != kOpen)
                 parity = (toExit != from) == skip ? CAM_RASTER_PARITY_ODD : CAM_RASTER_PARITY_EVEN;
@@ -504,7 +539,7 @@ struct Raster {
         Spot cur = {pos.use, pos.param, foot};
         for (const Pass& pass : passes) {
             if (side < 0)
-                side = startSide(cell, pass, entry.continuing ? cur.p : entry.p);
+                side = entry.continuing ? startSide(cell, pass, cur.p) : entrySide(cell, pass, entry);
             // From inside the first pass's span, the pass runs from the tool to the end not cut.
             const bool inside = continuing && std::fabs(cur.p.y - pass.ends[kLeft].p.y) <= samePoint() &&
                                 cur.p.x > pass.ends[kLeft].p.x + samePoint() && cur.p.x < pass.ends[kRight].p.x - samePoint();
@@ -523,59 +558,126 @@ struct Raster {
             continuing = true;
         }
         addCap(cell, cur, passes.back().ends[1 - side], up);
+        markCutEndsReached(cell, passes);
     }
 
-    // Where the zig-zag goes on: across a cut ending where the tool stands into a cell still
-    // to cut, else to the free cut end of such a cell nearest the tool, else into any cell
-    // left. False when every cell is cut.
-    bool next(int done, Entry* entry) const
+    // The cut lines of the cell whose ends a pass reached, and their twins.
+    void markCutEndsReached(cam_contour* cell, const std::vector<Pass>& passes) const
     {
-        for (geo_list_node* n = geo_list_first(cells[done]->uses); n; n = geo_node_next(n)) {
-            const auto t = twin.find(dataOf<cam_edge_use>(n));
-            geo_point a, b;
-            if (t == twin.end() || finished[cellOf(t->second)] || !cam_edge_use_start_point(t->second, &a) ||
-                !cam_edge_use_end_point(t->second, &b) || !(samePlace(a, at) || samePlace(b, at)))
-                continue;
-            *entry = {cellOf(t->second), t->second, at, true};
-            return true;
-        }
-        return search(at, entry);
-    }
-
-    bool search(const geo_point& from, Entry* entry) const
-    {
-        double nearest = INFINITY;
-        forEachCut([&](int cell, cam_edge_use* use) {
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
             geo_point ends[2];
-            if (finished[cell] || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
-                return;
-            for (const geo_point& p : ends)
-                if (geo_point_dist(&p, &from) < nearest) {
-                    nearest = geo_point_dist(&p, &from);
-                    *entry = {cell, use, p, false};
-                }
-        });
-        if (std::isfinite(nearest))
-            return true;
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (!finished[i]) {
-                geo_point p;
-                cam_contour_start_point(cells[i], &p);
-                *entry = {static_cast<int>(i), nullptr, p, false};
+            if (!isCut(use) || !cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                continue;
+            for (const Pass& pass : passes)
+                for (const Spot& spot : pass.ends)
+                    for (int end : {0, 1})
+                        if (samePlace(spot.p, ends[end]))
+                            markReached(use, twinOf(use), end == 0);
+        }
+    }
+
+    // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
+    // else by the search from where the tool stands. False when every cell is cut.
+    bool next(CellEntry* entry) const
+    {
+        if (cam_edge_use* beyond = exitCut ? twinOf(exitCut) : nullptr; beyond && !finished(cellOf(beyond))) {
+            geo_point a, b;
+            if (cam_edge_use_start_point(beyond, &a) && cam_edge_use_end_point(beyond, &b)) {
+                const geo_point& p = geo_point_dist(&a, &at) <= geo_point_dist(&b, &at) ? a : b;
+                *entry = {cellOf(beyond), beyond, p, samePlace(p, at)};
                 return true;
             }
-        return false;
+        }
+        return search(at, true, entry);
+    }
+
+    // The free end of a use of a cell still to cut nearest the point (the first of equals): an
+    // end of a cut line, or an end a pass has reached; the side it is entered from is recorded
+    // on the use. Failing that, a cut line whose twin's cell is cut, which takes over the
+    // twin's reached ends. With `tool` the tool stands at the point and goes on cutting from an
+    // end there.
+    bool search(const geo_point& from, bool tool, CellEntry* entry) const
+    {
+        double nearest = INFINITY;
+        cam_edge_use* best = nullptr;
+        bool bestAtStart = true;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (finished(static_cast<int>(i)))
+                continue;
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n)) {
+                auto* use = dataOf<cam_edge_use>(n);
+                geo_point ends[2];
+                if (!cam_edge_use_start_point(use, &ends[0]) || !cam_edge_use_end_point(use, &ends[1]))
+                    continue;
+                const bool free[2] = {isCut(use) || (use->flags & CAM_RASTER_START_REACHED),
+                                      isCut(use) || (use->flags & CAM_RASTER_END_REACHED)};
+                for (int end : {0, 1})
+                    if (free[end] && geo_point_dist(&ends[end], &from) < nearest) {
+                        nearest = geo_point_dist(&ends[end], &from);
+                        best = use;
+                        bestAtStart = end == 0;
+                        *entry = {static_cast<int>(i), isCut(use) ? use : nullptr, ends[end], false};
+                    }
+            }
+        }
+        if (best) {
+            best->flags |= bestAtStart ? CAM_RASTER_ENTERED_AT_START : CAM_RASTER_ENTERED_AT_END;
+            entry->continuing = tool && samePlace(entry->p, from);
+            return true;
+        }
+        bool found = false;
+        forEachCut([&](int cell, cam_edge_use* use) {
+            cam_edge_use* other = twinOf(use);
+            if (found || finished(cell) || !other || !finished(cellOf(other)))
+                return;
+            if (other->flags & CAM_RASTER_START_REACHED)
+                use->flags |= CAM_RASTER_END_REACHED;
+            if (other->flags & CAM_RASTER_END_REACHED)
+                use->flags |= CAM_RASTER_START_REACHED;
+            geo_point p;
+            cam_edge_use_start_point(use, &p);
+            *entry = {cell, use, p, false};
+            found = true;
+        });
+        return found;
     }
 
     // Cuts every cell from the first entry on.
-    void run(Entry entry)
+    void run(CellEntry entry)
     {
         // Each round finishes one cell.
         for (size_t round = 0; round < cells.size() && ok; ++round) {
             fill(entry);
-            if (!next(entry.cell, &entry))
+            if (!next(&entry))
                 break;
         }
+    }
+
+    // Restarts the cell that has a use starting at the corner there and moves it to the front:
+    // its first use and its last (which ends there) are where its raster starts, and both
+    // ends at the corner count as reached. False when no cell has such a use.
+    bool restartAt(const geo_point& corner)
+    {
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (geo_list_node* n = geo_list_first(cells[i]->uses); n; n = geo_node_next(n)) {
+                auto* use = dataOf<cam_edge_use>(n);
+                geo_point p;
+                if (!cam_edge_use_start_point(use, &p) || !samePlace(p, corner))
+                    continue;
+                cam_contour_pos pos = {use, cam_edge_use_start_param(use)};
+                if (!cam_contour_start_at(cells[i], &pos))
+                    return false;
+                cam_edge_use* first = cam_contour_first_use(cells[i]);
+                cam_edge_use* last = cam_contour_last_use(cells[i]);
+                first->flags |= CAM_RASTER_START_USE;
+                last->flags |= CAM_RASTER_START_USE;
+                markReached(first, last, true);
+                cells[i]->flags |= CAM_RASTER_START_PIECE;
+                std::rotate(cells.begin(), cells.begin() + static_cast<long>(i), cells.begin() + static_cast<long>(i) + 1);
+                return true;
+            }
+        return false;
     }
 
     // The cell whose outline passes through the point (the first of several).
@@ -673,18 +775,19 @@ bool nearestAcross(const cam_region* region, const geo_point& p, geo_point* hit)
 }
 
 // Where the zig-zag begins, with the lead from the start point added to the paths.
-Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
+CellEntry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
 {
-    Entry entry;
+    CellEntry entry;
     geo_point corner, hit;
-    if (startCorner(cam_region_outer(region), start, &corner) && (entry.cell = r.cellThrough(corner)) >= 0) {
+    if (cam_contour_first_use(r.cells.front())->flags & CAM_RASTER_START_USE &&
+        cam_contour_start_point(r.cells.front(), &corner)) {
         if (start) {
             const geo_point below = {start->x, corner.y};
             r.addLine(*start, below);
             r.addLine(below, corner);
         }
         r.at = corner;
-        return {entry.cell, nullptr, corner, true};
+        return {0, nullptr, corner, true};
     }
     if (start) {
         if (cam_edge_use* split = r.splitThrough(*start)) {
@@ -700,10 +803,12 @@ Entry firstEntry(Raster& r, const cam_region* region, const geo_point* start)
             return {entry.cell, nullptr, hit, true};
         }
     }
-    geo_point from = start ? *start : geo_point{};
-    if (!start)
-        cam_contour_start_point(r.cells.front(), &from);
-    r.search(from, &entry);
+    // Otherwise the search from the start point, or from the first cell's first use; a cell
+    // without a free end (the region's one cell) is cut from there.
+    geo_point first;
+    cam_contour_start_point(r.cells.front(), &first);
+    if (!r.search(start ? *start : first, false, &entry))
+        entry = {0, nullptr, first, false};
     return entry;
 }
 
@@ -758,7 +863,10 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         *result = CAM_TOO_MANY_PASSES;
         return nullptr;
     }
-    r.cells = cam_raster_cells(work, start_point ? &start : nullptr);
+    // A start point splits its cell only where there is no start corner.
+    geo_point corner;
+    const bool hasCorner = startCorner(cam_region_outer(work), start_point ? &start : nullptr, &corner);
+    r.cells = cam_raster_cells(work, start_point && !hasCorner ? &start : nullptr);
     r.paths = geo_list_new();
     if (r.cells.empty() || !r.paths) {
         cam_region_free(work);
@@ -766,7 +874,8 @@ geo_list* cam_raster_contours(const cam_region* region, double stepover, double 
         *result = r.paths ? int{CAM_OFFSET_FAILED} : int{CAM_OUT_OF_MEMORY};
         return nullptr;
     }
-    r.finished.assign(r.cells.size(), false);
+    if (hasCorner)
+        r.restartAt(corner);
     r.pairTwins();
     r.run(firstEntry(r, work, start_point ? &start : nullptr));
     cam_region_free(work);

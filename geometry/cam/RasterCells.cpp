@@ -1,12 +1,16 @@
-// The cut lines split the region's boundary into stretches between their ends; the stretches
-// (run the way the boundary runs, material on their left) and the cuts (both ways) form a
-// plane graph whose faces are the cells. A face is traced by leaving every node along the
-// edge that turns furthest left.
+// The cells are made in two runs. The first casts a cut towards +x from every event point
+// and makes the cut's two ends a pair of intersection vertices on the uses they lie on; the
+// cells are traced from the vertices: along the contour from a vertex to the next one, across
+// that one's cut to its partner, and on until the cell closes. The second run does the same
+// on every cell turned half a turn, so that the events whose material lies towards -x are cut
+// too. Each cut line is then given its class by the way it runs.
 #include "geometry/cam/RasterCells.h"
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/Intersections.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
@@ -15,20 +19,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
+// Points closer than this (in point tolerances) are one place.
+constexpr double kSameNode = 10;
 
-// Points closer than this (in point tolerances) are one node of the graph.
-constexpr double kSamePoint = 10;
-
-std::uint32_t origins(std::uint32_t flags)
+bool sameNode(const geo_point& a, const geo_point& b)
 {
-    return flags & (CAM_USE_BOUNDARY | CAM_USE_ISLAND);
+    return geo_point_dist(&a, &b) <= kSameNode * geo_point_tolerance();
 }
 
 // A place on the boundary: contour, index of the use in it, parameter.
@@ -39,21 +39,43 @@ struct Place {
     geo_point p{};
 };
 
+// The contours being split, with the place of every use; inside tests go to the region, or
+// to the one contour when there is no region.
 struct Boundary {
-    const cam_region* region;
+    const cam_region* region = nullptr;
+    std::vector<cam_contour*> contours;
     std::vector<std::vector<cam_edge_use*>> loops;
-    std::map<const cam_edge_use*, std::pair<int, int>> places;
+    std::unordered_map<const cam_edge_use*, std::pair<int, int>> places;
 
-    explicit Boundary(const cam_region* r) : region(r)
+    Boundary(const cam_region* r, std::vector<cam_contour*> cs) : region(r), contours(std::move(cs))
     {
-        for (geo_list_node* c = geo_list_first(r->contours); c; c = geo_node_next(c)) {
+        for (cam_contour* c : contours) {
             std::vector<cam_edge_use*> loop;
-            for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+            for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
                 places[dataOf<cam_edge_use>(n)] = {static_cast<int>(loops.size()), static_cast<int>(loop.size())};
                 loop.push_back(dataOf<cam_edge_use>(n));
             }
             loops.push_back(std::move(loop));
         }
+    }
+
+    // Whether the cut's middle lies inside, and not within the tolerance of the boundary where
+    // the cut ends (a ray grazing a contour a little way from where it leaves makes no cut).
+    bool runsInside(const geo_point& mid, const Place& a, const Place& b) const
+    {
+        if ((region ? cam_region_classify_point(region, &mid) : cam_contour_classify_point(contours.front(), &mid)) !=
+            CAM_INSIDE)
+            return false;
+        std::vector<cam_edge_use*> near;
+        for (const Place* end : {&a, &b}) {
+            const std::vector<cam_edge_use*>& loop = loops[static_cast<size_t>(end->contour)];
+            const size_t n = loop.size(), i = static_cast<size_t>(end->index);
+            for (size_t k : {i + n - 1, i, i + 1})
+                near.push_back(loop[k % n]);
+        }
+        cam_contour_pos pos;
+        geo_point foot;
+        return !(cam_uses_nearest_point(near, &mid, true, &pos, &foot) && sameNode(foot, mid));
     }
 
     // The place of a point on a use; a use's end counts as the next use's start.
@@ -75,9 +97,48 @@ geo_point unit(geo_point v)
     return length > 0 ? geo_point{v.x / length, v.y / length} : v;
 }
 
+// The clockwise angle from direction a to direction b, in [0, 2 pi).
+double clockwise(const geo_point& a, const geo_point& b)
+{
+    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * GEO_TWO_PI, GEO_TWO_PI);
+}
+
+// Whether the ray towards +x from the place runs into the material there. At a joint the
+// material lies clockwise from the way back along the use arriving to the use leaving; where
+// the ray runs along either, the direction to that use's middle decides. A point met twice by
+// the boundary (where a cut line leaves an island and comes back) opens into one side only.
+bool opensTowardsPlusX(const Boundary& boundary, const Place& at)
+{
+    if (std::fabs(at.param.t - cam_edge_use_start_param(at.use).t) > geo_numeric_tolerance())
+        return true;
+    const std::vector<cam_edge_use*>& loop = boundary.loops[static_cast<size_t>(at.contour)];
+    const cam_edge_use* before = loop[(static_cast<size_t>(at.index) + loop.size() - 1) % loop.size()];
+    const double tol = geo_numeric_tolerance();
+    const geo_point ray = {1, 0};
+    const auto along = [&](const geo_point& d) {
+        const double a = clockwise(d, ray);
+        return a <= tol || a >= GEO_TWO_PI - tol;
+    };
+    const auto towardsMiddle = [&](const cam_edge_use* use) {
+        geo_point mid;
+        cam_edge_use_mid_point(use, &mid);
+        return geo_point{mid.x - at.p.x, mid.y - at.p.y};
+    };
+    geo_point in, out;
+    if (!cam_edge_use_end_tangent(before, &in) || !cam_edge_use_start_tangent(at.use, &out))
+        return false;
+    geo_point back = {-in.x, -in.y};
+    if (along(back))
+        back = towardsMiddle(before);
+    if (along(out))
+        out = towardsMiddle(at.use);
+    const double toRay = clockwise(back, ray);
+    return toRay > tol && toRay < clockwise(back, out) - tol;
+}
+
 // Where the boundary turns back in y with the material beyond the turn: interior extremes
 // in y whose tangent runs to +x at a maximum or to -x at a minimum, and joints that turn right
-// while turning in y.
+// while turning in y. Sorted by y, then x.
 std::vector<Place> eventsOf(const Boundary& boundary)
 {
     const double tol = geo_numeric_tolerance();
@@ -118,15 +179,17 @@ std::vector<Place> eventsOf(const Boundary& boundary)
 
 // The first boundary point along the horizontal from the place towards dir (+1 or -1), farther
 // than the point tolerance: crossings, joints and event points on the line. False when none.
-bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, const Place& from, int dir, Place* hit)
+bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, const geo_point& from, int dir,
+                  Place* hit)
 {
     const double ptol = geo_point_tolerance();
     double best = INFINITY;
-    auto consider = [&](const Place& p) {
-        const double d = (p.p.x - from.p.x) * dir;
-        if (std::fabs(p.p.y - from.p.y) <= kSamePoint * ptol && d > kSamePoint * ptol && d < best) {
+    // The place is looked up only for a point nearer than the best so far.
+    auto consider = [&](const geo_point& p, auto placeOf) {
+        const double d = (p.x - from.x) * dir;
+        if (std::fabs(p.y - from.y) <= kSameNode * ptol && d > kSameNode * ptol && d < best) {
             best = d;
-            *hit = p;
+            *hit = placeOf();
         }
     };
     geo_list* hits = geo_list_new();
@@ -134,18 +197,18 @@ bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, co
         return false;
     for (const auto& loop : boundary.loops)
         for (cam_edge_use* use : loop) {
-            geo_edge_scanline_hits(use->edge, &from.p, 1, 1, 0, use, &hits, 1);
+            geo_edge_scanline_hits(use->edge, &from, 1, 1, 0, use, &hits, 1);
             geo_point start;
             if (cam_edge_use_start_point(use, &start))
-                consider(boundary.place(use, cam_edge_use_start_param(use), start));
+                consider(start, [&] { return boundary.place(use, cam_edge_use_start_param(use), start); });
         }
     for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n)) {
         const auto* h = dataOf<geo_scan_hit>(n);
-        consider(boundary.place(static_cast<cam_edge_use*>(h->owner), h->param, {h->x, h->y}));
+        consider({h->x, h->y}, [&] { return boundary.place(static_cast<cam_edge_use*>(h->owner), h->param, {h->x, h->y}); });
     }
     geo_list_delete_with(hits, geo_free_data);
     for (const Place& e : events)
-        consider(e);
+        consider(e.p, [&] { return e; });
     return std::isfinite(best);
 }
 
@@ -153,168 +216,36 @@ struct Cut {
     Place a, b;
 };
 
-// The cuts from every event (and the split point) to the boundary left and right, kept where
-// they run inside the region; each once.
-std::vector<Cut> cutsOf(const Boundary& boundary, const std::vector<Place>& events, const geo_point* split)
+// The cuts towards +x from the events, kept where they run inside and each once: a cut that
+// ends where the one before it ended, or joins two places already joined, is dropped.
+std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
-    const double ptol = geo_point_tolerance();
     std::vector<Cut> cuts;
-    auto known = [&](const geo_point& a, const geo_point& b) {
-        for (const Cut& c : cuts)
-            if ((geo_point_dist(&c.a.p, &a) <= kSamePoint * ptol && geo_point_dist(&c.b.p, &b) <= kSamePoint * ptol) ||
-                (geo_point_dist(&c.a.p, &b) <= kSamePoint * ptol && geo_point_dist(&c.b.p, &a) <= kSamePoint * ptol))
-                return true;
-        return false;
+    auto known = [&](const Place& a, const Place& b) {
+        return std::any_of(cuts.begin(), cuts.end(), [&](const Cut& c) {
+            return (sameNode(c.a.p, a.p) && sameNode(c.b.p, b.p)) || (sameNode(c.a.p, b.p) && sameNode(c.b.p, a.p));
+        });
     };
-    for (const Place& e : events)
-        for (int dir : {-1, 1}) {
-            Place hit;
-            if (!nearestAlong(boundary, events, e, dir, &hit))
-                continue;
-            const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-            if (cam_region_classify_point(boundary.region, &mid) == CAM_INSIDE && !known(e.p, hit.p))
-                cuts.push_back({e, hit});
-        }
-    if (split && cam_region_classify_point(boundary.region, split) == CAM_INSIDE &&
-        std::none_of(events.begin(), events.end(),
-                     [&](const Place& e) { return std::fabs(e.p.y - split->y) <= kSamePoint * ptol; })) {
-        Place left, right, at;
-        at.p = *split;
-        if (nearestAlong(boundary, events, at, -1, &left) && nearestAlong(boundary, events, at, 1, &right))
-            cuts.push_back({left, right});
+    for (const Place& e : events) {
+        Place hit;
+        if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
+            continue;
+        const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
+        if (!boundary.runsInside(mid, e, hit) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
+            known(e, hit))
+            continue;
+        cuts.push_back({e, hit});
     }
     return cuts;
 }
 
-// An edge of the graph: a boundary stretch (its uses, owned) or one way along a cut.
-struct Edge {
-    int from = 0, to = 0; // nodes
-    geo_list* uses = nullptr;
-    int reverse = -1; // for a cut, the other way along it
-    // End points, tangents, and points a little along from the start and back from the end.
-    geo_point start{}, end{}, out{}, in{}, probe{}, backProbe{};
+// A vertex of the cuts on its contour, where it lies along the contour and the clockwise turn
+// from the way back along the boundary to its cut.
+struct Stop {
+    cam_isect_vertex* vertex;
+    Place place;
+    double turn;
 };
-
-struct Graph {
-    std::vector<geo_point> nodes;
-    std::vector<Edge> edges;
-    std::vector<std::vector<int>> leaving;
-
-    ~Graph()
-    {
-        for (Edge& e : edges)
-            geo_list_delete_with(e.uses, cam_edge_use_free);
-    }
-
-    int node(const geo_point& p)
-    {
-        for (size_t i = 0; i < nodes.size(); ++i)
-            if (geo_point_dist(&nodes[i], &p) <= kSamePoint * geo_point_tolerance())
-                return static_cast<int>(i);
-        nodes.push_back(p);
-        return static_cast<int>(nodes.size()) - 1;
-    }
-
-    void add(Edge e)
-    {
-        leaving.resize(nodes.size());
-        leaving[e.from].push_back(static_cast<int>(edges.size()));
-        edges.push_back(e);
-    }
-
-    void addCut(const Cut& c)
-    {
-        const int a = node(c.a.p), b = node(c.b.p);
-        if (a == b)
-            return;
-        const geo_point pa = nodes[a], pb = nodes[b];
-        const geo_point dir = unit({pb.x - pa.x, pb.y - pa.y});
-        const geo_point mid = {(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
-        const int first = static_cast<int>(edges.size());
-        add({a, b, nullptr, first + 1, pa, pb, dir, dir, mid, mid});
-        add({b, a, nullptr, first, pb, pa, {-dir.x, -dir.y}, {-dir.x, -dir.y}, mid, mid});
-    }
-
-    // The stretch of the loop from place a forward to place b, all the way round when they
-    // are one place.
-    bool addStretch(const std::vector<cam_edge_use*>& loop, const Place& a, const Place& b)
-    {
-        geo_list* uses = geo_list_new();
-        if (!uses)
-            return false;
-        const int n = static_cast<int>(loop.size());
-        const bool round = a.index == b.index && a.use->direction * (b.param.t - a.param.t) <= geo_numeric_tolerance();
-        int i = a.index;
-        geo_param from = a.param;
-        for (int step = 0; step <= n; ++step) {
-            const bool last = i == b.index && (step > 0 || !round);
-            const geo_param to = last ? b.param : cam_edge_use_end_param(loop[i]);
-            if (cam_edge_use* piece = cam_edge_use_copy_trimmed(loop[i], &from, &to)) {
-                piece->flags = origins(piece->flags);
-                if (!geo_list_append(uses, piece))
-                    cam_edge_use_free(piece);
-            }
-            if (last)
-                break;
-            i = (i + 1) % n;
-            from = cam_edge_use_start_param(loop[i]);
-        }
-        Edge e;
-        e.from = node(a.p);
-        e.to = node(b.p);
-        e.uses = uses;
-        auto* first = static_cast<cam_edge_use*>(geo_list_first_data(uses));
-        auto* lastUse = static_cast<cam_edge_use*>(geo_list_last_data(uses));
-        if (!first || !cam_edge_use_start_point(first, &e.start) || !cam_edge_use_end_point(lastUse, &e.end) ||
-            !cam_edge_use_start_tangent(first, &e.out) || !cam_edge_use_end_tangent(lastUse, &e.in) ||
-            !cam_edge_use_mid_point(first, &e.probe) || !cam_edge_use_mid_point(lastUse, &e.backProbe)) {
-            geo_list_delete_with(uses, cam_edge_use_free);
-            return false;
-        }
-        e.out = unit(e.out);
-        e.in = unit(e.in);
-        add(e);
-        return true;
-    }
-};
-
-constexpr double kFullTurn = 2 * GEO_PI;
-
-// The clockwise angle from direction a to direction b, in [0, 2 pi).
-double clockwise(const geo_point& a, const geo_point& b)
-{
-    return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * kFullTurn, kFullTurn);
-}
-
-// The edge leaving the end of `edge` that comes first clockwise from the way back along it:
-// the face on the left of the edge lies in between. Tangents decide; where they run the same
-// way (a cut along a tangent arc), the directions to points a little along decide. -1 when
-// none leaves.
-int nextEdge(const Graph& g, int edge)
-{
-    const Edge& e = g.edges[edge];
-    const geo_point& at = g.nodes[e.to];
-    const geo_point back = {-e.in.x, -e.in.y};
-    const geo_point backChord = unit({e.backProbe.x - at.x, e.backProbe.y - at.y});
-    const double tol = geo_numeric_tolerance();
-    int best = -1;
-    double bestAngle = INFINITY, bestChord = INFINITY;
-    for (int candidate : g.leaving[e.to]) {
-        if (candidate == e.reverse)
-            continue;
-        const Edge& c = g.edges[candidate];
-        const double chord = clockwise(backChord, unit({c.probe.x - at.x, c.probe.y - at.y}));
-        double angle = clockwise(back, c.out);
-        if (angle <= tol || angle >= kFullTurn - tol)
-            angle = chord;
-        if (angle < bestAngle - tol || (angle <= bestAngle + tol && chord < bestChord)) {
-            best = candidate;
-            bestAngle = angle;
-            bestChord = chord;
-        }
-    }
-    return best;
-}
 
 void freeCells(std::vector<cam_contour*>& cells)
 {
@@ -323,62 +254,237 @@ void freeCells(std::vector<cam_contour*>& cells)
     cells.clear();
 }
 
-// The faces of the graph as contours; empty when a face does not close or is not a cell.
-std::vector<cam_contour*> traceCells(Graph& g)
+struct Tracer {
+    const Boundary& boundary;
+    // Per contour, its vertices in travel order; at one place, in the clockwise order of their
+    // cuts from the way the boundary arrives, so that a cell turns left at every place.
+    std::vector<std::vector<Stop>> stops;
+    std::map<const cam_isect_vertex*, std::pair<int, int>> where;
+
+    explicit Tracer(const Boundary& b) : boundary(b), stops(b.loops.size()) {}
+
+    // A vertex pair for every cut. False when out of memory.
+    bool addCuts(const std::vector<Cut>& cuts)
+    {
+        for (const Cut& c : cuts) {
+            cam_isect_vertex* a = cam_isect_vertex_new(c.a.use, &c.a.param, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, &c.a.p);
+            cam_isect_vertex* b = a ? cam_isect_vertex_new(c.b.use, &c.b.param, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, &c.b.p)
+                                    : nullptr;
+            if (!b)
+                return false;
+            a->partner = b;
+            b->partner = a;
+        }
+        for (size_t c = 0; c < boundary.contours.size(); ++c) {
+            const geo_list* vertices = boundary.contours[c]->vertices;
+            for (geo_list_node* n = vertices ? geo_list_first(vertices) : nullptr; n; n = geo_node_next(n)) {
+                auto* v = dataOf<cam_isect_vertex>(n);
+                const Place at = boundary.place(v->use, v->param, v->point);
+                stops[c].push_back({v, at, turnAt(at, v)});
+            }
+            order(stops[c]);
+            for (size_t k = 0; k < stops[c].size(); ++k)
+                where[stops[c][k].vertex] = {static_cast<int>(c), static_cast<int>(k)};
+        }
+        return true;
+    }
+
+    double turnAt(const Place& at, const cam_isect_vertex* v) const
+    {
+        const std::vector<cam_edge_use*>& loop = boundary.loops[at.contour];
+        geo_point in{1, 0};
+        if (std::fabs(at.param.t - cam_edge_use_start_param(at.use).t) <= geo_numeric_tolerance())
+            cam_edge_use_end_tangent(loop[(at.index + loop.size() - 1) % loop.size()], &in);
+        else
+            cam_edge_use_tangent_at(at.use, &at.param, &in);
+        const geo_point back = {-in.x, -in.y};
+        return clockwise(back, {v->partner->point.x - v->point.x, v->partner->point.y - v->point.y});
+    }
+
+    static void order(std::vector<Stop>& list)
+    {
+        std::sort(list.begin(), list.end(), [](const Stop& a, const Stop& b) {
+            return a.place.index != b.place.index ? a.place.index < b.place.index
+                                                  : a.place.use->direction * a.place.param.t <
+                                                        b.place.use->direction * b.place.param.t;
+        });
+        for (size_t i = 0; i < list.size();) {
+            size_t j = i + 1;
+            while (j < list.size() && sameNode(list[j].place.p, list[i].place.p))
+                ++j;
+            std::sort(list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(j),
+                      [](const Stop& a, const Stop& b) { return a.turn < b.turn; });
+            i = j;
+        }
+    }
+
+    // Copies the boundary from place a forward to place b into the cell, all the way round
+    // when asked.
+    static bool copyStretch(const std::vector<cam_edge_use*>& loop, const Place& a, const Place& b, bool round,
+                            cam_contour* cell)
+    {
+        const int n = static_cast<int>(loop.size());
+        int i = a.index;
+        geo_param from = a.param;
+        for (int step = 0; step <= n; ++step) {
+            const bool last = i == b.index && (step > 0 || !round) &&
+                              (step > 0 || a.use->direction * (b.param.t - a.param.t) >= -geo_numeric_tolerance());
+            const geo_param to = last ? b.param : cam_edge_use_end_param(loop[i]);
+            if (cam_edge_use* piece = cam_edge_use_copy_trimmed(loop[i], &from, &to))
+                if (!cam_contour_push_use(cell, piece, 0)) {
+                    cam_edge_use_free(piece);
+                    return false;
+                }
+            if (last)
+                return true;
+            i = (i + 1) % n;
+            from = cam_edge_use_start_param(loop[i]);
+        }
+        return true;
+    }
+
+    // Whether all the contour's vertices lie at one place.
+    bool onePlace(int contour) const
+    {
+        const std::vector<Stop>& list = stops[contour];
+        return sameNode(list.front().place.p, list.back().place.p);
+    }
+
+    // The cells; empty when one does not close or is not a cell.
+    std::vector<cam_contour*> trace()
+    {
+        std::vector<cam_contour*> cells;
+        std::map<const cam_isect_vertex*, bool> used;
+        const size_t total = where.size();
+        for (size_t c = 0; c < stops.size(); ++c)
+            for (const Stop& first : stops[c]) {
+                if (used[first.vertex])
+                    continue;
+                cam_contour* cell = cam_contour_new(nullptr, nullptr);
+                if (!cell || !traceOne(first.vertex, total, used, cell)) {
+                    cam_contour_free(cell);
+                    freeCells(cells);
+                    return cells;
+                }
+                cells.push_back(cell);
+            }
+        return cells;
+    }
+
+    bool traceOne(cam_isect_vertex* start, size_t total, std::map<const cam_isect_vertex*, bool>& used,
+                  cam_contour* cell) const
+    {
+        const cam_isect_vertex* at = start;
+        // Every vertex begins one stretch of one cell.
+        for (size_t step = 0; step < total; ++step) {
+            used[at] = true;
+            const auto [c, k] = where.at(at);
+            const std::vector<Stop>& list = stops[static_cast<size_t>(c)];
+            const size_t next = (static_cast<size_t>(k) + 1) % list.size();
+            const Stop& from = list[static_cast<size_t>(k)];
+            const Stop& to = list[next];
+            const bool round = next == 0 && onePlace(c);
+            if ((round || !sameNode(from.place.p, to.place.p)) &&
+                !copyStretch(boundary.loops[static_cast<size_t>(c)], from.place, to.place, round, cell))
+                return false;
+            if (cam_edge_use* line =
+                    cam_contour_push_edge(cell, geo_edge_new_line(&to.vertex->point, &to.vertex->partner->point), 0))
+                line->flags = CAM_RASTER_CUT_UNCLASSIFIED;
+            else
+                return false;
+            at = to.vertex->partner;
+            if (at == start)
+                return closeCell(cell);
+            if (used[at])
+                return false;
+        }
+        return false;
+    }
+
+    static bool closeCell(cam_contour* cell)
+    {
+        cam_contour_close_joints(cell, geo_point_tolerance());
+        if (!cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0)
+            return false;
+        cam_contour_update_bbox(cell);
+        return true;
+    }
+};
+
+// The cells of one run over the contours, which it takes over (the region, when given,
+// answers inside tests): a lone contour without a cut is its own cell; empty when a contour is
+// left without a cut or tracing fails.
+std::vector<cam_contour*> splitOnce(const cam_region* region, std::vector<cam_contour*> contours)
 {
     std::vector<cam_contour*> cells;
-    std::vector<bool> used(g.edges.size(), false);
-    for (size_t first = 0; first < g.edges.size(); ++first) {
-        if (used[first])
-            continue;
-        cam_contour* cell = cam_contour_new(nullptr, nullptr);
-        if (!cell) {
-            freeCells(cells);
-            return cells;
-        }
-        cells.push_back(cell);
-        int edge = static_cast<int>(first);
-        bool closed = false;
-        // Every edge lies on one face: a face is at most all of them.
-        for (size_t step = 0; step < g.edges.size() && !closed; ++step) {
-            used[edge] = true;
-            Edge& e = g.edges[edge];
-            if (e.uses) {
-                while (geo_list_count(e.uses)) {
-                    auto* use = static_cast<cam_edge_use*>(geo_list_first_data(e.uses));
-                    geo_list_remove_first(e.uses);
-                    if (!cam_contour_push_use(cell, use, 0))
-                        cam_edge_use_free(use);
-                }
-            } else if (cam_edge_use* line = cam_contour_push_edge(cell, geo_edge_new_line(&e.start, &e.end), 0)) {
-                line->flags = e.end.x > e.start.x ? CAM_RASTER_CUT_EAST : CAM_RASTER_CUT_WEST;
-            }
-            edge = nextEdge(g, edge);
-            if (edge < 0 || (used[edge] && edge != static_cast<int>(first)))
-                break;
-            closed = edge == static_cast<int>(first);
-        }
-        cam_contour_close_joints(cell, geo_point_tolerance());
-        if (!closed || !cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0) {
-            freeCells(cells);
-            return cells;
-        }
-        cam_contour_update_bbox(cell);
+    {
+        const Boundary boundary(region, contours);
+        const std::vector<Cut> cuts = cutsFromEvents(boundary, eventsOf(boundary));
+        if (cuts.empty() && contours.size() == 1)
+            return contours;
+        Tracer tracer(boundary);
+        const bool everyContourCut = !cuts.empty() && tracer.addCuts(cuts) &&
+                                     std::none_of(tracer.stops.begin(), tracer.stops.end(),
+                                                  [](const std::vector<Stop>& s) { return s.empty(); });
+        if (everyContourCut)
+            cells = tracer.trace();
     }
+    freeCells(contours);
     return cells;
 }
 
-// A copy of the outer contour as the one cell.
-std::vector<cam_contour*> wholeCell(const cam_region* region)
+void turnHalfRound(cam_contour* contour, const geo_point& centre)
 {
-    cam_contour* cell = cam_contour_copy_span(cam_region_outer(region), nullptr, nullptr);
-    if (!cell)
-        return {};
-    for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n))
-        dataOf<cam_edge_use>(n)->flags = origins(dataOf<cam_edge_use>(n)->flags);
-    cam_contour_update_closed(cell);
-    cam_contour_update_bbox(cell);
-    return {cell};
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        geo_edge_rotate_cs(dataOf<cam_edge_use>(n)->edge, &centre, -1, 0);
+    cam_contour_update_bbox(contour);
+}
+
+// Each cut line's class by the way it runs.
+void classifyCuts(const std::vector<cam_contour*>& cells)
+{
+    for (cam_contour* cell : cells)
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            geo_point tangent;
+            if (!(use->flags & CAM_RASTER_CUT_UNCLASSIFIED) || !cam_edge_use_start_tangent(use, &tangent))
+                continue;
+            use->flags = (use->flags & ~CAM_RASTER_CUT_UNCLASSIFIED) |
+                         (tangent.x > 0 ? CAM_RASTER_CUT_EAST : CAM_RASTER_CUT_WEST);
+        }
+}
+
+// The first cell with the point inside, split by the horizontal through it between the
+// nearest boundary points left and right: the piece above (flag 0x410) then the piece below
+// (0x408) in its place. False when no cell has the point inside or the split fails.
+bool splitAt(std::vector<cam_contour*>& cells, const geo_point& s)
+{
+    const auto cell = std::find_if(cells.begin(), cells.end(),
+                                   [&](const cam_contour* c) { return cam_contour_classify_point(c, &s) == CAM_INSIDE; });
+    if (cell == cells.end())
+        return false;
+    const Boundary boundary(nullptr, {*cell});
+    Place left, right;
+    if (!nearestAlong(boundary, {}, s, -1, &left) || !nearestAlong(boundary, {}, s, 1, &right))
+        return false;
+    Tracer tracer(boundary);
+    std::vector<cam_contour*> pieces;
+    if (tracer.addCuts({{left, right}}))
+        pieces = tracer.trace();
+    cam_contour_clear_vertices(*cell);
+    if (pieces.size() != 2) {
+        freeCells(pieces);
+        return false;
+    }
+    classifyCuts(pieces);
+    if (pieces[0]->box.ymin < pieces[1]->box.ymin)
+        std::swap(pieces[0], pieces[1]);
+    pieces[0]->flags |= CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST;
+    pieces[1]->flags |= CAM_RASTER_START_PIECE | CAM_RASTER_CELL_WEST;
+    cam_contour_free(*cell);
+    *cell = pieces[1];
+    cells.insert(cell, pieces[0]);
+    return true;
 }
 
 } // namespace
@@ -387,37 +493,45 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
 {
     if (!region || !cam_region_outer(region))
         return {};
-    const Boundary boundary(region);
-    const std::vector<Place> events = eventsOf(boundary);
-    const std::vector<Cut> cuts = cutsOf(boundary, events, split);
-    if (cuts.empty())
-        return geo_list_count(region->contours) == 1 ? wholeCell(region) : std::vector<cam_contour*>{};
-    Graph g;
-    std::vector<std::vector<Place>> ends(boundary.loops.size());
-    for (const Cut& c : cuts) {
-        g.addCut(c);
-        for (const Place& p : {c.a, c.b})
-            if (p.use)
-                ends[p.contour].push_back(p);
-    }
-    for (size_t c = 0; c < ends.size(); ++c) {
-        std::vector<Place>& list = ends[c];
-        // Every contour meets a cut; one that does not would be a face of its own.
-        if (list.empty())
+    // The region's contours are copied: the vertices go on the copies.
+    std::vector<cam_contour*> contours;
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
+        cam_contour* copy = cam_contour_copy_span(dataOf<cam_contour>(c), nullptr, nullptr);
+        if (!copy) {
+            freeCells(contours);
             return {};
-        std::sort(list.begin(), list.end(), [](const Place& a, const Place& b) {
-            return a.index != b.index ? a.index < b.index : a.use->direction * a.param.t < b.use->direction * b.param.t;
-        });
-        list.erase(std::unique(list.begin(), list.end(),
-                               [](const Place& a, const Place& b) {
-                                   return geo_point_dist(&a.p, &b.p) <= kSamePoint * geo_point_tolerance();
-                               }),
-                   list.end());
-        if (list.size() > 1 && geo_point_dist(&list.front().p, &list.back().p) <= kSamePoint * geo_point_tolerance())
-            list.pop_back();
-        for (size_t i = 0; i < list.size(); ++i)
-            if (!g.addStretch(boundary.loops[c], list[i], list[(i + 1) % list.size()]))
-                return {};
+        }
+        for (geo_list_node* n = geo_list_first(copy->uses); n; n = geo_node_next(n))
+            dataOf<cam_edge_use>(n)->flags &= CAM_USE_BOUNDARY | CAM_USE_ISLAND;
+        cam_contour_update_closed(copy);
+        cam_contour_update_bbox(copy);
+        contours.push_back(copy);
     }
-    return traceCells(g);
+    const std::vector<cam_contour*> first = splitOnce(region, std::move(contours));
+    // Again on every cell turned half round, for the cuts towards -x.
+    const geo_bbox& box = cam_region_outer(region)->box;
+    const geo_point centre = {(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+    std::vector<cam_contour*> cells;
+    bool ok = !first.empty();
+    for (cam_contour* cell : first) {
+        if (!ok) {
+            cam_contour_free(cell);
+            continue;
+        }
+        turnHalfRound(cell, centre);
+        const std::vector<cam_contour*> pieces = splitOnce(nullptr, {cell});
+        ok = !pieces.empty();
+        for (cam_contour* piece : pieces) {
+            turnHalfRound(piece, centre);
+            cells.push_back(piece);
+        }
+    }
+    if (!ok) {
+        freeCells(cells);
+        return cells;
+    }
+    classifyCuts(cells);
+    if (split)
+        splitAt(cells, *split);
+    return cells;
 }

@@ -9,18 +9,35 @@
 
 // Edge-use flags of the cells' uses.
 enum : std::uint32_t {
-    CAM_RASTER_CUT = 0x4,        // the raster has run along the use
-    CAM_RASTER_CUT_WEST = 0x8,   // a cut line running towards -x: part of its cell's top
-    CAM_RASTER_CUT_EAST = 0x10,  // a cut line running towards +x: part of its cell's bottom
+    CAM_RASTER_CUT = 0x4,                 // the raster has run along the use
+    CAM_RASTER_CUT_WEST = 0x8,            // a cut line running towards -x: part of its cell's top
+    CAM_RASTER_CUT_EAST = 0x10,           // a cut line running towards +x: part of its cell's bottom
+    CAM_RASTER_START_REACHED = 0x20,      // a pass has reached the use's start: the next may go on from there
+    CAM_RASTER_END_REACHED = 0x40,        // the same at the use's end
+    CAM_RASTER_ENTERED_AT_START = 0x80,   // the cell was entered at the use's start
+    CAM_RASTER_ENTERED_AT_END = 0x100,    // the cell was entered at the use's end
+    CAM_RASTER_CUT_UNCLASSIFIED = 0x200,  // a cut line whose class is not yet known
+    CAM_RASTER_START_USE = 0x400,         // the raster of the use's cell starts here
 };
 inline constexpr std::uint32_t CAM_RASTER_CUT_LINE = CAM_RASTER_CUT_WEST | CAM_RASTER_CUT_EAST;
+inline constexpr std::uint32_t CAM_RASTER_REACHED = CAM_RASTER_START_REACHED | CAM_RASTER_END_REACHED;
+
+// Contour flags of the cells.
+enum : std::uint32_t {
+    CAM_RASTER_CELL_FINISHED = 0x4,
+    CAM_RASTER_CELL_WEST = 0x8,   // the cell has cut lines of that class
+    CAM_RASTER_CELL_EAST = 0x10,
+    CAM_RASTER_START_PIECE = 0x400, // where the raster starts; with 0x10 the piece above a split, with 8 below
+};
 
 // The cells of a region whose passes run along x: closed counter-clockwise contours of copied
 // boundary pieces (keeping their boundary and island flags) and cut lines. A cut runs from
 // every event point (where the boundary turns back in y with the material beyond the turn: an
-// island's top or bottom, a notch's inner corner) left and right to the nearest boundary, where
-// it stays inside the region. A split point inside the region adds one more cut through it,
-// unless it lies at the height of an event. Without events the one cell is a copy of the
-// outer contour. Empty (nothing owned) when the region cannot be split so; the caller frees
-// the cells otherwise.
+// island's top or bottom, a notch's inner corner) to the nearest boundary towards +x, and in a
+// second run over the cells turned half round towards -x, where it stays inside the region.
+// Without events the one cell is a copy of the outer contour. A split point inside a cell
+// splits that cell along the horizontal through it into the piece above (flagged
+// CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST) and the piece below (... | CAM_RASTER_CELL_WEST).
+// Empty (nothing owned) when the region cannot be split so; the caller frees the cells
+// otherwise.
 std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_point* split);

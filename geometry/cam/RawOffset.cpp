@@ -2,6 +2,8 @@
 
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -11,13 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Gap repair: the step is this fraction of the distance (a hundredth of a degree of arc at
 // radius |d|), the window a little wider than the step; gaps up to the floor are left alone.
@@ -34,15 +32,9 @@ void freeUses(geo_list* uses)
     geo_list_delete_with(uses, cam_edge_use_free);
 }
 
-void freeContours(geo_list* contours)
+void freeContourList(geo_list* contours)
 {
     geo_list_delete_with(contours, cam_contour_free);
-}
-
-bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
-{
-    return (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t)) &&
-           geo_vec_normalize(t, t);
 }
 
 // A half-turn cap at the start (turning from the reversed start tangent to it) or at the end
@@ -253,7 +245,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     }
     if (!ok) {
         freeUses(uses);
-        freeContours(pieces);
+        freeContourList(pieces);
         return nullptr;
     }
     geo_list_delete(uses);
@@ -461,9 +453,9 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         if (!geo_list_append(empty, piece))
             cam_contour_free(piece);
     }
-    freeContours(empty);
+    freeContourList(empty);
     if (!ok) {
-        freeContours(result);
+        freeContourList(result);
         return nullptr;
     }
     cam_contours_close_gaps(result, std::fabs(d) * kGapStepPerDistance);
@@ -519,20 +511,23 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
     return 1;
 }
 
-void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
+namespace {
+
+// cam_edge_uses_close_gap; true when it rebuilt a use.
+bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
     if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
-        return;
+        return false;
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);
     if (!(gap < window && gap > kGapFloor))
-        return;
+        return false;
     geo_point mid, meet;
     geo_point_mid(&e, &s, &mid);
     geo_list* hits = geo_list_new();
     if (!hits)
-        return;
+        return false;
     const int found = geo_edge_intersect(a->edge, b->edge, hits);
     bool move = found == 0 && !geo_list_count(hits);
     meet = mid;
@@ -549,7 +544,7 @@ void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
     }
     geo_list_delete_with(hits, geo_free_data);
     if (!move)
-        return;
+        return false;
     const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
     if (la > kStretchRatio * lb) {
         cam_edge_use_rebuild_end(a, &s, true);
@@ -559,24 +554,42 @@ void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
         cam_edge_use_rebuild_end(a, &meet, true);
         cam_edge_use_rebuild_end(b, &meet, false);
     }
+    return true;
+}
+
+} // namespace
+
+void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
+{
+    closeGap(a, b, step);
 }
 
 void cam_contours_close_gaps(geo_list* contours, double step)
 {
-    cam_contour* previous = nullptr;
+    // Only a contour whose uses were rebuilt needs its box again.
+    std::vector<char> rebuilt;
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* contour = dataOf<cam_contour>(n);
+        bool changed = false;
         for (geo_list_node* u = geo_list_first(contour->uses); u && geo_node_next(u); u = geo_node_next(u))
-            cam_edge_uses_close_gap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step);
-        if (previous)
-            cam_edge_uses_close_gap(cam_contour_last_use(previous), cam_contour_first_use(contour), step);
-        previous = contour;
+            changed = closeGap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step) || changed;
+        if (!rebuilt.empty() && closeGap(cam_contour_last_use(dataOf<cam_contour>(n->previous)),
+                                         cam_contour_first_use(contour), step)) {
+            rebuilt.back() = true;
+            changed = true;
+        }
+        rebuilt.push_back(changed);
     }
-    if (previous)
-        cam_edge_uses_close_gap(cam_contour_last_use(previous),
-                                cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))), step);
-    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
-        cam_contour_update_bbox(dataOf<cam_contour>(n));
+    if (!rebuilt.empty() && closeGap(cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(contours))),
+                                     cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))),
+                                     step)) {
+        rebuilt.front() = true;
+        rebuilt.back() = true;
+    }
+    size_t k = 0;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
+        if (rebuilt[k])
+            cam_contour_update_bbox(dataOf<cam_contour>(n));
         cam_contour_update_closed(dataOf<cam_contour>(n));
     }
 }

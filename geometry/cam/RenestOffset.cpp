@@ -3,8 +3,10 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/EdgeChaining.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
@@ -13,12 +15,6 @@
 
 namespace {
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-constexpr std::uint32_t kOrigins = CAM_USE_BOUNDARY | CAM_USE_ISLAND;
 
 bool pushConnector(cam_contour* contour, const geo_point* a, const geo_point* b, bool arc, bool front)
 {

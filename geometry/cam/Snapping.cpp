@@ -2,6 +2,7 @@
 
 #include "geometry/cam/BoolContext.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseBoxes.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // An overlap chain is snapped when its length differs from the own chord by at most this
 // fraction (or the snapping distance over the chord, when smaller).

@@ -1,9 +1,10 @@
 #include "geometry/cam/Strategies.h"
 
 #include "geometry/cam/Classify.h"
-#include "geometry/cam/EdgeChaining.h"
-#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourPasses.h"
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/EdgeChaining.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/PocketTree.h"
 #include "geometry/cam/Raster.h"
 #include "geometry/cam/RegionLists.h"
@@ -14,11 +15,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
 
 // Chains the edges into contours marked with the origin bits; false when out of memory. Open
 // chains are freed and counted as left over.

@@ -1,6 +1,7 @@
 #include "geometry/cam/Stretches.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
@@ -18,19 +19,13 @@ struct LoopPos {
     geo_point point;
 };
 
-geo_point pointAt(const cam_edge_use* use, double t)
+geo_point pointAtParam(const cam_edge_use* use, double t)
 {
     geo_param p = {t, 0};
     geo_edge_param_span(use->edge, &p);
     geo_point q = {0, 0};
     geo_edge_point_at(use->edge, &p, &q);
     return q;
-}
-
-// Whether a comes before b along a use of the given direction.
-bool before(int direction, double a, double b)
-{
-    return direction > 0 ? a < b : a > b;
 }
 
 // The cuts of one loop in travel order, each at a use start where it falls on a joint (or at
@@ -48,7 +43,7 @@ std::vector<LoopPos> loopCuts(const std::vector<cam_edge_use*>& uses, std::vecto
         cam_edge_use_start_point(use, &s);
         cam_edge_use_end_point(use, &e);
         for (double t : ts) {
-            LoopPos pos = {i, t, pointAt(use, t)};
+            LoopPos pos = {i, t, pointAtParam(use, t)};
             if (geo_point_dist(&pos.point, &s) <= tol)
                 pos = {i, cam_edge_use_start_param(use).t, s};
             else if (geo_point_dist(&pos.point, &e) <= tol) {
@@ -198,11 +193,11 @@ std::vector<geo_point> cam_stretch_samples(const cam_stretch& s, const std::vect
     if (s.pieces.size() == 1) {
         const cam_piece& p = s.pieces.front();
         for (double f : {0.25, 0.5, 0.75})
-            samples.push_back(pointAt(uses[p.use], p.from + f * (p.to - p.from)));
+            samples.push_back(pointAtParam(uses[p.use], p.from + f * (p.to - p.from)));
     } else if (!s.pieces.empty()) {
         for (size_t k : {size_t{0}, s.pieces.size() / 2, s.pieces.size() - 1}) {
             const cam_piece& p = s.pieces[k];
-            samples.push_back(pointAt(uses[p.use], (p.from + p.to) / 2));
+            samples.push_back(pointAtParam(uses[p.use], (p.from + p.to) / 2));
         }
     }
     return samples;

@@ -2,7 +2,10 @@
 
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/IsectRecords.h"
+#include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
@@ -21,16 +24,6 @@ constexpr double kNearPairAngle = 0.005729577951308231;
 // tangents at most, continue one another.
 constexpr double kTangentMerge = 1000;
 
-template <class T> T* dataOf(const geo_list_node* node)
-{
-    return static_cast<T*>(geo_node_data(node));
-}
-
-bool hasAny(const cam_isect_vertex* v, std::uint32_t bits)
-{
-    return (v->flags & bits) != 0;
-}
-
 bool nearStart(const cam_edge_use* use, double t)
 {
     return std::fabs(t - cam_edge_use_start_param(use).t) <= geo_numeric_tolerance();
@@ -46,12 +39,7 @@ bool isCap(const cam_edge_use* use)
     return use && (use->flags & CAM_USE_CAP);
 }
 
-geo_point wholeUseMiddle(const cam_edge_use* use)
-{
-    return cam_edge_use_mid_between(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
-}
-
-geo_point unitTangent(const cam_edge_use* use, bool atStart)
+geo_point unitTangentOrZero(const cam_edge_use* use, bool atStart)
 {
     geo_point t = {0, 0};
     if (atStart)
@@ -77,8 +65,19 @@ bool isNearPair(const cam_isect_vertex* a, const cam_isect_vertex* b)
     cam_edge_use_end_point(earlier, &joint);
     if (geo_point_dist(&a->point, &joint) <= limit)
         return true;
-    const geo_point t1 = unitTangent(earlier, false), t2 = unitTangent(cam_edge_use_next(earlier), true);
+    const geo_point t1 = unitTangentOrZero(earlier, false), t2 = unitTangentOrZero(cam_edge_use_next(earlier), true);
     return geo_vec_dot(&t1, &t2) > 0 && std::fabs(geo_vec_cross(&t1, &t2)) < kNearPairAngle;
+}
+
+// Whether of two vertices at one place a ends or begins a stretch shared with another raw
+// contour and b does not: where a raw contour turns onto (or off) a shared stretch, the crossing
+// found at its joint is that stretch's end seen from a neighbouring use, and its crossing sign
+// says nothing about the sides. The shared stretch's mark stays; the crossing goes.
+bool keepsOverlap(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    constexpr std::uint32_t overlap =
+        CAM_ISECT_SAME_START | CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_START | CAM_ISECT_OPPOSITE_END;
+    return hasAny(a, overlap) && !hasAny(b, overlap);
 }
 
 // The last vertex of the list on the use, not at its end (the mirror: the first, not at its
@@ -175,6 +174,14 @@ struct Walk {
     }
 };
 
+// Whether every raw offset use lies at the distance from its own stretch of the source, so that
+// whatever lies on its source's side of it is nearer the source: not so for the lines of sharp or
+// square corners, nor for the bridges where the distance changes.
+bool crossingsExact(const cam_offset_options* options)
+{
+    return !options || (options->corner_mode == CAM_CORNER_MODE_ROUND && !geo_list_count(options->overrides));
+}
+
 // The validity of the stretch on one side of the vertex: CAM_OFFSET_SIDE_*.
 int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& source, double d,
                const cam_offset_options* options)
@@ -182,22 +189,31 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
     const auto* v = dataOf<cam_isect_vertex>(node);
     const std::uint32_t invalid = before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN;
     const std::uint32_t valid = before ? CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_OUT;
-    if (hasAny(v, invalid))
+    // A crossing's sign tells only that the side nearer the crossed contour's source is invalid,
+    // and that only where every raw use is an exact offset (round corners, one distance): the
+    // other side is valid unless something else of the source comes nearer still, as where the
+    // raw offset overlaps itself twice. Such a side is tested like any other.
+    if (hasAny(v, invalid) && crossingsExact(options))
         return CAM_OFFSET_SIDE_INVALID;
-    if (hasAny(v, valid))
-        return CAM_OFFSET_SIDE_VALID;
-    // The caps round the ends of an open source are joins about its end points.
-    if (before && (isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
-                   (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)))))
+    const int known = hasAny(v, valid)     ? CAM_OFFSET_SIDE_VALID
+                      : hasAny(v, invalid) ? CAM_OFFSET_SIDE_INVALID
+                                           : CAM_OFFSET_SIDE_UNKNOWN;
+    // The caps round the ends of an open source are joins about its end points (a crossing on
+    // one is tested like any other: another cap may come nearer the source).
+    const bool onCap = isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
+                       (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)));
+    if (known == CAM_OFFSET_SIDE_UNKNOWN && before && onCap)
         return CAM_OFFSET_SIDE_VALID;
     geo_point sample;
     if (!Walk{before}.sample(node, &sample))
-        return CAM_OFFSET_SIDE_UNKNOWN;
+        return known;
     return cam_offset_point_is_valid(source, d, options, &sample) ? CAM_OFFSET_SIDE_VALID : CAM_OFFSET_SIDE_INVALID;
 }
 
 void storeSide(cam_isect_vertex* v, int side, bool before)
 {
+    if (side != CAM_OFFSET_SIDE_UNKNOWN)
+        v->flags &= ~(before ? CAM_ISECT_BEFORE_IN | CAM_ISECT_BEFORE_OUT : CAM_ISECT_AFTER_IN | CAM_ISECT_AFTER_OUT);
     if (side == CAM_OFFSET_SIDE_INVALID)
         cam_isect_set_side_flags(v, before ? CAM_ISECT_BEFORE_IN : CAM_ISECT_AFTER_IN);
     else if (side == CAM_OFFSET_SIDE_VALID)
@@ -248,8 +264,8 @@ void mergeTangentJoins(geo_list* loops, geo_list_node* from)
             n = m;
             continue;
         }
-        const geo_point t1 = unitTangent(cam_contour_last_use(a), false);
-        const geo_point t2 = unitTangent(cam_contour_first_use(b), true);
+        const geo_point t1 = unitTangentOrZero(cam_contour_last_use(a), false);
+        const geo_point t2 = unitTangentOrZero(cam_contour_first_use(b), true);
         if (std::fabs(geo_vec_cross(&t1, &t2)) > reach || !cam_contour_append(a, b)) {
             n = m;
             continue;
@@ -268,11 +284,6 @@ geo_list_node* distinctFrom(const geo_list_node* vertex, geo_list_node* (*step)(
         if (cam_isect_vertex_compare(dataOf<cam_isect_vertex>(n), v) != 0)
             return n;
     return nullptr;
-}
-
-void freePiece(void* piece)
-{
-    delete static_cast<cam_isect_piece*>(piece);
 }
 
 } // namespace
@@ -304,9 +315,9 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour)
     bool changed = false;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* a = dataOf<cam_isect_vertex>(n);
-        const auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
+        auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!hasAny(a, CAM_ISECT_DONE) && !hasAny(b, CAM_ISECT_DONE) && isNearPair(a, b)) {
-            cam_isect_set_done(a, true);
+            cam_isect_set_done(keepsOverlap(a, b) ? b : a, true);
             changed = true;
         }
     }
@@ -315,7 +326,9 @@ bool cam_contour_settle_offset_vertices(cam_contour* contour)
         auto* b = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (hasAny(a, CAM_ISECT_DONE) || !cam_isect_same_place(a, b))
             continue;
-        cam_isect_vertex* drop = cam_isect_duplicate_choice(a, b);
+        cam_isect_vertex* drop = keepsOverlap(a, b)   ? b
+                                 : keepsOverlap(b, a) ? a
+                                                      : cam_isect_duplicate_choice(a, b);
         if (drop && !hasAny(drop, CAM_ISECT_DONE)) {
             cam_isect_set_done(drop, true);
             changed = true;
@@ -373,6 +386,10 @@ void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
 {
     if (v->use == w->use && std::fabs(v->param.t - w->param.t) <= geo_numeric_tolerance())
+        return false;
+    // A side found invalid at either end (a shared stretch's mark samples its free side too)
+    // rules the stretch between out.
+    if (hasAny(v, CAM_ISECT_AFTER_IN) || hasAny(w, CAM_ISECT_BEFORE_IN))
         return false;
     const bool leaves = hasAny(v, CAM_ISECT_AFTER_OUT);
     const bool arrives = hasAny(w, CAM_ISECT_BEFORE_OUT);

@@ -1,5 +1,7 @@
 #include "geometry/cam/UseIndex.h"
 
+#include "geometry/cam/NodeData.h"
+#include "geometry/cam/Turns.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
@@ -28,16 +30,6 @@ struct Swept {
     geo_bbox box;
     int entry;
 };
-
-// Cross products of unit tangents below this count as no turn.
-constexpr double kTurnThreshold = 0.000174532925199433;
-
-void clearHits(geo_list* hits)
-{
-    for (geo_list_node* n = geo_list_first(hits); n; n = geo_node_next(n))
-        geo_free_data(geo_node_data(n));
-    geo_list_clear(hits);
-}
 
 // Whether the hit is the joint where use a ends and use b starts on one contour.
 bool atJoint(const Entry& a, const Entry& b, int count, const geo_point& p, double tol)

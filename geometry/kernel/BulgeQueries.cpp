@@ -1,5 +1,6 @@
 // Span queries on one bulge-arc record over an interval of its own parameter 0..1.
 #include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/BulgePoint.h"
 
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/SpanQueries.h"
@@ -7,17 +8,6 @@
 
 #include <cmath>
 #include <utility>
-
-namespace {
-
-geo_point pointAt(const geo_arc* arc, double t)
-{
-    geo_point p;
-    geo_bulge_point_deriv(arc, t, &p, nullptr);
-    return p;
-}
-
-} // namespace
 
 int geo_bulge_ray_crossings(const geo_arc* arc, double a, double b, const geo_point* q, bool flag)
 {
@@ -37,7 +27,7 @@ int geo_bulge_ray_crossings(const geo_arc* arc, double a, double b, const geo_po
         const double u = roots[i];
         if (u < a - tol || u > b + tol)
             continue;
-        const double dx = pointAt(arc, u).x - q->x;
+        const double dx = bulgePoint(arc, u).x - q->x;
         if (dx > ptol) {
             if (std::fabs(u - a) <= tol || std::fabs(u - b) <= tol)
                 return GEO_RAY_AMBIGUOUS;
@@ -66,7 +56,7 @@ bool geo_bulge_rightmost(const geo_arc* arc, double a, double b, double* maxX, d
         x = foot.x;
         param = u;
     } else {
-        const double xa = pointAt(arc, a).x, xb = pointAt(arc, b).x;
+        const double xa = bulgePoint(arc, a).x, xb = bulgePoint(arc, b).x;
         const bool endWins = xb >= xa + ptol;
         x = endWins ? xb : xa;
         param = endWins ? b : a;

@@ -4,6 +4,7 @@
 #include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polynomial.h"
+#include "geometry/kernel/Sizes.h"
 #include "geometry/kernel/SplineCurvature.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 geo_point rightOf(const geo_point& p, const geo_point& dir, double d) { return {p.x + d * dir.y, p.y - d * dir.x}; }
 

@@ -66,7 +66,7 @@ geo_arc* newArc(const geo_arc& record)
     return arc;
 }
 
-const geo_arc* arcOf(const geo_edge* edge)
+const geo_arc* arcOrNull(const geo_edge* edge)
 {
     return edge && edge->type == GEO_EDGE_ARC && edge->curve ? static_cast<const geo_arc*>(edge->curve) : nullptr;
 }
@@ -235,7 +235,7 @@ geo_edge* geo_edge_new_arc_end_tangent(const geo_point* p0, const geo_point* p1,
 
 geo_edge* geo_edge_new_arc_complement(const geo_edge* edge)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     geo_arc complement;
     if (!arc || !geo_arc_complement(arc, &complement))
         return nullptr;
@@ -260,7 +260,7 @@ geo_edge* geo_edge_new_arc_center(const geo_point* centre, const geo_point* star
 
 bool geo_edge_arc_radius(const geo_edge* edge, double* radius)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     if (!arc)
         return false;
     *radius = geo_arc_radius(arc);
@@ -269,7 +269,7 @@ bool geo_edge_arc_radius(const geo_edge* edge, double* radius)
 
 bool geo_edge_arc_center(const geo_edge* edge, geo_point* centre)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     if (!arc)
         return false;
     geo_arc_center(arc, centre);
@@ -278,7 +278,7 @@ bool geo_edge_arc_center(const geo_edge* edge, geo_point* centre)
 
 bool geo_edge_arc_direction(const geo_edge* edge, int* direction)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     if (!arc)
         return false;
     *direction = geo_arc_direction(arc);
@@ -287,7 +287,7 @@ bool geo_edge_arc_direction(const geo_edge* edge, int* direction)
 
 bool geo_edge_arc_start_angle(geo_edge* edge, double* angle)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     if (!arc)
         return false;
     if (edge->start.t >= 2)
@@ -303,7 +303,7 @@ bool geo_edge_arc_start_angle(geo_edge* edge, double* angle)
 
 bool geo_edge_arc_sweep(const geo_edge* edge, double* sweep)
 {
-    const geo_arc* arc = arcOf(edge);
+    const geo_arc* arc = arcOrNull(edge);
     if (!arc)
         return false;
     *sweep = geo_arc_sweep(arc, edge->start.t, edge->end.t);
@@ -313,7 +313,7 @@ bool geo_edge_arc_sweep(const geo_edge* edge, double* sweep)
 bool geo_edge_arc_info(geo_edge* edge, geo_point* centre, double* radius, double* startAngle, double* sweep,
                        int* direction)
 {
-    if (!arcOf(edge))
+    if (!arcOrNull(edge))
         return false;
     if (centre)
         geo_edge_arc_center(edge, centre);

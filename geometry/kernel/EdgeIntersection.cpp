@@ -1,6 +1,8 @@
 #include "geometry/kernel/EdgeIntersection.h"
 
+#include "geometry/kernel/EdgeCurves.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/HitLists.h"
 #include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/SplineIntersection.h"
@@ -12,8 +14,6 @@
 
 namespace {
 
-geo_hit* hitOf(const geo_list_node* node) { return static_cast<geo_hit*>(node->data); }
-
 bool finiteEdge(const geo_edge* e)
 {
     return e && e->curve && std::isfinite(e->start.t) && std::isfinite(e->end.t) && std::isfinite(e->box.xmin)
@@ -21,18 +21,6 @@ bool finiteEdge(const geo_edge* e)
 }
 
 bool isLineOrArc(const geo_edge* e) { return e->type == GEO_EDGE_LINE || e->type == GEO_EDGE_ARC; }
-
-// The parameter tolerance for a hit's order: the k-th root of the numeric tolerance for a root
-// of multiplicity k.
-double orderTolerance(int order)
-{
-    const double tol = geo_numeric_tolerance();
-    if (order == 2)
-        return std::sqrt(tol);
-    if (order > 2)
-        return std::pow(tol, 1.0 / order);
-    return tol;
-}
 
 geo_param paramOn(const geo_edge* e, double t)
 {
@@ -122,12 +110,6 @@ void forLastHits(geo_list* hits, int n, Visit visit)
     }
 }
 
-void removeHit(geo_list* hits, geo_list_node* node)
-{
-    geo_free(node->data);
-    geo_list_remove(hits, node);
-}
-
 // The step in parameter that moves the edge's point by one numeric tolerance at its start: the
 // tolerance over the speed there. A corner, which does not move, keeps the tolerance.
 double paramTolerance(const geo_edge* e)
@@ -151,11 +133,6 @@ bool isSpline(const geo_edge* e)
     return e->type != GEO_EDGE_LINE && e->type != GEO_EDGE_ARC && e->type != GEO_EDGE_POLYLINE
         && e->type != GEO_EDGE_CORNER;
 }
-
-const geo_spline* splineOf(const geo_edge* e) { return static_cast<const geo_spline*>(e->curve); }
-const geo_polyline* polylineOf(const geo_edge* e) { return static_cast<const geo_polyline*>(e->curve); }
-const geo_line* lineOf(const geo_edge* e) { return static_cast<const geo_line*>(e->curve); }
-const geo_arc* arcOf(const geo_edge* e) { return static_cast<const geo_arc*>(e->curve); }
 
 // Drops the crossings at the end of a closed edge (they repeat its start); the hits left.
 int dropAtClosedEnd(int side, const geo_edge* e, int n, geo_list* hits)

@@ -1,6 +1,7 @@
 #include "geometry/kernel/EdgeOperations.h"
 
 #include "geometry/kernel/CurveOffset.h"
+#include "geometry/kernel/EdgeCurves.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Polynomial.h"
@@ -11,11 +12,6 @@
 
 namespace {
 
-const geo_line* lineOf(const geo_edge* e) { return static_cast<const geo_line*>(e->curve); }
-const geo_arc* arcOf(const geo_edge* e) { return static_cast<const geo_arc*>(e->curve); }
-const geo_corner* cornerOf(const geo_edge* e) { return static_cast<const geo_corner*>(e->curve); }
-const geo_polyline* polylineOf(const geo_edge* e) { return static_cast<const geo_polyline*>(e->curve); }
-const geo_spline* splineOf(const geo_edge* e) { return static_cast<const geo_spline*>(e->curve); }
 
 bool usable(const geo_edge* edge) { return edge && edge->curve; }
 bool finiteParam(const geo_param* p) { return p && std::isfinite(p->t); }

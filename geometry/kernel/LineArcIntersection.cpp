@@ -1,5 +1,6 @@
 #include "geometry/kernel/LineArcIntersection.h"
 
+#include "geometry/kernel/BulgePoint.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -37,13 +38,6 @@ geo_point lineStart(const geo_line* l) { return {l->x0, l->y0}; }
 geo_point lineDir(const geo_line* l) { return {l->x1 - l->x0, l->y1 - l->y0}; }
 double l1Norm(const geo_point& v) { return std::fabs(v.x) + std::fabs(v.y); }
 bool isNullVector(const geo_point& v) { return std::fabs(v.x) <= geo_point_tolerance() && std::fabs(v.y) <= geo_point_tolerance(); }
-
-geo_point arcPoint(const geo_arc* arc, double t)
-{
-    geo_point p;
-    geo_bulge_point_deriv(arc, t, &p, nullptr);
-    return p;
-}
 
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
 // on the arc's circle span 0..2 within the point tolerance.
@@ -290,7 +284,7 @@ int geo_arc_line_implicit(const geo_arc* arc, const geo_line* line, double arcPa
     for (int i = 0; i < m; ++i) {
         if (roots[i] < -tol || roots[i] > 1 + tol)
             continue;
-        const geo_point p = arcPoint(arc, roots[i]);
+        const geo_point p = bulgePoint(arc, roots[i]);
         hits.add(roots[i], geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
     }
     return hits.count;
@@ -348,7 +342,7 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
     for (int i = 0; i < m; ++i) {
         if (roots[i] < 0 || roots[i] > 1)
             continue;
-        const geo_point p = arcPoint(x, roots[i]);
+        const geo_point p = bulgePoint(x, roots[i]);
         double ty;
         if (geo_bulge_closest(y, &p, &ty, nullptr))
             hits.add(roots[i], ty, p, multiplicities[i]);
@@ -478,7 +472,7 @@ int geo_arc_arc_overlap_local(const geo_arc* a1, const geo_arc* a2, double param
 {
     HitSlots hits{params1, params2, points, orders, nullptr};
     for (const double t : {0.0, 1.0}) {
-        const geo_point p = arcPoint(a1, t);
+        const geo_point p = bulgePoint(a1, t);
         double u;
         if (geo_bulge_closest(a2, &p, &u, nullptr))
             addArcOverlapEnd(hits, t, u, p, false, 0.0, 1.0, u);
@@ -492,7 +486,7 @@ int geo_arc_arc_overlap_local(const geo_arc* a1, const geo_arc* a2, double param
         return geo_hit_arrays_sort(params1, params2, points, orders, hits.count);
     }
     for (const double u : {0.0, 1.0}) {
-        const geo_point p = arcPoint(a2, u);
+        const geo_point p = bulgePoint(a2, u);
         double t;
         if (geo_bulge_closest(a1, &p, &t, nullptr))
             addArcOverlapEnd(hits, t, u, p, false, 0.0, 1.0, t);

@@ -1,6 +1,7 @@
 #include "geometry/kernel/Polyline.h"
 
 #include "geometry/kernel/ListRecords.h"
+#include "geometry/kernel/PolylineSegments.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 geo_polyline* allocRecord(int capacity)
 {
@@ -30,12 +29,6 @@ geo_polyline* allocRecord(int capacity)
 }
 
 void freeChild(void* child) { geo_polyline_free(static_cast<geo_polyline*>(child)); }
-
-geo_arc segmentOf(const geo_polyline* chain, int i)
-{
-    const double* v = chain->vertices + 3 * sz(i);
-    return {v[0], v[1], v[2], v[3], v[4], 0};
-}
 
 int segmentsOf(const geo_polyline* chain) { return chain->count > 1 ? chain->count - 1 : 0; }
 
@@ -80,7 +73,7 @@ bool locate(const geo_polyline* pl, double t, Located* out)
     });
 }
 
-bool within(double t, double a, double b) { return t >= a - geo_numeric_tolerance() && t <= b + geo_numeric_tolerance(); }
+bool withinRange(double t, double a, double b) { return t >= a - geo_numeric_tolerance() && t <= b + geo_numeric_tolerance(); }
 
 } // namespace
 
@@ -393,7 +386,7 @@ bool geo_polyline_near_point(const geo_polyline* pl, double a, double b, const g
         for (int i = 0; i + 1 < chain->count; ++i) {
             const geo_arc arc = segmentOf(chain, i);
             double u, d;
-            if (!geo_bulge_near_point(&arc, p, limit, &u, &d) || !within(c + i + u, a, b))
+            if (!geo_bulge_near_point(&arc, p, limit, &u, &d) || !withinRange(c + i + u, a, b))
                 continue;
             if (!distance) {
                 *t = c + i + u;
@@ -421,7 +414,7 @@ bool geo_polyline_param_of_point(const geo_polyline* pl, double a, double b, con
             const geo_arc arc = segmentOf(chain, i);
             double u;
             geo_point f;
-            if (!geo_bulge_closest(&arc, p, &u, &f) || !within(c + i + u, a, b))
+            if (!geo_bulge_closest(&arc, p, &u, &f) || !withinRange(c + i + u, a, b))
                 continue;
             const double d = geo_point_dist2(&f, p);
             if (!found || d < best) {
@@ -449,7 +442,7 @@ int geo_polyline_axis_extrema(const geo_polyline* pl, double a, double b, int ax
             const int n = geo_bulge_axis_roots(&arc, axis, roots);
             for (int r = 0; r < n; ++r) {
                 const double g = c + i + roots[r];
-                if (!within(g, a, b))
+                if (!withinRange(g, a, b))
                     continue;
                 const auto* last = static_cast<const geo_extremum*>(geo_list_last_data(list));
                 if (last && std::fabs(last->t - g) <= ptol)

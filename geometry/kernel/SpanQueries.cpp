@@ -427,7 +427,7 @@ struct LineHits {
     }
 };
 
-bool within(double t, double a, double b) { return t >= std::fmin(a, b) && t <= std::fmax(a, b); }
+bool betweenEnds(double t, double a, double b) { return t >= std::fmin(a, b) && t <= std::fmax(a, b); }
 
 // Two collinear spans: the ends of their common stretch.
 int collinearOverlap(const geo_line* l1, double a, double b, const geo_line* l2, double c, double d, LineHits& hits)
@@ -444,28 +444,28 @@ int collinearOverlap(const geo_line* l1, double a, double b, const geo_line* l2,
         // A span that is a point must also lie on the other line, not only project into it.
         geo_point foot;
         const double u = geo_line_param_of_point(l2, &A, &foot);
-        if (within(u, c, d) && geo_point_equal(&foot, &A))
+        if (betweenEnds(u, c, d) && geo_point_equal(&foot, &A))
             hits.add(a, u, GEO_HIT_OVERLAP_END);
         return hits.count;
     }
     if (point2) {
         geo_point foot;
         const double t = geo_line_param_of_point(l1, &C, &foot);
-        if (within(t, a, b) && geo_point_equal(&foot, &C))
+        if (betweenEnds(t, a, b) && geo_point_equal(&foot, &C))
             hits.add(t, c, GEO_HIT_OVERLAP_END);
         return hits.count;
     }
     const bool alongY = std::fabs(B.y - A.y) > std::fabs(B.x - A.x);
     const bool sameWay = alongY ? ((B.y - A.y > 0) == (D.y - C.y > 0)) : ((B.x - A.x > 0) == (D.x - C.x > 0));
     const double uA = geo_line_param_of_point(l2, &A, nullptr), uB = geo_line_param_of_point(l2, &B, nullptr);
-    if (within(uA, c, d))
+    if (betweenEnds(uA, c, d))
         hits.add(a, uA, GEO_HIT_OVERLAP_END);
-    if (within(uB, c, d))
+    if (betweenEnds(uB, c, d))
         hits.add(b, uB, GEO_HIT_OVERLAP_END);
     if (hits.count == 2)
         return geo_hit_arrays_sort(hits.t1, hits.t2, hits.points, hits.orders, 2);
     const double tC = geo_line_param_of_point(l1, &C, nullptr);
-    if (within(tC, a, b)) {
+    if (betweenEnds(tC, a, b)) {
         hits.add(tC, c, GEO_HIT_OVERLAP_END);
         if (hits.count == 2) {
             if (std::fabs(hits.t1[0] - hits.t1[1]) > tol)
@@ -478,7 +478,7 @@ int collinearOverlap(const geo_line* l1, double a, double b, const geo_line* l2,
         }
     }
     const double tD = geo_line_param_of_point(l1, &D, nullptr);
-    if (within(tD, a, b)) {
+    if (betweenEnds(tD, a, b)) {
         hits.add(tD, d, GEO_HIT_OVERLAP_END);
         if (hits.count == 2) {
             if (std::fabs(hits.t1[0] - hits.t1[1]) > tol)

@@ -2,6 +2,7 @@
 
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polynomial.h"
+#include "geometry/kernel/Sizes.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace {
 
 bool validOrder(int k) { return k >= 1 && k <= GEO_MAX_BEZIER_ORDER; }
 bool validDimension(int d) { return d >= 1 && d <= GEO_MAX_DIMENSION; }
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 // The factor of a de Boor step between two knots; the middle when they coincide.
 double blend(double hi, double lo, double t)

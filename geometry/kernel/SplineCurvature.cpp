@@ -3,6 +3,7 @@
 #include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Roots.h"
+#include "geometry/kernel/Sizes.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
@@ -12,13 +13,11 @@ namespace {
 
 using Poly = std::vector<double>;
 
-constexpr int kNewtonSteps = 10;
+constexpr int kCuspNewtonSteps = 10;
 // The cusp refinement has converged when its step is this small.
 constexpr double kCuspStep = 1e-7;
 // Halvings of the interval in which a change of sign of 1 + D k is searched.
 constexpr int kMaxCuspBisections = 40;
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 // Coordinate c of every point of a strided array.
 Poly component(const double* points, int n, int stride, int c)
@@ -260,7 +259,7 @@ bool geo_spline_cusp_newton(const geo_spline* s, double D, double d, geo_param* 
         return false;
     };
     bool converged = false;
-    for (int i = 0; i < kNewtonSteps && !converged; ++i) {
+    for (int i = 0; i < kCuspNewtonSteps && !converged; ++i) {
         double c[8];
         if (!derivativesAt(s, x, c))
             return fail();
@@ -298,7 +297,7 @@ bool geo_spline_cusp_newton(const geo_spline* s, double D, double d, geo_param* 
     if (!converged)
         return fail();
     // Step off the cusp onto the side where the offset at the spline's own distance is regular.
-    for (int i = 0; i < kNewtonSteps; ++i) {
+    for (int i = 0; i < kCuspNewtonSteps; ++i) {
         double kc;
         if (!curvatureAt(s, s->offset, *x, &kc) || 1 + d * kc >= 0)
             break;

@@ -4,6 +4,7 @@
 #include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Roots.h"
+#include "geometry/kernel/Sizes.h"
 #include "geometry/kernel/SplineCurvature.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -25,8 +26,6 @@ constexpr int kMaxExtremaDepth = 52;
 // too far is always split, so its depth is bounded here.
 constexpr int kNearGiveUpDepth = 3;
 constexpr int kMaxNearDepth = 40;
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 struct GaussRule {
     std::array<double, kGaussLevels * (kGaussLevels + 1) / 2> nodes; // positive nodes, ascending per rule

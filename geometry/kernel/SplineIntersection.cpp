@@ -2,7 +2,9 @@
 
 #include "geometry/kernel/Cone.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/HitLists.h"
 #include "geometry/kernel/ListRecords.h"
+#include "geometry/kernel/PolylineSegments.h"
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Roots.h"
 #include "geometry/kernel/SplineEval.h"
@@ -31,20 +33,9 @@ struct Budget {
     bool spend() { return left-- > 0; }
 };
 
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
-
-geo_hit* hitOf(const geo_list_node* node) { return static_cast<geo_hit*>(geo_node_data(node)); }
-
 double l1(const geo_point& a, const geo_point& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
 
 geo_point mid(const geo_point& a, const geo_point& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-// The parameter tolerance of a hit of order m.
-double orderTolerance(int m)
-{
-    const double ntol = geo_numeric_tolerance();
-    return m <= 1 ? ntol : (m == 2 ? std::sqrt(ntol) : std::pow(ntol, 1.0 / m));
-}
 
 // Moves the hits of `fresh` to the tail of `hits`; their number.
 int spliceHits(geo_list* hits, geo_list* fresh)
@@ -53,12 +44,6 @@ int spliceHits(geo_list* hits, geo_list* fresh)
     geo_list_splice(hits, fresh);
     geo_list_delete(fresh);
     return n;
-}
-
-void removeHit(geo_list* hits, geo_list_node* node)
-{
-    geo_free(geo_node_data(node));
-    geo_list_remove(hits, node);
 }
 
 // Removes the hits whose two parameters agree (a curve meeting itself where its pieces join).
@@ -482,12 +467,6 @@ template <class Visit> void forEachPart(const geo_polyline* pl, Visit visit)
         visit(child, offset);
         offset += segments(child);
     }
-}
-
-geo_arc segmentOf(const geo_polyline* chain, int i)
-{
-    const double* v = chain->vertices + 3 * sz(i);
-    return {v[0], v[1], v[2], v[3], v[4], 0};
 }
 
 // Segment pairs of two parts (or of one part, i < j, when same).

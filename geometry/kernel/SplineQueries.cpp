@@ -3,6 +3,7 @@
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polynomial.h"
+#include "geometry/kernel/Sizes.h"
 #include "geometry/kernel/SplineEval.h"
 #include "geometry/kernel/SplineIntersection.h"
 #include "geometry/kernel/Tolerance.h"
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::size_t sz(int n) { return static_cast<std::size_t>(n); }
 
 // Sums the answers of a polyline edge's pieces; the first negative answer decides.
 template <class Ask> int overPieces(const geo_edge* edge, Ask ask)

@@ -2,6 +2,7 @@
 // of random contours go through the operation, and what it writes through rs274; each cutting
 // move must keep the tool radius from every wall of the exact contour (WallCheck.h), or the
 // operation must be refused.
+#include "CoverCheck.h"
 #include "EmitterFixture.h"
 #include "PolylineShapes.h"
 #include "WallCheck.h"
@@ -134,25 +135,40 @@ protected:
     ~PolylineReproducers() override { SetZStepStrategy(""); }
 };
 
-TEST_P(PolylineReproducers, AreCutClearOfEveryWallOrRefusedNamingTheEntity)
-{
-    std::vector<std::string> lines;
-    std::string error;
-    ASSERT_TRUE(TextFile::ReadLines((kReproDir / GetParam().file).string(), lines, error)) << error;
+// The job settings, tool and polyline of a reproducer file; `found` false when it holds no
+// polyline or cannot be read.
+struct ReproJob {
     JobSetup job;
     ToolRecord tool;
-    const PolylineParams* record = nullptr;
-    std::vector<std::unique_ptr<Operation>> ops;
-    for (const auto& line : lines)
-        if (auto op = CreateOperationFromJobLine(line)) ops.push_back(std::move(op));
-    for (auto& op : ops) {
-        if (op->Type() == kJobSettingsType) job = *static_cast<JobSetup*>(op->GetData());
-        if (op->Type() == kToolType) tool = *static_cast<ToolRecord*>(op->GetData());
-        if (op->Type() == kPolylineType) record = static_cast<PolylineParams*>(op->GetData());
+    PolylineParams record;
+    bool found = false;
+};
+
+ReproJob LoadRepro(const char* file)
+{
+    ReproJob loaded;
+    std::vector<std::string> lines;
+    std::string error;
+    if (!TextFile::ReadLines((kReproDir / file).string(), lines, error)) return loaded;
+    for (const auto& line : lines) {
+        const auto op = CreateOperationFromJobLine(line);
+        if (!op) continue;
+        if (op->Type() == kJobSettingsType) loaded.job = *static_cast<JobSetup*>(op->GetData());
+        if (op->Type() == kToolType) loaded.tool = *static_cast<ToolRecord*>(op->GetData());
+        if (op->Type() == kPolylineType) {
+            loaded.record = *static_cast<PolylineParams*>(op->GetData());
+            loaded.found = true;
+        }
     }
-    ASSERT_NE(record, nullptr);
-    SetZStepStrategy(job.Strategy);
-    const Outcome outcome = CutAndCheck(*record, job, tool);
+    return loaded;
+}
+
+TEST_P(PolylineReproducers, AreCutClearOfEveryWallOrRefusedNamingTheEntity)
+{
+    const ReproJob loaded = LoadRepro(GetParam().file);
+    ASSERT_TRUE(loaded.found);
+    SetZStepStrategy(loaded.job.Strategy);
+    const Outcome outcome = CutAndCheck(loaded.record, loaded.job, loaded.tool);
     if (*GetParam().refusal) {
         EXPECT_TRUE(outcome.refusal.starts_with(GetParam().refusal)) << outcome.refusal;
         return;
@@ -186,6 +202,34 @@ TEST(PolylineReproducerFiles, EveryPolylineReproducerIsInTheTable)
     std::sort(files.begin(), files.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(files, listed);
+}
+
+// A pocket of arcs and lines round a small island, cut in rings: every bit of the region the
+// tool can reach is cut at depth.
+// Disabled until the sliver left beside the island since joints are closed per edge type is
+// mended: 4.2e-4 square inches stay uncut (0.3 of the radius squared).
+TEST(PolylinePocketCover, DISABLED_FullCircleR19InchLeavesNoMaterialStanding)
+{
+    const ReproJob loaded = LoadRepro("polyline_fullcircle-r1.9in.job");
+    ASSERT_TRUE(loaded.found);
+    SetZStepStrategy(loaded.job.Strategy);
+    opPolyline op(loaded.record);
+    ToolRecord tool = loaded.tool;
+    ASSERT_EQ(op.Validate(loaded.job, &tool), "");
+    op.GenerateGCode(loaded.job, tool);
+    SetZStepStrategy("");
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const bool inch = loaded.job.Units != 1;
+    const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90 G40 G49 G80\n" +
+                                                      op.GetGcodeText() + "M2\n");
+    ASSERT_EQ(trace.error, "");
+    const PolylineParams& p = op.Params();
+    const double radius = tool.ToolDia / 2;
+    // What the rings' cusps and the program's four decimals may leave: well under a square of
+    // a hundredth of the radius.
+    const double allowed = radius * radius * 1e-4;
+    EXPECT_LT(CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch, radius / 5), allowed);
 }
 
 // --- Islands in the tool's way ---------------------------------------------------------------
@@ -257,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     CaseName<IslandCase>);
 
-// --- Raster pockets as rs274 runs them ------------------------------------------------------
+// --- Pockets as rs274 runs them -------------------------------------------------------------
 
 struct RasterRowsCase {
     const char* name;
@@ -266,7 +310,33 @@ struct RasterRowsCase {
     std::map<double, std::pair<double, double>> rows;
 };
 
-class PolylineRasterRows : public testing::TestWithParam<RasterRowsCase> {};
+// A millimetre pocket cut with a tool of radius 1: its program run through rs274, every move
+// checked against the walls. The test ends there when rs274 is missing or the cut fails.
+class PolylinePocketProgram : public testing::Test {
+protected:
+    void Cut(const PolylineParams& record)
+    {
+        JobSetup job;
+        job.Units = 1, job.Rapid = 10, job.Clear = 1;
+        ToolRecord tool;
+        tool.ToolDia = 2, tool.Feed = 300, tool.Plunge = 100;
+        opPolyline op(record);
+        ASSERT_EQ(op.Validate(job, &tool), "");
+        op.GenerateGCode(job, tool);
+        const std::string rs274 = Rs274Reference::FindRs274();
+        if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+        trace = Rs274Reference::Run(rs274, "G21 G17 G90 G40 G49 G80\n" + op.GetGcodeText() + "M2\n");
+        ASSERT_EQ(trace.error, "");
+        p = op.Params();
+        EXPECT_EQ(WallCheck::Check(WallCheck::Contours(p), trace, SideOf(p), 1, p.Ztop, false, kTolerance), "");
+    }
+    bool Ended() const { return IsSkipped() || HasFatalFailure(); }
+
+    Rs274Reference::Trace trace;
+    PolylineParams p;
+};
+
+class PolylineRasterRows : public PolylinePocketProgram, public testing::WithParamInterface<RasterRowsCase> {};
 
 // The tool (radius 1, rows 1 apart) cuts every row of the pocket as one straight feed along x
 // at its height, from wall to wall, and nothing else along x; rs274 runs the program and every
@@ -274,19 +344,8 @@ class PolylineRasterRows : public testing::TestWithParam<RasterRowsCase> {};
 TEST_P(PolylineRasterRows, CutEveryRowWallToWallAndKeepClear)
 {
     const RasterRowsCase& c = GetParam();
-    JobSetup job;
-    job.Units = 1, job.Rapid = 10, job.Clear = 1;
-    ToolRecord tool;
-    tool.ToolDia = 2, tool.Feed = 300, tool.Plunge = 100;
-    opPolyline op(c.record);
-    ASSERT_EQ(op.Validate(job, &tool), "");
-    op.GenerateGCode(job, tool);
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    const auto trace = Rs274Reference::Run(rs274, "G21 G17 G90 G40 G49 G80\n" + op.GetGcodeText() + "M2\n");
-    ASSERT_EQ(trace.error, "");
-    const PolylineParams& p = op.Params();
-    EXPECT_EQ(WallCheck::Check(WallCheck::Contours(p), trace, SideOf(p), 1, p.Ztop, false, kTolerance), "");
+    Cut(c.record);
+    if (Ended()) return;
     std::map<double, std::pair<double, double>> rows;
     for (const auto& m : trace.moves) {
         if (m.kind != Rs274Reference::MoveKind::Feed || m.start.z > p.Zdepth + 1e-9 || std::fabs(m.end.y - m.start.y) > 1e-9 ||
@@ -326,6 +385,27 @@ INSTANTIATE_TEST_SUITE_P(
                            return rows;
                        }()}),
     CaseName<RasterRowsCase>);
+
+// A square 22 wide round a wide island, pocketed in rings with a tool of radius 1 and a
+// stepover of 1.5: the rings part into a strip below the island and one above, where the
+// seams of the rings inside lie farther than a stepover from those outside. rs274 runs the
+// program, every move keeps clear of the walls and the island, and both strips and the ring
+// along the wall are cut at depth.
+TEST_F(PolylinePocketProgram, RingsRoundAWideIslandAreCutClearOfTheIslandAndTheWalls)
+{
+    Cut(Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 1, .Zdepth = -1, .Zstep = 1, .StepOver = 75},
+               {Open(0, 0), Line(22, 0), Line(22, 22), Line(0, 22), Close(), Open(6, 9), Line(16, 9), Line(16, 13),
+                Line(6, 13), Close()}));
+    if (Ended()) return;
+    // The narrowest rings of the strips lie at y 6.5 to 7 and 15 to 15.5; the ring along the
+    // wall at 1 and 21.
+    std::map<double, int> rowsAtDepth;
+    for (const auto& m : trace.moves)
+        if (m.kind == Rs274Reference::MoveKind::Feed && m.start.z <= p.Zdepth + 1e-9 && std::fabs(m.end.y - m.start.y) < 1e-9)
+            ++rowsAtDepth[std::round(m.start.y * 1e4) / 1e4];
+    for (double y : {1.0, 6.5, 7.0, 15.0, 15.5, 21.0})
+        EXPECT_GT(rowsAtDepth[y], 0) << y;
+}
 
 // --- Random contours -------------------------------------------------------------------------
 

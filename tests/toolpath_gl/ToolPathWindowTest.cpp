@@ -745,7 +745,9 @@ TEST_F(ToolPathWindowTest, ALongGenerationsPathComesInPiecesAsItsWholeBuildWould
         program += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + " Z0\nG2 X" + std::to_string(x + 1) +
                    " I0.5 J0\n";
     }
-    program += "M2\n";
+    // A tail that moves nowhere keeps the generation running after the rows, so that the
+    // updates below upload the sealed pieces while it runs, however busy the machine.
+    program += "#1=0\nWHILE [#1 LT 200000] DO1\n#1=#1+1\nEND1\nM2\n";
     ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
     ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
     // The window updates while the worker runs, as the host's timer makes it.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -281,6 +282,38 @@ TEST(CanonLayerTest, CurrentZIsTheLastRapidOfTheLayerItself)
     EXPECT_EQ(one.GetProbeX(), 0.0);
     EXPECT_EQ(one.GetProbeTripped(), 1.0);
     EXPECT_TRUE(one.IsQueueEmpty());
+}
+
+TEST(CanonLayerTest, ARecycledCommandKeepsNothingOfItsEarlierUse)
+{
+    MachineState state;
+    Canon canon(nullptr, &state);
+    double arguments[CanonCommand::kArgumentCount];
+    int flags[CanonCommand::kArgumentCount] = {};
+    std::fill(std::begin(arguments), std::end(arguments), 2.5);
+    flags[3] = 1;
+    canon.CallSubFile("sub.ngc", 2, 7, arguments, flags);
+    std::unique_ptr<CanonCommand> used = canon.TakeFront();
+    ASSERT_TRUE(used && used->HasText() && used->HasArgs() && used->GetMachineState());
+    for (int i = 0; i < 4; ++i) used->PopValue();  // one too many: an underflow counted
+    ASSERT_EQ(used->PopUnderflows(), 1);
+    const CanonCommand* storage = used.get();
+    canon.Recycle(std::move(used));
+
+    canon.SetStateCopied(false);
+    canon.StraightTraverse(1, 2, 3, 4, 5, 6, 1, 63, 0);
+    std::unique_ptr<CanonCommand> reused = canon.TakeFront();
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused.get(), storage) << "the recycled command is reused";
+    EXPECT_EQ(reused->GetType(), TV_CANON_STRAIGHT_TRAVERSE);
+    EXPECT_FALSE(reused->HasText());
+    EXPECT_FALSE(reused->HasArgs());
+    EXPECT_EQ(reused->GetArgFlags()[3], 0.0);
+    EXPECT_EQ(reused->GetMachineState(), nullptr);
+    EXPECT_EQ(reused->PopUnderflows(), 0);
+    std::vector<double> values;
+    while (reused->ValueCount() > 0) values.push_back(reused->PopValue());
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6, 1, 63, 0, -1.0}));
 }
 
 TEST(CanonLayerTest, ClearDeletesEveryQueuedCommand)

@@ -151,6 +151,26 @@ TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsAndCarriageReturns)
     }
 }
 
+TEST_F(GcodeSourcesTest, FileLinesEndWhereverTheirLineEndFallsInTheWordsTheScanReads)
+{
+    // Lines of 1 to 24 characters, with control characters one bit away from a line feed or a
+    // carriage return among them, each ended by a line feed, a carriage return or both: the ends
+    // fall at every place of the eight-byte words the scan reads, the last line has none.
+    const std::string characters = "G1 X\x0b\x0c\x0e\x8a\x8d" "5";
+    const char* const ends[] = {"\n", "\r", "\r\n"};
+    std::string bytes;
+    std::vector<wxString> lines;
+    for (int length = 1; length <= 24; ++length) {
+        std::string line;
+        for (int i = 0; i < length; ++i) line += characters[std::size_t(i) % characters.size()];
+        bytes += line + (length < 24 ? ends[length % 3] : "");
+        lines.push_back(GcodeContainer::DecodeLine(line));
+    }
+    GcodeFile file(controller);
+    ASSERT_EQ(file.Open(Write("words.tap", bytes), true), 0);
+    EXPECT_EQ(Lines(file), lines);
+}
+
 TEST_F(GcodeSourcesTest, StringLinesEndAtEveryCarriageReturnAndLineFeedAndNoneIsEmpty)
 {
     const struct {

@@ -3,6 +3,7 @@
 
 #include "geometry/cam/Bridges.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/RawOffset.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -141,6 +142,106 @@ TEST(BridgesTest, NothingIsBridgedWhereNoForwardTurnJoinsTheEnds)
         EXPECT_EQ(geo_list_count(a->uses), 1) << c.name;
         EXPECT_EQ(geo_list_count(b->uses), 1) << c.name;
     }
+}
+
+// The offsets (right of travel) of two edges meeting at the vertex, the first arriving along ti
+// at distance da, the second leaving along to at db: lines 10 long ending and starting there.
+struct CornerOffsets {
+    ContourPtr a, b;
+};
+
+CornerOffsets cornerOffsets(const geo_point& v, const geo_point& ti, const geo_point& to, double da, double db)
+{
+    const geo_point na = {ti.y, -ti.x}, nb = {to.y, -to.x};
+    const geo_point end = {v.x + da * na.x, v.y + da * na.y}, start = {v.x + db * nb.x, v.y + db * nb.y};
+    return {ContourPtr(lineContour({end.x - 10 * ti.x, end.y - 10 * ti.y}, end)),
+            ContourPtr(lineContour(start, {start.x + 10 * to.x, start.y + 10 * to.y}))};
+}
+
+TEST(BridgesTest, TheArcTouchesBothOffsetsAtACornerThatIsNoRightAngle)
+{
+    // A turn of 120 degrees from distance 0.5 to 2: the arc of radius 0.5 about the point 1.5
+    // from the second edge's line on the first edge's line, (10 + 1.5 / sin 60, 0), touches the
+    // first offset at its line's point below the centre and the second offset behind its start.
+    const double s = std::sqrt(3.0) / 2;
+    CornerOffsets o = cornerOffsets({10, 0}, {1, 0}, {-0.5, s}, 0.5, 2);
+    cam_offset_bridge(o.b.get(), 0.5, 2, nullptr, o.a.get());
+    ASSERT_EQ(geo_list_count(o.a->uses), 3);
+    ASSERT_EQ(geo_list_count(o.b->uses), 2);
+    geo_point centre, p3, start;
+    double r = 0;
+    ASSERT_TRUE(geo_edge_arc_center(useAt(o.a.get(), 2)->edge, &centre) &&
+                geo_edge_arc_radius(useAt(o.a.get(), 2)->edge, &r));
+    EXPECT_NEAR(centre.x, 10 + 1.5 / s, 1e-12);
+    EXPECT_NEAR(centre.y, 0, 1e-12);
+    EXPECT_NEAR(r, 0.5, 1e-12);
+    // The arc ends where the second offset's line is nearest the centre: centre + 0.5 (s, 0.5).
+    ASSERT_TRUE(cam_contour_end_point(o.a.get(), &p3) && cam_contour_start_point(o.b.get(), &start));
+    EXPECT_NEAR(p3.x, 10 + 1.5 / s + 0.5 * s, 1e-12);
+    EXPECT_NEAR(p3.y, 0.25, 1e-12);
+    EXPECT_TRUE(geo_point_equal(&p3, &start));
+}
+
+TEST(BridgesTest, ATurnUnderAQuarterIsBridgedStraightToTheFartherOffset)
+{
+    // Turning 60 degrees, the arc of the smaller distance would touch the farther offset past
+    // its start: the arc leaves the nearer offset's line tangentially and ends at that start.
+    const double s = std::sqrt(3.0) / 2;
+    for (const auto& [da, db] : {std::pair{0.5, 2.0}, std::pair{2.0, 0.5}}) {
+        CornerOffsets o = cornerOffsets({10, 0}, {1, 0}, {0.5, s}, da, db);
+        geo_point bStart;
+        ASSERT_TRUE(cam_contour_start_point(o.b.get(), &bStart));
+        cam_offset_bridge(o.b.get(), da, db, nullptr, o.a.get());
+        geo_point end, start;
+        ASSERT_TRUE(cam_contour_end_point(o.a.get(), &end) && cam_contour_start_point(o.b.get(), &start));
+        EXPECT_TRUE(geo_point_equal(&end, &start)) << da;
+        EXPECT_GT(geo_list_count(o.a->uses), 1) << da;
+        if (da < db) {
+            EXPECT_TRUE(geo_point_equal(&start, &bStart)) << "the farther offset keeps its start";
+        }
+    }
+}
+
+TEST(BridgesTest, AtACornerThatClosesUpTheOffsetStoppingShortRunsOnToTheOther)
+{
+    // Turning right by 60 degrees from distance 0.5 to 1.5: the second offset starts beyond the
+    // first one's line, y = -0.5, and begins there instead, 0.5 / (1.5 cos 30) back along it.
+    const double s = std::sqrt(3.0) / 2;
+    CornerOffsets o = cornerOffsets({10, 0}, {1, 0}, {0.5, -s}, 0.5, 1.5);
+    cam_offset_bridge(o.b.get(), 0.5, 1.5, nullptr, o.a.get());
+    EXPECT_EQ(geo_list_count(o.a->uses), 1);
+    ASSERT_EQ(geo_list_count(o.b->uses), 2);
+    geo_point start;
+    ASSERT_TRUE(cam_contour_start_point(o.b.get(), &start));
+    EXPECT_NEAR(start.y, -0.5, 1e-12);
+    EXPECT_NEAR(start.x, 10 - 1.5 * s - 0.25 / s * 0.5, 1e-12);
+}
+
+TEST(BridgesTest, PointsOfTheBridgeAreValidOffsetPoints)
+{
+    // The 10 by 10 square offset by 1 with its right side at 2: the bridge at (10, 0) runs on
+    // along y = -1 to x = 11 and round (11, 0) with radius 1 to (12, 0).
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, useAt(square.get(), 1), 2));
+    const double h = std::sqrt(0.5);
+    for (const geo_point& p : {geo_point{10.5, -1}, geo_point{11 + h, -h}, geo_point{12, 0}, geo_point{12, 5}})
+        EXPECT_TRUE(cam_offset_point_is_valid(square.get(), 1, &options, &p)) << p.x << " " << p.y;
+    for (const geo_point& p : {geo_point{11.5, -1}, geo_point{12, -0.5}, geo_point{11, -1.5}})
+        EXPECT_FALSE(cam_offset_point_is_valid(square.get(), 1, &options, &p)) << p.x << " " << p.y;
+}
+
+TEST(BridgesTest, AnOffsetPointComesNoNearerAnyEdgeThanItsOwnDistance)
+{
+    // Inward (travelled clockwise) by 1 with the side x = 10 at 2.5: (8.75, 9) is 1 from the top,
+    // its nearest edge, but within 2.5 of the right side.
+    ContourPtr square(polygonContour(reversed(rectangle(0, 0, 10, 10))));
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, useAt(square.get(), 1), 2.5));
+    for (const geo_point& p : {geo_point{5, 9}, geo_point{7.5, 5}, geo_point{7.5, 9}})
+        EXPECT_TRUE(cam_offset_point_is_valid(square.get(), 1, &options, &p)) << p.x << " " << p.y;
+    const geo_point tooNear = {8.75, 9};
+    EXPECT_FALSE(cam_offset_point_is_valid(square.get(), 1, &options, &tooNear));
 }
 
 } // namespace bridges_test

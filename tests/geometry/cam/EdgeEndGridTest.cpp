@@ -2,6 +2,7 @@
 // chaining through it grows the same contours.
 #include "Shapes.h"
 
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/EdgeEndGrid.h"
 #include "geometry/kernel/EdgeOperations.h"

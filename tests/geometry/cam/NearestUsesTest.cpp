@@ -35,12 +35,19 @@ cam_contour* arcRing(int n, double r, double bulge, int direction)
     return c;
 }
 
-// An open run of n short lines along the x axis from 0 to length.
-cam_contour* fineRun(int n, double length)
+std::vector<geo_point> shifted(std::vector<geo_point> pts, double dx, double dy)
+{
+    for (geo_point& p : pts)
+        p = {p.x + dx, p.y + dy};
+    return pts;
+}
+
+// An open run of n short lines along the x axis from x0 to x0 + length.
+cam_contour* fineRun(int n, double length, double x0 = 0)
 {
     std::vector<geo_point> pts;
     for (int i = 0; i <= n; ++i)
-        pts.push_back({length * i / n, 0});
+        pts.push_back({x0 + length * i / n, 0});
     return polygonContour(pts, false);
 }
 
@@ -63,6 +70,10 @@ TEST_P(NearestUses, GivesTheCandidateTheWalkOverEveryUseGives)
         {"ring of arcs run backwards", [] { return arcRing(48, 8, -0.3, -1); }, {{0, 0}, {8, 0}}},
         {"fine open run", [] { return fineRun(2000, 1); }, {{0.5, 1e-7}, {0.5, 0.01}, {-0.1, 0}, {1.1, 0.1}}},
         {"one full circle", [] { return circleContour(0, 0, 5); }, {{0, 0}}},
+        // Where rounding is largest against the distances weighed.
+        {"flat ellipse far out", [] { return polygonContour(shifted(ellipse(20, 3, 300), 1e6, -1e6)); },
+         {{1e6, -1e6}, {1e6 + 19, -1e6}}},
+        {"fine open run far out", [] { return fineRun(2000, 1, 1e6); }, {{1e6 + 0.5, 1e-7}, {1e6 - 0.1, 0}}},
     };
     constexpr int kGrid = 23;
     for (const ShapeCase& c : cases) {

@@ -3,6 +3,7 @@
 #include "ClipperReference.h"
 
 #include "../kernel/ToleranceScope.h"
+#include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/OffsetResults.h"
@@ -169,5 +170,27 @@ TEST_P(OffsetByPieces, BadInputFailsWithTheOffsetCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, OffsetByPieces, testing::Values(1e-12, 1e-6));
+
+TEST(OffsetByPiecesTest, AnOffsetBeyondAnotherEdgeOfTheSourceIsNoOffsetWithOwnDistances)
+{
+    // A triangle whose second side bulges in, offset inward by 0.3 with that side at 1.2: the
+    // side's offset starts beyond the third side, outside the triangle, 0.3 or more from every
+    // other side. It is not kept there: one loop, inside the triangle.
+    const geo_point p0 = {0, 0}, p1 = {10, 0}, p2 = {5, 8.660254037844386};
+    ContourPtr triangle(cam_contour_new(nullptr, nullptr));
+    geo_edge* bulgingIn = geo_edge_new_arc_bulge(&p1, &p2, -0.15);
+    for (geo_edge* e : {geo_edge_new_line(&p0, &p1), bulgingIn, geo_edge_new_line(&p2, &p0)})
+        ASSERT_TRUE(cam_contour_push_use(triangle.get(), cam_edge_use_new(triangle.get(), e, 1), 0));
+    cam_contour_update_closed(triangle.get());
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, useAt(triangle.get(), 1), 1.2));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset_by_pieces(triangle.get(), -0.3, &options, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    const auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_TRUE(loop->closed);
+    for (const geo_point& p : contourSamples(loop, 0.05))
+        EXPECT_EQ(cam_contour_classify_point(triangle.get(), &p), CAM_INSIDE) << p.x << " " << p.y;
+}
 
 } // namespace offset_by_pieces_test

@@ -3,6 +3,9 @@
 // corners), and every point of our result at the offset distance from the input (round) or not
 // closer (sharp and square).
 #include "ClipperReference.h"
+#include "DesignedBridges.h"
+
+#include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
@@ -352,78 +355,276 @@ std::ostream& operator<<(std::ostream& os, const VaryingShape& s)
     return os << "{ " << s.name << ", offsetDelta: " << s.d << " }";
 }
 
-// Clipper's picture of an offset whose distance changes from edge to edge: the material with
-// the round band about every edge at that edge's distance added (outward) or taken away.
-ClipperLib::Paths clipperVaryingOffset(const std::vector<std::vector<geo_point>>& loops, bool outward,
-                                       const std::vector<std::vector<double>>& distances)
+using namespace designed_bridges;
+
+// Where an offset whose distance changes from edge to edge runs, built here from the geometry
+// alone. Each loop is travelled so that its offset lies on the right (a loop offset to its left
+// is reversed). Every edge sweeps a band of its own distance out to the right; a corner where
+// both edges have one distance adds a disc of that radius (where the offset closes up, the
+// bands cover it); a corner that opens up where the distance changes from da to db is bridged:
+// on along the first edge's offset line, round an arc of the smaller distance m and onto the
+// second's. The arc touches both offset lines, so its centre C lies m nearer the source than
+// each: (C - V).na = da - m and (C - V).nb = db - m for the unit right normals of the edges at
+// the vertex V; the bridge region is V, the first offset's end V + da na, the arc from
+// C + m na round to C + m nb, and the second offset's start V + db nb. The material with all
+// of these added (outward) or taken away (inward) is the offset region.
+
+// The arc's points from one end to the other, within a tenth of Clipper's arc
+// tolerance of the true arc.
+std::vector<geo_point> arcPoints(const Bridge& b)
 {
-    ClipperLib::Paths bands;
-    for (size_t l = 0; l < loops.size(); ++l)
-        for (size_t i = 0; i < loops[l].size(); ++i) {
-            const std::vector<geo_point> edge = {loops[l][i], loops[l][(i + 1) % loops[l].size()]};
-            const ClipperLib::Paths band = clipperOffset({edge}, distances[l][i], ClipperLib::jtRound, ClipperLib::etOpenRound);
-            bands.insert(bands.end(), band.begin(), band.end());
+    if (b.radius <= 0)
+        return {b.centre};
+    const double a0 = std::atan2(b.arcStart.y - b.centre.y, b.arcStart.x - b.centre.x);
+    double a1 = std::atan2(b.arcEnd.y - b.centre.y, b.arcEnd.x - b.centre.x);
+    if (b.turn > 0 && a1 < a0)
+        a1 += 2 * 3.141592653589793;
+    if (b.turn < 0 && a1 > a0)
+        a1 -= 2 * 3.141592653589793;
+    const double step = 2 * std::acos(1 - kArcTolerance / 10 / b.radius);
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(a1 - a0) / step)));
+    std::vector<geo_point> pts;
+    for (int k = 0; k <= n; ++k) {
+        const double a = a0 + (a1 - a0) * k / n;
+        pts.push_back({b.centre.x + b.radius * std::cos(a), b.centre.y + b.radius * std::sin(a)});
+    }
+    return pts;
+}
+
+std::vector<geo_point> disc(const geo_point& c, double r)
+{
+    const int n = static_cast<int>(std::ceil(2 * 3.141592653589793 / (2 * std::acos(1 - kArcTolerance / 10 / r))));
+    std::vector<geo_point> pts;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * 3.141592653589793 * k / n;
+        pts.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    }
+    return pts;
+}
+
+// The loop travelled so that its offset lies on the right, with each edge's distance (edge i
+// runs from point i to the next).
+struct RightSide {
+    std::vector<geo_point> pts;
+    std::vector<double> distances;
+};
+
+RightSide rightSide(const std::vector<geo_point>& loop, const std::vector<double>& distances, bool outward)
+{
+    if (outward)
+        return {loop, distances};
+    const size_t n = loop.size();
+    RightSide r{reversed(loop), {}};
+    for (size_t j = 0; j < n; ++j)
+        r.distances.push_back(distances[(2 * n - 2 - j) % n]);
+    return r;
+}
+
+// The outer sides of those shapes, where the offset may run: each band's far side, each disc's
+// circle and each bridge.
+struct DesignedSides {
+    std::vector<std::pair<geo_point, geo_point>> lines;
+    std::vector<std::pair<geo_point, double>> circles;
+    std::vector<Bridge> bridges;
+};
+
+// The bands, discs and bridges of one loop (above), as Clipper paths; their outer sides in sides.
+ClipperLib::Paths designedShapes(const RightSide& loop, DesignedSides& sides)
+{
+    ClipperLib::Paths shapes;
+    const size_t n = loop.pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const geo_point& a = loop.pts[i];
+        const geo_point& v = loop.pts[(i + 1) % n];
+        const geo_point& b = loop.pts[(i + 2) % n];
+        const double da = loop.distances[i], db = loop.distances[(i + 1) % n];
+        const geo_point na = rightNormalOf(a, v), nb = rightNormalOf(v, b);
+        // An edge not offset is its own band's far side.
+        sides.lines.push_back({along(a, na, da), along(v, na, da)});
+        if (da > 0)
+            shapes.push_back(toClipper({a, v, along(v, na, da), along(a, na, da)}));
+        const geo_point ta = {v.x - a.x, v.y - a.y}, tb = {b.x - v.x, b.y - v.y};
+        if (std::fabs(da - db) <= geo_point_tolerance()) {
+            if (da > 0) {
+                shapes.push_back(toClipper(disc(v, da)));
+                sides.circles.push_back({v, da});
+            }
+        } else if (geo_vec_cross(&ta, &tb) > 0) {
+            const Bridge bridge = bridgeAt(v, na, nb, da, db);
+            std::vector<geo_point> region = {v, bridge.end};
+            for (const geo_point& p : arcPoints(bridge))
+                region.push_back(p);
+            region.push_back(bridge.start);
+            shapes.push_back(toClipper(region));
+            sides.bridges.push_back(bridge);
+        } else if (geo_vec_cross(&ta, &tb) < 0) {
+            // Closing up, an offset that stops short of the other's line runs on to it: the
+            // lines meet at X with (X - V).na = da and (X - V).nb = db (the bridge's centre for
+            // a smaller distance of 0).
+            const geo_point x = meetingPoint(v, na, nb, da, db);
+            geo_point ua = ta, ub = tb;
+            geo_vec_normalize(&ua, &ua);
+            geo_vec_normalize(&ub, &ub);
+            const geo_point vx = {x.x - v.x, x.y - v.y};
+            const double ka = geo_vec_dot(&vx, &ua), kb = geo_vec_dot(&vx, &ub);
+            if (ka > 0) {
+                shapes.push_back(toClipper({v, along(v, ua, ka), x, along(v, na, da)}));
+                sides.lines.push_back({along(v, na, da), x});
+            }
+            if (kb < 0) {
+                shapes.push_back(toClipper({along(v, ub, kb), v, along(v, nb, db), x}));
+                sides.lines.push_back({x, along(v, nb, db)});
+            }
         }
+    }
+    return shapes;
+}
+
+ClipperLib::Paths designedVaryingOffset(const std::vector<std::vector<geo_point>>& loops, bool outward,
+                                        const std::vector<std::vector<double>>& distances, DesignedSides& sides)
+{
+    ClipperLib::Paths shapes;
+    for (size_t l = 0; l < loops.size(); ++l) {
+        const ClipperLib::Paths own = designedShapes(rightSide(loops[l], distances[l], outward), sides);
+        shapes.insert(shapes.end(), own.begin(), own.end());
+    }
+    // Filled non-zero, each shape counts once whichever way it runs.
+    for (auto& shape : shapes)
+        if (!ClipperLib::Orientation(shape))
+            ClipperLib::ReversePath(shape);
     ClipperLib::Clipper clipper;
     for (const auto& loop : loops)
         clipper.AddPath(toClipper(loop), ClipperLib::ptSubject, true);
-    clipper.AddPaths(bands, ClipperLib::ptClip, true);
+    clipper.AddPaths(shapes, ClipperLib::ptClip, true);
     ClipperLib::Paths result;
     clipper.Execute(outward ? ClipperLib::ctUnion : ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
                     ClipperLib::pftNonZero);
     return result;
 }
 
-class VaryingOffsetAgainstClipper : public testing::TestWithParam<VaryingShape> {};
-
-TEST_P(VaryingOffsetAgainstClipper, AgreesInLoopsAndAreaAndKeepsEachEdgesDistance)
+// The number of groups of Clipper's loops that touch one another at a vertex: where a bridge
+// meets a band at a point, Clipper splits one loop of ours in two there.
+int touchingGroups(const ClipperLib::Paths& paths)
 {
-    const VaryingShape& shape = GetParam();
+    std::vector<size_t> group(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        group[i] = i;
+    auto root = [&](size_t i) {
+        while (group[i] != i)
+            i = group[i];
+        return i;
+    };
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (size_t j = i + 1; j < paths.size(); ++j)
+            for (const auto& p : paths[i])
+                for (const auto& q : paths[j])
+                    if (p == q)
+                        group[root(j)] = root(i);
+    int groups = 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+        groups += root(i) == i;
+    return groups;
+}
+
+// How far p lies off the nearest outer side of the shapes.
+double offSides(const DesignedSides& sides, const geo_point& p)
+{
+    double off = std::numeric_limits<double>::infinity();
+    for (const auto& [a, b] : sides.lines)
+        off = std::min(off, distanceToSegment(a, b, p));
+    for (const auto& [c, r] : sides.circles)
+        off = std::min(off, std::fabs(geo_point_dist(&p, &c) - r));
+    for (const Bridge& b : sides.bridges)
+        off = std::min(off, offBridge(b, p));
+    return off;
+}
+
+// A shape with its distances: the loops on Clipper's grid, their contours in a region, and the
+// options and distances of every edge.
+struct VaryingSetup {
     std::vector<std::vector<geo_point>> loops;
     std::vector<cam_contour*> contours;
-    RegionPtr region = gridRegion(shape.loops, loops, contours);
+    RegionPtr region;
     cam_offset_options options;
     std::vector<std::vector<double>> distances;
-    for (const auto& loop : loops)
-        distances.emplace_back(loop.size(), std::fabs(shape.d));
-    for (const OwnDistance& o : shape.own) {
-        const void* key = contours[o.loop];
-        if (o.edge < 0)
-            std::fill(distances[o.loop].begin(), distances[o.loop].end(), o.distance);
-        else {
-            geo_list_node* n = geo_list_first(contours[o.loop]->uses);
-            for (int k = 0; k < o.edge; ++k)
-                n = geo_node_next(n);
-            key = geo_node_data(n);
-            distances[o.loop][o.edge] = o.distance;
-        }
-        ASSERT_TRUE(cam_offset_options_set_distance(&options, key, o.distance));
-    }
-    RegionListPtr out(geo_list_new());
-    ASSERT_EQ(cam_region_offset(region.get(), shape.d, &options, out.get()), CAM_OK);
-    const std::vector<const cam_contour*> ours = contoursOf(out.get());
+};
 
-    const ClipperLib::Paths expected =
-        clipperVaryingOffset(loops, cam_offset_options_max(&options, shape.d) > 0, distances);
+void setUpVarying(const VaryingShape& shape, VaryingSetup& setup)
+{
+    setup.region = gridRegion(shape.loops, setup.loops, setup.contours);
+    for (const auto& loop : setup.loops)
+        setup.distances.emplace_back(loop.size(), std::fabs(shape.d));
+    for (const OwnDistance& o : shape.own) {
+        const void* key = setup.contours[o.loop];
+        if (o.edge < 0)
+            std::fill(setup.distances[o.loop].begin(), setup.distances[o.loop].end(), o.distance);
+        else {
+            key = useAt(setup.contours[o.loop], o.edge);
+            setup.distances[o.loop][o.edge] = o.distance;
+        }
+        ASSERT_TRUE(cam_offset_options_set_distance(&setup.options, key, o.distance));
+    }
+}
+
+// Compares our loops with the designed geometry of the shape's distances (above).
+void expectDesignedGeometry(const std::vector<const cam_contour*>& ours, const VaryingShape& shape,
+                            const VaryingSetup& setup)
+{
+    DesignedSides sides;
+    const ClipperLib::Paths expected = designedVaryingOffset(
+        setup.loops, cam_offset_options_max(&setup.options, shape.d) > 0, setup.distances, sides);
     double ourArea = 0, ourPerimeter = 0;
     for (const cam_contour* contour : ours) {
         ourArea += cam_contour_area(contour);
         ourPerimeter += cam_contour_length(contour);
     }
-    EXPECT_EQ(static_cast<int>(ours.size()), static_cast<int>(expected.size()));
-    const double perimeter = perimeterOf(loops, true);
+    EXPECT_EQ(static_cast<int>(ours.size()), touchingGroups(expected));
+    const double perimeter = perimeterOf(setup.loops, true);
     EXPECT_NEAR(ourArea, clipperArea(expected), (perimeter + ourPerimeter) * (kArcTolerance + 1 / kClipperScale));
-    // Every point lies at its nearest edge's own distance, and no nearer to any other edge.
-    double worst = 0;
+    // Every point lies exactly on an outer side of the shapes, and on the outline of their union
+    // with the material (or of what they leave of it), not inside.
+    double worst = 0, apart = 0;
     forSamples(ours, [&](const geo_point& p) {
-        double off = std::numeric_limits<double>::infinity();
-        for (size_t l = 0; l < loops.size(); ++l)
-            for (size_t i = 0; i < loops[l].size(); ++i)
-                off = std::min(off, minDistance({{loops[l][i], loops[l][(i + 1) % loops[l].size()]}}, false, p) -
-                                        distances[l][i]);
-        worst = std::max(worst, std::fabs(off));
+        worst = std::max(worst, offSides(sides, p));
+        apart = std::max(apart, distanceToPolygons(expected, p));
     });
-    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off its edge's distance";
+    EXPECT_LE(worst, geo_point_tolerance()) << "a point of the offset is off every band, join and bridge";
+    EXPECT_LE(apart, kArcTolerance + 2 / kClipperScale) << "a point of the offset is off the offset's outline";
+}
+
+// A change of distance is bridged where the corner opens up, and each edge keeps its distance
+// along its own band: the offsets of regions and of single contours are compared with that
+// geometry, built from the shape alone (above), at the kernel's tolerance and at the polyline
+// operation's.
+class VaryingOffsetAgainstClipper : public testing::TestWithParam<VaryingShape> {};
+
+TEST_P(VaryingOffsetAgainstClipper, AgreesInLoopsAndAreaAndRunsOnTheBandsJoinsAndBridges)
+{
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        const VaryingShape& shape = GetParam();
+        VaryingSetup setup;
+        ASSERT_NO_FATAL_FAILURE(setUpVarying(shape, setup));
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_region_offset(setup.region.get(), shape.d, &setup.options, out.get()), CAM_OK);
+        expectDesignedGeometry(contoursOf(out.get()), shape, setup);
+    }
+}
+
+class VaryingOffsetByPiecesAgainstDesign : public testing::TestWithParam<VaryingShape> {};
+
+TEST_P(VaryingOffsetByPiecesAgainstDesign, AgreesInLoopsAndAreaAndRunsOnTheBandsJoinsAndBridges)
+{
+    const VaryingShape& shape = GetParam();
+    VaryingSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setUpVarying(shape, setup));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset_by_pieces(setup.contours.front(), shape.d, &setup.options, out.get()), CAM_OK);
+    std::vector<const cam_contour*> ours;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        ours.push_back(static_cast<const cam_contour*>(geo_node_data(n)));
+    expectDesignedGeometry(ours, shape, setup);
 }
 
 std::vector<VaryingShape> varyingShapes()
@@ -450,5 +651,14 @@ std::vector<VaryingShape> varyingShapes()
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VaryingOffsetAgainstClipper, testing::ValuesIn(varyingShapes()));
+
+std::vector<VaryingShape> oneContour(std::vector<VaryingShape> shapes)
+{
+    std::erase_if(shapes, [](const VaryingShape& s) { return s.loops.size() != 1; });
+    return shapes;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneContour, VaryingOffsetByPiecesAgainstDesign,
+                         testing::ValuesIn(oneContour(varyingShapes())));
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DesignedBridges.h"
 #include "Shapes.h"
 
 #include "geometry/cam/Classify.h"
@@ -437,9 +438,57 @@ std::ostream& operator<<(std::ostream& os, const ArcCornerCase& c)
 
 class ArcBesideSharpCorner : public testing::TestWithParam<ArcCornerCase> {};
 
+// The bridges where the distance changes at the triangle's corners that open up on the offset
+// side: every corner of the counter-clockwise triangle outward, none inward (travelled the other
+// way, its corners close up).
+std::vector<designed_bridges::Bridge> triangleBridges(const cam_contour* triangle, const std::vector<double>& distances,
+                                                      bool outward)
+{
+    std::vector<designed_bridges::Bridge> bridges;
+    const int n = static_cast<int>(distances.size());
+    for (int k = 0; outward && k < n; ++k) {
+        const cam_edge_use* in = useAt(triangle, k);
+        const cam_edge_use* out = useAt(triangle, (k + 1) % n);
+        geo_point ti, to;
+        cam_edge_use_end_tangent(in, &ti);
+        cam_edge_use_start_tangent(out, &to);
+        geo_vec_normalize(&ti, &ti);
+        geo_vec_normalize(&to, &to);
+        if (std::fabs(distances[k] - distances[(k + 1) % n]) > 1e-12 && geo_vec_cross(&ti, &to) > 0)
+            bridges.push_back(designed_bridges::bridgeAt(endOf(in), {ti.y, -ti.x}, {to.y, -to.x}, distances[k],
+                                                         distances[(k + 1) % n]));
+    }
+    return bridges;
+}
+
+// How much nearer the source use p comes than the distance d: beside the middle of the use
+// only on its offset side (the other side is the material's), at its ends the smaller of its
+// and its neighbour's distances.
+double nearerThan(const cam_contour* source, int index, const std::vector<double>& distances, bool outward,
+                  const geo_point& p)
+{
+    const int n = static_cast<int>(distances.size());
+    cam_edge_use* use = useAt(source, index);
+    cam_contour_pos pos;
+    geo_point foot, tangent;
+    if (!cam_uses_nearest_point({use}, &p, true, &pos, &foot) ||
+        !cam_edge_use_point_tangent_at(use, &pos.param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+        return INFINITY;
+    const double dist = geo_point_dist(&p, &foot);
+    const geo_point start = startOf(use), end = endOf(use);
+    if (geo_point_dist(&foot, &end) <= 1e-9)
+        return dist - std::min(distances[index], distances[(index + 1) % n]);
+    if (geo_point_dist(&foot, &start) <= 1e-9)
+        return dist - std::min(distances[index], distances[(index + n - 1) % n]);
+    const geo_point away = {p.x - foot.x, p.y - foot.y};
+    const bool offsetSide = outward ? geo_vec_cross(&tangent, &away) < 0 : geo_vec_cross(&tangent, &away) > 0;
+    return offsetSide ? dist - distances[index] : INFINITY;
+}
+
 // A triangle whose second side is an arc with a distance of its own, meeting the sides before
 // and after it at sharp corners: every point of the offset lies at its nearest edge's distance
-// and no nearer to any other edge, the arc's far side included.
+// and no nearer to any other edge on its offset side, the arc's far side included, or on the
+// bridge where the distance changes.
 TEST_P(ArcBesideSharpCorner, OffsetKeepsEveryEdgesDistance)
 {
     const ArcCornerCase& c = GetParam();
@@ -449,15 +498,13 @@ TEST_P(ArcBesideSharpCorner, OffsetKeepsEveryEdgesDistance)
     for (geo_edge* e : {geo_edge_new_line(&p0, &p1), second, geo_edge_new_line(&p2, &p0)})
         ASSERT_TRUE(cam_contour_push_use(triangle.get(), cam_edge_use_new(triangle.get(), e, 1), 0));
     cam_contour_update_closed(triangle.get());
-    std::vector<std::pair<const geo_edge*, double>> sources;
-    for (geo_list_node* n = geo_list_first(triangle->uses); n; n = geo_node_next(n))
-        sources.push_back({static_cast<cam_edge_use*>(geo_node_data(n))->edge, std::fabs(c.d)});
-    sources[1].second = std::fabs(c.arc);
+    const std::vector<double> distances = {std::fabs(c.d), std::fabs(c.arc), std::fabs(c.d)};
     cam_offset_options options;
     ASSERT_TRUE(cam_offset_options_set_distance(&options, geo_node_data(geo_list_second(triangle->uses)), c.arc));
     ContourListPtr out(geo_list_new());
     ASSERT_EQ(cam_contour_offset(triangle.get(), c.d, &options, out.get()), CAM_OK);
     ASSERT_GE(geo_list_count(out.get()), 1);
+    const auto bridges = triangleBridges(triangle.get(), distances, c.d > 0);
     double nearest = INFINITY, farthest = -INFINITY;
     for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
         for (geo_list_node* u = geo_list_first(static_cast<cam_contour*>(geo_node_data(n))->uses); u; u = geo_node_next(u)) {
@@ -469,10 +516,15 @@ TEST_P(ArcBesideSharpCorner, OffsetKeepsEveryEdgesDistance)
                 geo_edge_param_span(use->edge, &t);
                 geo_point p;
                 ASSERT_TRUE(geo_edge_point_at(use->edge, &t, &p));
-                double off = INFINITY;
-                for (const auto& [edge, distance] : sources)
-                    off = std::min(off, cam_edge_distance(edge, &p) - distance);
-                nearest = std::min(nearest, off);
+                if (std::any_of(bridges.begin(), bridges.end(),
+                                [&](const auto& bridge) { return designed_bridges::offBridge(bridge, p) <= 1e-9; }))
+                    continue;
+                double off = INFINITY, near = INFINITY;
+                for (int e = 0; e < 3; ++e) {
+                    off = std::min(off, cam_edge_distance(useAt(triangle.get(), e)->edge, &p) - distances[e]);
+                    near = std::min(near, nearerThan(triangle.get(), e, distances, c.d > 0, p));
+                }
+                nearest = std::min(nearest, near);
                 farthest = std::max(farthest, off);
             }
         }

@@ -93,6 +93,24 @@ const RegionCase kRegions[] = {
          return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
      },
      1.5, false},
+    // An island marked as one, a tool's width from the wall: the loops beside it run partly
+    // along its outline, farther than a stepover from the loop outside them.
+    {"marked_island_a_tool_from_the_wall",
+     [] {
+         cam_contour* island = polygonContour(reversed(rectangle(2.5, 5, 8, 9)));
+         cam_contour_mark_island(island);
+         return regionOf({polygonContour(rectangle(0, 0, 20, 14)), island});
+     },
+     1.5, false},
+    // A wide island marked as one, nearer the top and bottom walls than the sides: the loops
+    // part into strips above and below it, whose innermost loops run along the island.
+    {"wide_marked_island",
+     [] {
+         cam_contour* island = polygonContour(reversed(rectangle(6, 9, 16, 13)));
+         cam_contour_mark_island(island);
+         return regionOf({polygonContour(rectangle(0, 0, 22, 22)), island});
+     },
+     1.5, false},
     // An island of one arc: its top and bottom points are where the raster's cells part.
     {"square_with_a_round_island",
      [] {
@@ -624,6 +642,77 @@ TEST(PocketTest, IslandKeepsItsLoopWhenTheLastLoopsAreCornerSlivers)
         cam_pocket_node_free(tree);
     }
     geo_set_tolerance(1e-12);
+}
+
+// A square 22 wide round a wide island, for a tool of radius 1 with a stepover of 1.5: three
+// loops go round the island, then the loops part into a strip below it and one above, each
+// cut by a loop a stepover in and a last, narrower one. The outer loop of a strip runs along
+// the island's edge, there farther than a stepover from the last loop round the island.
+class PocketRoundAWideIsland : public ::testing::Test {
+protected:
+    static constexpr double kStep = 1.5;
+
+    void SetUp() override
+    {
+        geo_set_tolerance(1e-6);
+        cam_contour* island = polygonContour(reversed(rectangle(6, 9, 16, 13)));
+        cam_contour_mark_island(island);
+        material.reset(regionOf({polygonContour(rectangle(0, 0, 22, 22)), island}));
+        centres.reset(geo_list_new());
+        ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
+        params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, kToolRadius);
+        cam_pocket_params_set_stepover(params, kStep);
+    }
+    void TearDown() override
+    {
+        cam_pocket_params_free(params);
+        geo_set_tolerance(1e-12);
+    }
+
+    std::string cut()
+    {
+        moves.reset(cam_moves_new());
+        EXPECT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+        const std::vector<geo_point> points = cutPoints(moves.get(), 0.05);
+        EXPECT_GE(smallestClearance(material.get(), points), kToolRadius - kPocketTol);
+        const auto* reach = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+        EXPECT_LE(widestUncutPatch(material.get(), reach, points, kToolRadius, 0.1), kStep);
+        return moveLetters(moves.get());
+    }
+
+    RegionPtr material;
+    RegionListPtr centres;
+    cam_pocket_params* params = nullptr;
+    MovesPtr moves;
+};
+
+// Cut from the centre, the strip's outer loop begins where the last loop round the island
+// comes within reach, not nearest the innermost loop's seam on the island's edge: the tool
+// stays down from the innermost loop out through the strip's other loop and the three round
+// the island.
+TEST_F(PocketRoundAWideIsland, FromTheCentreTheToolStaysDownOutToTheWall)
+{
+    cam_pocket_params_set_center_start(params, 1);
+    EXPECT_EQ(cut().substr(0, 11), "PCFCFCFCFCR");
+}
+
+// Begun at a start point in the strip below the island (without rest material, whose loops
+// would take the point first), likewise.
+TEST_F(PocketRoundAWideIsland, FromAStartPointInAStripTheToolStaysDownOutToTheWall)
+{
+    const geo_point start = {11, 6.8};
+    cam_pocket_params_set_start(params, &start);
+    cam_pocket_params_set_radius_limit(params, 0);
+    EXPECT_EQ(cut().substr(0, 12), "PFCFCFCFCFCR");
+}
+
+// Cut from the wall in, the strip's loops start along the points nearest the seam of the loop
+// cut before each, which stay within reach: the strip is entered once and its two loops cut
+// without lifting in between.
+TEST_F(PocketRoundAWideIsland, FromTheWallInAStripsLoopsFollowOnWithoutLifting)
+{
+    EXPECT_EQ(cut().substr(0, 12), "PCFCFCRTLCFC");
 }
 
 TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)

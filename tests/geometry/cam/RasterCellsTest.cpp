@@ -74,6 +74,14 @@ cam_contour* islandCircle(double cx, double cy, double r)
     return c;
 }
 
+// A diamond island round (10, 10), clockwise from its top, right, bottom or left corner.
+cam_contour* diamondIsland(int first)
+{
+    std::vector<geo_point> corners = {{10, 14}, {14, 10}, {10, 6}, {6, 10}};
+    std::rotate(corners.begin(), corners.begin() + first, corners.end());
+    return polygonContour(corners);
+}
+
 const CellCase kCellCases[] = {
     {"rectangle", [] { return regionOf({polygonContour(rectangle(0, 0, 10, 4))}); }, false},
     {"l_shape", [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, false},
@@ -98,6 +106,31 @@ const CellCase kCellCases[] = {
      true},
     {"saw_teeth", [] { return regionOf({polygonContour({{0, 0}, {12, 0}, {12, 8}, {9, 4}, {6, 8}, {3, 4}, {0, 8}})}); },
      false},
+    // The cut from the island's top is met twice by the first cells' outline, the cut from
+    // its bottom once more: the island's uses are listed from each corner in turn.
+    {"diamond_island_from_its_top", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(0)}); },
+     false},
+    {"diamond_island_from_its_right", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(1)}); },
+     false},
+    {"diamond_island_from_its_bottom",
+     [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(2)}); }, false},
+    {"diamond_island_from_its_left", [] { return regionOf({polygonContour(rectangle(0, 0, 20, 20)), diamondIsland(3)}); },
+     false},
+    // The island's lowest side rises 0.0015 over 2.3 to the east: round its corner the tool
+    // centre's arc bottoms out just past the joint, and the horizontal from there grazes the
+    // side within the tolerance. That graze is no cut (it made a cell of no area).
+    {"island_with_a_side_almost_level_centres",
+     [] {
+         return regionOf({polygonContour(rectangle(-20, -20, 20, 20)),
+                          polygonContour({{0.22896309741564347, 3.399822837908133},
+                                          {2.3273919674770913, 2.3909289138740957},
+                                          {2.8469559356058229, 0.12127608674781254},
+                                          {1.3964127366274588, -1.7000407721643365},
+                                          {-0.93194901493843019, -1.7015329200082712},
+                                          {-2.3848254302385716, 0.11792326097679817},
+                                          {-1.8681709352741152, 2.3882401563667406}})});
+     },
+     true},
 };
 
 class RasterCellsOverRegion : public ::testing::TestWithParam<CellCase> {
@@ -141,6 +174,38 @@ TEST_P(RasterCellsOverRegion, TileTheRegionAndAreCrossedOnceByEveryHorizontal)
     EXPECT_NEAR(area, cam_region_area(region()), 1e-6 * cam_region_area(region()));
 }
 
+TEST_P(RasterCellsOverRegion, EveryCutLineHasItsTwinOfTheOtherClassInTheCellAcross)
+{
+    CellsPtr cells = cellsOf(region());
+    ASSERT_FALSE(cells->empty());
+    struct CutEnds {
+        geo_point a, b;
+        std::uint32_t flags;
+        const cam_contour* cell;
+    };
+    std::vector<CutEnds> cuts;
+    for (const cam_contour* cell : *cells)
+        for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            EXPECT_FALSE(use->flags & CAM_RASTER_CUT_UNCLASSIFIED);
+            if (!(use->flags & CAM_RASTER_CUT_LINE))
+                continue;
+            CutEnds c{{}, {}, use->flags & CAM_RASTER_CUT_LINE, cell};
+            cam_edge_use_start_point(use, &c.a);
+            cam_edge_use_end_point(use, &c.b);
+            EXPECT_NEAR(c.a.y, c.b.y, 1e-9);
+            EXPECT_EQ(c.flags, c.b.x > c.a.x ? CAM_RASTER_CUT_EAST : CAM_RASTER_CUT_WEST);
+            cuts.push_back(c);
+        }
+    for (const CutEnds& c : cuts) {
+        const auto twins = std::count_if(cuts.begin(), cuts.end(), [&](const CutEnds& t) {
+            return t.cell != c.cell && t.flags != c.flags && geo_point_dist(&t.a, &c.b) < 1e-6 &&
+                   geo_point_dist(&t.b, &c.a) < 1e-6;
+        });
+        EXPECT_EQ(twins, 1) << "cut from " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, RasterCellsOverRegion, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,6 +245,34 @@ TEST(RasterCells, CutLinesRunFromEveryTurnOfTheBoundaryToTheNearestWall)
         EXPECT_EQ(cutLinesOf(*cells), c.cuts);
         EXPECT_EQ(cells->size(), c.cells);
     }
+    geo_set_tolerance(1e-12);
+}
+
+TEST(RasterCells, AStartPointSplitsItsCellIntoTheStartPieceAboveAndTheOneBelow)
+{
+    geo_set_tolerance(1e-6);
+    // The L's foot (below y = 6) holds the point: it is split at y = 2 from wall to wall, and
+    // the upright arm stays as it was.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}));
+    const geo_point start = {10, 2};
+    CellsPtr cells = cellsOf(region.get(), &start);
+    ASSERT_EQ(cells->size(), 3u);
+    std::vector<const cam_contour*> pieces;
+    for (const cam_contour* c : *cells)
+        if (c->flags & CAM_RASTER_START_PIECE)
+            pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST | CAM_CONTOUR_JOINTS_CLOSED);
+    EXPECT_EQ(pieces[1]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_WEST | CAM_CONTOUR_JOINTS_CLOSED);
+    EXPECT_NEAR(pieces[0]->box.ymin, 2, 1e-9);
+    EXPECT_NEAR(pieces[0]->box.ymax, 6, 1e-9);
+    EXPECT_NEAR(pieces[1]->box.ymin, 0, 1e-9);
+    EXPECT_NEAR(pieces[1]->box.ymax, 2, 1e-9);
+    EXPECT_NEAR(cam_contour_area(pieces[0]) + cam_contour_area(pieces[1]), 16 * 6, 1e-6);
+    EXPECT_EQ(cutLinesOf(*cells), (std::set<std::string>{"(0,2)-(16,2)", "(0,6)-(6,6)"}));
+    // A point outside every cell splits nothing.
+    const geo_point outside = {10, 10};
+    EXPECT_EQ(cellsOf(region.get(), &outside)->size(), 2u);
     geo_set_tolerance(1e-12);
 }
 
@@ -270,6 +363,35 @@ TEST_F(RasterZigZag, CellsBesideAMiddleIslandAreCutOneAfterTheOther)
     EXPECT_EQ(sides.size(), 2u) << sides;
 }
 
+TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
+{
+    // A U: the cut from each inner corner to the outer wall parts the base from the two arms.
+    // The cell cut second lies beyond the first one's exit cut and follows on in the same path;
+    // the third arm is reached across the finished base, by a new path.
+    RegionPtr region(regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}));
+    const auto cellOfPass = [](const Stroke& s) {
+        const double x = std::min(s.a.x, s.b.x), y = s.a.y;
+        return y < 8 + 1e-9 ? 'B' : x < 10 ? 'L' : 'R';
+    };
+    std::string cells;
+    std::vector<int> firstPath, lastPath;
+    for (const Stroke& s : passesOf(raster(region.get(), 1), 1)) {
+        const char cell = cellOfPass(s);
+        if (cells.empty() || cells.back() != cell) {
+            cells += cell;
+            firstPath.push_back(s.path);
+            lastPath.push_back(s.path);
+        }
+        lastPath.back() = s.path;
+    }
+    ASSERT_EQ(cells.size(), 3u) << cells;
+    EXPECT_EQ(std::set<char>(cells.begin(), cells.end()), (std::set<char>{'B', 'L', 'R'}));
+    // The base borders both arms, so it is cut first or second.
+    EXPECT_NE(cells[2], 'B') << cells;
+    EXPECT_EQ(firstPath[1], lastPath[0]) << cells;
+    EXPECT_NE(firstPath[2], lastPath[1]) << cells;
+}
+
 TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn)
 {
     // The band between two stacked islands is 6 high: four passes 1.5 apart would end on the
@@ -300,6 +422,21 @@ TEST_F(RasterZigZag, PassesBetweenTwoCutsAreSpreadSoTheLastEndsAtTheCutLeadingOn
     EXPECT_EQ((last + 1)->path, last->path);
     EXPECT_GE(std::min((last + 1)->a.x, (last + 1)->b.x), 12 - 1e-9);
     EXPECT_GT((last + 1)->a.y, 18);
+}
+
+TEST_F(RasterZigZag, ABandTenHighAtAStepoverOfThreeTakesFivePassesTwoApartToEndAtTheCutLeadingOn)
+{
+    // Four passes (2.5 apart) would end on the side the zig-zag began; the band is entered and
+    // left on the same side, so the count must be odd: five, 2 apart.
+    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 34)), polygonContour(reversed(rectangle(8, 8, 12, 12))),
+                               polygonContour(reversed(rectangle(8, 22, 12, 26)))}));
+    std::vector<double> band;
+    for (const Stroke& s : passesOf(raster(region.get(), 3), 1))
+        if (s.a.y > 12 + 1e-9 && s.a.y < 22 + 1e-9 && std::fabs(s.b.x - s.a.x) > 20 - 1e-9)
+            band.push_back(s.a.y);
+    ASSERT_EQ(band.size(), 5u);
+    for (size_t i = 0; i < band.size(); ++i)
+        EXPECT_NEAR(band[i], 12 + 2 * static_cast<double>(i + 1), 1e-9);
 }
 
 TEST_F(RasterZigZag, AStartPointInsideSplitsItsCellAndLeadsAlongThePassesToTheNearerEnd)

@@ -732,6 +732,38 @@ INSTANTIATE_TEST_SUITE_P(
                     GapCase{"a long use: stretched to the short one", {-20, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 1e-5}},
                     GapCase{"a short use: stretched to the long one", {0.9, 0}, {1, 0}, {1, 1e-5}, {1, 20}, 1, true, {1, 0}}));
 
+// Gaps between one contour's end and the next one's start, and from the last back to the
+// first, close too; the boxes of the contours whose ends moved follow them.
+TEST(RawOffsetTest, GapsBetweenContoursCloseAndTheirBoxesFollow)
+{
+    const double gap = 1e-5;
+    ContourListPtr list(geo_list_new());
+    geo_list_append(list.get(), polygonContour({{0, 0}, {1, 0}}, false));
+    geo_list_append(list.get(), polygonContour({{5, 5}, {6, 5}}, false));
+    geo_list_append(list.get(), polygonContour({{6, 5 + gap}, {6, 6}}, false));
+    geo_list_append(list.get(), polygonContour({{1, 2}, {0, gap}}, false));
+    cam_contours_close_gaps(list.get(), 0.01 * 0.0174532925199433);
+    std::vector<cam_contour*> c;
+    for (geo_list_node* n = geo_list_first(list.get()); n; n = geo_node_next(n))
+        c.push_back(static_cast<cam_contour*>(geo_node_data(n)));
+    // No pair crosses within its lines: each meets in the middle of its gap. The other joints
+    // lie far apart.
+    expectPath({endOf(useAt(c[1], 0)), startOf(useAt(c[2], 0))}, {{6, 5 + gap / 2}, {6, 5 + gap / 2}});
+    expectPath({endOf(useAt(c[3], 0)), startOf(useAt(c[0], 0))}, {{0, gap / 2}, {0, gap / 2}});
+    expectPath({endOf(useAt(c[0], 0)), startOf(useAt(c[1], 0))}, {{1, 0}, {5, 5}});
+    for (const cam_contour* contour : c) {
+        ContourPtr fresh(cam_contour_copy_span(contour, nullptr, nullptr));
+        EXPECT_DOUBLE_EQ(contour->box.xmin, fresh->box.xmin);
+        EXPECT_DOUBLE_EQ(contour->box.ymin, fresh->box.ymin);
+        EXPECT_DOUBLE_EQ(contour->box.xmax, fresh->box.xmax);
+        EXPECT_DOUBLE_EQ(contour->box.ymax, fresh->box.ymax);
+    }
+    EXPECT_NEAR(c[0]->box.ymax, gap / 2, 1e-12);
+    EXPECT_NEAR(c[1]->box.ymax, 5 + gap / 2, 1e-12);
+    EXPECT_NEAR(c[2]->box.ymin, 5 + gap / 2, 1e-12);
+    EXPECT_NEAR(c[3]->box.ymin, gap / 2, 1e-12);
+}
+
 // --- Moving a use's end -------------------------------------------------------------------
 
 TEST(RawOffsetTest, SetEndPointMovesTheEndAsTravelled)

@@ -6,7 +6,9 @@
 #include "../kernel/ToleranceScope.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/RawOffset.h"
 #include "geometry/cam/Untangle.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -118,6 +120,22 @@ const std::vector<geo_point> kNeck = {{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}
                                       {10, 4}, {6, 4}, {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}};
 // A slot 2 wide and 8 deep in a 10 by 10 square.
 const std::vector<geo_point> kSlot = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 2}, {4, 2}, {4, 10}, {0, 10}};
+
+// The raw offset of the source by d as the offset from pieces makes it.
+geo_list* rawOffsetOf(const cam_contour* source, double d, const cam_offset_options* options)
+{
+    std::unique_ptr<geo_list, void (*)(geo_list*)> working(geo_list_new(), [](geo_list* l) {
+        geo_list_delete_with(l, geo_free_data);
+    });
+    std::unique_ptr<geo_list, void (*)(geo_list*)> pieceOverrides(geo_list_new(), [](geo_list* l) {
+        geo_list_delete_with(l, geo_free_data);
+    });
+    geo_list* uses = cam_contour_offset_copy(source, d, nullptr, working.get());
+    geo_list* pieces = uses ? cam_contour_offset_pieces(source, uses, d, working.get(), pieceOverrides.get()) : nullptr;
+    geo_list* raw = pieces ? cam_contour_offset_raw(pieces, d, options, pieceOverrides.get()) : nullptr;
+    geo_list_delete_with(pieces, cam_contour_free);
+    return raw;
+}
 
 class Untangling : public testing::TestWithParam<double> {
 protected:
@@ -327,6 +345,12 @@ TEST_P(Untangling, PiecesAreTakenFromValidToValid)
         {"out of a shared stretch", CAM_ISECT_SAME_END, CAM_ISECT_BEFORE_OUT, true},
         {"the copy of a shared stretch", CAM_ISECT_OPPOSITE_START, CAM_ISECT_OPPOSITE_END, false},
         {"plain vertices", CAM_ISECT_PLAIN, CAM_ISECT_PLAIN, false},
+        {"out of the copy of a shared stretch, valid", CAM_ISECT_OPPOSITE_END | CAM_ISECT_AFTER_OUT,
+         CAM_ISECT_BEFORE_OUT, true},
+        {"out of the copy of a shared stretch, invalid", CAM_ISECT_OPPOSITE_END | CAM_ISECT_AFTER_IN,
+         CAM_ISECT_BEFORE_OUT, false},
+        {"into the copy of a shared stretch, invalid", CAM_ISECT_AFTER_OUT,
+         CAM_ISECT_OPPOSITE_START | CAM_ISECT_BEFORE_IN, false},
     };
     ContourPtr path(polygonContour({{0, 0}, {10, 0}}, false));
     cam_edge_use* use = cam_contour_first_use(path.get());
@@ -367,6 +391,60 @@ TEST_P(Untangling, OpenLoopsContinuingOneAnotherAreJoined)
     ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
     ASSERT_EQ(geo_list_count(loops.get()), 1);
     EXPECT_NEAR(cam_contour_length(static_cast<cam_contour*>(geo_list_first_data(loops.get()))), 8, 1e-9);
+}
+
+TEST_P(Untangling, AStretchSharedFromAJointKeepsItsMarksOverTheCrossingThere)
+{
+    // Two sharp corners of raw offsets share the stretch from (5.5, 11.5) to (4.5, 11.5): one
+    // turns onto it at its joint, the other leaves it at its joint. Those joints cross the other
+    // contour there too; the shared stretch's marks stay, the crossings go.
+    ContourPtr a(polygonContour({{6, 11.5}, {4.5, 11.5}, {4.5, 10}}, false));
+    ContourPtr b(polygonContour({{5.5, 10}, {5.5, 11.5}, {4, 11.5}}, false));
+    cam_contour_update_bbox(a.get());
+    cam_contour_update_bbox(b.get());
+    std::unique_ptr<geo_list, decltype(&geo_list_delete)> list(contourList({a.get(), b.get()}), geo_list_delete);
+    ASSERT_TRUE(cam_contours_make_vertices(list.get(), false, false));
+    for (cam_contour* c : {a.get(), b.get()})
+        for (int k = 0; k < 10 && cam_contour_settle_offset_vertices(c); ++k) {
+        }
+    for (cam_contour* c : {a.get(), b.get()}) {
+        std::vector<std::uint32_t> marks;
+        for (geo_list_node* n = geo_list_first(c->vertices); n; n = geo_node_next(n))
+            marks.push_back(static_cast<cam_isect_vertex*>(geo_node_data(n))->flags);
+        EXPECT_EQ(marks, (std::vector<std::uint32_t>{CAM_ISECT_SAME_START, CAM_ISECT_SAME_END}));
+        cam_contour_clear_vertices(c);
+    }
+}
+
+TEST_P(Untangling, SharpCornersOverlappingTwiceKeepTheOffset)
+{
+    // The slot 2 wide offset outward by 1.5 with sharp corners: the corners beside the slot
+    // overlap each other and the slot's offsets overlap twice; the slot fills and the offset is
+    // the 13 by 13 square.
+    ContourPtr source(polygonContour(kSlot));
+    cam_offset_options options;
+    options.corner_mode = CAM_CORNER_MODE_SHARP;
+    ContourListPtr raw(rawOffsetOf(source.get(), 1.5, &options));
+    ASSERT_NE(raw, nullptr);
+    cam_contours_untangle(source.get(), 1.5, &options, raw.get());
+    ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    const auto* loop = static_cast<cam_contour*>(geo_list_first_data(loops.get()));
+    EXPECT_TRUE(loop->closed);
+    EXPECT_NEAR(cam_contour_area(loop), 169, 1e-9);
+}
+
+TEST_P(Untangling, SquareCapsOfAnOpenSourceAreValid)
+{
+    // The line from (0, 0) to (10, 0) offset by 1 with square caps: the cap at its start runs
+    // from (0, 1) out to x = -1 and back to (0, -1).
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    cam_offset_options options;
+    options.corner_mode = CAM_CORNER_MODE_SQUARE;
+    for (const geo_point& p : {geo_point{-1, 1}, geo_point{-1, 0}, geo_point{-0.5, -1}, geo_point{11, 0.5}})
+        EXPECT_TRUE(cam_offset_point_is_valid(line.get(), 1, &options, &p)) << p.x << " " << p.y;
+    for (const geo_point& p : {geo_point{-1.5, 0}, geo_point{-0.5, 0}, geo_point{10.5, 0}})
+        EXPECT_FALSE(cam_offset_point_is_valid(line.get(), 1, &options, &p)) << p.x << " " << p.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Untangling, testing::Values(1e-12, 1e-6));
