@@ -204,20 +204,27 @@ TEST(PolylineReproducerFiles, EveryPolylineReproducerIsInTheTable)
     EXPECT_EQ(files, listed);
 }
 
-// A pocket of arcs and lines round a small island, cut in rings: every bit of the region the
-// tool can reach is cut at depth.
-// Disabled until the sliver left beside the island since joints are closed per edge type is
-// mended: 4.2e-4 square inches stay uncut (0.3 of the radius squared).
-TEST(PolylinePocketCover, DISABLED_FullCircleR19InchLeavesNoMaterialStanding)
+// Pockets of the reproducer files cut through to depth: every bit of the region the tool can
+// reach is cut at depth.
+struct CoverCase {
+    const char* name;
+    const char* file;
+};
+
+class PolylinePocketCover : public testing::TestWithParam<CoverCase> {
+protected:
+    ~PolylinePocketCover() override { SetZStepStrategy(""); }
+};
+
+TEST_P(PolylinePocketCover, LeavesNoMaterialStandingWithinTheToolsReach)
 {
-    const ReproJob loaded = LoadRepro("polyline_fullcircle-r1.9in.job");
+    const ReproJob loaded = LoadRepro(GetParam().file);
     ASSERT_TRUE(loaded.found);
     SetZStepStrategy(loaded.job.Strategy);
     opPolyline op(loaded.record);
     ToolRecord tool = loaded.tool;
     ASSERT_EQ(op.Validate(loaded.job, &tool), "");
     op.GenerateGCode(loaded.job, tool);
-    SetZStepStrategy("");
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
     const bool inch = loaded.job.Units != 1;
@@ -226,11 +233,19 @@ TEST(PolylinePocketCover, DISABLED_FullCircleR19InchLeavesNoMaterialStanding)
     ASSERT_EQ(trace.error, "");
     const PolylineParams& p = op.Params();
     const double radius = tool.ToolDia / 2;
-    // What the rings' cusps and the program's four decimals may leave: well under a square of
-    // a hundredth of the radius.
+    // What cusps and the program's four decimals may leave: well under a square of a hundredth of the
+    // radius. A ring lost beside an island left 0.3 of the radius squared.
     const double allowed = radius * radius * 1e-4;
-    EXPECT_LT(CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch, radius / 5), allowed);
+    const CoverCheck::Uncut uncut = CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch);
+    EXPECT_LT(uncut.area, allowed) << uncut.Describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PolylinePocketCover,
+                         testing::Values(CoverCase{"FullCircleR19Inch", "polyline_fullcircle-r1.9in.job"},
+                                         CoverCase{"FullCircleR043Inch", "polyline_fullcircle-r0.43in.job"},
+                                         CoverCase{"LeadInGouge", "polyline_lead-in-gouge-0.77mm.job"},
+                                         CoverCase{"LeadOutGouge", "polyline_lead-out-gouge-mm.job"}),
+                         CaseName<CoverCase>);
 
 // --- Islands in the tool's way ---------------------------------------------------------------
 
