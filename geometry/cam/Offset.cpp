@@ -5,6 +5,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourVectors.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/RawOffset.h"
@@ -901,13 +902,6 @@ bool rawOffsets(const std::vector<const cam_contour*>& sources, const std::vecto
         raw.push_back(r);
     }
     return true;
-}
-
-void freeContours(std::vector<cam_contour*>& contours)
-{
-    for (cam_contour* c : contours)
-        cam_contour_free(c);
-    contours.clear();
 }
 
 // The working source of an offset: a copy of the contour with its joints closed, travelled so
