@@ -30,6 +30,8 @@ constexpr double kScale = 1e5;
 constexpr double kChordShare = 1e-3;
 // Moves grown and taken off the uncut area at a time.
 constexpr int kStretchMoves = 16;
+// How far above the depth asked the program's four decimals may leave a cut at depth.
+constexpr double kLastDecimal = 1e-4;
 
 inline ClipperLib::IntPoint ToClipper(WallCheck::Pt p)
 {
@@ -83,10 +85,12 @@ inline bool Overlap(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b)
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-// What the moves leave: its area in the job's units squared and its pieces (Clipper's units).
+// What the moves leave: its area in the job's units squared and its pieces (Clipper's units);
+// and how many cutting moves reach the depth.
 struct Uncut {
     double area = 0;
     ClipperLib::Paths pieces;
+    int movesAtDepth = 0;
 
     // Each piece's area and the corners of its box, in the job's units; the largest first.
     std::string Describe(int most = 5) const
@@ -105,7 +109,7 @@ struct Uncut {
 };
 
 // The material within reach of the tool (radius `radius`, inch when `inch`) that the cutting
-// moves at or below `depth` leave uncut.
+// moves at `depth` (within the program's last decimal) or below leave uncut.
 inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274Reference::Trace& trace, double radius,
                        double depth, bool inch)
 {
@@ -130,21 +134,22 @@ inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274
     // where it starts at its end.
     const double scale = inch ? 25.4 : 1;
     std::vector<Path> stretches;
-    int moves = 0;
+    int inStretch = 0;
     WallCheck::Pt last{NAN, NAN};
     for (const auto& m : trace.moves) {
-        if (m.kind == Rs274Reference::MoveKind::Traverse || std::max(m.start.z, m.end.z) / scale > depth + 1e-9) {
+        if (m.kind == Rs274Reference::MoveKind::Traverse || std::max(m.start.z, m.end.z) / scale > depth + kLastDecimal) {
             last = {NAN, NAN};
             continue;
         }
         const WallCheck::Path move(m, scale);
-        const bool joined = move.start.x == last.x && move.start.y == last.y && moves < kStretchMoves;
+        const bool joined = move.start.x == last.x && move.start.y == last.y && inStretch < kStretchMoves;
         if (!joined) {
             stretches.emplace_back();
-            moves = 0;
+            inStretch = 0;
         }
         AppendChords(stretches.back(), move.r, move.arc ? move.sweep : 0, chord, joined, [&](double share) { return move.At(share); });
-        ++moves;
+        ++inStretch;
+        ++uncut.movesAtDepth;
         last = move.end;
     }
 

@@ -237,6 +237,7 @@ TEST_P(PolylinePocketCover, LeavesNoMaterialStandingWithinTheToolsReach)
     // radius. A ring lost beside an island left 0.3 of the radius squared.
     const double allowed = radius * radius * 1e-4;
     const CoverCheck::Uncut uncut = CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch);
+    EXPECT_GT(uncut.movesAtDepth, 0);
     EXPECT_LT(uncut.area, allowed) << uncut.Describe();
 }
 
