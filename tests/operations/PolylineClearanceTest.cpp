@@ -216,29 +216,45 @@ protected:
     ~PolylinePocketCover() override { SetZStepStrategy(""); }
 };
 
+// What a pocket's program, run through rs274, leaves standing within the tool's reach at
+// depth; rs274's error, when it fails, in `error`.
+struct Cover {
+    CoverCheck::Uncut uncut;
+    double allowed = 0;
+    std::string error;
+};
+
+Cover CutAndCover(const PolylineParams& record, const JobSetup& job, ToolRecord tool, const std::string& rs274)
+{
+    opPolyline op(record);
+    Cover cover;
+    cover.error = op.Validate(job, &tool);
+    if (!cover.error.empty()) return cover;
+    op.GenerateGCode(job, tool);
+    const bool inch = job.Units != 1;
+    const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90 G40 G49 G80\n" +
+                                                      op.GetGcodeText() + "M2\n");
+    cover.error = trace.error;
+    const PolylineParams& p = op.Params();
+    const double radius = tool.ToolDia / 2;
+    // What cusps and the program's four decimals may leave: well under a square of a hundredth
+    // of the radius. A ring lost beside an island left 0.3 of the radius squared.
+    cover.allowed = radius * radius * 1e-4;
+    cover.uncut = CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch);
+    return cover;
+}
+
 TEST_P(PolylinePocketCover, LeavesNoMaterialStandingWithinTheToolsReach)
 {
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
     const ReproJob loaded = LoadRepro(GetParam().file);
     ASSERT_TRUE(loaded.found);
     SetZStepStrategy(loaded.job.Strategy);
-    opPolyline op(loaded.record);
-    ToolRecord tool = loaded.tool;
-    ASSERT_EQ(op.Validate(loaded.job, &tool), "");
-    op.GenerateGCode(loaded.job, tool);
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    const bool inch = loaded.job.Units != 1;
-    const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90 G40 G49 G80\n" +
-                                                      op.GetGcodeText() + "M2\n");
-    ASSERT_EQ(trace.error, "");
-    const PolylineParams& p = op.Params();
-    const double radius = tool.ToolDia / 2;
-    // What cusps and the program's four decimals may leave: well under a square of a hundredth of the
-    // radius. A ring lost beside an island left 0.3 of the radius squared.
-    const double allowed = radius * radius * 1e-4;
-    const CoverCheck::Uncut uncut = CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch);
-    EXPECT_GT(uncut.movesAtDepth, 0);
-    EXPECT_LT(uncut.area, allowed) << uncut.Describe();
+    const Cover cover = CutAndCover(loaded.record, loaded.job, loaded.tool, rs274);
+    ASSERT_EQ(cover.error, "");
+    EXPECT_GT(cover.uncut.movesAtDepth, 0);
+    EXPECT_LT(cover.uncut.area, cover.allowed) << cover.uncut.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PolylinePocketCover,
@@ -563,6 +579,23 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
         one.moves.clear();
     }
     EXPECT_EQ(next, cuts.size());
+}
+
+// One of the random contours' ring pockets: an island near a corner of the wall that points
+// into the pocket. Between a ring round that corner and the island a lobe of the region
+// vanishes at the next ring without the region splitting, and only splits look for rests: 0.32
+// of the radius squared stays standing (looking at every ring leaves 0.004, in the middle of
+// the innermost loop). Disabled until the pocket finds such rests.
+TEST(PolylineRandomPocketCover, DISABLED_RingsBetweenAWallCornerAndAnIslandLeaveNoMaterialStanding)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const RandomCase c = MakeRandomCase(174221, kPocket);
+    SetZStepStrategy(c.job.Strategy);
+    const Cover cover = CutAndCover(c.record, c.job, c.tool, rs274);
+    SetZStepStrategy("");
+    ASSERT_EQ(cover.error, "");
+    EXPECT_LT(cover.uncut.area, cover.allowed) << cover.uncut.Describe();
 }
 
 }  // namespace
