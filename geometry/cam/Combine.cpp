@@ -468,22 +468,25 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces)
         geo_list_remove_data(pieces, piece);
         freePiece(piece);
         piece = nullptr;
-        if (geo_list_count(uses) && geo_point_dist(&start, &end) <= kLoopClosing * p) {
-            closed = true;
-            break;
-        }
         double nearest = kLoopClosing * p;
-        for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n)) {
+        bool continued = false;
+        for (geo_list_node* n = geo_list_first(pieces); n && !continued; n = geo_node_next(n)) {
             auto* candidate = dataOf<cam_isect_piece>(n);
             const double d = geo_point_dist(&candidate->start, &end);
-            if (d <= kExactMatch * p) {
-                piece = candidate;
-                break;
-            }
-            if (d <= nearest) {
+            continued = d <= kExactMatch * p;
+            if (continued || d <= nearest) {
                 nearest = d;
                 piece = candidate;
             }
+        }
+        // The loop closes near its start unless a piece continues its end exactly and the start
+        // lies farther: a piece shorter than the closing distance (the offset of a short corner
+        // use between two concave joints) would otherwise close on itself, and the loop of the
+        // others across the gap it leaves.
+        const double closing = geo_point_dist(&start, &end);
+        if (geo_list_count(uses) && closing <= kLoopClosing * p && (!continued || closing <= kExactMatch * p)) {
+            closed = true;
+            break;
         }
     }
     if (!geo_list_count(uses)) {
@@ -498,7 +501,9 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces)
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
     if (closed)
         loop->closed = 1;
-    cam_contour_close_joints(loop);
+    // Only uses within the point tolerance go: a tool path that lost a short corner arc would
+    // have its neighbours rebuilt off their distance, into the wall.
+    cam_contour_close_joints(loop, p);
     return loop;
 }
 

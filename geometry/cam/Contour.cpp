@@ -443,19 +443,6 @@ void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
     moveEdgeEnd(b, &m, false);
 }
 
-void cam_contour_close_joints(cam_contour* contour)
-{
-    if (!contour)
-        return;
-    geo_list_node* n = geo_list_first(contour->uses);
-    for (; n && n->next; n = n->next)
-        cam_edge_uses_meet(dataOf<cam_edge_use>(n), dataOf<cam_edge_use>(n->next));
-    if (contour->closed && geo_list_count(contour->uses) > 1)
-        cam_edge_uses_meet(cam_contour_last_use(contour), cam_contour_first_use(contour));
-    cam_contour_update_bbox(contour);
-    cam_contour_update_closed(contour);
-}
-
 cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* pos)
 {
     if (!contour || !pos || !pos->use || !cam_contour_update_closed(contour))

@@ -21,6 +21,14 @@ enum : std::uint32_t {
     CAM_USE_CAP = 0x400, // cap or split edge made by the offsetting code
 };
 
+// Contour flags of this library (other bits belong to the strategies).
+enum : std::uint32_t {
+    CAM_CONTOUR_JOINTS_CLOSED = 0x2000, // cam_contour_close_joints has run
+};
+
+// Joints and gaps of a contour lie within this many point tolerances.
+constexpr double cam_tolerance_scale = 100;
+
 // Classification of the joint at the end of a use.
 enum : int {
     CAM_CORNER_UNKNOWN = 0,
@@ -141,10 +149,16 @@ void cam_edge_use_list_reverse(geo_list* uses);
 int cam_contour_merge_collinear(cam_contour* contour);
 void cam_contour_mark_boundary(cam_contour* contour);
 void cam_contour_mark_island(cam_contour* contour);
-// Makes consecutive uses (and the closing pair of a closed contour) meet exactly where their
-// ends lie apart by more than the point tolerance: both ends move to the middle of the gap.
-void cam_contour_close_joints(cam_contour* contour);
-// The same for the joint from a's end to b's start.
+// Closes the joints of a freshly built contour, once (CAM_CONTOUR_JOINTS_CLOSED is set; a later
+// call does nothing and returns 0). First it tidies the uses: a use no longer than the gap
+// goes (never the last, nor one of the last two of a closed contour), and two uses of equal
+// flags that continue each other's line or circle, one of them within the gap, become one
+// (not where they would close a circle). Then every pair of consecutive uses, and the
+// last and the first where they lie within the gap or the contour is marked closed, are made
+// to meet with the kernel's join for their edge types (halfway where it has none). Returns the
+// largest gap met.
+double cam_contour_close_joints(cam_contour* contour, double gap);
+// Makes a's end and b's start meet halfway: both move to the middle of the gap.
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b);
 // Moves every edge, detached from its use, to the end of the list; frees the uses and contour.
 void cam_contour_release_edges(cam_contour* contour, geo_list* edges);

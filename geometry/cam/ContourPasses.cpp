@@ -213,7 +213,9 @@ bool closeRuns(OffsetRuns& offset, const cam_contour* from, geo_list* out)
     if (cam_contour_start_point(joined, &start) && cam_contour_end_point(joined, &end) &&
         geo_point_dist(&start, &end) <= gap && cam_contour_is_connected(joined, gap)) {
         joined->closed = 1;
-        cam_contour_close_joints(joined);
+        // The runs' own joints were closed; the joints between them are new.
+        joined->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
+        cam_contour_close_joints(joined, gap);
     }
     cam_contour_update_closed(joined);
     cam_contour_update_bbox(joined);

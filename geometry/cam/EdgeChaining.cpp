@@ -204,7 +204,7 @@ cam_contour* chainFromEdges(cam_region* region, geo_list* edges, const geo_edge*
         cam_contour_free(contour);
         return nullptr;
     }
-    cam_contour_close_joints(contour);
+    cam_contour_close_joints(contour, gap);
     return contour;
 }
 
@@ -320,11 +320,12 @@ cam_contour* cam_contour_from_uses(cam_region* region, geo_list* uses, double ga
         cam_contour_free(contour);
         return nullptr;
     }
+    gap = std::fmax(gap, geo_point_tolerance());
     geo_point start, end;
     contour->closed = cam_contour_start_point(contour, &start) && cam_contour_end_point(contour, &end) &&
-                      geo_point_dist(&start, &end) <= std::fmax(gap, geo_point_tolerance());
+                      geo_point_dist(&start, &end) <= gap;
     cam_contour_start_at_run(contour);
-    cam_contour_close_joints(contour);
+    cam_contour_close_joints(contour, gap);
     cam_contour_update_closed(contour);
     return contour;
 }

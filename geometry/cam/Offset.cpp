@@ -187,7 +187,7 @@ bool makeWorkSource(const cam_contour* source, const std::vector<double>& distan
             !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances[k])))
             return false;
     dropPointUses(work.contour);
-    cam_contour_close_joints(work.contour);
+    cam_contour_close_joints(work.contour, cam_tolerance_scale * geo_point_tolerance());
     if (turn < 0)
         cam_contour_reverse(work.contour);
     return true;
@@ -263,7 +263,7 @@ void keepValidLoops(const WorkSource& work, double base, int turn, const cam_con
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
-            cam_contour_close_joints(loop);
+            cam_contour_close_joints(loop, cam_tolerance_scale * geo_point_tolerance());
             loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
             loop->flags |= source->flags;
             if (turn < 0) {

@@ -9,6 +9,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourVectors.h"
 #include "geometry/cam/Intersections.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -253,13 +254,6 @@ struct Stop {
     double turn;
 };
 
-void freeCells(std::vector<cam_contour*>& cells)
-{
-    for (cam_contour* c : cells)
-        cam_contour_free(c);
-    cells.clear();
-}
-
 struct Tracer {
     const Boundary& boundary;
     // Per contour, its vertices in travel order; at one place, in the clockwise order of their
@@ -392,7 +386,7 @@ struct Tracer {
                 cam_contour* cell = cam_contour_new(nullptr, nullptr);
                 if (!cell || !traceOne(first.vertex, total, used, cell)) {
                     cam_contour_free(cell);
-                    freeCells(cells);
+                    freeContours(cells);
                     return cells;
                 }
                 cells.push_back(cell);
@@ -432,7 +426,7 @@ struct Tracer {
 
     static bool closeCell(cam_contour* cell)
     {
-        cam_contour_close_joints(cell);
+        cam_contour_close_joints(cell, geo_point_tolerance());
         if (!cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0)
             return false;
         cam_contour_update_bbox(cell);
@@ -458,7 +452,7 @@ std::vector<cam_contour*> splitOnce(const cam_region* region, std::vector<cam_co
         if (everyContourCut)
             cells = tracer.trace();
     }
-    freeCells(contours);
+    freeContours(contours);
     return cells;
 }
 
@@ -502,7 +496,7 @@ bool splitAt(std::vector<cam_contour*>& cells, const geo_point& s)
         pieces = tracer.trace();
     cam_contour_clear_vertices(*cell);
     if (pieces.size() != 2) {
-        freeCells(pieces);
+        freeContours(pieces);
         return false;
     }
     classifyCuts(pieces);
@@ -574,7 +568,7 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
     for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
         cam_contour* copy = cam_contour_copy_span(dataOf<cam_contour>(c), nullptr, nullptr);
         if (!copy) {
-            freeCells(contours);
+            freeContours(contours);
             return {};
         }
         for (geo_list_node* n = geo_list_first(copy->uses); n; n = geo_node_next(n))
@@ -603,7 +597,7 @@ std::vector<cam_contour*> cam_raster_cells(const cam_region* region, const geo_p
         }
     }
     if (!ok) {
-        freeCells(cells);
+        freeContours(cells);
         return cells;
     }
     classifyCuts(cells);

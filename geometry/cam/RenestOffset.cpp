@@ -2,6 +2,7 @@
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -14,33 +15,6 @@
 
 namespace {
 
-// Where an island stretch meets a boundary stretch in a concave corner, both belong to the wall;
-// true when a use changed.
-bool settleOuterOrigins(cam_contour* outer)
-{
-    bool changed = false;
-    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
-        auto* a = dataOf<cam_edge_use>(n);
-        cam_edge_use* b = cam_edge_use_next(a);
-        if (!b || (a->flags & b->flags) || cam_edge_use_convexity(a, b) != CAM_CORNER_CONCAVE)
-            continue;
-        changed = changed || a->flags != CAM_USE_BOUNDARY || b->flags != CAM_USE_BOUNDARY;
-        a->flags = b->flags = CAM_USE_BOUNDARY;
-    }
-    return changed;
-}
-
-// An island touched by the wall anywhere stays whole as wall; otherwise it is island only.
-void settleIslandOrigins(cam_contour* island)
-{
-    bool wall = false;
-    for (geo_list_node* n = geo_list_first(island->uses); n && !wall; n = geo_node_next(n))
-        wall = dataOf<cam_edge_use>(n)->flags & CAM_USE_BOUNDARY;
-    for (geo_list_node* n = geo_list_first(island->uses); n; n = geo_node_next(n)) {
-        auto* use = dataOf<cam_edge_use>(n);
-        use->flags = wall ? std::uint32_t{CAM_USE_BOUNDARY} : use->flags & CAM_USE_ISLAND;
-    }
-}
 
 bool pushConnector(cam_contour* contour, const geo_point* a, const geo_point* b, bool arc, bool front)
 {
@@ -178,6 +152,93 @@ int cam_contour_offset_side(const cam_contour* contour, double distance, const c
     return result;
 }
 
+bool cam_contour_settle_outer_origins(cam_contour* contour)
+{
+    bool changed = false;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n)) {
+        auto* a = dataOf<cam_edge_use>(n);
+        cam_edge_use* b = cam_edge_use_next(a);
+        if (!b || (a->flags & b->flags) || cam_edge_use_convexity(a, b) != CAM_CORNER_CONCAVE)
+            continue;
+        changed = changed || a->flags != CAM_USE_BOUNDARY || b->flags != CAM_USE_BOUNDARY;
+        a->flags = b->flags = CAM_USE_BOUNDARY;
+    }
+    return changed;
+}
+
+void cam_contour_settle_island_origins(cam_contour* contour)
+{
+    bool wall = false;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n && !wall; n = geo_node_next(n))
+        wall = dataOf<cam_edge_use>(n)->flags & CAM_USE_BOUNDARY;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        use->flags = wall ? std::uint32_t{CAM_USE_BOUNDARY} : use->flags & CAM_USE_ISLAND;
+    }
+}
+
+cam_contour* cam_contour_take_flag_run(cam_contour* contour)
+{
+    const cam_edge_use* first = cam_contour_first_use(contour);
+    cam_contour* run = first ? cam_contour_new(nullptr, nullptr) : nullptr;
+    if (!run)
+        return nullptr;
+    run->source = contour->source ? contour->source : contour;
+    run->flags = first->flags;
+    const std::uint32_t bits = first->flags;
+    // Each round moves one use, so this ends within the contour's uses.
+    for (geo_list_node* n = geo_list_first(contour->uses); n;) {
+        auto* use = dataOf<cam_edge_use>(n);
+        if (use != first && !(use->flags & bits))
+            break;
+        geo_list_node* next = geo_node_next(n);
+        if (!cam_contour_push_use(run, use, 0)) {
+            // The moved uses go back in front, in their order.
+            while (geo_list_count(run->uses)) {
+                auto* moved = static_cast<cam_edge_use*>(geo_list_last_data(run->uses));
+                geo_list_remove_last(run->uses);
+                if (!cam_contour_push_use(contour, moved, 1))
+                    cam_edge_use_free(moved);
+            }
+            cam_contour_free(run);
+            return nullptr;
+        }
+        geo_list_remove(contour->uses, n);
+        n = next;
+    }
+    cam_contour_update_closed(contour);
+    cam_contour_update_bbox(contour);
+    return run;
+}
+
+geo_list* cam_region_contour_offset_runs(cam_contour* contour, double distance, bool connector_arcs)
+{
+    geo_list* pieces = geo_list_new();
+    cam_offset_options* sharp = cam_offset_options_set_corner_mode(nullptr, CAM_CORNER_MODE_SHARP);
+    bool ok = contour && pieces && sharp;
+    if (ok)
+        cam_contour_start_at_run(contour);
+    // Each run takes at least one use off the contour.
+    while (ok && geo_list_count(contour->uses)) {
+        cam_contour* run = cam_contour_take_flag_run(contour);
+        if (!run) {
+            ok = false;
+        } else if ((run->flags & kOrigins) == CAM_USE_ISLAND) {
+            ok = offsetIslandRun(run, distance, sharp, connector_arcs, pieces);
+            cam_contour_free(run);
+        } else if (!geo_list_append(pieces, run)) {
+            cam_contour_free(run);
+            ok = false;
+        }
+    }
+    cam_offset_options_free(sharp);
+    if (!ok) {
+        geo_list_delete_with(pieces, cam_contour_free);
+        return nullptr;
+    }
+    return pieces;
+}
+
 geo_list* cam_region_offset_renest(const cam_region* region, double distance, bool connector_arcs, geo_list* out)
 {
     if (!region || !std::isfinite(distance) || (!out && !(out = geo_list_new())))
@@ -191,33 +252,22 @@ geo_list* cam_region_offset_renest(const cam_region* region, double distance, bo
     }
     cam_region* work = cam_region_copy(region);
     geo_list* pieces = geo_list_new();
-    cam_offset_options* sharp = cam_offset_options_set_corner_mode(nullptr, CAM_CORNER_MODE_SHARP);
-    bool ok = work && pieces && sharp;
+    bool ok = work && pieces;
     for (geo_list_node* c = work ? geo_list_first(work->contours) : nullptr; c && ok; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);
         if (contour == cam_region_outer(work)) {
             // Each settled joint makes the wall longer, so this ends within the contour's uses.
-            for (int i = 0; i <= geo_list_count(contour->uses) && settleOuterOrigins(contour); ++i) {
+            for (int i = 0; i <= geo_list_count(contour->uses) && cam_contour_settle_outer_origins(contour); ++i) {
             }
         } else {
-            settleIslandOrigins(contour);
+            cam_contour_settle_island_origins(contour);
         }
-        geo_list* runs = cam_contour_split_by_origin(contour);
+        geo_list* runs = cam_region_contour_offset_runs(contour, distance, connector_arcs);
         ok = runs != nullptr;
-        while (ok && geo_list_count(runs)) {
-            auto* run = static_cast<cam_contour*>(geo_list_first_data(runs));
-            geo_list_remove_first(runs);
-            if ((run->flags & kOrigins) == CAM_USE_ISLAND) {
-                ok = offsetIslandRun(run, distance, sharp, connector_arcs, pieces);
-                cam_contour_free(run);
-            } else if (!geo_list_append(pieces, run)) {
-                cam_contour_free(run);
-                ok = false;
-            }
-        }
-        geo_list_delete_with(runs, cam_contour_free);
+        if (ok)
+            geo_list_splice(pieces, runs);
+        geo_list_delete(runs);
     }
-    cam_offset_options_free(sharp);
     cam_region_free(work);
     geo_list* joined = ok ? cam_contours_join_shared_ends(pieces) : nullptr;
     geo_list_delete_with(pieces, cam_contour_free);

@@ -192,11 +192,12 @@ bool geo_bulge_is_short(geo_arc* arc, double a, double b, double limit)
 namespace {
 
 // The record becomes the arc from its point at t, along its tangent there (negated when asked),
-// to X, reversed when asked.
+// to X, reversed when asked. t may lie on the complement (1..2): an arc span over more than
+// the record's own arc has its far end there.
 void rebuild(geo_arc* arc, const geo_point* x, double t, bool negate)
 {
     geo_point f, tangent;
-    geo_bulge_point_deriv(arc, t, &f, &tangent);
+    geo_arc_point_tangent(arc, t, &f, &tangent);
     if (negate)
         geo_vec_neg(&tangent, &tangent);
     geo_bulge_from_start_tangent(&f, &tangent, x, arc);

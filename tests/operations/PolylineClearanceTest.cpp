@@ -2,6 +2,7 @@
 // of random contours go through the operation, and what it writes through rs274; each cutting
 // move must keep the tool radius from every wall of the exact contour (WallCheck.h), or the
 // operation must be refused.
+#include "CoverCheck.h"
 #include "EmitterFixture.h"
 #include "PolylineShapes.h"
 #include "WallCheck.h"
@@ -134,25 +135,40 @@ protected:
     ~PolylineReproducers() override { SetZStepStrategy(""); }
 };
 
-TEST_P(PolylineReproducers, AreCutClearOfEveryWallOrRefusedNamingTheEntity)
-{
-    std::vector<std::string> lines;
-    std::string error;
-    ASSERT_TRUE(TextFile::ReadLines((kReproDir / GetParam().file).string(), lines, error)) << error;
+// The job settings, tool and polyline of a reproducer file; `found` false when it holds no
+// polyline or cannot be read.
+struct ReproJob {
     JobSetup job;
     ToolRecord tool;
-    const PolylineParams* record = nullptr;
-    std::vector<std::unique_ptr<Operation>> ops;
-    for (const auto& line : lines)
-        if (auto op = CreateOperationFromJobLine(line)) ops.push_back(std::move(op));
-    for (auto& op : ops) {
-        if (op->Type() == kJobSettingsType) job = *static_cast<JobSetup*>(op->GetData());
-        if (op->Type() == kToolType) tool = *static_cast<ToolRecord*>(op->GetData());
-        if (op->Type() == kPolylineType) record = static_cast<PolylineParams*>(op->GetData());
+    PolylineParams record;
+    bool found = false;
+};
+
+ReproJob LoadRepro(const char* file)
+{
+    ReproJob loaded;
+    std::vector<std::string> lines;
+    std::string error;
+    if (!TextFile::ReadLines((kReproDir / file).string(), lines, error)) return loaded;
+    for (const auto& line : lines) {
+        const auto op = CreateOperationFromJobLine(line);
+        if (!op) continue;
+        if (op->Type() == kJobSettingsType) loaded.job = *static_cast<JobSetup*>(op->GetData());
+        if (op->Type() == kToolType) loaded.tool = *static_cast<ToolRecord*>(op->GetData());
+        if (op->Type() == kPolylineType) {
+            loaded.record = *static_cast<PolylineParams*>(op->GetData());
+            loaded.found = true;
+        }
     }
-    ASSERT_NE(record, nullptr);
-    SetZStepStrategy(job.Strategy);
-    const Outcome outcome = CutAndCheck(*record, job, tool);
+    return loaded;
+}
+
+TEST_P(PolylineReproducers, AreCutClearOfEveryWallOrRefusedNamingTheEntity)
+{
+    const ReproJob loaded = LoadRepro(GetParam().file);
+    ASSERT_TRUE(loaded.found);
+    SetZStepStrategy(loaded.job.Strategy);
+    const Outcome outcome = CutAndCheck(loaded.record, loaded.job, loaded.tool);
     if (*GetParam().refusal) {
         EXPECT_TRUE(outcome.refusal.starts_with(GetParam().refusal)) << outcome.refusal;
         return;
@@ -187,6 +203,66 @@ TEST(PolylineReproducerFiles, EveryPolylineReproducerIsInTheTable)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(files, listed);
 }
+
+// Pockets of the reproducer files cut through to depth: every bit of the region the tool can
+// reach is cut at depth.
+struct CoverCase {
+    const char* name;
+    const char* file;
+};
+
+class PolylinePocketCover : public testing::TestWithParam<CoverCase> {
+protected:
+    ~PolylinePocketCover() override { SetZStepStrategy(""); }
+};
+
+// What a pocket's program, run through rs274, leaves standing within the tool's reach at
+// depth; rs274's error, when it fails, in `error`.
+struct Cover {
+    CoverCheck::Uncut uncut;
+    double allowed = 0;
+    std::string error;
+};
+
+Cover CutAndCover(const PolylineParams& record, const JobSetup& job, ToolRecord tool, const std::string& rs274)
+{
+    opPolyline op(record);
+    Cover cover;
+    cover.error = op.Validate(job, &tool);
+    if (!cover.error.empty()) return cover;
+    op.GenerateGCode(job, tool);
+    const bool inch = job.Units != 1;
+    const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90 G40 G49 G80\n" +
+                                                      op.GetGcodeText() + "M2\n");
+    cover.error = trace.error;
+    const PolylineParams& p = op.Params();
+    const double radius = tool.ToolDia / 2;
+    // What cusps and the program's four decimals may leave: well under a square of a hundredth
+    // of the radius. A ring lost beside an island left 0.3 of the radius squared.
+    cover.allowed = radius * radius * 1e-4;
+    cover.uncut = CoverCheck::UncutArea(WallCheck::Contours(p), trace, radius, p.Zdepth, inch);
+    return cover;
+}
+
+TEST_P(PolylinePocketCover, LeavesNoMaterialStandingWithinTheToolsReach)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const ReproJob loaded = LoadRepro(GetParam().file);
+    ASSERT_TRUE(loaded.found);
+    SetZStepStrategy(loaded.job.Strategy);
+    const Cover cover = CutAndCover(loaded.record, loaded.job, loaded.tool, rs274);
+    ASSERT_EQ(cover.error, "");
+    EXPECT_GT(cover.uncut.movesAtDepth, 0);
+    EXPECT_LT(cover.uncut.area, cover.allowed) << cover.uncut.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PolylinePocketCover,
+                         testing::Values(CoverCase{"FullCircleR19Inch", "polyline_fullcircle-r1.9in.job"},
+                                         CoverCase{"FullCircleR043Inch", "polyline_fullcircle-r0.43in.job"},
+                                         CoverCase{"LeadInGouge", "polyline_lead-in-gouge-0.77mm.job"},
+                                         CoverCase{"LeadOutGouge", "polyline_lead-out-gouge-mm.job"}),
+                         CaseName<CoverCase>);
 
 // --- Islands in the tool's way ---------------------------------------------------------------
 
@@ -510,6 +586,23 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
         one.moves.clear();
     }
     EXPECT_EQ(next, cuts.size());
+}
+
+// One of the random contours' ring pockets: an island near a corner of the wall that points
+// into the pocket. Between a ring round that corner and the island a lobe of the region
+// vanishes at the next ring without the region splitting, and only splits look for rests: 0.32
+// of the radius squared stays standing (looking at every ring leaves 0.004, in the middle of
+// the innermost loop). Disabled until the pocket finds such rests.
+TEST(PolylineRandomPocketCover, DISABLED_RingsBetweenAWallCornerAndAnIslandLeaveNoMaterialStanding)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const RandomCase c = MakeRandomCase(174221, kPocket);
+    SetZStepStrategy(c.job.Strategy);
+    const Cover cover = CutAndCover(c.record, c.job, c.tool, rs274);
+    SetZStepStrategy("");
+    ASSERT_EQ(cover.error, "");
+    EXPECT_LT(cover.uncut.area, cover.allowed) << cover.uncut.Describe();
 }
 
 }  // namespace

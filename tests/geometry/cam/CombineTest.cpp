@@ -9,6 +9,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/IsectRecords.h"
 #include "geometry/cam/Offset.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,37 @@ TEST_P(Combining, PiecesAreTakenBetweenVerticesWhoseSidesAgree)
         w.param = v.param;
         EXPECT_FALSE(cam_piece_pred_combine(&v, &w));
     }
+}
+
+TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnItself)
+{
+    // Three pieces round the unit square, the first far shorter than the distance a loop
+    // closes across: it must take the others on, not close alone and leave them a loop with
+    // a gap where it was.
+    ContourPtr square(polygonContour(rectangle(0, 0, 1, 1)));
+    cam_edge_use* bottom = useAt(square.get(), 0);
+    cam_edge_use* top = useAt(square.get(), 2);
+    const double shortEnd = 0.5 + 40 * geo_point_tolerance();
+    struct Cut {
+        cam_edge_use* use;
+        double t;
+    };
+    const Cut cuts[] = {{bottom, 0.5}, {bottom, shortEnd}, {top, 0.5}, {bottom, 0.5}};
+    geo_list* pieces = geo_list_new();
+    for (int k = 0; k < 3; ++k) {
+        auto* piece = new cam_isect_piece{cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}};
+        cam_edge_use_point_at(piece->start_use, &piece->start_param, &piece->start);
+        cam_edge_use_point_at(piece->end_use, &piece->end_param, &piece->end);
+        geo_list_append(pieces, piece);
+    }
+    ContourListPtr loops(cam_loops_from_pieces(pieces, nullptr));
+    EXPECT_EQ(geo_list_count(pieces), 0);
+    geo_list_delete_with(pieces, freePiece);
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
+    EXPECT_TRUE(loop->closed);
+    EXPECT_NEAR(cam_contour_area(loop), 1, 1e-12);
+    EXPECT_TRUE(cam_contour_is_connected(loop, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Combining, testing::Values(1e-12, 1e-6));

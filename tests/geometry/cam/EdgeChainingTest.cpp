@@ -205,6 +205,10 @@ TEST(EdgeChainingTest, SquareSoupWithASmallGapClosesAndItsJointMeets)
     EXPECT_EQ(geo_list_count(square->uses), 4);
     EXPECT_TRUE(cam_contour_is_connected(square, 1e-9));
     EXPECT_NEAR(std::fabs(cam_contour_area(square)), 100, 0.1);
+    // The short side reaches the corner its neighbour's line makes, and that is done once.
+    EXPECT_NEAR(std::fabs(cam_contour_area(square)), 100, 1e-9);
+    EXPECT_TRUE(square->flags & CAM_CONTOUR_JOINTS_CLOSED);
+    EXPECT_EQ(cam_contour_close_joints(square, 0.02), 0);
 }
 
 TEST(EdgeChainingTest, FullCircleIsHalvedBeforeChaining)

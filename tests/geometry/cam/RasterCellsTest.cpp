@@ -266,8 +266,8 @@ TEST(RasterCells, AStartPointSplitsItsCellIntoTheStartPieceAboveAndTheOneBelow)
         if (c->flags & CAM_RASTER_START_PIECE)
             pieces.push_back(c);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST);
-    EXPECT_EQ(pieces[1]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_WEST);
+    EXPECT_EQ(pieces[0]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_EAST | CAM_CONTOUR_JOINTS_CLOSED);
+    EXPECT_EQ(pieces[1]->flags, CAM_RASTER_START_PIECE | CAM_RASTER_CELL_WEST | CAM_CONTOUR_JOINTS_CLOSED);
     EXPECT_NEAR(pieces[0]->box.ymin, 2, 1e-9);
     EXPECT_NEAR(pieces[0]->box.ymax, 6, 1e-9);
     EXPECT_NEAR(pieces[1]->box.ymin, 0, 1e-9);

@@ -2,7 +2,9 @@
 #include "Toolpath.h"
 
 #include "geometry/cam/RenestOffset.h"
+#include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
@@ -159,3 +161,183 @@ TEST_F(RenestOffsetTest, OneSidedOffsetOfAnOpenContourRunsFromBesideItsStartToBe
 }
 
 } // namespace
+
+namespace renest_runs_test {
+
+class RenestRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override { geo_set_tolerance(1e-6); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// A contour of the polygon whose uses carry the flags, in order.
+cam_contour* flaggedPolygon(const std::vector<geo_point>& points, const std::vector<std::uint32_t>& flags,
+                            bool closed = true)
+{
+    cam_contour* contour = polygonContour(points, closed);
+    size_t i = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n && i < flags.size(); n = geo_node_next(n))
+        static_cast<cam_edge_use*>(geo_node_data(n))->flags = flags[i++];
+    return contour;
+}
+
+std::vector<std::uint32_t> flagsOf(const cam_contour* contour)
+{
+    std::vector<std::uint32_t> flags;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        flags.push_back(static_cast<const cam_edge_use*>(geo_node_data(n))->flags);
+    return flags;
+}
+
+const cam_region* onlyRegion(const geo_list* regions)
+{
+    EXPECT_EQ(geo_list_count(regions), 1);
+    return static_cast<const cam_region*>(geo_list_first_data(regions));
+}
+
+constexpr std::uint32_t kWall = CAM_USE_BOUNDARY, kIsland = CAM_USE_ISLAND;
+
+void expectAt(const geo_point& p, const geo_point& q)
+{
+    EXPECT_NEAR(p.x, q.x, 1e-12);
+    EXPECT_NEAR(p.y, q.y, 1e-12);
+}
+
+// The closed polygon's sides as loose line edges.
+geo_list* polygonEdges(const std::vector<geo_point>& points)
+{
+    geo_list* edges = geo_list_new();
+    for (size_t i = 0; i < points.size(); ++i)
+        geo_list_append(edges, geo_edge_new_line(&points[i], &points[(i + 1) % points.size()]));
+    return edges;
+}
+
+TEST_F(RenestRunsTest, RunsAreTheLeadingUsesThatShareABitWithTheFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> uses;
+        std::vector<std::vector<std::uint32_t>> runs;
+    };
+    const Case cases[] = {
+        {"alternating", {kWall, kWall, kIsland, kIsland, kWall}, {{kWall, kWall}, {kIsland, kIsland}, {kWall}}},
+        {"a use of both origins joins the run before it", {kWall, kWall | kIsland, kIsland},
+         {{kWall, kWall | kIsland}, {kIsland}}},
+        {"other bits count too", {CAM_USE_CAP | kIsland, CAM_USE_CAP, kWall}, {{CAM_USE_CAP | kIsland, CAM_USE_CAP}, {kWall}}},
+        {"no flags: one use a run", {0, 0}, {{0}, {0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<geo_point> points;
+        for (size_t i = 0; i <= c.uses.size(); ++i)
+            points.push_back({double(i), double(i % 2)});
+        ContourPtr contour(flaggedPolygon(points, c.uses, false));
+        std::vector<std::vector<std::uint32_t>> runs;
+        geo_point joint = {0, 0};
+        while (geo_list_count(contour->uses)) {
+            ContourPtr run(cam_contour_take_flag_run(contour.get()));
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->flags, flagsOf(run.get()).front());
+            // Runs follow each other along the contour.
+            expectAt(startOf(cam_contour_first_use(run.get())), joint);
+            joint = endOf(cam_contour_last_use(run.get()));
+            runs.push_back(flagsOf(run.get()));
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(cam_contour_take_flag_run(contour.get()), nullptr);
+    }
+}
+
+TEST_F(RenestRunsTest, AnIslandStretchMeetingTheWallInAConcaveCornerBecomesWall)
+{
+    // An L: the inner side from (10, 10) up to (10, 20) comes from an island (and was cut).
+    const std::vector<geo_point> l = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    ContourPtr outer(flaggedPolygon(l, {kWall, kWall, kWall, kIsland | CAM_USE_CAP, kWall, kWall}));
+    EXPECT_TRUE(cam_contour_settle_outer_origins(outer.get()));
+    EXPECT_EQ(flagsOf(outer.get()), std::vector<std::uint32_t>(6, kWall));
+    EXPECT_FALSE(cam_contour_settle_outer_origins(outer.get()));
+
+    // Met only in convex corners, it stays island.
+    ContourPtr square(flaggedPolygon(rectangle(0, 0, 20, 20), {kWall, kWall, kIsland, kWall}));
+    EXPECT_FALSE(cam_contour_settle_outer_origins(square.get()));
+    EXPECT_EQ(flagsOf(square.get()), (std::vector<std::uint32_t>{kWall, kWall, kIsland, kWall}));
+}
+
+TEST_F(RenestRunsTest, AnIslandTouchedByTheWallIsWallWhole)
+{
+    ContourPtr touched(flaggedPolygon(reversed(rectangle(8, 8, 12, 12)), {kIsland, kWall | CAM_USE_CAP, kIsland, 0}));
+    cam_contour_settle_island_origins(touched.get());
+    EXPECT_EQ(flagsOf(touched.get()), std::vector<std::uint32_t>(4, kWall));
+    ContourPtr free(flaggedPolygon(reversed(rectangle(8, 8, 12, 12)), {kIsland | CAM_USE_CAP, kIsland, 0, kIsland}));
+    cam_contour_settle_island_origins(free.get());
+    EXPECT_EQ(flagsOf(free.get()), (std::vector<std::uint32_t>{kIsland, kIsland, 0, kIsland}));
+}
+
+TEST_F(RenestRunsTest, AnIslandContourWithAnyWallUseStaysWholeAndCountsAsWall)
+{
+    for (bool touched : {false, true}) {
+        SCOPED_TRACE(touched);
+        cam_contour* island = flaggedPolygon(reversed(rectangle(8, 8, 12, 12)),
+                                             {kIsland, touched ? kWall : kIsland, kIsland, kIsland});
+        RegionPtr region(regionOf({flaggedPolygon(rectangle(0, 0, 20, 20), {kWall, kWall, kWall, kWall}), island}));
+        RegionListPtr out(geo_list_new());
+        ASSERT_NE(cam_region_offset_renest(region.get(), -1, false, out.get()), nullptr);
+        const cam_region* result = onlyRegion(out.get());
+        ASSERT_EQ(geo_list_count(result->contours), 2);
+        // The island stays 4 x 4, or grows by 1 with sharp corners.
+        EXPECT_NEAR(cam_region_area(result), 400 - (touched ? 16 : 36), 1e-6);
+        const std::vector<std::uint32_t> kept =
+            flagsOf(static_cast<const cam_contour*>(geo_list_last_data(result->contours)));
+        if (touched)
+            EXPECT_EQ(kept, std::vector<std::uint32_t>(4, kWall));
+        else
+            EXPECT_EQ(kept, std::vector<std::uint32_t>(kept.size(), kIsland));
+    }
+}
+
+TEST_F(RenestRunsTest, AnOuterContourBeginningInsideAnIslandStretchMovesItAsOne)
+{
+    // The top side, from an island, in two uses; the contour begins between them.
+    const std::vector<geo_point> points = {{10, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}};
+    for (bool arcs : {false, true}) {
+        SCOPED_TRACE(arcs);
+        RegionPtr region(regionOf({flaggedPolygon(points, {kIsland, kWall, kWall, kWall, kIsland})}));
+        RegionListPtr out(geo_list_new());
+        ASSERT_NE(cam_region_offset_renest(region.get(), -1, arcs, out.get()), nullptr);
+        const cam_region* result = onlyRegion(out.get());
+        ASSERT_EQ(geo_list_count(result->contours), 1);
+        EXPECT_NEAR(cam_region_area(result), 20 * 19 + (arcs ? 2 * GEO_PI / 8 : 0), 1e-6);
+        // No connector at the seam: only the top side's ends are tied to the walls.
+        int arcUses = 0;
+        for (geo_list_node* n = geo_list_first(cam_region_outer(result)->uses); n; n = geo_node_next(n))
+            arcUses += static_cast<const cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_ARC;
+        EXPECT_EQ(arcUses, arcs ? 2 : 0);
+    }
+}
+
+TEST_F(RenestRunsTest, WallsStayForTheToolRadiusThatFollows)
+{
+    // As a pocket is prepared: the island moves by the radius and the island margin, the wall
+    // stays, and the region offset by the radius then gives an 18 x 18 outer contour.
+    EdgeListPtr boundary(polygonEdges(rectangle(0, 0, 20, 20)));
+    EdgeListPtr islands(polygonEdges(rectangle(8, 8, 12, 12)));
+    RegionListPtr prepared(geo_list_new());
+    ASSERT_EQ(cam_regions_from_boundary_and_islands(boundary.get(), islands.get(), -1, 0, nullptr, 0, 1e-4,
+                                                    prepared.get()),
+              CAM_OK);
+    RegionListPtr offset(geo_list_new());
+    ASSERT_EQ(cam_region_offset(onlyRegion(prepared.get()), -1, offset.get()), CAM_OK);
+    const cam_region* region = onlyRegion(offset.get());
+    ASSERT_EQ(geo_list_count(region->contours), 2);
+    cam_contour* outer = cam_region_outer(region);
+    cam_contour_update_bbox(outer);
+    EXPECT_NEAR(outer->box.xmin, 1, 1e-6);
+    EXPECT_NEAR(outer->box.ymin, 1, 1e-6);
+    EXPECT_NEAR(outer->box.xmax, 19, 1e-6);
+    EXPECT_NEAR(outer->box.ymax, 19, 1e-6);
+    EXPECT_NEAR(std::fabs(cam_contour_area(outer)), 18 * 18, 1e-6);
+    // The 4 x 4 island grown by 1 with sharp corners, then by 1 with round ones.
+    EXPECT_NEAR(cam_region_area(region), 18 * 18 - (36 + 24 + GEO_PI), 1e-3);
+}
+
+} // namespace renest_runs_test

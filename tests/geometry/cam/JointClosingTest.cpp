@@ -1,0 +1,213 @@
+// Closing the joints of a built contour: short uses dropped, continuing uses merged, every
+// joint met with the join for its edge types, and all of it once per contour.
+#include "Shapes.h"
+
+#include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/UseJoins.h"
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace joint_closing_test {
+
+geo_edge* segment(double x0, double y0, double x1, double y1)
+{
+    const geo_point a = {x0, y0}, b = {x1, y1};
+    return geo_edge_new_line(&a, &b);
+}
+
+// The arc about (cx, cy) from the angle a0 to a1, in degrees, counter-clockwise where a1 > a0.
+geo_edge* arcDegrees(double cx, double cy, double r, double a0, double a1)
+{
+    const double k = GEO_PI / 180;
+    const geo_point c = {cx, cy}, s = {cx + r * std::cos(a0 * k), cy + r * std::sin(a0 * k)},
+                    e = {cx + r * std::cos(a1 * k), cy + r * std::sin(a1 * k)};
+    return geo_edge_new_arc_center(&c, &s, &e, a1 > a0 ? 1 : -1);
+}
+
+// A contour of the edges run forward, each use with the flags given (0 where none).
+cam_contour* contourOfEdges(const std::vector<geo_edge*>& edges, const std::vector<std::uint32_t>& flags = {})
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        cam_edge_use* use = cam_contour_push_edge(c, edges[i], 0);
+        if (use && i < flags.size())
+            use->flags = flags[i];
+    }
+    return c;
+}
+
+void expectPoint(const geo_point& p, double x, double y, double tolerance = 1e-12)
+{
+    EXPECT_NEAR(p.x, x, tolerance);
+    EXPECT_NEAR(p.y, y, tolerance);
+}
+
+constexpr double kGap = 0.02;
+
+TEST(JointClosingTest, AContourIsClosedOnceAndTheLargestGapIsReported)
+{
+    // A square with gaps of 0.004 and 0.01 at two corners and none at the others.
+    ContourPtr square(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0.004, 10, 10), segment(10, 10, 0, 10),
+                                      segment(0, 10.01, 0, 0)}));
+    EXPECT_NEAR(cam_contour_close_joints(square.get(), kGap), 0.01, 1e-12);
+    EXPECT_TRUE(square->flags & CAM_CONTOUR_JOINTS_CLOSED);
+    EXPECT_TRUE(square->closed);
+    EXPECT_TRUE(cam_contour_is_connected(square.get(), 0));
+    // Opened again, a second call leaves it alone.
+    const geo_point off = {10, 0.5};
+    cam_edge_use_rebuild_end(cam_contour_first_use(square.get()), &off, true);
+    EXPECT_EQ(cam_contour_close_joints(square.get(), kGap), 0);
+    expectPoint(endOf(cam_contour_first_use(square.get())), 10, 0.5);
+    EXPECT_EQ(cam_contour_close_joints(nullptr, kGap), 0);
+}
+
+TEST(JointClosingTest, LinesMeetWhereTheirCarriersCrossNotHalfwayAcrossTheGap)
+{
+    // Each side keeps its line: the corner closes at (10, 0), and the closing pair at (0, 0).
+    ContourPtr square(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0.01, 10, 10), segment(10, 10, 0, 10),
+                                      segment(0, 10, 0, 0.01)}));
+    cam_contour_close_joints(square.get(), kGap);
+    ASSERT_EQ(geo_list_count(square->uses), 4);
+    expectPoint(endOf(useAt(square.get(), 0)), 10, 0);
+    expectPoint(startOf(useAt(square.get(), 1)), 10, 0);
+    expectPoint(endOf(useAt(square.get(), 3)), 0, 0);
+    expectPoint(startOf(useAt(square.get(), 0)), 0, 0);
+    EXPECT_NEAR(cam_contour_area(square.get()), 100, 1e-9);
+}
+
+TEST(JointClosingTest, OpenEndsFartherApartThanTheGapStayOpen)
+{
+    ContourPtr open(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0, 10, 10), segment(10, 10, 0, 10),
+                                    segment(0, 10, 0, 0.5)}));
+    EXPECT_EQ(cam_contour_close_joints(open.get(), kGap), 0);
+    EXPECT_FALSE(open->closed);
+    expectPoint(endOf(useAt(open.get(), 3)), 0, 0.5);
+}
+
+TEST(JointClosingTest, AShortUseGoesAndItsNeighboursMeet)
+{
+    // A chamfer of 0.007 at (10, 0): the sides meet in a sharp corner instead.
+    ContourPtr chamfered(contourOfEdges({segment(0, 0, 9.995, 0), segment(9.995, 0, 10, 0.005),
+                                         segment(10, 0.005, 10, 10), segment(10, 10, 0, 10), segment(0, 10, 0, 0)}));
+    cam_contour_close_joints(chamfered.get(), kGap);
+    ASSERT_EQ(geo_list_count(chamfered->uses), 4);
+    expectPoint(endOf(useAt(chamfered.get(), 0)), 10, 0, 1e-9);
+    EXPECT_NEAR(cam_contour_area(chamfered.get()), 100, 1e-9);
+
+    // The last use is never taken for short.
+    ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0, 10.003, 0.004)}));
+    cam_contour_close_joints(hook.get(), kGap);
+    EXPECT_EQ(geo_list_count(hook->uses), 2);
+}
+
+TEST(JointClosingTest, UsesThatContinueEachOtherMergeWhenTheirFlagsAgree)
+{
+    struct Case {
+        const char* name;
+        std::vector<geo_edge* (*)()> edges;
+        std::vector<std::uint32_t> flags;
+        int uses;
+    };
+    // An open run: its last use is never dropped, so only a merge takes it.
+    const Case cases[] = {
+        {"lines, one short", {[] { return segment(0, 0, 5, 0); }, [] { return segment(5, 0, 5.005, 0); }}, {1, 1}, 1},
+        {"lines, other flags", {[] { return segment(0, 0, 5, 0); }, [] { return segment(5, 0, 5.005, 0); }}, {1, 2}, 2},
+        {"lines, both long", {[] { return segment(0, 0, 5, 0); }, [] { return segment(5, 0, 10, 0); }}, {1, 1}, 2},
+        {"lines, turning", {[] { return segment(0, 0, 5, 0); }, [] { return segment(5, 0, 5.005, 0.001); }}, {1, 1}, 2},
+        {"arcs of one circle", {[] { return arcDegrees(0, 0, 10, 0, 90); }, [] { return arcDegrees(0, 0, 10, 90, 90.05); }},
+         {2, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<geo_edge*> edges;
+        for (auto make : c.edges)
+            edges.push_back(make());
+        ContourPtr run(contourOfEdges(edges, c.flags));
+        const geo_point start = startOf(cam_contour_first_use(run.get())), end = endOf(cam_contour_last_use(run.get()));
+        cam_contour_close_joints(run.get(), kGap);
+        ASSERT_EQ(geo_list_count(run->uses), c.uses);
+        expectPoint(startOf(cam_contour_first_use(run.get())), start.x, start.y, 1e-9);
+        expectPoint(endOf(cam_contour_last_use(run.get())), end.x, end.y, 1e-9);
+        const cam_edge_use* first = cam_contour_first_use(run.get());
+        if (first->edge->type == GEO_EDGE_ARC) {
+            double radius = 0;
+            ASSERT_TRUE(geo_edge_arc_radius(first->edge, &radius));
+            EXPECT_NEAR(radius, 10, 1e-9);
+        }
+    }
+}
+
+TEST(JointClosingTest, AnArcReachingIntoItsComplementKeepsItsFarEndWhenJoined)
+{
+    // The unit circle's quarter from 90 to 180 degrees, used from its middle on through its
+    // complement; a line ends just short of where it starts.
+    geo_edge* arc = arcDegrees(0, 0, 1, 90, 180);
+    const geo_param from = {0.5, 0}, to = {1.5, 1};
+    geo_edge_set_range(arc, &from, &to);
+    const double k = GEO_PI / 180;
+    const geo_point start = {std::cos(135 * k), std::sin(135 * k)};
+    ContourPtr pair(contourOfEdges({segment(-2, start.y, start.x - 0.001, start.y), arc}));
+    cam_edge_use* line = useAt(pair.get(), 0);
+    cam_edge_use* turn = useAt(pair.get(), 1);
+    expectPoint(startOf(turn), start.x, start.y);
+    const geo_point farEnd = endOf(turn);
+    ASSERT_TRUE(cam_edge_uses_join(line, turn));
+    // The line's carrier crosses the circle where the arc starts: the arc stays as it was.
+    expectPoint(endOf(line), start.x, start.y, 1e-9);
+    expectPoint(startOf(turn), start.x, start.y, 1e-9);
+    expectPoint(endOf(turn), farEnd.x, farEnd.y, 1e-9);
+    geo_point centre;
+    double radius = 0;
+    ASSERT_TRUE(geo_edge_arc_center(turn->edge, &centre) && geo_edge_arc_radius(turn->edge, &radius));
+    expectPoint(centre, 0, 0, 1e-9);
+    EXPECT_NEAR(radius, 1, 1e-9);
+}
+
+TEST(JointClosingTest, ACircleOfALongAndAShortArcStaysACircle)
+{
+    // Merged, the two arcs would start and end at one point; without the short one the long one
+    // could not close.
+    struct Case {
+        const char* name;
+        double a0, a1, a2;
+    };
+    const Case cases[] = {
+        {"short last", 0, 359.9, 360},
+        {"short first", 0, 0.1, 360},
+        {"short first, clockwise", 0, -0.1, -360}, // a clockwise arc need not be flat to be short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr circle(contourOfEdges({arcDegrees(0, 0, 1, c.a0, c.a1), arcDegrees(0, 0, 1, c.a1, c.a2)}));
+        ASSERT_TRUE(circle->closed);
+        cam_contour_close_joints(circle.get(), kGap);
+        EXPECT_TRUE(circle->closed);
+        EXPECT_NEAR(std::fabs(cam_contour_area(circle.get())), GEO_PI, 1e-9);
+    }
+}
+
+TEST(JointClosingTest, AnArcLeavingALineRunningBackAlongItMovesToTheLinesEnd)
+{
+    // A half circle turning back 0.005 beyond the line's end: its far end and far tangent stay,
+    // the line stays, and the arc is rebuilt to start where the line ends.
+    const geo_point centre = {10.005, 1}, from = {10.005, 0}, to = {10.005, 2};
+    ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), geo_edge_new_arc_center(&centre, &from, &to, 1)}));
+    EXPECT_NEAR(cam_contour_close_joints(hook.get(), kGap), 0.005, 1e-12);
+    ASSERT_EQ(geo_list_count(hook->uses), 2);
+    expectPoint(startOf(useAt(hook.get(), 0)), 0, 0);
+    expectPoint(endOf(useAt(hook.get(), 0)), 10, 0);
+    expectPoint(startOf(useAt(hook.get(), 1)), 10, 0, 1e-9);
+    expectPoint(endOf(useAt(hook.get(), 1)), 10.005, 2, 1e-9);
+    geo_point tangent;
+    ASSERT_TRUE(cam_edge_use_end_tangent(useAt(hook.get(), 1), &tangent));
+    EXPECT_NEAR(tangent.y, 0, 1e-9);
+    EXPECT_LT(tangent.x, 0);
+}
+
+} // namespace joint_closing_test
