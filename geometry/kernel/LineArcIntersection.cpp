@@ -4,8 +4,10 @@
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -39,6 +41,17 @@ geo_point lineDir(const geo_line* l) { return {l->x1 - l->x0, l->y1 - l->y0}; }
 double l1Norm(const geo_point& v) { return std::fabs(v.x) + std::fabs(v.y); }
 bool isNullVector(const geo_point& v) { return std::fabs(v.x) <= geo_point_tolerance() && std::fabs(v.y) <= geo_point_tolerance(); }
 
+// An arc's centre and radius carry rounding errors of about the radius times the machine
+// epsilon, which the circle formulas then multiply; past this share of the point tolerance
+// the arc is intersected in its own rational form, whose numbers stay the size of its chord.
+constexpr double kCentreErrorGrowth = 100;
+
+bool nearlyStraight(const geo_arc* arc)
+{
+    return geo_bulge_is_straight(arc)
+        || geo_bulge_radius(arc) * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
+}
+
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
 // on the arc's circle span 0..2 within the point tolerance.
 bool pointOnArc(const geo_arc* arc, const geo_point& p, double* t)
@@ -59,6 +72,28 @@ bool pointOnLine(const geo_line* line, const geo_point& p, double* t)
     geo_point foot;
     *t = geo_line_param_of_point(line, &p, &foot);
     return geo_point_equal(&foot, &p);
+}
+
+// A (nearly) straight arc against a line's carrier as rational curves: the record, then its
+// complement when it has one, keeping the complement's hits strictly inside it.
+int rationalArcLine(const geo_arc* arc, const geo_line* line, HitSlots& hits)
+{
+    const int n = geo_arc_line_implicit(arc, line, hits.p2, hits.p1, hits.points, hits.orders);
+    hits.count = std::max(n, 0);
+    for (int i = 0; hits.flags && i < hits.count; ++i)
+        hits.flags[i] = 0;
+    geo_arc complement;
+    if (n < 0 || !geo_bulge_complement(arc, &complement))
+        return n;
+    const double tol = geo_numeric_tolerance();
+    double ta[GEO_HIT_SLOTS], tl[GEO_HIT_SLOTS];
+    geo_point pts[GEO_HIT_SLOTS];
+    int orders[GEO_HIT_SLOTS];
+    const int m = geo_arc_line_implicit(&complement, line, ta, tl, pts, orders);
+    for (int i = 0; i < m; ++i)
+        if (ta[i] > tol && ta[i] < 1 - tol)
+            hits.add(tl[i], 1 + ta[i], pts[i], orders[i]);
+    return hits.count;
 }
 
 } // namespace
@@ -109,12 +144,8 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
         }
         return hits.count;
     }
-    if (geo_bulge_is_straight(arc)) {
-        const int n = geo_arc_line_implicit(arc, line, arcParams, lineParams, points, orders);
-        for (int i = 0; flags && i < n; ++i)
-            flags[i] = 0;
-        return n;
-    }
+    if (nearlyStraight(arc))
+        return rationalArcLine(arc, line, hits);
     const double ptol = geo_point_tolerance();
     geo_point centre, foot;
     geo_bulge_center(arc, &centre);
@@ -212,7 +243,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     HitSlots hits{params1, params2, points, orders, flags};
     if (a1->degenerate || a2->degenerate)
         return pointArcMeeting(a1, a2, hits);
-    if (geo_bulge_is_straight(a1) || geo_bulge_is_straight(a2))
+    if (nearlyStraight(a1) || nearlyStraight(a2))
         return rationalArcArc(a1, a2, hits);
     const double ptol = geo_point_tolerance();
     geo_point cA, cB;
@@ -223,12 +254,21 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     if (isNullVector(e))
         return std::fabs(rA - rB) <= ptol ? GEO_COINCIDENT : 0;
     const double D = geo_vec_length(&e);
-    const geo_point eA = {e.x / rA, e.y / rA}, eB = {e.x / rB, e.y / rB};
-    const double h = 1 / geo_vec_dot(&eA, &eA);
-    const double l = (h + 1 - 1 / geo_vec_dot(&eB, &eB)) / 2;
+    // The candidates are measured from the smaller circle's centre: from the larger one, h and
+    // l both come near 1 when that circle is much the larger, and h - l * l cancels away the
+    // offset b of a crossing, which then misses both arcs.
+    const bool fromB = rB < rA;
+    const geo_point base = fromB ? cB : cA;
+    const geo_point axis = fromB ? geo_point{-e.x, -e.y} : e;
+    const double rBase = fromB ? rB : rA, rFar = fromB ? rA : rB;
+    const geo_point eBase = {axis.x / rBase, axis.y / rBase}, eFar = {axis.x / rFar, axis.y / rFar};
+    const double h = 1 / geo_vec_dot(&eBase, &eBase);
+    const double l = (h + 1 - 1 / geo_vec_dot(&eFar, &eFar)) / 2;
     const double b = h - l * l > 0 ? std::sqrt(h - l * l) : 0.0;
-    const geo_point M = {cA.x + l * e.x, cA.y + l * e.y};
-    const geo_point candidates[2] = {{M.x - b * e.y, M.y + b * e.x}, {M.x + b * e.y, M.y - b * e.x}};
+    const geo_point M = {base.x + l * axis.x, base.y + l * axis.y};
+    const geo_point left = {M.x - b * axis.y, M.y + b * axis.x}, right = {M.x + b * axis.y, M.y - b * axis.x};
+    // Seen from the other centre the sides swap: the candidate left of A's axis comes first.
+    const geo_point candidates[2] = {fromB ? right : left, fromB ? left : right};
     for (const geo_point& candidate : candidates) {
         double tA, tB;
         geo_point fA, fB;

@@ -1,6 +1,7 @@
 // Region booleans: the cases with shared sides and coincident regions, origins, the list forms,
 // and line polygons and random outlines of arcs compared with Clipper's union, difference and
 // intersection.
+#include "../kernel/ToleranceScope.h"
 #include "ClipperReference.h"
 
 #include "geometry/cam/Boolean.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -360,6 +362,28 @@ TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
         expectAsClipper(a.get(), b.get());
     }
 }
+
+// Pairs of random outlines, each from its own seed, whose booleans came out empty: a nearly
+// straight arc (radius 1,600 to 10,000,000) crossed an arc of the other outline where the
+// kernel found no crossing, or put it too far off for the pieces to chain.
+class RandomArcPairsAgainstClipper : public testing::TestWithParam<std::tuple<unsigned, double>> {};
+
+TEST_P(RandomArcPairsAgainstClipper, AgreeInLoopsAndArea)
+{
+    const auto [seed, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
+    RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
+    expectAsClipper(a.get(), b.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomArcPairsAgainstClipper,
+                         testing::Combine(testing::Values(48u, 646u, 823u, 841u, 1174u, 1431u, 1464u, 1787u, 1977u,
+                                                          1997u, 2225u, 2252u, 2386u, 2634u, 2640u, 2743u, 2872u,
+                                                          2909u),
+                                          testing::Values(1e-12, 1e-6)));
 
 TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
 {
