@@ -46,10 +46,9 @@ bool isNullVector(const geo_point& v) { return std::fabs(v.x) <= geo_point_toler
 // the arc is intersected in its own rational form, whose numbers stay the size of its chord.
 constexpr double kCentreErrorGrowth = 100;
 
-bool nearlyStraight(const geo_arc* arc)
+bool centreTooCoarse(double radius)
 {
-    return geo_bulge_is_straight(arc)
-        || geo_bulge_radius(arc) * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
+    return radius * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
 }
 
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
@@ -74,7 +73,7 @@ bool pointOnLine(const geo_line* line, const geo_point& p, double* t)
     return geo_point_equal(&foot, &p);
 }
 
-// A (nearly) straight arc against a line's carrier as rational curves: the record, then its
+// A straight or nearly straight arc against a line's carrier as rational curves: the record, then its
 // complement when it has one, keeping the complement's hits strictly inside it.
 int rationalArcLine(const geo_arc* arc, const geo_line* line, HitSlots& hits)
 {
@@ -144,12 +143,14 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
         }
         return hits.count;
     }
-    if (nearlyStraight(arc))
+    if (geo_bulge_is_straight(arc))
+        return rationalArcLine(arc, line, hits);
+    const double r = geo_bulge_radius(arc);
+    if (centreTooCoarse(r))
         return rationalArcLine(arc, line, hits);
     const double ptol = geo_point_tolerance();
     geo_point centre, foot;
     geo_bulge_center(arc, &centre);
-    const double r = geo_bulge_radius(arc);
     geo_line_param_of_point(line, &centre, &foot);
     const double q = geo_point_dist(&foot, &centre);
     if (r - q < -ptol)
@@ -243,13 +244,15 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     HitSlots hits{params1, params2, points, orders, flags};
     if (a1->degenerate || a2->degenerate)
         return pointArcMeeting(a1, a2, hits);
-    if (nearlyStraight(a1) || nearlyStraight(a2))
+    if (geo_bulge_is_straight(a1) || geo_bulge_is_straight(a2))
+        return rationalArcArc(a1, a2, hits);
+    const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
+    if (centreTooCoarse(std::fmax(rA, rB)))
         return rationalArcArc(a1, a2, hits);
     const double ptol = geo_point_tolerance();
     geo_point cA, cB;
     geo_bulge_center(a1, &cA);
     geo_bulge_center(a2, &cB);
-    const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
     const geo_point e = {cB.x - cA.x, cB.y - cA.y};
     if (isNullVector(e))
         return std::fabs(rA - rB) <= ptol ? GEO_COINCIDENT : 0;
