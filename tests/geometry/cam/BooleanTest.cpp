@@ -319,16 +319,27 @@ cam_contour* arcOutline(const std::vector<ArcCorner>& corners)
     return c;
 }
 
+// How the bulges of a random outline's sides are drawn: evenly up to 0.3 either way, or with
+// sizes from 1e-9 to 0.3 spread evenly on a log scale, so that most sides are nearly straight
+// arcs of radius up to 1e9.
+enum class ArcBulges { Even, Logarithmic };
+
 // A star-shaped outline about the centre whose sides are arcs of random bulges.
-cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides)
+cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides, ArcBulges bulges = ArcBulges::Even)
 {
-    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3);
+    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3), exponent(-9, -0.5);
+    const auto drawBulge = [&] {
+        if (bulges == ArcBulges::Even)
+            return bulge(rng);
+        const double size = std::pow(10.0, exponent(rng));
+        return rng() & 1 ? size : -size;
+    };
     std::vector<ArcCorner> corners;
     for (int i = 0; i < sides; ++i) {
         const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
         const double r = radius(rng);
         const geo_point p = onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0];
-        corners.push_back({p.x, p.y, bulge(rng)});
+        corners.push_back({p.x, p.y, drawBulge()});
     }
     return arcOutline(corners);
 }
@@ -384,6 +395,24 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomArcPairsAgainstClipper,
                                                           1997u, 2225u, 2252u, 2386u, 2634u, 2640u, 2743u, 2872u,
                                                           2909u),
                                           testing::Values(1e-12, 1e-6)));
+
+TEST(BooleanTest, RandomOutlinesOfNearlyStraightArcsAgreeWithClipper)
+{
+    // Before the kernel took arcs of large radius in their rational form, every one of these
+    // pairs came out empty at the default tolerance.
+    constexpr unsigned kPairs = 12;
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope(tolerance);
+        for (unsigned seed = 0; seed < kPairs; ++seed) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", seed " << seed);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> shift(-5, 5);
+            RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7, ArcBulges::Logarithmic)}));
+            RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6, ArcBulges::Logarithmic)}));
+            expectAsClipper(a.get(), b.get());
+        }
+    }
+}
 
 TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
 {
