@@ -371,10 +371,15 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
     if (m < 0) {
         const bool xStraight = geo_bulge_is_straight(x), yStraight = geo_bulge_is_straight(y);
         if (!xStraight && !yStraight) {
+            const double rx = geo_bulge_radius(x), ry = geo_bulge_radius(y);
+            // The vanishing equation already puts x on y's circle; centres too coarse for the
+            // point tolerance could only deny it.
+            if (centreTooCoarse(std::fmax(rx, ry)))
+                return GEO_COINCIDENT;
             geo_point cx, cy;
             geo_bulge_center(x, &cx);
             geo_bulge_center(y, &cy);
-            return geo_point_equal(&cx, &cy) && std::fabs(geo_bulge_radius(x) - geo_bulge_radius(y)) <= ptol ? GEO_COINCIDENT : 0;
+            return geo_point_equal(&cx, &cy) && std::fabs(rx - ry) <= ptol ? GEO_COINCIDENT : 0;
         }
         const geo_line lx = {x->x0, x->y0, x->x1, x->y1}, ly = {y->x0, y->y0, y->x1, y->y1};
         double t1[GEO_HIT_SLOTS], t2[GEO_HIT_SLOTS];

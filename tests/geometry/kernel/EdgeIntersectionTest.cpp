@@ -469,6 +469,34 @@ TEST(EdgeIntersectionProperties, ArcsOfAnyRadiusThroughACommonPointMeetThere)
     }
 }
 
+TEST(EdgeIntersection, TwoRecordsOfOneNearlyStraightCircleOverlap)
+{
+    // The second record runs back over the first from its parameter 0.8 to 0.2, made through
+    // three of its points: the two centres, a radius apart from the arcs, differ by more
+    // than the point tolerance although the arcs coincide.
+    for (const double bulge : {1e-3, 1e-5, 1e-8})
+        for (const double tolerance : {1e-12, 1e-11, 1e-6}) {
+            SCOPED_TRACE(testing::Message() << "bulge " << bulge << ", tolerance " << tolerance);
+            const EdgePtr arc = bulgeEdge(0, 0, 10, 1, bulge);
+            geo_point p[3];
+            for (int i = 0; i < 3; ++i) {
+                const geo_param at = {0.8 - 0.3 * i, 0};
+                ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &p[i]));
+            }
+            const EdgePtr back = arcThrough(p[0], p[1], p[2]);
+            ToleranceScope scope(tolerance);
+            HitList list;
+            ASSERT_EQ(geo_edge_intersect(arc.get(), back.get(), list.get()), 2);
+            const std::vector<geo_hit> hits = list.hits();
+            EXPECT_EQ(hits[0].order, -2);
+            EXPECT_EQ(hits[1].order, -2);
+            EXPECT_NEAR(hits[0].first.t, 0.2, 1e-9);
+            EXPECT_NEAR(hits[0].second.t, 1, 1e-9);
+            EXPECT_NEAR(hits[1].first.t, 0.8, 1e-9);
+            EXPECT_NEAR(hits[1].second.t, 0, 1e-9);
+        }
+}
+
 TEST(EdgeIntersection, ANearlyStraightArcMeetsALineBeyondItsEndOnItsComplement)
 {
     // Radius 25,000: the rest of its circle runs on past (10, 0) almost along the x axis.
