@@ -42,13 +42,30 @@ double l1Norm(const geo_point& v) { return std::fabs(v.x) + std::fabs(v.y); }
 bool isNullVector(const geo_point& v) { return std::fabs(v.x) <= geo_point_tolerance() && std::fabs(v.y) <= geo_point_tolerance(); }
 
 // An arc's centre and radius carry rounding errors of about the radius times the machine
-// epsilon, which the circle formulas then multiply; past this share of the point tolerance
-// the arc is intersected in its own rational form, whose numbers stay the size of its chord.
+// epsilon, which the circle formulas then multiply, the more so the more nearly a crossing
+// grazes the circle; the arc's own rational form keeps its numbers the size of its chord.
+// It is taken past this share of the point tolerance, and for arcs flatter than this bulge
+// (a radius over 25 chords), which a ray along them would meet at a graze.
 constexpr double kCentreErrorGrowth = 100;
+constexpr double kFlatBulge = 0.01;
 
-bool centreTooCoarse(double radius)
+bool takesRationalForm(const geo_arc* arc, double radius)
 {
-    return radius * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
+    return std::fabs(arc->bulge) < kFlatBulge
+        || radius * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
+}
+
+// A simple root of the Bernstein quadratic f0 (1-t)^2 + 2 f1 t (1-t) + f2 t^2 taken one Newton
+// step further: the solver drops a square term within its tolerance, as a nearly straight
+// arc's equation has, and leaves the root off by that term.
+double polishedRoot(double f0, double f1, double f2, double t, int multiplicity)
+{
+    const auto value = [&](double x) { return f0 * (1 - x) * (1 - x) + 2 * f1 * x * (1 - x) + f2 * x * x; };
+    const double slope = 2 * ((f1 - f0) * (1 - t) + (f2 - f1) * t);
+    if (multiplicity != 1 || !(std::fabs(slope) > 0))
+        return t;
+    const double next = t - value(t) / slope;
+    return std::fabs(value(next)) < std::fabs(value(t)) ? next : t;
 }
 
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
@@ -146,7 +163,7 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
     if (geo_bulge_is_straight(arc))
         return rationalArcLine(arc, line, hits);
     const double r = geo_bulge_radius(arc);
-    if (centreTooCoarse(r))
+    if (takesRationalForm(arc, r))
         return rationalArcLine(arc, line, hits);
     const double ptol = geo_point_tolerance();
     geo_point centre, foot;
@@ -247,7 +264,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     if (geo_bulge_is_straight(a1) || geo_bulge_is_straight(a2))
         return rationalArcArc(a1, a2, hits);
     const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
-    if (centreTooCoarse(std::fmax(rA, rB)))
+    if (takesRationalForm(a1, rA) || takesRationalForm(a2, rB))
         return rationalArcArc(a1, a2, hits);
     const double ptol = geo_point_tolerance();
     geo_point cA, cB;
@@ -327,8 +344,9 @@ int geo_arc_line_implicit(const geo_arc* arc, const geo_line* line, double arcPa
     for (int i = 0; i < m; ++i) {
         if (roots[i] < -tol || roots[i] > 1 + tol)
             continue;
-        const geo_point p = bulgePoint(arc, roots[i]);
-        hits.add(roots[i], geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
+        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
+        const geo_point p = bulgePoint(arc, t);
+        hits.add(t, geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
     }
     return hits.count;
 }
@@ -373,8 +391,8 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
         if (!xStraight && !yStraight) {
             const double rx = geo_bulge_radius(x), ry = geo_bulge_radius(y);
             // The vanishing equation already puts x on y's circle; centres too coarse for the
-            // point tolerance could only deny it.
-            if (centreTooCoarse(std::fmax(rx, ry)))
+            // point tolerance, or of arcs too flat, could only deny it.
+            if (takesRationalForm(x, rx) || takesRationalForm(y, ry))
                 return GEO_COINCIDENT;
             geo_point cx, cy;
             geo_bulge_center(x, &cx);
@@ -390,10 +408,11 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
     for (int i = 0; i < m; ++i) {
         if (roots[i] < 0 || roots[i] > 1)
             continue;
-        const geo_point p = bulgePoint(x, roots[i]);
+        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
+        const geo_point p = bulgePoint(x, t);
         double ty;
         if (geo_bulge_closest(y, &p, &ty, nullptr))
-            hits.add(roots[i], ty, p, multiplicities[i]);
+            hits.add(t, ty, p, multiplicities[i]);
     }
     return hits.count;
 }

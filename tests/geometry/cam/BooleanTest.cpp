@@ -8,11 +8,13 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -411,6 +413,41 @@ TEST(BooleanTest, RandomOutlinesOfNearlyStraightArcsAgreeWithClipper)
             RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6, ArcBulges::Logarithmic)}));
             expectAsClipper(a.get(), b.get());
         }
+    }
+}
+
+TEST(BooleanTest, RegionsSharingANearlyLevelFlatArcUniteAlongIt)
+{
+    // The lower region's top runs back over the middle of the upper one's flat bottom arc
+    // (radius 250,000), made through three of its points: the pieces there lie on both outlines,
+    // which the classification saw only with the crossings of its level ray taken from the arcs'
+    // own form.
+    const geo_point from = {0, 0}, to = {10, 1e-4};
+    constexpr double kBulge = 1e-5;
+    geo_point p[3];
+    {
+        const std::unique_ptr<geo_edge, void (*)(void*)> side(geo_edge_new_arc_bulge(&from, &to, kBulge), geo_edge_free);
+        for (int i = 0; i < 3; ++i) {
+            const geo_param at = {0.8 - 0.3 * i, 0};
+            ASSERT_TRUE(geo_edge_point_at(side.get(), &at, &p[i]));
+        }
+    }
+    geo_arc back;
+    geo_bulge_from_3pt(&p[0], &p[1], &p[2], &back);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        cam_contour* upper = arcOutline({{0, 0, kBulge}, {10, 1e-4, 0}, {10, 6, 0}, {0, 5, 0}});
+        cam_contour* lower = arcOutline({{p[0].x, p[0].y, back.bulge}, {p[2].x, p[2].y, 0}, {p[2].x, -5, 0}, {p[0].x, -5, 0}});
+        RegionPtr a(regionOf({upper})), b(regionOf({lower}));
+        const double areaA = cam_region_area(a.get()), areaB = cam_region_area(b.get());
+        const Summary u = summarise(RegionListPtr(cam_region_union(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(u.loops, 1);
+        EXPECT_NEAR(u.area, areaA + areaB, 1e-9);
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(d.loops, 1);
+        EXPECT_NEAR(d.area, areaA, 1e-9);
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_intersect(a.get(), b.get(), nullptr)).get()).loops, 0);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "Shapes.h"
+#include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/EdgeChaining.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/SpanQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,27 @@ TEST(ClassifyTest, PointInsideACircleArcContour)
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &in), CAM_INSIDE);
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &out), CAM_OUTSIDE);
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &on), CAM_ON_BOUNDARY);
+}
+
+TEST(ClassifyTest, APointOnANearlyLevelFlatArcLiesOnIt)
+{
+    // The level ray from the point meets the arc at a graze, where an error of the crossing
+    // across the ray grows by the inverse slope along it: from the arc's centre, 2,500 and
+    // 250,000 away, it left the crossing too far from the point at the tolerance a boolean
+    // classifies with under the polyline tolerance.
+    constexpr double kClassifyingTolerance = 1e-8;
+    for (const double bulge : {1e-3, 1e-5}) {
+        const geo_point from = {0, 0}, to = {10, 1e-4};
+        const std::unique_ptr<geo_edge, void (*)(void*)> arc(geo_edge_new_arc_bulge(&from, &to, bulge), geo_edge_free);
+        ToleranceScope scope(kClassifyingTolerance);
+        for (const double t : {0.3, 0.6}) {
+            SCOPED_TRACE(testing::Message() << "bulge " << bulge << ", at " << t);
+            const geo_param at = {t, 0};
+            geo_point p;
+            ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &p));
+            EXPECT_EQ(cam_edge_ray_crossings(arc.get(), &p, true), GEO_RAY_ON_SPAN);
+        }
+    }
 }
 
 TEST(ClassifyTest, NonFinitePointIsUndetermined)
