@@ -451,6 +451,59 @@ TEST(BooleanTest, RegionsSharingANearlyLevelFlatArcUniteAlongIt)
     }
 }
 
+// The outline with each side replaced by its two halves, each made through three points of the
+// side at the finest tolerance.
+cam_contour* halvedOutline(const std::vector<ArcCorner>& corners)
+{
+    ToleranceScope finest(1e-12);
+    ContourPtr whole(arcOutline(corners));
+    cam_contour* halves = cam_contour_new(nullptr, nullptr);
+    for (geo_list_node* n = geo_list_first(whole->uses); n; n = geo_node_next(n)) {
+        const geo_edge* side = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+        geo_point p[5];
+        for (int i = 0; i < 5; ++i) {
+            const geo_param at = {0.25 * i, 0};
+            geo_edge_point_at(side, &at, &p[i]);
+        }
+        for (int half = 0; half < 2; ++half) {
+            geo_arc record;
+            geo_bulge_from_3pt(&p[2 * half], &p[2 * half + 1], &p[2 * half + 2], &record);
+            cam_contour_push_edge(halves, geo_edge_new_arc_bulge(&p[2 * half], &p[2 * half + 2], record.bulge), 0);
+        }
+    }
+    return halves;
+}
+
+TEST(BooleanTest, AnOutlineOfNearlyStraightArcsAndItsHalvedCopyAreOneRegion)
+{
+    // The second side runs nearly level (slope 0.002, radius 280,000): the samples of its pieces
+    // lie on the copy's halves, which the level ray of the classification meets at a graze and
+    // took for inside and outside, and the union came out empty.
+    const std::vector<ArcCorner> corners = {{3.5309435383888546, 1.165474923173299, -1.617686266415045e-06},
+                                            {0.33898277076890992, 3.0152012435922564, -4.5602111249497858e-06},
+                                            {-4.7443951845445076, 3.0055208293588427, 0.074942185137861508},
+                                            {-4.526185634496743, -2.724045260365509, -0.0011354914392033731},
+                                            {-0.80837569271314291, -3.9771134467431013, 1.2532988711048132e-05},
+                                            {3.0316730190766683, -2.0440750832044534, -3.6255285521102489e-09}};
+    RegionPtr whole(regionOf({arcOutline(corners)})), halves(regionOf({halvedOutline(corners)}));
+    const double area = cam_region_area(whole.get());
+    // The area within what the area terms of arcs this flat keep, and at the polyline tolerance
+    // within what snapping by ten tolerances moves along the outline, 22 long.
+    const struct {
+        double tolerance, area;
+    } tolerances[] = {{1e-12, 1e-6}, {1e-6, 1e-4}};
+    for (const auto& t : tolerances) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << t.tolerance);
+        ToleranceScope scope(t.tolerance);
+        for (const cam_bool_op op : {CAM_BOOL_UNION, CAM_BOOL_INTERSECT}) {
+            const Summary s = summarise(RegionListPtr(cam_region_boolean(whole.get(), halves.get(), op, nullptr)).get());
+            EXPECT_EQ(s.loops, 1) << "operation " << op;
+            EXPECT_NEAR(s.area, area, t.area) << "operation " << op;
+        }
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_subtract(whole.get(), halves.get(), nullptr)).get()).loops, 0);
+    }
+}
+
 TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
 {
     // The kernel finds where the second outline's third arc crosses the first outline's
