@@ -42,6 +42,14 @@ template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges
             return;
 }
 
+// Whether the point lies within the distance of the edge.
+bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
+{
+    geo_param t;
+    geo_point foot;
+    return geo_edge_project_point(edge, &p, &t, &foot) && geo_point_dist(&p, &foot) <= distance;
+}
+
 // One cast of the ray from p towards +x over the edges: the crossings counted into count.
 template <class Edges>
 Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
@@ -54,6 +62,13 @@ Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_lis
         const geo_bbox& b = edge->box;
         if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
             return true;
+        // The ray meets an edge running nearly along it at a graze, where the crossing's
+        // rounding across the ray grows by the inverse slope along it: a point on such an
+        // edge is found on it by its distance.
+        if (b.xmin <= p.x + e && nearEdge(edge, p, e)) {
+            outcome = Cast::OnEdge;
+            return false;
+        }
         const int found = geo_edge_intersect_raw(edge, probe, hits);
         Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
         for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {

@@ -4,8 +4,10 @@
 #include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -39,6 +41,33 @@ geo_point lineDir(const geo_line* l) { return {l->x1 - l->x0, l->y1 - l->y0}; }
 double l1Norm(const geo_point& v) { return std::fabs(v.x) + std::fabs(v.y); }
 bool isNullVector(const geo_point& v) { return std::fabs(v.x) <= geo_point_tolerance() && std::fabs(v.y) <= geo_point_tolerance(); }
 
+// An arc's centre and radius carry rounding errors of about the radius times the machine
+// epsilon, which the circle formulas then multiply, the more so the more nearly a crossing
+// grazes the circle; the arc's own rational form keeps its numbers the size of its chord.
+// It is taken past this share of the point tolerance, and for arcs flatter than this bulge
+// (a radius over 25 chords), which a ray along them would meet at a graze.
+constexpr double kCentreErrorGrowth = 100;
+constexpr double kFlatBulge = 0.01;
+
+bool takesRationalForm(const geo_arc* arc, double radius)
+{
+    return std::fabs(arc->bulge) < kFlatBulge
+        || radius * kCentreErrorGrowth * std::numeric_limits<double>::epsilon() > geo_point_tolerance();
+}
+
+// A simple root of the Bernstein quadratic f0 (1-t)^2 + 2 f1 t (1-t) + f2 t^2 taken one Newton
+// step further: the solver drops a square term within its tolerance, as a nearly straight
+// arc's equation has, and leaves the root off by that term.
+double polishedRoot(double f0, double f1, double f2, double t, int multiplicity)
+{
+    const auto value = [&](double x) { return f0 * (1 - x) * (1 - x) + 2 * f1 * x * (1 - x) + f2 * x * x; };
+    const double slope = 2 * ((f1 - f0) * (1 - t) + (f2 - f1) * t);
+    if (multiplicity != 1 || !(std::fabs(slope) > 0))
+        return t;
+    const double next = t - value(t) / slope;
+    return std::fabs(value(next)) < std::fabs(value(t)) ? next : t;
+}
+
 // A point (a zero-length line or a degenerate arc) against a whole arc: one hit when it lies
 // on the arc's circle span 0..2 within the point tolerance.
 bool pointOnArc(const geo_arc* arc, const geo_point& p, double* t)
@@ -59,6 +88,28 @@ bool pointOnLine(const geo_line* line, const geo_point& p, double* t)
     geo_point foot;
     *t = geo_line_param_of_point(line, &p, &foot);
     return geo_point_equal(&foot, &p);
+}
+
+// A straight or nearly straight arc against a line's carrier as rational curves: the record, then its
+// complement when it has one, keeping the complement's hits strictly inside it.
+int rationalArcLine(const geo_arc* arc, const geo_line* line, HitSlots& hits)
+{
+    const int n = geo_arc_line_implicit(arc, line, hits.p2, hits.p1, hits.points, hits.orders);
+    hits.count = std::max(n, 0);
+    for (int i = 0; hits.flags && i < hits.count; ++i)
+        hits.flags[i] = 0;
+    geo_arc complement;
+    if (n < 0 || !geo_bulge_complement(arc, &complement))
+        return n;
+    const double tol = geo_numeric_tolerance();
+    double ta[GEO_HIT_SLOTS], tl[GEO_HIT_SLOTS];
+    geo_point pts[GEO_HIT_SLOTS];
+    int orders[GEO_HIT_SLOTS];
+    const int m = geo_arc_line_implicit(&complement, line, ta, tl, pts, orders);
+    for (int i = 0; i < m; ++i)
+        if (ta[i] > tol && ta[i] < 1 - tol)
+            hits.add(tl[i], 1 + ta[i], pts[i], orders[i]);
+    return hits.count;
 }
 
 } // namespace
@@ -109,16 +160,14 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
         }
         return hits.count;
     }
-    if (geo_bulge_is_straight(arc)) {
-        const int n = geo_arc_line_implicit(arc, line, arcParams, lineParams, points, orders);
-        for (int i = 0; flags && i < n; ++i)
-            flags[i] = 0;
-        return n;
-    }
+    if (geo_bulge_is_straight(arc))
+        return rationalArcLine(arc, line, hits);
+    const double r = geo_bulge_radius(arc);
+    if (takesRationalForm(arc, r))
+        return rationalArcLine(arc, line, hits);
     const double ptol = geo_point_tolerance();
     geo_point centre, foot;
     geo_bulge_center(arc, &centre);
-    const double r = geo_bulge_radius(arc);
     geo_line_param_of_point(line, &centre, &foot);
     const double q = geo_point_dist(&foot, &centre);
     if (r - q < -ptol)
@@ -214,21 +263,32 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
         return pointArcMeeting(a1, a2, hits);
     if (geo_bulge_is_straight(a1) || geo_bulge_is_straight(a2))
         return rationalArcArc(a1, a2, hits);
+    const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
+    if (takesRationalForm(a1, rA) || takesRationalForm(a2, rB))
+        return rationalArcArc(a1, a2, hits);
     const double ptol = geo_point_tolerance();
     geo_point cA, cB;
     geo_bulge_center(a1, &cA);
     geo_bulge_center(a2, &cB);
-    const double rA = geo_bulge_radius(a1), rB = geo_bulge_radius(a2);
     const geo_point e = {cB.x - cA.x, cB.y - cA.y};
     if (isNullVector(e))
         return std::fabs(rA - rB) <= ptol ? GEO_COINCIDENT : 0;
     const double D = geo_vec_length(&e);
-    const geo_point eA = {e.x / rA, e.y / rA}, eB = {e.x / rB, e.y / rB};
-    const double h = 1 / geo_vec_dot(&eA, &eA);
-    const double l = (h + 1 - 1 / geo_vec_dot(&eB, &eB)) / 2;
+    // The candidates are measured from the smaller circle's centre: from the larger one, h and
+    // l both come near 1 when that circle is much the larger, and h - l * l cancels away the
+    // offset b of a crossing, which then misses both arcs.
+    const bool fromB = rB < rA;
+    const geo_point base = fromB ? cB : cA;
+    const geo_point axis = fromB ? geo_point{-e.x, -e.y} : e;
+    const double rBase = fromB ? rB : rA, rFar = fromB ? rA : rB;
+    const geo_point eBase = {axis.x / rBase, axis.y / rBase}, eFar = {axis.x / rFar, axis.y / rFar};
+    const double h = 1 / geo_vec_dot(&eBase, &eBase);
+    const double l = (h + 1 - 1 / geo_vec_dot(&eFar, &eFar)) / 2;
     const double b = h - l * l > 0 ? std::sqrt(h - l * l) : 0.0;
-    const geo_point M = {cA.x + l * e.x, cA.y + l * e.y};
-    const geo_point candidates[2] = {{M.x - b * e.y, M.y + b * e.x}, {M.x + b * e.y, M.y - b * e.x}};
+    const geo_point M = {base.x + l * axis.x, base.y + l * axis.y};
+    const geo_point left = {M.x - b * axis.y, M.y + b * axis.x}, right = {M.x + b * axis.y, M.y - b * axis.x};
+    // Seen from the other centre the sides swap: the candidate left of A's axis comes first.
+    const geo_point candidates[2] = {fromB ? right : left, fromB ? left : right};
     for (const geo_point& candidate : candidates) {
         double tA, tB;
         geo_point fA, fB;
@@ -284,8 +344,9 @@ int geo_arc_line_implicit(const geo_arc* arc, const geo_line* line, double arcPa
     for (int i = 0; i < m; ++i) {
         if (roots[i] < -tol || roots[i] > 1 + tol)
             continue;
-        const geo_point p = bulgePoint(arc, roots[i]);
-        hits.add(roots[i], geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
+        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
+        const geo_point p = bulgePoint(arc, t);
+        hits.add(t, geo_line_param_of_point(line, &p, nullptr), p, multiplicities[i]);
     }
     return hits.count;
 }
@@ -328,10 +389,15 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
     if (m < 0) {
         const bool xStraight = geo_bulge_is_straight(x), yStraight = geo_bulge_is_straight(y);
         if (!xStraight && !yStraight) {
+            const double rx = geo_bulge_radius(x), ry = geo_bulge_radius(y);
+            // The vanishing equation already puts x on y's circle; centres too coarse for the
+            // point tolerance, or of arcs too flat, could only deny it.
+            if (takesRationalForm(x, rx) || takesRationalForm(y, ry))
+                return GEO_COINCIDENT;
             geo_point cx, cy;
             geo_bulge_center(x, &cx);
             geo_bulge_center(y, &cy);
-            return geo_point_equal(&cx, &cy) && std::fabs(geo_bulge_radius(x) - geo_bulge_radius(y)) <= ptol ? GEO_COINCIDENT : 0;
+            return geo_point_equal(&cx, &cy) && std::fabs(rx - ry) <= ptol ? GEO_COINCIDENT : 0;
         }
         const geo_line lx = {x->x0, x->y0, x->x1, x->y1}, ly = {y->x0, y->y0, y->x1, y->y1};
         double t1[GEO_HIT_SLOTS], t2[GEO_HIT_SLOTS];
@@ -342,10 +408,11 @@ int geo_arc_arc_implicit(const geo_arc* x, const geo_arc* y, double paramsX[], d
     for (int i = 0; i < m; ++i) {
         if (roots[i] < 0 || roots[i] > 1)
             continue;
-        const geo_point p = bulgePoint(x, roots[i]);
+        const double t = polishedRoot(f0, f1, f2, roots[i], multiplicities[i]);
+        const geo_point p = bulgePoint(x, t);
         double ty;
         if (geo_bulge_closest(y, &p, &ty, nullptr))
-            hits.add(roots[i], ty, p, multiplicities[i]);
+            hits.add(t, ty, p, multiplicities[i]);
     }
     return hits.count;
 }

@@ -84,8 +84,11 @@ int geo_quadratic_roots(double a, double b, double c, double roots[2], int multi
     }
     if (disc < 0)
         return 0;
-    const double root = std::sqrt(disc);
-    setRoots((-root - h) / a, (root - h) / a, roots, multiplicities);
+    // The root of larger size from a sum of like signs, the other from the product c / a:
+    // the difference -h + sqrt(disc) cancels, and a small a (a nearly straight arc against a
+    // line) would then lose the root that matters.
+    const double q = -(h + std::copysign(std::sqrt(disc), h));
+    setRoots(q / a, c / q, roots, multiplicities);
     return 2;
 }
 

@@ -1,18 +1,22 @@
 // Region booleans: the cases with shared sides and coincident regions, origins, the list forms,
 // and line polygons and random outlines of arcs compared with Clipper's union, difference and
 // intersection.
+#include "../kernel/ToleranceScope.h"
 #include "ClipperReference.h"
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -317,16 +321,27 @@ cam_contour* arcOutline(const std::vector<ArcCorner>& corners)
     return c;
 }
 
+// How the bulges of a random outline's sides are drawn: evenly up to 0.3 either way, or with
+// sizes from 1e-9 to 0.3 spread evenly on a log scale, so that most sides are nearly straight
+// arcs of radius up to 1e9.
+enum class ArcBulges { Even, Logarithmic };
+
 // A star-shaped outline about the centre whose sides are arcs of random bulges.
-cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides)
+cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides, ArcBulges bulges = ArcBulges::Even)
 {
-    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3);
+    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3), exponent(-9, -0.5);
+    const auto drawBulge = [&] {
+        if (bulges == ArcBulges::Even)
+            return bulge(rng);
+        const double size = std::pow(10.0, exponent(rng));
+        return rng() & 1 ? size : -size;
+    };
     std::vector<ArcCorner> corners;
     for (int i = 0; i < sides; ++i) {
         const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
         const double r = radius(rng);
         const geo_point p = onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0];
-        corners.push_back({p.x, p.y, bulge(rng)});
+        corners.push_back({p.x, p.y, drawBulge()});
     }
     return arcOutline(corners);
 }
@@ -358,6 +373,134 @@ TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
         RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
         RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
         expectAsClipper(a.get(), b.get());
+    }
+}
+
+// Pairs of random outlines, each from its own seed, whose booleans came out empty: a nearly
+// straight arc (radius 1,600 to 10,000,000) crossed an arc of the other outline where the
+// kernel found no crossing, or put it too far off for the pieces to chain.
+class RandomArcPairsAgainstClipper : public testing::TestWithParam<std::tuple<unsigned, double>> {};
+
+TEST_P(RandomArcPairsAgainstClipper, AgreeInLoopsAndArea)
+{
+    const auto [seed, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
+    RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
+    expectAsClipper(a.get(), b.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomArcPairsAgainstClipper,
+                         testing::Combine(testing::Values(48u, 646u, 823u, 841u, 1174u, 1431u, 1464u, 1787u, 1977u,
+                                                          1997u, 2225u, 2252u, 2386u, 2634u, 2640u, 2743u, 2872u,
+                                                          2909u),
+                                          testing::Values(1e-12, 1e-6)));
+
+TEST(BooleanTest, RandomOutlinesOfNearlyStraightArcsAgreeWithClipper)
+{
+    // Before the kernel took arcs of large radius in their rational form, every one of these
+    // pairs came out empty at the default tolerance.
+    constexpr unsigned kPairs = 12;
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope(tolerance);
+        for (unsigned seed = 0; seed < kPairs; ++seed) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", seed " << seed);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> shift(-5, 5);
+            RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7, ArcBulges::Logarithmic)}));
+            RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6, ArcBulges::Logarithmic)}));
+            expectAsClipper(a.get(), b.get());
+        }
+    }
+}
+
+TEST(BooleanTest, RegionsSharingANearlyLevelFlatArcUniteAlongIt)
+{
+    // The lower region's top runs back over the middle of the upper one's flat bottom arc
+    // (radius 250,000), made through three of its points: the pieces there lie on both outlines,
+    // which the classification saw only with the crossings of its level ray taken from the arcs'
+    // own form.
+    const geo_point from = {0, 0}, to = {10, 1e-4};
+    constexpr double kBulge = 1e-5;
+    geo_point p[3];
+    {
+        const std::unique_ptr<geo_edge, void (*)(void*)> side(geo_edge_new_arc_bulge(&from, &to, kBulge), geo_edge_free);
+        for (int i = 0; i < 3; ++i) {
+            const geo_param at = {0.8 - 0.3 * i, 0};
+            ASSERT_TRUE(geo_edge_point_at(side.get(), &at, &p[i]));
+        }
+    }
+    geo_arc back;
+    geo_bulge_from_3pt(&p[0], &p[1], &p[2], &back);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        cam_contour* upper = arcOutline({{0, 0, kBulge}, {10, 1e-4, 0}, {10, 6, 0}, {0, 5, 0}});
+        cam_contour* lower = arcOutline({{p[0].x, p[0].y, back.bulge}, {p[2].x, p[2].y, 0}, {p[2].x, -5, 0}, {p[0].x, -5, 0}});
+        RegionPtr a(regionOf({upper})), b(regionOf({lower}));
+        const double areaA = cam_region_area(a.get()), areaB = cam_region_area(b.get());
+        const Summary u = summarise(RegionListPtr(cam_region_union(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(u.loops, 1);
+        EXPECT_NEAR(u.area, areaA + areaB, 1e-9);
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(d.loops, 1);
+        EXPECT_NEAR(d.area, areaA, 1e-9);
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_intersect(a.get(), b.get(), nullptr)).get()).loops, 0);
+    }
+}
+
+// The outline with each side replaced by its two halves, each made through three points of the
+// side at the finest tolerance.
+cam_contour* halvedOutline(const std::vector<ArcCorner>& corners)
+{
+    ToleranceScope finest(1e-12);
+    ContourPtr whole(arcOutline(corners));
+    cam_contour* halves = cam_contour_new(nullptr, nullptr);
+    for (geo_list_node* n = geo_list_first(whole->uses); n; n = geo_node_next(n)) {
+        const geo_edge* side = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+        geo_point p[5];
+        for (int i = 0; i < 5; ++i) {
+            const geo_param at = {0.25 * i, 0};
+            geo_edge_point_at(side, &at, &p[i]);
+        }
+        for (int half = 0; half < 2; ++half) {
+            geo_arc record;
+            geo_bulge_from_3pt(&p[2 * half], &p[2 * half + 1], &p[2 * half + 2], &record);
+            cam_contour_push_edge(halves, geo_edge_new_arc_bulge(&p[2 * half], &p[2 * half + 2], record.bulge), 0);
+        }
+    }
+    return halves;
+}
+
+TEST(BooleanTest, AnOutlineOfNearlyStraightArcsAndItsHalvedCopyAreOneRegion)
+{
+    // The second side runs nearly level (slope 0.002, radius 280,000): the samples of its pieces
+    // lie on the copy's halves, which the level ray of the classification meets at a graze and
+    // took for inside and outside, and the union came out empty.
+    const std::vector<ArcCorner> corners = {{3.5309435383888546, 1.165474923173299, -1.617686266415045e-06},
+                                            {0.33898277076890992, 3.0152012435922564, -4.5602111249497858e-06},
+                                            {-4.7443951845445076, 3.0055208293588427, 0.074942185137861508},
+                                            {-4.526185634496743, -2.724045260365509, -0.0011354914392033731},
+                                            {-0.80837569271314291, -3.9771134467431013, 1.2532988711048132e-05},
+                                            {3.0316730190766683, -2.0440750832044534, -3.6255285521102489e-09}};
+    RegionPtr whole(regionOf({arcOutline(corners)})), halves(regionOf({halvedOutline(corners)}));
+    const double area = cam_region_area(whole.get());
+    // The area within what the area terms of arcs this flat keep, and at the polyline tolerance
+    // within what snapping by ten tolerances moves along the outline, 22 long.
+    const struct {
+        double tolerance, area;
+    } tolerances[] = {{1e-12, 1e-6}, {1e-6, 1e-4}};
+    for (const auto& t : tolerances) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << t.tolerance);
+        ToleranceScope scope(t.tolerance);
+        for (const cam_bool_op op : {CAM_BOOL_UNION, CAM_BOOL_INTERSECT}) {
+            const Summary s = summarise(RegionListPtr(cam_region_boolean(whole.get(), halves.get(), op, nullptr)).get());
+            EXPECT_EQ(s.loops, 1) << "operation " << op;
+            EXPECT_NEAR(s.area, area, t.area) << "operation " << op;
+        }
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_subtract(whole.get(), halves.get(), nullptr)).get()).loops, 0);
     }
 }
 

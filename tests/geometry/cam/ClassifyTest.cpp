@@ -1,9 +1,12 @@
 #include "Shapes.h"
+#include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/EdgeChaining.h"
+#include "geometry/cam/EdgeLists.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/SpanQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,55 @@ TEST(ClassifyTest, PointInsideACircleArcContour)
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &in), CAM_INSIDE);
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &out), CAM_OUTSIDE);
     EXPECT_EQ(cam_contour_classify_point(circle.get(), &on), CAM_ON_BOUNDARY);
+}
+
+TEST(ClassifyTest, APointOnANearlyLevelFlatArcLiesOnIt)
+{
+    // The level ray from the point meets the arc at a graze, where an error of the crossing
+    // across the ray grows by the inverse slope along it: from the arc's centre, 2,500 and
+    // 250,000 away, it left the crossing too far from the point at the tolerance a boolean
+    // classifies with under the polyline tolerance.
+    constexpr double kClassifyingTolerance = 1e-8;
+    for (const double bulge : {1e-3, 1e-5}) {
+        const geo_point from = {0, 0}, to = {10, 1e-4};
+        const std::unique_ptr<geo_edge, void (*)(void*)> arc(geo_edge_new_arc_bulge(&from, &to, bulge), geo_edge_free);
+        ToleranceScope scope(kClassifyingTolerance);
+        for (const double t : {0.3, 0.6}) {
+            SCOPED_TRACE(testing::Message() << "bulge " << bulge << ", at " << t);
+            const geo_param at = {t, 0};
+            geo_point p;
+            ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &p));
+            EXPECT_EQ(cam_edge_ray_crossings(arc.get(), &p, true), GEO_RAY_ON_SPAN);
+        }
+    }
+}
+
+TEST(ClassifyTest, APointOfANearlyLevelArcLiesOnItsCopyMadeInHalves)
+{
+    // Slope 0.002, radius 280,000: the level ray meets the halves at a graze, and the rounding
+    // between the two records put the crossing more than 1e-13 along the ray from the point.
+    const geo_point from = {0.33898277076890992, 3.0152012435922564}, to = {-4.7443951845445076, 3.0055208293588427};
+    const std::unique_ptr<geo_edge, void (*)(void*)> arc(
+        geo_edge_new_arc_bulge(&from, &to, -4.5602111249497858e-06), geo_edge_free);
+    geo_point p[5];
+    for (int i = 0; i < 5; ++i) {
+        const geo_param at = {0.25 * i, 0};
+        ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &p[i]));
+    }
+    EdgeListPtr halves(geo_list_new());
+    for (int half = 0; half < 2; ++half) {
+        geo_arc record;
+        geo_bulge_from_3pt(&p[2 * half], &p[2 * half + 1], &p[2 * half + 2], &record);
+        geo_list_append(halves.get(), geo_edge_new_arc_bulge(&p[2 * half], &p[2 * half + 2], record.bulge));
+    }
+    // The tolerance a boolean classifies with under the default one.
+    ToleranceScope scope(1e-14);
+    for (const double t : {0.1, 0.3275471, 0.6, 0.9}) {
+        const geo_param at = {t, 0};
+        geo_point q;
+        ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &q));
+        EXPECT_EQ(cam_edges_classify_point(halves.get(), &q), CAM_ON_BOUNDARY) << "at " << t;
+    }
 }
 
 TEST(ClassifyTest, NonFinitePointIsUndetermined)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -325,6 +326,204 @@ TEST(EdgeIntersectionProperties, SegmentsThroughACommonPointAllMeetThere)
         EXPECT_POINT_NEAR((geo_point{list.hits()[0].x, list.hits()[0].y}), x, 1e-12);
         EXPECT_NEAR(list.hits()[0].first.t, f1, 1e-12);
     }
+}
+
+// A bulge arc edge from its ends, or a line when the bulge is not a number.
+EdgePtr bulgeEdge(double x0, double y0, double x1, double y1, double bulge)
+{
+    const geo_point a = {x0, y0}, b = {x1, y1};
+    return EdgePtr(std::isnan(bulge) ? geo_edge_new_line(&a, &b) : geo_edge_new_arc_bulge(&a, &b, bulge));
+}
+
+// A crossing at the point: the hit there and each edge's own point at the hit's parameter on
+// it, for pieces cut at a crossing meet only when these agree within a few tolerances.
+bool crossesAt(const geo_edge* a, const geo_edge* b, const geo_hit& hit, const geo_point& at, double within)
+{
+    geo_point onA, onB;
+    const auto near = [&](const geo_point& p) { return std::hypot(p.x - at.x, p.y - at.y) <= within; };
+    return hit.order == 1 && near({hit.x, hit.y}) && geo_edge_point_at(a, &hit.first, &onA) && near(onA)
+        && geo_edge_point_at(b, &hit.second, &onB) && near(onB);
+}
+
+void expectOneCrossingAt(const geo_edge* a, const geo_edge* b, const geo_point& at, double within)
+{
+    HitList list;
+    ASSERT_EQ(geo_edge_intersect(a, b, list.get()), 1);
+    EXPECT_TRUE(crossesAt(a, b, list.hits()[0], at, within))
+        << "hit at (" << list.hits()[0].x << ", " << list.hits()[0].y << ")";
+}
+
+// The crossing at the point among the hits, which the edges give as often either way round.
+void expectACrossingAt(const geo_edge* a, const geo_edge* b, const geo_point& at, double within)
+{
+    HitList ab, ba;
+    const int n = geo_edge_intersect(a, b, ab.get());
+    EXPECT_EQ(geo_edge_intersect(b, a, ba.get()), n);
+    const auto found = [&](const HitList& list, const geo_edge* first, const geo_edge* second) {
+        const std::vector<geo_hit> hits = list.hits();
+        return std::any_of(hits.begin(), hits.end(),
+                           [&](const geo_hit& hit) { return crossesAt(first, second, hit, at, within); });
+    };
+    EXPECT_TRUE(found(ab, a, b));
+    EXPECT_TRUE(found(ba, b, a));
+}
+
+struct StraightishCase {
+    const char* name;
+    double tolerance;
+    double ax0, ay0, ax1, ay1, aBulge;
+    double bx0, by0, bx1, by1, bBulge; // not a number: a line
+    geo_point crossing;                // worked out in extended precision
+};
+
+void PrintTo(const StraightishCase& c, std::ostream* os) { *os << c.name; }
+
+class NearlyStraightArcs : public ::testing::TestWithParam<StraightishCase> {};
+
+// Crossings of arcs of large radius, from random outlines whose booleans came out empty: the
+// kernel missed them from one side or both, or put them farther off than the pieces can chain.
+TEST_P(NearlyStraightArcs, CrossWhereTheyMeetWhicheverComesFirst)
+{
+    const StraightishCase& c = GetParam();
+    ToleranceScope scope(c.tolerance);
+    const EdgePtr a = bulgeEdge(c.ax0, c.ay0, c.ax1, c.ay1, c.aBulge);
+    const EdgePtr b = bulgeEdge(c.bx0, c.by0, c.bx1, c.by1, c.bBulge);
+    ASSERT_TRUE(a && b);
+    const double within = 10 * c.tolerance;
+    expectOneCrossingAt(a.get(), b.get(), c.crossing, within);
+    expectOneCrossingAt(b.get(), a.get(), c.crossing, within);
+}
+
+const double kLine = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NearlyStraightArcs,
+    ::testing::Values(
+        // Radius 1611 against radius 3.4: from the large circle's centre the crossing cancels away.
+        StraightishCase{"large_radius_arc_and_small_arc", 1e-12, -3.549796, -3.930949, 2.000377, -5.43426,
+                        -0.00089213590229381134, -3.451304, -4.425869, -0.343467, -2.705932, 0.27977306713888567,
+                        {-2.2873705202779592, -4.271020215273491}},
+        // Radius 2.2e6 at the polyline tolerance, where the arc is not yet straight.
+        StraightishCase{"huge_radius_arc_and_small_arc_at_the_polyline_tolerance", 1e-6, -0.51892035959122929,
+                        -2.1430014549195588, 0.46213176147998247, 3.2582512201828564, 6.2407621019478537e-07,
+                        -2.4661709633709563, 3.7095929928112561, 4.6277703479370178, -5.3171796867309444,
+                        0.21446145060370564, {-0.31068185930825981, -0.99653589692880276}},
+        // Radius 1e8 against a line: found, but 1.6e-8 off.
+        StraightishCase{"huge_radius_arc_and_line", 1e-12, 1.9794584834357405, 3.5400432196910341, -5.365306130480322,
+                        1.9242294992414362, 1.7842658860219242e-08, 5.7039208323551129, -4.6451264577990576,
+                        0.76804396382078988, 5.6509843756224836, kLine, {1.7990406240071884, 3.5003521445314481}},
+        // Radius 400,000 against a line at the polyline tolerance: the solver's square term
+        // lay within its tolerance, and the root it gave without it lay 1.2e-5 off.
+        StraightishCase{"flat_arc_and_line_at_the_polyline_tolerance", 1e-6, -5.9319106978167424, -5.0639021182857347,
+                        1.9206673915119996, -1.4063320788226816, 9.7944642415626689e-06, -0.9124331839496147,
+                        5.1999658989906461, 1.7966203945259727, -2.0633094334781239, kLine,
+                        {1.6062129223934059, -1.552805726040774}},
+        StraightishCase{"two_flat_arcs_at_the_polyline_tolerance", 1e-6, 2.3902828617729313, 4.5325833832905627,
+                        -4.2717683158419772, 0.37387713248591847, 1.5685635276503613e-05, 5.7078887711543977,
+                        -4.3395397801519273, -3.9152565852285579, 5.6738330137050355, 0.00013083655685819666,
+                        {-0.86473763894152015, 2.5007481021524576}},
+        // Radii 6e5 and 1.9e5.
+        StraightishCase{"two_huge_radius_arcs", 1e-12, 0.53126224565527913, -0.97900088529606588, -5.7701200884687047,
+                        2.2052846274773508, -2.6102704026213302e-06, 0.60651653222547353, 0.27109321708870482,
+                        -0.14937019168825927, -2.8436222040813641, 4.9090845769197466e-06,
+                        {0.32805333323318034, -0.87631435712016169}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A nearly straight arc from p0 through x to p1, its bulge found at the finest tolerance, which
+// keeps the arc however little x lies off the chord.
+EdgePtr arcThrough(const geo_point& p0, const geo_point& x, const geo_point& p1)
+{
+    geo_arc record;
+    {
+        ToleranceScope finest(1e-12);
+        geo_bulge_from_3pt(&p0, &x, &p1, &record);
+    }
+    return EdgePtr(geo_edge_new_arc_bulge(&p0, &p1, record.bulge));
+}
+
+TEST(EdgeIntersectionProperties, ArcsOfAnyRadiusThroughACommonPointMeetThere)
+{
+    std::mt19937 random(4545);
+    std::uniform_real_distribution<double> coordinate(-6, 6), angle(0, GEO_TWO_PI), length(2, 10), share(0.1, 0.9),
+        exponent(-9, -1), radius(0.5, 6);
+    // One edge through x along the angle: a line, an arc of radius up to 6, or an arc through a
+    // far end moved sideways by 1e-9 to 0.1, whose radius runs to 1e10.
+    const auto edgeThrough = [&](const geo_point& x, double a, int kind) {
+        const geo_point d = {std::cos(a), std::sin(a)};
+        const double l = length(random), f = share(random);
+        const geo_point p0 = {x.x - f * l * d.x, x.y - f * l * d.y};
+        geo_point p1 = {x.x + (1 - f) * l * d.x, x.y + (1 - f) * l * d.y};
+        if (kind == 0)
+            return lineEdge(p0.x, p0.y, p1.x, p1.y);
+        if (kind == 1) {
+            const double r = radius(random), reach = f * 1.5, back = (1 - f) * 1.5;
+            const geo_point c = {x.x - r * d.y, x.y + r * d.x};
+            const double at = a - GEO_HALF_PI;
+            return arcEdge(c.x, c.y, c.x + r * std::cos(at - reach), c.y + r * std::sin(at - reach),
+                           c.x + r * std::cos(at + back), c.y + r * std::sin(at + back), 1);
+        }
+        const double side = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+        p1 = {p1.x - side * d.y, p1.y + side * d.x};
+        return arcThrough(p0, x, p1);
+    };
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope(tolerance);
+        for (int i = 0; i < 600; ++i) {
+            const geo_point x = {coordinate(random), coordinate(random)};
+            const double a1 = angle(random), a2 = a1 + (random() % 2 ? 1 : -1) * (0.2 + 2.7 * share(random));
+            const EdgePtr straightish = edgeThrough(x, a1, 2), other = edgeThrough(x, a2, i % 3);
+            ASSERT_TRUE(straightish && other);
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", case " << i);
+            expectACrossingAt(straightish.get(), other.get(), x, 10 * tolerance);
+        }
+    }
+}
+
+TEST(EdgeIntersection, TwoRecordsOfOneNearlyStraightCircleOverlap)
+{
+    // The second record runs back over the first from its parameter 0.8 to 0.2, made through
+    // three of its points: the two centres, a radius apart from the arcs, differ by more
+    // than the point tolerance although the arcs coincide.
+    for (const double bulge : {1e-3, 1e-5, 1e-8})
+        for (const double tolerance : {1e-12, 1e-11, 1e-6}) {
+            SCOPED_TRACE(testing::Message() << "bulge " << bulge << ", tolerance " << tolerance);
+            const EdgePtr arc = bulgeEdge(0, 0, 10, 1, bulge);
+            geo_point p[3];
+            for (int i = 0; i < 3; ++i) {
+                const geo_param at = {0.8 - 0.3 * i, 0};
+                ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &p[i]));
+            }
+            const EdgePtr back = arcThrough(p[0], p[1], p[2]);
+            ToleranceScope scope(tolerance);
+            HitList list;
+            ASSERT_EQ(geo_edge_intersect(arc.get(), back.get(), list.get()), 2);
+            const std::vector<geo_hit> hits = list.hits();
+            EXPECT_EQ(hits[0].order, -2);
+            EXPECT_EQ(hits[1].order, -2);
+            EXPECT_NEAR(hits[0].first.t, 0.2, 1e-9);
+            EXPECT_NEAR(hits[0].second.t, 1, 1e-9);
+            EXPECT_NEAR(hits[1].first.t, 0.8, 1e-9);
+            EXPECT_NEAR(hits[1].second.t, 0, 1e-9);
+        }
+}
+
+TEST(EdgeIntersection, ANearlyStraightArcMeetsALineBeyondItsEndOnItsComplement)
+{
+    // Radius 25,000: the rest of its circle runs on past (10, 0) almost along the x axis.
+    const EdgePtr arc = bulgeEdge(0, 0, 10, 0, 1e-4), line = lineEdge(10.5, -1, 10.5, 1);
+    HitList list;
+    // The line's carrier meets the circle again 50,000 below.
+    ASSERT_EQ(geo_edge_intersect_raw(arc.get(), line.get(), list.get()), 2);
+    const std::vector<geo_hit> hits = list.hits();
+    const auto nearOne = std::find_if(hits.begin(), hits.end(), [](const geo_hit& h) { return std::fabs(h.y) < 1; });
+    ASSERT_NE(nearOne, hits.end());
+    const geo_hit hit = *nearOne;
+    EXPECT_GT(hit.first.t, 1);
+    EXPECT_LT(hit.first.t, 1.5);
+    EXPECT_NEAR(hit.x, 10.5, 1e-11);
+    geo_point onArc;
+    ASSERT_TRUE(geo_edge_point_at(arc.get(), &hit.first, &onArc));
+    EXPECT_POINT_NEAR(onArc, (geo_point{hit.x, hit.y}), 1e-11);
 }
 
 } // namespace

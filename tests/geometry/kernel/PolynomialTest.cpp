@@ -75,6 +75,26 @@ TEST(QuadraticRoots, SolvesThePowerFormCases)
     EXPECT_EQ(root, 0.5);
 }
 
+TEST(QuadraticRoots, ANearlyLinearEquationKeepsBothRootsToRounding)
+{
+    // A tiny square term, as a nearly straight arc against a line gives: the formula with
+    // -h + sqrt(h * h - a * c) cancels and loses the small root to 1e-7.
+    const struct {
+        double a, b, c;
+    } cases[] = {{1e-9, 1, -0.5}, {1e-9, -1, 0.5}, {-3e-8, 2, 1.5}, {2e-11, -4, -1}};
+    for (const auto& c : cases) {
+        double r[2];
+        int m[2];
+        ASSERT_EQ(geo_quadratic_roots(c.a, c.b, c.c, r, m), 2) << c.a << " " << c.b << " " << c.c;
+        for (const double t : r) {
+            const long double x = t;
+            const long double residual = (c.a * x + c.b) * x + c.c;
+            const long double size = std::fabs(c.a) * x * x + std::fabs(c.b * x) + std::fabs(c.c);
+            EXPECT_LE(std::fabs(residual / size), 1e-15L) << "root " << t << " of " << c.a << " " << c.b << " " << c.c;
+        }
+    }
+}
+
 // Direct Bernstein evaluation of one coordinate, for comparison.
 double bernstein(const std::vector<double>& p, int d, int c, double t)
 {
