@@ -135,10 +135,6 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
                              int coordinateSystem, int axisMask, int toolOffset)
 {
     qlMutexLocker lock(&mutex);
-    std::array<double, 6> maxima;
-    std::array<double, 6> minima;
-    maxima.fill(kNoMaximum);
-    minima.fill(kNoMinimum);
     // Read before it is exchanged: a locked exchange for every segment costs more than the rest
     // of its record.
     if (trajectory && trajectory->display_reset.load(std::memory_order_relaxed) &&
@@ -181,15 +177,16 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         }
     }
 
-    if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
-    std::copy(end, end + 6, last_end.begin());
-    if (!trajectory) return;
-    for (int axis = 0; axis < 6; ++axis) {
-        minima[axis] = std::min(minima[axis], end[axis]);
-        maxima[axis] = std::max(maxima[axis], end[axis]);
-        trajectory->path_minima[axis] = std::min(trajectory->path_minima[axis], minima[axis]);
-        trajectory->path_maxima[axis] = std::max(trajectory->path_maxima[axis], maxima[axis]);
+    if (trajectory) {
+        auto& maxima = trajectory->path_maxima;
+        auto& minima = trajectory->path_minima;
+        if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
+        for (int axis = 0; axis < 6; ++axis) {
+            minima[axis] = std::min(minima[axis], end[axis]);
+            maxima[axis] = std::max(maxima[axis], end[axis]);
+        }
     }
+    std::copy(end, end + 6, last_end.begin());
 }
 
 std::span<const ToolPathDisplayRecord> ToolPath::Records()
