@@ -153,12 +153,6 @@ int GCodeInterpreter::check_call_depth(int calls)
     return 0;
 }
 
-void GCodeInterpreter::set_macro_arg(int n, double value)
-{
-    macro_args[n] = value;
-    macro_arg_given[n] = 1;
-}
-
 int GCodeInterpreter::execute_line(const wxString& text, int line_index, bool live, int source_value)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();

@@ -241,7 +241,11 @@ protected:
     // Cutter compensation in force: #4007 is not G40.
     bool compensation_on() const;
     // The macro argument n takes value and counts as given.
-    void set_macro_arg(int n, double value);
+    void set_macro_arg(int n, double value)
+    {
+        macro_args[n] = value;
+        macro_arg_given[n] = 1;
+    }
     // 0, or 259 when `calls` more sub-program or macro calls would nest deeper than
     // kMaxCallDepth.
     int check_call_depth(int calls = 1);
