@@ -4,6 +4,7 @@
 #include "core/interp/Canon.h"
 #include "core/interp/InterpreterTrace.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -37,6 +38,25 @@ bool IsDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// What normalising does with a byte outside a comment: copies it lowered, drops it (a blank),
+// or looks closer (the line's end, a line feed, a comment, a byte the locale lowers).
+enum class Normalising : unsigned char { Copy, Drop, Look };
+
+constexpr auto kNormalising = [] {
+    std::array<Normalising, 256> kinds{};
+    for (int c = 0x80; c < 256; ++c) kinds[std::size_t(c)] = Normalising::Look;
+    for (const unsigned char c : {'\0', '\n', '('}) kinds[c] = Normalising::Look;
+    for (const unsigned char c : {' ', '\t', '\r'}) kinds[c] = Normalising::Drop;
+    return kinds;
+}();
+
+// ASCII lowered, as LowerCase lowers it.
+constexpr auto kLowered = [] {
+    std::array<char, 256> lowered{};
+    for (int c = 0; c < 256; ++c) lowered[std::size_t(c)] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    return lowered;
+}();
 
 }  // namespace
 
@@ -84,24 +104,31 @@ int GCodeInterpreter::close_and_downcase(char* line)
 
 int GCodeInterpreter::normalise_line(char* line)
 {
-    bool comment = false;
     int out = 0;
-    for (int in = 0; line[in] != '\0'; ++in) {
-        const char c = line[in];
-        if (comment) {
-            if (c == '(') return kErrorNestedCommentFound;
-            if (c == ')') comment = false;
-            line[out++] = c;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            continue;
-        } else if (c == '\n') {
+    for (int in = 0;; ++in) {
+        const auto c = static_cast<unsigned char>(line[in]);
+        // Most bytes of a line are copied lowered or dropped: one look-up decides.
+        switch (kNormalising[c]) {
+        case Normalising::Copy: line[out++] = kLowered[c]; continue;
+        case Normalising::Drop: continue;
+        case Normalising::Look: break;
+        }
+        if (c == '\0') break;
+        if (c == '\n') {
             if (line[in + 1] != '\0') return kErrorNullMissingAfterNewline;
+        } else if (c == '(') {
+            // A comment is copied as it is, up to its closing bracket.
+            line[out++] = '(';
+            for (++in; line[in] != ')'; ++in) {
+                if (line[in] == '\0') return kErrorUnclosedCommentFound;
+                if (line[in] == '(') return kErrorNestedCommentFound;
+                line[out++] = line[in];
+            }
+            line[out++] = ')';
         } else {
-            if (c == '(') comment = true;
-            line[out++] = LowerCase(c);
+            line[out++] = LowerCase(char(c));
         }
     }
-    if (comment) return kErrorUnclosedCommentFound;
     line[out] = '\0';
     line[out + 1] = '\0';
     return 0;

@@ -84,7 +84,10 @@ std::unique_ptr<CanonCommand> Canon::TakeSpare()
 
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
-    for (const double value : values) non_finite = non_finite || !std::isfinite(value);
+    // Every value is tested, without a branch each: a move has a dozen.
+    bool finite = true;
+    for (const double value : values) finite &= std::isfinite(value);
+    non_finite = non_finite || !finite;
     const MachineState* state = state_copied ? machine_state : nullptr;
     std::unique_ptr<CanonCommand> command = TakeSpare();
     if (command)

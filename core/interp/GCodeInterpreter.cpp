@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -152,12 +153,6 @@ int GCodeInterpreter::check_call_depth(int calls)
     return 0;
 }
 
-void GCodeInterpreter::set_macro_arg(int n, double value)
-{
-    macro_args[n] = value;
-    macro_arg_given[n] = 1;
-}
-
 int GCodeInterpreter::execute_line(const wxString& text, int line_index, bool live, int source_value)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -201,11 +196,33 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
         if (backed_up) static_cast<MachineWorkingValues&>(state) = state_backup;
         return trace_error(kErrorValueNotFinite, __func__);
     }
+    if (active_codes_deferred) {
+        active_codes_due = true;
+        active_codes_sequence = state.sequence_number;
+    } else {
+        store_active_codes(state);
+    }
+    if (status != 0 && status != kProgramEnd && status != kProbePending) return trace_pass(status, __func__);
+    return status;
+}
+
+void GCodeInterpreter::store_active_codes(MachineState& state)
+{
     store_active_g_codes(&state.block, state);
     store_active_m_codes(&state.block, state);
     store_active_settings(state);
-    if (status != 0 && status != kProgramEnd && status != kProbePending) return trace_pass(status, __func__);
-    return status;
+}
+
+void GCodeInterpreter::store_deferred_active_codes()
+{
+    if (!active_codes_due) return;
+    active_codes_due = false;
+    // Lines read since then were empty: they moved only the sequence number, which the codes
+    // take as it was after that line.
+    MachineState& state = *machine_state;
+    const int now = std::exchange(state.sequence_number, active_codes_sequence);
+    store_active_codes(state);
+    state.sequence_number = now;
 }
 
 bool GCodeInterpreter::compensation_on() const

@@ -78,6 +78,13 @@ public:
     // state back itself, so the state before a line is then kept only where a look-ahead scan
     // of that line starts from it.
     void set_line_backups(bool on) { line_backups = on; }
+    // Off unless a preview generates: the active codes (active_g_codes, active_m_codes,
+    // active_settings) are then stored only by store_deferred_active_codes, which the
+    // generation calls before another thread may read the state, instead of after every line.
+    void set_active_codes_deferred(bool on) { active_codes_deferred = on; }
+    // Stores the active codes as the last line that ran would have stored them; nothing when
+    // no line has run since the last store.
+    void store_deferred_active_codes();
 
     // Virtual operations, in slot order.
     virtual Canon* get_canon();
@@ -234,7 +241,11 @@ protected:
     // Cutter compensation in force: #4007 is not G40.
     bool compensation_on() const;
     // The macro argument n takes value and counts as given.
-    void set_macro_arg(int n, double value);
+    void set_macro_arg(int n, double value)
+    {
+        macro_args[n] = value;
+        macro_arg_given[n] = 1;
+    }
     // 0, or 259 when `calls` more sub-program or macro calls would nest deeper than
     // kMaxCallDepth.
     int check_call_depth(int calls = 1);
@@ -262,6 +273,11 @@ private:
     bool keeps_line_start(const char* text) const;
 
     bool line_backups = true;
+    bool active_codes_deferred = false;
+    bool active_codes_due = false;   // a line ran since the active codes were last stored
+    int active_codes_sequence = 0;   // the sequence number of that line
+    // Stores the active codes from the block the line ran and the state it left.
+    void store_active_codes(MachineState& state);
     const LexedLine* lexed_line = nullptr;  // the line execute_lexed runs, while it runs
     // The lexed line when `text` is its text (not a line that runs within it); else null.
     const LexedLine* lexed_for(const char* text) const

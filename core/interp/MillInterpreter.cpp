@@ -158,9 +158,12 @@ int MillInterpreter::set_current_position(double x, double y, double z, double a
     const double position[6] = {x, y, z, a, b, c};
     double offsets[6];
     get_current_offsets(offsets[0], offsets[1], offsets[2], offsets[3], offsets[4], offsets[5]);
+    // Twice a move: #5001 to #5006 and #5041 to #5046 are held side by side.
+    double* const end = machine_state->parameters.HeldRun<5001, 6>();
+    double* const machine = machine_state->parameters.HeldRun<5041, 6>();
     for (int axis = 0; axis < 6; ++axis) {
-        P(5001 + axis) = position[axis];
-        P(5041 + axis) = position[axis] + offsets[axis];
+        end[axis] = position[axis];
+        machine[axis] = position[axis] + offsets[axis];
     }
     return 0;
 }

@@ -95,10 +95,14 @@ int MillInterpreter::rotary_nearest_angle(double current, double target, int, do
 int MillInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x, double& y, double& z, double& a,
                                double& b, double& c)
 {
+    // Read for every move: the held parameters through one look-up each run.
+    ParameterBlock& parameters = machine_state->parameters;
+    double* const position = parameters.HeldRun<5021, 6>();  // #5021 to #5026
+    const double* const programPoint = parameters.HeldRun<5157, 3>();
     const bool comp = compensation_on();
-    const bool programmed = comp && (P(5157) != kUnset || P(5158) != kUnset);
-    const int point = programmed ? 5157 : 5021;  // the program point in use
-    const bool incremental = P(4003) == 910;
+    const bool programmed = comp && (programPoint[0] != kUnset || programPoint[1] != kUnset);
+    const double* const point = programmed ? programPoint : position;  // the program point in use
+    const bool incremental = parameters.Held<4003>() == 910;
     const double rotary_word[3] = {block.a_number, block.b_number, block.c_number};
     const double extra_word[3] = {block.u_number, block.v_number, block.w_number};
     const F rotary_flag[3] = {F::A, F::B, F::C};
@@ -106,13 +110,13 @@ int MillInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x
     double* rotary_out[3] = {&a, &b, &c};
 
     if (block.g_modes[0] == 530) {
-        x = block.Has(F::X) ? to_default_units(block.x_number) : P(5021);
-        y = block.Has(F::Y) ? to_default_units(block.y_number) : P(5022);
-        z = block.Has(F::Z) ? to_default_units(block.z_number) : P(5023);
+        x = block.Has(F::X) ? to_default_units(block.x_number) : position[0];
+        y = block.Has(F::Y) ? to_default_units(block.y_number) : position[1];
+        z = block.Has(F::Z) ? to_default_units(block.z_number) : position[2];
         for (int i = 0; i < 3; ++i) {
             *rotary_out[i] = block.Has(extra_flag[i])    ? to_default_units(extra_word[i])
                              : block.Has(rotary_flag[i]) ? rotary_word[i]
-                                                         : P(5024 + i);
+                                                         : position[3 + i];
         }
         return 0;
     }
@@ -123,41 +127,41 @@ int MillInterpreter::find_ends(GCodeBlock& block, MachineState& state, double& x
         if (has_pending && HasAny(block, {F::X, F::Y, F::Z})) {
             const F flags[3] = {F::X, F::Y, F::Z};
             for (int i = 0; i < 3; ++i)
-                if (!block.Has(flags[i])) P(5021 + i) = pending[std::size_t(i)];
+                if (!block.Has(flags[i])) position[i] = pending[std::size_t(i)];
             pending.fill(kUnset);
         }
         double o[6];
         get_current_offsets(o[0], o[1], o[2], o[3], o[4], o[5]);
-        x = block.Has(F::X) ? to_default_units(block.x_number) + o[0] : P(point);
-        y = block.Has(F::Y) ? to_default_units(block.y_number) + o[1] : P(point + 1);
-        z = block.Has(F::Z) ? to_default_units(block.z_number) + o[2] : P(point + 2);
+        x = block.Has(F::X) ? to_default_units(block.x_number) + o[0] : point[0];
+        y = block.Has(F::Y) ? to_default_units(block.y_number) + o[1] : point[1];
+        z = block.Has(F::Z) ? to_default_units(block.z_number) + o[2] : point[2];
         const bool rollover[3] = {state.rollover_a, state.rollover_b, state.rollover_c};
         for (int i = 0; i < 3; ++i) {
             double& out = *rotary_out[i];
-            out = P(5024 + i);
+            out = position[3 + i];
             if (block.Has(rotary_flag[i])) {
                 double word = rotary_word[i];
-                if (rollover[i]) rotary_nearest_angle(P(5024 + i) - o[3 + i], word, P(4001) == 0 ? 1 : 0, word);
+                if (rollover[i]) rotary_nearest_angle(position[3 + i] - o[3 + i], word, P(4001) == 0 ? 1 : 0, word);
                 out = word + o[3 + i];
             }
             if (block.Has(extra_flag[i])) out = extra_word[i] + o[3 + i];
         }
     } else {
         if (has_pending && HasAny(block, {F::X, F::Y})) {
-            for (int i = 0; i < 3; ++i) P(5021 + i) = pending[std::size_t(i)];
+            for (int i = 0; i < 3; ++i) position[i] = pending[std::size_t(i)];
             pending.fill(kUnset);
         }
-        x = P(point) + (block.Has(F::X) ? to_default_units(block.x_number) : 0.0);
-        y = P(point + 1) + (block.Has(F::Y) ? to_default_units(block.y_number) : 0.0);
-        z = P(5023) + (block.Has(F::Z) ? to_default_units(block.z_number) : 0.0);
+        x = point[0] + (block.Has(F::X) ? to_default_units(block.x_number) : 0.0);
+        y = point[1] + (block.Has(F::Y) ? to_default_units(block.y_number) : 0.0);
+        z = position[2] + (block.Has(F::Z) ? to_default_units(block.z_number) : 0.0);
         for (int i = 0; i < 3; ++i) {
-            *rotary_out[i] = P(5024 + i) + (block.Has(extra_flag[i])    ? extra_word[i]
-                                            : block.Has(rotary_flag[i]) ? rotary_word[i]
-                                                                        : 0.0);
+            *rotary_out[i] = position[3 + i] + (block.Has(extra_flag[i])    ? extra_word[i]
+                                                : block.Has(rotary_flag[i]) ? rotary_word[i]
+                                                                            : 0.0);
         }
     }
 
-    if (P(4017) == 160) {
+    if (parameters.Held<4017>() == 160) {
         x = block.Has(F::X) ? block.x_number : incremental ? 0.0 : state.polar_radius;
         y = block.Has(F::Y) ? block.y_number : incremental ? 0.0 : state.polar_angle;
     }

@@ -21,7 +21,8 @@ struct GCodeInterpreter::WordRule {
     int axis;  // scaled and mirrored as this axis (0 X .. 5 C); -1 not an axis
 };
 
-int GCodeInterpreter::enter_word(char* line, int& position, const GCodeBlock& block, char letter,
+// Inline: every word of every line passes here.
+inline int GCodeInterpreter::enter_word(char* line, int& position, const GCodeBlock& block, char letter,
                                  GCodeBlock::Flag flag, int repeat_error) const
 {
     if (letter != 'a' && line[position] != letter) return kErrorBugFunctionShouldNotHaveBeenCalled;

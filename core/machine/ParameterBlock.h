@@ -90,6 +90,15 @@ public:
         return held[kSlots[Number]];
     }
 
+    // Count held parameters from First on, next to each other: one lookup for all of them.
+    template <int First, int Count>
+    double* HeldRun()
+    {
+        static_assert(kSlots[First] != kPaged && kSlots[First + Count - 1] == kSlots[First] + Count - 1,
+                      "the parameters are not held side by side");
+        return &held[kSlots[First]];
+    }
+
     // True for a parameter the block holds itself; its address stays valid for the block's life.
     static bool IsHeld(std::size_t number) { return kSlots[number] != kPaged; }
 

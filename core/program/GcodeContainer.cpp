@@ -326,11 +326,6 @@ GcodeContainer::LineEnd GcodeContainer::FindLineEnd(std::string_view bytes, std:
     return {end, end + (pair ? 2 : 1)};
 }
 
-wxString GcodeContainer::LineToString(std::string_view text)
-{
-    return DecodeLine(text.substr(0, FindLineEnd(text, 0).end));
-}
-
 wxString GcodeContainer::DecodeLine(std::string_view bytes)
 {
     return wxString::FromUTF8(Text::ToUtf8(bytes));

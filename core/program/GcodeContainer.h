@@ -143,8 +143,6 @@ public:
         std::size_t next;
     };
     static LineEnd FindLineEnd(std::string_view bytes, std::size_t start);
-    // One line of 8-bit program text: the bytes up to its line end, decoded by DecodeLine.
-    static wxString LineToString(std::string_view text);
     // Program text is UTF-8; a line that is not valid UTF-8 is read as ISO-8859-1.
     static wxString DecodeLine(std::string_view bytes);
 

@@ -39,24 +39,28 @@ int GcodeFile::Close()
     return 0;
 }
 
-std::string_view GcodeFile::FromLine(int index) const
+std::string_view GcodeFile::LineBytes(int index) const
 {
-    const size_t start = line_index[index];
-    return {text + start, mapping.GetSize() - start};
+    // A line holds no line end: back from where the next line starts (or the file ends) over the
+    // line ends between them, it ends where its first line end stands. A line or two is read
+    // so for every line of a generation, where a search forward would cross the whole line.
+    const std::size_t start = line_index[index];
+    std::size_t end = index + 1 < line_count ? line_index[index + 1] : mapping.GetSize();
+    while (end > start && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    return {text + start, end - start};
 }
 
 int GcodeFile::ReadLine(int index, wxString& out) const
 {
     if (!loaded || index < 0 || index >= line_count) return -2;
-    out = LineToString(FromLine(index));
+    out = DecodeLine(LineBytes(index));
     return 0;
 }
 
 int GcodeFile::ReadLineUtf8(int index, std::string& out) const
 {
     if (!loaded || index < 0 || index >= line_count) return -2;
-    const std::string_view bytes = FromLine(index);
-    const std::string_view line = bytes.substr(0, FindLineEnd(bytes, 0).end);
+    const std::string_view line = LineBytes(index);
     if (!Text::IsAscii(line)) return GcodeContainer::ReadLineUtf8(index, out);
     out.assign(line);
     return 0;
@@ -71,8 +75,7 @@ wxString GcodeFile::GetFileName() const
 int GcodeFile::ReplaceLine(int index, const wxString& new_text)
 {
     if (!loaded || mapping.IsReadOnly() || index < 0 || index >= line_count) return -1;
-    std::string_view line = FromLine(index);
-    line = line.substr(0, FindLineEnd(line, 0).end);  // the line end stays
+    const std::string_view line = LineBytes(index);  // the line end stays
     const std::string bytes = new_text.utf8_string();
     if (bytes.size() > line.size()) return -1;
     std::memcpy(static_cast<char*>(mapping.GetData()) + line_index[index], bytes.data(), bytes.size());

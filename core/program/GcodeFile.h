@@ -31,8 +31,8 @@ public:
     int ReplaceLine(int index, const wxString& text);
 
 private:
-    // The mapped bytes from the start of line `index` to the end of the file.
-    std::string_view FromLine(int index) const;
+    // The bytes of line `index` without its line end.
+    std::string_view LineBytes(int index) const;
 
     wxString file_name;
     bool loaded = false;

@@ -167,6 +167,10 @@ private:
 
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
+    // Records() for a caller that holds the record lock.
+    std::span<const ToolPathDisplayRecord> RecordsLocked();
+    // GetExecutionRecord for a caller that holds the record lock.
+    const ToolPathDisplayRecord* RecordLocked(int n);
     // The same records read by chunks, for the vertex-array builds.
     ToolPathRecordReader RecordReader();
 

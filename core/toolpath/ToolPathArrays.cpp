@@ -53,7 +53,7 @@ double ArcSweepOf(const float start[4], const ToolPathDisplayRecord& record)
     const double from[3] = {start[0], start[1], start[2]};
     const double to[3] = {record.end[0], record.end[1], record.end[2]};
     const double centre[3] = {record.centre[0], record.centre[1], record.centre[2]};
-    const double sweep = ArcSweep(from, to, centre, ArcTurn(record), PlaneOf(record), nullptr);
+    const double sweep = ArcSweep(from, to, centre, ArcTurn(record), PlaneOf(record));
     return sweep == 0.0 ? kTwoPi : sweep;
 }
 

@@ -158,6 +158,9 @@ void ToolPath::RunGeneration()
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
     layer->SetStateCopied(false);    // the display runner reads no command's state
     interp->set_line_backups(false);  // a refused line ends the generation, which restores the state
+    // Other threads read the state only between two batches of lines: the active codes are
+    // stored once a batch, before the state lock is let go.
+    interp->set_active_codes_deferred(true);
     const bool canonAbort = controller->IsCanonAbort();
     controller->SetCanonAbort(false);
     lock.reset();
@@ -180,6 +183,7 @@ void ToolPath::RunGeneration()
     auto releaseLocks = [&] {
         queueLock.reset();
         recordsLock.reset();
+        if (linesLock) interp->store_deferred_active_codes();
         linesLock.reset();
     };
     // Ends the generation with the text in the error list, naming the line.
@@ -269,6 +273,7 @@ void ToolPath::RunGeneration()
     layer->SetMacrosEnabled(macrosEnabled);
     layer->SetStateCopied(true);
     interp->set_line_backups(true);
+    interp->set_active_codes_deferred(false);
     controller->SetCanonAbort(canonAbort);
     if (!failed && !aborted) path_ready = true;
 }

@@ -5,7 +5,29 @@
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Below a full turn by less than this, in radians, an arc closes on itself.
+constexpr double kFullTurnSlack = 1e-9;
+constexpr double kQuarterTurns = 4.0;
+// kFullTurnSlack in quarter turns, as QuarterTurns measures them at their slowest.
+constexpr double kFullTurnSlackQuarters = kFullTurnSlack / (std::numbers::pi / 2.0);
+
+// A stand-in for the angle of (u, v) about the origin: 0 to 4, growing with the angle as
+// atan2's 0 to 2 pi does, and exactly 0, 1, 2 and 3 on +u, +v, -u and -v.
+double QuarterTurns(double u, double v)
+{
+    if (v >= 0.0 && u > 0.0) return v / (u + v);
+    if (u <= 0.0 && v > 0.0) return 1.0 - u / (v - u);
+    if (v <= 0.0 && u < 0.0) return 2.0 - v / (-u - v);
+    if (u >= 0.0 && v < 0.0) return 3.0 + u / (u - v);
+    return 0.0;  // the origin itself
 }
+
+// A difference of two QuarterTurns brought into 0 to 4.
+double WrapQuarterTurns(double turns)
+{
+    return turns < 0.0 ? turns + kQuarterTurns : turns;
+}
+}  // namespace
 
 ArcPlane ArcPlane::FromNormal(double /*normalX*/, double normalY, double normalZ)
 {
@@ -24,23 +46,31 @@ double NormalizeAngle(double angle)
 }
 
 double ArcSweep(const double start[3], const double end[3], const double centre[3], int turn,
-                ArcPlane plane, double* radius, double* startAngle)
+                ArcPlane plane)
 {
     const double su = start[plane.u] - centre[plane.u];
     const double sv = start[plane.v] - centre[plane.v];
     const double eu = end[plane.u] - centre[plane.u];
     const double ev = end[plane.v] - centre[plane.v];
-    if (radius) *radius = std::hypot(su, sv);
     const double atStart = std::atan2(sv, su);
-    if (startAngle) *startAngle = NormalizeAngle(atStart);
     const double counterClockwise = NormalizeAngle(std::atan2(ev, eu) - atStart);
     const double sweep = turn > 0 ? counterClockwise : NormalizeAngle(-counterClockwise);
     // Rounding can leave an arc that ends on its start a hair short of a full turn.
-    return sweep > kTwoPi - 1e-9 ? 0.0 : sweep;
+    return sweep > kTwoPi - kFullTurnSlack ? 0.0 : sweep;
 }
 
-bool AngleInSweep(double startAngle, double sweep, double angle, int turn)
+unsigned ArcDirectionsPassed(const double start[3], const double end[3], const double centre[3], int turn,
+                             ArcPlane plane)
 {
-    const double travelled = NormalizeAngle(turn > 0 ? angle - startAngle : startAngle - angle);
-    return travelled <= sweep;
+    const double atStart = QuarterTurns(start[plane.u] - centre[plane.u], start[plane.v] - centre[plane.v]);
+    const double atEnd = QuarterTurns(end[plane.u] - centre[plane.u], end[plane.v] - centre[plane.v]);
+    double sweep = WrapQuarterTurns(turn > 0 ? atEnd - atStart : atStart - atEnd);
+    if (sweep == 0.0 || sweep > kQuarterTurns - kFullTurnSlackQuarters) sweep = kQuarterTurns;
+    unsigned passed = 0;
+    for (int direction = 0; direction < 4; ++direction) {
+        const double towards = WrapQuarterTurns(turn > 0 ? direction - atStart : atStart - direction);
+        if (towards <= sweep) passed |= 1u << direction;
+    }
+    return passed;
 }
+

@@ -13,14 +13,18 @@ struct ArcPlane {
 };
 
 // The sweep (0 to 2 pi, never negative) of the arc from start to end about the centre,
-// counter-clockwise for a positive turn and clockwise otherwise; radius receives the start's
-// distance from the centre, and startAngle the start's angle about it (u towards v, 0 to
-// 2 pi). A sweep of 0 (start on end) is the full turn to callers that draw.
-double ArcSweep(const double start[3], const double end[3], const double centre[3], int turn,
-                ArcPlane plane, double* radius, double* startAngle = nullptr);
+// counter-clockwise for a positive turn and clockwise otherwise. A sweep of 0 (start on end) is
+// the full turn to callers that draw.
+double ArcSweep(const double start[3], const double end[3], const double centre[3], int turn, ArcPlane plane);
 
-// Whether angle lies inside the sweep that begins at startAngle, in the turn's direction.
-bool AngleInSweep(double startAngle, double sweep, double angle, int turn);
+// The extreme directions of the plane an arc passes, as bits: kPassesPlusU, kPassesPlusV,
+// kPassesMinusU, kPassesMinusV. The arc runs from start to end about the centre,
+// counter-clockwise for a positive turn and clockwise otherwise; an end on a direction passes
+// it, and an arc that ends on its start is a full turn, as ArcSweep has it. Found from where the
+// ends lie, without trigonometry.
+enum : unsigned { kPassesPlusU = 1, kPassesPlusV = 2, kPassesMinusU = 4, kPassesMinusV = 8 };
+unsigned ArcDirectionsPassed(const double start[3], const double end[3], const double centre[3], int turn,
+                             ArcPlane plane);
 
 // The angle brought into 0 to 2 pi.
 double NormalizeAngle(double angle);

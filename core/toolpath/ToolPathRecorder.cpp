@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -28,9 +27,10 @@ bool IsLathe(const MachineState& state)
 std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem)
 {
     std::array<double, 6> offset{};
+    // The first axis's parameter; the others follow it.
+    const int first = coordinateSystem > 0 ? FixtureTable::ParameterNumber(coordinateSystem - 1, 0) : -1;
     for (int axis = 0; axis < 6; ++axis) {
-        double fixture = 0.0;
-        if (coordinateSystem > 0) FixtureTable::ReadOffset(&state, coordinateSystem - 1, axis, &fixture);
+        const double fixture = first >= 0 ? state.parameters[std::size_t(first + axis)] : 0.0;
         offset[axis] = *state.shift_offset[axis] + fixture;
     }
     return offset;
@@ -113,21 +113,18 @@ void ToolPath::WidenArcExtents(const double end[6], const double centre[3], cons
                                int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const
 {
     const ArcPlane plane = ArcPlane::FromNormal(normal[0], normal[1], normal[2]);
-    const int turn = turns > 0 ? 1 : -1;
-    double radius = 0.0;
-    double startAngle = 0.0;
-    double sweep = ArcSweep(last_end.data(), end, centre, turn, plane, &radius, &startAngle);
-    if (sweep == 0.0) sweep = 2.0 * std::numbers::pi;  // closes on itself: a full circle
-    for (int axis : {plane.u, plane.v}) {
-        const double towardsPlus = axis == plane.u ? 0.0 : std::numbers::pi / 2.0;
-        const double hi = AngleInSweep(startAngle, sweep, towardsPlus, turn) ? centre[axis] + radius
-                                                                              : std::max(last_end[axis], end[axis]);
-        const double lo = AngleInSweep(startAngle, sweep, towardsPlus + std::numbers::pi, turn)
-                              ? centre[axis] - radius
-                              : std::min(last_end[axis], end[axis]);
+    const unsigned passed = ArcDirectionsPassed(last_end.data(), end, centre, turns > 0 ? 1 : -1, plane);
+    const double radius = passed == 0 ? 0.0
+                                      : std::hypot(last_end[plane.u] - centre[plane.u],
+                                                   last_end[plane.v] - centre[plane.v]);
+    auto widen = [&](int axis, unsigned plus, unsigned minus) {
+        const double hi = (passed & plus) ? centre[axis] + radius : std::max(last_end[axis], end[axis]);
+        const double lo = (passed & minus) ? centre[axis] - radius : std::min(last_end[axis], end[axis]);
         maxima[axis] = std::max(maxima[axis], hi);
         minima[axis] = std::min(minima[axis], lo);
-    }
+    };
+    widen(plane.u, kPassesPlusU, kPassesMinusU);
+    widen(plane.v, kPassesPlusV, kPassesMinusV);
     maxima[plane.w] = std::max({maxima[plane.w], last_end[plane.w], end[plane.w]});
     minima[plane.w] = std::min({minima[plane.w], last_end[plane.w], end[plane.w]});
 }
@@ -138,10 +135,6 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
                              int coordinateSystem, int axisMask, int toolOffset)
 {
     qlMutexLocker lock(&mutex);
-    std::array<double, 6> maxima;
-    std::array<double, 6> minima;
-    maxima.fill(kNoMaximum);
-    minima.fill(kNoMinimum);
     // Read before it is exchanged: a locked exchange for every segment costs more than the rest
     // of its record.
     if (trajectory && trajectory->display_reset.load(std::memory_order_relaxed) &&
@@ -184,20 +177,26 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         }
     }
 
-    if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
-    std::copy(end, end + 6, last_end.begin());
-    if (!trajectory) return;
-    for (int axis = 0; axis < 6; ++axis) {
-        minima[axis] = std::min(minima[axis], end[axis]);
-        maxima[axis] = std::max(maxima[axis], end[axis]);
-        trajectory->path_minima[axis] = std::min(trajectory->path_minima[axis], minima[axis]);
-        trajectory->path_maxima[axis] = std::max(trajectory->path_maxima[axis], maxima[axis]);
+    if (trajectory) {
+        auto& maxima = trajectory->path_maxima;
+        auto& minima = trajectory->path_minima;
+        if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
+        for (int axis = 0; axis < 6; ++axis) {
+            minima[axis] = std::min(minima[axis], end[axis]);
+            maxima[axis] = std::max(maxima[axis], end[axis]);
+        }
     }
+    std::copy(end, end + 6, last_end.begin());
 }
 
 std::span<const ToolPathDisplayRecord> ToolPath::Records()
 {
     qlMutexLocker lock(&mutex);
+    return RecordsLocked();
+}
+
+std::span<const ToolPathDisplayRecord> ToolPath::RecordsLocked()
+{
     display_file.FinishWriting();  // writing is over once records are read
     int mapped = 0;
     const ToolPathDisplayRecord* base = display_file.Records(mapped);
@@ -216,15 +215,22 @@ ToolPathRecordReader ToolPath::RecordReader()
 
 const ToolPathDisplayRecord* ToolPath::GetExecutionRecord(int n)
 {
-    const auto records = Records();
+    const qlMutexLocker lock(&mutex);
+    return RecordLocked(n);
+}
+
+const ToolPathDisplayRecord* ToolPath::RecordLocked(int n)
+{
+    const auto records = RecordsLocked();
     if (records.empty() || n >= static_cast<int>(records.size())) return nullptr;
     return &records[std::max(n, 0)];
 }
 
 const ToolPathDisplayRecord* ToolPath::GetFinishedRecord(int n)
 {
+    // One lock for the flag and the record: a caller reads every record through here.
     const qlMutexLocker lock(&mutex);
-    return busy ? nullptr : GetExecutionRecord(n);
+    return busy ? nullptr : RecordLocked(n);
 }
 
 int ToolPath::FindRecordByLine(int line)

@@ -77,6 +77,14 @@ TEST(LexedLine, LexingKeepsWhatTheReaderReadsAndLeavesFaultsToIt)
         {"(unclosed", false, "", false},
         {"G1 (a (b))", false, "", false},
         {"G1 X1 (" + std::string(300, 'a') + ")", false, "", false},
+        {"\tN10 G01 X-1.5\r", true, "n10g01x-1.5", false},
+        {"G1 X1\n", true, "g1x1", false},
+        {"G1\nX1", false, "", false},
+        {"(Tab\tAnd\nFeed) M3 (AB)", true, "(Tab\tAnd\nFeed)m3(AB)", false},
+        {"G1 X1 ) Y2", true, "g1x1)y2", false},
+        {"G1 X1 (\xC3\x89)", true, "g1x1(\xC3\x89)", false},
+        {"()", true, "()", false},
+        {"G1 (a) (b", false, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

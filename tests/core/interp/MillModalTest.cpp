@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct ModalCase {
@@ -263,6 +266,63 @@ TEST(MillModalState, EarlierStepsOfAFailingBlockStay)
     MillRig rig;
     EXPECT_EQ(rig.Line("F250 G59.1"), 29);
     EXPECT_EQ(rig.P(2134), 250.0);
+}
+
+// Deferred active codes: a preview stores them once a batch of lines, and must store what the
+// interpreter storing after every line holds at that point.
+struct DeferredCodesCase {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const DeferredCodesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MillDeferredActiveCodes : public ::testing::TestWithParam<DeferredCodesCase> {};
+
+TEST_P(MillDeferredActiveCodes, TheDeferredStoreHoldsWhatStoringEveryLineHolds)
+{
+    const DeferredCodesCase& c = GetParam();
+    MillRig everyLine;
+    MillRig deferred;
+    deferred.interp.set_active_codes_deferred(true);
+    const auto before = deferred.state.active_g_codes;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        ASSERT_EQ(everyLine.Line(c.lines[i], int(i)), 0) << c.lines[i];
+        ASSERT_EQ(deferred.Line(c.lines[i], int(i)), 0) << c.lines[i];
+    }
+    EXPECT_EQ(deferred.state.active_g_codes, before) << "stored before the deferred store";
+    deferred.interp.store_deferred_active_codes();
+    EXPECT_EQ(deferred.state.active_g_codes, everyLine.state.active_g_codes);
+    EXPECT_EQ(deferred.state.active_m_codes, everyLine.state.active_m_codes);
+    EXPECT_EQ(deferred.state.active_settings, everyLine.state.active_settings);
+    EXPECT_EQ(deferred.state.sequence_number, everyLine.state.sequence_number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, MillDeferredActiveCodes,
+    ::testing::Values(
+        DeferredCodesCase{"modal codes of every group", {"G91 G18 G55 G64 G98", "G17 G68 R10", "G0 X1"}},
+        DeferredCodesCase{"non-modal code of the last line", {"G91", "G4 P0.1"}},
+        DeferredCodesCase{"spindle, coolant, feed and speed", {"M3 S1200 F300", "M8", "M7", "G1 X5"}},
+        DeferredCodesCase{"empty and comment lines after the last move", {"G1 X1 F100 M4", "", "(done)", "", "  "}},
+        DeferredCodesCase{"only empty lines", {"", ""}}),
+    [](const ::testing::TestParamInfo<DeferredCodesCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(MillDeferredActiveCodes, ASecondStoreWithoutANewLineChangesNothing)
+{
+    MillRig rig;
+    rig.interp.set_active_codes_deferred(true);
+    ASSERT_EQ(rig.Lines({"G91 M3 S500", "G1 X1 F20"}), 0);
+    rig.interp.store_deferred_active_codes();
+    const auto codes = rig.state.active_g_codes;
+    const auto settings = rig.state.active_settings;
+    rig.state.parameters[4003] = 900;  // what a store now would take
+    rig.interp.store_deferred_active_codes();
+    EXPECT_EQ(rig.state.active_g_codes, codes);
+    EXPECT_EQ(rig.state.active_settings, settings);
 }
 
 }  // namespace

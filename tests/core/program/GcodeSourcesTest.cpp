@@ -148,6 +148,11 @@ TEST_F(GcodeSourcesTest, FileLinesEndAtLineFeedsAndCarriageReturns)
         GcodeFile file(controller);
         ASSERT_EQ(file.Open(Write("case.tap", c.bytes), true), 0);
         EXPECT_EQ(Lines(file), c.lines);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            std::string bytes;
+            ASSERT_EQ(file.ReadLineUtf8(int(i), bytes), 0);
+            EXPECT_EQ(bytes, c.lines[i].utf8_string()) << "line " << i;
+        }
     }
 }
 

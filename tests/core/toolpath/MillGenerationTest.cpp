@@ -202,3 +202,32 @@ TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineG
         }
     }
 }
+
+// A preview stores the active codes once a batch of lines instead of after every line: another
+// thread, which reads the state only between batches, finds them agreeing with the modal
+// parameters of the lines run so far, and after the preview finds those from before it.
+TEST_F(MillGenerationTest, ActiveCodesReadDuringAndAfterAPreviewAgreeWithTheModalState)
+{
+    Controller& controller = *ControllerTable::Find(kInstance);
+    MachineState& state = controller.CurrentState();
+    std::string program;
+    // Three lines a round: the batches end on each of them in turn.
+    for (int line = 0; line < 30000; ++line) program += line % 3 == 0 ? "G91 G55 G0 X1\n" : "G90 G54 G0 X0\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    ToolPath& path = *controller.GetToolPath();
+    int disagreements = 0;
+    while (path.IsGenerating()) {
+        const qlMutexLocker lock(&controller.StateMutex());
+        if (state.active_g_codes[3] != int(state.parameters[4003]) / 10) ++disagreements;
+        if (state.active_g_codes[14] != int(state.parameters[4014]) + 53) ++disagreements;
+    }
+    path.WaitForGeneration();
+    EXPECT_EQ(disagreements, 0);
+    ASSERT_EQ(LastError(), "");
+    double group = 0.0;
+    ASSERT_EQ(tvCntlGetModalGroup(kInstance, 3, &group), 0);
+    EXPECT_EQ(group, 90.0);
+    ASSERT_EQ(tvCntlGetModalGroup(kInstance, 14, &group), 0);
+    EXPECT_EQ(group, 54.0);
+}
