@@ -13,16 +13,12 @@ using namespace SketchShapes;
 using namespace SketchParts;
 using namespace SketchPens;
 
-namespace {
-
 // A font of two letters: A (advance 20) in two strokes and B (advance 22) in one; no other line
-// holds a character.
+// holds a character. Outside any unnamed namespace: the tests derive from it.
 class EngraveSketchTest : public testing::Test {
 protected:
     StrokeFont font{DEVIZEV_TEST_DATA_DIR "/ab.chr"};
 };
-
-}  // namespace
 
 TEST_F(EngraveSketchTest, DrawsEachStrokeAtTwentyFivePixelsHighFromTheReferenceMark)
 {
