@@ -143,9 +143,10 @@ int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_poi
     return count;
 }
 
-double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const
+double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
 {
     near.clear();
+    const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
     double bound2 = best2;
     int stack[kMaxWalk] = {0};
@@ -164,6 +165,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vect
                 const double before = best2;
                 for (int k = 0; k < n.count; ++k)
                     best2 = std::fmin(best2, geo_point_dist2(&p, &n.candidates[k]));
+                if (best2 < limit2)
+                    return -1;
                 if (best2 < before) {
                     const double reach = firstReach(std::sqrt(best2), tol) + tol;
                     bound2 = reach * reach;
@@ -218,15 +221,27 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
 // that finds the nearest: it keeps every use within the first reach of what it has found so far.
 bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const
 {
+    return nearestUnlessNearer(p, -1, pos, foot) == outcome::found;
+}
+
+cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos,
+                                                                geo_point* foot) const
+{
+    if (asked_ < kWalkedQuestions) {
+        ++asked_;
+        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+    }
     buildOnce();
     if (!p || items_.empty())
-        return false;
+        return outcome::none;
     const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
     thread_local std::vector<const Item*> items;
     thread_local std::vector<double> dists;
     thread_local std::vector<cam_edge_use*> uses;
-    const double nearest = nearestWithin(*p, tol, near);
+    const double nearest = nearestWithin(*p, tol, limit, near);
+    if (nearest < 0)
+        return outcome::nearer;
     items.clear();
     dists.clear();
     bool settled = false;
@@ -265,5 +280,5 @@ bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_poi
     uses.clear();
     for (const Item* item : items)
         uses.push_back(item->use);
-    return cam_uses_nearest_point(uses, p, true, pos, foot);
+    return cam_uses_nearest_point(uses, p, true, pos, foot) ? outcome::found : outcome::none;
 }

@@ -9,14 +9,25 @@
 
 class cam_nearest_uses {
 public:
-    // The contour is not owned and must outlive the index unchanged. The tree is built at the
-    // first question (an offset without crossings asks none); one index answers one thread.
+    // The contour is not owned and must outlive the index unchanged. The tree is built when
+    // the questions grow many; one index answers one thread.
     explicit cam_nearest_uses(const cam_contour* contour);
+
+    // What a question with a limit found: no point at all, the candidate, or a point of the
+    // contour nearer than the limit (and no candidate: the search stopped there).
+    enum class outcome { none, found, nearer };
+    // The first questions are answered by a walk over every use, which costs less than
+    // building the tree while few are asked (a raw offset that crosses nothing asks one).
+    static constexpr int kWalkedQuestions = 4;
 
     const cam_contour* contour() const { return contour_; }
     // Exactly what cam_contour_nearest_point with use ends gives: the same candidate, by the
     // same rule among nearly equal distances.
     bool nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const;
+    // The same, unless the search meets a point nearer p than the limit first: then the answer
+    // is nearer. Where the nearest point alone decides, as whether an offset point keeps its
+    // distance, a point clearly inside the distance settles it without the rule's ties.
+    outcome nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot) const;
 
 private:
     struct Item {
@@ -54,12 +65,14 @@ private:
     void buildOnce() const;
     int build(int first, int count) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
-    // lies within the first reach of it, the reach widened by the tolerance.
-    double nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const;
+    // lies within the first reach of it, the reach widened by the tolerance; a negative answer
+    // as soon as a candidate comes nearer than the limit.
+    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
 
     const cam_contour* contour_;
+    mutable int asked_ = 0;
     mutable bool built_ = false;
     mutable std::vector<Item> items_;
     mutable std::vector<Node> nodes_;

@@ -1012,13 +1012,13 @@ void runForward(cam_contour* loop)
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
 // of travel; frees the others.
-void keepValidLoops(const WorkSource& work, double base, int turn, const cam_contour* source, geo_list* loops,
-                    geo_list_node* last)
+void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
+                    const cam_contour* source, geo_list* loops, geo_list_node* last)
 {
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
-        if (!cam_offset_result_is_valid(work.contour, loop, base, &work.options)) {
+        if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
@@ -1049,11 +1049,13 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
         return CAM_OFFSET_FAILED;
-    cam_contours_untangle(work.contour, base, &work.options, raw);
+    // One index of the working source answers the untangling and the result check.
+    const cam_nearest_uses near(work.contour);
+    cam_contours_untangle(near, base, &work.options, raw);
     geo_list_node* last = geo_node_next(loops);
     cam_contours_offset_to_loops(raw, loops);
     geo_list_delete_with(raw, cam_contour_free);
-    keepValidLoops(work, base, turn, source, loops, last);
+    keepValidLoops(work, near, base, turn, source, loops, last);
     return CAM_OK;
 }
 

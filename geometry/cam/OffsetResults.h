@@ -18,6 +18,9 @@ bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const c
 // False for an open result of a closed source; else whether its start point is valid.
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,
                                 const cam_offset_options* options);
+// The same through the source's index.
+bool cam_offset_result_is_valid(const cam_nearest_uses& source, const cam_contour* result, double d,
+                                const cam_offset_options* options);
 
 // Frees the open contours of the list from the node on (the whole list when null).
 void cam_contours_drop_open(geo_list* contours, geo_list_node* from);
