@@ -1049,9 +1049,14 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
         return CAM_OFFSET_FAILED;
+    // The offset of a convex loop to its outside, at one distance, is one convex loop: it
+    // crosses nothing, and looking for crossings between its neighbouring uses was most of
+    // its untangling.
+    const bool crossesNothing = !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 &&
+                                convexTurn(work.contour) > 0;
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
-    cam_contours_untangle(near, base, &work.options, raw);
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
     geo_list_node* last = geo_node_next(loops);
     cam_contours_offset_to_loops(raw, loops);
     geo_list_delete_with(raw, cam_contour_free);

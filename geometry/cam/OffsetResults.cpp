@@ -149,14 +149,14 @@ bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_of
 }
 
 bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
-                               const geo_point* p)
+                               const geo_point* p, const cam_edge_use* hint)
 {
     if (p && hasOwnDistances(options))
         return keepsOwnDistances(source.contour(), d, options, p);
     cam_contour_pos pos;
     geo_point q;
     const double limit = std::fabs(d) - kClearlyNearer * geo_point_tolerance();
-    switch (source.nearestUnlessNearer(p, limit, &pos, &q)) {
+    switch (source.nearestUnlessNearer(p, limit, &pos, &q, hint)) {
     case cam_nearest_uses::outcome::none:
         return true;
     case cam_nearest_uses::outcome::nearer:

@@ -207,7 +207,8 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
     geo_point sample;
     if (!Walk{before}.sample(node, &sample))
         return known;
-    return cam_offset_point_is_valid(source, d, options, &sample) ? CAM_OFFSET_SIDE_VALID : CAM_OFFSET_SIDE_INVALID;
+    return cam_offset_point_is_valid(source, d, options, &sample, v->use) ? CAM_OFFSET_SIDE_VALID
+                                                                         : CAM_OFFSET_SIDE_INVALID;
 }
 
 void storeSide(cam_isect_vertex* v, int side, bool before)
@@ -226,7 +227,7 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& s
     geo_point p;
     if (!(atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p)))
         return false;
-    return cam_offset_point_is_valid(source, d, options, &p);
+    return cam_offset_point_is_valid(source, d, options, &p, use);
 }
 
 // The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
@@ -409,10 +410,11 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
     cam_contours_untangle(cam_nearest_uses(source), d, options, raw);
 }
 
-void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw)
+void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw,
+                           bool crossesNothing)
 {
     const cam_contour* source = near.contour();
-    if (!source || !raw || !cam_contours_make_vertices(raw, true, source->closed))
+    if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed)))
         return;
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);

@@ -115,14 +115,20 @@ struct BusySource {
     std::function<cam_contour*()> make;
 };
 
+struct JudgedPoint {
+    geo_point p;
+    const cam_edge_use* hint; // the use the point was made beside, else the source's first
+};
+
 // Points beside the middle of every use of the source at the distance on its right, and a
 // little nearer, some far inside the tolerances a point may keep and some just past them; and a
 // grid over the source's box.
-std::vector<geo_point> pointsToJudge(const cam_contour* source, double d)
+std::vector<JudgedPoint> pointsToJudge(const cam_contour* source, double d)
 {
     const double p = geo_point_tolerance();
     const double nearer[] = {0, 0.5 * p, 3 * p, 999 * p, 1001 * p, 1e-3, 0.5 * d};
-    std::vector<geo_point> points;
+    const cam_edge_use* first = useAt(source, 0);
+    std::vector<JudgedPoint> points;
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
         geo_param mid = {(cam_edge_use_start_param(use).t + cam_edge_use_end_param(use).t) / 2, 0};
@@ -131,23 +137,24 @@ std::vector<geo_point> pointsToJudge(const cam_contour* source, double d)
         if (!cam_edge_use_point_tangent_at(use, &mid, &at, &t) || !geo_vec_normalize(&t, &t))
             continue;
         for (double less : nearer)
-            points.push_back({at.x + (d - less) * t.y, at.y - (d - less) * t.x});
-        points.push_back(endOf(use));
+            points.push_back({{at.x + (d - less) * t.y, at.y - (d - less) * t.x}, use});
+        points.push_back({endOf(use), use});
     }
     constexpr int kGrid = 15;
     const geo_bbox& box = source->box;
     for (int i = 0; i < kGrid; ++i)
         for (int j = 0; j < kGrid; ++j)
-            points.push_back({box.xmin - d + (box.xmax - box.xmin + 2 * d) * i / (kGrid - 1),
-                              box.ymin - d + (box.ymax - box.ymin + 2 * d) * j / (kGrid - 1)});
+            points.push_back({{box.xmin - d + (box.xmax - box.xmin + 2 * d) * i / (kGrid - 1),
+                               box.ymin - d + (box.ymax - box.ymin + 2 * d) * j / (kGrid - 1)},
+                              first});
     return points;
 }
 
 class BusyIndexValidity : public testing::TestWithParam<double> {};
 
 // An index asked many questions answers through its tree, and stops early at points clearly
-// nearer the source than the distance; every answer must still be the one a walk over every use
-// gives (each question to a fresh index).
+// nearer the source than the distance, first weighing the uses about a hint; every answer must
+// still be the one a walk over every use gives (each question to a fresh index).
 TEST_P(BusyIndexValidity, JudgesEveryPointAsTheWalkOverEveryUseDoes)
 {
     ToleranceScope tolerance{GetParam()};
@@ -165,12 +172,16 @@ TEST_P(BusyIndexValidity, JudgesEveryPointAsTheWalkOverEveryUseDoes)
                 ContourPtr source(s.make());
                 cam_offset_options options;
                 ASSERT_TRUE(cam_offset_options_set_corner_mode(&options, mode));
-                const cam_nearest_uses busy(source.get());
+                // A question asked again is answered from memory: the hinted ones go to an index
+                // of their own.
+                const cam_nearest_uses busy(source.get()), hinted(source.get());
                 int valid = 0, invalid = 0;
-                for (const geo_point& p : pointsToJudge(source.get(), d)) {
+                for (const auto& [p, hint] : pointsToJudge(source.get(), d)) {
                     const bool want = cam_offset_point_is_valid(cam_nearest_uses(source.get()), d, &options, &p);
                     EXPECT_EQ(cam_offset_point_is_valid(busy, d, &options, &p), want)
                         << s.name << ", d " << d << ", mode " << mode << " at " << p.x << ", " << p.y;
+                    EXPECT_EQ(cam_offset_point_is_valid(hinted, d, &options, &p, hint), want)
+                        << s.name << ", d " << d << ", mode " << mode << ", hinted, at " << p.x << ", " << p.y;
                     ++(want ? valid : invalid);
                 }
                 EXPECT_GT(valid, 0) << s.name;
