@@ -1183,6 +1183,35 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     return result;
 }
 
+namespace {
+
+// Nests the one closed loop left of a combination as nesting by orientation would, without
+// weighing its area four times: a counter-clockwise loop round some area bounds a region, which
+// goes to out; any other loop stays in the list.
+void takeLoneLoop(geo_list* combined, geo_list* out)
+{
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
+    if (!loop->closed || !(cam_contour_area(loop) > geo_point_tolerance()))
+        return;
+    geo_list* members = geo_list_new();
+    cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;
+    if (!region) {
+        if (members)
+            geo_list_clear(members);
+        geo_list_delete(members);
+        return;
+    }
+    if (!geo_list_append(out, region)) {
+        geo_list_clear(region->contours);
+        loop->region = nullptr;
+        cam_region_free(region);
+        return;
+    }
+    geo_list_remove_first(combined);
+}
+
+} // namespace
+
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra)
 {
     if (!out)
@@ -1197,7 +1226,10 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
-    cam_regions_from_contours(combined, out, true);
+    if (geo_list_count(combined) == 1)
+        takeLoneLoop(combined, out);
+    else
+        cam_regions_from_contours(combined, out, true);
     if (extra)
         cam_regions_from_contours(extra, out, true);
     geo_list_delete_with(combined, cam_contour_free);
