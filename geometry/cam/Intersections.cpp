@@ -2,6 +2,8 @@
 
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/NodeData.h"
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/EdgeCurves.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/LineArcIntersection.h"
@@ -436,6 +438,41 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
     return count;
 }
 
+// Whether the line use (its unit tangent t as travelled at the joint j, which it ends at when
+// ending, else starts at) meets the circle about c through j nowhere but within the window of j:
+// the circle's second crossing with the line lies at j + u t, off the use's side of j.
+bool lineLeavesCircleAtJoint(const geo_point& j, const geo_point& t, const geo_point& c, bool ending, double window)
+{
+    const double u = -2 * ((j.x - c.x) * t.x + (j.y - c.y) * t.y);
+    return ending ? u >= -window : u <= window;
+}
+
+// Whether two consecutive uses a, b of one contour, meeting at a's end and running on from it the
+// same way, share no point but that joint: two lines, or a line and an arc whose circle the line
+// crosses nowhere else on its own side of the joint. Such a pair gives no vertex, and finding
+// that out without intersecting them spares the joint of nearly every pair of neighbours a
+// sweep meets. Other pairs (arcs meeting arcs, reversals, curves) are left to the intersection.
+bool touchesOnlyAtJoint(const cam_edge_use* a, const cam_edge_use* b)
+{
+    const int ta = a->edge->type, tb = b->edge->type;
+    const bool lineA = ta == GEO_EDGE_LINE, lineB = tb == GEO_EDGE_LINE;
+    if (!(lineA || ta == GEO_EDGE_ARC) || !(lineB || tb == GEO_EDGE_ARC) || (!lineA && !lineB))
+        return false;
+    const geo_point j = useEnd(a);
+    geo_point t1, t2;
+    if (!nearPoint(j, useStart(b), geo_point_tolerance()) || !cam_edge_use_end_tangent(a, &t1) ||
+        !cam_edge_use_start_tangent(b, &t2) || !geo_vec_normalize(&t1, &t1) || !geo_vec_normalize(&t2, &t2) ||
+        !(geo_vec_dot(&t1, &t2) > 0))
+        return false;
+    if (lineA && lineB)
+        return true;
+    const cam_edge_use* arc = lineA ? b : a;
+    geo_point c;
+    if (arcOf(arc->edge)->degenerate || !geo_edge_arc_center(arc->edge, &c))
+        return false;
+    return lineLeavesCircleAtJoint(j, lineA ? t1 : t2, c, lineA, kJointWindow * geo_numeric_tolerance());
+}
+
 } // namespace
 
 int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch)
@@ -518,6 +555,13 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
         if (seam && ea.contour == 0 && eb.contour == count - 1)
             joint |= CAM_JOINT_B_TO_A;
         const UsePlaces places = {ea.index, eb.index, useCounts[ea.contour]};
+        if (ea.contour == eb.contour) {
+            const UsePlaces back = places.swapped();
+            const bool aThenB = follows(ea.use, eb.use, &places), bThenA = follows(eb.use, ea.use, &back);
+            // Two uses making up a closed contour meet at both their joints.
+            if (aThenB != bThenA && touchesOnlyAtJoint(aThenB ? ea.use : eb.use, aThenB ? eb.use : ea.use))
+                return;
+        }
         makeVerticesOfUses(eb.use, ea.use, joint, scratch, ea.contour == eb.contour ? &places : nullptr);
     });
     geo_list_delete(scratch);

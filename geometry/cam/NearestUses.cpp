@@ -44,11 +44,15 @@ double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_po
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    const double distance = std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-    const double scale = std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(b.x), std::fabs(b.y))) +
-                         std::fmax(std::fabs(p.x), std::fabs(p.y));
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    // No overflow within the coordinates of a drawing; the allowance covers the rounding. This
+    // runs for every line a search meets: std::max rather than the library's fmax.
+    const double distance = std::sqrt(ex * ex + ey * ey);
+    const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}) +
+                         std::max(std::fabs(p.x), std::fabs(p.y));
     const double allowance = kRoundingAllowance * (1 + scale) + geo_numeric_tolerance() * (1 + std::sqrt(length2));
-    return std::fmax(distance - allowance, 0.0);
+    // Not nearer than nothing; a point of no number is near everything.
+    return distance > allowance ? distance - allowance : 0.0;
 }
 
 // The distances of the candidates within the reach (given squared) of p, into dists.
@@ -103,8 +107,36 @@ void cam_nearest_uses::buildOnce() const
                     geo_edge_end_point(use->edge, &item.segment[1]);
         items_.push_back(item);
     }
-    if (!items_.empty())
-        build(0, static_cast<int>(items_.size()));
+    if (items_.empty())
+        return;
+    build(0, static_cast<int>(items_.size()));
+    inTravel_.assign(items_.size(), 0);
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        inTravel_[items_[i].order] = i;
+        const cam_edge_use* use = items_[i].use;
+        bySource_.push_back({use->source ? use->source : use, items_[i].order});
+    }
+    std::sort(bySource_.begin(), bySource_.end());
+}
+
+bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const
+{
+    const cam_edge_use* source = hint->source ? hint->source : hint;
+    const double limit2 = limit * limit;
+    const int count = static_cast<int>(inTravel_.size());
+    auto first = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1));
+    for (auto it = first; it != bySource_.end() && it->first == source; ++it)
+        for (int step = -1; step <= 1; ++step) {
+            const int order = it->second + step;
+            if (order < 0 || order >= count)
+                continue;
+            geo_point candidates[kCandidates];
+            const int found = candidatesOf(items_[inTravel_[order]], p, candidates);
+            for (int k = 0; k < found; ++k)
+                if (geo_point_dist2(&p, &candidates[k]) < limit2)
+                    return true;
+        }
+    return false;
 }
 
 int cam_nearest_uses::build(int first, int count) const
@@ -143,12 +175,14 @@ int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_poi
     return count;
 }
 
-double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const
+double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
 {
     near.clear();
+    const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
     double bound2 = best2;
-    int stack[kMaxWalk] = {0};
+    int stack[kMaxWalk];
+    stack[0] = 0;
     int size = 1;
     while (size > 0) {
         const Node& node = nodes_[stack[--size]];
@@ -162,8 +196,12 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, std::vect
                 Near n = {&item, {}, 0};
                 n.count = candidatesOf(item, p, n.candidates);
                 const double before = best2;
-                for (int k = 0; k < n.count; ++k)
-                    best2 = std::fmin(best2, geo_point_dist2(&p, &n.candidates[k]));
+                for (int k = 0; k < n.count; ++k) {
+                    const double d2 = geo_point_dist2(&p, &n.candidates[k]);
+                    best2 = d2 < best2 ? d2 : best2;
+                }
+                if (best2 < limit2)
+                    return -1;
                 if (best2 < before) {
                     const double reach = firstReach(std::sqrt(best2), tol) + tol;
                     bound2 = reach * reach;
@@ -186,7 +224,8 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
     items.clear();
     dists.clear();
     const double reach2 = reach * reach;
-    int stack[kMaxWalk] = {0};
+    int stack[kMaxWalk];
+    stack[0] = 0;
     int size = 1;
     while (size > 0) {
         const Node& node = nodes_[stack[--size]];
@@ -218,15 +257,48 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
 // that finds the nearest: it keeps every use within the first reach of what it has found so far.
 bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const
 {
+    return nearestUnlessNearer(p, -1, pos, foot) == outcome::found;
+}
+
+cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos,
+                                                                geo_point* foot, const cam_edge_use* hint) const
+{
+    if (!p)
+        return answer(p, limit, pos, foot, hint);
+    if (!(answered_ && last_.p.x == p->x && last_.p.y == p->y && last_.limit == limit)) {
+        last_ = {*p, limit, outcome::none, {}, {}};
+        last_.result = answer(p, limit, &last_.pos, &last_.foot, hint);
+        answered_ = true;
+    }
+    if (last_.result == outcome::found) {
+        if (pos)
+            *pos = last_.pos;
+        if (foot)
+            *foot = last_.foot;
+    }
+    return last_.result;
+}
+
+cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double limit, cam_contour_pos* pos,
+                                                   geo_point* foot, const cam_edge_use* hint) const
+{
+    if (asked_ < kWalkedQuestions) {
+        ++asked_;
+        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+    }
     buildOnce();
     if (!p || items_.empty())
-        return false;
+        return outcome::none;
+    if (hint && limit > 0 && hintNearer(*p, limit, hint))
+        return outcome::nearer;
     const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
     thread_local std::vector<const Item*> items;
     thread_local std::vector<double> dists;
     thread_local std::vector<cam_edge_use*> uses;
-    const double nearest = nearestWithin(*p, tol, near);
+    const double nearest = nearestWithin(*p, tol, limit, near);
+    if (nearest < 0)
+        return outcome::nearer;
     items.clear();
     dists.clear();
     bool settled = false;
@@ -265,5 +337,5 @@ bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_poi
     uses.clear();
     for (const Item* item : items)
         uses.push_back(item->use);
-    return cam_uses_nearest_point(uses, p, true, pos, foot);
+    return cam_uses_nearest_point(uses, p, true, pos, foot) ? outcome::found : outcome::none;
 }

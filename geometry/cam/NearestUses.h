@@ -5,18 +5,34 @@
 
 #include "geometry/cam/Contour.h"
 
+#include <utility>
 #include <vector>
 
 class cam_nearest_uses {
 public:
-    // The contour is not owned and must outlive the index unchanged. The tree is built at the
-    // first question (an offset without crossings asks none); one index answers one thread.
+    // The contour is not owned and must outlive the index unchanged. The tree is built when
+    // the questions grow many; one index answers one thread.
     explicit cam_nearest_uses(const cam_contour* contour);
+
+    // What a question with a limit found: no point at all, the candidate, or a point of the
+    // contour nearer than the limit (and no candidate: the search stopped there).
+    enum class outcome { none, found, nearer };
+    // The first questions are answered by a walk over every use, which costs less than
+    // building the tree while few are asked (a raw offset that crosses nothing asks one).
+    static constexpr int kWalkedQuestions = 1;
 
     const cam_contour* contour() const { return contour_; }
     // Exactly what cam_contour_nearest_point with use ends gives: the same candidate, by the
     // same rule among nearly equal distances.
     bool nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const;
+    // The same, unless the search meets a point nearer p than the limit first: then the answer
+    // is nearer. Where the nearest point alone decides, as whether an offset point keeps its
+    // distance, a point clearly inside the distance settles it without the rule's ties. The
+    // hint, when given, is a use copied or offset from uses of the contour (its source, else
+    // itself, is theirs): those and their neighbours in travel are weighed first, as the end of
+    // an offset use lies nearer the use after its source than the distance where they turn in.
+    outcome nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
+                                const cam_edge_use* hint = nullptr) const;
 
 private:
     struct Item {
@@ -54,13 +70,36 @@ private:
     void buildOnce() const;
     int build(int first, int count) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
-    // lies within the first reach of it, the reach widened by the tolerance.
-    double nearestWithin(const geo_point& p, double tol, std::vector<Near>& near) const;
+    // lies within the first reach of it, the reach widened by the tolerance; a negative answer
+    // as soon as a candidate comes nearer than the limit.
+    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
 
     const cam_contour* contour_;
+    // The last question and its answer: the untangling asks the middle of a stretch once for
+    // the vertex at each end of it, one question after the other.
+    struct Answer {
+        geo_point p;
+        double limit;
+        outcome result;
+        cam_contour_pos pos;
+        geo_point foot;
+    };
+    outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
+                   const cam_edge_use* hint) const;
+    // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
+    // nearer p than the limit.
+    bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const;
+
+    mutable bool answered_ = false;
+    mutable Answer last_ = {};
+    mutable int asked_ = 0;
     mutable bool built_ = false;
     mutable std::vector<Item> items_;
     mutable std::vector<Node> nodes_;
+    // The items in travel order, and the uses' sources (else the uses) with their places in
+    // travel, sorted by source.
+    mutable std::vector<int> inTravel_;
+    mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
 };

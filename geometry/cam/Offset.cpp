@@ -253,13 +253,13 @@ void runForward(cam_contour* loop)
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
 // of travel; frees the others.
-void keepValidLoops(const WorkSource& work, double base, int turn, const cam_contour* source, geo_list* loops,
-                    geo_list_node* last)
+void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
+                    const cam_contour* source, geo_list* loops, geo_list_node* last)
 {
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
-        if (!cam_offset_result_is_valid(work.contour, loop, base, &work.options)) {
+        if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
@@ -290,11 +290,18 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
         return CAM_OFFSET_FAILED;
-    cam_contours_untangle(work.contour, base, &work.options, raw);
+    // The offset of a convex loop to its outside, at one distance, is one convex loop: it
+    // crosses nothing, and looking for crossings between its neighbouring uses was most of
+    // its untangling.
+    const bool crossesNothing = !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 &&
+                                convexTurn(work.contour) > 0;
+    // One index of the working source answers the untangling and the result check.
+    const cam_nearest_uses near(work.contour);
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
     geo_list_node* last = geo_node_next(loops);
     cam_contours_offset_to_loops(raw, loops);
     geo_list_delete_with(raw, cam_contour_free);
-    keepValidLoops(work, base, turn, source, loops, last);
+    keepValidLoops(work, near, base, turn, source, loops, last);
     return CAM_OK;
 }
 
@@ -399,6 +406,35 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     return result;
 }
 
+namespace {
+
+// Nests the one closed loop left of a combination as nesting by orientation would, without
+// weighing its area four times: a counter-clockwise loop round some area bounds a region, which
+// goes to out; any other loop stays in the list.
+void takeLoneLoop(geo_list* combined, geo_list* out)
+{
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
+    if (!loop->closed || !(cam_contour_area(loop) > geo_point_tolerance()))
+        return;
+    geo_list* members = geo_list_new();
+    cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;
+    if (!region) {
+        if (members)
+            geo_list_clear(members);
+        geo_list_delete(members);
+        return;
+    }
+    if (!geo_list_append(out, region)) {
+        geo_list_clear(region->contours);
+        loop->region = nullptr;
+        cam_region_free(region);
+        return;
+    }
+    geo_list_remove_first(combined);
+}
+
+} // namespace
+
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra)
 {
     if (!out)
@@ -413,7 +449,10 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
-    cam_regions_from_contours(combined, out, true);
+    if (geo_list_count(combined) == 1)
+        takeLoneLoop(combined, out);
+    else
+        cam_regions_from_contours(combined, out, true);
     if (extra)
         cam_regions_from_contours(extra, out, true);
     geo_list_delete_with(combined, cam_contour_free);

@@ -11,6 +11,12 @@
 
 namespace {
 
+// A point at least this many point tolerances nearer the source than its one distance keeps it
+// nowhere: a valid point lies no nearer its nearest point than the distance less a tolerance
+// (on the offset of a use, a join arc or a corner polygon), and the nearest-point rule's ties
+// carry the answer a tolerance at a time, never this far.
+constexpr double kClearlyNearer = 1000;
+
 // The unit right normal of the use's travel at its start (end).
 bool endNormal(const cam_edge_use* use, bool atStart, geo_point* normal)
 {
@@ -139,28 +145,40 @@ bool keepsOwnDistances(const cam_contour* source, double d, const cam_offset_opt
 bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
                                const geo_point* p)
 {
-    if (p && hasOwnDistances(options))
-        return keepsOwnDistances(source, d, options, p);
-    cam_contour_pos pos;
-    geo_point q;
-    return !p || !cam_contour_nearest_point(source, p, true, &pos, &q) || keepsDistance(pos, q, d, options, p);
+    return cam_offset_point_is_valid(cam_nearest_uses(source), d, options, p);
 }
 
 bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
-                               const geo_point* p)
+                               const geo_point* p, const cam_edge_use* hint)
 {
     if (p && hasOwnDistances(options))
         return keepsOwnDistances(source.contour(), d, options, p);
     cam_contour_pos pos;
     geo_point q;
-    return !p || !source.nearest(p, &pos, &q) || keepsDistance(pos, q, d, options, p);
+    const double limit = std::fabs(d) - kClearlyNearer * geo_point_tolerance();
+    switch (source.nearestUnlessNearer(p, limit, &pos, &q, hint)) {
+    case cam_nearest_uses::outcome::none:
+        return true;
+    case cam_nearest_uses::outcome::nearer:
+        return false;
+    case cam_nearest_uses::outcome::found:
+        break;
+    }
+    return keepsDistance(pos, q, d, options, p);
 }
 
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,
                                 const cam_offset_options* options)
 {
+    return cam_offset_result_is_valid(cam_nearest_uses(source), result, d, options);
+}
+
+bool cam_offset_result_is_valid(const cam_nearest_uses& source, const cam_contour* result, double d,
+                                const cam_offset_options* options)
+{
     geo_point start;
-    if (!source || !result || (source->closed && !result->closed) || !cam_contour_start_point(result, &start))
+    if (!source.contour() || !result || (source.contour()->closed && !result->closed) ||
+        !cam_contour_start_point(result, &start))
         return false;
     return cam_offset_point_is_valid(source, d, options, &start);
 }

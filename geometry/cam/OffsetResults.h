@@ -12,11 +12,15 @@
 // arc about it. A source without a nearest point takes any point.
 bool cam_offset_point_is_valid(const cam_contour* source, double d, const cam_offset_options* options,
                                const geo_point* p);
-// The same, finding the nearest point through the source's index.
+// The same, finding the nearest point through the source's index; hint: the raw offset use p
+// lies on or next to, when known (cam_nearest_uses::nearestUnlessNearer).
 bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const cam_offset_options* options,
-                               const geo_point* p);
+                               const geo_point* p, const cam_edge_use* hint = nullptr);
 // False for an open result of a closed source; else whether its start point is valid.
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,
+                                const cam_offset_options* options);
+// The same through the source's index.
+bool cam_offset_result_is_valid(const cam_nearest_uses& source, const cam_contour* result, double d,
                                 const cam_offset_options* options);
 
 // Frees the open contours of the list from the node on (the whole list when null).

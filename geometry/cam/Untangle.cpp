@@ -207,7 +207,8 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
     geo_point sample;
     if (!Walk{before}.sample(node, &sample))
         return known;
-    return cam_offset_point_is_valid(source, d, options, &sample) ? CAM_OFFSET_SIDE_VALID : CAM_OFFSET_SIDE_INVALID;
+    return cam_offset_point_is_valid(source, d, options, &sample, v->use) ? CAM_OFFSET_SIDE_VALID
+                                                                         : CAM_OFFSET_SIDE_INVALID;
 }
 
 void storeSide(cam_isect_vertex* v, int side, bool before)
@@ -226,20 +227,20 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& s
     geo_point p;
     if (!(atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p)))
         return false;
-    return cam_offset_point_is_valid(source, d, options, &p);
+    return cam_offset_point_is_valid(source, d, options, &p, use);
 }
 
 // The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
-// it sits there already, else a new one.
+// it sits there already, else a new one, valid as known (when not null) or as tested.
 void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
-                  const cam_offset_options* options)
+                  const cam_offset_options* options, const bool* known)
 {
     const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
     auto* v = static_cast<cam_isect_vertex*>(atStart ? geo_list_first_data(contour->vertices)
                                                       : geo_list_last_data(contour->vertices));
     if (v && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
         return;
-    const bool valid = pointValid(use, atStart, source, d, options);
+    const bool valid = known ? *known : pointValid(use, atStart, source, d, options);
     const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);
     cam_isect_vertex* made = cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
     // A closed contour's end lies where it starts: the end vertex still goes last.
@@ -379,8 +380,14 @@ void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest
     cam_edge_use* last = cam_contour_last_use(contour);
     if (!first || !last)
         return;
-    addEndVertex(contour, first, true, source, d, options);
-    addEndVertex(contour, last, false, source, d, options);
+    // A raw contour that crosses nothing and ends where it starts is valid or invalid as a
+    // whole: its end is as valid as its start, which it shares.
+    geo_point start, end;
+    const bool whole = !geo_list_count(contour->vertices) && cam_edge_use_start_point(first, &start) &&
+                       cam_edge_use_end_point(last, &end) && geo_point_dist(&start, &end) <= geo_point_tolerance();
+    const bool startValid = whole && pointValid(first, true, source, d, options);
+    addEndVertex(contour, first, true, source, d, options, whole ? &startValid : nullptr);
+    addEndVertex(contour, last, false, source, d, options, whole ? &startValid : nullptr);
 }
 
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
@@ -400,7 +407,14 @@ bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
 
 void cam_contours_untangle(const cam_contour* source, double d, const cam_offset_options* options, geo_list* raw)
 {
-    if (!source || !raw || !cam_contours_make_vertices(raw, true, source->closed))
+    cam_contours_untangle(cam_nearest_uses(source), d, options, raw);
+}
+
+void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw,
+                           bool crossesNothing)
+{
+    const cam_contour* source = near.contour();
+    if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed)))
         return;
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);
@@ -409,7 +423,6 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
         for (int k = 0; k < passes && cam_contour_settle_offset_vertices(contour); ++k) {
         }
     }
-    const cam_nearest_uses near(source);
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         const auto* contour = dataOf<cam_contour>(c);
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))

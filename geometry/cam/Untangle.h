@@ -45,6 +45,11 @@ bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
 // one before; the last joins the first when the source is closed) of the source by d.
 void cam_contours_untangle(const cam_contour* source, double d, const cam_offset_options* options,
                            geo_list* raw);
+// The same, asking the source's index, which the caller may go on asking. Raw contours the
+// caller knows to cross nowhere (the one raw loop of a convex source offset to its outside)
+// are not searched for crossings.
+void cam_contours_untangle(const cam_nearest_uses& source, double d, const cam_offset_options* options,
+                           geo_list* raw, bool crossesNothing = false);
 // Assembles the valid stretches of untangled contours into loops appended to out (a new list
 // when null), which is returned; open loops that continue one another smoothly are joined.
 // The contours' vertex lists are emptied.

@@ -108,6 +108,8 @@ TEST_P(Combining, RegionsComeOnlyFromOuterLoopsWithArea)
         {"a clockwise loop round everything leaves nothing", {rectangle(2, 2, 4, 4), reversed(rectangle(0, 0, 10, 10))},
          0},
         {"an outer loop of no area leaves nothing", {rectangle(0, 0, 10, 1e-13)}, 0},
+        {"a lone clockwise loop leaves nothing", {reversed(rectangle(0, 0, 10, 10))}, 0},
+        {"a lone counter-clockwise loop is one region", {rectangle(0, 0, 10, 10)}, 1},
         {"an outer loop with an island inside is one region", {rectangle(0, 0, 10, 10), reversed(rectangle(2, 2, 4, 4))},
          1},
     };

@@ -122,10 +122,63 @@ TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
     geo_point wantFoot, gotFoot;
     ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
     ASSERT_EQ(want.use, useAt(contour.get(), 2));
-    ASSERT_TRUE(cam_nearest_uses(contour.get()).nearest(&origin, &got, &gotFoot));
-    EXPECT_EQ(got.use, want.use);
-    EXPECT_EQ(got.param.t, want.param.t);
-    EXPECT_EQ(gotFoot.y, wantFoot.y);
+    // The first questions are walked over every use; the last ones here go through the tree.
+    // A question asked again is answered from memory: another comes between.
+    const cam_nearest_uses index(contour.get());
+    const geo_point elsewhere = {0, 5};
+    for (int k = 0; k <= cam_nearest_uses::kWalkedQuestions; ++k) {
+        cam_contour_pos other;
+        ASSERT_TRUE(index.nearest(&elsewhere, &other, nullptr));
+        ASSERT_TRUE(index.nearest(&origin, &got, &gotFoot));
+        EXPECT_EQ(got.use, want.use) << "question " << k;
+        EXPECT_EQ(got.param.t, want.param.t) << "question " << k;
+        EXPECT_EQ(gotFoot.y, wantFoot.y) << "question " << k;
+    }
+}
+
+// With a limit, the search may stop at a point nearer than it; it says so only where the walk
+// over every use finds its nearest point nearer than the limit, and otherwise gives the walk's
+// candidate.
+TEST_P(NearestUses, StopsAtAPointNearerThanTheLimitOnlyWhereThereIsOne)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr contour(polygonContour(ellipse(20, 3, 300)));
+    const cam_nearest_uses index(contour.get());
+    constexpr int kGrid = 31;
+    int nearer = 0, found = 0;
+    for (double limit : {0.5, 2.0})
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                const geo_point p = {-25 + 50.0 * i / (kGrid - 1), -6 + 12.0 * j / (kGrid - 1)};
+                cam_contour_pos want{}, got{};
+                geo_point wantFoot{}, gotFoot{};
+                ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+                const double distance = geo_point_dist(&p, &wantFoot);
+                const cam_nearest_uses::outcome outcome = index.nearestUnlessNearer(&p, limit, &got, &gotFoot);
+                switch (outcome) {
+                case cam_nearest_uses::outcome::nearer:
+                    ++nearer;
+                    EXPECT_LT(distance, limit) << p.x << ", " << p.y;
+                    break;
+                case cam_nearest_uses::outcome::found:
+                    ++found;
+                    EXPECT_EQ(got.use, want.use) << p.x << ", " << p.y;
+                    EXPECT_EQ(got.param.t, want.param.t) << p.x << ", " << p.y;
+                    break;
+                case cam_nearest_uses::outcome::none:
+                    ADD_FAILURE() << "no nearest point at " << p.x << ", " << p.y;
+                }
+                // Asked again, the same; asked without the limit, the walk's candidate.
+                cam_contour_pos again{};
+                EXPECT_EQ(index.nearestUnlessNearer(&p, limit, &again, nullptr), outcome) << p.x << ", " << p.y;
+                if (outcome == cam_nearest_uses::outcome::found)
+                    EXPECT_EQ(again.use, want.use) << p.x << ", " << p.y;
+                ASSERT_TRUE(index.nearest(&p, &again, &gotFoot));
+                EXPECT_EQ(again.use, want.use) << p.x << ", " << p.y;
+                EXPECT_EQ(again.param.t, want.param.t) << p.x << ", " << p.y;
+            }
+    EXPECT_GT(nearer, 0);
+    EXPECT_GT(found, 0);
 }
 
 TEST_P(NearestUses, EmptyContourAndMissingPointHaveNoNearestPoint)

@@ -157,6 +157,76 @@ TEST_P(OffsetByPieces, ConcaveArcOfTheDistancesRadiusGrowsToTheCornersReach)
     EXPECT_NEAR(netArea(out.get()), reference, kArcTolerance * (perimeterOf(pts) + 2 * kPi));
 }
 
+struct ArcSpec {
+    geo_point centre, from, to;
+    int direction;
+};
+
+struct ArcLoopCase {
+    const char* name;
+    std::vector<ArcSpec> arcs;
+    double d;
+    int loops;
+};
+
+// Loops of arcs whose joints are all tangent: no concave corner cuts their raw offsets into
+// pieces, so the untangling must look for crossings within one raw loop unless its source is
+// convex. The peanut: circles of radius 3 about (-4, 0) and (4, 0) joined by concave arcs of
+// radius 2 about (0, 3) and (0, -3). The horseshoe: arcs of radius 5 and 3 about the origin
+// through 300 degrees, capped by half circles of radius 1, its mouth 2 wide: grown by 1.5 the
+// caps' offsets cross over the mouth and close a hole.
+TEST_P(OffsetByPieces, LoopsOfTangentArcsAreUntangledWhereTheirOffsetsCross)
+{
+    const double c30 = std::sqrt(0.75);
+    const geo_point rightTop = {1.6, 1.8}, leftTop = {-1.6, 1.8}, leftBottom = {-1.6, -1.8}, rightBottom = {1.6, -1.8};
+    const std::vector<ArcSpec> peanut = {
+        {{4, 0}, rightBottom, rightTop, 1},
+        {{0, 3}, rightTop, leftTop, -1},
+        {{-4, 0}, leftTop, leftBottom, 1},
+        {{0, -3}, leftBottom, rightBottom, -1},
+    };
+    const geo_point outerLow = {5 * c30, -2.5}, innerLow = {3 * c30, -1.5}, innerHigh = {3 * c30, 1.5},
+                    outerHigh = {5 * c30, 2.5};
+    const std::vector<ArcSpec> horseshoe = {
+        {{0, 0}, outerHigh, outerLow, 1},
+        {{4 * c30, -2}, outerLow, innerLow, 1},
+        {{0, 0}, innerLow, innerHigh, -1},
+        {{4 * c30, 2}, innerHigh, outerHigh, 1},
+    };
+    const ArcLoopCase cases[] = {
+        {"peanut grown within its arcs' radius", peanut, 1, 1},
+        {"peanut grown past its arcs' radius", peanut, 2.5, 1},
+        {"horseshoe grown, its mouth open", horseshoe, 0.5, 1},
+        {"horseshoe grown over its mouth", horseshoe, 1.5, 2},
+    };
+    for (const ArcLoopCase& c : cases) {
+        ContourPtr source(cam_contour_new(nullptr, nullptr));
+        std::vector<geo_point> pts;
+        constexpr int kArcPoints = 256;
+        for (const ArcSpec& arc : c.arcs) {
+            cam_edge_use* use = cam_edge_use_new(
+                source.get(), geo_edge_new_arc_center(&arc.centre, &arc.from, &arc.to, arc.direction), 1);
+            ASSERT_TRUE(cam_contour_push_use(source.get(), use, 0)) << c.name;
+            double sweep = 0;
+            ASSERT_TRUE(geo_edge_arc_sweep(use->edge, &sweep)) << c.name;
+            sweep = arc.direction * std::fabs(sweep);
+            const double r = geo_point_dist(&arc.centre, &arc.from);
+            const double start = std::atan2(arc.from.y - arc.centre.y, arc.from.x - arc.centre.x);
+            for (int i = 0; i < kArcPoints; ++i) {
+                const double t = start + sweep * i / kArcPoints;
+                pts.push_back({arc.centre.x + r * std::cos(t), arc.centre.y + r * std::sin(t)});
+            }
+        }
+        cam_contour_update_closed(source.get());
+        cam_contour_update_bbox(source.get());
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset_by_pieces(source.get(), c.d, nullptr, out.get()), CAM_OK) << c.name;
+        EXPECT_EQ(geo_list_count(out.get()), c.loops) << c.name;
+        const double reference = clipperArea(clipperGrow({toClipper(pts)}, c.d));
+        EXPECT_NEAR(netArea(out.get()), reference, kArcTolerance * (perimeterOf(pts) + 2 * kPi * c.d)) << c.name;
+    }
+}
+
 TEST_P(OffsetByPieces, BadInputFailsWithTheOffsetCode)
 {
     ContourPtr empty(cam_contour_new(nullptr, nullptr));

@@ -1,9 +1,13 @@
 // Judging offset results against their source, and sorting open loops and shut-out points.
 #include "Shapes.h"
 
+#include "../kernel/ToleranceScope.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -105,5 +109,86 @@ TEST(OffsetResultsTest, ContourShuttingAPointOutIsTheOneItLiesOutsideOf)
     EXPECT_EQ(cam_region_contour_excluding(0, region.get(), &inMaterial), nullptr);
     EXPECT_EQ(cam_region_contour_excluding(0, region.get(), &onIsland), nullptr);
 }
+
+struct BusySource {
+    const char* name;
+    std::function<cam_contour*()> make;
+};
+
+struct JudgedPoint {
+    geo_point p;
+    const cam_edge_use* hint; // the use the point was made beside, else the source's first
+};
+
+// Points beside the middle of every use of the source at the distance on its right, and a
+// little nearer, some far inside the tolerances a point may keep and some just past them; and a
+// grid over the source's box.
+std::vector<JudgedPoint> pointsToJudge(const cam_contour* source, double d)
+{
+    const double p = geo_point_tolerance();
+    const double nearer[] = {0, 0.5 * p, 3 * p, 999 * p, 1001 * p, 1e-3, 0.5 * d};
+    const cam_edge_use* first = useAt(source, 0);
+    std::vector<JudgedPoint> points;
+    for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        geo_param mid = {(cam_edge_use_start_param(use).t + cam_edge_use_end_param(use).t) / 2, 0};
+        geo_edge_param_span(use->edge, &mid);
+        geo_point at, t;
+        if (!cam_edge_use_point_tangent_at(use, &mid, &at, &t) || !geo_vec_normalize(&t, &t))
+            continue;
+        for (double less : nearer)
+            points.push_back({{at.x + (d - less) * t.y, at.y - (d - less) * t.x}, use});
+        points.push_back({endOf(use), use});
+    }
+    constexpr int kGrid = 15;
+    const geo_bbox& box = source->box;
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j)
+            points.push_back({{box.xmin - d + (box.xmax - box.xmin + 2 * d) * i / (kGrid - 1),
+                               box.ymin - d + (box.ymax - box.ymin + 2 * d) * j / (kGrid - 1)},
+                              first});
+    return points;
+}
+
+class BusyIndexValidity : public testing::TestWithParam<double> {};
+
+// An index asked many questions answers through its tree, and stops early at points clearly
+// nearer the source than the distance, first weighing the uses about a hint; every answer must
+// still be the one a walk over every use gives (each question to a fresh index).
+TEST_P(BusyIndexValidity, JudgesEveryPointAsTheWalkOverEveryUseDoes)
+{
+    ToleranceScope tolerance{GetParam()};
+    const BusySource sources[] = {
+        {"square", [] { return polygonContour(rectangle(0, 0, 10, 10)); }},
+        {"ellipse of 300 sides", [] { return polygonContour(ellipse(20, 8, 300)); }},
+        {"ellipse of 300 sides, clockwise", [] { return polygonContour(reversed(ellipse(20, 8, 300))); }},
+        {"circle", [] { return circleContour(3, 4, 5); }},
+        {"open zigzag", [] { return polygonContour({{0, 0}, {4, 3}, {8, 0}, {12, 3}, {16, 0}}, false); }},
+    };
+    const int modes[] = {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE};
+    for (const BusySource& s : sources)
+        for (double d : {0.5, 4.0})
+            for (int mode : modes) {
+                ContourPtr source(s.make());
+                cam_offset_options options;
+                ASSERT_TRUE(cam_offset_options_set_corner_mode(&options, mode));
+                // A question asked again is answered from memory: the hinted ones go to an index
+                // of their own.
+                const cam_nearest_uses busy(source.get()), hinted(source.get());
+                int valid = 0, invalid = 0;
+                for (const auto& [p, hint] : pointsToJudge(source.get(), d)) {
+                    const bool want = cam_offset_point_is_valid(cam_nearest_uses(source.get()), d, &options, &p);
+                    EXPECT_EQ(cam_offset_point_is_valid(busy, d, &options, &p), want)
+                        << s.name << ", d " << d << ", mode " << mode << " at " << p.x << ", " << p.y;
+                    EXPECT_EQ(cam_offset_point_is_valid(hinted, d, &options, &p, hint), want)
+                        << s.name << ", d " << d << ", mode " << mode << ", hinted, at " << p.x << ", " << p.y;
+                    ++(want ? valid : invalid);
+                }
+                EXPECT_GT(valid, 0) << s.name;
+                EXPECT_GT(invalid, 0) << s.name;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, BusyIndexValidity, testing::Values(1e-12, 1e-6));
 
 } // namespace
