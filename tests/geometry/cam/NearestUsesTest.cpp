@@ -171,8 +171,9 @@ TEST_P(NearestUses, StopsAtAPointNearerThanTheLimitOnlyWhereThereIsOne)
                 // Asked again, the same; asked without the limit, the walk's candidate.
                 cam_contour_pos again{};
                 EXPECT_EQ(index.nearestUnlessNearer(&p, limit, &again, nullptr), outcome) << p.x << ", " << p.y;
-                if (outcome == cam_nearest_uses::outcome::found)
+                if (outcome == cam_nearest_uses::outcome::found) {
                     EXPECT_EQ(again.use, want.use) << p.x << ", " << p.y;
+                }
                 ASSERT_TRUE(index.nearest(&p, &again, &gotFoot));
                 EXPECT_EQ(again.use, want.use) << p.x << ", " << p.y;
                 EXPECT_EQ(again.param.t, want.param.t) << p.x << ", " << p.y;
