@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -273,6 +274,35 @@ struct Raster {
         return false;
     }
 
+    // A copy of the cell's boundary from a to b, forward or backward (then reversed so that it
+    // runs from a); the uses copied whole get the mark, and a use carrying it stops the copy.
+    // Null when out of memory.
+    static geo_list* copyWay(const Spot& a, const Spot& b, bool forward, std::uint32_t mark)
+    {
+        geo_list* uses = geo_list_new();
+        if (!uses)
+            return nullptr;
+        if (forward) {
+            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, mark, uses);
+        } else {
+            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, mark, uses);
+            cam_edge_use_list_reverse(uses);
+        }
+        return uses;
+    }
+
+    // Adds the copied uses to the paths, freeing the list.
+    void addCopied(geo_list* uses)
+    {
+        while (geo_list_count(uses)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+            geo_list_remove_first(uses);
+            use->flags = 0;
+            addUse(use);
+        }
+        geo_list_delete_with(uses, cam_edge_use_free);
+    }
+
     // The boundary of the cell from a to b, the way round that stays between the heights
     // (the shorter when both or neither do).
     void addStretch(const Spot& a, const Spot& b, double lo, double hi)
@@ -280,29 +310,17 @@ struct Raster {
         if (samePlace(a.p, b.p))
             return;
         const bool f = keepsWithin(a, b, true, lo, hi), r = !f && keepsWithin(a, b, false, lo, hi);
-        geo_list* forward = geo_list_new();
-        geo_list* backward = geo_list_new();
+        geo_list* forward = r ? geo_list_new() : copyWay(a, b, true, 0);
+        geo_list* backward = f ? geo_list_new() : copyWay(a, b, false, 0);
         if (!forward || !backward) {
-            geo_list_delete(forward);
-            geo_list_delete(backward);
+            geo_list_delete_with(forward, cam_edge_use_free);
+            geo_list_delete_with(backward, cam_edge_use_free);
             ok = false;
             return;
         }
-        if (!r)
-            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, 0, forward);
-        if (!f) {
-            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, 0, backward);
-            cam_edge_use_list_reverse(backward);
-        }
-        geo_list* chosen = f ? forward : r ? backward : (useLength(forward) <= useLength(backward) ? forward : backward);
-        while (geo_list_count(chosen)) {
-            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(chosen));
-            geo_list_remove_first(chosen);
-            use->flags = 0;
-            addUse(use);
-        }
-        geo_list_delete_with(forward, cam_edge_use_free);
-        geo_list_delete_with(backward, cam_edge_use_free);
+        const bool takeForward = f || (!r && useLength(forward) <= useLength(backward));
+        addCopied(takeForward ? forward : backward);
+        geo_list_delete_with(takeForward ? backward : forward, cam_edge_use_free);
     }
 
     void addStretch(const Spot& a, const Spot& b) { addStretch(a, b, std::min(a.p.y, b.p.y), std::max(a.p.y, b.p.y)); }
@@ -630,6 +648,82 @@ struct Raster {
         }
         addCap(cell, cur, passes.back().ends[1 - side], up);
         markEndsReached(passes);
+        leaveToExit(cell);
+    }
+
+    // A way out of the cell along its boundary: from the tool to the near end of the first cut
+    // line met going round the way, over no use the raster has run along already and without
+    // leaving the heights between the tool and that cut.
+    struct WayOut {
+        cam_edge_use* cut = nullptr;
+        Spot to{}; // the end of the boundary stretch, on the use next to the cut
+        double length = 0; // of the uses passed whole
+    };
+
+    bool wayOut(const Spot& from, bool forward, WayOut* out) const
+    {
+        const auto at = place.find(from.use);
+        geo_point ahead;
+        if (at == place.end() || isCut(from.use) ||
+            !(forward ? cam_edge_use_end_point(from.use, &ahead) : cam_edge_use_start_point(from.use, &ahead)) ||
+            ((from.use->flags & CAM_RASTER_CUT) && !samePlace(from.p, ahead)))
+            return false;
+        const int count = static_cast<int>(loop.size()), step = forward ? 1 : count - 1;
+        cam_edge_use* last = from.use;
+        double length = 0;
+        for (int k = 1, i = (at->second + step) % count; k < count; ++k, i = (i + step) % count) {
+            cam_edge_use* use = loop[static_cast<size_t>(i)];
+            if (isCut(use)) {
+                geo_point p;
+                const geo_param t = forward ? cam_edge_use_end_param(last) : cam_edge_use_start_param(last);
+                if (!(forward ? cam_edge_use_end_point(last, &p) : cam_edge_use_start_point(last, &p)))
+                    return false;
+                *out = {use, {last, t, p}, length};
+                return keepsWithin(from, out->to, forward, std::min(from.p.y, p.y), std::max(from.p.y, p.y));
+            }
+            if (use->flags & CAM_RASTER_CUT)
+                return false;
+            length += geo_edge_length(use->edge);
+            last = use;
+        }
+        return false;
+    }
+
+    // The last pass leaves the cell along the boundary to a cut leading into a cell still to
+    // cut, so that the zig-zag goes on there without lifting the tool: of the two ways round,
+    // the one whose cut the raster has not run along yet, then the one to the exit cut, then
+    // the shorter. The stretch is marked cut; the cut reached becomes the exit.
+    void leaveToExit(const cam_contour* cell)
+    {
+        cam_contour_pos pos;
+        geo_point foot;
+        if (!ok || !cam_contour_nearest_point(cell, &at, true, &pos, &foot) || !samePlace(foot, at))
+            return;
+        const Spot from = {pos.use, pos.param, foot};
+        WayOut ways[2];
+        bool found[2] = {false, false};
+        for (int forward : {1, 0}) {
+            cam_edge_use* beyond = wayOut(from, forward, &ways[forward]) ? twinOf(ways[forward].cut) : nullptr;
+            found[forward] = beyond && !finished(cellOf(beyond));
+        }
+        const auto rank = [this](const WayOut& way) {
+            return std::make_tuple((way.cut->flags & CAM_RASTER_CUT) != 0, way.cut != exitCut, way.length);
+        };
+        const int best = found[1] && (!found[0] || rank(ways[1]) <= rank(ways[0])) ? 1 : found[0] ? 0 : -1;
+        if (best < 0)
+            return;
+        // The tool reaches the cut's start going forward round this cell, which is where its
+        // twin ends: the twin is run back from there.
+        exitCut = ways[best].cut;
+        carried = best == 1 ? kBackward : kForward;
+        if (samePlace(from.p, ways[best].to.p))
+            return;
+        geo_list* uses = copyWay(from, ways[best].to, best == 1, CAM_RASTER_CUT);
+        if (!uses) {
+            ok = false;
+            return;
+        }
+        addCopied(uses);
     }
 
     // The ends of the cell's uses that a pass reached (on both uses that meet there), and the
