@@ -265,8 +265,13 @@ struct Raster {
         for (int step = 0, i = at->second; step <= count; ++step, i = (i + (forward ? 1 : count - 1)) % count) {
             const cam_edge_use* use = loop[static_cast<size_t>(i)];
             geo_point far, middle;
-            if (step > 0 && use == b.use)
-                return true;
+            if (step > 0 && use == b.use) {
+                // The part of b's use up to b: its middle (an arc between two points at a height
+                // may bulge beyond it).
+                const geo_param from = forward ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
+                const geo_param half = {(from.t + b.param.t) / 2, b.param.span};
+                return cam_edge_use_point_at(use, &half, &middle) && within(middle);
+            }
             if (!(forward ? cam_edge_use_end_point(use, &far) : cam_edge_use_start_point(use, &far)) ||
                 !cam_edge_use_mid_point(use, &middle) || !within(far) || (step > 0 && !within(middle)))
                 return false;
@@ -342,9 +347,11 @@ struct Raster {
         std::vector<cam_edge_use*> along;
         for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
-            geo_point a, b;
-            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) &&
-                std::fabs(a.y - y) <= samePoint() && std::fabs(b.y - y) <= samePoint())
+            // Both ends and the middle at the height: an arc from end to end of a half disc
+            // is not along its flat side.
+            geo_point a, b, m;
+            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) && cam_edge_use_mid_point(use, &m) &&
+                std::fabs(a.y - y) <= samePoint() && std::fabs(b.y - y) <= samePoint() && std::fabs(m.y - y) <= samePoint())
                 along.push_back(use);
         }
         return along;
@@ -472,7 +479,8 @@ struct Raster {
     }
 
     // The way the entry is run by its marks: an entry still to cut with one end reached by a
-    // pass from that end; a start use the way carried from the cell before; else either.
+    // pass from that end; a start use the tool goes on along, the way carried from the cell
+    // before (the tool lifted, the way to the nearer end is the better); else either.
     Way markedWay(const CellEntry& entry) const
     {
         const cam_edge_use* in = entry.cut ? entry.cut : entry.use;
@@ -483,7 +491,7 @@ struct Raster {
             return kForward;
         if (!(in->flags & CAM_RASTER_CUT) && reached == CAM_RASTER_END_REACHED)
             return kBackward;
-        return (in->flags & CAM_RASTER_START_USE) ? carried : kEitherWay;
+        return (in->flags & CAM_RASTER_START_USE) && entry.continuing ? carried : kEitherWay;
     }
 
     // The way whose run along the entry cut ends where the search entered it; either when the
@@ -657,7 +665,7 @@ struct Raster {
     struct WayOut {
         cam_edge_use* cut = nullptr;
         Spot to{}; // the end of the boundary stretch, on the use next to the cut
-        double length = 0; // of the uses passed whole
+        double length = 0;
     };
 
     bool wayOut(const Spot& from, bool forward, WayOut* out) const
@@ -670,7 +678,8 @@ struct Raster {
             return false;
         const int count = static_cast<int>(loop.size()), step = forward ? 1 : count - 1;
         cam_edge_use* last = from.use;
-        double length = 0;
+        const geo_param rest = forward ? cam_edge_use_end_param(from.use) : cam_edge_use_start_param(from.use);
+        double length = geo_edge_length_between(from.use->edge, &from.param, &rest);
         for (int k = 1, i = (at->second + step) % count; k < count; ++k, i = (i + step) % count) {
             cam_edge_use* use = loop[static_cast<size_t>(i)];
             if (isCut(use)) {
@@ -713,9 +722,10 @@ struct Raster {
         if (best < 0)
             return;
         // The tool reaches the cut's start going forward round this cell, which is where its
-        // twin ends: the twin is run back from there.
+        // twin ends: the twin is run back from there, unless the raster has run along it
+        // already, when the next passes start from the tool's side whichever way.
         exitCut = ways[best].cut;
-        carried = best == 1 ? kBackward : kForward;
+        carried = (exitCut->flags & CAM_RASTER_CUT) ? kEitherWay : best == 1 ? kBackward : kForward;
         if (samePlace(from.p, ways[best].to.p))
             return;
         geo_list* uses = copyWay(from, ways[best].to, best == 1, CAM_RASTER_CUT);
@@ -751,8 +761,9 @@ struct Raster {
     }
 
     // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
-    // else by the search from where the tool stands. False when every cell is cut.
-    bool next(CellEntry* entry) const
+    // else by the search from where the tool stands (no way is carried into a cell found so).
+    // False when every cell is cut.
+    bool next(CellEntry* entry)
     {
         if (cam_edge_use* beyond = exitCut ? twinOf(exitCut) : nullptr; beyond && !finished(cellOf(beyond))) {
             geo_point a, b;
@@ -762,6 +773,7 @@ struct Raster {
                 return true;
             }
         }
+        carried = kEitherWay;
         return search(at, true, entry);
     }
 

@@ -11,6 +11,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
 #include "geometry/cam/NodeData.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
@@ -29,6 +30,42 @@ constexpr double kSameNode = 10;
 bool sameNode(const geo_point& a, const geo_point& b)
 {
     return geo_point_dist(&a, &b) <= kSameNode * geo_point_tolerance();
+}
+
+// The cell's box, made tight: an arc's box may be its whole circle's, and the raster takes a
+// cell's top and bottom from its box (a pass along a cut at a loose top or bottom would be
+// dropped as only touching the cell).
+void updateCellBox(cam_contour* cell)
+{
+    cam_contour_update_bbox(cell);
+    geo_point s;
+    if (!cam_contour_start_point(cell, &s))
+        return;
+    geo_bbox tight;
+    geo_bbox_from_point(&tight, &s);
+    for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+        const cam_edge_use* use = dataOf<cam_edge_use>(n);
+        geo_point end;
+        if (cam_edge_use_end_point(use, &end))
+            geo_bbox_add_point(&tight, &end);
+        for (int axis : {0, 1}) {
+            geo_list* extrema = geo_list_new();
+            if (!extrema || geo_edge_axis_extrema(use->edge, axis, extrema) < 0) {
+                // Keep the loose box where the extremes are not known.
+                geo_list_delete_with(extrema, geo_free_data);
+                return;
+            }
+            for (geo_list_node* e = geo_list_first(extrema); e; e = geo_node_next(e)) {
+                const double value = dataOf<geo_extremum>(e)->value;
+                double& lo = axis ? tight.ymin : tight.xmin;
+                double& hi = axis ? tight.ymax : tight.xmax;
+                lo = std::min(lo, value);
+                hi = std::max(hi, value);
+            }
+            geo_list_delete_with(extrema, geo_free_data);
+        }
+    }
+    cell->box = tight;
 }
 
 // A place on the boundary: contour, index of the use in it, parameter.
@@ -435,7 +472,7 @@ struct Tracer {
         cam_contour_close_joints(cell);
         if (!cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0)
             return false;
-        cam_contour_update_bbox(cell);
+        updateCellBox(cell);
         return true;
     }
 };
@@ -466,7 +503,7 @@ void turnHalfRound(cam_contour* contour, const geo_point& centre)
 {
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         geo_edge_rotate_cs(dataOf<cam_edge_use>(n)->edge, &centre, -1, 0);
-    cam_contour_update_bbox(contour);
+    updateCellBox(contour);
 }
 
 // Each cut line's class by the way it runs.

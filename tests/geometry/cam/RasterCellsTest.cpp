@@ -350,6 +350,7 @@ TEST(RasterPassCount, SpreadsThePassesEvenlyWithTheParityAsked)
 struct Stroke {
     geo_point a, b;
     int path;
+    bool line = true;
 };
 
 // Every use of the raster's paths in cutting order, with the path it belongs to.
@@ -362,6 +363,7 @@ std::vector<Stroke> strokesOf(const geo_list* paths)
             Stroke s{{}, {}, index};
             cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.a);
             cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.b);
+            s.line = static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_LINE;
             out.push_back(s);
         }
     return out;
@@ -489,6 +491,34 @@ TEST_F(RasterZigZag, TheLastPassLeavesItsCellAlongTheSideToACutIntoACellStillToC
         }
         EXPECT_EQ(cells.size(), c.cells) << cells;
         EXPECT_EQ(std::set<char>(cells.begin(), cells.end()).size(), c.cells) << cells;
+    }
+}
+
+TEST_F(RasterZigZag, ADiscSplitAtAStartPointHasEveryRowCutOnceAndNoneFartherApartThanTheStepover)
+{
+    // The halves of a disc split at the start hold arcs whose boxes may be the whole circle's;
+    // the split line is then a row at a half's bottom or top all the same, cut once, not left
+    // standing between rows two stepovers apart nor run again from the other half.
+    constexpr double kRadius = 7, kStep = 1.8;
+    const geo_point starts[] = {{-5.24, -3.13}, {2.5, 1.1}, {0.3, -5.2}, {-1.9, 4.4}};
+    for (const geo_point& start : starts) {
+        SCOPED_TRACE(testing::Message() << start.x << ", " << start.y);
+        RegionPtr region(regionOf({circleContour(0, 0, kRadius)}));
+        std::vector<double> rows;
+        // The passes: lines along x, but for the lead from the start point.
+        for (const Stroke& s : passesOf(raster(region.get(), kStep, &start), 0.5))
+            if (s.line && !geo_point_equal(&s.a, &start))
+                rows.push_back(s.a.y);
+        ASSERT_FALSE(rows.empty());
+        std::sort(rows.begin(), rows.end());
+        EXPECT_TRUE(std::adjacent_find(rows.begin(), rows.end(), [](double a, double b) { return b - a < 1e-6; }) == rows.end())
+            << "a row cut twice";
+        EXPECT_TRUE(std::find_if(rows.begin(), rows.end(), [&](double y) { return std::fabs(y - start.y) < 1e-6; }) != rows.end())
+            << "the split line is not cut";
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_LE(rows[i + 1] - rows[i], kStep + 1e-6) << rows[i] << " to " << rows[i + 1];
+        EXPECT_LE(rows.front() + kRadius, kStep);
+        EXPECT_LE(kRadius - rows.back(), kStep);
     }
 }
 
