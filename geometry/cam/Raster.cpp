@@ -350,8 +350,8 @@ struct Raster {
             // Both ends and the middle at the height: an arc from end to end of a half disc
             // is not along its flat side.
             geo_point a, b, m;
-            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) && cam_edge_use_mid_point(use, &m) &&
-                std::fabs(a.y - y) <= samePoint() && std::fabs(b.y - y) <= samePoint() && std::fabs(m.y - y) <= samePoint())
+            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) && std::fabs(a.y - y) <= samePoint() &&
+                std::fabs(b.y - y) <= samePoint() && cam_edge_use_mid_point(use, &m) && std::fabs(m.y - y) <= samePoint())
                 along.push_back(use);
         }
         return along;
@@ -654,9 +654,10 @@ struct Raster {
             side = 1 - side;
             continuing = true;
         }
-        addCap(cell, cur, passes.back().ends[1 - side], up);
+        const Spot& capEnd = passes.back().ends[1 - side];
+        addCap(cell, cur, capEnd, up);
         markEndsReached(passes);
-        leaveToExit(cell);
+        leaveToExit(samePlace(at, capEnd.p) ? capEnd : cur);
     }
 
     // A way out of the cell along its boundary: from the tool to the near end of the first cut
@@ -702,13 +703,10 @@ struct Raster {
     // cut, so that the zig-zag goes on there without lifting the tool: of the two ways round,
     // the one whose cut the raster has not run along yet, then the one to the exit cut, then
     // the shorter. The stretch is marked cut; the cut reached becomes the exit.
-    void leaveToExit(const cam_contour* cell)
+    void leaveToExit(const Spot& from)
     {
-        cam_contour_pos pos;
-        geo_point foot;
-        if (!ok || !cam_contour_nearest_point(cell, &at, true, &pos, &foot) || !samePlace(foot, at))
+        if (!ok || !from.use || !samePlace(from.p, at))
             return;
-        const Spot from = {pos.use, pos.param, foot};
         WayOut ways[2];
         bool found[2] = {false, false};
         for (int forward : {1, 0}) {

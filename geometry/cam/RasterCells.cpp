@@ -32,40 +32,43 @@ bool sameNode(const geo_point& a, const geo_point& b)
     return geo_point_dist(&a, &b) <= kSameNode * geo_point_tolerance();
 }
 
-// The cell's box, made tight: an arc's box may be its whole circle's, and the raster takes a
-// cell's top and bottom from its box (a pass along a cut at a loose top or bottom would be
-// dropped as only touching the cell).
+// The cell's box, made tight in y: an arc's box may be its whole circle's, and the raster
+// takes a cell's top and bottom from its box (a pass along a cut at a loose top or bottom
+// would be dropped as only touching the cell).
 void updateCellBox(cam_contour* cell)
 {
     cam_contour_update_bbox(cell);
     geo_point s;
-    if (!cam_contour_start_point(cell, &s))
+    geo_list* extrema = geo_list_new();
+    if (!extrema || !cam_contour_start_point(cell, &s)) {
+        geo_list_delete(extrema);
         return;
+    }
     geo_bbox tight;
     geo_bbox_from_point(&tight, &s);
-    for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
+    bool known = true;
+    for (geo_list_node* n = geo_list_first(cell->uses); n && known; n = geo_node_next(n)) {
         const cam_edge_use* use = dataOf<cam_edge_use>(n);
         geo_point end;
         if (cam_edge_use_end_point(use, &end))
             geo_bbox_add_point(&tight, &end);
-        for (int axis : {0, 1}) {
-            geo_list* extrema = geo_list_new();
-            if (!extrema || geo_edge_axis_extrema(use->edge, axis, extrema) < 0) {
-                // Keep the loose box where the extremes are not known.
-                geo_list_delete_with(extrema, geo_free_data);
-                return;
-            }
-            for (geo_list_node* e = geo_list_first(extrema); e; e = geo_node_next(e)) {
-                const double value = dataOf<geo_extremum>(e)->value;
-                double& lo = axis ? tight.ymin : tight.xmin;
-                double& hi = axis ? tight.ymax : tight.xmax;
-                lo = std::min(lo, value);
-                hi = std::max(hi, value);
-            }
-            geo_list_delete_with(extrema, geo_free_data);
+        // A line's ends are its extremes.
+        if (use->edge->type == GEO_EDGE_LINE)
+            continue;
+        known = geo_edge_axis_extrema(use->edge, 1, extrema) >= 0;
+        for (geo_list_node* e = geo_list_first(extrema); e; e = geo_node_next(e)) {
+            tight.ymin = std::min(tight.ymin, dataOf<geo_extremum>(e)->value);
+            tight.ymax = std::max(tight.ymax, dataOf<geo_extremum>(e)->value);
         }
+        geo_list_for_each(extrema, geo_free_data);
+        geo_list_clear(extrema);
     }
-    cell->box = tight;
+    geo_list_delete(extrema);
+    // The loose box stays where the extremes are not known.
+    if (known) {
+        cell->box.ymin = tight.ymin;
+        cell->box.ymax = tight.ymax;
+    }
 }
 
 // A place on the boundary: contour, index of the use in it, parameter.
