@@ -309,23 +309,26 @@ struct Raster {
     }
 
     // The boundary of the cell from a to b, the way round that stays between the heights
-    // (the shorter when both or neither do).
+    // (the shorter when both or neither do), marked cut; it stops short at a use already cut,
+    // and the zig-zag goes on from b in a new path.
     void addStretch(const Spot& a, const Spot& b, double lo, double hi)
     {
         if (samePlace(a.p, b.p))
             return;
-        const bool f = keepsWithin(a, b, true, lo, hi), r = !f && keepsWithin(a, b, false, lo, hi);
-        geo_list* forward = r ? geo_list_new() : copyWay(a, b, true, 0);
-        geo_list* backward = f ? geo_list_new() : copyWay(a, b, false, 0);
-        if (!forward || !backward) {
-            geo_list_delete_with(forward, cam_edge_use_free);
-            geo_list_delete_with(backward, cam_edge_use_free);
+        bool forward = keepsWithin(a, b, true, lo, hi);
+        if (!forward && !keepsWithin(a, b, false, lo, hi)) {
+            geo_list* ahead = copyWay(a, b, true, 0);
+            geo_list* back = copyWay(a, b, false, 0);
+            forward = ahead && back && useLength(ahead) <= useLength(back);
+            geo_list_delete_with(ahead, cam_edge_use_free);
+            geo_list_delete_with(back, cam_edge_use_free);
+        }
+        geo_list* uses = copyWay(a, b, forward, CAM_RASTER_CUT);
+        if (!uses) {
             ok = false;
             return;
         }
-        const bool takeForward = f || (!r && useLength(forward) <= useLength(backward));
-        addCopied(takeForward ? forward : backward);
-        geo_list_delete_with(takeForward ? backward : forward, cam_edge_use_free);
+        addCopied(uses);
     }
 
     void addStretch(const Spot& a, const Spot& b) { addStretch(a, b, std::min(a.p.y, b.p.y), std::max(a.p.y, b.p.y)); }
