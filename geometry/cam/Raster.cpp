@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -264,8 +265,13 @@ struct Raster {
         for (int step = 0, i = at->second; step <= count; ++step, i = (i + (forward ? 1 : count - 1)) % count) {
             const cam_edge_use* use = loop[static_cast<size_t>(i)];
             geo_point far, middle;
-            if (step > 0 && use == b.use)
-                return true;
+            if (step > 0 && use == b.use) {
+                // The part of b's use up to b: its middle (an arc between two points at a height
+                // may bulge beyond it).
+                const geo_param from = forward ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
+                const geo_param half = {(from.t + b.param.t) / 2, b.param.span};
+                return cam_edge_use_point_at(use, &half, &middle) && within(middle);
+            }
             if (!(forward ? cam_edge_use_end_point(use, &far) : cam_edge_use_start_point(use, &far)) ||
                 !cam_edge_use_mid_point(use, &middle) || !within(far) || (step > 0 && !within(middle)))
                 return false;
@@ -273,36 +279,56 @@ struct Raster {
         return false;
     }
 
+    // A copy of the cell's boundary from a to b, forward or backward (then reversed so that it
+    // runs from a); the uses copied whole get the mark, and a use carrying it stops the copy.
+    // Null when out of memory.
+    static geo_list* copyWay(const Spot& a, const Spot& b, bool forward, std::uint32_t mark)
+    {
+        geo_list* uses = geo_list_new();
+        if (!uses)
+            return nullptr;
+        if (forward) {
+            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, mark, uses);
+        } else {
+            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, mark, uses);
+            cam_edge_use_list_reverse(uses);
+        }
+        return uses;
+    }
+
+    // Adds the copied uses to the paths, freeing the list.
+    void addCopied(geo_list* uses)
+    {
+        while (geo_list_count(uses)) {
+            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+            geo_list_remove_first(uses);
+            use->flags = 0;
+            addUse(use);
+        }
+        geo_list_delete_with(uses, cam_edge_use_free);
+    }
+
     // The boundary of the cell from a to b, the way round that stays between the heights
-    // (the shorter when both or neither do).
+    // (the shorter when both or neither do), marked cut; it stops short at a use already cut,
+    // and the zig-zag goes on from b in a new path.
     void addStretch(const Spot& a, const Spot& b, double lo, double hi)
     {
         if (samePlace(a.p, b.p))
             return;
-        const bool f = keepsWithin(a, b, true, lo, hi), r = !f && keepsWithin(a, b, false, lo, hi);
-        geo_list* forward = geo_list_new();
-        geo_list* backward = geo_list_new();
-        if (!forward || !backward) {
-            geo_list_delete(forward);
-            geo_list_delete(backward);
+        bool forward = keepsWithin(a, b, true, lo, hi);
+        if (!forward && !keepsWithin(a, b, false, lo, hi)) {
+            geo_list* ahead = copyWay(a, b, true, 0);
+            geo_list* back = copyWay(a, b, false, 0);
+            forward = ahead && back && useLength(ahead) <= useLength(back);
+            geo_list_delete_with(ahead, cam_edge_use_free);
+            geo_list_delete_with(back, cam_edge_use_free);
+        }
+        geo_list* uses = copyWay(a, b, forward, CAM_RASTER_CUT);
+        if (!uses) {
             ok = false;
             return;
         }
-        if (!r)
-            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, 0, forward);
-        if (!f) {
-            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, 0, backward);
-            cam_edge_use_list_reverse(backward);
-        }
-        geo_list* chosen = f ? forward : r ? backward : (useLength(forward) <= useLength(backward) ? forward : backward);
-        while (geo_list_count(chosen)) {
-            auto* use = static_cast<cam_edge_use*>(geo_list_first_data(chosen));
-            geo_list_remove_first(chosen);
-            use->flags = 0;
-            addUse(use);
-        }
-        geo_list_delete_with(forward, cam_edge_use_free);
-        geo_list_delete_with(backward, cam_edge_use_free);
+        addCopied(uses);
     }
 
     void addStretch(const Spot& a, const Spot& b) { addStretch(a, b, std::min(a.p.y, b.p.y), std::max(a.p.y, b.p.y)); }
@@ -324,9 +350,11 @@ struct Raster {
         std::vector<cam_edge_use*> along;
         for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
-            geo_point a, b;
-            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) &&
-                std::fabs(a.y - y) <= samePoint() && std::fabs(b.y - y) <= samePoint())
+            // Both ends and the middle at the height: an arc from end to end of a half disc
+            // is not along its flat side.
+            geo_point a, b, m;
+            if (cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) && std::fabs(a.y - y) <= samePoint() &&
+                std::fabs(b.y - y) <= samePoint() && cam_edge_use_mid_point(use, &m) && std::fabs(m.y - y) <= samePoint())
                 along.push_back(use);
         }
         return along;
@@ -454,7 +482,8 @@ struct Raster {
     }
 
     // The way the entry is run by its marks: an entry still to cut with one end reached by a
-    // pass from that end; a start use the way carried from the cell before; else either.
+    // pass from that end; a start use the tool goes on along, the way carried from the cell
+    // before (the tool lifted, the way to the nearer end is the better); else either.
     Way markedWay(const CellEntry& entry) const
     {
         const cam_edge_use* in = entry.cut ? entry.cut : entry.use;
@@ -465,7 +494,7 @@ struct Raster {
             return kForward;
         if (!(in->flags & CAM_RASTER_CUT) && reached == CAM_RASTER_END_REACHED)
             return kBackward;
-        return (in->flags & CAM_RASTER_START_USE) ? carried : kEitherWay;
+        return (in->flags & CAM_RASTER_START_USE) && entry.continuing ? carried : kEitherWay;
     }
 
     // The way whose run along the entry cut ends where the search entered it; either when the
@@ -628,8 +657,84 @@ struct Raster {
             side = 1 - side;
             continuing = true;
         }
-        addCap(cell, cur, passes.back().ends[1 - side], up);
+        const Spot& capEnd = passes.back().ends[1 - side];
+        addCap(cell, cur, capEnd, up);
         markEndsReached(passes);
+        leaveToExit(samePlace(at, capEnd.p) ? capEnd : cur);
+    }
+
+    // A way out of the cell along its boundary: from the tool to the near end of the first cut
+    // line met going round the way, over no use the raster has run along already and without
+    // leaving the heights between the tool and that cut.
+    struct WayOut {
+        cam_edge_use* cut = nullptr;
+        Spot to{}; // the end of the boundary stretch, on the use next to the cut
+        double length = 0;
+    };
+
+    bool wayOut(const Spot& from, bool forward, WayOut* out) const
+    {
+        const auto at = place.find(from.use);
+        geo_point ahead;
+        if (at == place.end() || isCut(from.use) ||
+            !(forward ? cam_edge_use_end_point(from.use, &ahead) : cam_edge_use_start_point(from.use, &ahead)) ||
+            ((from.use->flags & CAM_RASTER_CUT) && !samePlace(from.p, ahead)))
+            return false;
+        const int count = static_cast<int>(loop.size()), step = forward ? 1 : count - 1;
+        cam_edge_use* last = from.use;
+        const geo_param rest = forward ? cam_edge_use_end_param(from.use) : cam_edge_use_start_param(from.use);
+        double length = geo_edge_length_between(from.use->edge, &from.param, &rest);
+        for (int k = 1, i = (at->second + step) % count; k < count; ++k, i = (i + step) % count) {
+            cam_edge_use* use = loop[static_cast<size_t>(i)];
+            if (isCut(use)) {
+                geo_point p;
+                const geo_param t = forward ? cam_edge_use_end_param(last) : cam_edge_use_start_param(last);
+                if (!(forward ? cam_edge_use_end_point(last, &p) : cam_edge_use_start_point(last, &p)))
+                    return false;
+                *out = {use, {last, t, p}, length};
+                return keepsWithin(from, out->to, forward, std::min(from.p.y, p.y), std::max(from.p.y, p.y));
+            }
+            if (use->flags & CAM_RASTER_CUT)
+                return false;
+            length += geo_edge_length(use->edge);
+            last = use;
+        }
+        return false;
+    }
+
+    // The last pass leaves the cell along the boundary to a cut leading into a cell still to
+    // cut, so that the zig-zag goes on there without lifting the tool: of the two ways round,
+    // the one whose cut the raster has not run along yet, then the one to the exit cut, then
+    // the shorter. The stretch is marked cut; the cut reached becomes the exit.
+    void leaveToExit(const Spot& from)
+    {
+        if (!ok || !from.use || !samePlace(from.p, at))
+            return;
+        WayOut ways[2];
+        bool found[2] = {false, false};
+        for (int forward : {1, 0}) {
+            cam_edge_use* beyond = wayOut(from, forward, &ways[forward]) ? twinOf(ways[forward].cut) : nullptr;
+            found[forward] = beyond && !finished(cellOf(beyond));
+        }
+        const auto rank = [this](const WayOut& way) {
+            return std::make_tuple((way.cut->flags & CAM_RASTER_CUT) != 0, way.cut != exitCut, way.length);
+        };
+        const int best = found[1] && (!found[0] || rank(ways[1]) <= rank(ways[0])) ? 1 : found[0] ? 0 : -1;
+        if (best < 0)
+            return;
+        // The tool reaches the cut's start going forward round this cell, which is where its
+        // twin ends: the twin is run back from there, unless the raster has run along it
+        // already, when the next passes start from the tool's side whichever way.
+        exitCut = ways[best].cut;
+        carried = (exitCut->flags & CAM_RASTER_CUT) ? kEitherWay : best == 1 ? kBackward : kForward;
+        if (samePlace(from.p, ways[best].to.p))
+            return;
+        geo_list* uses = copyWay(from, ways[best].to, best == 1, CAM_RASTER_CUT);
+        if (!uses) {
+            ok = false;
+            return;
+        }
+        addCopied(uses);
     }
 
     // The ends of the cell's uses that a pass reached (on both uses that meet there), and the
@@ -657,8 +762,9 @@ struct Raster {
     }
 
     // Where the zig-zag goes on: into the cell beyond the exit cut when it is still to cut,
-    // else by the search from where the tool stands. False when every cell is cut.
-    bool next(CellEntry* entry) const
+    // else by the search from where the tool stands (no way is carried into a cell found so).
+    // False when every cell is cut.
+    bool next(CellEntry* entry)
     {
         if (cam_edge_use* beyond = exitCut ? twinOf(exitCut) : nullptr; beyond && !finished(cellOf(beyond))) {
             geo_point a, b;
@@ -668,6 +774,7 @@ struct Raster {
                 return true;
             }
         }
+        carried = kEitherWay;
         return search(at, true, entry);
     }
 

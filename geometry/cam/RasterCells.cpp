@@ -12,6 +12,7 @@
 #include "geometry/cam/ContourVectors.h"
 #include "geometry/cam/Intersections.h"
 #include "geometry/cam/NodeData.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
@@ -30,6 +31,45 @@ constexpr double kSameNode = 10;
 bool sameNode(const geo_point& a, const geo_point& b)
 {
     return geo_point_dist(&a, &b) <= kSameNode * geo_point_tolerance();
+}
+
+// The cell's box, made tight in y: an arc's box may be its whole circle's, and the raster
+// takes a cell's top and bottom from its box (a pass along a cut at a loose top or bottom
+// would be dropped as only touching the cell).
+void updateCellBox(cam_contour* cell)
+{
+    cam_contour_update_bbox(cell);
+    geo_point s;
+    geo_list* extrema = geo_list_new();
+    if (!extrema || !cam_contour_start_point(cell, &s)) {
+        geo_list_delete(extrema);
+        return;
+    }
+    geo_bbox tight;
+    geo_bbox_from_point(&tight, &s);
+    bool known = true;
+    for (geo_list_node* n = geo_list_first(cell->uses); n && known; n = geo_node_next(n)) {
+        const cam_edge_use* use = dataOf<cam_edge_use>(n);
+        geo_point end;
+        if (cam_edge_use_end_point(use, &end))
+            geo_bbox_add_point(&tight, &end);
+        // A line's ends are its extremes.
+        if (use->edge->type == GEO_EDGE_LINE)
+            continue;
+        known = geo_edge_axis_extrema(use->edge, 1, extrema) >= 0;
+        for (geo_list_node* e = geo_list_first(extrema); e; e = geo_node_next(e)) {
+            tight.ymin = std::min(tight.ymin, dataOf<geo_extremum>(e)->value);
+            tight.ymax = std::max(tight.ymax, dataOf<geo_extremum>(e)->value);
+        }
+        geo_list_for_each(extrema, geo_free_data);
+        geo_list_clear(extrema);
+    }
+    geo_list_delete(extrema);
+    // The loose box stays where the extremes are not known.
+    if (known) {
+        cell->box.ymin = tight.ymin;
+        cell->box.ymax = tight.ymax;
+    }
 }
 
 // A place on the boundary: contour, index of the use in it, parameter.
@@ -429,7 +469,7 @@ struct Tracer {
         cam_contour_close_joints(cell, geo_point_tolerance());
         if (!cam_contour_update_closed(cell) || cam_contour_area(cell) <= 0)
             return false;
-        cam_contour_update_bbox(cell);
+        updateCellBox(cell);
         return true;
     }
 };
@@ -460,7 +500,7 @@ void turnHalfRound(cam_contour* contour, const geo_point& centre)
 {
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         geo_edge_rotate_cs(dataOf<cam_edge_use>(n)->edge, &centre, -1, 0);
-    cam_contour_update_bbox(contour);
+    updateCellBox(contour);
 }
 
 // Each cut line's class by the way it runs.

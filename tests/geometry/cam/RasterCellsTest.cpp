@@ -350,6 +350,7 @@ TEST(RasterPassCount, SpreadsThePassesEvenlyWithTheParityAsked)
 struct Stroke {
     geo_point a, b;
     int path;
+    bool line = true;
 };
 
 // Every use of the raster's paths in cutting order, with the path it belongs to.
@@ -362,6 +363,7 @@ std::vector<Stroke> strokesOf(const geo_list* paths)
             Stroke s{{}, {}, index};
             cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.a);
             cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s.b);
+            s.line = static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_LINE;
             out.push_back(s);
         }
     return out;
@@ -434,6 +436,90 @@ TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
     EXPECT_EQ(cells[0], 'B') << cells;
     EXPECT_EQ(firstPath[1], lastPath[0]) << cells;
     EXPECT_NE(firstPath[2], lastPath[1]) << cells;
+}
+
+struct LeaveCase {
+    const char* name;
+    std::function<cam_region*()> make;
+    double stepover;
+    bool started;
+    geo_point start;
+    std::function<char(const Stroke&)> cellOfPass;
+    size_t cells;
+};
+
+TEST_F(RasterZigZag, TheLastPassLeavesItsCellAlongTheSideToACutIntoACellStillToCut)
+{
+    // Each shape was cut before as one path per cell, the tool lifted between them. Now the
+    // last pass of a cell goes on along the cell's side to a cut line whose cell beyond is
+    // still to cut, and the zig-zag goes on there: one path, each cell's passes together, and
+    // every stroke between two cells' passes runs along the region's outline.
+    const auto span = [](const Stroke& s) { return std::fabs(s.b.x - s.a.x); };
+    const LeaveCase cases[] = {
+        {"a U: one arm, down its side into the base, up the other side into the other arm",
+         [] { return regionOf({polygonContour({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 8}, {10, 8}, {10, 20}, {0, 20}})}); },
+         1.5, false, {},
+         [span](const Stroke& s) { return s.a.y < 8 - 1e-9 || span(s) > 10 + 1e-9 ? 'B' : std::min(s.a.x, s.b.x) < 10 ? 'L' : 'R'; }, 3},
+        {"an L: its arm, then down the side into the foot",
+         [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, 1.2, false, {},
+         [span](const Stroke& s) { return s.a.y < 6 - 1e-9 || span(s) > 6 + 1e-9 ? 'F' : 'A'; }, 2},
+        {"a square split at a start point: the half above, then down its side into the half below",
+         [] { return regionOf({polygonContour(rectangle(0, 0, 10, 10))}); }, 1, true, {5, 5},
+         [](const Stroke& s) { return s.a.y >= 5 - 1e-9 ? 'A' : 'B'; }, 2},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionPtr region(c.make());
+        const std::vector<Stroke> strokes = raster(region.get(), c.stepover, c.started ? &c.start : nullptr);
+        ASSERT_FALSE(strokes.empty());
+        EXPECT_EQ(geo_list_count(paths.get()), 1);
+        std::string cells;
+        size_t lastPass = 0;
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            const Stroke& s = strokes[i];
+            if (std::fabs(s.a.y - s.b.y) > 1e-9 || span(s) <= 1)
+                continue;
+            const char cell = c.cellOfPass(s);
+            if (!cells.empty() && cells.back() != cell)
+                for (size_t k = lastPass + 1; k < i; ++k) {
+                    const geo_point middle = {(strokes[k].a.x + strokes[k].b.x) / 2, (strokes[k].a.y + strokes[k].b.y) / 2};
+                    EXPECT_LT(distanceToBoundary(region.get(), middle), 1e-6) << "stroke " << k << " into " << cell;
+                }
+            if (cells.empty() || cells.back() != cell)
+                cells += cell;
+            lastPass = i;
+        }
+        EXPECT_EQ(cells.size(), c.cells) << cells;
+        EXPECT_EQ(std::set<char>(cells.begin(), cells.end()).size(), c.cells) << cells;
+    }
+}
+
+TEST_F(RasterZigZag, ADiscSplitAtAStartPointHasEveryRowCutOnceAndNoneFartherApartThanTheStepover)
+{
+    // The halves of a disc split at the start hold arcs whose boxes may be the whole circle's;
+    // the split line is then a row at a half's bottom or top all the same, cut once, not left
+    // standing between rows two stepovers apart nor run again from the other half.
+    constexpr double kRadius = 7, kStep = 1.8;
+    const geo_point starts[] = {{-5.24, -3.13}, {2.5, 1.1}, {0.3, -5.2}, {-1.9, 4.4}};
+    for (const geo_point& start : starts) {
+        SCOPED_TRACE(testing::Message() << start.x << ", " << start.y);
+        RegionPtr region(regionOf({circleContour(0, 0, kRadius)}));
+        std::vector<double> rows;
+        // The passes: lines along x, but for the lead from the start point.
+        for (const Stroke& s : passesOf(raster(region.get(), kStep, &start), 0.5))
+            if (s.line && !geo_point_equal(&s.a, &start))
+                rows.push_back(s.a.y);
+        ASSERT_FALSE(rows.empty());
+        std::sort(rows.begin(), rows.end());
+        EXPECT_TRUE(std::adjacent_find(rows.begin(), rows.end(), [](double a, double b) { return b - a < 1e-6; }) == rows.end())
+            << "a row cut twice";
+        EXPECT_TRUE(std::find_if(rows.begin(), rows.end(), [&](double y) { return std::fabs(y - start.y) < 1e-6; }) != rows.end())
+            << "the split line is not cut";
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_LE(rows[i + 1] - rows[i], kStep + 1e-6) << rows[i] << " to " << rows[i + 1];
+        EXPECT_LE(rows.front() + kRadius, kStep);
+        EXPECT_LE(kRadius - rows.back(), kStep);
+    }
 }
 
 struct BandCase {

@@ -201,9 +201,10 @@ TEST_F(StrategiesTest, RasterOfOneRegionAddsItsPathsFromTheStartPointOnlyWhenItI
         params->start_given = given;
         MovesPtr moves(cam_moves_new());
         ASSERT_EQ(cam_raster_region(region.get(), params.get(), moves.get()), CAM_OK);
-        // The paths only (a start inside splits the square there, each half a path): the
-        // list is left open for the next region.
-        EXPECT_EQ(moveLetters(moves.get()), given ? "TPCRTPC" : "TPC");
+        // The paths only (a start inside splits the square there; the half cut first is left
+        // along its side into the other, so one path either way): the list is left open for
+        // the next region.
+        EXPECT_EQ(moveLetters(moves.get()), "TPC");
         const std::vector<geo_point> cut = cutPoints(moves.get(), 1);
         ASSERT_FALSE(cut.empty());
         EXPECT_EQ(geo_point_equal(&cut.front(), &start), given);
