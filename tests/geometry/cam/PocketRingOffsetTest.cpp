@@ -78,7 +78,7 @@ constexpr double kThinRingToolRadius = 0.03435;
 // Chords of the samples stray under 1e-7 from the arcs.
 constexpr double kThinSampleStep = 1e-4;
 
-TEST(OffsetThinLoop, DISABLED_ASliverTheToolRadiusInsideARingOfArcsIsKept)
+TEST(PocketRingOffset, DISABLED_ASliverTheToolRadiusInsideARingOfArcsIsKept)
 {
     ToleranceScope tolerance{kOperationTolerance};
     ContourPtr ring = ringOfUses(kThinRing);
