@@ -236,7 +236,7 @@ cam_region* excursionSweep(const geo_point& a, const geo_point& b, double d)
 }
 
 // Appends the sweeps of the corner excursions to out; false when out of memory.
-bool excursionSweeps(const std::vector<std::pair<geo_point, geo_point>>& excursions, double d, geo_list* out)
+bool excursionSweeps(const Excursions& excursions, double d, geo_list* out)
 {
     for (const auto& [corner, target] : excursions) {
         cam_region* sweep = excursionSweep(corner, target, d);
