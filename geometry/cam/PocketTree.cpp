@@ -8,6 +8,7 @@
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
+#include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -185,11 +186,13 @@ bool restCornerCheck(const cam_contour* m, const cam_contour* k, double s, doubl
     return ok;
 }
 
-// The offset by d, or failing that by 0.9 d, 0.81 d ... while above d / 2.
-int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out)
+// The offset by d, or failing that by 0.9 d, 0.81 d ... while above d / 2; *used is the
+// distance of the offset returned.
+int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, double* used)
 {
     double f = 1;
     for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
+        *used = f * d;
         const int result = offsetOuter(r, f * d, out);
         if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
             return result;
@@ -205,6 +208,49 @@ bool grownRegions(const geo_list* next, double d, geo_list* out)
             return false;
     return true;
 }
+
+// The area the tool of radius d sweeps going straight from a to b and back: a slot round the
+// segment, counter-clockwise; null when out of memory.
+cam_region* excursionSweep(const geo_point& a, const geo_point& b, double d)
+{
+    geo_point u = {b.x - a.x, b.y - a.y};
+    const bool line = geo_vec_normalize(&u, &u) && geo_point_dist(&a, &b) > geo_point_tolerance();
+    if (!line)
+        u = {1, 0};
+    const geo_point aRight = {a.x + d * u.y, a.y - d * u.x}, aLeft = {a.x - d * u.y, a.y + d * u.x};
+    const geo_point bRight = {b.x + d * u.y, b.y - d * u.x}, bLeft = {b.x - d * u.y, b.y + d * u.x};
+    const geo_point beyondB = {b.x + d * u.x, b.y + d * u.y}, beforeA = {a.x - d * u.x, a.y - d * u.y};
+    cam_contour* slot = cam_contour_new(nullptr, nullptr);
+    bool ok = slot && (!line || cam_contour_push_edge(slot, geo_edge_new_line(&aRight, &bRight), 0)) &&
+              cam_contour_push_edge(slot, geo_edge_new_arc_3pt(&bRight, &beyondB, &bLeft), 0) &&
+              (!line || cam_contour_push_edge(slot, geo_edge_new_line(&bLeft, &aLeft), 0)) &&
+              cam_contour_push_edge(slot, geo_edge_new_arc_3pt(&aLeft, &beforeA, &aRight), 0);
+    cam_region* sweep = nullptr;
+    if (ok) {
+        slot->closed = 1;
+        cam_contour_update_bbox(slot);
+        sweep = cam_region_of_contour_copy(slot, true);
+    }
+    cam_contour_free(slot);
+    return sweep;
+}
+
+// Appends the sweeps of the corner excursions to out; false when out of memory.
+bool excursionSweeps(const Excursions& excursions, double d, geo_list* out)
+{
+    for (const auto& [corner, target] : excursions) {
+        cam_region* sweep = excursionSweep(corner, target, d);
+        if (!sweep || !geo_list_append(out, sweep)) {
+            cam_region_free(sweep);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Rest left where the region keeps one piece counts from this share of the radius squared:
+// what is smaller is the trace of corners the excursions and the cusps between loops leave.
+constexpr double kLeastLobeRest = 1e-3;
 
 struct Builder {
     double s, d;
@@ -278,21 +324,38 @@ struct Builder {
         return true;
     }
 
-    // The parts of r, shrunk by d, farther than d from the branches: the necks between them,
-    // each cut as one small loop.
-    bool restRegions(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    // The parts of r, shrunk by d, farther than d from the next regions and from the sweeps
+    // of the excursions out to r's corners, larger than `least`: the necks between branches
+    // or a lobe the next loop no longer enters, each cut as one small loop.
+    bool restRegions(const cam_region* r, const geo_list* next, cam_pocket_node* node, const Excursions& excursions = {},
+                     double least = 0)
     {
         cam_owned_regions grown, shrunk, rests;
         bool ok = grown.list && shrunk.list && rests.list && grownRegions(next, d, grown.list) &&
-                  offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
+                  excursionSweeps(excursions, d, grown.list) && offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
         for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
             ok = cam_region_subtract_list(dataOf<cam_region>(n), grown.list, rests.list) != nullptr;
         for (geo_list_node* n = geo_list_first(rests.list); n && ok; n = geo_node_next(n))
-            if (cam_region_area(dataOf<cam_region>(n)) > d * geo_point_tolerance())
+            if (cam_region_area(dataOf<cam_region>(n)) > std::max(least, d * geo_point_tolerance()))
                 ok = newChild(node, cam_region_outer(dataOf<cam_region>(n))) != nullptr;
         if (!ok && status == CAM_OK)
             status = CAM_OUT_OF_MEMORY;
         return ok;
+    }
+
+    // Whether the region inner, r's outer contour offset inwards by step with r's islands
+    // taken out, may have lost a lobe of r: an island of r is no longer one of inner's, or the
+    // area between the two outer loops differs from the band of the step between them (which
+    // the mean of their lengths times the step gives exactly while the loop keeps its shape).
+    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step) const
+    {
+        if (geo_list_count(inner->contours) < geo_list_count(r->contours))
+            return true;
+        const cam_contour* outer = cam_region_outer(r);
+        const cam_contour* next = cam_region_outer(inner);
+        const double band = step * (cam_contour_length(outer) + cam_contour_length(next)) / 2;
+        const double lost = std::fabs(cam_contour_area(outer)) - std::fabs(cam_contour_area(next));
+        return std::fabs(lost - band) > kLeastLobeRest * d * d;
     }
 
     // One level: the next loops inside region r, whose outer contour is the last loop of node.
@@ -326,16 +389,21 @@ struct Builder {
             return false;
         if (next.count() == 1) {
             Excursions excursions;
+            double step = last ? d : s;
             if (restFound &&
                 !restCornerCheck(cam_region_outer(next.first()), cam_region_outer(r), s, d, &excursions)) {
                 excursions.clear();
                 next.clear();
-                if (shrinkingOffset(r, s, d, next.list) == CAM_OUT_OF_MEMORY)
+                if (shrinkingOffset(r, s, d, next.list, &step) == CAM_OUT_OF_MEMORY)
                     return fail(CAM_OUT_OF_MEMORY);
                 if (!next.count())
                     return true;
             }
             if (next.count() == 1) {
+                // A lobe of r that the next loop no longer enters leaves material without a split.
+                if (rest && mayLoseLobe(r, next.first(), step) &&
+                    !restRegions(r, next.list, node, excursions, kLeastLobeRest * d * d))
+                    return false;
                 if (rest && !restContours(r, next.list, node))
                     return false;
                 cam_region* inner = next.first();

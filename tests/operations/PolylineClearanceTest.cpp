@@ -590,9 +590,10 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
 
 // One of the random contours' ring pockets: an island near a corner of the wall that points
 // into the pocket. Between a ring round that corner and the island a lobe of the region
-// vanishes at the next ring without the region splitting, and only splits look for rests: 0.32
-// of the radius squared stays standing (looking at every ring leaves 0.004, in the middle of
-// the innermost loop). Disabled until the pocket finds such rests.
+// vanished at the next ring without the region splitting and left 0.32 of the radius squared
+// standing; the pocket now finds that rest. Still 0.004 of it stands in the middle of the
+// innermost ring, whose offset by the radius loses a thin sliver (PocketRingOffset). Disabled
+// until the offset keeps it.
 TEST(PolylineRandomPocketCover, DISABLED_RingsBetweenAWallCornerAndAnIslandLeaveNoMaterialStanding)
 {
     const std::string rs274 = Rs274Reference::FindRs274();

@@ -14,15 +14,9 @@
 
 namespace pocket_ring_offset_test {
 
-// A use of the ring: a line, or the arc through the middle point, from a to b.
-struct RingUse {
-    bool arc;
-    geo_point a, middle, b;
-};
-
 // One ring of the pocket of polyline_fullcircle-r1.9in.job at the polyline operation's kernel
 // tolerance, as its rings reached the island's lower side; the last use is the short arc.
-const RingUse kRing[] = {
+const std::vector<RingUse> kRing = {
     {false, {-3.6622388061607429, -3.1616362912865643}, {}, {-3.7016250399755122, -3.1666547407311159}},
     {true, {-3.7016250399755122, -3.1666547407311159}, {-3.884926759686735, -3.116304051880431},
      {-3.9782392815537895, -2.9506915958886162}},
@@ -45,12 +39,7 @@ constexpr double kSampleStep = 1e-3;
 TEST(PocketRingOffset, AShortCornerArcStaysInTheOneRingAStepoverIn)
 {
     ToleranceScope tolerance{kOperationTolerance};
-    ContourPtr ring(cam_contour_new(nullptr, nullptr));
-    for (const RingUse& u : kRing)
-        cam_contour_push_edge(ring.get(), u.arc ? geo_edge_new_arc_3pt(&u.a, &u.middle, &u.b) : geo_edge_new_line(&u.a, &u.b),
-                              0);
-    ring->closed = 1;
-    cam_contour_update_bbox(ring.get());
+    ContourPtr ring = ringOfUses(kRing);
     ContourListPtr loops(geo_list_new());
     ASSERT_EQ(cam_contour_offset(ring.get(), -kStepover, loops.get()), CAM_OK);
     ASSERT_EQ(geo_list_count(loops.get()), 1);
@@ -68,6 +57,39 @@ TEST(PocketRingOffset, AShortCornerArcStaysInTheOneRingAStepoverIn)
     const ClipperLib::Paths source{toClipper(contourSamples(ring.get(), kSampleStep))};
     const double clipperLoss = clipperArea(source) - clipperArea(clipperGrow(source, -kStepover));
     EXPECT_NEAR(cam_contour_area(ring.get()) - cam_contour_area(loop), clipperLoss, 1e-6);
+}
+
+// The innermost ring of a random pocket (inch, point tolerance 1e-5): two long arcs bulging into
+// it and a line leave a thin sliver a tool radius in, which Clipper finds (4.4e-6 in2). The
+// offset by the radius drops it, and so by 0.99 of it; from 0.985 on the loop is found. The
+// pocket's last, narrower pass then adds no loop and a patch of 4.9e-6 in2 stays
+// standing in the ring's middle. Disabled until the offset keeps such slivers.
+const std::vector<RingUse> kThinRing = {
+    {true, {0.090563645307569399, 0.14140152884444851}, {0.093956931300273092, 0.13730734872867917},
+     {0.096839308163115229, 0.13308822560537378}},
+    {false, {0.096839308163115229, 0.13308822560537378}, {}, {0.15892663170513716, 0.032703206119434086}},
+    {true, {0.15892663170513729, 0.032703206119434211}, {0.17284072026670289, 0.079824056248696332},
+     {0.18894193353511934, 0.1257434170066854}},
+    {false, {0.18894193353511923, 0.12574341700668529}, {}, {0.18564578210953156, 0.16161916086049999}},
+    {true, {0.18564578210953164, 0.16161916086049968}, {0.13819676673857403, 0.1509759712266559},
+     {0.09056364530757284, 0.14140152884445081}},
+};
+constexpr double kThinRingToolRadius = 0.03435;
+// Chords of the samples stray under 1e-7 from the arcs.
+constexpr double kThinSampleStep = 1e-4;
+
+TEST(PocketRingOffset, DISABLED_ASliverTheToolRadiusInsideARingOfArcsIsKept)
+{
+    ToleranceScope tolerance{kOperationTolerance};
+    ContourPtr ring = ringOfUses(kThinRing);
+    const ClipperLib::Paths source{toClipper(contourSamples(ring.get(), kThinSampleStep))};
+    const double clipperSliver = clipperArea(clipperGrow(source, -kThinRingToolRadius));
+    ASSERT_GT(clipperSliver, 4e-6);
+    ContourListPtr loops(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(ring.get(), -kThinRingToolRadius, loops.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    EXPECT_NEAR(std::fabs(cam_contour_area(static_cast<const cam_contour*>(geo_list_first_data(loops.get())))),
+                clipperSliver, 1e-7);
 }
 
 } // namespace pocket_ring_offset_test

@@ -114,3 +114,21 @@ inline std::vector<geo_point> ellipse(double a, double b, int n)
     }
     return pts;
 }
+
+// A use of a ring taken from a run: a line, or the arc through the middle point, from a to b.
+struct RingUse {
+    bool arc;
+    geo_point a, middle, b;
+};
+
+// The closed ring of the uses, in their order.
+inline ContourPtr ringOfUses(const std::vector<RingUse>& uses)
+{
+    ContourPtr ring(cam_contour_new(nullptr, nullptr));
+    for (const RingUse& u : uses)
+        cam_contour_push_edge(ring.get(), u.arc ? geo_edge_new_arc_3pt(&u.a, &u.middle, &u.b) : geo_edge_new_line(&u.a, &u.b),
+                              0);
+    ring->closed = 1;
+    cam_contour_update_bbox(ring.get());
+    return ring;
+}
