@@ -18,14 +18,16 @@ namespace {
 // lock of its untranslated-text table, which controllers on several threads reach when they
 // translate their messages at once, and the application's traits, which a controller's members
 // reach as it is built (two threads building controllers at once would each create traits, and
-// one copy would leak). Both are set up once, before any controller exists.
+// one copy would leak). The table is set up once; the traits are made for whichever application
+// object stands now (one may have been set since the last controller), one thread at a time,
+// before the controller is built.
 void PrepareToolkit()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        (void)wxGetTranslation(wxString("DevIzev"));
-        if (wxAppConsole* app = wxAppConsole::GetInstance()) (void)app->GetTraits();
-    });
+    std::call_once(once, [] { (void)wxGetTranslation(wxString("DevIzev")); });
+    static std::mutex traits;
+    const std::lock_guard<std::mutex> lock(traits);
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) (void)app->GetTraits();
 }
 
 }  // namespace
