@@ -286,17 +286,16 @@ struct Builder {
         return addLoop(child, first) ? child : nullptr;
     }
 
-    // Stretches of r's islands farther than d from every region of next: cut on their own.
-    bool restContours(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    // Stretches of r's islands outside grown, the next regions grown by d: cut on their own.
+    bool restContours(const cam_region* r, const geo_list* grown, cam_pocket_node* node)
     {
         const std::vector<cam_contour*> islands = islandsOf(r);
         if (islands.empty())
             return true;
-        cam_owned_regions grown;
         geo_list* pieces = geo_list_new();
-        bool ok = grown.list && pieces && grownRegions(next, d, grown.list);
+        bool ok = pieces != nullptr;
         for (cam_contour* island : ok ? islands : std::vector<cam_contour*>{})
-            ok = ok && cam_contour_clip_by_regions(island, grown.list, pieces);
+            ok = ok && cam_contour_clip_by_regions(island, grown, pieces);
         while (geo_list_count(pieces)) {
             auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
             geo_list_remove_first(pieces);
@@ -324,23 +323,37 @@ struct Builder {
         return true;
     }
 
-    // The parts of r, shrunk by d, farther than d from the next regions and from the sweeps
+    // The parts of r, shrunk by d, outside grown (the next regions grown by d) and the sweeps
     // of the excursions out to r's corners, larger than `least`: the necks between branches
-    // or a lobe the next loop no longer enters, each cut as one small loop.
-    bool restRegions(const cam_region* r, const geo_list* next, cam_pocket_node* node, const Excursions& excursions = {},
-                     double least = 0)
+    // or a lobe the next loop no longer enters, each cut as one small loop. The sweeps are
+    // added to grown.
+    bool restRegions(const cam_region* r, geo_list* grown, cam_pocket_node* node, const Excursions& excursions,
+                     double least)
     {
-        cam_owned_regions grown, shrunk, rests;
-        bool ok = grown.list && shrunk.list && rests.list && grownRegions(next, d, grown.list) &&
-                  excursionSweeps(excursions, d, grown.list) && offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
+        cam_owned_regions shrunk, rests;
+        bool ok = shrunk.list && rests.list && excursionSweeps(excursions, d, grown) &&
+                  offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
         for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
-            ok = cam_region_subtract_list(dataOf<cam_region>(n), grown.list, rests.list) != nullptr;
+            ok = cam_region_subtract_list(dataOf<cam_region>(n), grown, rests.list) != nullptr;
         for (geo_list_node* n = geo_list_first(rests.list); n && ok; n = geo_node_next(n))
             if (cam_region_area(dataOf<cam_region>(n)) > std::max(least, d * geo_point_tolerance()))
                 ok = newChild(node, cam_region_outer(dataOf<cam_region>(n))) != nullptr;
         if (!ok && status == CAM_OK)
             status = CAM_OUT_OF_MEMORY;
         return ok;
+    }
+
+    // The rest material between r and the next regions: the island stretches, and with
+    // `regions` the rest regions; the next regions are grown by d once for both.
+    bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool regions,
+               const Excursions& excursions = {}, double least = 0)
+    {
+        if (!regions && geo_list_count(r->contours) < 2)
+            return true;
+        cam_owned_regions grown;
+        if (!grown.list || !grownRegions(next, d, grown.list))
+            return fail(CAM_OUT_OF_MEMORY);
+        return restContours(r, grown.list, node) && (!regions || restRegions(r, grown.list, node, excursions, least));
     }
 
     // Whether the region inner, r's outer contour offset inwards by step with r's islands
@@ -401,10 +414,8 @@ struct Builder {
             }
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
-                if (rest && mayLoseLobe(r, next.first(), step) &&
-                    !restRegions(r, next.list, node, excursions, kLeastLobeRest * d * d))
-                    return false;
-                if (rest && !restContours(r, next.list, node))
+                if (rest && !restMaterial(r, next.list, node, mayLoseLobe(r, next.first(), step), excursions,
+                                          kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
                 if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
@@ -414,7 +425,7 @@ struct Builder {
                 return true;
             }
         }
-        if (rest && (!restRegions(r, next.list, node) || !restContours(r, next.list, node)))
+        if (rest && !restMaterial(r, next.list, node, true))
             return false;
         while (next.count()) {
             cam_region* q = next.first();
