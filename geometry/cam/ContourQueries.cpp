@@ -48,6 +48,12 @@ double cam_contour_length(const cam_contour* contour)
     return length;
 }
 
+bool cam_contour_is_sliver(const cam_contour* contour)
+{
+    return contour && contour->closed &&
+           2 * std::fabs(cam_contour_area(contour)) <= geo_point_tolerance() * cam_contour_length(contour);
+}
+
 int cam_contour_orientation(const cam_contour* contour)
 {
     if (!contour || !contour->closed)

@@ -20,6 +20,10 @@ double cam_contour_area(const cam_contour* contour);
 // The net area: an outer contour with clockwise islands.
 double cam_region_area(const cam_region* region);
 double cam_contour_length(const cam_contour* contour);
+// Whether a closed contour is thinner than the point tolerance on average (twice its area over
+// its length): a loop that bounds nothing. A thin loop of some length is a sliver of material
+// all the same, however small its area.
+bool cam_contour_is_sliver(const cam_contour* contour);
 int cam_contour_orientation(const cam_contour* contour);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);
