@@ -48,10 +48,19 @@ double cam_contour_length(const cam_contour* contour)
     return length;
 }
 
+namespace {
+
+// Whether the closed contour of this area is thinner than the point tolerance on average.
+bool thinOnAverage(const cam_contour* contour, double area)
+{
+    return 2 * std::fabs(area) <= geo_point_tolerance() * cam_contour_length(contour);
+}
+
+} // namespace
+
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
-    return contour && contour->closed &&
-           2 * std::fabs(cam_contour_area(contour)) <= geo_point_tolerance() * cam_contour_length(contour);
+    return contour && contour->closed && thinOnAverage(contour, cam_contour_area(contour));
 }
 
 int cam_contour_orientation(const cam_contour* contour)
@@ -59,8 +68,7 @@ int cam_contour_orientation(const cam_contour* contour)
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
     const double area = cam_contour_area(contour);
-    const double p = geo_point_tolerance();
-    return area > p ? CAM_CCW : area < -p ? CAM_CW : CAM_NO_ORIENTATION;
+    return thinOnAverage(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)

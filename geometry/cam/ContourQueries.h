@@ -10,7 +10,7 @@
 enum : int {
     CAM_CCW = 0,
     CAM_CW = 1,
-    CAM_NO_ORIENTATION = 2, // open, or of area within the point tolerance
+    CAM_NO_ORIENTATION = 2, // open, or a sliver
 };
 
 // The use's signed share of its contour's area about the reference point.

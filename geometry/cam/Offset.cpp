@@ -414,7 +414,7 @@ namespace {
 void takeLoneLoop(geo_list* combined, geo_list* out)
 {
     auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
-    if (!loop->closed || !(cam_contour_area(loop) > geo_point_tolerance()))
+    if (cam_contour_orientation(loop) != CAM_CCW)
         return;
     geo_list* members = geo_list_new();
     cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;

@@ -42,14 +42,17 @@ TEST(ContourTest, ASliverIsThinnerThanTheToleranceOnAverageWhateverItsArea)
         std::vector<geo_point> corners; // in point tolerances
         bool closed;
         bool sliver;
+        int orientation;
     };
     const SliverCase cases[] = {
-        {"a long needle a quarter tolerance high", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, true, true},
-        {"a long strip half a tolerance wide", {{0, 0}, {1e6, 0}, {1e6, 0.5}, {0, 0.5}}, true, true},
-        {"a long strip four tolerances wide", {{0, 0}, {1e6, 0}, {1e6, 4}, {0, 4}}, true, false},
+        {"a long needle a quarter tolerance high", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, true, true, CAM_NO_ORIENTATION},
+        {"a long strip half a tolerance wide", {{0, 0}, {1e6, 0}, {1e6, 0.5}, {0, 0.5}}, true, true,
+         CAM_NO_ORIENTATION},
+        {"a long strip four tolerances wide", {{0, 0}, {1e6, 0}, {1e6, 4}, {0, 4}}, true, false, CAM_CCW},
         // Its area is far below the tolerance, yet it is some thirty tolerances wide.
-        {"a small triangle", {{0, 0}, {100, 0}, {0, 100}}, true, false},
-        {"an open needle", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, false, false},
+        {"a small triangle", {{0, 0}, {100, 0}, {0, 100}}, true, false, CAM_CCW},
+        {"a small clockwise triangle", {{0, 0}, {0, 100}, {100, 0}}, true, false, CAM_CW},
+        {"an open needle", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, false, false, CAM_NO_ORIENTATION},
     };
     for (const double tolerance : {1e-12, 1e-6}) {
         ToleranceScope scope{tolerance};
@@ -61,6 +64,7 @@ TEST(ContourTest, ASliverIsThinnerThanTheToleranceOnAverageWhateverItsArea)
             ContourPtr contour(polygonContour(corners, c.closed));
             cam_contour_update_closed(contour.get());
             EXPECT_EQ(cam_contour_is_sliver(contour.get()), c.sliver) << c.name << " at " << tolerance;
+            EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name << " at " << tolerance;
         }
     }
     EXPECT_FALSE(cam_contour_is_sliver(nullptr));

@@ -99,6 +99,13 @@ TEST(PocketRingOffset, ASliverTheToolRadiusInsideARingOfArcsIsKept)
         const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
         EXPECT_TRUE(loop->closed);
         EXPECT_NEAR(std::fabs(cam_contour_area(loop)), clipperSliver, 1e-7);
+        // The region offset bounds a region by it, as the pocket's passes do.
+        RegionPtr region(regionOf({ring.release()}));
+        RegionListPtr regions(geo_list_new());
+        ASSERT_EQ(cam_region_offset(region.get(), -distance, regions.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(regions.get()), 1);
+        EXPECT_NEAR(cam_region_area(static_cast<const cam_region*>(geo_list_first_data(regions.get()))), clipperSliver,
+                    1e-7);
     }
 }
 
