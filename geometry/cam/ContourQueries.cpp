@@ -48,19 +48,14 @@ double cam_contour_length(const cam_contour* contour)
     return length;
 }
 
-namespace {
-
-// Whether the closed contour of this area is thinner than the point tolerance on average.
-bool thinOnAverage(const cam_contour* contour, double area)
+bool cam_area_is_sliver(double area, double length)
 {
-    return 2 * std::fabs(area) <= geo_point_tolerance() * cam_contour_length(contour);
+    return 2 * std::fabs(area) <= geo_point_tolerance() * length;
 }
-
-} // namespace
 
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
-    return contour && contour->closed && thinOnAverage(contour, cam_contour_area(contour));
+    return contour && contour->closed && cam_area_is_sliver(cam_contour_area(contour), cam_contour_length(contour));
 }
 
 int cam_contour_orientation(const cam_contour* contour)
@@ -68,7 +63,7 @@ int cam_contour_orientation(const cam_contour* contour)
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
     const double area = cam_contour_area(contour);
-    return thinOnAverage(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+    return cam_area_is_sliver(area, cam_contour_length(contour)) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)

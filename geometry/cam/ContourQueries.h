@@ -24,6 +24,8 @@ double cam_contour_length(const cam_contour* contour);
 // its length): a loop that bounds nothing. A thin loop of some length is a sliver of material
 // all the same, however small its area.
 bool cam_contour_is_sliver(const cam_contour* contour);
+// The same for loops of this total area and length.
+bool cam_area_is_sliver(double area, double length);
 int cam_contour_orientation(const cam_contour* contour);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);
