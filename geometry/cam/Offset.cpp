@@ -142,7 +142,7 @@ namespace {
 bool usableSource(const cam_contour* c)
 {
     return c && geo_list_count(c->uses) && c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
-           std::fabs(cam_contour_area(c)) > geo_point_tolerance();
+           !cam_contour_is_sliver(c);
 }
 
 bool usableOpenSource(const cam_contour* c)
