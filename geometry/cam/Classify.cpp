@@ -306,7 +306,7 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
     std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(contours);
     // Open contours and those of no area bound nothing: they go now.
     std::erase_if(candidates, [](const cam_nest_candidate& c) {
-        return !(std::fabs(cam_contour_area(loopOf(c))) > geo_point_tolerance());
+        return !loopOf(c)->closed || cam_contour_is_sliver(loopOf(c));
     });
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);

@@ -518,7 +518,7 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out)
         cam_contour* loop = cam_loop_from_pieces(pieces);
         if (!loop)
             break;
-        if ((loop->closed && std::fabs(cam_contour_area(loop)) <= geo_point_tolerance()) ||
+        if (cam_contour_is_sliver(loop) ||
             !geo_list_append(out, loop))
             cam_contour_free(loop);
     }

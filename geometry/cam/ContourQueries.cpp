@@ -48,13 +48,22 @@ double cam_contour_length(const cam_contour* contour)
     return length;
 }
 
+bool cam_area_is_sliver(double area, double length)
+{
+    return 2 * std::fabs(area) <= geo_point_tolerance() * length;
+}
+
+bool cam_contour_is_sliver(const cam_contour* contour)
+{
+    return contour && contour->closed && cam_area_is_sliver(cam_contour_area(contour), cam_contour_length(contour));
+}
+
 int cam_contour_orientation(const cam_contour* contour)
 {
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
     const double area = cam_contour_area(contour);
-    const double p = geo_point_tolerance();
-    return area > p ? CAM_CCW : area < -p ? CAM_CW : CAM_NO_ORIENTATION;
+    return cam_area_is_sliver(area, cam_contour_length(contour)) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)

@@ -10,7 +10,7 @@
 enum : int {
     CAM_CCW = 0,
     CAM_CW = 1,
-    CAM_NO_ORIENTATION = 2, // open, or of area within the point tolerance
+    CAM_NO_ORIENTATION = 2, // open, or a sliver
 };
 
 // The use's signed share of its contour's area about the reference point.
@@ -20,6 +20,12 @@ double cam_contour_area(const cam_contour* contour);
 // The net area: an outer contour with clockwise islands.
 double cam_region_area(const cam_region* region);
 double cam_contour_length(const cam_contour* contour);
+// Whether a closed contour is thinner than the point tolerance on average (twice its area over
+// its length): a loop that bounds nothing. A thin loop of some length is a sliver of material
+// all the same, however small its area.
+bool cam_contour_is_sliver(const cam_contour* contour);
+// The same for loops of this total area and length.
+bool cam_area_is_sliver(double area, double length);
 int cam_contour_orientation(const cam_contour* contour);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);

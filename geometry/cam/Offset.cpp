@@ -142,7 +142,7 @@ namespace {
 bool usableSource(const cam_contour* c)
 {
     return c && geo_list_count(c->uses) && c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
-           std::fabs(cam_contour_area(c)) > geo_point_tolerance();
+           !cam_contour_is_sliver(c);
 }
 
 bool usableOpenSource(const cam_contour* c)
@@ -414,7 +414,7 @@ namespace {
 void takeLoneLoop(geo_list* combined, geo_list* out)
 {
     auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
-    if (!loop->closed || !(cam_contour_area(loop) > geo_point_tolerance()))
+    if (cam_contour_orientation(loop) != CAM_CCW)
         return;
     geo_list* members = geo_list_new();
     cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;

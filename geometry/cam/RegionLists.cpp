@@ -209,10 +209,14 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
             members.push_back(loopOf(c));
             return true;
         });
-        double area = 0;
-        for (cam_contour* loop : members)
+        double area = 0, length = 0;
+        for (cam_contour* loop : members) {
             area += cam_contour_area(loop);
-        geo_list* contours = area > geo_point_tolerance() ? geo_list_new() : nullptr;
+            length += cam_contour_length(loop);
+        }
+        // A region thinner than the tolerance (an outer loop cancelled by an island on it)
+        // bounds nothing; a small one of some width is material all the same.
+        geo_list* contours = area > 0 && !cam_area_is_sliver(area, length) ? geo_list_new() : nullptr;
         for (cam_contour* loop : members)
             if (!contours || !geo_list_append(contours, loop))
                 cam_contour_free(loop);

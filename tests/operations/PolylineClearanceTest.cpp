@@ -591,10 +591,10 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
 // One of the random contours' ring pockets: an island near a corner of the wall that points
 // into the pocket. Between a ring round that corner and the island a lobe of the region
 // vanished at the next ring without the region splitting and left 0.32 of the radius squared
-// standing; the pocket now finds that rest. Still 0.004 of it stands in the middle of the
-// innermost ring, whose offset by the radius loses a thin sliver (PocketRingOffset). Disabled
-// until the offset keeps it.
-TEST(PolylineRandomPocketCover, DISABLED_RingsBetweenAWallCornerAndAnIslandLeaveNoMaterialStanding)
+// standing; the pocket now finds that rest. The innermost ring's offset by the radius is a thin
+// sliver of less area than the point tolerance (PocketRingOffset): were it dropped as no area,
+// 0.004 of the radius squared would stay standing in the ring's middle.
+TEST(PolylineRandomPocketCover, RingsBetweenAWallCornerAndAnIslandLeaveNoMaterialStanding)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";

@@ -1,5 +1,7 @@
 #include "Shapes.h"
 
+#include "../kernel/ToleranceScope.h"
+
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
@@ -31,6 +33,41 @@ TEST(ContourTest, FullCircleIsClosedAndHasTheCircleArea)
     ContourPtr circle(circleContour(1, 2, 3));
     EXPECT_TRUE(circle->closed);
     EXPECT_NEAR(cam_contour_area(circle.get()), 3.141592653589793 * 9, 1e-9);
+}
+
+TEST(ContourTest, ASliverIsThinnerThanTheToleranceOnAverageWhateverItsArea)
+{
+    struct SliverCase {
+        const char* name;
+        std::vector<geo_point> corners; // in point tolerances
+        bool closed;
+        bool sliver;
+        int orientation;
+    };
+    const SliverCase cases[] = {
+        {"a long needle a quarter tolerance high", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, true, true, CAM_NO_ORIENTATION},
+        {"a long strip half a tolerance wide", {{0, 0}, {1e6, 0}, {1e6, 0.5}, {0, 0.5}}, true, true,
+         CAM_NO_ORIENTATION},
+        {"a long strip four tolerances wide", {{0, 0}, {1e6, 0}, {1e6, 4}, {0, 4}}, true, false, CAM_CCW},
+        // Its area is far below the tolerance, yet it is some thirty tolerances wide.
+        {"a small triangle", {{0, 0}, {100, 0}, {0, 100}}, true, false, CAM_CCW},
+        {"a small clockwise triangle", {{0, 0}, {0, 100}, {100, 0}}, true, false, CAM_CW},
+        {"an open needle", {{0, 0}, {1e6, 0}, {1e6, 0.25}}, false, false, CAM_NO_ORIENTATION},
+    };
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        const double p = geo_point_tolerance();
+        for (const SliverCase& c : cases) {
+            std::vector<geo_point> corners;
+            for (const geo_point& q : c.corners)
+                corners.push_back({q.x * p, q.y * p});
+            ContourPtr contour(polygonContour(corners, c.closed));
+            cam_contour_update_closed(contour.get());
+            EXPECT_EQ(cam_contour_is_sliver(contour.get()), c.sliver) << c.name << " at " << tolerance;
+            EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name << " at " << tolerance;
+        }
+    }
+    EXPECT_FALSE(cam_contour_is_sliver(nullptr));
 }
 
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)

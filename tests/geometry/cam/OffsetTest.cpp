@@ -1,3 +1,4 @@
+#include "../kernel/ToleranceScope.h"
 #include "DesignedBridges.h"
 #include "Shapes.h"
 
@@ -261,6 +262,25 @@ TEST(OffsetTest, IslandThroughVerticesOfTheOuterContourFailsButOneTouchingItIsOf
     RegionListPtr out(geo_list_new());
     EXPECT_EQ(cam_region_offset(touching.get(), -0.5, out.get()), CAM_OK);
     EXPECT_EQ(geo_list_count(out.get()), 1);
+}
+
+TEST(OffsetTest, ASmallTriangleOfSomeWidthIsOffsetThoughItsAreaIsBelowTheTolerance)
+{
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        // Its sides are ten times the joint closing distance; its area is below the tolerance at
+        // the finer one.
+        const double leg = 1000 * geo_point_tolerance(), d = 10 * geo_point_tolerance();
+        ContourPtr triangle(polygonContour({{0, 0}, {leg, 0}, {0, leg}}));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(triangle.get(), d, out.get()), CAM_OK) << tolerance;
+        ASSERT_EQ(geo_list_count(out.get()), 1) << tolerance;
+        // Grown by the distance along every side and round every corner.
+        const double grown = leg * leg / 2 + (2 + std::sqrt(2.0)) * leg * d + 3.141592653589793 * d * d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), grown,
+                    1e-6 * grown)
+            << tolerance;
+    }
 }
 
 TEST(OffsetTest, NullContourFails)

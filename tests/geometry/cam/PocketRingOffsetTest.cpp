@@ -60,10 +60,9 @@ TEST(PocketRingOffset, AShortCornerArcStaysInTheOneRingAStepoverIn)
 }
 
 // The innermost ring of a random pocket (inch, point tolerance 1e-5): two long arcs bulging into
-// it and a line leave a thin sliver a tool radius in, which Clipper finds (4.4e-6 in2). The
-// offset by the radius drops it, and so by 0.99 of it; from 0.985 on the loop is found. The
-// pocket's last, narrower pass then adds no loop and a patch of 4.9e-6 in2 stays
-// standing in the ring's middle. Disabled until the offset keeps such slivers.
+// it and a line leave a thin sliver a tool radius in, which Clipper finds (4.4e-6 in2, some
+// 0.01 in round, 9e-4 in wide on average). Its area is below the point tolerance, yet it is
+// material a pocket's last pass must reach: the offset keeps it at the radius and a little less.
 const std::vector<RingUse> kThinRing = {
     {true, {0.090563645307569399, 0.14140152884444851}, {0.093956931300273092, 0.13730734872867917},
      {0.096839308163115229, 0.13308822560537378}},
@@ -78,18 +77,36 @@ constexpr double kThinRingToolRadius = 0.03435;
 // Chords of the samples stray under 1e-7 from the arcs.
 constexpr double kThinSampleStep = 1e-4;
 
-TEST(PocketRingOffset, DISABLED_ASliverTheToolRadiusInsideARingOfArcsIsKept)
+TEST(PocketRingOffset, ASliverTheToolRadiusInsideARingOfArcsIsKept)
 {
-    ToleranceScope tolerance{kOperationTolerance};
-    ContourPtr ring = ringOfUses(kThinRing);
-    const ClipperLib::Paths source{toClipper(contourSamples(ring.get(), kThinSampleStep))};
-    const double clipperSliver = clipperArea(clipperGrow(source, -kThinRingToolRadius));
-    ASSERT_GT(clipperSliver, 4e-6);
-    ContourListPtr loops(geo_list_new());
-    ASSERT_EQ(cam_contour_offset(ring.get(), -kThinRingToolRadius, loops.get()), CAM_OK);
-    ASSERT_EQ(geo_list_count(loops.get()), 1);
-    EXPECT_NEAR(std::fabs(cam_contour_area(static_cast<const cam_contour*>(geo_list_first_data(loops.get())))),
-                clipperSliver, 1e-7);
+    struct SliverCase {
+        double tolerance;
+        double radiusShare; // of the tool radius
+    };
+    // The kernel's finest tolerance and the polyline operation's, the radius and just under it.
+    const SliverCase cases[] = {{1e-12, 1}, {1e-12, 0.99}, {kOperationTolerance, 1}, {kOperationTolerance, 0.99}};
+    for (const SliverCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << c.tolerance << ", radius share " << c.radiusShare);
+        ToleranceScope tolerance{c.tolerance};
+        ContourPtr ring = ringOfUses(kThinRing);
+        const double distance = c.radiusShare * kThinRingToolRadius;
+        const ClipperLib::Paths source{toClipper(contourSamples(ring.get(), kThinSampleStep))};
+        const double clipperSliver = clipperArea(clipperGrow(source, -distance));
+        ASSERT_GT(clipperSliver, 4e-6);
+        ContourListPtr loops(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(ring.get(), -distance, loops.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(loops.get()), 1);
+        const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
+        EXPECT_TRUE(loop->closed);
+        EXPECT_NEAR(std::fabs(cam_contour_area(loop)), clipperSliver, 1e-7);
+        // The region offset bounds a region by it, as the pocket's passes do.
+        RegionPtr region(regionOf({ring.release()}));
+        RegionListPtr regions(geo_list_new());
+        ASSERT_EQ(cam_region_offset(region.get(), -distance, regions.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(regions.get()), 1);
+        EXPECT_NEAR(cam_region_area(static_cast<const cam_region*>(geo_list_first_data(regions.get()))), clipperSliver,
+                    1e-7);
+    }
 }
 
 } // namespace pocket_ring_offset_test

@@ -1,7 +1,10 @@
 #include "Shapes.h"
 
+#include "../kernel/ToleranceScope.h"
+
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/RegionLists.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,21 @@ TEST(RegionsFromLoopsTest, LoopCancelledByAnIslandOnItYieldsNoRegion)
     ASSERT_TRUE(regions);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(regions.get()))), 1, 1e-9);
+}
+
+TEST(RegionsFromLoopsTest, ASmallLoopOfSomeWidthBoundsARegionThoughItsAreaIsBelowTheTolerance)
+{
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        // Some thirty point tolerances wide: material a pass must reach.
+        const double leg = 100 * geo_point_tolerance();
+        ContourListPtr loops(contourList({polygonContour({{0, 0}, {leg, 0}, {0, leg}})}));
+        RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
+        ASSERT_EQ(geo_list_count(regions.get()), 1) << tolerance;
+        EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(regions.get()))), leg * leg / 2,
+                    1e-9 * leg * leg)
+            << tolerance;
+    }
 }
 
 TEST(RegionsFromLoopsTest, AppendsToTheGivenList)
