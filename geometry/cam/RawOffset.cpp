@@ -107,7 +107,8 @@ bool pushOrFree(cam_contour* contour, cam_edge_use* use)
 
 const cam_offset_override* cam_edge_use_find_override(const geo_list* overrides, const cam_edge_use* use)
 {
-    if (!overrides || !use)
+    // Most offsets have no overrides: every use is looked up, so the empty list is answered first.
+    if (!use || !geo_list_count(overrides))
         return nullptr;
     if (const cam_offset_override* o = cam_offset_override_find(overrides, use, nullptr))
         return o;
