@@ -302,6 +302,14 @@ bool cam_contour_is_smooth_closed(const cam_contour* contour)
 
 bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front)
 {
+    if (!cam_contour_push_use_deferred(contour, use, front))
+        return false;
+    cam_contour_update_closed(contour);
+    return true;
+}
+
+bool cam_contour_push_use_deferred(cam_contour* contour, cam_edge_use* use, unsigned char front)
+{
     if (!contour || !use || !use->edge || !geo_list_push(contour->uses, use, front))
         return false;
     use->contour = contour;
@@ -309,7 +317,6 @@ bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char
         geo_bbox_copy(&use->edge->box, &contour->box);
     else
         geo_bbox_add_box(&contour->box, &use->edge->box);
-    cam_contour_update_closed(contour);
     return true;
 }
 
@@ -381,10 +388,15 @@ cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_us
             cam_contour_free(copy);
             return nullptr;
         }
-        cam_contour_push_use(copy, u, 0);
+        if (!cam_contour_push_use_deferred(copy, u, 0)) {
+            cam_edge_use_free(u);
+            cam_contour_free(copy);
+            return nullptr;
+        }
         if (use == last)
             break;
     }
+    cam_contour_update_closed(copy);
     return copy;
 }
 

@@ -123,6 +123,9 @@ bool cam_contour_start_offset_point(const cam_contour* contour, double d, geo_po
 bool cam_contour_is_smooth_closed(const cam_contour* contour);
 // False (nothing done) for a use without an edge; the caller keeps it then.
 bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char front);
+// The same, leaving the closed flag as it was: for pushing many uses, the caller updating the
+// flag once after the last.
+bool cam_contour_push_use_deferred(cam_contour* contour, cam_edge_use* use, unsigned char front);
 // Pushes the edge as a new use run forward and returns that use; null (the edge freed) for a
 // null edge or when out of memory.
 cam_edge_use* cam_contour_push_edge(cam_contour* contour, geo_edge* edge, unsigned char front);

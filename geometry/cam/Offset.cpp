@@ -278,9 +278,10 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
 }
 
 // Offsets one contour, closed or open, by its distances (all on one side): the raw offset of its
-// working source is untangled and the loops at the distance are appended to loops.
+// working source is untangled and the loops at the distance are appended to loops. convex is
+// the source's convexTurn.
 int offsetContour(const cam_contour* source, const std::vector<double>& distances, double d,
-                  const cam_offset_options* options, geo_list* loops)
+                  const cam_offset_options* options, int convex, geo_list* loops)
 {
     const int turn = distances.empty() ? 1 : (offsetTurn({distances}));
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -292,9 +293,10 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
         return CAM_OFFSET_FAILED;
     // The offset of a convex loop to its outside, at one distance, is one convex loop: it
     // crosses nothing, and looking for crossings between its neighbouring uses was most of
-    // its untangling.
-    const bool crossesNothing = !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 &&
-                                convexTurn(work.contour) > 0;
+    // its untangling. The working source runs with the offset on its right: reversed when
+    // turn is negative, turning left when it is convex.
+    const bool crossesNothing =
+        !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && convex * turn > 0;
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
@@ -328,7 +330,9 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
         return CAM_OK;
     }
     for (size_t k = 0; k < sources.size(); ++k)
-        if (const int result = offsetContour(sources[k], distances[k], d, options, loops); result != CAM_OK)
+        if (const int result = offsetContour(sources[k], distances[k], d, options,
+                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops);
+            result != CAM_OK)
             return result;
     return CAM_OK;
 }
@@ -363,7 +367,7 @@ int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam
         }
         return CAM_OK;
     }
-    return offsetContour(contour, distances.front(), d, options, out);
+    return offsetContour(contour, distances.front(), d, options, convexTurn(contour), out);
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)

@@ -94,9 +94,10 @@ cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const 
     return corner;
 }
 
+// The closed flag is left to the caller, updated once the contour is whole.
 bool pushOrFree(cam_contour* contour, cam_edge_use* use)
 {
-    if (use && cam_contour_push_use(contour, use, 0))
+    if (use && cam_contour_push_use_deferred(contour, use, 0))
         return true;
     cam_edge_use_free(use);
     return false;
@@ -106,7 +107,8 @@ bool pushOrFree(cam_contour* contour, cam_edge_use* use)
 
 const cam_offset_override* cam_edge_use_find_override(const geo_list* overrides, const cam_edge_use* use)
 {
-    if (!overrides || !use)
+    // Most offsets have no overrides: every use is looked up, so the empty list is answered first.
+    if (!use || !geo_list_count(overrides))
         return nullptr;
     if (const cam_offset_override* o = cam_offset_override_find(overrides, use, nullptr))
         return o;
@@ -248,6 +250,8 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         freeContourList(pieces);
         return nullptr;
     }
+    for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n))
+        cam_contour_update_closed(dataOf<cam_contour>(n));
     geo_list_delete(uses);
     return pieces;
 }

@@ -172,6 +172,50 @@ TEST(ContourTest, RegionCopyIsDeepAndRemembersItsSource)
     EXPECT_NEAR(cam_region_area(copy.get()), 100, 1e-9);
 }
 
+// A span copy is closed exactly when its uses meet: the whole of a closed contour, not a part
+// of it, and never a copy of an open path.
+TEST(ContourTest, SpanCopyIsClosedOnlyWhenItsUsesMeet)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourPtr path(polygonContour(rectangle(0, 0, 10, 10), false));
+    struct Case {
+        const char* name;
+        const cam_contour* contour;
+        int first, last; // use indices; -1 for the contour's end
+        bool closed;
+        int uses;
+    };
+    const Case cases[] = {
+        {"whole square", square.get(), -1, -1, true, 4},
+        {"three sides of the square", square.get(), 0, 2, false, 3},
+        {"last side alone", square.get(), 3, 3, false, 1},
+        {"whole open path", path.get(), -1, -1, false, 3},
+    };
+    for (const Case& c : cases) {
+        ContourPtr copy(cam_contour_copy_span(c.contour, c.first < 0 ? nullptr : useAt(c.contour, c.first),
+                                              c.last < 0 ? nullptr : useAt(c.contour, c.last)));
+        ASSERT_TRUE(copy) << c.name;
+        EXPECT_EQ(copy->closed, c.closed) << c.name;
+        EXPECT_EQ(geo_list_count(copy->uses), c.uses) << c.name;
+    }
+}
+
+// A contour filled by deferred pushes keeps its old closed flag until it is updated.
+TEST(ContourTest, DeferredPushesLeaveTheClosedFlagToTheCaller)
+{
+    const std::vector<geo_point> pts = rectangle(0, 0, 10, 10);
+    ContourPtr c(cam_contour_new(nullptr, nullptr));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        cam_edge_use* use = cam_edge_use_new(nullptr, geo_edge_new_line(&pts[i], &pts[(i + 1) % pts.size()]), 1);
+        ASSERT_TRUE(cam_contour_push_use_deferred(c.get(), use, 0));
+        EXPECT_EQ(use->contour, c.get());
+    }
+    EXPECT_FALSE(c->closed);
+    EXPECT_NEAR(c->box.xmax, 10, 1e-12);
+    EXPECT_NEAR(c->box.ymax, 10, 1e-12);
+    EXPECT_TRUE(cam_contour_update_closed(c.get()));
+}
+
 // Uses are recycled through a pool: a use made in the block of a freed one starts clean, and a
 // freed use takes its edge with it (the leak checker sees an edge left behind).
 TEST(ContourTest, ANewUseStartsCleanInTheBlockOfAFreedOne)

@@ -388,6 +388,31 @@ TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
     EXPECT_NEAR(next.y, 5, kExact);
 }
 
+// A piece is closed when it runs all the way round (a convex loop is one piece, its closing
+// corner at the start) and open when it ends at a concave corner.
+TEST(RawOffsetTest, PiecesAreClosedOnlyWhenTheyRunAllTheWayRound)
+{
+    struct Case {
+        const char* name;
+        std::vector<geo_point> outline;
+        std::vector<bool> closed;
+    };
+    const Case cases[] = {
+        {"square", rectangle(0, 0, 10, 10), {true}},
+        {"L shape", {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        ContourPtr source(polygonContour(c.outline));
+        geo_list* uses = cam_contour_offset_copy(source.get(), 1, nullptr, nullptr);
+        ASSERT_NE(uses, nullptr) << c.name;
+        ContourListPtr pieces(cam_contour_offset_pieces(source.get(), uses, 1, nullptr, nullptr));
+        ASSERT_EQ(geo_list_count(pieces.get()), static_cast<int>(c.closed.size())) << c.name;
+        size_t k = 0;
+        for (geo_list_node* n = geo_list_first(pieces.get()); n; n = geo_node_next(n), ++k)
+            EXPECT_EQ(static_cast<cam_contour*>(geo_node_data(n))->closed, c.closed[k]) << c.name << " piece " << k;
+    }
+}
+
 TEST(RawOffsetTest, CornerUsesTakeTheOriginTheirSidesShare)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
