@@ -37,6 +37,14 @@ cam_contour* bulgeContour(const std::vector<std::array<double, 3>>& pts)
     return c;
 }
 
+// An outline with a polygon island inside it marked as an island.
+cam_region* regionWithMarkedIsland(const std::vector<geo_point>& outline, const std::vector<geo_point>& island)
+{
+    cam_contour* hole = polygonContour(reversed(island));
+    cam_contour_mark_island(hole);
+    return regionOf({polygonContour(outline), hole});
+}
+
 // tan(22.5 degrees): the bulge of a quarter arc.
 constexpr double kQuarter = 0.41421356237309503;
 
@@ -87,29 +95,17 @@ const RegionCase kRegions[] = {
      1.5, false},
     // A long island marked as one: the loops part round it into two branches.
     {"marked_long_island",
-     [] {
-         cam_contour* island = polygonContour(reversed(rectangle(5, 5, 25, 7)));
-         cam_contour_mark_island(island);
-         return regionOf({polygonContour(rectangle(0, 0, 30, 12)), island});
-     },
+     [] { return regionWithMarkedIsland(rectangle(0, 0, 30, 12), rectangle(5, 5, 25, 7)); },
      1.5, false},
     // An island marked as one, a tool's width from the wall: the loops beside it run partly
     // along its outline, farther than a stepover from the loop outside them.
     {"marked_island_a_tool_from_the_wall",
-     [] {
-         cam_contour* island = polygonContour(reversed(rectangle(2.5, 5, 8, 9)));
-         cam_contour_mark_island(island);
-         return regionOf({polygonContour(rectangle(0, 0, 20, 14)), island});
-     },
+     [] { return regionWithMarkedIsland(rectangle(0, 0, 20, 14), rectangle(2.5, 5, 8, 9)); },
      1.5, false},
     // A wide island marked as one, nearer the top and bottom walls than the sides: the loops
     // part into strips above and below it, whose innermost loops run along the island.
     {"wide_marked_island",
-     [] {
-         cam_contour* island = polygonContour(reversed(rectangle(6, 9, 16, 13)));
-         cam_contour_mark_island(island);
-         return regionOf({polygonContour(rectangle(0, 0, 22, 22)), island});
-     },
+     [] { return regionWithMarkedIsland(rectangle(0, 0, 22, 22), rectangle(6, 9, 16, 13)); },
      1.5, false},
     // An island of one arc: its top and bottom points are where the raster's cells part.
     {"square_with_a_round_island",
@@ -590,9 +586,7 @@ TEST(PocketTest, SeamsBeginAtTheMiddleOfAnIslandEdge)
 {
     geo_set_tolerance(1e-6);
     constexpr double kStep = 1.5;
-    cam_contour* island = polygonContour(reversed(rectangle(9, 9, 11, 11)));
-    cam_contour_mark_island(island);
-    RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 20, 20)), island}));
+    RegionPtr region(regionWithMarkedIsland(rectangle(0, 0, 20, 20), rectangle(9, 9, 11, 11)));
     for (bool centre : {false, true}) {
         SCOPED_TRACE(centre);
         int result = 0;
@@ -667,9 +661,7 @@ protected:
     void SetUp() override
     {
         geo_set_tolerance(1e-6);
-        cam_contour* island = polygonContour(reversed(rectangle(6, 9, 16, 13)));
-        cam_contour_mark_island(island);
-        material.reset(regionOf({polygonContour(rectangle(0, 0, 22, 22)), island}));
+        material.reset(regionWithMarkedIsland(rectangle(0, 0, 22, 22), rectangle(6, 9, 16, 13)));
         centres.reset(geo_list_new());
         ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
         params = cam_pocket_params_new();
