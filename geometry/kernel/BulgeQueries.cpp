@@ -6,6 +6,7 @@
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -102,18 +103,59 @@ double geo_bulge_area_primitive(const geo_arc* arc, double u, const geo_point* r
     return areaPrimitive(areaTerms(arc, reference), u, std::atan((2 * u - 1) * arc->bulge));
 }
 
+namespace {
+
+// Up to this turn the segment's shape factor comes from its series; beyond it phi - sin(phi)
+// loses little to cancellation.
+constexpr double kSegmentSeriesTurn = 2.0;
+constexpr int kSegmentSeriesTerms = 12;
+
+// (phi - sin phi) / phi^3 = 1/3! - phi^2/5! + phi^4/7! - ..., as coefficients of phi^2; twelve
+// terms reach rounding for turns up to 2.
+constexpr std::array<double, kSegmentSeriesTerms> kSegmentSeries = [] {
+    std::array<double, kSegmentSeriesTerms> c{};
+    double factorial = 6;
+    for (int k = 0; k < kSegmentSeriesTerms; ++k) {
+        c[k] = (k % 2 ? -1 : 1) / factorial;
+        factorial *= (2 * k + 4) * (2 * k + 5);
+    }
+    return c;
+}();
+
+// The signed area between the span's arc and its chord, r^2 (phi - sin phi) / 2 with the radius
+// r = |c| / (2 s) and the span's turn phi = 2 (atan((2b - 1) B) - atan((2a - 1) B)): for a nearly
+// straight arc the series keeps it exact where the closed form would cancel.
+double spanSegmentArea(const geo_arc* arc, double a, double b)
+{
+    const double B = arc->bulge, ta = (2 * a - 1) * B, tb = (2 * b - 1) * B;
+    // The difference of the two arc tangents taken as one, of their quotient while the span
+    // turns less than a half turn (always for bulges below 1).
+    const double across = 1 + ta * tb, along = 2 * (b - a) * B;
+    const double phi = 2 * (across > 0 ? std::atan(along / across) : std::atan2(along, across));
+    const double cx = arc->x1 - arc->x0, cy = arc->y1 - arc->y0, chord2 = cx * cx + cy * cy;
+    const double s = geo_bulge_half_sin(B);
+    if (std::fabs(phi) > kSegmentSeriesTurn)
+        return chord2 / (8 * s * s) * (phi - std::sin(phi));
+    const double x = phi * phi;
+    double shape = kSegmentSeries[kSegmentSeriesTerms - 1];
+    for (int k = kSegmentSeriesTerms - 2; k >= 0; --k)
+        shape = shape * x + kSegmentSeries[k];
+    // phi / s stays near 2 (b - a) however small the bulge.
+    const double q = phi / s;
+    return chord2 / 8 * q * q * phi * shape;
+}
+
+} // namespace
+
 double geo_bulge_area_term(const geo_arc* arc, double a, double b, const geo_point* reference)
 {
-    if (std::fabs(arc->bulge) <= geo_numeric_tolerance()) {
-        const geo_point r = reference ? *reference : geo_point{0, 0};
-        const geo_point p0 = {arc->x0 - r.x, arc->y0 - r.y}, p1 = {arc->x1 - r.x, arc->y1 - r.y};
-        return geo_vec_cross(&p0, &p1) * (b - a) / 2;
-    }
-    const AreaTerms k = areaTerms(arc, reference);
-    const double turnB = std::atan((2 * b - 1) * k.B);
-    // A span symmetric about the middle (the whole record among them) needs one arc tangent.
-    const double turnA = 2 * a - 1 == -(2 * b - 1) ? -turnB : std::atan((2 * a - 1) * k.B);
-    return areaPrimitive(k, b, turnB) - areaPrimitive(k, a, turnA);
+    // The triangle from the reference over the span's chord, and the segment beyond the chord.
+    const geo_point r = reference ? *reference : geo_point{0, 0};
+    const geo_point pa = a == 0 ? geo_point{arc->x0, arc->y0} : bulgePoint(arc, a);
+    const geo_point pb = b == 1 ? geo_point{arc->x1, arc->y1} : bulgePoint(arc, b);
+    const geo_point p0 = {pa.x - r.x, pa.y - r.y}, p1 = {pb.x - r.x, pb.y - r.y};
+    const double triangle = geo_vec_cross(&p0, &p1) / 2;
+    return arc->bulge == 0 ? triangle : triangle + spanSegmentArea(arc, a, b);
 }
 
 void geo_bulge_refit(geo_arc* arc, const geo_point* p, const geo_point* q, double a, double b)

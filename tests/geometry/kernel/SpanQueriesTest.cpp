@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,143 @@ TEST(AreaTerms, MatchNumericIntegrationOverRandomArcSpans)
         const double numeric = sum * (to - from) / steps / 3;
         EXPECT_NEAR(geo_arc_area_term(&a, from, to, &ref), numeric, 1e-6 * (1 + std::fabs(numeric))) << i;
     }
+}
+
+// The n-point Gauss-Legendre rule in extended precision: exact to about 1e-19 on the area
+// integrands of arc records, whose poles keep well away from the span for bulges up to 1.
+class ExtendedGaussRule {
+public:
+    explicit ExtendedGaussRule(int n)
+    {
+        const long double pi = 3.14159265358979323846264338327950288L;
+        for (int i = 0; i < n; ++i) {
+            long double x = std::cos(pi * (i + 0.75L) / (n + 0.5L)), slope = 1;
+            for (int step = 0; step < 50; ++step) {
+                long double before = 1, value = x;
+                for (int k = 2; k <= n; ++k) {
+                    const long double next = ((2 * k - 1) * x * value - (k - 1) * before) / k;
+                    before = value;
+                    value = next;
+                }
+                slope = n * (x * value - before) / (x * x - 1);
+                const long double dx = value / slope;
+                x -= dx;
+                if (std::fabs(dx) < 1e-20L)
+                    break;
+            }
+            nodes_.push_back(x);
+            weights_.push_back(2 / ((1 - x * x) * slope * slope));
+        }
+    }
+
+    template <class F> long double integrate(F f, long double a, long double b) const
+    {
+        long double sum = 0;
+        for (size_t i = 0; i < nodes_.size(); ++i)
+            sum += weights_[i] * f((a + b) / 2 + (b - a) / 2 * nodes_[i]);
+        return sum * (b - a) / 2;
+    }
+
+private:
+    std::vector<long double> nodes_, weights_;
+};
+
+const ExtendedGaussRule& extendedRule()
+{
+    static const ExtendedGaussRule rule(64);
+    return rule;
+}
+
+// The record's weights at u in extended precision: alpha, beta, the normal's weight g = s u (1 - u),
+// their derivatives, and W = 1 - 2 (1 - w) u (1 - u) written without cancelling for small bulges.
+struct ExtendedWeights {
+    long double alpha, beta, g, dAlpha, dBeta, dG, W;
+};
+
+ExtendedWeights extendedWeights(long double bulge, long double u)
+{
+    const long double bb = bulge * bulge, s = 2 * bulge / (1 + bb), w = (1 - bb) / (1 + bb);
+    const long double oneLessW = 2 * bb / (1 + bb), v = 1 - u;
+    return {v * (v + w * u), u * (u + w * v),   s * u * v,
+            -2 * v + w * (v - u), 2 * u + w * (v - u), s * (v - u), 1 - 2 * oneLessW * u * v};
+}
+
+// The area term about r, the integral of (P - r) x P' / 2, with (P - r) W = N = alpha p0 +
+// beta p1 + g R(c), so that the integrand is N x N' / (2 W^2).
+long double extendedAreaTerm(const geo_arc& a, double from, double to, const geo_point& r)
+{
+    const long double p0x = (long double)a.x0 - r.x, p0y = (long double)a.y0 - r.y;
+    const long double p1x = (long double)a.x1 - r.x, p1y = (long double)a.y1 - r.y;
+    const long double cx = (long double)a.x1 - a.x0, cy = (long double)a.y1 - a.y0;
+    return extendedRule().integrate(
+        [&](long double u) {
+            const ExtendedWeights k = extendedWeights(a.bulge, u);
+            const long double nx = k.alpha * p0x + k.beta * p1x + k.g * cy, ny = k.alpha * p0y + k.beta * p1y - k.g * cx;
+            const long double dx = k.dAlpha * p0x + k.dBeta * p1x + k.dG * cy;
+            const long double dy = k.dAlpha * p0y + k.dBeta * p1y - k.dG * cx;
+            return (nx * dy - ny * dx) / (2 * k.W * k.W);
+        },
+        from, to);
+}
+
+// The area between the arc from the record's start to its point at `to` and their chord: about
+// the start the integrand above reduces to s u^2 |c|^2 / (2 W^2), which nothing cancels in.
+long double extendedSegmentArea(const geo_arc& a, double to)
+{
+    const long double cx = (long double)a.x1 - a.x0, cy = (long double)a.y1 - a.y0, B = a.bulge;
+    const long double s = 2 * B / (1 + B * B);
+    return s * (cx * cx + cy * cy) / 2
+        * extendedRule().integrate(
+            [&](long double u) {
+                const long double W = extendedWeights(a.bulge, u).W;
+                return u * u / (W * W);
+            },
+            0, to);
+}
+
+// Bulges from nearly straight to a half circle, with the two either side of the whole record's
+// turn of 2 (bulge tan 1/2), where a span's segment area changes form.
+const double kAreaTestBulges[] = {1e-12, 3e-11, 1e-9, 1e-8, 1e-6, 1e-4, 3e-3, 0.05, 0.2, 0.4,
+                                  0.54630248984, 0.54630248985, 0.75, 1};
+
+TEST(AreaTerms, TheSegmentOfANearlyStraightArcIsExactToRounding)
+{
+    const double ends[] = {1, 0.9, 0.5, 0.25, 1e-3};
+    for (const double magnitude : kAreaTestBulges)
+        for (const double bulge : {magnitude, -magnitude})
+            for (const double to : ends) {
+                // A chord of 6 at a slant; about the start the term is the segment's area alone.
+                const geo_arc a = arc(1.25, -0.5, bulge, 1.25 + 6 * 0.8, -0.5 + 6 * 0.6);
+                const geo_point start = {a.x0, a.y0};
+                const long double expected = extendedSegmentArea(a, to);
+                const double got = geo_bulge_area_term(&a, 0, to, &start);
+                EXPECT_LE(std::fabs(got - expected), 5 * DBL_EPSILON * std::fabs(expected))
+                    << "bulge " << bulge << " to " << to << ": " << got << " against " << (double)expected;
+            }
+}
+
+TEST(AreaTerms, ArcSpansOfEveryBulgeAgreeWithExtendedPrecisionAboutAnyReference)
+{
+    struct Span {
+        double from, to;
+    };
+    const Span spans[] = {{0, 1}, {0.2, 0.9}, {0.5, 1}, {0.3, 0.7}, {0.4, 0.4000001}};
+    const geo_point references[] = {{0, 0}, {3.5, 1.25}, {-40, 25}};
+    for (const double magnitude : kAreaTestBulges)
+        for (const double bulge : {magnitude, -magnitude})
+            for (const Span& span : spans)
+                for (const geo_point& r : references) {
+                    const geo_arc a = arc(1.25, -0.5, bulge, 1.25 + 6 * 0.8, -0.5 + 6 * 0.6);
+                    const long double expected = extendedAreaTerm(a, span.from, span.to, r);
+                    const double got = geo_bulge_area_term(&a, span.from, span.to, &r);
+                    // Rounding the span's end points alone moves the term by about eps x size x far.
+                    const double far = std::fmax(std::hypot(a.x0 - r.x, a.y0 - r.y), std::hypot(a.x1 - r.x, a.y1 - r.y));
+                    const double size = std::fmax(std::fmax(std::fabs(a.x0), std::fabs(a.y0)),
+                                                  std::fmax(std::fabs(a.x1), std::fabs(a.y1)));
+                    EXPECT_LE(std::fabs(got - expected), 4 * DBL_EPSILON * size * far)
+                        << "bulge " << bulge << " over " << span.from << ".." << span.to << " about (" << r.x << ", "
+                        << r.y << "): " << got << " against " << (double)expected;
+                }
 }
 
 TEST(ShortSpans, AClockwiseSubArcWithinTheLimitIsShortACounterClockwiseOneMustBeFlat)
