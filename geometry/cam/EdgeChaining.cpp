@@ -434,24 +434,28 @@ std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* 
 {
     struct Ranked {
         cam_nest_candidate candidate;
-        double area;
+        double area, length;
     };
     std::vector<Ranked> ranked;
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
         if (!cam_contour_update_closed(c))
             continue;
-        Ranked r = {{0, {nullptr, {0, 0}}, 0, 0}, std::fabs(cam_contour_area(c))};
+        const double area = cam_contour_area(c), length = cam_contour_length(c);
+        Ranked r = {{0, {nullptr, {0, 0}}, 0, 0}, std::fabs(area), length};
         r.candidate.rightmost = cam_contour_rightmost(c, &r.candidate.pos);
-        r.candidate.ccw = cam_contour_orientation(c) == CAM_CCW;
+        // Counter-clockwise as cam_contour_orientation has it, without weighing the loop again.
+        r.candidate.ccw = area > 0 && !cam_area_is_sliver(area, length);
         ranked.push_back(r);
     }
     const double p = geo_point_tolerance();
-    // Whether a goes before b; stable, so that equal candidates keep the list's order.
+    // Whether a goes before b; stable, so that equal candidates keep the list's order. Two
+    // areas count as equal only when the band between the loops is a sliver: a small region's
+    // island reaching as far right as its wall is smaller by an area of some width.
     auto first = [p](const Ranked& a, const Ranked& b) {
         if (std::fabs(a.candidate.rightmost - b.candidate.rightmost) > p)
             return a.candidate.rightmost > b.candidate.rightmost;
-        if (std::fabs(a.area - b.area) > p)
+        if (!cam_area_is_sliver(a.area - b.area, a.length + b.length))
             return a.area > b.area;
         return a.candidate.ccw && !b.candidate.ccw;
     };

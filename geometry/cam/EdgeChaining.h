@@ -92,7 +92,8 @@ struct cam_nest_candidate {
     unsigned char direct_child;
 };
 // The candidates of the list's closed contours, sorted: farther right first; within the point
-// tolerance the larger area first; then counter-clockwise first.
+// tolerance the larger area first, unless the two areas differ by a sliver (the sliver rule
+// of ContourQueries.h on the difference and both lengths); then counter-clockwise first.
 std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours);
 
 // One region from an edge soup: the contours chained from it (closed ones first), the one

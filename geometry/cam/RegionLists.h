@@ -23,8 +23,8 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 // null), which is returned. The loops are ranked as nesting candidates; a clockwise loop that no
 // outer loop encloses is dropped with everything inside it; each counter-clockwise loop then
 // takes every later loop around whose probe point it lies as its islands, and forms a region
-// when the loops' net area exceeds the point tolerance. The loops move into the regions or are
-// freed; the list is left empty.
+// when the loops' net area is positive and no sliver (`cam_area_is_sliver` with their total
+// length). The loops move into the regions or are freed; the list is left empty.
 geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out);
 
 // CAM_OK for a region that can be offset and cut: every contour closed, connected, of some

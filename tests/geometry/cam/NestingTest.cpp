@@ -1,4 +1,5 @@
 #include "Shapes.h"
+#include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/ContourQueries.h"
@@ -60,5 +61,40 @@ TEST(NestingTest, IslandStartingOnTheOuterContourIsStillAnIsland)
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     EXPECT_NEAR(cam_region_area(nthRegion(regions.get(), 0)), 96, 1e-9);
 }
+
+
+// A small region whose island lies on its right wall: both loops reach as far right, and the
+// region's whole area is below the point tolerance though it is hundreds of tolerances wide.
+class SmallRegionNesting : public testing::TestWithParam<double> {
+protected:
+    ToleranceScope tolerance{GetParam()};
+};
+
+TEST_P(SmallRegionNesting, AnIslandOnTheRightWallStaysAnIslandWhateverTheOrientations)
+{
+    const double side = 300 * geo_point_tolerance();
+    const std::vector<geo_point> outer = rectangle(0, 0, side, side), island = rectangle(side / 2, side / 3, side, 2 * side / 3);
+    ASSERT_LT(side * side, geo_point_tolerance());
+    struct Arrangement {
+        const char* name;
+        bool islandFirst, outerCcw, islandCcw;
+    };
+    const Arrangement arrangements[] = {{"clockwise outer, counter-clockwise island", false, false, true},
+                                        {"both counter-clockwise, the island listed first", true, true, true},
+                                        {"both clockwise, the island listed first", true, false, false}};
+    for (const Arrangement& a : arrangements) {
+        cam_contour* o = polygonContour(a.outerCcw ? outer : reversed(outer));
+        cam_contour* i = polygonContour(a.islandCcw ? island : reversed(island));
+        ContourListPtr contours(contourList(a.islandFirst ? std::vector<cam_contour*>{i, o} : std::vector<cam_contour*>{o, i}));
+        RegionListPtr regions(cam_regions_from_contours_by_nesting(contours.get(), nullptr));
+        EXPECT_EQ(geo_list_count(regions.get()), 1) << a.name;
+        const cam_region* region = nthRegion(regions.get(), 0);
+        ASSERT_NE(region, nullptr) << a.name;
+        EXPECT_EQ(geo_list_count(region->contours), 2) << a.name;
+        EXPECT_NEAR(cam_region_area(region), side * side * 5 / 6, 1e-9 * side * side) << a.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, SmallRegionNesting, testing::Values(1e-12, 1e-6));
 
 } // namespace
