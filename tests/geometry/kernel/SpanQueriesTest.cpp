@@ -187,8 +187,8 @@ TEST(AreaTerms, MatchNumericIntegrationOverRandomArcSpans)
     }
 }
 
-// The n-point Gauss-Legendre rule in extended precision: exact to about 1e-19 on the area
-// integrands of arc records, whose poles keep well away from the span for bulges up to 1.
+// The n-point Gauss-Legendre rule in extended precision: with 64 points exact to about 1e-19
+// on the area integrands of arc records, whose poles keep clear of 0..1 for bulges up to 2.5.
 class ExtendedGaussRule {
 public:
     explicit ExtendedGaussRule(int n)
@@ -250,9 +250,8 @@ ExtendedWeights extendedWeights(long double bulge, long double u)
 // beta p1 + g R(c), so that the integrand is N x N' / (2 W^2).
 long double extendedAreaTerm(const geo_arc& a, double from, double to, const geo_point& r)
 {
-    const long double p0x = (long double)a.x0 - r.x, p0y = (long double)a.y0 - r.y;
-    const long double p1x = (long double)a.x1 - r.x, p1y = (long double)a.y1 - r.y;
-    const long double cx = (long double)a.x1 - a.x0, cy = (long double)a.y1 - a.y0;
+    const long double x0 = a.x0, y0 = a.y0, x1 = a.x1, y1 = a.y1;
+    const long double p0x = x0 - r.x, p0y = y0 - r.y, p1x = x1 - r.x, p1y = y1 - r.y, cx = x1 - x0, cy = y1 - y0;
     return extendedRule().integrate(
         [&](long double u) {
             const ExtendedWeights k = extendedWeights(a.bulge, u);
@@ -268,8 +267,8 @@ long double extendedAreaTerm(const geo_arc& a, double from, double to, const geo
 // the start the integrand above reduces to s u^2 |c|^2 / (2 W^2), which nothing cancels in.
 long double extendedSegmentArea(const geo_arc& a, double to)
 {
-    const long double cx = (long double)a.x1 - a.x0, cy = (long double)a.y1 - a.y0, B = a.bulge;
-    const long double s = 2 * B / (1 + B * B);
+    const long double x0 = a.x0, y0 = a.y0, x1 = a.x1, y1 = a.y1, B = a.bulge;
+    const long double cx = x1 - x0, cy = y1 - y0, s = 2 * B / (1 + B * B);
     return s * (cx * cx + cy * cy) / 2
         * extendedRule().integrate(
             [&](long double u) {
@@ -279,19 +278,22 @@ long double extendedSegmentArea(const geo_arc& a, double to)
             0, to);
 }
 
-// Bulges from nearly straight to a half circle, with the two either side of the whole record's
-// turn of 2 (bulge tan 1/2), where a span's segment area changes form.
+// Bulges from nearly straight to beyond a half circle, with the two either side of the whole
+// record's turn of 2 (bulge tan 1/2), where a span's segment area changes form.
 const double kAreaTestBulges[] = {1e-12, 3e-11, 1e-9, 1e-8, 1e-6, 1e-4, 3e-3, 0.05, 0.2, 0.4,
-                                  0.54630248984, 0.54630248985, 0.75, 1};
+                                  0.54630248984, 0.54630248985, 0.75, 1, 2.5};
 
-TEST(AreaTerms, TheSegmentOfANearlyStraightArcIsExactToRounding)
+// A record over a chord of 6 at a slant.
+geo_arc slantedArc(double bulge) { return arc(1.25, -0.5, bulge, 1.25 + 6 * 0.8, -0.5 + 6 * 0.6); }
+
+TEST(AreaTerms, TheSegmentOfAnArcIsExactToRoundingHoweverNearlyStraight)
 {
     const double ends[] = {1, 0.9, 0.5, 0.25, 1e-3};
     for (const double magnitude : kAreaTestBulges)
         for (const double bulge : {magnitude, -magnitude})
             for (const double to : ends) {
-                // A chord of 6 at a slant; about the start the term is the segment's area alone.
-                const geo_arc a = arc(1.25, -0.5, bulge, 1.25 + 6 * 0.8, -0.5 + 6 * 0.6);
+                // About the start the term is the segment's area alone.
+                const geo_arc a = slantedArc(bulge);
                 const geo_point start = {a.x0, a.y0};
                 const long double expected = extendedSegmentArea(a, to);
                 const double got = geo_bulge_area_term(&a, 0, to, &start);
@@ -311,7 +313,7 @@ TEST(AreaTerms, ArcSpansOfEveryBulgeAgreeWithExtendedPrecisionAboutAnyReference)
         for (const double bulge : {magnitude, -magnitude})
             for (const Span& span : spans)
                 for (const geo_point& r : references) {
-                    const geo_arc a = arc(1.25, -0.5, bulge, 1.25 + 6 * 0.8, -0.5 + 6 * 0.6);
+                    const geo_arc a = slantedArc(bulge);
                     const long double expected = extendedAreaTerm(a, span.from, span.to, r);
                     const double got = geo_bulge_area_term(&a, span.from, span.to, &r);
                     // Rounding the span's end points alone moves the term by about eps x size x far.
@@ -322,6 +324,18 @@ TEST(AreaTerms, ArcSpansOfEveryBulgeAgreeWithExtendedPrecisionAboutAnyReference)
                         << "bulge " << bulge << " over " << span.from << ".." << span.to << " about (" << r.x << ", "
                         << r.y << "): " << got << " against " << (double)expected;
                 }
+}
+
+TEST(AreaTerms, ThePrimitiveOfAMarkedlyCurvedArcChangesByTheTermOfTheSpan)
+{
+    // The closed-form primitive cancels as the bulge shrinks; from a twentieth on it holds.
+    const geo_point r = {3.5, 1.25};
+    for (const double bulge : {0.05, -0.2, 0.54, -1.0, 2.5})
+        for (const double to : {0.3, 0.75, 1.0}) {
+            const geo_arc a = slantedArc(bulge);
+            const double change = geo_bulge_area_primitive(&a, to, &r) - geo_bulge_area_primitive(&a, 0.2, &r);
+            EXPECT_NEAR(change, (double)extendedAreaTerm(a, 0.2, to, r), 1e-12) << "bulge " << bulge << " to " << to;
+        }
 }
 
 TEST(ShortSpans, AClockwiseSubArcWithinTheLimitIsShortACounterClockwiseOneMustBeFlat)
