@@ -344,12 +344,29 @@ struct Builder {
         return ok;
     }
 
+    // Whether every island of r is still an island of the one region of next: the grown regions
+    // then cover each of its outlines, as they shrink the island by d, and no stretch stands.
+    static bool islandsKept(const cam_region* r, const geo_list* next)
+    {
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (islands.empty())
+            return true;
+        if (geo_list_count(next) != 1)
+            return false;
+        const auto origin = [](const cam_contour* c) { return c->source ? c->source : c; };
+        const std::vector<cam_contour*> kept = islandsOf(static_cast<const cam_region*>(geo_list_first_data(next)));
+        return std::all_of(islands.begin(), islands.end(), [&](const cam_contour* island) {
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const cam_contour* k) { return origin(k) == origin(island); });
+        });
+    }
+
     // The rest material between r and the next regions: the island stretches, and with
     // `regions` the rest regions; the next regions are grown by d once for both.
     bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool regions,
                const Excursions& excursions = {}, double least = 0)
     {
-        if (!regions && geo_list_count(r->contours) < 2)
+        if (!regions && islandsKept(r, next))
             return true;
         cam_owned_regions grown;
         if (!grown.list || !grownRegions(next, d, grown.list))
