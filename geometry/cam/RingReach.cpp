@@ -148,6 +148,7 @@ private:
         double t;
         geo_point outer, inner; // the raw offset points by d and by s
         double fromNext = -1, innerFromNext = -1, middleFromNext = -1, fromRing = -1;
+        const cam_edge_use* outerNearest = nullptr; // the use of the next loop nearest the outer point
     };
 
     template <class Stretch> bool addSample(const Stretch& stretch, double t)
@@ -160,8 +161,10 @@ private:
         return true;
     }
 
-    // The distance of p from the loop, or no more than the limit when a point lies nearer.
-    bool distance(const cam_nearest_uses& loop, const geo_point& p, double limit, double* out)
+    // The distance of p from the loop, or no more than the limit when a point lies nearer; the
+    // nearest use into nearest when asked and found.
+    bool distance(const cam_nearest_uses& loop, const geo_point& p, double limit, double* out,
+                  const cam_edge_use** nearest = nullptr)
     {
         geo_point foot;
         cam_contour_pos pos;
@@ -173,6 +176,8 @@ private:
             break;
         case cam_nearest_uses::outcome::found:
             *out = geo_point_dist(&p, &foot);
+            if (nearest)
+                *nearest = pos.use;
             break;
         default:
             return false;
@@ -181,9 +186,9 @@ private:
     }
 
     // The same from the next loop, where the excursions out of its corners count as well.
-    bool fromNext(const geo_point& p, double limit, double* out)
+    bool fromNext(const geo_point& p, double limit, double* out, const cam_edge_use** nearest = nullptr)
     {
-        if (!distance(next_, p, limit, out))
+        if (!distance(next_, p, limit, out, nearest))
             return false;
         for (const auto& [from, to] : excursions_)
             *out = std::min(*out, segmentDistance(from, to, p));
@@ -191,15 +196,20 @@ private:
     }
 
     // A sample's distance, measured once.
-    bool measureFromNext(const geo_point& p, double* out) { return *out >= 0 || fromNext(p, 0, out); }
+    bool measureFromNext(const geo_point& p, double* out, const cam_edge_use** nearest = nullptr)
+    {
+        return *out >= 0 || fromNext(p, 0, out, nearest);
+    }
     bool measureFromRing(const geo_point& p, double* out) { return *out >= 0 || distance(ring_, p, 0, out); }
 
     // No more than the distance from the next loop of any point of the segment from the
     // sample's outer to its inner point: the mean of the distances at the ends of its halves
-    // plus a quarter of its length, where the whole segment's ends do not settle it.
+    // plus a quarter of its length, where the whole segment's ends do not settle it. Where the
+    // outer point's nearest use is a line, the distance from that segment is convex along the
+    // sample's segment: the larger of its ends' distances bounds them all.
     template <class Stretch> bool segmentBound(const Stretch& stretch, Sample& s, bool halves, double* out)
     {
-        if (!measureFromNext(s.outer, &s.fromNext))
+        if (!measureFromNext(s.outer, &s.fromNext, &s.outerNearest))
             return false;
         *out = (s.fromNext + s.innerFromNext + s_ - d_) / 2;
         if (!halves)
@@ -210,6 +220,11 @@ private:
             return false;
         const double half = (s_ - d_) / 2;
         *out = std::min(*out, (std::max(s.fromNext, s.innerFromNext) + s.middleFromNext + half) / 2);
+        const cam_edge_use* line = s.outerNearest;
+        geo_point a, b;
+        if (line && line->edge->type == GEO_EDGE_LINE && cam_edge_use_start_point(line, &a) &&
+            cam_edge_use_end_point(line, &b))
+            *out = std::min(*out, std::max(segmentDistance(a, b, s.outer), segmentDistance(a, b, s.inner)));
         return true;
     }
 

@@ -47,6 +47,7 @@ const ReachCase kReaches[] = {
     {"circle_of_200_sides", ellipse(20, 20, 200), 0, 2.5, 1.5, {}, true},
     {"thin_ellipse_past_the_centres_of_its_ends", ellipse(40, 8, 400), 0, 2.5, 1.5, {}, true},
     {"rectangle_whose_corners_the_next_ring_reaches", rectangle(0, 0, 20, 10), 0, 1.5, 1, {}, true},
+    {"rectangle_whose_corners_the_next_ring_just_reaches", rectangle(0, 0, 20, 10), 0, 1.7, 1, {}, true},
     {"ring_round_a_concave_corner_with_arcs", kLShape, 1, 1.5, 1, {}, true},
     {"rectangle_whose_corners_the_excursions_reach", rectangle(0, 0, 20, 10), 0, 1.8, 1, kRectangleExcursions, true},
     {"rectangle_whose_corner_cusps_stand", rectangle(0, 0, 20, 10), 0, 1.8, 1, {}, false},
