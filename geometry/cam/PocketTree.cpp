@@ -8,6 +8,7 @@
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
+#include "geometry/cam/RingReach.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -155,7 +156,7 @@ bool onContour(const cam_contour* c, const geo_point* p)
     return cam_contour_nearest_point(c, p, &pos, &foot) && geo_point_dist(&foot, p) <= 1e3 * geo_point_tolerance();
 }
 
-using Excursions = std::vector<std::pair<geo_point, geo_point>>;
+using Excursions = cam_reach_segments;
 
 // The excursions of the rest corners of the inner loop m, out to the previous loop k offset
 // inwards by d; false when a corner's excursion cannot be placed.
@@ -343,12 +344,29 @@ struct Builder {
         return ok;
     }
 
+    // Whether every island of r is still an island of the one region of next: the grown regions
+    // then cover each of its outlines, as they shrink the island by d, and no stretch stands.
+    static bool islandsKept(const cam_region* r, const geo_list* next)
+    {
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (islands.empty())
+            return true;
+        if (geo_list_count(next) != 1)
+            return false;
+        const auto origin = [](const cam_contour* c) { return c->source ? c->source : c; };
+        const std::vector<cam_contour*> kept = islandsOf(static_cast<const cam_region*>(geo_list_first_data(next)));
+        return std::all_of(islands.begin(), islands.end(), [&](const cam_contour* island) {
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const cam_contour* k) { return origin(k) == origin(island); });
+        });
+    }
+
     // The rest material between r and the next regions: the island stretches, and with
     // `regions` the rest regions; the next regions are grown by d once for both.
     bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool regions,
                const Excursions& excursions = {}, double least = 0)
     {
-        if (!regions && geo_list_count(r->contours) < 2)
+        if (!regions && islandsKept(r, next))
             return true;
         cam_owned_regions grown;
         if (!grown.list || !grownRegions(next, d, grown.list))
@@ -359,16 +377,18 @@ struct Builder {
     // Whether the region inner, r's outer contour offset inwards by step with r's islands
     // taken out, may have lost a lobe of r: an island of r is no longer one of inner's, or the
     // area between the two outer loops differs from the band of the step between them (which
-    // the mean of their lengths times the step gives exactly while the loop keeps its shape).
-    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step) const
+    // the mean of their lengths times the step gives exactly while the loop keeps its shape),
+    // and the bound of the band's reach cannot show that nothing stands. Most area changes are
+    // the drift of a curved ring past its centres of curvature, which the bound settles.
+    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step, const Excursions& excursions) const
     {
-        if (geo_list_count(inner->contours) < geo_list_count(r->contours))
-            return true;
         const cam_contour* outer = cam_region_outer(r);
         const cam_contour* next = cam_region_outer(inner);
         const double band = step * (cam_contour_length(outer) + cam_contour_length(next)) / 2;
         const double lost = std::fabs(cam_contour_area(outer)) - std::fabs(cam_contour_area(next));
-        return std::fabs(lost - band) > kLeastLobeRest * d * d;
+        const bool changed = geo_list_count(inner->contours) < geo_list_count(r->contours) ||
+                             std::fabs(lost - band) > kLeastLobeRest * d * d;
+        return changed && !cam_ring_band_reached(outer, next, excursions, step, d);
     }
 
     // One level: the next loops inside region r, whose outer contour is the last loop of node.
@@ -414,8 +434,8 @@ struct Builder {
             }
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
-                if (rest && !restMaterial(r, next.list, node, mayLoseLobe(r, next.first(), step), excursions,
-                                          kLeastLobeRest * d * d))
+                if (rest && !restMaterial(r, next.list, node, mayLoseLobe(r, next.first(), step, excursions),
+                                          excursions, kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
                 if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
