@@ -215,8 +215,8 @@ struct Raster {
     // The uses of the cell being cut, in order, and the place of each.
     std::vector<cam_edge_use*> loop;
     std::map<const cam_edge_use*, int> place;
-    // The parameter spans of the boundary uses the raster has run along in part (overlapping
-    // spans are kept as they come: a use is run along a few times at most).
+    // The parameter spans of the cells' uses the raster has run along, merged and in order: the
+    // cut mark goes only on a use run along whole.
     std::map<const cam_edge_use*, std::vector<std::pair<double, double>>> runSpans;
 
     ~Raster()
