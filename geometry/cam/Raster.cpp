@@ -179,7 +179,9 @@ bool partKeepsWithin(const cam_edge_use* use, const geo_param& t0, const geo_par
     geo_point p0, p1;
     if (!cam_edge_use_point_at(use, &t0, &p0) || !cam_edge_use_point_at(use, &t1, &p1) || !within(p0.y) || !within(p1.y))
         return false;
-    if (use->edge->type == GEO_EDGE_LINE)
+    // A line's ends are its extremes; so are a curve's when its box keeps between the heights.
+    const geo_bbox& box = use->edge->box;
+    if (use->edge->type == GEO_EDGE_LINE || (within(box.ymin) && within(box.ymax)))
         return true;
     geo_list* extrema = geo_list_new();
     bool keeps = extrema && geo_edge_axis_extrema(use->edge, 1, extrema) >= 0;
@@ -322,6 +324,9 @@ struct Raster {
     void recordRun(const Spot& a, const Spot& b, bool forward)
     {
         walkWay(a, b, forward, [this](const cam_edge_use* use, const geo_param& t0, const geo_param& t1) {
+            // A use run along whole carries the cut mark instead.
+            if (use->flags & CAM_RASTER_CUT)
+                return true;
             std::vector<std::pair<double, double>>& spans = runSpans[use];
             spans.emplace_back(std::min(t0.t, t1.t), std::max(t0.t, t1.t));
             std::sort(spans.begin(), spans.end());
