@@ -840,7 +840,7 @@ TEST(RasterTest, WallsAreNotRunAgainWhereLiftingTheToolCostsLess)
     // pieces where passes along the cut lines meet the island's round corners.)
     struct Case {
         const char* row;
-        size_t retracts; // between paths
+        long retracts; // between paths
     };
     const Case cases[] = {{"circle", 0}, {"polygon_with_an_island", 1}};
     geo_set_tolerance(1e-6);
@@ -855,8 +855,9 @@ TEST(RasterTest, WallsAreNotRunAgainWhereLiftingTheToolCostsLess)
         cam_pocket_params_set_offset(params, kToolRadius);
         cam_pocket_params_set_stepover(params, row.stepover);
         MovesPtr moves(cam_moves_new());
-        ASSERT_EQ(cam_raster_run(centres.get(), params, moves.get()), CAM_OK);
+        const int result = cam_raster_run(centres.get(), params, moves.get());
         cam_pocket_params_free(params);
+        ASSERT_EQ(result, CAM_OK);
         EXPECT_LT(wallLengthRunTwice(moves.get(), static_cast<const cam_region*>(geo_list_first_data(centres.get()))), 0.25);
         const std::string letters = moveLetters(moves.get());
         EXPECT_EQ(std::count(letters.begin(), letters.end(), 'R'), c.retracts + 1) << letters;
