@@ -22,6 +22,7 @@
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/ScanTable.h"
 #include "geometry/cam/Strategies.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/ScanLines.h"
@@ -170,6 +171,38 @@ void markReached(cam_edge_use* use, cam_edge_use* twin, bool atStart)
         twin->flags |= atStart ? CAM_RASTER_END_REACHED : CAM_RASTER_START_REACHED;
 }
 
+// Whether the part of the use between the two parameters keeps between the heights: its ends
+// and the extremes in y it passes (an arc between two points at a height may bulge beyond it).
+bool partKeepsWithin(const cam_edge_use* use, const geo_param& t0, const geo_param& t1, double lo, double hi)
+{
+    const auto within = [lo, hi](double y) { return y >= lo - samePoint() && y <= hi + samePoint(); };
+    geo_point p0, p1;
+    if (!cam_edge_use_point_at(use, &t0, &p0) || !cam_edge_use_point_at(use, &t1, &p1) || !within(p0.y) || !within(p1.y))
+        return false;
+    // A line's ends are its extremes; so are a curve's when its box keeps between the heights.
+    const geo_bbox& box = use->edge->box;
+    if (use->edge->type == GEO_EDGE_LINE || (within(box.ymin) && within(box.ymax)))
+        return true;
+    geo_list* extrema = geo_list_new();
+    bool keeps = extrema && geo_edge_axis_extrema(use->edge, 1, extrema) >= 0;
+    const double tol = geo_numeric_tolerance(), first = std::min(t0.t, t1.t), last = std::max(t0.t, t1.t);
+    for (geo_list_node* n = geo_list_first(extrema); n && keeps; n = geo_node_next(n)) {
+        const auto* x = dataOf<geo_extremum>(n);
+        keeps = x->t <= first + tol || x->t >= last - tol || within(x->value);
+    }
+    geo_list_delete_with(extrema, geo_free_data);
+    return keeps;
+}
+
+// The length of the use's edge between two of its parameters.
+double lengthOfPart(const cam_edge_use* use, double t0, double t1)
+{
+    geo_param a = {t0, 0}, b = {t1, 0};
+    geo_edge_param_span(use->edge, &a);
+    geo_edge_param_span(use->edge, &b);
+    return geo_edge_length_between(use->edge, &a, &b);
+}
+
 struct Raster {
     std::vector<cam_contour*> cells;
     std::map<cam_edge_use*, cam_edge_use*> twin;
@@ -184,6 +217,9 @@ struct Raster {
     // The uses of the cell being cut, in order, and the place of each.
     std::vector<cam_edge_use*> loop;
     std::map<const cam_edge_use*, int> place;
+    // The parameter spans of the cells' uses the raster has run along, merged and in order: the
+    // cut mark goes only on a use run along whole.
+    std::map<const cam_edge_use*, std::vector<std::pair<double, double>>> runSpans;
 
     ~Raster()
     {
@@ -249,50 +285,95 @@ struct Raster {
         addUse(use);
     }
 
-    // Whether the boundary from a to b, forward or backward along the cell being cut, keeps
-    // between the heights: the ends and middles of the uses it passes are looked at, no copies
-    // made.
-    bool keepsWithin(const Spot& a, const Spot& b, bool forward, double lo, double hi) const
+    // Calls part(use, from, to) for each use the cell's boundary passes from a to b, forward or
+    // backward, with the parameters of the part passed, in order. False when a call answers
+    // false or b is not reached.
+    template <class F> bool walkWay(const Spot& a, const Spot& b, bool forward, F part) const
     {
-        const auto within = [lo, hi](const geo_point& p) { return p.y >= lo - samePoint() && p.y <= hi + samePoint(); };
         const double ahead = (b.param.t - a.param.t) * a.use->direction * (forward ? 1 : -1);
         if (a.use == b.use && ahead >= -geo_numeric_tolerance())
-            return true;
+            return part(a.use, a.param, b.param);
         const auto at = place.find(a.use);
         if (at == place.end())
             return false;
         const int count = static_cast<int>(loop.size());
         for (int step = 0, i = at->second; step <= count; ++step, i = (i + (forward ? 1 : count - 1)) % count) {
             const cam_edge_use* use = loop[static_cast<size_t>(i)];
-            geo_point far, middle;
-            if (step > 0 && use == b.use) {
-                // The part of b's use up to b: its middle (an arc between two points at a height
-                // may bulge beyond it).
-                const geo_param from = forward ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
-                const geo_param half = {(from.t + b.param.t) / 2, b.param.span};
-                return cam_edge_use_point_at(use, &half, &middle) && within(middle);
-            }
-            if (!(forward ? cam_edge_use_end_point(use, &far) : cam_edge_use_start_point(use, &far)) ||
-                !cam_edge_use_mid_point(use, &middle) || !within(far) || (step > 0 && !within(middle)))
+            const geo_param near = forward ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
+            const geo_param far = forward ? cam_edge_use_end_param(use) : cam_edge_use_start_param(use);
+            if (step > 0 && use == b.use)
+                return part(use, near, b.param);
+            if (!part(use, step == 0 ? a.param : near, far))
                 return false;
         }
         return false;
     }
 
+    // Whether the boundary from a to b, forward or backward along the cell being cut, keeps
+    // between the heights: the ends of the uses it passes and their extremes in y between them
+    // are looked at, no copies made.
+    bool keepsWithin(const Spot& a, const Spot& b, bool forward, double lo, double hi) const
+    {
+        return walkWay(a, b, forward, [lo, hi](const cam_edge_use* use, const geo_param& t0, const geo_param& t1) {
+            return partKeepsWithin(use, t0, t1, lo, hi);
+        });
+    }
+
+    // Remembers the parts of the boundary's uses from a to b that the raster has run along: a
+    // part of a use is not marked cut, and a later way along it would run it again in air.
+    void recordRun(const Spot& a, const Spot& b, bool forward)
+    {
+        walkWay(a, b, forward, [this](const cam_edge_use* use, const geo_param& t0, const geo_param& t1) {
+            // A use run along whole carries the cut mark instead.
+            if (use->flags & CAM_RASTER_CUT)
+                return true;
+            std::vector<std::pair<double, double>>& spans = runSpans[use];
+            spans.emplace_back(std::min(t0.t, t1.t), std::max(t0.t, t1.t));
+            std::sort(spans.begin(), spans.end());
+            size_t kept = 0;
+            for (size_t i = 1; i < spans.size(); ++i)
+                if (spans[i].first <= spans[kept].second)
+                    spans[kept].second = std::max(spans[kept].second, spans[i].second);
+                else
+                    spans[++kept] = spans[i];
+            spans.resize(kept + 1);
+            return true;
+        });
+    }
+
+    // The length of the boundary from a to b that the raster has run along already.
+    double lengthRunAgain(const Spot& a, const Spot& b, bool forward) const
+    {
+        double again = 0;
+        walkWay(a, b, forward, [this, &again](const cam_edge_use* use, const geo_param& t0, const geo_param& t1) {
+            const double lo = std::min(t0.t, t1.t), hi = std::max(t0.t, t1.t);
+            if (use->flags & CAM_RASTER_CUT) {
+                again += lengthOfPart(use, lo, hi);
+            } else if (const auto spans = runSpans.find(use); spans != runSpans.end()) {
+                for (const auto& [from, to] : spans->second)
+                    if (std::min(hi, to) - std::max(lo, from) > geo_numeric_tolerance())
+                        again += lengthOfPart(use, std::max(lo, from), std::min(hi, to));
+            }
+            return true;
+        });
+        return again;
+    }
+
     // A copy of the cell's boundary from a to b, forward or backward (then reversed so that it
     // runs from a); the uses copied whole get the mark, and a use carrying it stops the copy.
-    // Null when out of memory.
-    static geo_list* copyWay(const Spot& a, const Spot& b, bool forward, std::uint32_t mark)
+    // With a mark, the parts copied are remembered as run along (all of them only when the copy
+    // reached its end). Null when out of memory.
+    geo_list* copyWay(const Spot& a, const Spot& b, bool forward, std::uint32_t mark)
     {
         geo_list* uses = geo_list_new();
         if (!uses)
             return nullptr;
-        if (forward) {
-            cam_contour_copy_between(a.use, &a.param, b.use, &b.param, mark, uses);
-        } else {
-            cam_contour_copy_between(b.use, &b.param, a.use, &a.param, mark, uses);
+        const int whole = forward ? cam_contour_copy_between(a.use, &a.param, b.use, &b.param, mark, uses)
+                                  : cam_contour_copy_between(b.use, &b.param, a.use, &a.param, mark, uses);
+        if (!forward)
             cam_edge_use_list_reverse(uses);
-        }
+        if (mark && whole)
+            recordRun(a, b, forward);
         return uses;
     }
 
@@ -670,6 +751,7 @@ struct Raster {
         cam_edge_use* cut = nullptr;
         Spot to{}; // the end of the boundary stretch, on the use next to the cut
         double length = 0;
+        double again = 0; // of it run along already
     };
 
     bool wayOut(const Spot& from, bool forward, WayOut* out) const
@@ -692,7 +774,10 @@ struct Raster {
                 if (!(forward ? cam_edge_use_end_point(last, &p) : cam_edge_use_start_point(last, &p)))
                     return false;
                 *out = {use, {last, t, p}, length};
-                return keepsWithin(from, out->to, forward, std::min(from.p.y, p.y), std::max(from.p.y, p.y));
+                if (!keepsWithin(from, out->to, forward, std::min(from.p.y, p.y), std::max(from.p.y, p.y)))
+                    return false;
+                out->again = lengthRunAgain(from, out->to, forward);
+                return true;
             }
             if (use->flags & CAM_RASTER_CUT)
                 return false;
@@ -704,8 +789,11 @@ struct Raster {
 
     // The last pass leaves the cell along the boundary to a cut leading into a cell still to
     // cut, so that the zig-zag goes on there without lifting the tool: of the two ways round,
-    // the one whose cut the raster has not run along yet, then the one to the exit cut, then
-    // the shorter. The stretch is marked cut; the cut reached becomes the exit.
+    // the one whose cut the raster has not run along yet, then the one that runs along less of
+    // the boundary already cut (none is best), then the one to the exit cut, then the shorter.
+    // A way that runs along more already cut than the straight line to its end is long costs
+    // more than lifting the tool and going there in the air: the tool is lifted then. The
+    // stretch is marked cut; the cut reached becomes the exit.
     void leaveToExit(const Spot& from)
     {
         if (!ok || !from.use || !samePlace(from.p, at))
@@ -714,10 +802,12 @@ struct Raster {
         bool found[2] = {false, false};
         for (int forward : {1, 0}) {
             cam_edge_use* beyond = wayOut(from, forward, &ways[forward]) ? twinOf(ways[forward].cut) : nullptr;
-            found[forward] = beyond && !finished(cellOf(beyond));
+            found[forward] = beyond && !finished(cellOf(beyond)) &&
+                             ways[forward].again <= geo_point_dist(&from.p, &ways[forward].to.p) + samePoint();
         }
         const auto rank = [this](const WayOut& way) {
-            return std::make_tuple((way.cut->flags & CAM_RASTER_CUT) != 0, way.cut != exitCut, way.length);
+            return std::make_tuple((way.cut->flags & CAM_RASTER_CUT) != 0, way.again > samePoint() ? way.again : 0,
+                                   way.cut != exitCut, way.length);
         };
         const int best = found[1] && (!found[0] || rank(ways[1]) <= rank(ways[0])) ? 1 : found[0] ? 0 : -1;
         if (best < 0)

@@ -446,6 +446,31 @@ TEST_F(PolylinePocketProgram, RingsRoundAWideIslandAreCutClearOfTheIslandAndTheW
         EXPECT_GT(rowsAtDepth[y], 0) << y;
 }
 
+// A disc of radius 8 rastered with a tool of radius 1, rows 1.8 apart, then cut round its wall:
+// rs274 runs the program and every move keeps clear of the wall. The arcs at depth along the
+// wall (the raster's joins between rows and its rounds over the top and bottom rows, then the
+// ring) turn through two turns at most: the ring takes one, and the raster's share stays below
+// one, as it would not if a join ran the long way round.
+TEST_F(PolylinePocketProgram, RasterJoinsInADiscRunTheShortWayAlongItsWall)
+{
+    Cut(Record({.Direction = 1, .InOut = kPocket, .ZigSpiral = 0, .Zdepth = -1, .Zstep = 1, .StepOver = 90},
+               {Open(8, 0), ArcAbout(-8, 0, 0, 0, true), ArcAbout(8, 0, 0, 0, true), Close()}));
+    if (Ended()) return;
+    constexpr double kCentreRadius = 7;
+    double turned = 0;
+    for (const auto& m : trace.moves) {
+        if (m.kind != Rs274Reference::MoveKind::Arc || m.start.z > p.Zdepth + 1e-9 ||
+            std::hypot(m.centre.x, m.centre.y) > 1e-3 || std::fabs(std::hypot(m.start.x, m.start.y) - kCentreRadius) > 1e-3)
+            continue;
+        const double from = std::atan2(m.start.y, m.start.x), to = std::atan2(m.end.y, m.end.x);
+        double turn = std::remainder(m.turn > 0 ? to - from : from - to, 2 * std::numbers::pi);
+        if (turn <= 0) turn += 2 * std::numbers::pi;
+        turned += turn + (std::abs(m.turn) - 1) * 2 * std::numbers::pi;
+    }
+    EXPECT_GT(turned, 2 * std::numbers::pi);
+    EXPECT_LE(turned, 4 * std::numbers::pi + 1e-3);
+}
+
 // --- Random contours -------------------------------------------------------------------------
 
 // Numbers from a fixed seed, the same on every machine.

@@ -831,4 +831,38 @@ TEST(RasterTest, RectangleAtFortyFiveDegreesIsCutAlongTheDiagonalAndLeftAsItWas)
     geo_set_tolerance(1e-12);
 }
 
+TEST(RasterTest, WallsAreNotRunAgainWhereLiftingTheToolCostsLess)
+{
+    // The disc's rows met its one-arc wall at its seam, and a join between two of them ran
+    // the long way round the circle (42 along the wall for a join of 1.8). Above the polygon's
+    // island, the last cell's way back down to the cell beside the island ran along 10 of wall
+    // cut already, where the tool lifted travels 9.8: it is lifted now. (What is left are
+    // pieces where passes along the cut lines meet the island's round corners.)
+    struct Case {
+        const char* row;
+        long retracts; // between paths
+    };
+    const Case cases[] = {{"circle", 0}, {"polygon_with_an_island", 1}};
+    geo_set_tolerance(1e-6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const RegionCase& row = *std::find_if(std::begin(kRegions), std::end(kRegions),
+                                              [&c](const RegionCase& r) { return std::string(r.name) == c.row; });
+        RegionPtr material(row.make());
+        RegionListPtr centres(geo_list_new());
+        ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, kToolRadius);
+        cam_pocket_params_set_stepover(params, row.stepover);
+        MovesPtr moves(cam_moves_new());
+        const int result = cam_raster_run(centres.get(), params, moves.get());
+        cam_pocket_params_free(params);
+        ASSERT_EQ(result, CAM_OK);
+        EXPECT_LT(wallLengthRunTwice(moves.get(), static_cast<const cam_region*>(geo_list_first_data(centres.get()))), 0.25);
+        const std::string letters = moveLetters(moves.get());
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), 'R'), c.retracts + 1) << letters;
+    }
+    geo_set_tolerance(1e-12);
+}
+
 } // namespace

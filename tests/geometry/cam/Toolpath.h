@@ -13,6 +13,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,70 @@ inline double distanceToBoundary(const cam_region* region, const geo_point& p)
             best = std::min(best, geo_point_dist(&p, &foot));
     }
     return best;
+}
+
+// The cut strokes at depth in cutting order, each sampled every `step` at most: every use of
+// the contour moves, and the feeds.
+inline std::vector<std::vector<geo_point>> cutStrokes(const cam_move_list* list, double step)
+{
+    std::vector<std::vector<geo_point>> strokes;
+    for (const cam_move* m : movesOf(list)) {
+        if (m->type == CAM_MOVE_CONTOUR) {
+            const auto* c = static_cast<const cam_contour*>(m->payload);
+            for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+                sampleUse(static_cast<const cam_edge_use*>(geo_node_data(n)), step, strokes.emplace_back());
+        } else if (m->type == CAM_MOVE_FEED) {
+            const auto* s = static_cast<const cam_move_segment*>(m->payload);
+            sampleSegment({s->ax, s->ay}, {s->bx, s->by}, step, strokes.emplace_back());
+        }
+    }
+    return strokes;
+}
+
+// The length of the cut that runs along the walls of the region (the tool centre's) over a
+// stretch of them cut before, either way along it: the tool runs there in air. Pieces of the
+// strokes (at most `step` long) count when their middle lies on an earlier stroke running
+// alongside (crossing it is no retrace) and on the region's boundary.
+inline double wallLengthRunTwice(const cam_move_list* list, const cam_region* centres, double step = 0.02)
+{
+    constexpr double kOn = 2e-4, kAlongside = 1e-2, kBin = 0.5;
+    struct Piece {
+        geo_point a, b;
+    };
+    std::map<std::pair<long, long>, std::vector<Piece>> bins;
+    const auto binOf = [](const geo_point& p) { return std::pair{std::lround(p.x / kBin), std::lround(p.y / kBin)}; };
+    const auto alongEarlier = [&](const geo_point& a, const geo_point& b) {
+        const geo_point mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const auto [i, j] = binOf(mid);
+        for (long di = -1; di <= 1; ++di)
+            for (long dj = -1; dj <= 1; ++dj) {
+                const auto at = bins.find({i + di, j + dj});
+                if (at == bins.end())
+                    continue;
+                for (const Piece& q : at->second) {
+                    const double dx = q.b.x - q.a.x, dy = q.b.y - q.a.y, l2 = dx * dx + dy * dy;
+                    const double t = l2 > 0 ? std::clamp(((mid.x - q.a.x) * dx + (mid.y - q.a.y) * dy) / l2, 0.0, 1.0) : 0;
+                    const geo_point foot = {q.a.x + t * dx, q.a.y + t * dy};
+                    const double cross = dx * (b.y - a.y) - dy * (b.x - a.x);
+                    if (geo_point_dist(&foot, &mid) < kOn &&
+                        std::fabs(cross) <= kAlongside * std::sqrt(l2) * geo_point_dist(&a, &b))
+                        return true;
+                }
+            }
+        return false;
+    };
+    double twice = 0;
+    for (const std::vector<geo_point>& stroke : cutStrokes(list, step)) {
+        for (size_t k = 0; k + 1 < stroke.size(); ++k) {
+            const geo_point mid = {(stroke[k].x + stroke[k + 1].x) / 2, (stroke[k].y + stroke[k + 1].y) / 2};
+            if (alongEarlier(stroke[k], stroke[k + 1]) && distanceToBoundary(centres, mid) < kOn)
+                twice += geo_point_dist(&stroke[k], &stroke[k + 1]);
+        }
+        for (size_t k = 0; k + 1 < stroke.size(); ++k)
+            bins[binOf({(stroke[k].x + stroke[k + 1].x) / 2, (stroke[k].y + stroke[k + 1].y) / 2})].push_back(
+                {stroke[k], stroke[k + 1]});
+    }
+    return twice;
 }
 
 // The smallest clearance of the cut from the material's walls (negative when a point lies
