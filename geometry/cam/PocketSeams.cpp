@@ -146,12 +146,13 @@ void startNearOnIsland(cam_contour* loop, const geo_point& p, double s)
         cam_contour_start_at(loop, &middle);
 }
 
-// Starts a loop that no loop inside it leads to where the loop cut before it is within reach:
-// its start when it is, else the first point dividing its uses into 2, 3, ... equal parts
-// (every use into 2 first) that is; it keeps its start when no such point is found.
-void startWithinReach(cam_contour* loop, const cam_contour* before, double s)
+// Starts a loop that no loop inside it leads to where the loop cut before it can be reached:
+// at the first point dividing its uses into 2, 3, ... equal parts (every use into 2 first)
+// whose nearest point on `before` is within reach; it keeps its start when none is, or when
+// nothing was cut before it.
+void startAtDivisionWithinReach(cam_contour* loop, const cam_contour* before, double s)
 {
-    if (!before || nearLoop(before, seamOf(loop), s))
+    if (!before)
         return;
     for (int parts = 2; parts <= kMostSeamDivisions; ++parts)
         for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
@@ -167,14 +168,44 @@ void startWithinReach(cam_contour* loop, const cam_contour* before, double s)
         }
 }
 
+geo_point nearestPointOn(const cam_contour* c, const geo_point& p)
+{
+    geo_point foot = p;
+    cam_contour_nearest_point(c, &p, nullptr, &foot);
+    return foot;
+}
+
+// The loop cut just before the node's first loop: its parent's last; null at the root.
+const cam_contour* loopBefore(const cam_pocket_node* node)
+{
+    return node->parent && !node->parent->loops.empty() ? node->parent->loops.back().contour : nullptr;
+}
+
+// A node is entered at `on`, a point of the loop cut before it, when that lies within reach
+// of its first loop's seam: the tool goes down on a path already cut and feeds over to the
+// seam. Farther, it goes down at the seam itself, since a second lift would follow.
+void enterAt(cam_pocket_node* node, const geo_point& on, double s)
+{
+    const geo_point seam = seamOf(node->loops.front().contour);
+    node->entry_point = withinReach(on, seam, s) ? on : seam;
+}
+
+// Enters the node at the point of the loop cut before it nearest its first loop's seam.
+void enterFromLoopBefore(cam_pocket_node* node, double s)
+{
+    const cam_contour* before = loopBefore(node);
+    const geo_point seam = seamOf(node->loops.front().contour);
+    enterAt(node, before ? nearestPointOn(before, seam) : seam, s);
+}
+
 // Moves the loops of the node from `first` on into a new only child that takes over the
-// node's children and rest contours, entered at the seam of the first loop moved; false when
+// node's children and rest contours, entered at the seam of the first loop moved; null when
 // out of memory.
-bool splitNode(cam_pocket_node* node, size_t first)
+cam_pocket_node* splitNode(cam_pocket_node* node, size_t first)
 {
     auto* inner = new (std::nothrow) cam_pocket_node{};
     if (!inner)
-        return false;
+        return nullptr;
     inner->parent = node;
     inner->loops.assign(node->loops.begin() + static_cast<long>(first), node->loops.end());
     node->loops.resize(first);
@@ -185,7 +216,7 @@ bool splitNode(cam_pocket_node* node, size_t first)
     inner->entry_point = seamOf(inner->loops.front().contour);
     node->children = {inner};
     node->rest_contours.clear();
-    return true;
+    return inner;
 }
 
 // Restarts both loops at a pair of points each nearest the other: from a's seam the nearest
@@ -216,7 +247,7 @@ void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
 bool splitBetween(cam_pocket_node* node, size_t first)
 {
     restartAtMutuallyNearest(node->loops[first - 1].contour, node->loops[first].contour);
-    return splitNode(node, first);
+    return splitNode(node, first) != nullptr;
 }
 
 // Without a loop to begin at, the seams follow on from the first leaf (first branches first)
@@ -280,13 +311,6 @@ bool loopCutBefore(const LoopPlace& at, LoopPlace* before)
     return true;
 }
 
-geo_point nearestPointOn(const cam_contour* c, const geo_point& p)
-{
-    geo_point foot = p;
-    cam_contour_nearest_point(c, &p, nullptr, &foot);
-    return foot;
-}
-
 // Where loop l can meet the loop k outside it within reach: the first of l's point nearest a,
 // then the middles of its uses nearest l's start first, whose nearest point on k is within
 // reach; false when none is.
@@ -309,9 +333,12 @@ bool meetingPointWithinReach(const cam_contour* l, const cam_contour* k, const g
     return false;
 }
 
-// Restarts the loops, outermost first, each at its point nearest the seam of the one before,
-// the first nearest a, when every step stays within reach; otherwise leaves them as they are.
-void restartAlongNearestWithinReach(const std::deque<cam_contour*>& loops, geo_point a, double s)
+// Restarts the loops (L and the loops cut after it down to the loop the seams began at,
+// outermost first) each at its point nearest the seam of the one before, the first nearest
+// a, when every step stays within reach; a node entered on the way is entered at the point
+// of the loop before it. Otherwise leaves them as they are.
+void restartAlongNearestWithinReach(cam_pocket_node* root, const std::deque<cam_contour*>& loops, geo_point a,
+                                    double s)
 {
     std::vector<geo_point> points;
     for (const cam_contour* loop : loops) {
@@ -320,17 +347,22 @@ void restartAlongNearestWithinReach(const std::deque<cam_contour*>& loops, geo_p
             return;
         points.push_back(a = p);
     }
-    for (size_t i = 0; i < loops.size(); ++i)
+    for (size_t i = 0; i < loops.size(); ++i) {
         restartNear(loops[i], &points[i]);
+        cam_pocket_node* node = cam_pocket_node_of_contour(root, loops[i]);
+        if (i > 0 && node->loops.front().contour == loops[i])
+            node->entry_point = points[i - 1];
+    }
 }
 
 // Places the seams from the loop the seams begin at out to the root: each loop K cut before a
-// loop L starts at its point nearest L's start. Where that point lies out of reach, a pocket
-// cut from the inside out (search set) restarts L at the first place where K comes within
-// reach; one cut from the outside in restarts L nearest K's start, and the loops inside L
-// nearest each other's seams when they stay within reach of each other. A jump left out of
-// reach inside a node splits it there, so that each node's seams follow on within reach. Every
-// loop placed keeps its seam (0x20). False when out of memory.
+// loop L starts at its point A nearest L's start. Where A lies out of reach, a pocket cut from
+// the inside out (search set) moves A to where K comes within reach of L; one cut from the
+// outside in restarts L nearest A, and the loops inside L nearest each other's seams when they
+// stay within reach of each other. L and K in one node then part there: L alone in a child
+// entered at A, the loops inside L in a child of that entered at L's start, so that the tool
+// lifts only where it must. A node entered on the way is entered at A. Every loop placed keeps
+// its seam (0x20). False when out of memory.
 bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, bool search)
 {
     LoopPlace at = placeOfLoop(root, first), before{};
@@ -346,63 +378,116 @@ bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, boo
         if (!withinReach(a, start, s)) {
             geo_point meeting;
             if (search && meetingPointWithinReach(l, k, a, s, &meeting)) {
-                restartNear(l, &meeting);
                 a = nearestPointOn(k, meeting);
+                // L starts at the meeting point too unless that takes it out of reach of the
+                // loop cut after it, where the lift would only move.
+                if (inside.size() < 2 || withinReach(nearestPointOn(l, seamOf(inside[1])), seamOf(inside[1]), s))
+                    restartNear(l, &meeting);
             } else if (!search) {
-                restartAlongNearestWithinReach(inside, a, s);
+                restartAlongNearestWithinReach(root, inside, a, s);
                 restartNear(l, &a);
             }
             cam_pocket_node* node = at.node;
             const size_t next = at.index + 1;
-            if (next < node->loops.size() && !withinReach(seamOf(node->loops[next].contour), seamOf(l), s) &&
-                !splitNode(node, next))
+            // The loops inside L, when L no longer leads to them, are entered by a link.
+            if (node != before.node && next < node->loops.size() &&
+                !withinReach(seamOf(node->loops[next].contour), seamOf(l), s) && !splitNode(node, next))
                 return false;
-            if (node == before.node && !withinReach(a, seamOf(l), s) && !splitNode(node, at.index))
-                return false;
+            if (node == before.node) {
+                cam_pocket_node* alone = splitNode(node, at.index);
+                if (!alone)
+                    return false;
+                if (alone->loops.size() > 1) {
+                    cam_pocket_node* after = splitNode(alone, 1);
+                    if (!after)
+                        return false;
+                    after->entry_point = seamOf(l);
+                }
+                at = {alone, 0};
+            }
         }
         restartNear(k, &a);
+        if (at.node != before.node)
+            enterAt(at.node, a, s);
         inside.push_front(k);
         at = before;
     }
     return true;
 }
 
-// Places a node's seams from its last loop out: a node with branches starts its last loop
-// nearest the entry point of its nearest branch, a leaf's last loop starts within reach of the
-// loop before it. Each loop outwards starts at its point nearest the seam of the loop inside
-// it; where that is out of reach the node is split there, so that the loops inside are entered
-// by a link of their own, and so is a node whose first loop lies out of reach of the loop cut
-// before it (its parent's last). False when out of memory.
+// Places a node's seams from its last loop out. The last loop starts near the entry point of
+// the node's first branch when it has branches; a leaf's at the middle of its last island use,
+// or without one at the first division point within reach of the loop cut before it. Each
+// loop outwards starts at its point nearest the seam of the loop inside it; where that is out
+// of reach the node is split there, and so is a node whose first loop lies out of reach of the
+// loop cut before it (its parent's last), after that first loop. The nodes split off and the
+// node itself are entered from the loop cut before them. False when out of memory.
 bool placeNodeSeams(cam_pocket_node* node, double s)
 {
     cam_contour* last = node->loops.back().contour;
-    if (!node->children.empty()) {
+    const std::vector<cam_edge_use*> uses = islandUses(last);
+    if (!node->children.empty())
         startNearOnIsland(last, node->children.front()->entry_point, s);
-    } else if (!islandUses(last).empty()) {
-        startAtMiddle(last, islandUses(last).back());
-    } else {
-        const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
-                                    : node->parent && !node->parent->loops.empty()
-                                        ? node->parent->loops.back().contour
-                                        : nullptr;
-        startWithinReach(last, before, s);
-    }
+    else if (!uses.empty())
+        startAtMiddle(last, uses.back());
+    else
+        startAtDivisionWithinReach(last, node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
+                                                                 : loopBefore(node),
+                                   s);
     last->flags |= CAM_CONTOUR_SEAM_FIXED;
+    std::vector<cam_pocket_node*> parts;
     for (size_t i = node->loops.size() - 1; i-- > 0;) {
         const geo_point inner = seamOf(node->loops[i + 1].contour);
         restartNear(node->loops[i].contour, &inner);
         node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
-        if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(node, i + 1))
-            return false;
+        if (!withinReach(seamOf(node->loops[i].contour), inner, s)) {
+            if (!splitBetween(node, i + 1))
+                return false;
+            parts.push_back(node->children.front());
+        }
     }
-    return !(node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
-             !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
-             !splitBetween(node, 1));
+    const cam_contour* before = loopBefore(node);
+    if (before && node->loops.size() > 1 && !nearLoop(before, seamOf(node->loops.front().contour), s)) {
+        if (!splitBetween(node, 1))
+            return false;
+        parts.push_back(node->children.front());
+    }
+    for (cam_pocket_node* part : parts)
+        enterFromLoopBefore(part, s);
+    enterFromLoopBefore(node, s);
+    return true;
+}
+
+// The node the walk through a branch ends in: its last child's last child, and so on.
+const cam_pocket_node* deepestLast(const cam_pocket_node* node)
+{
+    while (!node->children.empty())
+        node = node->children.back();
+    return node;
+}
+
+// Orders the node's branches: first the one entered nearest the start of its last loop, then
+// each next the one entered nearest where the walk through the branch before it ends.
+void orderBranches(cam_pocket_node* node)
+{
+    std::vector<cam_pocket_node*>& children = node->children;
+    const geo_point from = seamOf(node->loops.back().contour);
+    auto distanceFrom = [](const geo_point& p) {
+        return [p](const cam_pocket_node* a, const cam_pocket_node* b) {
+            return geo_point_dist(&a->entry_point, &p) < geo_point_dist(&b->entry_point, &p);
+        };
+    };
+    std::stable_sort(children.begin(), children.end(), distanceFrom(from));
+    for (size_t i = 1; i < children.size(); ++i) {
+        const geo_point end = deepestLast(children[i - 1])->entry_point;
+        const auto nearest = std::min_element(children.begin() + static_cast<long>(i), children.end(),
+                                              distanceFrom(end));
+        std::rotate(children.begin() + static_cast<long>(i), nearest, nearest + 1);
+    }
 }
 
 // Chooses the seams of the nodes not placed on the way out from the start loop, children
-// before their parent, each node's branches nearest first. A node is entered at the seam of
-// its first loop. False when out of memory.
+// before their parent, and orders every node's branches. False when out of memory.
 bool fixSeams(cam_pocket_node* root, double s)
 {
     std::vector<cam_pocket_node*> order, stack = {root};
@@ -416,16 +501,9 @@ bool fixSeams(cam_pocket_node* root, double s)
         cam_pocket_node* node = *it;
         if (node->loops.empty())
             continue;
-        if (!node->children.empty()) {
-            const geo_point from = seamOf(node->loops.back().contour);
-            std::stable_sort(node->children.begin(), node->children.end(),
-                             [&](const cam_pocket_node* a, const cam_pocket_node* b) {
-                                 return geo_point_dist(&a->entry_point, &from) < geo_point_dist(&b->entry_point, &from);
-                             });
-        }
+        orderBranches(node);
         if (!(node->loops.back().contour->flags & CAM_CONTOUR_SEAM_FIXED) && !placeNodeSeams(node, s))
             return false;
-        node->entry_point = seamOf(node->loops.front().contour);
     }
     return true;
 }

@@ -495,8 +495,8 @@ struct Emitter {
         return cam_moves_last_point(moves, &last) ? geo_point_dist(&last, &p) : 0;
     }
 
-    // The node's loops not yet cut, then its branches nearest first, then its rest contours
-    // nearest first; an explicit stack keeps deep trees off the call stack.
+    // The node's loops not yet cut, then its branches, then its rest contours nearest first;
+    // an explicit stack keeps deep trees off the call stack.
     void walk(cam_pocket_node* root)
     {
         struct Frame {
@@ -504,8 +504,14 @@ struct Emitter {
             std::vector<cam_pocket_node*> children;
         };
         std::vector<Frame> stack;
+        // A node is entered by a link to its entry point, unless the tool already stands within
+        // reach of its first loop's seam (where a loop it touches ended): then the loop's own
+        // link feeds over without a lift.
         auto enter = [&](cam_pocket_node* node) {
-            if (node->parent && !node->loops.empty() && !node->loops.front().cut)
+            geo_point seam;
+            if (node->parent && !node->loops.empty() && !node->loops.front().cut &&
+                !(cam_contour_start_point(node->loops.front().contour, &seam) &&
+                  distanceTo(seam) <= s + geo_point_tolerance()))
                 cam_link_to(s, 0, true, nullptr, &node->entry_point, moves, inside);
             for (cam_pocket_loop& loop : node->loops)
                 if (!loop.cut)
@@ -520,17 +526,19 @@ struct Emitter {
                 stack.pop_back();
                 continue;
             }
-            auto nearest = frame.children.begin();
+            // The branches in their order; with rest contours to cut after them, nearest first.
+            auto next = frame.children.begin();
             double best = std::numeric_limits<double>::infinity();
-            for (auto it = frame.children.begin(); it != frame.children.end(); ++it) {
+            for (auto it = frame.children.begin(); it != frame.children.end() && !frame.node->rest_contours.empty();
+                 ++it) {
                 const double dist = distanceTo((*it)->entry_point);
                 if (dist < best) {
                     best = dist;
-                    nearest = it;
+                    next = it;
                 }
             }
-            cam_pocket_node* child = *nearest;
-            frame.children.erase(nearest);
+            cam_pocket_node* child = *next;
+            frame.children.erase(next);
             enter(child);
         }
     }

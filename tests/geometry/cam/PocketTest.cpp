@@ -327,7 +327,8 @@ geo_point seamPoint(const cam_contour* c)
 }
 
 // Within a node the tool steps from each loop's seam to the next one's without lifting, so the
-// seams lie at most a stepover apart; a node is entered at its first loop's seam.
+// seams lie at most a stepover apart. A node is entered on the loop cut before it (its
+// parent's last), a stepover at most from its first loop's seam, or at that seam itself.
 TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
 {
     if (GetParam().empty)
@@ -343,7 +344,13 @@ TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
             ASSERT_FALSE(node->loops.empty());
             if (node->parent) {
                 const geo_point first = seamPoint(node->loops.front().contour);
-                EXPECT_TRUE(geo_point_equal(&node->entry_point, &first));
+                geo_point foot;
+                ASSERT_TRUE(cam_contour_nearest_point(node->parent->loops.back().contour, &node->entry_point,
+                                                      nullptr, &foot));
+                const bool onLoopBefore = geo_point_dist(&foot, &node->entry_point) < 1e-6;
+                EXPECT_TRUE(geo_point_equal(&node->entry_point, &first) ||
+                            (onLoopBefore && geo_point_dist(&node->entry_point, &first) <= s + 1e-6))
+                    << node->entry_point.x << " " << node->entry_point.y;
             }
             for (size_t i = 0; i + 1 < node->loops.size(); ++i) {
                 const geo_point a = seamPoint(node->loops[i].contour), b = seamPoint(node->loops[i + 1].contour);
@@ -541,7 +548,8 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     geo_set_tolerance(1e-6);
     // Two 10 x 10 bells joined by a neck 3 wide: the loops split into two branches. Cut from the
     // centre of the first branch, the other is entered by a retract, a rapid and a link plunge
-    // at its entry point, and cut from its outermost loop in.
+    // at its entry point on the loop cut before it, a feed of at most a stepover over to its
+    // outermost loop's seam, and cut from that loop in.
     RegionPtr region(regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
                                                {16, 7}, {10, 7}, {10, 10}, {0, 10}})}));
     int result = 0;
@@ -554,7 +562,8 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     const cam_pocket_node* other = branching->children.back();
     const geo_point entry = other->entry_point;
     const geo_point firstSeam = seamPoint(other->loops.front().contour);
-    EXPECT_TRUE(geo_point_equal(&entry, &firstSeam));
+    EXPECT_LE(geo_point_dist(&entry, &firstSeam), 1 + 1e-9);
+    EXPECT_GT(geo_point_dist(&entry, &firstSeam), 0.5); // on the branching loop, not the seam
     ASSERT_NE(tree->start_contour, nullptr);
     const geo_point start = seamPoint(tree->start_contour);
     MovesPtr moves(cam_moves_new());
@@ -567,11 +576,15 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
         const auto* at = static_cast<const cam_move_point*>(list[i]->payload);
         const geo_point plunge = {at->x, at->y};
         entered = letters.compare(i - 2, 3, "RTL") == 0 && geo_point_dist(&entry, &plunge) < 1e-9;
-        // The branch's outermost loop is cut right after its entry.
+        // The branch's outermost loop is cut right after the feed from its entry to its seam.
         if (entered) {
-            ASSERT_LT(i + 1, list.size());
-            ASSERT_EQ(list[i + 1]->type, CAM_MOVE_CONTOUR);
-            EXPECT_NEAR(cam_contour_length(static_cast<const cam_contour*>(list[i + 1]->payload)),
+            ASSERT_LT(i + 2, list.size());
+            ASSERT_EQ(list[i + 1]->type, CAM_MOVE_FEED);
+            const auto* feed = static_cast<const cam_move_segment*>(list[i + 1]->payload);
+            EXPECT_NEAR(feed->bx, firstSeam.x, 1e-9);
+            EXPECT_NEAR(feed->by, firstSeam.y, 1e-9);
+            ASSERT_EQ(list[i + 2]->type, CAM_MOVE_CONTOUR);
+            EXPECT_NEAR(cam_contour_length(static_cast<const cam_contour*>(list[i + 2]->payload)),
                         cam_contour_length(other->loops.front().contour), 1e-9);
         }
     }
@@ -712,11 +725,12 @@ TEST_F(PocketRoundAWideIsland, FromAStartPointInAStripTheToolStaysDownOutToTheWa
 }
 
 // Cut from the wall in, the strip's loops start along the points nearest the seam of the loop
-// cut before each, which stay within reach: the strip is entered once and its two loops cut
-// without lifting in between.
+// cut before each, which stay within reach: the first strip is entered on the last loop round
+// the island where that loop ends, so the tool stays down from the wall through both of the
+// strip's loops.
 TEST_F(PocketRoundAWideIsland, FromTheWallInAStripsLoopsFollowOnWithoutLifting)
 {
-    EXPECT_EQ(cut().substr(0, 12), "PCFCFCRTLCFC");
+    EXPECT_EQ(cut().substr(0, 11), "PCFCFCFCFCR");
 }
 
 TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
