@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -449,6 +450,58 @@ TEST_P(StrategyOverRegion, PassRegionsStayNearTheirAreaAndThePassOffsetFromTheWa
         }
         EXPECT_LT(clipperArea(clipperClip(got, wanted, ClipperLib::ctDifference)), kAreaTol);
     }
+}
+
+// The link plunges that land off every contour cut before them, in material still standing.
+std::vector<std::string> plungesIntoMaterial(const cam_move_list* moves)
+{
+    std::vector<const cam_contour*> cut;
+    std::vector<std::string> faults;
+    for (const cam_move* m : movesOf(moves)) {
+        if (m->type == CAM_MOVE_CONTOUR)
+            cut.push_back(static_cast<const cam_contour*>(m->payload));
+        if (m->type != CAM_MOVE_LINK_PLUNGE)
+            continue;
+        const auto* at = static_cast<const cam_move_point*>(m->payload);
+        const geo_point q = {at->x, at->y};
+        const bool onCut = std::any_of(cut.begin(), cut.end(), [&](const cam_contour* c) {
+            geo_point foot;
+            return cam_contour_nearest_point(c, &q, nullptr, &foot) && geo_point_dist(&foot, &q) < 1e-6;
+        });
+        if (!onCut)
+            faults.push_back(std::to_string(q.x) + " " + std::to_string(q.y));
+    }
+    return faults;
+}
+
+// Wherever a branch's first loop comes within a stepover of the loop cut before it, the branch
+// is entered on that loop: the tool goes down where the material is gone and feeds over to the
+// seam. In these shapes every branch does, cut from the wall in or from the centre out.
+TEST(PocketEntryTest, BranchesAreEnteredOnALoopAlreadyCut)
+{
+    geo_set_tolerance(1e-6);
+    const std::set<std::string> entered = {"dumbbell",       "polygon_with_an_island", "square_with_a_middle_island",
+                                           "square_with_a_round_island", "u_shape", "band_under_a_notch"};
+    for (const RegionCase& c : kRegions) {
+        if (!entered.count(c.name))
+            continue;
+        SCOPED_TRACE(c.name);
+        RegionPtr material(c.make());
+        RegionListPtr centres(geo_list_new());
+        ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
+        for (bool centre : {false, true}) {
+            SCOPED_TRACE(centre);
+            cam_pocket_params* params = cam_pocket_params_new();
+            cam_pocket_params_set_offset(params, kToolRadius);
+            cam_pocket_params_set_stepover(params, c.stepover);
+            cam_pocket_params_set_center_start(params, centre);
+            MovesPtr moves(cam_moves_new());
+            EXPECT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+            EXPECT_EQ(plungesIntoMaterial(moves.get()), std::vector<std::string>{});
+            cam_pocket_params_free(params);
+        }
+    }
+    geo_set_tolerance(1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
