@@ -135,6 +135,28 @@ TEST_F(PocketSeams, AJumpOutOfReachInsideANodePartsItAtTheLoopInside)
     }
 }
 
+// Cut from the wall in, a jump out of reach restarts the loops from there in along their
+// nearest points while each stays within reach of the one before: here a triangle whose
+// tip comes near the wall, and an island loop in a branch inside it. The branch is entered on
+// the triangle, where the triangle now starts.
+TEST_F(PocketSeams, LoopsRestartedInwardsEnterTheirBranchesOnTheLoopBefore)
+{
+    cam_contour* wall = polygonContour(rectangle(0, 0, 10, 10));
+    cam_contour* triangle = polygonContour({{5, 1.2}, {8, 4}, {2, 4}});
+    cam_contour* island = islandLoop({{5.5, 2.5}, {4.5, 2.5}, {4.5, 3}, {5.5, 3}});
+    TreePtr root(treeNode(nullptr, {wall, triangle}));
+    cam_pocket_node* branch = treeNode(root.get(), {island});
+    ASSERT_TRUE(cam_pocket_place_seams(root.get(), nullptr, false, 1.5));
+    const geo_point wallSeam = seamAt(wall), triangleSeam = seamAt(triangle), islandSeam = seamAt(island);
+    expectAt(branch->entry_point, triangleSeam, "branch entry");
+    EXPECT_LE(geo_point_dist(&triangleSeam, &islandSeam), 1.5);
+    EXPECT_LE(geo_point_dist(&wallSeam, &triangleSeam), 1.5);
+    EXPECT_NEAR(wallSeam.y, 0, 1e-9);
+    ASSERT_EQ(root->loops.size(), 1u); // the triangle parts from the wall: too far from its first seam
+    ASSERT_EQ(root->children.size(), 1u);
+    EXPECT_EQ(root->children.front()->loops.front().contour, triangle);
+}
+
 // A leaf loop without island edges starts at the first point dividing its edges into 2, 3, ...
 // equal parts (every edge at 2 first) within a stepover of the loop before it. A diamond with
 // its corners half a unit from the wall first comes within reach a sixth of the way along its
