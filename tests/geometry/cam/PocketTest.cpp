@@ -504,6 +504,30 @@ TEST(PocketEntryTest, BranchesAreEnteredOnALoopAlreadyCut)
     geo_set_tolerance(1e-12);
 }
 
+// A square round a middle island: the last loops are four corner slivers and the island's
+// outline, each a branch. The island's loop starts within a stepover of where the sliver cut
+// before it ends, so it follows on by a feed, without a lift to its entry point and back.
+TEST(PocketEntryTest, ABranchTheToolStandsWithinAStepoverOfFollowsOnWithoutALift)
+{
+    geo_set_tolerance(1e-6);
+    RegionPtr material(regionOf(
+        {polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))}));
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
+    for (bool centre : {false, true}) {
+        SCOPED_TRACE(centre);
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, kToolRadius);
+        cam_pocket_params_set_stepover(params, 1.5);
+        cam_pocket_params_set_center_start(params, centre);
+        MovesPtr moves(cam_moves_new());
+        EXPECT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+        EXPECT_EQ(moveLetters(moves.get()), "PCFCFCFCFCFCRTLFCRTLFCRTLFCFCRT");
+        cam_pocket_params_free(params);
+    }
+    geo_set_tolerance(1e-12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
 
