@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
-#include <set>
 
 namespace {
 
@@ -474,33 +474,40 @@ std::vector<std::string> plungesIntoMaterial(const cam_move_list* moves)
     return faults;
 }
 
+// POCKET's moves over the centres of the table's region for the tool radius, from the wall in
+// or from the centre out; none when the run fails.
+MovesPtr pocketMovesOf(const char* name, bool centre)
+{
+    const RegionCase* c = std::find_if(std::begin(kRegions), std::end(kRegions),
+                                       [&](const RegionCase& r) { return std::string(r.name) == name; });
+    MovesPtr moves(cam_moves_new());
+    RegionPtr material(c->make());
+    RegionListPtr centres(geo_list_new());
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, kToolRadius);
+    cam_pocket_params_set_stepover(params, c->stepover);
+    cam_pocket_params_set_center_start(params, centre);
+    if (cam_region_offset(material.get(), -kToolRadius, centres.get()) != CAM_OK ||
+        cam_pocket_run(centres.get(), params, moves.get()) != CAM_OK)
+        moves.reset(cam_moves_new());
+    cam_pocket_params_free(params);
+    return moves;
+}
+
 // Wherever a branch's first loop comes within a stepover of the loop cut before it, the branch
 // is entered on that loop: the tool goes down where the material is gone and feeds over to the
 // seam. In these shapes every branch does, cut from the wall in or from the centre out.
 TEST(PocketEntryTest, BranchesAreEnteredOnALoopAlreadyCut)
 {
     geo_set_tolerance(1e-6);
-    const std::set<std::string> entered = {"dumbbell",       "polygon_with_an_island", "square_with_a_middle_island",
-                                           "square_with_a_round_island", "u_shape", "band_under_a_notch"};
-    for (const RegionCase& c : kRegions) {
-        if (!entered.count(c.name))
-            continue;
-        SCOPED_TRACE(c.name);
-        RegionPtr material(c.make());
-        RegionListPtr centres(geo_list_new());
-        ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
+    for (const char* name : {"dumbbell", "polygon_with_an_island", "square_with_a_middle_island",
+                             "square_with_a_round_island", "u_shape", "band_under_a_notch"})
         for (bool centre : {false, true}) {
-            SCOPED_TRACE(centre);
-            cam_pocket_params* params = cam_pocket_params_new();
-            cam_pocket_params_set_offset(params, kToolRadius);
-            cam_pocket_params_set_stepover(params, c.stepover);
-            cam_pocket_params_set_center_start(params, centre);
-            MovesPtr moves(cam_moves_new());
-            EXPECT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
+            SCOPED_TRACE(std::string(name) + (centre ? " from the centre" : " from the wall"));
+            MovesPtr moves = pocketMovesOf(name, centre);
+            EXPECT_GT(movesOf(moves.get()).size(), 2u);
             EXPECT_EQ(plungesIntoMaterial(moves.get()), std::vector<std::string>{});
-            cam_pocket_params_free(params);
         }
-    }
     geo_set_tolerance(1e-12);
 }
 
@@ -510,20 +517,10 @@ TEST(PocketEntryTest, BranchesAreEnteredOnALoopAlreadyCut)
 TEST(PocketEntryTest, ABranchTheToolStandsWithinAStepoverOfFollowsOnWithoutALift)
 {
     geo_set_tolerance(1e-6);
-    RegionPtr material(regionOf(
-        {polygonContour(rectangle(0, 0, 20, 20)), polygonContour(reversed(rectangle(9, 9, 11, 11)))}));
-    RegionListPtr centres(geo_list_new());
-    ASSERT_EQ(cam_region_offset(material.get(), -kToolRadius, centres.get()), CAM_OK);
     for (bool centre : {false, true}) {
         SCOPED_TRACE(centre);
-        cam_pocket_params* params = cam_pocket_params_new();
-        cam_pocket_params_set_offset(params, kToolRadius);
-        cam_pocket_params_set_stepover(params, 1.5);
-        cam_pocket_params_set_center_start(params, centre);
-        MovesPtr moves(cam_moves_new());
-        EXPECT_EQ(cam_pocket_run(centres.get(), params, moves.get()), CAM_OK);
-        EXPECT_EQ(moveLetters(moves.get()), "PCFCFCFCFCFCRTLFCRTLFCRTLFCFCRT");
-        cam_pocket_params_free(params);
+        EXPECT_EQ(moveLetters(pocketMovesOf("square_with_a_middle_island", centre).get()),
+                  "PCFCFCFCFCFCRTLFCRTLFCRTLFCFCRT");
     }
     geo_set_tolerance(1e-12);
 }
