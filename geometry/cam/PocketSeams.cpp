@@ -379,9 +379,9 @@ bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, boo
             geo_point meeting;
             if (search && meetingPointWithinReach(l, k, a, s, &meeting)) {
                 a = nearestPointOn(k, meeting);
-                // L starts at the meeting point too unless that takes it out of reach of the
-                // loop cut after it, where the lift would only move.
-                if (inside.size() < 2 || withinReach(nearestPointOn(l, seamOf(inside[1])), seamOf(inside[1]), s))
+                // L starts at the meeting point too unless that lies out of reach of the seam
+                // of the loop inside L, cut just before it: the lift would only move there.
+                if (inside.size() < 2 || withinReach(meeting, seamOf(inside[1]), s))
                     restartNear(l, &meeting);
             } else if (!search) {
                 restartAlongNearestWithinReach(root, inside, a, s);

@@ -104,6 +104,25 @@ TEST_P(PocketSeamsOutward, TheWallStartsWhereTheBranchLoopMeetsItAndTheBranchIsE
 INSTANTIATE_TEST_SUITE_P(Trees, PocketSeamsOutward, ::testing::ValuesIn(kOutwardCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// From the centre, a branch's outer loop whose seam lies out of reach of the wall keeps that
+// seam when the first place it meets the wall within reach (its right end) lies out of reach
+// of the loop inside it, cut just before it: moving the seam would only move the lift. The
+// wall starts where that place meets it, as the search found.
+TEST_F(PocketSeams, FromTheCentreALoopKeepsItsSeamWhereTheMeetingPointLeavesTheLoopInside)
+{
+    cam_contour* wall = polygonContour(rectangle(0, 0, 10, 10));
+    cam_contour* bar = polygonContour(rectangle(1, 4, 9, 6));
+    cam_contour* island = islandLoop({{5.5, 4.5}, {4.5, 4.5}, {4.5, 5.5}, {5.5, 5.5}});
+    TreePtr root(treeNode(nullptr, {wall}));
+    cam_pocket_node* branch = treeNode(root.get(), {bar, island});
+    ASSERT_TRUE(cam_pocket_place_seams(root.get(), nullptr, true, 1.5));
+    expectAt(seamAt(island), {5, 4.5}, "island");
+    expectAt(seamAt(bar), {5, 4}, "bar");
+    expectAt(seamAt(wall), {10, 5}, "wall");
+    expectAt(branch->entry_point, {5, 4}, "entry");
+    EXPECT_EQ(branch->loops.size(), 2u);
+}
+
 // One node: the wall, a loop three inside it and a loop along an island within that. The jump
 // from the middle loop out to the wall is out of reach, so the node parts there: the middle
 // loop alone in a branch, and the island loop in a branch of that entered where the middle
