@@ -391,8 +391,12 @@ bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, boo
             const size_t next = at.index + 1;
             // The loops inside L, when L no longer leads to them, are entered by a link.
             if (node != before.node && next < node->loops.size() &&
-                !withinReach(seamOf(node->loops[next].contour), seamOf(l), s) && !splitNode(node, next))
-                return false;
+                !withinReach(seamOf(node->loops[next].contour), seamOf(l), s)) {
+                cam_pocket_node* part = splitNode(node, next);
+                if (!part)
+                    return false;
+                enterFromLoopBefore(part, s);
+            }
             if (node == before.node) {
                 cam_pocket_node* alone = splitNode(node, at.index);
                 if (!alone)

@@ -176,6 +176,27 @@ TEST_F(PocketSeams, LoopsRestartedInwardsEnterTheirBranchesOnTheLoopBefore)
     EXPECT_EQ(root->children.front()->loops.front().contour, triangle);
 }
 
+// Cut from the wall in, the triangle restarts at its tip nearest the wall, and the island loop
+// inside it can no longer follow on within a stepover: it parts into a branch of its own,
+// entered on the triangle's top edge, half a unit from its seam.
+TEST_F(PocketSeams, ALoopTheRestartLeavesOutOfReachIsEnteredOnTheLoopBefore)
+{
+    cam_contour* triangle = polygonContour({{5, 1.2}, {8, 4}, {2, 4}});
+    cam_contour* island = islandLoop({{5.5, 3.5}, {4.5, 3.5}, {4.5, 3.8}, {5.5, 3.8}});
+    TreePtr root(treeNode(nullptr, {polygonContour(rectangle(0, 0, 10, 10))}));
+    cam_pocket_node* branch = treeNode(root.get(), {triangle, island});
+    ASSERT_TRUE(cam_pocket_place_seams(root.get(), nullptr, false, 1.5));
+    expectAt(seamAt(root->loops.front().contour), {5, 0}, "wall");
+    expectAt(seamAt(triangle), {5, 1.2}, "triangle");
+    expectAt(branch->entry_point, {5, 0}, "triangle's entry");
+    ASSERT_EQ(branch->loops.size(), 1u);
+    ASSERT_EQ(branch->children.size(), 1u);
+    const cam_pocket_node* part = branch->children.front();
+    EXPECT_EQ(part->loops.front().contour, island);
+    expectAt(seamAt(island), {5, 3.5}, "island");
+    expectAt(part->entry_point, {5, 4}, "island's entry");
+}
+
 // A leaf loop without island edges starts at the first point dividing its edges into 2, 3, ...
 // equal parts (every edge at 2 first) within a stepover of the loop before it. A diamond with
 // its corners half a unit from the wall first comes within reach a sixth of the way along its
