@@ -243,10 +243,18 @@ void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
 }
 
 // Splits the node before its loop at `first`, restarting the loops on either side of the split
-// at their mutually nearest points; false when out of memory.
-bool splitBetween(cam_pocket_node* node, size_t first)
+// at their mutually nearest points, unless that moves the inner one's seam out of reach of the
+// loop inside it: then the outer one stays at its point nearest the inner one's seam. False
+// when out of memory.
+bool splitBetween(cam_pocket_node* node, size_t first, double s)
 {
-    restartAtMutuallyNearest(node->loops[first - 1].contour, node->loops[first].contour);
+    cam_contour* inner = node->loops[first].contour;
+    const geo_point seam = seamOf(inner);
+    restartAtMutuallyNearest(node->loops[first - 1].contour, inner);
+    if (first + 1 < node->loops.size() && !withinReach(seamOf(inner), seamOf(node->loops[first + 1].contour), s)) {
+        restartNear(inner, &seam);
+        restartNear(node->loops[first - 1].contour, &seam);
+    }
     return splitNode(node, first) != nullptr;
 }
 
@@ -445,14 +453,14 @@ bool placeNodeSeams(cam_pocket_node* node, double s)
         restartNear(node->loops[i].contour, &inner);
         node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
         if (!withinReach(seamOf(node->loops[i].contour), inner, s)) {
-            if (!splitBetween(node, i + 1))
+            if (!splitBetween(node, i + 1, s))
                 return false;
             parts.push_back(node->children.front());
         }
     }
     const cam_contour* before = loopBefore(node);
     if (before && node->loops.size() > 1 && !nearLoop(before, seamOf(node->loops.front().contour), s)) {
-        if (!splitBetween(node, 1))
+        if (!splitBetween(node, 1, s))
             return false;
         parts.push_back(node->children.front());
     }

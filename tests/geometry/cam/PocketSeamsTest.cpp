@@ -53,6 +53,22 @@ void expectAt(const geo_point& got, const geo_point& want, const char* what)
     EXPECT_NEAR(got.y, want.y, 1e-9) << what;
 }
 
+// The loops' seams, in order, at the points given.
+void expectSeams(const std::vector<const cam_contour*>& loops, const std::vector<geo_point>& at)
+{
+    for (size_t i = 0; i < loops.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectAt(seamAt(loops[i]), at[i], "seam");
+    }
+}
+
+// The node parted after its first loop: the branch holding the loops after it; null when
+// the node holds other loops or branches.
+const cam_pocket_node* partedAfterFirst(const cam_pocket_node* node)
+{
+    return node->loops.size() == 1 && node->children.size() == 1 ? node->children.front() : nullptr;
+}
+
 class PocketSeams : public ::testing::Test {
 protected:
     void SetUp() override { geo_set_tolerance(1e-6); }
@@ -136,12 +152,9 @@ TEST_F(PocketSeams, AJumpOutOfReachInsideANodePartsItAtTheLoopInside)
         cam_contour* island = islandLoop({{5.5, 4}, {4.5, 4}, {4.5, 6}, {5.5, 6}});
         TreePtr root(treeNode(nullptr, {wall, middle, island}));
         ASSERT_TRUE(cam_pocket_place_seams(root.get(), nullptr, centre, 1.5));
-        expectAt(seamAt(island), {5, 4}, "island");
-        expectAt(seamAt(middle), {5, 3}, "middle");
-        expectAt(seamAt(wall), {5, 0}, "wall");
-        ASSERT_EQ(root->loops.size(), 1u);
-        ASSERT_EQ(root->children.size(), 1u);
-        const cam_pocket_node* alone = root->children.front();
+        expectSeams({wall, middle, island}, {{5, 0}, {5, 3}, {5, 4}});
+        const cam_pocket_node* alone = partedAfterFirst(root.get());
+        ASSERT_NE(alone, nullptr);
         ASSERT_EQ(alone->loops.size(), 1u);
         EXPECT_EQ(alone->loops.front().contour, middle);
         expectAt(alone->entry_point, {5, 3}, "middle's entry");
@@ -171,9 +184,10 @@ TEST_F(PocketSeams, LoopsRestartedInwardsEnterTheirBranchesOnTheLoopBefore)
     EXPECT_LE(geo_point_dist(&triangleSeam, &islandSeam), 1.5);
     EXPECT_LE(geo_point_dist(&wallSeam, &triangleSeam), 1.5);
     EXPECT_NEAR(wallSeam.y, 0, 1e-9);
-    ASSERT_EQ(root->loops.size(), 1u); // the triangle parts from the wall: too far from its first seam
-    ASSERT_EQ(root->children.size(), 1u);
-    EXPECT_EQ(root->children.front()->loops.front().contour, triangle);
+    // The triangle parts from the wall: too far from its first seam.
+    const cam_pocket_node* alone = partedAfterFirst(root.get());
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->loops.front().contour, triangle);
 }
 
 // Cut from the wall in, the triangle restarts at its tip nearest the wall, and the island loop
@@ -189,12 +203,29 @@ TEST_F(PocketSeams, ALoopTheRestartLeavesOutOfReachIsEnteredOnTheLoopBefore)
     expectAt(seamAt(root->loops.front().contour), {5, 0}, "wall");
     expectAt(seamAt(triangle), {5, 1.2}, "triangle");
     expectAt(branch->entry_point, {5, 0}, "triangle's entry");
-    ASSERT_EQ(branch->loops.size(), 1u);
-    ASSERT_EQ(branch->children.size(), 1u);
-    const cam_pocket_node* part = branch->children.front();
+    const cam_pocket_node* part = partedAfterFirst(branch);
+    ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->loops.front().contour, island);
     expectAt(seamAt(island), {5, 3.5}, "island");
     expectAt(part->entry_point, {5, 4}, "island's entry");
+}
+
+// A node of three loops whose outer wall runs far off along a slant: the middle square's seam
+// (nearest the inner square's) is out of reach of the wall, so the node parts there. The pair
+// of mutually nearest points would move the square's seam to its corner, out of reach of the
+// inner square's seam; the square keeps its seam, and the wall starts at its point nearest it.
+TEST_F(PocketSeams, APartingKeepsTheSeamsOfTheLoopsInsideWithinReach)
+{
+    cam_contour* wall = polygonContour({{-10, 16}, {16, -10}, {40, 40}});
+    cam_contour* square = polygonContour(rectangle(8, 8, 12, 12));
+    cam_contour* inner = polygonContour(rectangle(9, 9, 11, 11));
+    TreePtr root(treeNode(nullptr, {wall, square, inner}));
+    ASSERT_TRUE(cam_pocket_place_seams(root.get(), nullptr, false, 1.5));
+    expectSeams({wall, square, inner}, {{4, 2}, {10, 8}, {10, 9}});
+    const cam_pocket_node* branch = partedAfterFirst(root.get());
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->loops.size(), 2u);
+    expectAt(branch->entry_point, {10, 8}, "entry");
 }
 
 // A leaf loop without island edges starts at the first point dividing its edges into 2, 3, ...
