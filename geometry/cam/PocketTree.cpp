@@ -1,4 +1,5 @@
 #include "geometry/cam/PocketTree.h"
+#include "geometry/cam/PocketSeams.h"
 
 #include "geometry/cam/Boolean.h"
 #include "geometry/cam/Classify.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <new>
 
@@ -467,62 +467,6 @@ struct Builder {
     }
 };
 
-// The loop nearest the region's middle that the start point lies in: its node.
-cam_pocket_node* nodeOfPoint(cam_pocket_node* node, const geo_point* p)
-{
-    for (int depth = 0; node && depth < CAM_MAX_PASSES; ++depth) {
-        cam_pocket_node* inner = nullptr;
-        for (cam_pocket_node* child : node->children)
-            if (!inner && !child->loops.empty() &&
-                cam_contour_classify_point(child->loops.front().contour, p) != CAM_OUTSIDE)
-                inner = child;
-        if (!inner)
-            return node;
-        node = inner;
-    }
-    return node;
-}
-
-// Makes the innermost loop of the node around p the start contour: the loops inside it move
-// to a new only child that takes the node's children over.
-bool applyStart(cam_pocket_node* root, const geo_point* p)
-{
-    if (root->loops.empty() || cam_contour_classify_point(root->loops.front().contour, p) == CAM_OUTSIDE)
-        return true;
-    cam_pocket_node* node = nodeOfPoint(root, p);
-    size_t k = 0;
-    while (k + 1 < node->loops.size() && cam_contour_classify_point(node->loops[k + 1].contour, p) != CAM_OUTSIDE)
-        ++k;
-    if (k + 1 < node->loops.size()) {
-        auto* inner = new (std::nothrow) cam_pocket_node{};
-        if (!inner)
-            return false;
-        inner->parent = node;
-        inner->loops.assign(node->loops.begin() + static_cast<long>(k) + 1, node->loops.end());
-        node->loops.resize(k + 1);
-        inner->children = std::move(node->children);
-        for (cam_pocket_node* child : inner->children)
-            child->parent = inner;
-        node->children = {inner};
-    }
-    root->start_contour = node->loops[k].contour;
-    return true;
-}
-
-cam_pocket_node* nodeOfContour(cam_pocket_node* root, const cam_contour* contour)
-{
-    std::vector<cam_pocket_node*> stack = {root};
-    while (!stack.empty()) {
-        cam_pocket_node* node = stack.back();
-        stack.pop_back();
-        for (const cam_pocket_loop& loop : node->loops)
-            if (loop.contour == contour)
-                return node;
-        stack.insert(stack.end(), node->children.begin(), node->children.end());
-    }
-    return nullptr;
-}
-
 struct Emitter {
     double s, b;
     const cam_region* inside;
@@ -571,8 +515,8 @@ struct Emitter {
         return cam_moves_last_point(moves, &last) ? geo_point_dist(&last, &p) : 0;
     }
 
-    // The node's loops not yet cut, then its branches nearest first, then its rest contours
-    // nearest first; an explicit stack keeps deep trees off the call stack.
+    // The node's loops not yet cut, then its branches, then its rest contours nearest first;
+    // an explicit stack keeps deep trees off the call stack.
     void walk(cam_pocket_node* root)
     {
         struct Frame {
@@ -580,8 +524,14 @@ struct Emitter {
             std::vector<cam_pocket_node*> children;
         };
         std::vector<Frame> stack;
+        // A node is entered by a link to its entry point, unless the tool already stands within
+        // reach of its first loop's seam (where a loop it touches ended): then the loop's own
+        // link feeds over without a lift.
         auto enter = [&](cam_pocket_node* node) {
-            if (node->parent && !node->loops.empty() && !node->loops.front().cut)
+            geo_point seam;
+            if (node->parent && !node->loops.empty() && !node->loops.front().cut &&
+                !(cam_contour_start_point(node->loops.front().contour, &seam) &&
+                  distanceTo(seam) <= s + geo_point_tolerance()))
                 cam_link_to(s, 0, true, nullptr, &node->entry_point, moves, inside);
             for (cam_pocket_loop& loop : node->loops)
                 if (!loop.cut)
@@ -596,17 +546,19 @@ struct Emitter {
                 stack.pop_back();
                 continue;
             }
-            auto nearest = frame.children.begin();
+            // The branches in their order; with rest contours to cut after them, nearest first.
+            auto next = frame.children.begin();
             double best = std::numeric_limits<double>::infinity();
-            for (auto it = frame.children.begin(); it != frame.children.end(); ++it) {
+            for (auto it = frame.children.begin(); it != frame.children.end() && !frame.node->rest_contours.empty();
+                 ++it) {
                 const double dist = distanceTo((*it)->entry_point);
                 if (dist < best) {
                     best = dist;
-                    nearest = it;
+                    next = it;
                 }
             }
-            cam_pocket_node* child = *nearest;
-            frame.children.erase(nearest);
+            cam_pocket_node* child = *next;
+            frame.children.erase(next);
             enter(child);
         }
     }
@@ -635,382 +587,6 @@ struct Emitter {
         }
     }
 };
-
-// Restarts the contour at its point nearest p.
-void restartNear(cam_contour* c, const geo_point* p)
-{
-    cam_contour_pos pos;
-    if (cam_contour_nearest_point(c, p, &pos, nullptr))
-        cam_contour_start_at(c, &pos);
-}
-
-geo_point seamOf(const cam_contour* c)
-{
-    geo_point p = {0, 0};
-    cam_contour_start_point(c, &p);
-    return p;
-}
-
-// Loops whose seams are at most the stepover apart are linked without lifting the tool.
-bool withinReach(const geo_point& a, const geo_point& b, double s)
-{
-    return geo_point_dist(&a, &b) <= s + geo_point_tolerance();
-}
-
-bool nearLoop(const cam_contour* loop, const geo_point& p, double s)
-{
-    geo_point foot;
-    return cam_contour_nearest_point(loop, &p, nullptr, &foot) && withinReach(foot, p, s);
-}
-
-// Uses are divided into up to this many equal parts when looking for a seam within reach.
-constexpr int kMostSeamDivisions = 10;
-
-// The position a fraction of the way along the use's parameter range.
-cam_contour_pos positionAlong(cam_edge_use* use, double fraction)
-{
-    const double t0 = cam_edge_use_start_param(use).t, t1 = cam_edge_use_end_param(use).t;
-    cam_contour_pos pos = {use, {t0 + (t1 - t0) * fraction, 0}};
-    geo_edge_param_span(use->edge, &pos.param);
-    return pos;
-}
-
-geo_point pointAt(const cam_contour_pos& pos)
-{
-    geo_point p = {0, 0};
-    cam_edge_use_point_at(pos.use, &pos.param, &p);
-    return p;
-}
-
-std::vector<cam_edge_use*> islandUses(const cam_contour* loop)
-{
-    std::vector<cam_edge_use*> uses;
-    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n))
-        if (dataOf<cam_edge_use>(n)->flags & CAM_USE_ISLAND)
-            uses.push_back(dataOf<cam_edge_use>(n));
-    return uses;
-}
-
-// A seam on an island's outline leaves its mark on the island rather than on a wall.
-void startAtMiddle(cam_contour* loop, cam_edge_use* use)
-{
-    const cam_contour_pos middle = positionAlong(use, 0.5);
-    cam_contour_start_at(loop, &middle);
-}
-
-// Starts the loop near p, on an island's outline where one is near: at the nearest position
-// on its island uses when that is within reach and no corner, else at the middle of the island
-// use nearest p or at the loop's own nearest point when that is nearer still.
-void startNearOnIsland(cam_contour* loop, const geo_point& p, double s)
-{
-    const std::vector<cam_edge_use*> uses = islandUses(loop);
-    cam_contour_pos pos;
-    geo_point foot;
-    if (uses.empty() || !cam_contour_nearest_point_flagged(loop, &p, CAM_USE_ISLAND, true, &pos, &foot)) {
-        restartNear(loop, &p);
-        return;
-    }
-    if (cam_contour_pos_is_smooth(&pos) && withinReach(foot, p, s)) {
-        cam_contour_start_at(loop, &pos);
-        return;
-    }
-    cam_contour_pos middle = positionAlong(uses.front(), 0.5);
-    for (cam_edge_use* use : uses) {
-        const cam_contour_pos m = positionAlong(use, 0.5);
-        const geo_point a = pointAt(m), b = pointAt(middle);
-        if (geo_point_dist(&a, &p) < geo_point_dist(&b, &p))
-            middle = m;
-    }
-    const geo_point m = pointAt(middle);
-    if (cam_contour_nearest_point(loop, &p, &pos, &foot) && geo_point_dist(&foot, &p) < geo_point_dist(&m, &p))
-        cam_contour_start_at(loop, &pos);
-    else
-        cam_contour_start_at(loop, &middle);
-}
-
-// Starts a loop that no loop inside it leads to where the loop cut before it is within reach:
-// its start when it is, else the first point dividing its uses into 2, 3, ... equal parts
-// (every use into 2 first) that is; it keeps its start when no such point is found.
-void startWithinReach(cam_contour* loop, const cam_contour* before, double s)
-{
-    if (!before || nearLoop(before, seamOf(loop), s))
-        return;
-    for (int parts = 2; parts <= kMostSeamDivisions; ++parts)
-        for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
-            for (int k = 1; k < parts; ++k) {
-                const cam_contour_pos pos = positionAlong(use, static_cast<double>(k) / parts);
-                geo_point p;
-                if (cam_edge_use_point_at(use, &pos.param, &p) && nearLoop(before, p, s)) {
-                    cam_contour_start_at(loop, &pos);
-                    return;
-                }
-            }
-        }
-}
-
-// Moves the loops of the node from `first` on into a new only child that takes over the
-// node's children and rest contours, entered at the seam of the first loop moved; false when
-// out of memory.
-bool splitNode(cam_pocket_node* node, size_t first)
-{
-    auto* inner = new (std::nothrow) cam_pocket_node{};
-    if (!inner)
-        return false;
-    inner->parent = node;
-    inner->loops.assign(node->loops.begin() + static_cast<long>(first), node->loops.end());
-    node->loops.resize(first);
-    inner->children = std::move(node->children);
-    inner->rest_contours = std::move(node->rest_contours);
-    for (cam_pocket_node* child : inner->children)
-        child->parent = inner;
-    inner->entry_point = seamOf(inner->loops.front().contour);
-    node->children = {inner};
-    node->rest_contours.clear();
-    return true;
-}
-
-// Restarts both loops at a pair of points each nearest the other: from a's seam the nearest
-// point of b, from that the nearest of a, and so on until the pair settles.
-void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
-{
-    constexpr int kMostRounds = 16;
-    geo_point p = seamOf(a), q, next;
-    cam_contour_pos onA, onB;
-    bool found = false;
-    for (int round = 0; round < kMostRounds; ++round) {
-        if (!cam_contour_nearest_point(b, &p, &onB, &q) || !cam_contour_nearest_point(a, &q, &onA, &next))
-            break;
-        found = true;
-        const bool settled = geo_point_equal(&next, &p);
-        p = next;
-        if (settled)
-            break;
-    }
-    if (!found)
-        return;
-    cam_contour_start_at(a, &onA);
-    cam_contour_start_at(b, &onB);
-}
-
-// Splits the node before its loop at `first`, restarting the loops on either side of the split
-// at their mutually nearest points; false when out of memory.
-bool splitBetween(cam_pocket_node* node, size_t first)
-{
-    restartAtMutuallyNearest(node->loops[first - 1].contour, node->loops[first].contour);
-    return splitNode(node, first);
-}
-
-// Without a loop to begin at, the seams follow on from the first leaf (first branches first)
-// whose innermost loop runs along an island: that loop starts at the middle of its first
-// island use, and the branches leading to it come first in their parents.
-cam_contour* startAtIslandLeaf(cam_pocket_node* root)
-{
-    std::vector<cam_pocket_node*> stack = {root};
-    while (!stack.empty()) {
-        cam_pocket_node* node = stack.back();
-        stack.pop_back();
-        if (!node->children.empty()) {
-            stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
-            continue;
-        }
-        const std::vector<cam_edge_use*> uses = node->loops.empty() ? std::vector<cam_edge_use*>{}
-                                                                    : islandUses(node->loops.back().contour);
-        if (uses.empty())
-            continue;
-        cam_contour* last = node->loops.back().contour;
-        startAtMiddle(last, uses.front());
-        last->flags |= CAM_CONTOUR_SEAM_FIXED;
-        for (cam_pocket_node* n = node; n->parent; n = n->parent) {
-            std::vector<cam_pocket_node*>& siblings = n->parent->children;
-            const auto at = std::find(siblings.begin(), siblings.end(), n);
-            std::rotate(siblings.begin(), at, at + 1);
-        }
-        return last;
-    }
-    return nullptr;
-}
-
-// A loop of the tree by its node and its place in the node's loops.
-struct LoopPlace {
-    cam_pocket_node* node;
-    size_t index;
-    cam_contour* loop() const { return node->loops[index].contour; }
-};
-
-LoopPlace placeOfLoop(cam_pocket_node* root, const cam_contour* loop)
-{
-    cam_pocket_node* node = nodeOfContour(root, loop);
-    size_t index = 0;
-    while (node && node->loops[index].contour != loop)
-        ++index;
-    return {node, index};
-}
-
-// The loop cut before the one at `at` from the outside in: the node's previous loop, else its
-// parent's last; false at the root's first loop.
-bool loopCutBefore(const LoopPlace& at, LoopPlace* before)
-{
-    if (at.index > 0) {
-        *before = {at.node, at.index - 1};
-        return true;
-    }
-    cam_pocket_node* parent = at.node->parent;
-    if (!parent || parent->loops.empty())
-        return false;
-    *before = {parent, parent->loops.size() - 1};
-    return true;
-}
-
-geo_point nearestPointOn(const cam_contour* c, const geo_point& p)
-{
-    geo_point foot = p;
-    cam_contour_nearest_point(c, &p, nullptr, &foot);
-    return foot;
-}
-
-// Where loop l can meet the loop k outside it within reach: the first of l's point nearest a,
-// then the middles of its uses nearest l's start first, whose nearest point on k is within
-// reach; false when none is.
-bool meetingPointWithinReach(const cam_contour* l, const cam_contour* k, const geo_point& a, double s, geo_point* on)
-{
-    std::vector<geo_point> candidates = {nearestPointOn(l, a)};
-    std::vector<geo_point> middles;
-    for (geo_list_node* n = geo_list_first(l->uses); n; n = geo_node_next(n))
-        middles.push_back(pointAt(positionAlong(dataOf<cam_edge_use>(n), 0.5)));
-    const geo_point start = seamOf(l);
-    std::stable_sort(middles.begin(), middles.end(), [&](const geo_point& p, const geo_point& q) {
-        return geo_point_dist(&p, &start) < geo_point_dist(&q, &start);
-    });
-    candidates.insert(candidates.end(), middles.begin(), middles.end());
-    for (const geo_point& c : candidates)
-        if (withinReach(nearestPointOn(k, c), c, s)) {
-            *on = c;
-            return true;
-        }
-    return false;
-}
-
-// Restarts the loops, outermost first, each at its point nearest the seam of the one before,
-// the first nearest a, when every step stays within reach; otherwise leaves them as they are.
-void restartAlongNearestWithinReach(const std::deque<cam_contour*>& loops, geo_point a, double s)
-{
-    std::vector<geo_point> points;
-    for (const cam_contour* loop : loops) {
-        const geo_point p = nearestPointOn(loop, a);
-        if (!withinReach(p, a, s))
-            return;
-        points.push_back(a = p);
-    }
-    for (size_t i = 0; i < loops.size(); ++i)
-        restartNear(loops[i], &points[i]);
-}
-
-// Places the seams from the loop the seams begin at out to the root: each loop K cut before a
-// loop L starts at its point nearest L's start. Where that point lies out of reach, a pocket
-// cut from the inside out (search set) restarts L at the first place where K comes within
-// reach; one cut from the outside in restarts L nearest K's start, and the loops inside L
-// nearest each other's seams when they stay within reach of each other. A jump left out of
-// reach inside a node splits it there, so that each node's seams follow on within reach. Every
-// loop placed keeps its seam (0x20). False when out of memory.
-bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, bool search)
-{
-    LoopPlace at = placeOfLoop(root, first), before{};
-    if (!at.node)
-        return true;
-    std::deque<cam_contour*> inside = {first}; // the loops from L in, outermost first
-    while (loopCutBefore(at, &before)) {
-        cam_contour* l = at.loop();
-        cam_contour* k = before.loop();
-        k->flags |= CAM_CONTOUR_SEAM_FIXED;
-        const geo_point start = seamOf(l);
-        geo_point a = nearestPointOn(k, start);
-        if (!withinReach(a, start, s)) {
-            geo_point meeting;
-            if (search && meetingPointWithinReach(l, k, a, s, &meeting)) {
-                restartNear(l, &meeting);
-                a = nearestPointOn(k, meeting);
-            } else if (!search) {
-                restartAlongNearestWithinReach(inside, a, s);
-                restartNear(l, &a);
-            }
-            cam_pocket_node* node = at.node;
-            const size_t next = at.index + 1;
-            if (next < node->loops.size() && !withinReach(seamOf(node->loops[next].contour), seamOf(l), s) &&
-                !splitNode(node, next))
-                return false;
-            if (node == before.node && !withinReach(a, seamOf(l), s) && !splitNode(node, at.index))
-                return false;
-        }
-        restartNear(k, &a);
-        inside.push_front(k);
-        at = before;
-    }
-    return true;
-}
-
-// Places a node's seams from its last loop out: a node with branches starts its last loop
-// nearest the entry point of its nearest branch, a leaf's last loop starts within reach of the
-// loop before it. Each loop outwards starts at its point nearest the seam of the loop inside
-// it; where that is out of reach the node is split there, so that the loops inside are entered
-// by a link of their own, and so is a node whose first loop lies out of reach of the loop cut
-// before it (its parent's last). False when out of memory.
-bool placeNodeSeams(cam_pocket_node* node, double s)
-{
-    cam_contour* last = node->loops.back().contour;
-    if (!node->children.empty()) {
-        startNearOnIsland(last, node->children.front()->entry_point, s);
-    } else if (!islandUses(last).empty()) {
-        startAtMiddle(last, islandUses(last).back());
-    } else {
-        const cam_contour* before = node->loops.size() > 1 ? node->loops[node->loops.size() - 2].contour
-                                    : node->parent && !node->parent->loops.empty()
-                                        ? node->parent->loops.back().contour
-                                        : nullptr;
-        startWithinReach(last, before, s);
-    }
-    last->flags |= CAM_CONTOUR_SEAM_FIXED;
-    for (size_t i = node->loops.size() - 1; i-- > 0;) {
-        const geo_point inner = seamOf(node->loops[i + 1].contour);
-        restartNear(node->loops[i].contour, &inner);
-        node->loops[i].contour->flags |= CAM_CONTOUR_SEAM_FIXED;
-        if (!withinReach(seamOf(node->loops[i].contour), inner, s) && !splitBetween(node, i + 1))
-            return false;
-    }
-    return !(node->parent && !node->parent->loops.empty() && node->loops.size() > 1 &&
-             !nearLoop(node->parent->loops.back().contour, seamOf(node->loops.front().contour), s) &&
-             !splitBetween(node, 1));
-}
-
-// Chooses the seams of the nodes not placed on the way out from the start loop, children
-// before their parent, each node's branches nearest first. A node is entered at the seam of
-// its first loop. False when out of memory.
-bool fixSeams(cam_pocket_node* root, double s)
-{
-    std::vector<cam_pocket_node*> order, stack = {root};
-    while (!stack.empty()) {
-        cam_pocket_node* node = stack.back();
-        stack.pop_back();
-        order.push_back(node);
-        stack.insert(stack.end(), node->children.begin(), node->children.end());
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        cam_pocket_node* node = *it;
-        if (node->loops.empty())
-            continue;
-        if (!node->children.empty()) {
-            const geo_point from = seamOf(node->loops.back().contour);
-            std::stable_sort(node->children.begin(), node->children.end(),
-                             [&](const cam_pocket_node* a, const cam_pocket_node* b) {
-                                 return geo_point_dist(&a->entry_point, &from) < geo_point_dist(&b->entry_point, &from);
-                             });
-        }
-        if (!(node->loops.back().contour->flags & CAM_CONTOUR_SEAM_FIXED) && !placeNodeSeams(node, s))
-            return false;
-        node->entry_point = seamOf(node->loops.front().contour);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -1055,26 +631,7 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         ok = ok && builder.level(r, node, work);
         cam_region_free(r);
     }
-    if (ok && start_point)
-        ok = applyStart(root, start_point);
-    // The loop the cut begins at with a start point starts nearest it.
-    if (ok && start_point && root->start_contour) {
-        restartNear(root->start_contour, start_point);
-        root->start_contour->flags |= CAM_CONTOUR_SEAM_FIXED;
-    }
-    cam_contour* seamsFrom = root->start_contour;
-    if (ok && !seamsFrom)
-        seamsFrom = startAtIslandLeaf(root);
-    if (ok && seamsFrom)
-        ok = placeSeamsOutwards(root, seamsFrom, s, start_point || center_start);
-    ok = ok && fixSeams(root, s);
-    // From the centre: the innermost loop down the nearest branches, whose seams follow on.
-    if (ok && !root->start_contour && center_start) {
-        cam_pocket_node* node = root;
-        for (int depth = 0; !node->children.empty() && depth < CAM_MAX_PASSES; ++depth)
-            node = node->children.front();
-        root->start_contour = node->loops.empty() ? nullptr : node->loops.back().contour;
-    }
+    ok = ok && cam_pocket_place_seams(root, start_point, center_start, s);
     if (!ok) {
         *result = builder.status == CAM_OK ? CAM_OUT_OF_MEMORY : builder.status;
         cam_pocket_node_free(root);
@@ -1131,7 +688,7 @@ int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, 
     Emitter emitter{stepover, split_limit, inside, moves, direction};
     // From the start contour out to the root; without a direction each loop is cut backwards
     // so that the cut keeps its side of the material.
-    cam_pocket_node* node = tree->start_contour ? nodeOfContour(tree, tree->start_contour) : nullptr;
+    cam_pocket_node* node = tree->start_contour ? cam_pocket_node_of_contour(tree, tree->start_contour) : nullptr;
     for (bool atStart = true; node && emitter.ok; node = node->parent, atStart = false) {
         size_t last = node->loops.size();
         if (atStart)

@@ -25,7 +25,8 @@ struct cam_pocket_node {
     cam_pocket_node* parent;
     cam_contour* start_contour; // root only: the loop the cut begins at (cut inside-out to it)
     // Where the tool enters the node when it comes by a link (a retract, a rapid and a plunge):
-    // the seam of its first loop. Not used on the root.
+    // a point of the loop cut before it within reach of its first loop's seam, else that seam.
+    // Not used on the root.
     geo_point entry_point;
 };
 
@@ -48,8 +49,9 @@ cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
 cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
 
 // Walks the tree into moves: first from the start contour out to the root, then every loop
-// not yet cut outside-in, each node not yet entered by a retracting link to its entry point,
-// nearest entry point first, with the rest contours; links stay down only
+// not yet cut outside-in, each node not yet entered by a retracting link to its entry point
+// (nothing when the tool stands there), the branches in their order (nearest entry point
+// first where rest contours follow them), then the rest contours; links stay down only
 // along moves inside `inside` (the region pocketed). direction (CAM_POCKET_*) sets which way
 // round every loop and rest contour runs; CAM_POCKET_ANY_WAY cuts the loops from the start
 // contour out reversed and the others as built. CAM_OK or CAM_OUT_OF_MEMORY.

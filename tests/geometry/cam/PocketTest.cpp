@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -327,7 +328,8 @@ geo_point seamPoint(const cam_contour* c)
 }
 
 // Within a node the tool steps from each loop's seam to the next one's without lifting, so the
-// seams lie at most a stepover apart; a node is entered at its first loop's seam.
+// seams lie at most a stepover apart. A node is entered on the loop cut before it (its
+// parent's last), a stepover at most from its first loop's seam, or at that seam itself.
 TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
 {
     if (GetParam().empty)
@@ -343,7 +345,13 @@ TEST_P(StrategyOverRegion, PocketSeamsFollowOnWithinAStepoverInsideEachNode)
             ASSERT_FALSE(node->loops.empty());
             if (node->parent) {
                 const geo_point first = seamPoint(node->loops.front().contour);
-                EXPECT_TRUE(geo_point_equal(&node->entry_point, &first));
+                geo_point foot;
+                ASSERT_TRUE(cam_contour_nearest_point(node->parent->loops.back().contour, &node->entry_point,
+                                                      nullptr, &foot));
+                const bool onLoopBefore = geo_point_dist(&foot, &node->entry_point) < 1e-6;
+                EXPECT_TRUE(geo_point_equal(&node->entry_point, &first) ||
+                            (onLoopBefore && geo_point_dist(&node->entry_point, &first) <= s + 1e-6))
+                    << node->entry_point.x << " " << node->entry_point.y;
             }
             for (size_t i = 0; i + 1 < node->loops.size(); ++i) {
                 const geo_point a = seamPoint(node->loops[i].contour), b = seamPoint(node->loops[i + 1].contour);
@@ -444,6 +452,79 @@ TEST_P(StrategyOverRegion, PassRegionsStayNearTheirAreaAndThePassOffsetFromTheWa
     }
 }
 
+// The link plunges that land off every contour cut before them, in material still standing.
+std::vector<std::string> plungesIntoMaterial(const cam_move_list* moves)
+{
+    std::vector<const cam_contour*> cut;
+    std::vector<std::string> faults;
+    for (const cam_move* m : movesOf(moves)) {
+        if (m->type == CAM_MOVE_CONTOUR)
+            cut.push_back(static_cast<const cam_contour*>(m->payload));
+        if (m->type != CAM_MOVE_LINK_PLUNGE)
+            continue;
+        const auto* at = static_cast<const cam_move_point*>(m->payload);
+        const geo_point q = {at->x, at->y};
+        const bool onCut = std::any_of(cut.begin(), cut.end(), [&](const cam_contour* c) {
+            geo_point foot;
+            return cam_contour_nearest_point(c, &q, nullptr, &foot) && geo_point_dist(&foot, &q) < 1e-6;
+        });
+        if (!onCut)
+            faults.push_back(std::to_string(q.x) + " " + std::to_string(q.y));
+    }
+    return faults;
+}
+
+// POCKET's moves over the centres of the table's region for the tool radius, from the wall in
+// or from the centre out; none when the run fails.
+MovesPtr pocketMovesOf(const char* name, bool centre)
+{
+    const RegionCase* c = std::find_if(std::begin(kRegions), std::end(kRegions),
+                                       [&](const RegionCase& r) { return std::string(r.name) == name; });
+    MovesPtr moves(cam_moves_new());
+    RegionPtr material(c->make());
+    RegionListPtr centres(geo_list_new());
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, kToolRadius);
+    cam_pocket_params_set_stepover(params, c->stepover);
+    cam_pocket_params_set_center_start(params, centre);
+    if (cam_region_offset(material.get(), -kToolRadius, centres.get()) != CAM_OK ||
+        cam_pocket_run(centres.get(), params, moves.get()) != CAM_OK)
+        moves.reset(cam_moves_new());
+    cam_pocket_params_free(params);
+    return moves;
+}
+
+// Wherever a branch's first loop comes within a stepover of the loop cut before it, the branch
+// is entered on that loop: the tool goes down where the material is gone and feeds over to the
+// seam. In these shapes every branch does, cut from the wall in or from the centre out.
+TEST(PocketEntryTest, BranchesAreEnteredOnALoopAlreadyCut)
+{
+    geo_set_tolerance(1e-6);
+    for (const char* name : {"dumbbell", "polygon_with_an_island", "square_with_a_middle_island",
+                             "square_with_a_round_island", "u_shape", "band_under_a_notch"})
+        for (bool centre : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (centre ? " from the centre" : " from the wall"));
+            MovesPtr moves = pocketMovesOf(name, centre);
+            EXPECT_GT(movesOf(moves.get()).size(), 2u);
+            EXPECT_EQ(plungesIntoMaterial(moves.get()), std::vector<std::string>{});
+        }
+    geo_set_tolerance(1e-12);
+}
+
+// A square round a middle island: the last loops are four corner slivers and the island's
+// outline, each a branch. The island's loop starts within a stepover of where the sliver cut
+// before it ends, so it follows on by a feed, without a lift to its entry point and back.
+TEST(PocketEntryTest, ABranchTheToolStandsWithinAStepoverOfFollowsOnWithoutALift)
+{
+    geo_set_tolerance(1e-6);
+    for (bool centre : {false, true}) {
+        SCOPED_TRACE(centre);
+        EXPECT_EQ(moveLetters(pocketMovesOf("square_with_a_middle_island", centre).get()),
+                  "PCFCFCFCFCFCRTLFCRTLFCRTLFCFCRT");
+    }
+    geo_set_tolerance(1e-12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, StrategyOverRegion, ::testing::ValuesIn(kRegions),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -541,7 +622,8 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     geo_set_tolerance(1e-6);
     // Two 10 x 10 bells joined by a neck 3 wide: the loops split into two branches. Cut from the
     // centre of the first branch, the other is entered by a retract, a rapid and a link plunge
-    // at its entry point, and cut from its outermost loop in.
+    // at its entry point on the loop cut before it, a feed of at most a stepover over to its
+    // outermost loop's seam, and cut from that loop in.
     RegionPtr region(regionOf({polygonContour({{0, 0}, {10, 0}, {10, 4}, {16, 4}, {16, 0}, {26, 0}, {26, 10}, {16, 10},
                                                {16, 7}, {10, 7}, {10, 10}, {0, 10}})}));
     int result = 0;
@@ -554,7 +636,8 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
     const cam_pocket_node* other = branching->children.back();
     const geo_point entry = other->entry_point;
     const geo_point firstSeam = seamPoint(other->loops.front().contour);
-    EXPECT_TRUE(geo_point_equal(&entry, &firstSeam));
+    EXPECT_LE(geo_point_dist(&entry, &firstSeam), 1 + 1e-9);
+    EXPECT_GT(geo_point_dist(&entry, &firstSeam), 0.5); // on the branching loop, not the seam
     ASSERT_NE(tree->start_contour, nullptr);
     const geo_point start = seamPoint(tree->start_contour);
     MovesPtr moves(cam_moves_new());
@@ -567,11 +650,15 @@ TEST(PocketTest, DumbbellBranchAwayFromTheCentreIsEnteredByALinkToItsEntryPoint)
         const auto* at = static_cast<const cam_move_point*>(list[i]->payload);
         const geo_point plunge = {at->x, at->y};
         entered = letters.compare(i - 2, 3, "RTL") == 0 && geo_point_dist(&entry, &plunge) < 1e-9;
-        // The branch's outermost loop is cut right after its entry.
+        // The branch's outermost loop is cut right after the feed from its entry to its seam.
         if (entered) {
-            ASSERT_LT(i + 1, list.size());
-            ASSERT_EQ(list[i + 1]->type, CAM_MOVE_CONTOUR);
-            EXPECT_NEAR(cam_contour_length(static_cast<const cam_contour*>(list[i + 1]->payload)),
+            ASSERT_LT(i + 2, list.size());
+            ASSERT_EQ(list[i + 1]->type, CAM_MOVE_FEED);
+            const auto* feed = static_cast<const cam_move_segment*>(list[i + 1]->payload);
+            EXPECT_NEAR(feed->bx, firstSeam.x, 1e-9);
+            EXPECT_NEAR(feed->by, firstSeam.y, 1e-9);
+            ASSERT_EQ(list[i + 2]->type, CAM_MOVE_CONTOUR);
+            EXPECT_NEAR(cam_contour_length(static_cast<const cam_contour*>(list[i + 2]->payload)),
                         cam_contour_length(other->loops.front().contour), 1e-9);
         }
     }
@@ -712,11 +799,12 @@ TEST_F(PocketRoundAWideIsland, FromAStartPointInAStripTheToolStaysDownOutToTheWa
 }
 
 // Cut from the wall in, the strip's loops start along the points nearest the seam of the loop
-// cut before each, which stay within reach: the strip is entered once and its two loops cut
-// without lifting in between.
+// cut before each, which stay within reach: the first strip is entered on the last loop round
+// the island where that loop ends, so the tool stays down from the wall through both of the
+// strip's loops.
 TEST_F(PocketRoundAWideIsland, FromTheWallInAStripsLoopsFollowOnWithoutLifting)
 {
-    EXPECT_EQ(cut().substr(0, 12), "PCFCFCRTLCFC");
+    EXPECT_EQ(cut().substr(0, 11), "PCFCFCFCFCR");
 }
 
 TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
