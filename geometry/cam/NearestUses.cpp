@@ -119,7 +119,8 @@ void cam_nearest_uses::buildOnce() const
     std::sort(bySource_.begin(), bySource_.end());
 }
 
-bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const
+bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint,
+                                  std::vector<Near>& near) const
 {
     const cam_edge_use* source = hint->source ? hint->source : hint;
     const double limit2 = limit * limit;
@@ -128,13 +129,15 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     for (auto it = first; it != bySource_.end() && it->first == source; ++it)
         for (int step = -1; step <= 1; ++step) {
             const int order = it->second + step;
-            if (order < 0 || order >= count)
+            if (order < 0 || order >= count ||
+                std::any_of(near.begin(), near.end(), [order](const Near& n) { return n.item->order == order; }))
                 continue;
-            geo_point candidates[kCandidates];
-            const int found = candidatesOf(items_[inTravel_[order]], p, candidates);
-            for (int k = 0; k < found; ++k)
-                if (geo_point_dist2(&p, &candidates[k]) < limit2)
+            Near n = {&items_[inTravel_[order]], {}, 0};
+            n.count = candidatesOf(*n.item, p, n.candidates);
+            for (int k = 0; k < n.count; ++k)
+                if (geo_point_dist2(&p, &n.candidates[k]) < limit2)
                     return true;
+            near.push_back(n);
         }
     return false;
 }
@@ -177,10 +180,23 @@ int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_poi
 
 double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
 {
-    near.clear();
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
-    double bound2 = best2;
+    auto reachFrom = [tol](double nearest2) {
+        const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
+        return reach * reach;
+    };
+    const size_t seeds = near.size();
+    for (const Near& n : near)
+        for (int k = 0; k < n.count; ++k)
+            best2 = std::min(best2, geo_point_dist2(&p, &n.candidates[k]));
+    double bound2 = seeds && std::isfinite(best2) ? reachFrom(best2) : best2;
+    auto seeded = [&near, seeds](const Item& item) {
+        for (size_t s = 0; s < seeds; ++s)
+            if (near[s].item == &item)
+                return true;
+        return false;
+    };
     int stack[kMaxWalk];
     stack[0] = 0;
     int size = 1;
@@ -191,7 +207,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
                 const Item& item = items_[i];
-                if (!(boxDistance2(item.box, p) <= bound2) || (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
+                if (!(boxDistance2(item.box, p) <= bound2) ||
+                    (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
                     continue;
                 Near n = {&item, {}, 0};
                 n.count = candidatesOf(item, p, n.candidates);
@@ -202,10 +219,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                 }
                 if (best2 < limit2)
                     return -1;
-                if (best2 < before) {
-                    const double reach = firstReach(std::sqrt(best2), tol) + tol;
-                    bound2 = reach * reach;
-                }
+                if (best2 < before)
+                    bound2 = reachFrom(best2);
                 near.push_back(n);
             }
             continue;
@@ -289,13 +304,14 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
     buildOnce();
     if (!p || items_.empty())
         return outcome::none;
-    if (hint && limit > 0 && hintNearer(*p, limit, hint))
-        return outcome::nearer;
     const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
     thread_local std::vector<const Item*> items;
     thread_local std::vector<double> dists;
     thread_local std::vector<cam_edge_use*> uses;
+    near.clear();
+    if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
+        return outcome::nearer;
     const double nearest = nearestWithin(*p, tol, limit, near);
     if (nearest < 0)
         return outcome::nearer;

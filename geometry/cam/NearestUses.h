@@ -71,7 +71,9 @@ private:
     int build(int first, int count) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
-    // as soon as a candidate comes nearer than the limit.
+    // as soon as a candidate comes nearer than the limit. The items already in near (weighed
+    // and none nearer than the limit) start the search: the walk skips them, and their
+    // nearest candidate bounds it from the first node on.
     double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
@@ -89,8 +91,8 @@ private:
     outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                    const cam_edge_use* hint) const;
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
-    // nearer p than the limit.
-    bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const;
+    // nearer p than the limit; those items, once each, with their candidates into near.
+    bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
 
     mutable bool answered_ = false;
     mutable Answer last_ = {};
