@@ -5,6 +5,7 @@
 
 #include "geometry/cam/Contour.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,13 @@ public:
     static constexpr int kWalkedQuestions = 1;
 
     const cam_contour* contour() const { return contour_; }
+    // Tells the index how many questions are coming, at least: past the walked ones, the tree
+    // is built at the first.
+    void expectQuestions(int count) const
+    {
+        if (count > kWalkedQuestions)
+            asked_ = std::max(asked_, kWalkedQuestions);
+    }
     // Exactly what cam_contour_nearest_point with use ends gives: the same candidate, by the
     // same rule among nearly equal distances.
     bool nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const;
