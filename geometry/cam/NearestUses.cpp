@@ -99,12 +99,14 @@ void cam_nearest_uses::buildOnce() const
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
         if (!use->edge)
             continue;
-        Item item = {use->edge->box, use, order, {}, {}, false, {}};
+        Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
         const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
         for (int k = 0; k < 2; ++k)
             item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
         item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
                     geo_edge_end_point(use->edge, &item.segment[1]);
+        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t))
+            item.record = static_cast<const geo_line*>(use->edge->curve);
         items_.push_back(item);
     }
     if (items_.empty())
@@ -166,12 +168,36 @@ int cam_nearest_uses::build(int first, int count) const
     return at;
 }
 
+// The kernel's projection onto a line (geo_edge_project_point), step for step so that the search
+// weighs the very distances the rule weighs: the kernel's dispatch cost more than the projection
+// on the searches' many lines.
+// False where the kernel's own call must answer (no plain line, a point of no number, a line
+// of no length).
+bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
+{
+    if (!item.record || !geo_point_is_finite(&p))
+        return false;
+    const geo_line& line = *item.record;
+    const geo_point a = {line.x0, line.y0}, b = {line.x1, line.y1};
+    if (geo_point_equal(&a, &b))
+        return false;
+    const geo_point d = {b.x - a.x, b.y - a.y};
+    const geo_point w = {p.x - a.x, p.y - a.y};
+    const double t = geo_vec_dot(&d, &w) / geo_vec_dot(&d, &d);
+    const double tol = geo_numeric_tolerance();
+    if (t >= item.use->edge->start.t - tol && t <= item.use->edge->end.t + tol)
+        out[count++] = {a.x + t * d.x, a.y + t * d.y};
+    return true;
+}
+
 int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_point* out)
 {
     int count = 0;
-    geo_param t;
-    if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
-        ++count;
+    if (!projectOnLine(item, p, out, count)) {
+        geo_param t;
+        if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
+            ++count;
+    }
     for (int k = 0; k < 2; ++k)
         if (item.hasEnd[k])
             out[count++] = item.ends[k];
@@ -197,12 +223,18 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                 return true;
         return false;
     };
-    int stack[kMaxWalk];
-    stack[0] = 0;
+    // Each node waits with its box's distance, weighed once when its parent was opened.
+    struct Waiting {
+        int node;
+        double distance2;
+    };
+    Waiting stack[kMaxWalk];
+    stack[0] = {0, boxDistance2(nodes_[0].box, p)};
     int size = 1;
     while (size > 0) {
-        const Node& node = nodes_[stack[--size]];
-        if (!(boxDistance2(node.box, p) <= bound2))
+        const Waiting waiting = stack[--size];
+        const Node& node = nodes_[waiting.node];
+        if (!(waiting.distance2 <= bound2))
             continue;
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
@@ -226,9 +258,11 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
             continue;
         }
         // The nearer child last, so it is searched first.
-        const bool leftNearer = boxDistance2(nodes_[node.left].box, p) <= boxDistance2(nodes_[node.right].box, p);
-        stack[size++] = leftNearer ? node.right : node.left;
-        stack[size++] = leftNearer ? node.left : node.right;
+        const Waiting left = {node.left, boxDistance2(nodes_[node.left].box, p)};
+        const Waiting right = {node.right, boxDistance2(nodes_[node.right].box, p)};
+        const bool leftNearer = left.distance2 <= right.distance2;
+        stack[size++] = leftNearer ? right : left;
+        stack[size++] = leftNearer ? left : right;
     }
     return std::sqrt(best2);
 }

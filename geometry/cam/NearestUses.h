@@ -53,6 +53,8 @@ private:
         // For a line, its edge's ends: every candidate lies on that segment.
         bool line;
         geo_point segment[2];
+        // A line's own record where its parameters are finite: its projection is worked out here.
+        const geo_line* record;
     };
     struct Node {
         geo_bbox box;
@@ -72,6 +74,9 @@ private:
                                std::vector<const Item*>& items);
     // For a line item, no more than the square of its nearest candidate's distance from p.
     static double lineDistanceBelow2(const Item& item, const geo_point& p);
+    // A line's projection of p into out[count] when it lies on the line (count grows); false
+    // where the kernel must be asked.
+    static bool projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count);
     // The item's candidates for p into out; returns how many there are.
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
 
