@@ -55,6 +55,41 @@ double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_po
     return distance > allowance ? distance - allowance : 0.0;
 }
 
+// The strips are widened by this share of the coordinates' size, against the rounding of the
+// projections that bound them and of those that weigh a point against them.
+constexpr double kStripAllowance = 1e-12;
+
+// No more than the square of the distance from p to anything within the strip.
+template <class Strip> double stripDistance2(const Strip& s, const geo_point& p)
+{
+    const double at = p.x * s.axis.x + p.y * s.axis.y, across = p.y * s.axis.x - p.x * s.axis.y;
+    const double a = std::max({s.along[0] - at, at - s.along[1], 0.0});
+    const double c = std::max({s.across[0] - across, across - s.across[1], 0.0});
+    return a * a + c * c;
+}
+
+// The rectangle along the axis (unit) round the points.
+void stripAround(const geo_point* points, int count, const geo_point& axis, double (&along)[2], double (&across)[2])
+{
+    along[0] = across[0] = std::numeric_limits<double>::infinity();
+    along[1] = across[1] = -along[0];
+    double scale = 0;
+    for (int k = 0; k < count; ++k) {
+        const geo_point& q = points[k];
+        const double a = q.x * axis.x + q.y * axis.y, c = q.y * axis.x - q.x * axis.y;
+        along[0] = std::min(along[0], a);
+        along[1] = std::max(along[1], a);
+        across[0] = std::min(across[0], c);
+        across[1] = std::max(across[1], c);
+        scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+    }
+    const double margin = kStripAllowance * (1 + scale);
+    along[0] -= margin;
+    along[1] += margin;
+    across[0] -= margin;
+    across[1] += margin;
+}
+
 // The distances of the candidates within the reach (given squared) of p, into dists.
 void weighWithin(const geo_point& p, const geo_point* candidates, int count, double reach2,
                  std::vector<double>& dists)
@@ -144,15 +179,56 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     return false;
 }
 
+void cam_nearest_uses::setStrip(Node& node) const
+{
+    // Leaf points: a line's ends, else its box's corners; above, the children's corners.
+    constexpr int kMost = 4 * kLeafItems;
+    geo_point points[kMost];
+    int count = 0;
+    if (node.left < 0) {
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const Item& item = items_[i];
+            if (item.line) {
+                points[count++] = item.segment[0];
+                points[count++] = item.segment[1];
+                continue;
+            }
+            const geo_bbox& b = item.box;
+            for (const geo_point& q : {geo_point{b.xmin, b.ymin}, geo_point{b.xmax, b.ymin}, geo_point{b.xmax, b.ymax},
+                                       geo_point{b.xmin, b.ymax}})
+                points[count++] = q;
+        }
+    } else {
+        for (int child : {node.left, node.right}) {
+            const Strip& s = nodes_[child].strip;
+            for (double a : s.along)
+                for (double c : s.across)
+                    points[count++] = {a * s.axis.x - c * s.axis.y, a * s.axis.y + c * s.axis.x};
+        }
+    }
+    // Along the run: from its first point to the one farthest from it.
+    int far = 0;
+    for (int k = 1; k < count; ++k)
+        if (geo_point_dist2(&points[0], &points[k]) > geo_point_dist2(&points[0], &points[far]))
+            far = k;
+    geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
+    if (!geo_vec_normalize(&axis, &axis))
+        axis = {1, 0};
+    node.strip.axis = axis;
+    stripAround(points, count, axis, node.strip.along, node.strip.across);
+}
+
 int cam_nearest_uses::build(int first, int count) const
 {
     geo_bbox box = items_[first].box;
     for (int i = first + 1; i < first + count; ++i)
         geo_bbox_add_box(&box, &items_[i].box);
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({box, first, count, -1, -1});
-    if (count <= kLeafItems)
+    nodes_.push_back({box, {}, first, count, -1, -1});
+    if (count <= kLeafItems) {
+        setStrip(nodes_[at]);
         return at;
+    }
     // Split at the median of the box centres along the longer side.
     const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
     auto centre = [alongX](const Item& item) {
@@ -165,6 +241,7 @@ int cam_nearest_uses::build(int first, int count) const
     const int right = build(first + half, count - half);
     nodes_[at].left = left;
     nodes_[at].right = right;
+    setStrip(nodes_[at]);
     return at;
 }
 
@@ -234,7 +311,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     while (size > 0) {
         const Waiting waiting = stack[--size];
         const Node& node = nodes_[waiting.node];
-        if (!(waiting.distance2 <= bound2))
+        if (!(waiting.distance2 <= bound2) || !(stripDistance2(node.strip, p) <= bound2))
             continue;
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
@@ -278,7 +355,7 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
     int size = 1;
     while (size > 0) {
         const Node& node = nodes_[stack[--size]];
-        if (!(boxDistance2(node.box, p) <= reach2))
+        if (!(boxDistance2(node.box, p) <= reach2) || !(stripDistance2(node.strip, p) <= reach2))
             continue;
         if (node.left >= 0) {
             stack[size++] = node.left;

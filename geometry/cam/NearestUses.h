@@ -56,11 +56,20 @@ private:
         // A line's own record where its parameters are finite: its projection is worked out here.
         const geo_line* record;
     };
+    // A rectangle turned along a node's run of uses: a curved run fills little of its box, and
+    // much of the box lies farther from the run than a search reaches.
+    struct Strip {
+        geo_point axis; // unit; the other side runs across it
+        double along[2], across[2];
+    };
     struct Node {
         geo_bbox box;
+        Strip strip;
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
     };
+    // The strip of a leaf from its items' points, of a node above from its children's strips.
+    void setStrip(Node& node) const;
     // The rule weighs a use's projection and its two ends.
     static constexpr int kCandidates = 3;
     // An item near the point, with its candidates.
