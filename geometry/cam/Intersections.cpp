@@ -167,10 +167,11 @@ int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, 
     const geo_point p = {hit.x, hit.y};
     if (isOwnJoint(a, b, p, places))
         return 0;
-    const HitEnds e = hitEnds(a, b, p);
     const bool endUses = (cam_contour_last_use(a->contour) == a || cam_contour_first_use(a->contour) == a) &&
                          (cam_contour_last_use(b->contour) == b || cam_contour_first_use(b->contour) == b);
-    if (hit.order <= 0 || endUses) {
+    // The use ends are looked at only where a joint of the list may hold the hit.
+    if ((hit.order <= 0 || endUses) && (joint & (CAM_JOINT_A_TO_B | CAM_JOINT_B_TO_A))) {
+        const HitEnds e = hitEnds(a, b, p);
         if ((joint & CAM_JOINT_A_TO_B) && (e.aEnd || e.bStart))
             return hit.order <= 0 ? CAM_ISECT_KIND_OUT_IN : 4;
         if ((joint & CAM_JOINT_B_TO_A) && (e.aStart || e.bEnd))

@@ -252,7 +252,7 @@ int cam_nearest_uses::build(int first, int count) const
 // of no length).
 bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
 {
-    if (!item.record || !geo_point_is_finite(&p))
+    if (!item.record || !std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     const geo_line& line = *item.record;
     const geo_point a = {line.x0, line.y0}, b = {line.x1, line.y1};
@@ -260,7 +260,7 @@ bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_p
         return false;
     const geo_point d = {b.x - a.x, b.y - a.y};
     const geo_point w = {p.x - a.x, p.y - a.y};
-    const double t = geo_vec_dot(&d, &w) / geo_vec_dot(&d, &d);
+    const double t = (d.x * w.x + d.y * w.y) / (d.x * d.x + d.y * d.y);
     const double tol = geo_numeric_tolerance();
     if (t >= item.use->edge->start.t - tol && t <= item.use->edge->end.t + tol)
         out[count++] = {a.x + t * d.x, a.y + t * d.y};
