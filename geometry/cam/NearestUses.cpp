@@ -146,6 +146,7 @@ void cam_nearest_uses::buildOnce() const
     }
     if (items_.empty())
         return;
+    leafOf_.assign(items_.size(), 0);
     build(0, static_cast<int>(items_.size()));
     inTravel_.assign(items_.size(), 0);
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
@@ -163,8 +164,10 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     const double limit2 = limit * limit;
     const int count = static_cast<int>(inTravel_.size());
     auto first = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1));
+    // The neighbours first: a point past the end of its use's offset lies nearer the next use's
+    // source, before its start nearer the previous one's, and the search stops there.
     for (auto it = first; it != bySource_.end() && it->first == source; ++it)
-        for (int step = -1; step <= 1; ++step) {
+        for (int step : {-1, 1, 0}) {
             const int order = it->second + step;
             if (order < 0 || order >= count ||
                 std::any_of(near.begin(), near.end(), [order](const Near& n) { return n.item->order == order; }))
@@ -224,8 +227,11 @@ int cam_nearest_uses::build(int first, int count) const
     for (int i = first + 1; i < first + count; ++i)
         geo_bbox_add_box(&box, &items_[i].box);
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({box, {}, first, count, -1, -1});
+    nodes_.push_back({box, {}, first, count, -1, -1, -1});
     if (count <= kLeafItems) {
+        // A leaf's items stay where they are: the splits above it are done.
+        for (int i = first; i < first + count; ++i)
+            leafOf_[i] = at;
         setStrip(nodes_[at]);
         return at;
     }
@@ -241,6 +247,7 @@ int cam_nearest_uses::build(int first, int count) const
     const int right = build(first + half, count - half);
     nodes_[at].left = left;
     nodes_[at].right = right;
+    nodes_[left].parent = nodes_[right].parent = at;
     setStrip(nodes_[at]);
     return at;
 }
@@ -305,42 +312,56 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
         int node;
         double distance2;
     };
-    Waiting stack[kMaxWalk];
-    stack[0] = {0, boxDistance2(nodes_[0].box, p)};
-    int size = 1;
-    while (size > 0) {
-        const Waiting waiting = stack[--size];
-        const Node& node = nodes_[waiting.node];
-        if (!(waiting.distance2 <= bound2) || !(stripDistance2(node.strip, p) <= bound2))
-            continue;
-        if (node.left < 0) {
-            for (int i = node.first; i < node.first + node.count; ++i) {
-                const Item& item = items_[i];
-                if (!(boxDistance2(item.box, p) <= bound2) ||
-                    (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
-                    continue;
-                Near n = {&item, {}, 0};
-                n.count = candidatesOf(item, p, n.candidates);
-                const double before = best2;
-                for (int k = 0; k < n.count; ++k) {
-                    const double d2 = geo_point_dist2(&p, &n.candidates[k]);
-                    best2 = d2 < best2 ? d2 : best2;
+    // Searches the subtree; true as soon as a candidate comes nearer than the limit.
+    auto searchBelow = [&](int top) {
+        Waiting stack[kMaxWalk];
+        stack[0] = {top, boxDistance2(nodes_[top].box, p)};
+        int size = 1;
+        while (size > 0) {
+            const Waiting waiting = stack[--size];
+            const Node& node = nodes_[waiting.node];
+            if (!(waiting.distance2 <= bound2) || !(stripDistance2(node.strip, p) <= bound2))
+                continue;
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i) {
+                    const Item& item = items_[i];
+                    if (!(boxDistance2(item.box, p) <= bound2) ||
+                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
+                        continue;
+                    Near n = {&item, {}, 0};
+                    n.count = candidatesOf(item, p, n.candidates);
+                    const double before = best2;
+                    for (int k = 0; k < n.count; ++k) {
+                        const double d2 = geo_point_dist2(&p, &n.candidates[k]);
+                        best2 = d2 < best2 ? d2 : best2;
+                    }
+                    if (best2 < limit2)
+                        return true;
+                    if (best2 < before)
+                        bound2 = reachFrom(best2);
+                    near.push_back(n);
                 }
-                if (best2 < limit2)
-                    return -1;
-                if (best2 < before)
-                    bound2 = reachFrom(best2);
-                near.push_back(n);
+                continue;
             }
-            continue;
+            // The nearer child last, so it is searched first.
+            const Waiting left = {node.left, boxDistance2(nodes_[node.left].box, p)};
+            const Waiting right = {node.right, boxDistance2(nodes_[node.right].box, p)};
+            const bool leftNearer = left.distance2 <= right.distance2;
+            stack[size++] = leftNearer ? right : left;
+            stack[size++] = leftNearer ? left : right;
         }
-        // The nearer child last, so it is searched first.
-        const Waiting left = {node.left, boxDistance2(nodes_[node.left].box, p)};
-        const Waiting right = {node.right, boxDistance2(nodes_[node.right].box, p)};
-        const bool leftNearer = left.distance2 <= right.distance2;
-        stack[size++] = leftNearer ? right : left;
-        stack[size++] = leftNearer ? left : right;
-    }
+        return false;
+    };
+    if (!seeds)
+        return searchBelow(0) ? -1 : std::sqrt(best2);
+    // From the leaf of the first seed up: the rest of that leaf, then at each node above the
+    // child not come from. The nodes on the way hold the seed, and their boxes need no weighing.
+    int from = leafOf_[near.front().item - items_.data()];
+    if (searchBelow(from))
+        return -1;
+    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent)
+        if (searchBelow(nodes_[up].left == from ? nodes_[up].right : nodes_[up].left))
+            return -1;
     return std::sqrt(best2);
 }
 

@@ -67,6 +67,7 @@ private:
         Strip strip;
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
+        int parent;       // -1 at the root
     };
     // The strip of a leaf from its items' points, of a node above from its children's strips.
     void setStrip(Node& node) const;
@@ -122,6 +123,8 @@ private:
     mutable bool built_ = false;
     mutable std::vector<Item> items_;
     mutable std::vector<Node> nodes_;
+    // The leaf holding each item.
+    mutable std::vector<int> leafOf_;
     // The items in travel order, and the uses' sources (else the uses) with their places in
     // travel, sorted by source.
     mutable std::vector<int> inTravel_;
