@@ -163,7 +163,12 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     const cam_edge_use* source = hint->source ? hint->source : hint;
     const double limit2 = limit * limit;
     const int count = static_cast<int>(inTravel_.size());
-    auto first = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1));
+    // The questions about one raw use come one after the other: its source is looked up once.
+    if (source != lastSource_) {
+        lastSource_ = source;
+        lastFirst_ = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
+    }
+    auto first = bySource_.begin() + lastFirst_;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there.
     for (auto it = first; it != bySource_.end() && it->first == source; ++it)

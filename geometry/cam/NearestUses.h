@@ -6,6 +6,7 @@
 #include "geometry/cam/Contour.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -129,4 +130,7 @@ private:
     // travel, sorted by source.
     mutable std::vector<int> inTravel_;
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
+    // The source looked up last, and where its entries begin.
+    mutable const cam_edge_use* lastSource_ = nullptr;
+    mutable std::ptrdiff_t lastFirst_ = 0;
 };
