@@ -129,12 +129,14 @@ void cam_nearest_uses::buildOnce() const
     if (built_)
         return;
     built_ = true;
-    int order = 0;
-    for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n; n = geo_node_next(n), ++order) {
+    items_.reserve(static_cast<size_t>(geo_list_count(contour_ ? contour_->uses : nullptr)));
+    int travelled = 0;
+    for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n;
+         n = geo_node_next(n), ++travelled) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
         if (!use->edge)
             continue;
-        Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
+        Item item = {use->edge->box, use, travelled, {}, {}, false, {}, nullptr};
         const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
         for (int k = 0; k < 2; ++k)
             item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
@@ -146,9 +148,25 @@ void cam_nearest_uses::buildOnce() const
     }
     if (items_.empty())
         return;
-    leafOf_.assign(items_.size(), 0);
-    build(0, static_cast<int>(items_.size()));
+    const int count = static_cast<int>(items_.size());
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::vector<Key> keys(count);
+    leafOf_.assign(count, 0);
+    nodes_.reserve(2 * count);
+    build(0, count, order, keys);
+    // The items into the leaves' order, then the strips from the leaves up: every node comes
+    // before its children.
+    std::vector<Item> placed;
+    placed.reserve(count);
+    for (int i : order)
+        placed.push_back(items_[i]);
+    items_.swap(placed);
+    for (int k = static_cast<int>(nodes_.size()) - 1; k >= 0; --k)
+        setStrip(nodes_[k]);
     inTravel_.assign(items_.size(), 0);
+    bySource_.reserve(items_.size());
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         inTravel_[items_[i].order] = i;
         const cam_edge_use* use = items_[i].use;
@@ -226,34 +244,36 @@ void cam_nearest_uses::setStrip(Node& node) const
     stripAround(points, count, axis, node.strip.along, node.strip.across);
 }
 
-int cam_nearest_uses::build(int first, int count) const
+int cam_nearest_uses::build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const
 {
-    geo_bbox box = items_[first].box;
+    geo_bbox box = items_[order[first]].box;
     for (int i = first + 1; i < first + count; ++i)
-        geo_bbox_add_box(&box, &items_[i].box);
+        geo_bbox_add_box(&box, &items_[order[i]].box);
     const int at = static_cast<int>(nodes_.size());
     nodes_.push_back({box, {}, first, count, -1, -1, -1});
     if (count <= kLeafItems) {
-        // A leaf's items stay where they are: the splits above it are done.
+        // A leaf's places stay as they are: the splits above it are done.
         for (int i = first; i < first + count; ++i)
             leafOf_[i] = at;
-        setStrip(nodes_[at]);
         return at;
     }
-    // Split at the median of the box centres along the longer side.
+    // Split at the median of the box centres along the longer side, sorting the small keys
+    // rather than the items.
     const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-    auto centre = [alongX](const Item& item) {
-        return alongX ? item.box.xmin + item.box.xmax : item.box.ymin + item.box.ymax;
-    };
+    for (int i = first; i < first + count; ++i) {
+        const geo_bbox& b = items_[order[i]].box;
+        keys[i] = {alongX ? b.xmin + b.xmax : b.ymin + b.ymax, order[i]};
+    }
     const int half = count / 2;
-    std::nth_element(items_.begin() + first, items_.begin() + first + half, items_.begin() + first + count,
-                     [&](const Item& a, const Item& b) { return centre(a) < centre(b); });
-    const int left = build(first, half);
-    const int right = build(first + half, count - half);
+    std::nth_element(keys.begin() + first, keys.begin() + first + half, keys.begin() + first + count,
+                     [](const Key& a, const Key& b) { return a.first < b.first; });
+    for (int i = first; i < first + count; ++i)
+        order[i] = keys[i].second;
+    const int left = build(first, half, order, keys);
+    const int right = build(first + half, count - half, order, keys);
     nodes_[at].left = left;
     nodes_[at].right = right;
     nodes_[left].parent = nodes_[right].parent = at;
-    setStrip(nodes_[at]);
     return at;
 }
 

@@ -92,7 +92,11 @@ private:
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
 
     void buildOnce() const;
-    int build(int first, int count) const;
+    // A box centre along the split's axis and the item's index.
+    using Key = std::pair<double, int>;
+    // The nodes over the items at the places [first, first + count) of order, which the splits
+    // rearrange; the items themselves move into that order once all is built.
+    int build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
