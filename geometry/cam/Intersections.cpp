@@ -83,9 +83,61 @@ void kindFlags(int kind, std::uint32_t& own, std::uint32_t& partner)
     }
 }
 
+// Vertices are made and freed by the thousand in every untangling: each thread keeps up to the
+// kernel's pool capacity of freed ones for the next (none under the address sanitizer, so that a
+// vertex used after it was freed is reported). Once the thread's store is gone, blocks are freed.
+class VertexStore {
+public:
+    ~VertexStore()
+    {
+        for (int k = 0; k < kept_; ++k)
+            ::operator delete(blocks_[k]);
+        delete[] blocks_;
+        blocks_ = nullptr;
+        kept_ = 0;
+        closed_ = true;
+    }
+    void* take()
+    {
+        return kept_ ? blocks_[--kept_] : ::operator new(sizeof(cam_isect_vertex), std::nothrow);
+    }
+    void give(cam_isect_vertex* v)
+    {
+        if (!closed_ && !blocks_ && GEO_POOL_CAPACITY > 0)
+            blocks_ = new (std::nothrow) void*[GEO_POOL_CAPACITY];
+        if (blocks_ && kept_ < GEO_POOL_CAPACITY)
+            blocks_[kept_++] = v;
+        else
+            ::operator delete(v);
+    }
+
+private:
+    void** blocks_ = nullptr;
+    int kept_ = 0;
+    bool closed_ = false;
+};
+
+VertexStore& vertexStore()
+{
+    thread_local VertexStore store;
+    return store;
+}
+
+cam_isect_vertex* newVertex()
+{
+    void* block = vertexStore().take();
+    return block ? new (block) cam_isect_vertex{} : nullptr;
+}
+
+void freeVertex(cam_isect_vertex* v)
+{
+    if (v)
+        vertexStore().give(v);
+}
+
 cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uint32_t flags, const geo_point* point)
 {
-    auto* v = new (std::nothrow) cam_isect_vertex{};
+    auto* v = newVertex();
     if (!v)
         return nullptr;
     v->use = use;
@@ -167,10 +219,11 @@ int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, 
     const geo_point p = {hit.x, hit.y};
     if (isOwnJoint(a, b, p, places))
         return 0;
-    const HitEnds e = hitEnds(a, b, p);
     const bool endUses = (cam_contour_last_use(a->contour) == a || cam_contour_first_use(a->contour) == a) &&
                          (cam_contour_last_use(b->contour) == b || cam_contour_first_use(b->contour) == b);
-    if (hit.order <= 0 || endUses) {
+    // The use ends are looked at only where a joint of the list may hold the hit.
+    if ((hit.order <= 0 || endUses) && (joint & (CAM_JOINT_A_TO_B | CAM_JOINT_B_TO_A))) {
+        const HitEnds e = hitEnds(a, b, p);
         if ((joint & CAM_JOINT_A_TO_B) && (e.aEnd || e.bStart))
             return hit.order <= 0 ? CAM_ISECT_KIND_OUT_IN : 4;
         if ((joint & CAM_JOINT_B_TO_A) && (e.aStart || e.bEnd))
@@ -242,7 +295,7 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
     if (!v)
         return nullptr;
     if (!cam_isect_vertex_insert(v)) {
-        delete v;
+        freeVertex(v);
         return nullptr;
     }
     if (b) {
@@ -251,7 +304,7 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
             v->partner = w;
             w->partner = v;
         } else
-            delete w;
+            freeVertex(w);
     }
     return v;
 }
@@ -313,7 +366,7 @@ void cam_isect_remove(cam_isect_vertex* vertex)
     if (contour && contour->vertices)
         geo_list_remove_data(contour->vertices, vertex);
     cam_isect_unlink_partner(vertex);
-    delete vertex;
+    freeVertex(vertex);
 }
 
 void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
@@ -337,7 +390,7 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
         if (v->flags & CAM_ISECT_DONE) {
             geo_list_remove(contour->vertices, n);
             cam_isect_unlink_partner(v);
-            delete v;
+            freeVertex(v);
         }
         n = next;
     }
@@ -350,7 +403,7 @@ void cam_contour_clear_vertices(cam_contour* contour)
     for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         cam_isect_unlink_partner(v);
-        delete v;
+        freeVertex(v);
     }
     geo_list_delete(contour->vertices);
     contour->vertices = nullptr;

@@ -55,6 +55,41 @@ double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_po
     return distance > allowance ? distance - allowance : 0.0;
 }
 
+// The strips are widened by this share of the coordinates' size, against the rounding of the
+// projections that bound them and of those that weigh a point against them.
+constexpr double kStripAllowance = 1e-12;
+
+// No more than the square of the distance from p to anything within the strip.
+template <class Strip> double stripDistance2(const Strip& s, const geo_point& p)
+{
+    const double at = p.x * s.axis.x + p.y * s.axis.y, across = p.y * s.axis.x - p.x * s.axis.y;
+    const double a = std::max({s.along[0] - at, at - s.along[1], 0.0});
+    const double c = std::max({s.across[0] - across, across - s.across[1], 0.0});
+    return a * a + c * c;
+}
+
+// The rectangle along the axis (unit) round the points.
+void stripAround(const geo_point* points, int count, const geo_point& axis, double (&along)[2], double (&across)[2])
+{
+    along[0] = across[0] = std::numeric_limits<double>::infinity();
+    along[1] = across[1] = -along[0];
+    double scale = 0;
+    for (int k = 0; k < count; ++k) {
+        const geo_point& q = points[k];
+        const double a = q.x * axis.x + q.y * axis.y, c = q.y * axis.x - q.x * axis.y;
+        along[0] = std::min(along[0], a);
+        along[1] = std::max(along[1], a);
+        across[0] = std::min(across[0], c);
+        across[1] = std::max(across[1], c);
+        scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+    }
+    const double margin = kStripAllowance * (1 + scale);
+    along[0] -= margin;
+    along[1] += margin;
+    across[0] -= margin;
+    across[1] += margin;
+}
+
 // The distances of the candidates within the reach (given squared) of p, into dists.
 void weighWithin(const geo_point& p, const geo_point* candidates, int count, double reach2,
                  std::vector<double>& dists)
@@ -94,23 +129,44 @@ void cam_nearest_uses::buildOnce() const
     if (built_)
         return;
     built_ = true;
-    int order = 0;
-    for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n; n = geo_node_next(n), ++order) {
+    items_.reserve(static_cast<size_t>(geo_list_count(contour_ ? contour_->uses : nullptr)));
+    int travelled = 0;
+    for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n;
+         n = geo_node_next(n), ++travelled) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
         if (!use->edge)
             continue;
-        Item item = {use->edge->box, use, order, {}, {}, false, {}};
+        Item item = {use->edge->box, use, travelled, {}, {}, false, {}, nullptr};
         const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
         for (int k = 0; k < 2; ++k)
             item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
         item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
                     geo_edge_end_point(use->edge, &item.segment[1]);
+        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t))
+            item.record = static_cast<const geo_line*>(use->edge->curve);
         items_.push_back(item);
     }
     if (items_.empty())
         return;
-    build(0, static_cast<int>(items_.size()));
+    const int count = static_cast<int>(items_.size());
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
+        order[i] = i;
+    std::vector<Key> keys(count);
+    leafOf_.assign(count, 0);
+    nodes_.reserve(2 * count);
+    build(0, count, order, keys);
+    // The items into the leaves' order, then the strips from the leaves up: every node comes
+    // before its children.
+    std::vector<Item> placed;
+    placed.reserve(count);
+    for (int i : order)
+        placed.push_back(items_[i]);
+    items_.swap(placed);
+    for (int k = static_cast<int>(nodes_.size()) - 1; k >= 0; --k)
+        setStrip(nodes_[k]);
     inTravel_.assign(items_.size(), 0);
+    bySource_.reserve(items_.size());
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         inTravel_[items_[i].order] = i;
         const cam_edge_use* use = items_[i].use;
@@ -119,56 +175,138 @@ void cam_nearest_uses::buildOnce() const
     std::sort(bySource_.begin(), bySource_.end());
 }
 
-bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const
+bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint,
+                                  std::vector<Near>& near) const
 {
     const cam_edge_use* source = hint->source ? hint->source : hint;
     const double limit2 = limit * limit;
     const int count = static_cast<int>(inTravel_.size());
-    auto first = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1));
+    // The questions about one raw use come one after the other: its source is looked up once.
+    if (source != lastSource_) {
+        lastSource_ = source;
+        lastFirst_ = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
+    }
+    auto first = bySource_.begin() + lastFirst_;
+    // The neighbours first: a point past the end of its use's offset lies nearer the next use's
+    // source, before its start nearer the previous one's, and the search stops there.
     for (auto it = first; it != bySource_.end() && it->first == source; ++it)
-        for (int step = -1; step <= 1; ++step) {
+        for (int step : {-1, 1, 0}) {
             const int order = it->second + step;
-            if (order < 0 || order >= count)
+            if (order < 0 || order >= count ||
+                std::any_of(near.begin(), near.end(), [order](const Near& n) { return n.item->order == order; }))
                 continue;
-            geo_point candidates[kCandidates];
-            const int found = candidatesOf(items_[inTravel_[order]], p, candidates);
-            for (int k = 0; k < found; ++k)
-                if (geo_point_dist2(&p, &candidates[k]) < limit2)
+            Near n = {&items_[inTravel_[order]], {}, 0};
+            n.count = candidatesOf(*n.item, p, n.candidates);
+            for (int k = 0; k < n.count; ++k)
+                if (geo_point_dist2(&p, &n.candidates[k]) < limit2)
                     return true;
+            near.push_back(n);
         }
     return false;
 }
 
-int cam_nearest_uses::build(int first, int count) const
+void cam_nearest_uses::setStrip(Node& node) const
 {
-    geo_bbox box = items_[first].box;
+    // Leaf points: a line's ends, else its box's corners; above, the children's corners.
+    constexpr int kMost = 4 * kLeafItems;
+    geo_point points[kMost];
+    int count = 0;
+    if (node.left < 0) {
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const Item& item = items_[i];
+            if (item.line) {
+                points[count++] = item.segment[0];
+                points[count++] = item.segment[1];
+                continue;
+            }
+            const geo_bbox& b = item.box;
+            for (const geo_point& q : {geo_point{b.xmin, b.ymin}, geo_point{b.xmax, b.ymin}, geo_point{b.xmax, b.ymax},
+                                       geo_point{b.xmin, b.ymax}})
+                points[count++] = q;
+        }
+    } else {
+        for (int child : {node.left, node.right}) {
+            const Strip& s = nodes_[child].strip;
+            for (double a : s.along)
+                for (double c : s.across)
+                    points[count++] = {a * s.axis.x - c * s.axis.y, a * s.axis.y + c * s.axis.x};
+        }
+    }
+    // Along the run: from its first point to the one farthest from it.
+    int far = 0;
+    for (int k = 1; k < count; ++k)
+        if (geo_point_dist2(&points[0], &points[k]) > geo_point_dist2(&points[0], &points[far]))
+            far = k;
+    geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
+    if (!geo_vec_normalize(&axis, &axis))
+        axis = {1, 0};
+    node.strip.axis = axis;
+    stripAround(points, count, axis, node.strip.along, node.strip.across);
+}
+
+int cam_nearest_uses::build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const
+{
+    geo_bbox box = items_[order[first]].box;
     for (int i = first + 1; i < first + count; ++i)
-        geo_bbox_add_box(&box, &items_[i].box);
+        geo_bbox_add_box(&box, &items_[order[i]].box);
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({box, first, count, -1, -1});
-    if (count <= kLeafItems)
+    nodes_.push_back({box, {}, first, count, -1, -1, -1});
+    if (count <= kLeafItems) {
+        // A leaf's places stay as they are: the splits above it are done.
+        for (int i = first; i < first + count; ++i)
+            leafOf_[i] = at;
         return at;
-    // Split at the median of the box centres along the longer side.
+    }
+    // Split at the median of the box centres along the longer side, sorting the small keys
+    // rather than the items.
     const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-    auto centre = [alongX](const Item& item) {
-        return alongX ? item.box.xmin + item.box.xmax : item.box.ymin + item.box.ymax;
-    };
+    for (int i = first; i < first + count; ++i) {
+        const geo_bbox& b = items_[order[i]].box;
+        keys[i] = {alongX ? b.xmin + b.xmax : b.ymin + b.ymax, order[i]};
+    }
     const int half = count / 2;
-    std::nth_element(items_.begin() + first, items_.begin() + first + half, items_.begin() + first + count,
-                     [&](const Item& a, const Item& b) { return centre(a) < centre(b); });
-    const int left = build(first, half);
-    const int right = build(first + half, count - half);
+    std::nth_element(keys.begin() + first, keys.begin() + first + half, keys.begin() + first + count,
+                     [](const Key& a, const Key& b) { return a.first < b.first; });
+    for (int i = first; i < first + count; ++i)
+        order[i] = keys[i].second;
+    const int left = build(first, half, order, keys);
+    const int right = build(first + half, count - half, order, keys);
     nodes_[at].left = left;
     nodes_[at].right = right;
+    nodes_[left].parent = nodes_[right].parent = at;
     return at;
+}
+
+// The kernel's projection onto a line (geo_edge_project_point), step for step so that the search
+// weighs the very distances the rule weighs: the kernel's dispatch cost more than the projection
+// on the searches' many lines.
+// False where the kernel's own call must answer (no plain line, a point of no number, a line
+// of no length).
+bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
+{
+    if (!item.record || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
+    const geo_line& line = *item.record;
+    const geo_point a = {line.x0, line.y0}, b = {line.x1, line.y1};
+    if (geo_point_equal(&a, &b))
+        return false;
+    const geo_point d = {b.x - a.x, b.y - a.y};
+    const geo_point w = {p.x - a.x, p.y - a.y};
+    const double t = (d.x * w.x + d.y * w.y) / (d.x * d.x + d.y * d.y);
+    const double tol = geo_numeric_tolerance();
+    if (t >= item.use->edge->start.t - tol && t <= item.use->edge->end.t + tol)
+        out[count++] = {a.x + t * d.x, a.y + t * d.y};
+    return true;
 }
 
 int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_point* out)
 {
     int count = 0;
-    geo_param t;
-    if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
-        ++count;
+    if (!projectOnLine(item, p, out, count)) {
+        geo_param t;
+        if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
+            ++count;
+    }
     for (int k = 0; k < 2; ++k)
         if (item.hasEnd[k])
             out[count++] = item.ends[k];
@@ -177,44 +315,78 @@ int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_poi
 
 double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
 {
-    near.clear();
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
-    double bound2 = best2;
-    int stack[kMaxWalk];
-    stack[0] = 0;
-    int size = 1;
-    while (size > 0) {
-        const Node& node = nodes_[stack[--size]];
-        if (!(boxDistance2(node.box, p) <= bound2))
-            continue;
-        if (node.left < 0) {
-            for (int i = node.first; i < node.first + node.count; ++i) {
-                const Item& item = items_[i];
-                if (!(boxDistance2(item.box, p) <= bound2) || (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
-                    continue;
-                Near n = {&item, {}, 0};
-                n.count = candidatesOf(item, p, n.candidates);
-                const double before = best2;
-                for (int k = 0; k < n.count; ++k) {
-                    const double d2 = geo_point_dist2(&p, &n.candidates[k]);
-                    best2 = d2 < best2 ? d2 : best2;
+    auto reachFrom = [tol](double nearest2) {
+        const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
+        return reach * reach;
+    };
+    const size_t seeds = near.size();
+    for (const Near& n : near)
+        for (int k = 0; k < n.count; ++k)
+            best2 = std::min(best2, geo_point_dist2(&p, &n.candidates[k]));
+    double bound2 = seeds && std::isfinite(best2) ? reachFrom(best2) : best2;
+    auto seeded = [&near, seeds](const Item& item) {
+        for (size_t s = 0; s < seeds; ++s)
+            if (near[s].item == &item)
+                return true;
+        return false;
+    };
+    // Each node waits with its box's distance, weighed once when its parent was opened.
+    struct Waiting {
+        int node;
+        double distance2;
+    };
+    // Searches the subtree; true as soon as a candidate comes nearer than the limit.
+    auto searchBelow = [&](int top) {
+        Waiting stack[kMaxWalk];
+        stack[0] = {top, boxDistance2(nodes_[top].box, p)};
+        int size = 1;
+        while (size > 0) {
+            const Waiting waiting = stack[--size];
+            const Node& node = nodes_[waiting.node];
+            if (!(waiting.distance2 <= bound2) || !(stripDistance2(node.strip, p) <= bound2))
+                continue;
+            if (node.left < 0) {
+                for (int i = node.first; i < node.first + node.count; ++i) {
+                    const Item& item = items_[i];
+                    if (!(boxDistance2(item.box, p) <= bound2) ||
+                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
+                        continue;
+                    Near n = {&item, {}, 0};
+                    n.count = candidatesOf(item, p, n.candidates);
+                    const double before = best2;
+                    for (int k = 0; k < n.count; ++k) {
+                        const double d2 = geo_point_dist2(&p, &n.candidates[k]);
+                        best2 = d2 < best2 ? d2 : best2;
+                    }
+                    if (best2 < limit2)
+                        return true;
+                    if (best2 < before)
+                        bound2 = reachFrom(best2);
+                    near.push_back(n);
                 }
-                if (best2 < limit2)
-                    return -1;
-                if (best2 < before) {
-                    const double reach = firstReach(std::sqrt(best2), tol) + tol;
-                    bound2 = reach * reach;
-                }
-                near.push_back(n);
+                continue;
             }
-            continue;
+            // The nearer child last, so it is searched first.
+            const Waiting left = {node.left, boxDistance2(nodes_[node.left].box, p)};
+            const Waiting right = {node.right, boxDistance2(nodes_[node.right].box, p)};
+            const bool leftNearer = left.distance2 <= right.distance2;
+            stack[size++] = leftNearer ? right : left;
+            stack[size++] = leftNearer ? left : right;
         }
-        // The nearer child last, so it is searched first.
-        const bool leftNearer = boxDistance2(nodes_[node.left].box, p) <= boxDistance2(nodes_[node.right].box, p);
-        stack[size++] = leftNearer ? node.right : node.left;
-        stack[size++] = leftNearer ? node.left : node.right;
-    }
+        return false;
+    };
+    if (!seeds)
+        return searchBelow(0) ? -1 : std::sqrt(best2);
+    // From the leaf of the first seed up: the rest of that leaf, then at each node above the
+    // child not come from. The nodes on the way hold the seed, and their boxes need no weighing.
+    int from = leafOf_[near.front().item - items_.data()];
+    if (searchBelow(from))
+        return -1;
+    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent)
+        if (searchBelow(nodes_[up].left == from ? nodes_[up].right : nodes_[up].left))
+            return -1;
     return std::sqrt(best2);
 }
 
@@ -229,7 +401,7 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
     int size = 1;
     while (size > 0) {
         const Node& node = nodes_[stack[--size]];
-        if (!(boxDistance2(node.box, p) <= reach2))
+        if (!(boxDistance2(node.box, p) <= reach2) || !(stripDistance2(node.strip, p) <= reach2))
             continue;
         if (node.left >= 0) {
             stack[size++] = node.left;
@@ -289,13 +461,14 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
     buildOnce();
     if (!p || items_.empty())
         return outcome::none;
-    if (hint && limit > 0 && hintNearer(*p, limit, hint))
-        return outcome::nearer;
     const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
     thread_local std::vector<const Item*> items;
     thread_local std::vector<double> dists;
     thread_local std::vector<cam_edge_use*> uses;
+    near.clear();
+    if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
+        return outcome::nearer;
     const double nearest = nearestWithin(*p, tol, limit, near);
     if (nearest < 0)
         return outcome::nearer;

@@ -5,6 +5,8 @@
 
 #include "geometry/cam/Contour.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,13 @@ public:
     static constexpr int kWalkedQuestions = 1;
 
     const cam_contour* contour() const { return contour_; }
+    // Tells the index how many questions are coming, at least: past the walked ones, the tree
+    // is built at the first.
+    void expectQuestions(int count) const
+    {
+        if (count > kWalkedQuestions)
+            asked_ = std::max(asked_, kWalkedQuestions);
+    }
     // Exactly what cam_contour_nearest_point with use ends gives: the same candidate, by the
     // same rule among nearly equal distances.
     bool nearest(const geo_point* p, cam_contour_pos* pos, geo_point* foot) const;
@@ -45,12 +54,24 @@ private:
         // For a line, its edge's ends: every candidate lies on that segment.
         bool line;
         geo_point segment[2];
+        // A line's own record where its parameters are finite: its projection is worked out here.
+        const geo_line* record;
+    };
+    // A rectangle turned along a node's run of uses: a curved run fills little of its box, and
+    // much of the box lies farther from the run than a search reaches.
+    struct Strip {
+        geo_point axis; // unit; the other side runs across it
+        double along[2], across[2];
     };
     struct Node {
         geo_bbox box;
+        Strip strip;
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
+        int parent;       // -1 at the root
     };
+    // The strip of a leaf from its items' points, of a node above from its children's strips.
+    void setStrip(Node& node) const;
     // The rule weighs a use's projection and its two ends.
     static constexpr int kCandidates = 3;
     // An item near the point, with its candidates.
@@ -64,14 +85,23 @@ private:
                                std::vector<const Item*>& items);
     // For a line item, no more than the square of its nearest candidate's distance from p.
     static double lineDistanceBelow2(const Item& item, const geo_point& p);
+    // A line's projection of p into out[count] when it lies on the line (count grows); false
+    // where the kernel must be asked.
+    static bool projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count);
     // The item's candidates for p into out; returns how many there are.
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
 
     void buildOnce() const;
-    int build(int first, int count) const;
+    // A box centre along the split's axis and the item's index.
+    using Key = std::pair<double, int>;
+    // The nodes over the items at the places [first, first + count) of order, which the splits
+    // rearrange; the items themselves move into that order once all is built.
+    int build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
-    // as soon as a candidate comes nearer than the limit.
+    // as soon as a candidate comes nearer than the limit. The items already in near (weighed
+    // and none nearer than the limit) start the search: the walk skips them, and their
+    // nearest candidate bounds it from the first node on.
     double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
@@ -89,8 +119,8 @@ private:
     outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                    const cam_edge_use* hint) const;
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
-    // nearer p than the limit.
-    bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint) const;
+    // nearer p than the limit; those items, once each, with their candidates into near.
+    bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
 
     mutable bool answered_ = false;
     mutable Answer last_ = {};
@@ -98,8 +128,13 @@ private:
     mutable bool built_ = false;
     mutable std::vector<Item> items_;
     mutable std::vector<Node> nodes_;
+    // The leaf holding each item.
+    mutable std::vector<int> leafOf_;
     // The items in travel order, and the uses' sources (else the uses) with their places in
     // travel, sorted by source.
     mutable std::vector<int> inTravel_;
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
+    // The source looked up last, and where its entries begin.
+    mutable const cam_edge_use* lastSource_ = nullptr;
+    mutable std::ptrdiff_t lastFirst_ = 0;
 };

@@ -55,11 +55,14 @@ geo_point unitTangentOrZero(const cam_edge_use* use, bool atStart)
 // straight on.
 bool isNearPair(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
+    // Finding a use's neighbour walks its contour's list: the cheap tests go first.
+    const double limit = kNearPair * geo_numeric_tolerance();
+    if (a->use == b->use || geo_point_dist(&a->point, &b->point) >= limit)
+        return false;
     const cam_edge_use* earlier = cam_edge_use_next(a->use) == b->use   ? a->use
                                   : cam_edge_use_next(b->use) == a->use ? b->use
                                                                         : nullptr;
-    const double limit = kNearPair * geo_numeric_tolerance();
-    if (!earlier || a->use == b->use || geo_point_dist(&a->point, &b->point) >= limit)
+    if (!earlier)
         return false;
     geo_point joint;
     cam_edge_use_end_point(earlier, &joint);
@@ -416,13 +419,17 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
     const cam_contour* source = near.contour();
     if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed)))
         return;
+    // Each raw contour asks about its ends or its vertices, each vertex about its sides.
+    int questions = 0;
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);
         // Every pass that changes something removes a vertex.
         const int passes = geo_list_count(contour->vertices) + 1;
         for (int k = 0; k < passes && cam_contour_settle_offset_vertices(contour); ++k) {
         }
+        questions += geo_list_count(contour->vertices) + 1;
     }
+    near.expectQuestions(questions);
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         const auto* contour = dataOf<cam_contour>(c);
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))

@@ -182,6 +182,70 @@ TEST_P(NearestUses, StopsAtAPointNearerThanTheLimitOnlyWhereThereIsOne)
     EXPECT_GT(found, 0);
 }
 
+// A hint starts the search with the uses about it: near the answer, beside it or far from it,
+// what the search finds must be what the walk over every use finds, on lines and on arcs.
+TEST_P(NearestUses, AHintAnywhereLeavesTheAnswerAsTheWalkGivesIt)
+{
+    ToleranceScope tolerance{GetParam()};
+    const std::pair<const char*, std::function<cam_contour*()>> shapes[] = {
+        {"flat ellipse", [] { return polygonContour(ellipse(20, 3, 300)); }},
+        {"ring of arcs", [] { return arcRing(48, 8, 0.3, 1); }},
+    };
+    // Steps along the travel from the walk's nearest use to the hinted one.
+    const int steps[] = {0, 1, -1, 2, 150};
+    constexpr int kGrid = 17;
+    for (const auto& [name, make] : shapes) {
+        ContourPtr contour(make());
+        const int count = geo_list_count(contour->uses);
+        const geo_bbox& box = contour->box;
+        struct Wanted {
+            geo_point p;
+            cam_contour_pos pos;
+            geo_point foot;
+            int at; // the place of its use in travel
+        };
+        std::vector<Wanted> wanted;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                Wanted w = {{box.xmin - 2 + (box.xmax - box.xmin + 4) * i / (kGrid - 1),
+                             box.ymin - 2 + (box.ymax - box.ymin + 4) * j / (kGrid - 1)},
+                            {},
+                            {},
+                            0};
+                ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &w.p, true, &w.pos, &w.foot));
+                while (useAt(contour.get(), w.at) != w.pos.use)
+                    ++w.at;
+                wanted.push_back(w);
+            }
+        // One index for all: the first question is walked, the others go through the tree.
+        const cam_nearest_uses index(contour.get());
+        index.nearest(&wanted.front().foot, nullptr, nullptr);
+        int found = 0;
+        for (int step : steps)
+            for (const Wanted& w : wanted) {
+                const double distance = geo_point_dist(&w.p, &w.foot);
+                const cam_edge_use* hint = useAt(contour.get(), ((w.at + step) % count + count) % count);
+                for (double limit : {distance / 2, distance * (1 - 1e-9), distance * 2}) {
+                    cam_contour_pos got{};
+                    geo_point gotFoot{};
+                    const auto outcome = index.nearestUnlessNearer(&w.p, limit, &got, &gotFoot, hint);
+                    if (distance < limit) {
+                        EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer) << name << " at " << w.p.x << ", " << w.p.y;
+                        continue;
+                    }
+                    ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
+                        << name << " at " << w.p.x << ", " << w.p.y << ", step " << step;
+                    ++found;
+                    EXPECT_EQ(got.use, w.pos.use) << name << " at " << w.p.x << ", " << w.p.y << ", step " << step;
+                    EXPECT_EQ(got.param.t, w.pos.param.t) << name << " at " << w.p.x << ", " << w.p.y;
+                    EXPECT_EQ(gotFoot.x, w.foot.x) << name << " at " << w.p.x << ", " << w.p.y;
+                    EXPECT_EQ(gotFoot.y, w.foot.y) << name << " at " << w.p.x << ", " << w.p.y;
+                }
+            }
+        EXPECT_GT(found, 0) << name;
+    }
+}
+
 TEST_P(NearestUses, EmptyContourAndMissingPointHaveNoNearestPoint)
 {
     ToleranceScope tolerance{GetParam()};

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace untangle_test {
 
@@ -489,5 +491,55 @@ TEST_P(Untangling, SquareCapsOfAnOpenSourceAreValid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Untangling, testing::Values(1e-12, 1e-6));
+
+// Each thread keeps the vertices it frees for its next untangling. Untangled on one thread and
+// assembled (the vertices freed) on another, and offset on several threads at once, every
+// offset must come out as on one thread alone.
+TEST(UntanglingOnThreads, VerticesFreedOnAnotherThreadLeaveEveryOffsetWhole)
+{
+    ContourPtr source(polygonContour(ellipse(20, 8, 120)));
+    const double distances[] = {1, 3, 6};
+    struct Outcome {
+        int loops;
+        double area;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto offsetOf = [&](double d) {
+        ContourListPtr out(geo_list_new());
+        if (cam_contour_offset(source.get(), -d, out.get()) != CAM_OK)
+            return Outcome{-1, 0};
+        return Outcome{geo_list_count(out.get()), totalArea(out.get())};
+    };
+    std::vector<Outcome> alone;
+    for (double d : distances)
+        alone.push_back(offsetOf(d));
+    ASSERT_EQ(alone.front().loops, 1);
+    ASSERT_GT(alone.back().area, 0);
+    // Untangled here, freed there, and the freed vertices made again by the next offsets. The
+    // raw offset lies right of the travel: inside the ellipse run clockwise.
+    ContourPtr clockwise(polygonContour(reversed(ellipse(20, 8, 120))));
+    for (double d : distances) {
+        ContourListPtr raw(rawOffsetOf(clockwise.get(), d, nullptr));
+        ASSERT_NE(raw, nullptr);
+        cam_contours_untangle(clockwise.get(), d, nullptr, raw.get());
+        ContourListPtr loops;
+        std::thread([&] { loops.reset(cam_contours_offset_to_loops(raw.get(), nullptr)); }).join();
+        EXPECT_GE(geo_list_count(loops.get()), 1) << d;
+    }
+    constexpr int kThreads = 4, kRounds = 3;
+    std::vector<std::vector<Outcome>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+                for (double d : distances)
+                    seen[t].push_back(offsetOf(d));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (size_t k = 0; k < seen[t].size(); ++k)
+            EXPECT_EQ(seen[t][k], alone[k % alone.size()]) << "thread " << t << ", offset " << k;
+}
 
 } // namespace untangle_test
