@@ -23,12 +23,16 @@ using geo_destructor = void (*)(void*);
 
 // The capacity of the pools of the records made and freed most often (edges, their line and arc
 // records, list nodes, edge uses): enough to recycle the records of one offset of a few thousand
-// vertices. Under the address sanitizer the pools keep nothing, so that a record used after it
-// was given back is reported instead of being handed out again.
+// vertices, whose working copies, pieces, raw offsets and loops are live together (an inward
+// offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
+// steps as it fills, so a thread keeps only as many blocks as its work freed at once: at most
+// about 12 MB over the five pools, while records of each kind are live. Under the address
+// sanitizer the pools keep nothing, so that a record used after it was given back is reported
+// instead of being handed out again.
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 inline constexpr int GEO_POOL_CAPACITY = 0;
 #else
-inline constexpr int GEO_POOL_CAPACITY = 8192;
+inline constexpr int GEO_POOL_CAPACITY = 32768;
 #endif
 
 // A pool of one record type. It keeps up to `capacity` given-back blocks for reuse while blocks
