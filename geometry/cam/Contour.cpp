@@ -130,20 +130,30 @@ geo_param cam_edge_use_end_param(const cam_edge_use* use)
     return use->direction < 0 ? use->edge->start : use->edge->end;
 }
 
+namespace {
+
+// The point of the use's edge at the parameter. Uses' ends are asked for at every joint of
+// every stage: a line's is worked out here as the kernel works it out.
+bool usePointAtParam(const cam_edge_use* use, const geo_param& param, geo_point* point)
+{
+    const geo_edge* edge = use->edge;
+    if (edge->type == GEO_EDGE_LINE && edge->curve && point && std::isfinite(param.t)) {
+        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), param.t, point, nullptr);
+        return true;
+    }
+    return geo_edge_point_at(edge, &param, point);
+}
+
+} // namespace
+
 bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point)
 {
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_start_param(use);
-    return geo_edge_point_at(use->edge, &p, point);
+    return use && use->edge && usePointAtParam(use, cam_edge_use_start_param(use), point);
 }
 
 bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point)
 {
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_end_param(use);
-    return geo_edge_point_at(use->edge, &p, point);
+    return use && use->edge && usePointAtParam(use, cam_edge_use_end_param(use), point);
 }
 
 bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent)
