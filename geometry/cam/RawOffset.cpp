@@ -569,6 +569,10 @@ bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
     geo_point e, s;
     if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
         return false;
+    // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
+    const double dx = e.x - s.x, dy = e.y - s.y;
+    if (dx * dx + dy * dy < kGapFloor * kGapFloor / 4)
+        return false;
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);
     if (!(gap < window && gap > kGapFloor))

@@ -774,6 +774,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GapRepair,
     testing::Values(GapCase{"1e-7 apart: left", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, false, {}},
                     GapCase{"1e-5 apart with d 1: meet in the middle", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 0.5e-5}},
+                    GapCase{"1.2e-6 apart, just above the floor: meet in the middle", {0, 0}, {1, 0}, {1, 1.2e-6}, {1, 1}, 1,
+                            true, {1, 0.6e-6}},
                     GapCase{"1e-5 apart with d 0.01: beyond the window", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 0.01, false, {}},
                     GapCase{"crossing near the gap: meet there",
                             {0, 0}, {1, 0}, {1 - 1e-5, -1e-5}, {1 - 1e-5, 1}, 1, true, {1 - 1e-5, 0}},
