@@ -100,10 +100,27 @@ bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_
     return use && use->edge && geo_edge_point_at(use->edge, param, point);
 }
 
+namespace {
+
+// A line edge's point and derivative at a finite parameter, as the kernel works them out; false
+// for any other edge or parameter. Uses' ends and tangents are asked for at every joint of every
+// stage of an offset, most of them on lines.
+bool linePointTangent(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
+{
+    if (edge->type != GEO_EDGE_LINE || !edge->curve || !param || !std::isfinite(param->t))
+        return false;
+    geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), param->t, point, derivative);
+    return true;
+}
+
+} // namespace
+
 bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
                                    geo_point* tangent)
 {
-    if (!use || !use->edge || !geo_edge_point_tangent(use->edge, param, point, tangent))
+    if (!use || !use->edge ||
+        !(linePointTangent(use->edge, param, point, tangent) ||
+          geo_edge_point_tangent(use->edge, param, point, tangent)))
         return false;
     if (tangent && use->direction < 0)
         geo_vec_neg(tangent, tangent);
@@ -130,20 +147,25 @@ geo_param cam_edge_use_end_param(const cam_edge_use* use)
     return use->direction < 0 ? use->edge->start : use->edge->end;
 }
 
+namespace {
+
+// The point of the use's edge at the parameter.
+bool usePointAtParam(const cam_edge_use* use, const geo_param& param, geo_point* point)
+{
+    return (point && linePointTangent(use->edge, &param, point, nullptr)) ||
+           geo_edge_point_at(use->edge, &param, point);
+}
+
+} // namespace
+
 bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point)
 {
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_start_param(use);
-    return geo_edge_point_at(use->edge, &p, point);
+    return use && use->edge && usePointAtParam(use, cam_edge_use_start_param(use), point);
 }
 
 bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point)
 {
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_end_param(use);
-    return geo_edge_point_at(use->edge, &p, point);
+    return use && use->edge && usePointAtParam(use, cam_edge_use_end_param(use), point);
 }
 
 bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent)

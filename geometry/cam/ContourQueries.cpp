@@ -53,9 +53,40 @@ bool cam_area_is_sliver(double area, double length)
     return 2 * std::fabs(area) <= geo_point_tolerance() * length;
 }
 
+namespace {
+
+// A bound the contour's length cannot exceed, from the boxes of its edges: a line is no longer
+// than its box's half perimeter, an arc (a convex curve) no longer than its box's perimeter.
+// Infinite where an edge of another type has a length.
+double lengthBoundOfBoxes(const cam_contour* contour)
+{
+    double bound = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const geo_edge* edge = dataOf<cam_edge_use>(n)->edge;
+        if (!edge)
+            continue;
+        if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC && edge->type != GEO_EDGE_CORNER)
+            return std::numeric_limits<double>::infinity();
+        bound += 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin));
+    }
+    return bound;
+}
+
+// Whether the closed contour of the given area is a sliver; its length is summed only where the
+// area is small enough beside the bound of it for the length to decide.
+bool closedContourIsSliver(const cam_contour* contour, double area)
+{
+    const double bound = lengthBoundOfBoxes(contour);
+    if (bound >= 0 && !cam_area_is_sliver(area, bound))
+        return false;
+    return cam_area_is_sliver(area, cam_contour_length(contour));
+}
+
+} // namespace
+
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
-    return contour && contour->closed && cam_area_is_sliver(cam_contour_area(contour), cam_contour_length(contour));
+    return contour && contour->closed && closedContourIsSliver(contour, cam_contour_area(contour));
 }
 
 int cam_contour_orientation(const cam_contour* contour)
@@ -63,7 +94,7 @@ int cam_contour_orientation(const cam_contour* contour)
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
     const double area = cam_contour_area(contour);
-    return cam_area_is_sliver(area, cam_contour_length(contour)) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+    return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)

@@ -9,6 +9,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -21,12 +22,36 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-bool jointUseIsShort(const cam_edge_use* use, double gap)
+// The length of a use, weighed once while the tidying passes it: each use is the second of one
+// pair and the first of the next.
+struct JointLength {
+    const cam_edge_use* use = nullptr;
+    double length = 0;
+
+    double of(const cam_edge_use* u)
+    {
+        if (u != use) {
+            use = u;
+            length = geo_edge_length(u->edge);
+        }
+        return length;
+    }
+};
+
+// An arc within its own half turn is at least this fraction of its length across (2 / pi, with
+// room for rounding): one longer than the gap by that much cannot be short.
+constexpr double kChordOfHalfTurn = 0.5;
+
+bool jointUseIsShort(const cam_edge_use* use, double length, double gap)
 {
     const geo_edge* edge = use->edge;
     if (edge->type == GEO_EDGE_LINE)
-        return geo_edge_length(edge) <= gap;
-    return edge->type == GEO_EDGE_ARC && geo_arc_span_is_short(jointArcOf(use), edge->start.t, edge->end.t, gap);
+        return length <= gap;
+    if (edge->type != GEO_EDGE_ARC)
+        return false;
+    const bool ownHalfTurn = edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
+    return !(ownHalfTurn && kChordOfHalfTurn * length > gap) &&
+           geo_arc_span_is_short(jointArcOf(use), edge->start.t, edge->end.t, gap);
 }
 
 // Both arcs of one circle within the gap, or both lines.
@@ -45,9 +70,10 @@ bool jointCarriersAgree(const cam_edge_use* a, const cam_edge_use* b, double gap
            std::fabs(geo_arc_radius(jointArcOf(a)) - geo_arc_radius(jointArcOf(b))) < gap;
 }
 
-bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap)
+bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap, JointLength& lengthA,
+                        JointLength& lengthB)
 {
-    if (a->flags != b->flags || (geo_edge_length(a->edge) > gap && geo_edge_length(b->edge) > gap) ||
+    if (a->flags != b->flags || (lengthA.of(a) > gap && lengthB.of(b) > gap) ||
         !jointCarriersAgree(a, b, gap))
         return false;
     geo_point end, start, ta, tb;
@@ -99,20 +125,25 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
 void tidyJointUses(cam_contour* contour, double gap)
 {
     const int fewest = contour->closed ? 3 : 2;
+    // Of the pair's first use and its second; a merged use is weighed again.
+    JointLength lengthA, lengthB;
     geo_list_node* n = geo_list_first(contour->uses);
     while (n && n->next) {
         auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
         auto* b = static_cast<cam_edge_use*>(geo_node_data(n->next));
         if (!a->edge || !b->edge) {
             n = n->next;
-        } else if (jointUsesMergeable(a, b, gap) && mergeJointUses(a, b)) {
+        } else if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
+            lengthA = {};
             dropJointUse(contour, n->next);
-        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, gap)) {
+        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA.of(a), gap)) {
             geo_list_node* next = n->next;
             dropJointUse(contour, n);
             n = next;
+            std::swap(lengthA, lengthB);
         } else {
             n = n->next;
+            std::swap(lengthA, lengthB);
         }
     }
 }

@@ -365,20 +365,66 @@ bool cam_edge_use_offset(const cam_edge_use* use, double d, const cam_offset_opt
     return true;
 }
 
+namespace {
+
+// cam_edge_use_offset; where it fails, the chain breaks after what was made so far.
+bool offsetUseInChain(const cam_edge_use* use, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (cam_edge_use_offset(use, d, options, out))
+        return true;
+    if (auto* last = static_cast<cam_edge_use*>(geo_list_last_data(out)))
+        last->corner = CAM_CORNER_UNKNOWN;
+    return false;
+}
+
+} // namespace
+
 bool cam_edge_uses_offset(double d, const cam_offset_options* options, const geo_list* uses, geo_list* out)
 {
     bool all = true;
     for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n))
-        if (!cam_edge_use_offset(dataOf<cam_edge_use>(n), d, options, out)) {
-            // The chain breaks after what was made so far.
-            if (auto* last = static_cast<cam_edge_use*>(geo_list_last_data(out)))
-                last->corner = CAM_CORNER_UNKNOWN;
-            all = false;
-        }
+        all = offsetUseInChain(dataOf<cam_edge_use>(n), d, options, out) && all;
     return all;
 }
 
 namespace {
+
+// Moves a line use onto its offset by d to the right of travel, as cam_edge_use_offset makes
+// it: the line record is offset in place, the joint values are those of a new use. False,
+// nothing changed, where the kernel would not offset the edge.
+bool moveLineUseToOffset(cam_edge_use* use, double d)
+{
+    geo_edge* edge = use->edge;
+    const double right = d * use->direction;
+    if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(right) || !use->source)
+        return false;
+    auto* line = static_cast<geo_line*>(edge->curve);
+    geo_line_offset(line, right, line);
+    geo_edge_update_bbox(edge);
+    use->contour = nullptr;
+    use->corner_values[0] = use->corner_values[1] = 0;
+    return true;
+}
+
+// cam_edge_uses_offset over a piece's own uses, which it takes (the list is left empty): a line
+// use becomes its offset instead of being copied into one and freed.
+bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses, geo_list* out)
+{
+    bool all = true;
+    while (auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses))) {
+        geo_list_remove_first(uses);
+        if (moveLineUseToOffset(use, d)) {
+            if (!geo_list_append(out, use)) {
+                cam_edge_use_free(use);
+                all = false;
+            }
+            continue;
+        }
+        all = offsetUseInChain(use, d, options, out) && all;
+        cam_edge_use_free(use);
+    }
+    return all;
+}
 
 // Rebuilds what was made of a piece whose offset failed: chains by nearest ends, the extra
 // chains as contours of their own in the result, the last one in the piece.
@@ -434,7 +480,7 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         const double distance = std::fabs(own ? own->distance : d);
         geo_list* made = geo_list_new();
         ok = made != nullptr;
-        const bool offset = ok && cam_edge_uses_offset(distance, options, piece->uses, made);
+        const bool offset = ok && offsetPieceUses(distance, options, piece->uses, made);
         geo_list_for_each(piece->uses, cam_edge_use_free);
         geo_list_clear(piece->uses);
         // After one failure the run's later pieces are rebuilt too.
@@ -522,6 +568,10 @@ bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
     if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
+        return false;
+    // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
+    const double dx = e.x - s.x, dy = e.y - s.y;
+    if (dx * dx + dy * dy < kGapFloor * kGapFloor / 4)
         return false;
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);

@@ -360,14 +360,6 @@ bool geo_line_eval(const geo_line* line, double t, int n, geo_point* out)
     return true;
 }
 
-void geo_line_point_tangent(const geo_line* line, double t, geo_point* point, geo_point* derivative)
-{
-    if (point)
-        *point = {(1 - t) * line->x0 + t * line->x1, (1 - t) * line->y0 + t * line->y1};
-    if (derivative)
-        *derivative = {line->x1 - line->x0, line->y1 - line->y0};
-}
-
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot)
 {
     const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};

@@ -95,7 +95,14 @@ geo_line* geo_line_dup(const geo_line* line);
 void geo_line_set(const geo_point* p0, const geo_point* p1, geo_line* line);
 void geo_line_copy_to(const geo_line* src, geo_line* dst);
 bool geo_line_eval(const geo_line* line, double t, int n, geo_point* out);
-void geo_line_point_tangent(const geo_line* line, double t, geo_point* point, geo_point* derivative);
+// Inline: uses' ends and tangents, asked for at every joint, are mostly on lines.
+inline void geo_line_point_tangent(const geo_line* line, double t, geo_point* point, geo_point* derivative)
+{
+    if (point)
+        *point = {(1 - t) * line->x0 + t * line->x1, (1 - t) * line->y0 + t * line->y1};
+    if (derivative)
+        *derivative = {line->x1 - line->x0, line->y1 - line->y0};
+}
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot);
 // Positive d moves the line to the right of its direction; out may be the line.
 void geo_line_offset(const geo_line* line, double d, geo_line* out);

@@ -132,22 +132,6 @@ void geo_list_clear(geo_list* list)
     list->count = 0;
 }
 
-geo_list_node* geo_list_first(const geo_list* list) { return list ? list->first : nullptr; }
-geo_list_node* geo_list_first(const geo_list_node* node) { return node ? node->previous : nullptr; }
-geo_list_node* geo_node_next(const geo_list_node* node) { return node ? node->next : nullptr; }
-geo_list_node* geo_node_next(const geo_list* list) { return list ? list->last : nullptr; }
-void* geo_node_data(const geo_list_node* node) { return node ? node->data : nullptr; }
-
-void* geo_node_data(const geo_list* list)
-{
-    return list ? reinterpret_cast<void*>(static_cast<std::intptr_t>(list->count)) : nullptr;
-}
-
-int geo_list_count(const geo_list* list) { return list ? list->count : 0; }
-geo_list_node* geo_list_second(const geo_list* list) { return geo_node_next(geo_list_first(list)); }
-void* geo_list_first_data(const geo_list* list) { return list && list->first ? list->first->data : nullptr; }
-void* geo_list_last_data(const geo_list* list) { return list && list->last ? list->last->data : nullptr; }
-
 geo_list_node* geo_list_append(geo_list* list, void* data) { return geo_list_insert_before(list, nullptr, data); }
 
 namespace {

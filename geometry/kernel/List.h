@@ -34,16 +34,23 @@ int geo_list_delete_with(geo_list* list, geo_list_fn destructor);
 void geo_list_delete_data(void* list);
 void geo_list_clear(geo_list* list);
 
-geo_list_node* geo_list_first(const geo_list* list);
-geo_list_node* geo_list_first(const geo_list_node* node); // the previous node
-geo_list_node* geo_node_next(const geo_list_node* node);
-geo_list_node* geo_node_next(const geo_list* list); // the last node
-void* geo_node_data(const geo_list_node* node);
-void* geo_node_data(const geo_list* list); // the count as a pointer-sized integer
-int geo_list_count(const geo_list* list);
-geo_list_node* geo_list_second(const geo_list* list);
-void* geo_list_first_data(const geo_list* list);
-void* geo_list_last_data(const geo_list* list);
+// The accessors are inline: every walk over a list goes through them.
+inline geo_list_node* geo_list_first(const geo_list* list) { return list ? list->first : nullptr; }
+// The previous node.
+inline geo_list_node* geo_list_first(const geo_list_node* node) { return node ? node->previous : nullptr; }
+inline geo_list_node* geo_node_next(const geo_list_node* node) { return node ? node->next : nullptr; }
+// The last node.
+inline geo_list_node* geo_node_next(const geo_list* list) { return list ? list->last : nullptr; }
+inline void* geo_node_data(const geo_list_node* node) { return node ? node->data : nullptr; }
+// The count as a pointer-sized integer.
+inline void* geo_node_data(const geo_list* list)
+{
+    return list ? reinterpret_cast<void*>(static_cast<std::intptr_t>(list->count)) : nullptr;
+}
+inline int geo_list_count(const geo_list* list) { return list ? list->count : 0; }
+inline geo_list_node* geo_list_second(const geo_list* list) { return geo_node_next(geo_list_first(list)); }
+inline void* geo_list_first_data(const geo_list* list) { return list && list->first ? list->first->data : nullptr; }
+inline void* geo_list_last_data(const geo_list* list) { return list && list->last ? list->last->data : nullptr; }
 
 geo_list_node* geo_list_append(geo_list* list, void* data);
 geo_list_node* geo_list_insert_after(geo_list* list, geo_list_node* node, void* data);

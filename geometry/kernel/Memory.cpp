@@ -67,7 +67,7 @@ geo_cache::~geo_cache()
     capacity = 0;
 }
 
-void* geo_cache_take(geo_cache* pool, std::size_t size)
+void* geo_cache_take_new(geo_cache* pool, std::size_t size)
 {
     if (!pool)
         return nullptr;
@@ -91,12 +91,8 @@ void* geo_cache_take(geo_cache* pool, std::size_t size)
     return block;
 }
 
-void geo_cache_give(geo_cache* pool, void* block, geo_destructor destructor)
+void geo_cache_keep(geo_cache* pool, void* block)
 {
-    if (!block)
-        return;
-    if (destructor)
-        destructor(block);
     // A block this pool never handed out (or one given back twice) is freed, never counted.
     if (!pool || pool->live <= 0) {
         std::free(block);

@@ -23,17 +23,22 @@ using geo_destructor = void (*)(void*);
 
 // The capacity of the pools of the records made and freed most often (edges, their line and arc
 // records, list nodes, edge uses): enough to recycle the records of one offset of a few thousand
-// vertices. Under the address sanitizer the pools keep nothing, so that a record used after it
-// was given back is reported instead of being handed out again.
+// vertices, whose working copies, pieces, raw offsets and loops are live together (an inward
+// offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
+// steps as it fills, so a thread keeps only as many blocks as its work freed at once: at most
+// about 12 MB over the five pools, while records of each kind are live. Under the address
+// sanitizer the pools keep nothing, so that a record used after it was given back is reported
+// instead of being handed out again.
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 inline constexpr int GEO_POOL_CAPACITY = 0;
 #else
-inline constexpr int GEO_POOL_CAPACITY = 8192;
+inline constexpr int GEO_POOL_CAPACITY = 32768;
 #endif
 
 // A pool of one record type. It keeps up to `capacity` given-back blocks for reuse while blocks
-// of the type are live; its slot array grows as it fills and goes with the last live block. Every block is an allocation of its own, so a block may be given back to the pool of
-// another thread. A pool of capacity 0 keeps nothing: taking is a plain allocation and giving
+// of the type are live; its slot array grows as it fills and goes with the last live block.
+// Every block is an allocation of its own, so a block may be given back to the pool of another
+// thread. A pool of capacity 0 keeps nothing: taking is a plain allocation and giving
 // back a destructor call and a free. The pool frees whatever it still keeps when it is destroyed
 // with its owner (a thread's pools with the thread), and is a pool of capacity 0 afterwards.
 // Kept blocks are poisoned for the address sanitizer until they are handed out again.
@@ -51,10 +56,42 @@ struct geo_cache {
     std::size_t block_size = 0; // of the live blocks; a pool asked for two sizes keeps nothing
 };
 
+// The out-of-line halves of taking and giving back: a block when none of the size is kept, and
+// keeping or freeing a block whose destructor has run.
+void* geo_cache_take_new(geo_cache* pool, std::size_t size);
+void geo_cache_keep(geo_cache* pool, void* block);
+
 // A block for the pool's record type, or null when out of memory. The last block kept goes
-// out first, while it is still in the processor's cache.
-void* geo_cache_take(geo_cache* pool, std::size_t size);
+// out first, while it is still in the processor's cache. Pools are taken from and given back
+// to for every record of an offset: the common case is inline, except under the address
+// sanitizer, whose marks on kept blocks the out-of-line halves set and clear.
+inline void* geo_cache_take(geo_cache* pool, std::size_t size)
+{
+#ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+    if (pool && pool->kept > 0 && size == pool->block_size) {
+        ++pool->live;
+        return pool->slots[--pool->kept];
+    }
+#endif
+    return geo_cache_take_new(pool, size);
+}
+
 // Runs the destructor on the block and keeps or frees it; null-safe.
-void geo_cache_give(geo_cache* pool, void* block, geo_destructor destructor);
+inline void geo_cache_give(geo_cache* pool, void* block, geo_destructor destructor)
+{
+    if (!block)
+        return;
+    if (destructor)
+        destructor(block);
+#ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+    // Not the last live block, and room for it: kept.
+    if (pool && pool->live > 1 && pool->kept < pool->room) {
+        --pool->live;
+        pool->slots[pool->kept++] = block;
+        return;
+    }
+#endif
+    geo_cache_keep(pool, block);
+}
 // Runs the destructor on every kept block, frees them and the slot array.
 void geo_cache_release(geo_cache* pool, geo_destructor destructor);

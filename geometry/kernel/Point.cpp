@@ -18,8 +18,6 @@ void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_
     *out = {p->x + s * v->x, p->y + s * v->y};
 }
 
-double geo_vec_dot(const geo_point* a, const geo_point* b) { return a->x * b->x + a->y * b->y; }
-double geo_vec_cross(const geo_point* a, const geo_point* b) { return a->x * b->y - a->y * b->x; }
 namespace {
 
 // Below this a sum of squares may have lost the digits of a square in the subnormal range.
@@ -164,18 +162,6 @@ void geo_bbox_add_point(geo_bbox* box, const geo_point* p)
         box->ymin = p->y;
     else if (p->y > box->ymax)
         box->ymax = p->y;
-}
-
-void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other)
-{
-    if (other->xmin < box->xmin)
-        box->xmin = other->xmin;
-    if (other->ymin < box->ymin)
-        box->ymin = other->ymin;
-    if (other->xmax > box->xmax)
-        box->xmax = other->xmax;
-    if (other->ymax > box->ymax)
-        box->ymax = other->ymax;
 }
 
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst) { *dst = *src; }

@@ -21,9 +21,10 @@ void geo_vec_neg(const geo_point* v, geo_point* out);
 void geo_vec_scale(const geo_point* v, double s, geo_point* out);
 void geo_point_mid(const geo_point* a, const geo_point* b, geo_point* out);
 void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_point* out);
-double geo_vec_dot(const geo_point* a, const geo_point* b);
+// Inline, as the box growing below: the offsets ask for them at every joint.
+inline double geo_vec_dot(const geo_point* a, const geo_point* b) { return a->x * b->x + a->y * b->y; }
 // Positive when b turns counter-clockwise from a.
-double geo_vec_cross(const geo_point* a, const geo_point* b);
+inline double geo_vec_cross(const geo_point* a, const geo_point* b) { return a->x * b->y - a->y * b->x; }
 double geo_vec_length(const geo_point* v);
 double geo_point_dist(const geo_point* a, const geo_point* b);
 double geo_point_dist2(const geo_point* a, const geo_point* b);
@@ -51,7 +52,17 @@ int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v);
 
 void geo_bbox_from_point(geo_bbox* box, const geo_point* p);
 void geo_bbox_add_point(geo_bbox* box, const geo_point* p);
-void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other);
+inline void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other)
+{
+    if (other->xmin < box->xmin)
+        box->xmin = other->xmin;
+    if (other->ymin < box->ymin)
+        box->ymin = other->ymin;
+    if (other->xmax > box->xmax)
+        box->xmax = other->xmax;
+    if (other->ymax > box->ymax)
+        box->ymax = other->ymax;
+}
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst);
 void geo_bbox_union(const geo_bbox* a, const geo_bbox* b, geo_bbox* out);
 void geo_bbox_inflate(geo_bbox* box, double d);

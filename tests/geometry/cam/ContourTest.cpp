@@ -70,6 +70,31 @@ TEST(ContourTest, ASliverIsThinnerThanTheToleranceOnAverageWhateverItsArea)
     EXPECT_FALSE(cam_contour_is_sliver(nullptr));
 }
 
+TEST(ContourTest, ASmallCircleOfTwoHalvesIsASliverOnlyWithinTheTolerance)
+{
+    // A circle of radius r is a sliver when r <= p; its halves are longer than their boxes are
+    // wide and high together.
+    struct CircleCase {
+        double radius; // in point tolerances
+        bool sliver;
+    };
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        const double p = geo_point_tolerance();
+        for (const CircleCase& c : {CircleCase{0.97, true}, CircleCase{1.03, false}, CircleCase{3, false}}) {
+            const geo_point right = {c.radius * p, 0}, left = {-c.radius * p, 0};
+            ContourPtr circle(cam_contour_new(nullptr, nullptr));
+            cam_contour_push_edge(circle.get(), geo_edge_new_arc_bulge(&right, &left, 1), 0);
+            cam_contour_push_edge(circle.get(), geo_edge_new_arc_bulge(&left, &right, 1), 0);
+            ASSERT_EQ(geo_list_count(circle->uses), 2) << c.radius;
+            ASSERT_TRUE(circle->closed) << c.radius;
+            EXPECT_EQ(cam_contour_is_sliver(circle.get()), c.sliver) << c.radius << " at " << tolerance;
+            EXPECT_EQ(cam_contour_orientation(circle.get()), c.sliver ? CAM_NO_ORIENTATION : CAM_CCW)
+                << c.radius << " at " << tolerance;
+        }
+    }
+}
+
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)
 {
     ContourPtr open(polygonContour(rectangle(0, 0, 1, 1), false));

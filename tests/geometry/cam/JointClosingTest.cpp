@@ -143,6 +143,17 @@ TEST(JointClosingTest, UsesThatContinueEachOtherMergeWhenTheirFlagsAgree)
     }
 }
 
+TEST(JointClosingTest, TwoShortUsesMergedIntoALongOneStay)
+{
+    // Each half is shorter than the gap, the merged base is not: it stays and meets the side.
+    ContourPtr run(contourOfEdges({segment(0, 0, 0.015, 0), segment(0.015, 0, 0.03, 0), segment(0.03, 0, 0.03, 5)}));
+    cam_contour_close_joints(run.get(), kGap);
+    ASSERT_EQ(geo_list_count(run->uses), 2);
+    expectPoint(startOf(useAt(run.get(), 0)), 0, 0);
+    expectPoint(endOf(useAt(run.get(), 0)), 0.03, 0);
+    expectPoint(endOf(useAt(run.get(), 1)), 0.03, 5);
+}
+
 TEST(JointClosingTest, AnArcReachingIntoItsComplementKeepsItsFarEndWhenJoined)
 {
     // The unit circle's quarter from 90 to 180 degrees, used from its middle on through its

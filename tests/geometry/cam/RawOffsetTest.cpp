@@ -604,6 +604,29 @@ TEST(RawOffsetTest, OffsetUsesTraceBackToTheSourceContour)
         }
 }
 
+TEST(RawOffsetTest, OffsetUsesCarryNoJointValuesOfTheirSources)
+{
+    // Values a strategy left on the source's joints belong to those joints, not to the offsets.
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
+    for (geo_list_node* n = geo_list_first(l->uses); n; n = geo_node_next(n)) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        use->corner_values[0] = 1;
+        use->corner_values[1] = 2;
+    }
+    for (const int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP}) {
+        RawRun run(l.get(), 1, mode);
+        ASSERT_EQ(geo_list_count(run.result.get()), 2) << mode;
+        for (geo_list_node* c = geo_list_first(run.result.get()); c; c = geo_node_next(c))
+            for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n;
+                 n = geo_node_next(n)) {
+                const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                EXPECT_EQ(use->corner_values[0], 0) << mode;
+                EXPECT_EQ(use->corner_values[1], 0) << mode;
+                EXPECT_EQ(use->contour, static_cast<cam_contour*>(geo_node_data(c))) << mode;
+            }
+    }
+}
+
 // A cw arc of radius 0.5 between two lines: offset by 1 to its right (towards its centre) it
 // vanishes, and its piece is rebuilt from the two offset lines, which lie apart.
 TEST(RawOffsetTest, APieceWhoseArcVanishesIsRebuiltFromWhatWasMade)
@@ -751,6 +774,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GapRepair,
     testing::Values(GapCase{"1e-7 apart: left", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, false, {}},
                     GapCase{"1e-5 apart with d 1: meet in the middle", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 0.5e-5}},
+                    GapCase{"1.2e-6 apart, just above the floor: meet in the middle", {0, 0}, {1, 0}, {1, 1.2e-6}, {1, 1}, 1,
+                            true, {1, 0.6e-6}},
                     GapCase{"1e-5 apart with d 0.01: beyond the window", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 0.01, false, {}},
                     GapCase{"crossing near the gap: meet there",
                             {0, 0}, {1, 0}, {1 - 1e-5, -1e-5}, {1 - 1e-5, 1}, 1, true, {1 - 1e-5, 0}},
