@@ -125,11 +125,10 @@ CanonRunResult CanonRunner::Run()
             layer.Clear();
             return CanonRun::CANON_RUN_NOTHING;
         }
-        std::unique_ptr<CanonCommand> command = layer.TakeFront();
-        const bool goesOn = !command || Execute(*command);
         // A preview's commands come and go a line at a time: the next line reuses them.
-        if (display) layer.Recycle(std::move(command));
-        if (!goesOn) break;
+        std::unique_ptr<CanonCommand> owned = display ? nullptr : layer.TakeFront();
+        CanonCommand* command = display ? layer.TakeFrontForReuse() : owned.get();
+        if (command && !Execute(*command)) break;
     }
     return result;
 }

@@ -64,10 +64,17 @@ void Canon::KeepFirst(std::size_t kept)
     if (queue.size() > kept) queue.resize(kept);
 }
 
-void Canon::Recycle(std::unique_ptr<CanonCommand> command)
+CanonCommand* Canon::TakeFrontForReuse()
 {
     const qlMutexLocker lock(&mutex);
-    if (command && spare_commands.size() < kSpareCommands) spare_commands.push_back(std::move(command));
+    if (in_hand && spare_commands.size() < kSpareCommands) spare_commands.push_back(std::move(in_hand));
+    if (queue.empty()) {
+        in_hand.reset();
+        return nullptr;
+    }
+    in_hand = std::move(queue.front());
+    queue.pop_front();
+    return in_hand.get();
 }
 
 std::unique_ptr<CanonCommand> Canon::TakeSpare()

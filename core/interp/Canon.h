@@ -88,9 +88,11 @@ public:
     void Clear();
     // Deletes the commands queued after the first `kept`, under the mutex.
     void KeepFirst(std::size_t kept);
-    // Takes back a command the runner has carried out, for a later command to reuse: a preview
-    // builds and drops one or two a line. A few are kept, under the mutex.
-    void Recycle(std::unique_ptr<CanonCommand> command);
+    // Takes the front command off for a runner that carries it out at once, and keeps it for a
+    // later command to reuse: a preview builds and drops one or two a line. The command stays
+    // valid until the next call; the one taken before it joins the few spares kept. One lock
+    // for both; null when the queue is empty.
+    CanonCommand* TakeFrontForReuse();
     // Whether a command queued since the last call carries a value that is NaN or infinite;
     // the mark is cleared.
     bool TakeNonFinite() { return std::exchange(non_finite, false); }
@@ -218,6 +220,7 @@ private:
     CanonQueue queue;
     static constexpr std::size_t kSpareCommands = 8;
     std::vector<std::unique_ptr<CanonCommand>> spare_commands;  // under the mutex
+    std::unique_ptr<CanonCommand> in_hand;  // TakeFrontForReuse's last command, under the mutex
     qlMutex mutex;
     bool scan_mode = false;
     bool macros_enabled = true;
