@@ -2,6 +2,7 @@
 // the display file on the generation worker and read back through its mapping.
 #include "core/toolpath/ToolPathHost.h"
 #include "core/toolpath/ToolPath.h"
+#include "core/exec/CanonRunner.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/FixtureTable.h"
 #include "core/platform/IntValue.h"
@@ -187,6 +188,13 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         }
     }
     std::copy(end, end + 6, last_end.begin());
+}
+
+void ToolPath::AppendSegment(const CanonSegment& s)
+{
+    AppendSegment(s.straight ? 1 : 0, s.end[0], s.end[1], s.end[2], s.end[3], s.end[4], s.end[5], s.centre[0],
+                  s.centre[1], s.centre[2], s.normal[0], s.normal[1], s.normal[2], s.turns, s.rapid, s.system, s.mask,
+                  s.index);
 }
 
 std::span<const ToolPathDisplayRecord> ToolPath::Records()
