@@ -135,6 +135,22 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
                              double normalX, double normalY, double normalZ, int turns, int rapid,
                              int coordinateSystem, int axisMask, int toolOffset)
 {
+    AppendSegment(CanonSegment{straight != 0,
+                               {endX, endY, endZ, endA, endB, endC},
+                               {centreX, centreY, centreZ},
+                               {normalX, normalY, normalZ},
+                               turns,
+                               rapid,
+                               coordinateSystem,
+                               axisMask,
+                               toolOffset});
+}
+
+void ToolPath::AppendSegment(const CanonSegment& segment)
+{
+    const bool straight = segment.straight;
+    const int turns = segment.turns, rapid = segment.rapid, coordinateSystem = segment.system,
+              axisMask = segment.mask, toolOffset = segment.index;
     qlMutexLocker lock(&mutex);
     // Read before it is exchanged: a locked exchange for every segment costs more than the rest
     // of its record.
@@ -142,10 +158,10 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         trajectory->display_reset.exchange(false))
         ResetDisplay();
 
-    double end[6] = {endX, endY, endZ, endA, endB, endC};
-    double centre[3] = {centreX, centreY, centreZ};
-    const double normal[3] = {normalX, normalY, normalZ};
-    if (toolOffset > 0) ApplyToolOffsets(toolOffset, straight != 0, end, centre, normal);
+    std::array<double, 6> end = segment.end;
+    std::array<double, 3> centre = segment.centre;
+    const double* normal = segment.normal.data();
+    if (toolOffset > 0) ApplyToolOffsets(toolOffset, straight, end.data(), centre.data(), normal);
 
     if (display_file.IsWriting() && controller) {
         const MachineState& state = controller->CurrentState();
@@ -181,20 +197,13 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
     if (trajectory) {
         auto& maxima = trajectory->path_maxima;
         auto& minima = trajectory->path_minima;
-        if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
+        if (!straight) WidenArcExtents(end.data(), centre.data(), normal, turns, maxima, minima);
         for (int axis = 0; axis < 6; ++axis) {
             minima[axis] = std::min(minima[axis], end[axis]);
             maxima[axis] = std::max(maxima[axis], end[axis]);
         }
     }
-    std::copy(end, end + 6, last_end.begin());
-}
-
-void ToolPath::AppendSegment(const CanonSegment& s)
-{
-    AppendSegment(s.straight ? 1 : 0, s.end[0], s.end[1], s.end[2], s.end[3], s.end[4], s.end[5], s.centre[0],
-                  s.centre[1], s.centre[2], s.normal[0], s.normal[1], s.normal[2], s.turns, s.rapid, s.system, s.mask,
-                  s.index);
+    last_end = end;
 }
 
 std::span<const ToolPathDisplayRecord> ToolPath::Records()
