@@ -13,9 +13,12 @@
 
 namespace {
 
+// Every word looked for has two letters at least: most lines differ from it in one of them
+// (a G code's "g" from "goto"), and no comparison is called for those.
 bool StartsWith(const char* line, int position, std::string_view word)
 {
-    return line[position] == word[0] && std::strncmp(line + position, word.data(), word.size()) == 0;
+    return line[position] == word[0] && line[position + 1] == word[1] &&
+           std::strncmp(line + position, word.data(), word.size()) == 0;
 }
 
 // A number of at most this many digits is an exact integer over a power of ten of at most
