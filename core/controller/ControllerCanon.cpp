@@ -51,12 +51,7 @@ CanonRunResult Controller::RunCanon(Canon* layer, TrajectoryControl* trajectoryC
                        current_source);
     if (display) {
         runner.SetSegmentSink([this](const CanonSegment& segment) {
-            if (!tool_path) return;
-            tool_path->AppendSegment(segment.straight ? 1 : 0, segment.end[0], segment.end[1], segment.end[2],
-                                     segment.end[3], segment.end[4], segment.end[5], segment.centre[0],
-                                     segment.centre[1], segment.centre[2], segment.normal[0], segment.normal[1],
-                                     segment.normal[2], segment.turns, segment.rapid, segment.system, segment.mask,
-                                     segment.index);
+            if (tool_path) tool_path->AppendSegment(segment);
         });
     }
     return runner.Run();

@@ -72,7 +72,10 @@ void WriteLookAhead(ToolPathDisplayRecord& record, bool straight, const std::arr
     }
 }
 
-std::array<double, 6> PopAxes(CanonCommand& command)
+// The values come from a queued command or a move kept apart (CanonMotion): both pop them in
+// the order they were appended.
+template <typename Values>
+std::array<double, 6> PopAxes(Values& command)
 {
     std::array<double, 6> axes{};
     for (double& value : axes) value = command.PopValue();
@@ -81,9 +84,83 @@ std::array<double, 6> PopAxes(CanonCommand& command)
 
 // An integer value of a command; a missing value (or one no int holds) is clamped, never
 // converted undefined.
-int PopInt(CanonCommand& command)
+template <typename Values>
+int PopInt(Values& command)
 {
     return TruncateClamped(command.PopValue());
+}
+
+// A straight move's values, as StraightFeed and StraightTraverse append them.
+struct StraightValues {
+    std::array<double, 6> target;
+    int system;
+    int mask;
+    int index;
+    int kind;  // 2 for a rapid, which carries none
+    double tag;
+};
+
+template <typename Values>
+StraightValues PopStraight(Values& command, bool rapid)
+{
+    StraightValues move{};
+    move.target = PopAxes(command);
+    move.system = PopInt(command);
+    move.mask = PopInt(command);
+    move.index = PopInt(command);
+    move.kind = rapid ? 2 : PopInt(command);
+    move.tag = command.PopValue();
+    return move;
+}
+
+CanonSegment StraightSegment(const StraightValues& move, bool rapid)
+{
+    return {true, move.target, {}, {}, 0, rapid ? 1 : 0, move.system, move.mask, move.index};
+}
+
+// An arc's values, as ArcFeed appends them.
+struct ArcValues {
+    double first_end, second_end, first_centre, second_centre;
+    int turns;
+    double axis_end, a, b, c;
+    int mask, system, index;
+    double tag;
+};
+
+template <typename Values>
+ArcValues PopArc(Values& command)
+{
+    ArcValues arc{};
+    arc.first_end = command.PopValue();
+    arc.second_end = command.PopValue();
+    arc.first_centre = command.PopValue();
+    arc.second_centre = command.PopValue();
+    arc.turns = PopInt(command);
+    arc.axis_end = command.PopValue();
+    arc.a = command.PopValue();
+    arc.b = command.PopValue();
+    arc.c = command.PopValue();
+    arc.mask = PopInt(command);
+    arc.system = PopInt(command);
+    arc.index = PopInt(command);
+    arc.tag = command.PopValue();
+    return arc;
+}
+
+// The arc placed in X, Y, Z by the plane of `state`.
+CanonSegment ArcSegment(const ArcValues& arc, const MachineState* state)
+{
+    const int plane = PlaneCode(state);
+    const std::array<double, 3> end = PlacePoint(plane, arc.first_end, arc.second_end, arc.axis_end);
+    return {false,
+            {end[0], end[1], end[2], arc.a, arc.b, arc.c},
+            PlacePoint(plane, arc.first_centre, arc.second_centre, arc.axis_end),
+            PlaneNormal(plane),
+            arc.turns,
+            0,
+            arc.system,
+            arc.mask,
+            arc.index};
 }
 
 // The runner's state as the planner keeps it with a block (none without a state). A run's
@@ -116,22 +193,50 @@ CanonRunner::CanonRunner(ExecHost& owner, Canon& canon, TrajectoryControl* traje
 {
 }
 
+bool CanonRunner::Aborted() const
+{
+    return canon_abort || (!display && controller.GetState() == kStateIdle) ||
+           (generation_abort && *generation_abort);
+}
+
 CanonRunResult CanonRunner::Run()
 {
     if (layer.Empty()) return CanonRun::CANON_RUN_NOTHING;
     while (!layer.Empty()) {
-        if (canon_abort || (!display && controller.GetState() == kStateIdle) ||
-            (generation_abort && *generation_abort)) {
+        if (Aborted()) {
             layer.Clear();
             return CanonRun::CANON_RUN_NOTHING;
         }
-        std::unique_ptr<CanonCommand> command = layer.TakeFront();
-        const bool goesOn = !command || Execute(*command);
+        if (display && layer.HasMotionsApart()) {
+            if (!AppendMotionsApart()) return CanonRun::CANON_RUN_NOTHING;
+            continue;
+        }
         // A preview's commands come and go a line at a time: the next line reuses them.
-        if (display) layer.Recycle(std::move(command));
-        if (!goesOn) break;
+        std::unique_ptr<CanonCommand> owned = display ? nullptr : layer.TakeFront();
+        CanonCommand* command = display ? layer.TakeFrontForReuse() : owned.get();
+        if (command && !Execute(*command)) break;
     }
     return result;
+}
+
+bool CanonRunner::AppendMotionsApart()
+{
+    // The state as it stands after the line, as for the line's queued commands.
+    for (CanonMotion& motion : layer.TakeMotionsApart()) {
+        if (Aborted()) {
+            layer.Clear();
+            return false;
+        }
+        Append(MotionSegment(motion, state));
+    }
+    return true;
+}
+
+CanonSegment CanonRunner::MotionSegment(CanonMotion& motion, const MachineState* state)
+{
+    const bool rapid = motion.code == TV_CANON_STRAIGHT_TRAVERSE;
+    return motion.code == TV_CANON_ARC_FEED ? ArcSegment(PopArc(motion), state)
+                                            : StraightSegment(PopStraight(motion, rapid), rapid);
 }
 
 void CanonRunner::AbortBatch()
@@ -173,56 +278,40 @@ bool CanonRunner::MotionHookRefused(const double* target, const CanonCommand& co
 
 void CanonRunner::Move(CanonCommand& command, bool rapid)
 {
-    const std::array<double, 6> target = PopAxes(command);
-    const int system = PopInt(command);
-    const int mask = PopInt(command);
-    const int index = PopInt(command);
-    const int kind = rapid ? 2 : PopInt(command);
-    const double tag = command.PopValue();
+    const StraightValues move = PopStraight(command, rapid);
     if (display) {
-        Append({true, target, {}, {}, 0, rapid ? 1 : 0, system, mask, index});
+        Append(StraightSegment(move, rapid));
         return;
     }
-    if (MotionHookRefused(target.data(), command, tag) || !trajectory) return;
+    if (MotionHookRefused(move.target.data(), command, move.tag) || !trajectory) return;
     // A feed carries the state of its own block; a rapid goes with the runner's state.
     StateForPlanner copy(controller, rapid ? state : nullptr);
     MachineState* blockState = rapid ? copy.Get() : command.GetMachineState();
+    const std::array<double, 6>& target = move.target;
     if (trajectory->StraightMove(target[0], target[1], target[2], target[3], target[4], target[5],
-                                 trajectory->GetFeed(), rapid, blockState, source_line, kind))
+                                 trajectory->GetFeed(), rapid, blockState, source_line, move.kind))
         layer.SetMotionPending(true);
 }
 
 void CanonRunner::Arc(CanonCommand& command)
 {
-    const double firstEnd = command.PopValue();
-    const double secondEnd = command.PopValue();
-    const double firstCentre = command.PopValue();
-    const double secondCentre = command.PopValue();
-    const int turns = PopInt(command);
-    const double axisEnd = command.PopValue();
-    const double a = command.PopValue();
-    const double b = command.PopValue();
-    const double c = command.PopValue();
-    const int mask = PopInt(command);
-    const int system = PopInt(command);
-    const int index = PopInt(command);
-    const double tag = command.PopValue();
-
+    const ArcValues arc = PopArc(command);
     // The preview's worker holds the state lock already.
     StateForPlanner copy(controller, display ? nullptr : state);
     MachineState* arcState = display ? state : copy.Get();
-    const int plane = PlaneCode(arcState);
-    const std::array<double, 3> end = PlacePoint(plane, firstEnd, secondEnd, axisEnd);
-    const std::array<double, 3> centre = PlacePoint(plane, firstCentre, secondCentre, axisEnd);
-    const std::array<double, 3> normal = PlaneNormal(plane);
-    const std::array<double, 6> target{end[0], end[1], end[2], a, b, c};
+    const CanonSegment segment = ArcSegment(arc, arcState);
     if (display) {
-        Append({false, target, centre, normal, turns, 0, system, mask, index});
+        Append(segment);
         return;
     }
-    if (MotionHookRefused(target.data(), command, tag, centre.data(), normal.data(), turns) || !trajectory) return;
-    if (trajectory->ArcMove(end[0], end[1], end[2], a, b, c, centre[0], centre[1], centre[2], trajectory->GetFeed(),
-                            plane, turns, arcState, source_line, 3))
+    const std::array<double, 6>& target = segment.end;
+    if (MotionHookRefused(target.data(), command, arc.tag, segment.centre.data(), segment.normal.data(),
+                          arc.turns) ||
+        !trajectory)
+        return;
+    if (trajectory->ArcMove(target[0], target[1], target[2], arc.a, arc.b, arc.c, segment.centre[0],
+                            segment.centre[1], segment.centre[2], trajectory->GetFeed(), PlaneCode(arcState),
+                            arc.turns, arcState, source_line, 3))
         layer.SetMotionPending(true);
 }
 

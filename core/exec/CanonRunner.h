@@ -14,6 +14,7 @@
 
 class Canon;
 class CanonCommand;
+struct CanonMotion;
 class ExecHost;
 class GcodeContainer;
 class MachineState;
@@ -52,12 +53,21 @@ public:
     bool Execute(CanonCommand& command);
     CanonRunResult GetResult() const { return result; }
 
+    // The segment a preview records for a move kept apart from the queue (Canon::SetMotionsApart),
+    // an arc placed by the plane of `state`, as a queued command's would be.
+    static CanonSegment MotionSegment(CanonMotion& motion, const MachineState* state);
+
     // Runs a scan layer's queue: follows sub-program calls and records the scanned line's last
     // move that leaves the start in the layer's look-ahead record (`found` says whether one did).
     static CanonRunResult Scan(ExecHost& controller, Canon* layer, int* lineCounter, MachineState* state,
                                GcodeContainer* container, double startX, double startY, double startZ, bool* found);
 
 private:
+    // Whether the run is to stop at once: canonical abort, a run left for idle, an aborted
+    // generation.
+    bool Aborted() const;
+    // Records a preview's moves kept apart from the queue; false when the run was aborted.
+    bool AppendMotionsApart();
     void Move(CanonCommand& command, bool rapid);
     void Arc(CanonCommand& command);
     void ThreadMove(CanonCommand& command);

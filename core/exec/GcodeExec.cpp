@@ -270,6 +270,7 @@ bool GcodeExec::CanStopNow() const
     }
     const qlMutexLocker lock(&canon->Mutex());
     if (canon->Empty()) return true;
+    if (canon->HasMotionsApart()) return false;  // a preview's move comes first
     switch (canon->Queue().front()->GetType()) {
     case TV_CANON_STRAIGHT_TRAVERSE:
     case TV_CANON_STRAIGHT_FEED:

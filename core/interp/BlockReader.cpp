@@ -13,9 +13,12 @@
 
 namespace {
 
+// Every word looked for has two letters at least: most lines differ from it in one of them
+// (a G code's "g" from "goto"), and no comparison is called for those.
 bool StartsWith(const char* line, int position, std::string_view word)
 {
-    return line[position] == word[0] && std::strncmp(line + position, word.data(), word.size()) == 0;
+    return line[position] == word[0] && line[position + 1] == word[1] &&
+           std::strncmp(line + position, word.data(), word.size()) == 0;
 }
 
 // A number of at most this many digits is an exact integer over a power of ten of at most
@@ -256,20 +259,18 @@ int GCodeInterpreter::read_real_number(char* line, int& position, double& value,
     else if (*p == '-') ++p;
     INTERP_CHECK(*p == '\0', kErrorNoDigitsFoundWhereRealNumberShouldBe);
     INTERP_CHECK(p == start && *p != '.' && !IsDecimalDigit(*p), kErrorBadNumberFormat);
-    bool point = false;
-    int digits = 0;
-    int decimals = 0;
+    // The whole part's digits, then the fraction's after one point: a tight loop each.
     std::uint64_t mantissa = 0;  // wraps past 19 digits, where it is not used
-    for (;; ++p) {
-        if (IsDecimalDigit(*p)) {
-            ++digits;
-            decimals += point ? 1 : 0;
-            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const char* whole = p;
+    while (IsDecimalDigit(*p)) mantissa = mantissa * 10 + std::uint64_t(*p++ - '0');
+    int digits = int(p - whole);
+    int decimals = 0;
+    const bool point = *p == '.';
+    if (point) {
+        const char* fraction = ++p;
+        while (IsDecimalDigit(*p)) mantissa = mantissa * 10 + std::uint64_t(*p++ - '0');
+        decimals = int(p - fraction);
+        digits += decimals;
     }
     INTERP_CHECK(digits == 0, kErrorNoDigitsFoundWhereRealNumberShouldBe);
     if (digits <= kExactDigits) {

@@ -6,6 +6,7 @@
 #include "core/machine/MachineState.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -52,22 +53,44 @@ std::unique_ptr<CanonCommand> Canon::TakeFront()
     return front;
 }
 
+std::vector<CanonMotion>& Canon::TakeMotionsApart()
+{
+    const qlMutexLocker lock(&mutex);
+    motions_taken.clear();
+    motions.swap(motions_taken);
+    return motions_taken;
+}
+
 void Canon::Clear()
 {
     qlMutexLocker lock(&mutex);
     queue.clear();
+    motions.clear();
 }
 
 void Canon::KeepFirst(std::size_t kept)
 {
     qlMutexLocker lock(&mutex);
-    if (queue.size() > kept) queue.resize(kept);
+    // The moves kept apart come first.
+    if (motions.size() >= kept) {
+        motions.resize(kept);
+        queue.clear();
+    } else if (queue.size() > kept - motions.size()) {
+        queue.resize(kept - motions.size());
+    }
 }
 
-void Canon::Recycle(std::unique_ptr<CanonCommand> command)
+CanonCommand* Canon::TakeFrontForReuse()
 {
     const qlMutexLocker lock(&mutex);
-    if (command && spare_commands.size() < kSpareCommands) spare_commands.push_back(std::move(command));
+    if (in_hand && spare_commands.size() < kSpareCommands) spare_commands.push_back(std::move(in_hand));
+    if (queue.empty()) {
+        in_hand.reset();
+        return nullptr;
+    }
+    in_hand = std::move(queue.front());
+    queue.pop_front();
+    return in_hand.get();
 }
 
 std::unique_ptr<CanonCommand> Canon::TakeSpare()
@@ -82,12 +105,31 @@ std::unique_ptr<CanonCommand> Canon::TakeSpare()
     return spare;
 }
 
+void Canon::CheckFinite(std::initializer_list<double> values)
+{
+    // Every value is tested, without a branch each: a move has a dozen. x - x is 0 for every
+    // finite x and NaN for an infinity or NaN, so one sum tells.
+    double sum = 0.0;
+    for (const double value : values) sum += value - value;
+    non_finite = non_finite || std::isnan(sum);
+}
+
+void Canon::PushMotion(int code, std::initializer_list<double> values)
+{
+    if (!motions_apart || !queue.empty() || values.size() > CanonMotion::kMaxValues) {
+        Push(code, values);
+        return;
+    }
+    CheckFinite(values);
+    CanonMotion& motion = motions.emplace_back();
+    motion.code = code;
+    motion.count = values.size();
+    std::copy(values.begin(), values.end(), motion.values.begin());
+}
+
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
-    // Every value is tested, without a branch each: a move has a dozen.
-    bool finite = true;
-    for (const double value : values) finite &= std::isfinite(value);
-    non_finite = non_finite || !finite;
+    CheckFinite(values);
     const MachineState* state = state_copied ? machine_state : nullptr;
     std::unique_ptr<CanonCommand> command = TakeSpare();
     if (command)
@@ -120,15 +162,14 @@ void Canon::WaitForMotion() const
 void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
                          int index, int kind)
 {
-    Push(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index), double(kind),
-                                  MoveTag()});
+    PushMotion(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index),
+                                        double(kind), MoveTag()});
 }
 
 void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
                              int index)
 {
-    Push(TV_CANON_STRAIGHT_TRAVERSE,
-         {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
+    PushMotion(TV_CANON_STRAIGHT_TRAVERSE, {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
     last_rapid_z = z;
 }
 
@@ -140,8 +181,8 @@ void Canon::SetFeedRate(double feed)
 void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
                     double axisEnd, double a, double b, double c, int mask, int system, int index)
 {
-    Push(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
-                             double(mask), double(system), double(index), MoveTag()});
+    PushMotion(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
+                                   double(mask), double(system), double(index), MoveTag()});
 }
 
 void Canon::Queue5(double value)

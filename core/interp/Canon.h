@@ -29,6 +29,22 @@ struct ToolPathDisplayRecord;
 // First in, first out; the queue owns its commands.
 using CanonQueue = std::deque<std::unique_ptr<CanonCommand>>;
 
+// A preview's move kept apart from the queue (Canon::SetMotionsApart): its code and the values
+// its command would carry, in the same order.
+struct CanonMotion {
+    static constexpr std::size_t kMaxValues = 13;  // an arc's
+    int code = 0;  // TV_CANON_STRAIGHT_FEED, TV_CANON_STRAIGHT_TRAVERSE or TV_CANON_ARC_FEED
+    std::size_t count = 0;
+    std::array<double, kMaxValues> values{};
+
+    // Removes and returns the front value, as CanonCommand::PopValue does; past the last one
+    // the empty value.
+    double PopValue() { return popped < count ? values[popped++] : CanonCommand::kVacant; }
+
+private:
+    std::size_t popped = 0;
+};
+
 class Canon {
 public:
     static constexpr std::size_t kNameSize = 20;
@@ -67,6 +83,12 @@ public:
     // never reads one, and the copy would cost more than the rest of the command.
     bool IsStateCopied() const { return state_copied; }
     void SetStateCopied(bool on) { state_copied = on; }
+    // When set (a preview), a move appended while no command waits is kept apart as a
+    // CanonMotion instead of becoming a queued command: nothing but the preview's runner reads
+    // it, which takes the moves kept apart first (TakeMotionsApart), then the queue. The moves
+    // come before every queued command, so the order is the order of appending.
+    bool IsMotionsApart() const { return motions_apart; }
+    void SetMotionsApart(bool on) { motions_apart = on; }
     // Set by HomeAxis and by the runner when it queued a planner move; the file loop's flush
     // clears it.
     bool IsMotionPending() const { return motion_pending; }
@@ -80,17 +102,23 @@ public:
     // Queue access for the runners.
     CanonQueue& Queue() { return queue; }
     qlMutex& Mutex() { return mutex; }
-    bool Empty() const { return queue.empty(); }
-    std::size_t Size() const { return queue.size(); }
+    // Empty and Size count the moves kept apart with the queued commands.
+    bool Empty() const { return queue.empty() && motions.empty(); }
+    std::size_t Size() const { return motions.size() + queue.size(); }
     // Takes the front command off under the mutex; null when the queue is empty.
     std::unique_ptr<CanonCommand> TakeFront();
-    // Deletes every queued command, under the mutex.
+    bool HasMotionsApart() const { return !motions.empty(); }
+    // Takes off the moves kept apart, under the mutex; valid until the next call.
+    std::vector<CanonMotion>& TakeMotionsApart();
+    // Deletes every queued command and every move kept apart, under the mutex.
     void Clear();
-    // Deletes the commands queued after the first `kept`, under the mutex.
+    // Deletes the commands and moves appended after the first `kept`, under the mutex.
     void KeepFirst(std::size_t kept);
-    // Takes back a command the runner has carried out, for a later command to reuse: a preview
-    // builds and drops one or two a line. A few are kept, under the mutex.
-    void Recycle(std::unique_ptr<CanonCommand> command);
+    // Takes the front command off for a runner that carries it out at once, and keeps it for a
+    // later command to reuse: a preview builds and drops one or two a line. The command stays
+    // valid until the next call; the one taken before it joins the few spares kept. One lock
+    // for both; null when the queue is empty.
+    CanonCommand* TakeFrontForReuse();
     // Whether a command queued since the last call carries a value that is NaN or infinite;
     // the mark is cleared.
     bool TakeNonFinite() { return std::exchange(non_finite, false); }
@@ -202,6 +230,10 @@ public:
 private:
     // Builds a command with the layer's state and the values and appends it.
     CanonCommand& Push(int code, std::initializer_list<double> values = {});
+    // A move: kept apart when the layer keeps moves apart and no command waits, else Push.
+    void PushMotion(int code, std::initializer_list<double> values);
+    // Marks the layer when a value is NaN or infinite (TakeNonFinite).
+    void CheckFinite(std::initializer_list<double> values);
     // A recycled command, or null. Never waits for the mutex: appending waits for no lock.
     std::unique_ptr<CanonCommand> TakeSpare();
     double MoveTag() const;
@@ -218,6 +250,10 @@ private:
     CanonQueue queue;
     static constexpr std::size_t kSpareCommands = 8;
     std::vector<std::unique_ptr<CanonCommand>> spare_commands;  // under the mutex
+    std::unique_ptr<CanonCommand> in_hand;  // TakeFrontForReuse's last command, under the mutex
+    bool motions_apart = false;
+    std::vector<CanonMotion> motions;        // kept apart, before every queued command
+    std::vector<CanonMotion> motions_taken;  // TakeMotionsApart's last, under the mutex
     qlMutex mutex;
     bool scan_mode = false;
     bool macros_enabled = true;

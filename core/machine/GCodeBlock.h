@@ -14,10 +14,10 @@ constexpr std::array<int, N> Absent()
 }
 }  // namespace GCodeBlockDetail
 
-struct GCodeBlock {
+// A block but for its comment, which is the larger part of it: a reset copies these alone.
+struct GCodeBlockWords {
     static constexpr int kGroupCount = 21;    // G modal groups 0 to 20
     static constexpr int kMGroupCount = 10;   // M modal groups 0 to 9
-    static constexpr int kCommentSize = 256;  // 255 characters and the terminating zero
 
     // Bits of word_flags: which words the line gave, and the macro statements read.
     enum Flag : std::uint32_t {
@@ -35,15 +35,10 @@ struct GCodeBlock {
     void Set(Flag flag) { word_flags |= flag; }
     void Put(Flag flag, bool on) { word_flags = on ? (word_flags | flag) : (word_flags & ~std::uint32_t(flag)); }
 
-    // Back to the state before a line: every word absent. I, J and K keep their values (only
-    // their flags tell whether the line gave them).
-    void Reset();
-
     std::uint32_t word_flags = 0;
     double a_number = -1.0;  // rotary words, scaled and mirrored
     double b_number = -1.0;
     double c_number = -1.0;
-    std::array<char, kCommentSize> comment{};  // the last comment of the line
     double d_number = -1.0;
     int e_number = -1;
     double e_value = 0.0;  // E as read where it is a length (the 3D printer's filament)
@@ -79,12 +74,25 @@ struct GCodeBlock {
     bool macro_arguments_only = false;
 };
 
+struct GCodeBlock : GCodeBlockWords {
+    static constexpr int kCommentSize = 256;  // 255 characters and the terminating zero
+
+    // Back to the state before a line: every word absent, no comment. I, J and K keep their
+    // values (only their flags tell whether the line gave them).
+    void Reset();
+
+    // The last comment of the line, up to its terminating zero; what lies after that is left
+    // from earlier lines and never read.
+    std::array<char, kCommentSize> comment{};
+};
+
 inline void GCodeBlock::Reset()
 {
     const double i = i_number, j = j_number, k = k_number;
     const std::uint32_t kept = word_flags & kKeptFlags;
-    static const GCodeBlock kAbsent;  // copied, not built anew for every line
-    *this = kAbsent;
+    static const GCodeBlockWords kAbsent;  // copied, not built anew for every line
+    static_cast<GCodeBlockWords&>(*this) = kAbsent;
+    comment[0] = '\0';
     word_flags = kept;
     i_number = i;
     j_number = j;

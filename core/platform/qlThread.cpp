@@ -38,17 +38,6 @@ void qlMutex::Restore(int levels)
     depth = levels;
 }
 
-qlMutexLocker::qlMutexLocker(qlMutex* mutex) : mutex(mutex)
-{
-    locked = mutex && mutex->Lock() == qlMUTEX_NO_ERROR;
-}
-
-qlMutexLocker::~qlMutexLocker()
-{
-    if (locked)
-        mutex->Unlock();
-}
-
 qlSemaphore::qlSemaphore(int initialCount, int maxCount)
     : count(initialCount), maxCount(maxCount == 0 ? INT_MAX : maxCount)
 {

@@ -64,11 +64,15 @@ private:
     int depth = 0;  // read and written only by the owner
 };
 
-// Locks in the constructor; the destructor unlocks only when that lock succeeded.
+// Locks in the constructor; the destructor unlocks only when that lock succeeded. Inline, as
+// the mutex's own: the preview's worker takes locks it holds already several times a line.
 class qlMutexLocker {
 public:
-    explicit qlMutexLocker(qlMutex* mutex);
-    ~qlMutexLocker();
+    explicit qlMutexLocker(qlMutex* mutex) : mutex(mutex) { locked = mutex && mutex->Lock() == qlMUTEX_NO_ERROR; }
+    ~qlMutexLocker()
+    {
+        if (locked) mutex->Unlock();
+    }
     qlMutexLocker(const qlMutexLocker&) = delete;
     qlMutexLocker& operator=(const qlMutexLocker&) = delete;
 

@@ -23,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+class Canon;
+class MachineState;
+struct CanonSegment;
 class ToolPathHost;
 class TrajectoryControl;
 
@@ -81,6 +84,8 @@ public:
                        double endB, double endC, double centreX, double centreY, double centreZ,
                        double normalX, double normalY, double normalZ, int turns, int rapid,
                        int coordinateSystem, int axisMask, int toolOffset);
+    // The same for a segment as the display runner makes it.
+    void AppendSegment(const CanonSegment& segment);
     // Record n of the last generation, read-only, valid until the next generation starts;
     // record 0 for a negative n; null when n is beyond the records or there are none.
     // Ends writing: call it only once a generation is over.
@@ -196,6 +201,9 @@ private:
     static bool UnmapBuffer(unsigned int name);
     void DeleteBuffer();
     void ResetDisplay();
+    // Records the moves the line kept apart from the queue, as the display runner would: false,
+    // the layer cleared, when the generation or the canonical layer was aborted meanwhile.
+    bool RecordMotionsApart(Canon& layer, const MachineState* state);
     void ApplyToolOffsets(int tool, bool straight, double end[6], double centre[3], const double normal[3]) const;
     void WidenArcExtents(const double end[6], const double centre[3], const double normal[3],
                          int turns, std::array<double, 6>& maxima, std::array<double, 6>& minima) const;

@@ -3,6 +3,7 @@
 // runner in display mode.
 #include "core/toolpath/ToolPathHost.h"
 #include "core/program/GcodeContainer.h"
+#include "core/exec/CanonRunner.h"
 #include "core/exec/GcodeExec.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/exec/TrajectoryControl.h"
@@ -157,6 +158,7 @@ void ToolPath::RunGeneration()
     const bool macrosEnabled = layer->IsMacrosEnabled();
     layer->SetMacrosEnabled(false);  // no macro runs for a preview
     layer->SetStateCopied(false);    // the display runner reads no command's state
+    layer->SetMotionsApart(true);    // and records most moves without a command
     interp->set_line_backups(false);  // a refused line ends the generation, which restores the state
     // Other threads read the state only between two batches of lines: the active codes are
     // stored once a batch, before the state lock is let go.
@@ -238,7 +240,12 @@ void ToolPath::RunGeneration()
             break;
         }
         const int executing = line;  // the runner moves the line at sub-program calls and returns
-        const CanonRunResult ran = controller->RunCanon(layer, trajectory, true, &line, state, -1, nullptr);
+        // The moves the line kept apart come before any command it queued: recorded here, the
+        // runner runs only the commands.
+        CanonRunResult ran = CanonRun::CANON_RUN_NOTHING;
+        if (layer->HasMotionsApart())
+            ran = RecordMotionsApart(*layer, state) ? CanonRun::CANON_RUN_OK : CanonRun::CANON_RUN_NOTHING;
+        if (!layer->Empty()) ran = controller->RunCanon(layer, trajectory, true, &line, state, -1, nullptr);
         if (ran == CanonRun::CANON_RUN_MOTION_REFUSED) {
             controller->SetToolPathGenerating(false);
             break;
@@ -272,8 +279,21 @@ void ToolPath::RunGeneration()
     program->ClearCallStack();
     layer->SetMacrosEnabled(macrosEnabled);
     layer->SetStateCopied(true);
+    layer->SetMotionsApart(false);
     interp->set_line_backups(true);
     interp->set_active_codes_deferred(false);
     controller->SetCanonAbort(canonAbort);
     if (!failed && !aborted) path_ready = true;
+}
+
+bool ToolPath::RecordMotionsApart(Canon& layer, const MachineState* state)
+{
+    for (CanonMotion& motion : layer.TakeMotionsApart()) {
+        if (controller->IsCanonAbort() || abort_requested) {
+            layer.Clear();
+            return false;
+        }
+        AppendSegment(CanonRunner::MotionSegment(motion, state));
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // the display file on the generation worker and read back through its mapping.
 #include "core/toolpath/ToolPathHost.h"
 #include "core/toolpath/ToolPath.h"
+#include "core/exec/CanonRunner.h"
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/FixtureTable.h"
 #include "core/platform/IntValue.h"
@@ -134,6 +135,22 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
                              double normalX, double normalY, double normalZ, int turns, int rapid,
                              int coordinateSystem, int axisMask, int toolOffset)
 {
+    AppendSegment(CanonSegment{straight != 0,
+                               {endX, endY, endZ, endA, endB, endC},
+                               {centreX, centreY, centreZ},
+                               {normalX, normalY, normalZ},
+                               turns,
+                               rapid,
+                               coordinateSystem,
+                               axisMask,
+                               toolOffset});
+}
+
+void ToolPath::AppendSegment(const CanonSegment& segment)
+{
+    const bool straight = segment.straight;
+    const int turns = segment.turns, rapid = segment.rapid, coordinateSystem = segment.system,
+              axisMask = segment.mask, toolOffset = segment.index;
     qlMutexLocker lock(&mutex);
     // Read before it is exchanged: a locked exchange for every segment costs more than the rest
     // of its record.
@@ -141,10 +158,10 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
         trajectory->display_reset.exchange(false))
         ResetDisplay();
 
-    double end[6] = {endX, endY, endZ, endA, endB, endC};
-    double centre[3] = {centreX, centreY, centreZ};
-    const double normal[3] = {normalX, normalY, normalZ};
-    if (toolOffset > 0) ApplyToolOffsets(toolOffset, straight != 0, end, centre, normal);
+    std::array<double, 6> end = segment.end;
+    std::array<double, 3> centre = segment.centre;
+    const double* normal = segment.normal.data();
+    if (toolOffset > 0) ApplyToolOffsets(toolOffset, straight, end.data(), centre.data(), normal);
 
     if (display_file.IsWriting() && controller) {
         const MachineState& state = controller->CurrentState();
@@ -180,13 +197,13 @@ void ToolPath::AppendSegment(int straight, double endX, double endY, double endZ
     if (trajectory) {
         auto& maxima = trajectory->path_maxima;
         auto& minima = trajectory->path_minima;
-        if (!straight) WidenArcExtents(end, centre, normal, turns, maxima, minima);
+        if (!straight) WidenArcExtents(end.data(), centre.data(), normal, turns, maxima, minima);
         for (int axis = 0; axis < 6; ++axis) {
             minima[axis] = std::min(minima[axis], end[axis]);
             maxima[axis] = std::max(maxima[axis], end[axis]);
         }
     }
-    std::copy(end, end + 6, last_end.begin());
+    last_end = end;
 }
 
 std::span<const ToolPathDisplayRecord> ToolPath::Records()

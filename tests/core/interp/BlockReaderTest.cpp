@@ -84,6 +84,8 @@ TEST(BlockReader, LinesGiveTheirBlocksOrErrors)
         {"X.", 134, nullptr},
         {"X-.5", 0, [](const GCodeBlock& b) { EXPECT_EQ(b.x_number, -0.5); }},
         {"X+2.", 0, [](const GCodeBlock& b) { EXPECT_EQ(b.x_number, 2.0); }},
+        {"X1.2.3", 12, nullptr},
+        {"X5.Y-.25", 0, [](const GCodeBlock& b) { EXPECT_EQ(b.x_number, 5.0); EXPECT_EQ(b.y_number, -0.25); }},
         {"E1.5", 135, nullptr},
         {"E2.99995", 0, [](const GCodeBlock& b) { EXPECT_EQ(b.e_number, 3); }},
         {"H2.7", 0, [](const GCodeBlock& b) { EXPECT_EQ(b.h_number, 2); EXPECT_EQ(b.h_value, 2.7); }},

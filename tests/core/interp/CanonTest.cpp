@@ -293,18 +293,21 @@ TEST(CanonLayerTest, ARecycledCommandKeepsNothingOfItsEarlierUse)
     std::fill(std::begin(arguments), std::end(arguments), 2.5);
     flags[3] = 1;
     canon.CallSubFile("sub.ngc", 2, 7, arguments, flags);
-    std::unique_ptr<CanonCommand> used = canon.TakeFront();
+    CanonCommand* used = canon.TakeFrontForReuse();
     ASSERT_TRUE(used && used->HasText() && used->HasArgs() && used->GetMachineState());
     for (int i = 0; i < 4; ++i) used->PopValue();  // one too many: an underflow counted
     ASSERT_EQ(used->PopUnderflows(), 1);
-    const CanonCommand* storage = used.get();
-    canon.Recycle(std::move(used));
+    canon.Dwell(1);
+    CanonCommand* next = canon.TakeFrontForReuse();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, used) << "the command taken before is kept until the next take";
+    EXPECT_EQ(next->GetType(), TV_CANON_DWELL);
 
     canon.SetStateCopied(false);
     canon.StraightTraverse(1, 2, 3, 4, 5, 6, 1, 63, 0);
     std::unique_ptr<CanonCommand> reused = canon.TakeFront();
     ASSERT_TRUE(reused);
-    EXPECT_EQ(reused.get(), storage) << "the recycled command is reused";
+    EXPECT_EQ(reused.get(), used) << "the recycled command is reused";
     EXPECT_EQ(reused->GetType(), TV_CANON_STRAIGHT_TRAVERSE);
     EXPECT_FALSE(reused->HasText());
     EXPECT_FALSE(reused->HasArgs());
@@ -314,6 +317,7 @@ TEST(CanonLayerTest, ARecycledCommandKeepsNothingOfItsEarlierUse)
     std::vector<double> values;
     while (reused->ValueCount() > 0) values.push_back(reused->PopValue());
     EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6, 1, 63, 0, -1.0}));
+    EXPECT_EQ(canon.TakeFrontForReuse(), nullptr);
 }
 
 TEST(CanonLayerTest, ClearDeletesEveryQueuedCommand)

@@ -85,6 +85,29 @@ TEST(LineExecution, MessagesExpandBracketedReferences)
     }
 }
 
+TEST(LineExecution, EachLineReadsOnlyItsOwnComment)
+{
+    // Lines in turn on one interpreter: a shorter comment or none after a longer one that
+    // held a reference.
+    const struct {
+        const char* line;
+        const char* comment;
+    } lines[] = {
+        {"(a longer comment that refers to #[1] here)", "a longer comment that refers to 2.500000 here"},
+        {"(short)", "short"},
+        {"G0 X1", ""},
+        {"(#[1])", "2.500000"},
+        {"M5", ""},
+    };
+    InterpreterRig rig;
+    rig.P(1) = 2.5;
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.line);
+        ASSERT_EQ(rig.Line(l.line), 0);
+        EXPECT_STREQ(rig.state.block.comment.data(), l.comment);
+    }
+}
+
 TEST(LineExecution, LongExpansionKeepsItsFirst255Characters)
 {
     InterpreterRig rig;

@@ -2,6 +2,8 @@
 // loads becomes display records of its moves and arcs.
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
+#include "core/exec/GcodeExec.h"
+#include "core/interp/Canon.h"
 #include "core/machine/FixtureTable.h"
 #include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
@@ -230,4 +232,38 @@ TEST_F(MillGenerationTest, ActiveCodesReadDuringAndAfterAPreviewAgreeWithTheModa
     EXPECT_EQ(group, 90.0);
     ASSERT_EQ(tvCntlGetModalGroup(kInstance, 14, &group), 0);
     EXPECT_EQ(group, 54.0);
+}
+
+// A preview records most moves without queueing a command for them. Another thread, which
+// reaches the command queue only under its lock, finds no move waiting there or apart from it
+// during the preview (every move is recorded before the worker lets the lock go), and after it
+// an empty queue that queues every move as a command again.
+TEST_F(MillGenerationTest, MovesKeptApartDuringAPreviewAreNeverSeenWaiting)
+{
+    Controller& controller = *ControllerTable::Find(kInstance);
+    Canon& layer = *controller.GetFileExec()->GetCanon();
+    std::string program;
+    for (int line = 0; line < 30000; ++line) program += line % 2 == 0 ? "G1 X1 F100\n" : "G2 X0 I-0.5 J0\n";
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, program.c_str()), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    ToolPath& path = *controller.GetToolPath();
+    int seenWaiting = 0;
+    int looks = 0;
+    while (path.IsGenerating()) {
+        const qlMutexLocker lock(&layer.Mutex());
+        if (!layer.Empty() || layer.HasMotionsApart()) ++seenWaiting;
+        ++looks;
+    }
+    path.WaitForGeneration();
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(seenWaiting, 0);
+    ASSERT_EQ(LastError(), "");
+    EXPECT_EQ(path.GetRecordCount(), 30000);
+
+    EXPECT_TRUE(layer.Empty());
+    EXPECT_FALSE(layer.IsMotionsApart());
+    layer.StraightFeed(1, 2, 3, 0, 0, 0, 1, Canon::kAllAxes, 0, Canon::kFeedKind);
+    EXPECT_FALSE(layer.HasMotionsApart());
+    EXPECT_EQ(layer.Queue().size(), 1u);
+    layer.Clear();
 }
