@@ -139,6 +139,12 @@ std::vector<ToolPathSealedPiece> ToolPathArrayFollower::TakeSealed()
     return std::exchange(sealed, {});
 }
 
+std::size_t ToolPathArrayFollower::FilledRecords()
+{
+    const std::lock_guard<std::mutex> lock(inbox);
+    return answered;
+}
+
 void ToolPathArrayFollower::Run()
 {
     std::unique_lock<std::mutex> lock(inbox);
@@ -153,6 +159,7 @@ void ToolPathArrayFollower::Run()
         builder.AddFrameShifts(shifts);
         const bool read = FillUpTo(end, tolerance);
         lock.lock();
+        answered = filled;
         if (!read) failed = true;
         // Once finishing, every record offered has been tried: what is missing stays missing.
         if (!read || last) return;

@@ -89,6 +89,8 @@ public:
     void Offer(std::size_t records, std::span<const ToolPathFrameShift> shifts, double tolerance);
     // The pieces sealed since the last call, in order (none without `handOut`).
     std::vector<ToolPathSealedPiece> TakeSealed();
+    // The records filled by the offers the thread has finished with.
+    std::size_t FilledRecords();
     // The generation is over with `records` records in the file and these frame shifts; `final`
     // the settings of its whole path. Fills what is left, fills again the pieces whose arcs do
     // not serve the final tolerance, and hands over the arrays (a piece sealed and not taken yet
@@ -147,6 +149,7 @@ private:
     std::condition_variable wake;
     std::size_t offered = 0;
     std::size_t asked = 0;  // the records offered when the thread last looked
+    std::size_t answered = 0;  // the records filled when the thread last finished an offer
     double offered_tolerance = 0.0;
     std::vector<ToolPathFrameShift> new_shifts;
     const bool hand_out;

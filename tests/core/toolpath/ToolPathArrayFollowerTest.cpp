@@ -102,6 +102,10 @@ std::optional<ToolPathArrayPieces> Follow(const std::vector<ToolPathDisplayRecor
             for (ToolPathSealedPiece& piece : follower.TakeSealed()) taken->push_back(std::move(piece));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // Each step is filled at its own tolerance before the next arrives: the finish would
+        // otherwise take over an offer the thread had not reached yet.
+        for (int wait = 0; follower.FilledRecords() < written && wait < kMostWaits; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     file.Append(std::span(records).subspan(written));
     return follower.Finish(records.size(), {}, Settings(kFinalTolerance));
