@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,36 @@ LineOutcome Outcome(InterpreterRig& rig, int result)
     return outcome;
 }
 
+// The values a block was read to, bit for bit: a number of a line lexed ahead reads to the
+// same double as in the line read by the interpreter, zero's sign included.
+std::vector<std::uint64_t> ValueBits(const GCodeBlock& block)
+{
+    std::vector<std::uint64_t> bits;
+    for (const double value : {block.x_number, block.f_number, block.p_number, block.e_value})
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    for (const int code : block.g_modes) bits.push_back(std::uint64_t(code));
+    for (const int code : block.m_modes) bits.push_back(std::uint64_t(code));
+    bits.push_back(std::uint64_t(block.e_number));
+    return bits;
+}
+
+// Runs `text` on `read` as the interpreter reads it and lexed ahead on `lexedRig`, and expects
+// the same outcome and the same block.
+void ExpectSameBothWays(InterpreterRig& read, InterpreterRig& lexedRig, const std::string& text)
+{
+    LexedLine lexed;
+    lexed.text = text;
+    lexed.Lex();
+    const LineOutcome expected = Outcome(read, read.Line(text, 3));
+    const LineOutcome got = Outcome(lexedRig, lexedRig.interp.execute_lexed(lexed, 3, false, 0));
+    EXPECT_EQ(got.result, expected.result);
+    EXPECT_EQ(got.line_text, expected.line_text);
+    EXPECT_EQ(got.block_text, expected.block_text);
+    EXPECT_EQ(got.trace, expected.trace);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ValueBits(lexedRig.state.block), ValueBits(read.state.block));
+}
+
 TEST(LexedLine, RunsAsTheSameLineReadByTheInterpreter)
 {
     const std::string tooLong = "G1 X1 (" + std::string(300, 'a') + ")";
@@ -47,16 +79,7 @@ TEST(LexedLine, RunsAsTheSameLineReadByTheInterpreter)
         InterpreterRig read;
         InterpreterRig lexedRig;
         read.P(1) = lexedRig.P(1) = 1.0;
-        LexedLine lexed;
-        lexed.text = text;
-        lexed.Lex();
-        const LineOutcome expected = Outcome(read, read.Line(text, 3));
-        const LineOutcome got = Outcome(lexedRig, lexedRig.interp.execute_lexed(lexed, 3, false, 0));
-        EXPECT_EQ(got.result, expected.result);
-        EXPECT_EQ(got.line_text, expected.line_text);
-        EXPECT_EQ(got.block_text, expected.block_text);
-        EXPECT_EQ(got.trace, expected.trace);
-        EXPECT_EQ(got, expected);
+        ExpectSameBothWays(read, lexedRig, text);
     }
 }
 
@@ -96,6 +119,36 @@ TEST(LexedLine, LexingKeepsWhatTheReaderReadsAndLeavesFaultsToIt)
             EXPECT_STREQ(line.normalised.c_str(), c.normalised.c_str());
         }
         EXPECT_EQ(line.may_start_compensation, c.may_start_compensation);
+    }
+}
+
+TEST(LexedLine, ReadsEveryNumberFormToTheSameValueAsTheText)
+{
+    const std::string forms[] = {
+        "1",     "1.",      ".5",        "-.5",         "+1.25",         "-0",
+        "-0.0",  "0.1",     "00012.500", "0.30000000000000004",           "123456789012345",
+        "1234567890123456", "12345678901234567890123",  ".000000000000001", "1.2.3",
+        "-",     "+",       ".",         "--1",         "-+1",           "+-1",
+        "- 2",   "1e5",     "9.9999",    "3.0001",      "2.999999999999999999",
+    };
+    // X takes an implied decimal point, F none, M and E an integer, G a code in tenths.
+    const char* words[] = {"X", "F", "M", "G", "P", "E"};
+    for (const bool leastIncrement : {false, true}) {
+        // Both rigs run the same lines in the same order, and so stay in step; their block
+        // texts are cleared before each line, as the two ways write different lengths of it
+        // and leave an earlier line's bytes behind what they wrote.
+        InterpreterRig read;
+        InterpreterRig lexedRig;
+        read.state.least_increment_input = lexedRig.state.least_increment_input = leastIncrement;
+        for (const char* word : words) {
+            for (const std::string& form : forms) {
+                const std::string text = std::string(word) + form + " (" + word + "7)";
+                SCOPED_TRACE(text + (leastIncrement ? ", least increment input" : ""));
+                read.state.block_text.fill('\0');
+                lexedRig.state.block_text.fill('\0');
+                ExpectSameBothWays(read, lexedRig, text);
+            }
+        }
     }
 }
 
