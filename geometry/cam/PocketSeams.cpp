@@ -12,48 +12,6 @@
 
 namespace {
 
-// The loop nearest the region's middle that the start point lies in: its node.
-cam_pocket_node* nodeOfPoint(cam_pocket_node* node, const geo_point* p)
-{
-    for (int depth = 0; node && depth < CAM_MAX_PASSES; ++depth) {
-        cam_pocket_node* inner = nullptr;
-        for (cam_pocket_node* child : node->children)
-            if (!inner && !child->loops.empty() &&
-                cam_contour_classify_point(child->loops.front().contour, p) != CAM_OUTSIDE)
-                inner = child;
-        if (!inner)
-            return node;
-        node = inner;
-    }
-    return node;
-}
-
-// Makes the innermost loop of the node around p the start contour: the loops inside it move
-// to a new only child that takes the node's children over.
-bool applyStart(cam_pocket_node* root, const geo_point* p)
-{
-    if (root->loops.empty() || cam_contour_classify_point(root->loops.front().contour, p) == CAM_OUTSIDE)
-        return true;
-    cam_pocket_node* node = nodeOfPoint(root, p);
-    size_t k = 0;
-    while (k + 1 < node->loops.size() && cam_contour_classify_point(node->loops[k + 1].contour, p) != CAM_OUTSIDE)
-        ++k;
-    if (k + 1 < node->loops.size()) {
-        auto* inner = new (std::nothrow) cam_pocket_node{};
-        if (!inner)
-            return false;
-        inner->parent = node;
-        inner->loops.assign(node->loops.begin() + static_cast<long>(k) + 1, node->loops.end());
-        node->loops.resize(k + 1);
-        inner->children = std::move(node->children);
-        for (cam_pocket_node* child : inner->children)
-            child->parent = inner;
-        node->children = {inner};
-    }
-    root->start_contour = node->loops[k].contour;
-    return true;
-}
-
 // Restarts the contour at its point nearest p.
 void restartNear(cam_contour* c, const geo_point* p)
 {
@@ -219,6 +177,65 @@ cam_pocket_node* splitNode(cam_pocket_node* node, size_t first)
     return inner;
 }
 
+// Where p lies against the loop: CAM_OUTSIDE, CAM_ON_BOUNDARY, or inside (any other answer).
+int sideOfLoop(const cam_pocket_node* node, size_t index, const geo_point* p)
+{
+    return cam_contour_classify_point(node->loops[index].contour, p);
+}
+
+// The node the start point belongs to, from `node` down: none when p lies outside its
+// outermost loop; the node itself when p lies on that loop; else the first branch that takes
+// p, or the node when none does.
+cam_pocket_node* nodeOfPoint(cam_pocket_node* node, const geo_point* p, int depth = 0)
+{
+    if (node->loops.empty() || depth > CAM_MAX_PASSES)
+        return nullptr;
+    const int side = sideOfLoop(node, 0, p);
+    if (side == CAM_OUTSIDE)
+        return nullptr;
+    if (side == CAM_ON_BOUNDARY)
+        return node;
+    for (cam_pocket_node* child : node->children)
+        if (cam_pocket_node* taken = nodeOfPoint(child, p, depth + 1))
+            return taken;
+    return node;
+}
+
+// The loop of the node the cut begins at is the one before the first loop that p lies
+// outside, or that p lies on (other than the first) with no point of the loop after it
+// within reach: a point on a loop it cannot leave inwards is taken as outside it. Unless the
+// loop before has no point within reach either (beside an island): the tool, gone down at p,
+// would have to lift at once to reach it, so the cut begins on p's own loop. Loops from the
+// one found in move into a new only child that takes the node's children over. Zero when no
+// loop is found: the cut begins at the node's last loop.
+size_t loopAfterStart(const cam_pocket_node* node, const geo_point* p, double s)
+{
+    for (size_t k = 0; k < node->loops.size(); ++k) {
+        const int side = sideOfLoop(node, k, p);
+        const bool last = k + 1 == node->loops.size();
+        if (side == CAM_OUTSIDE ||
+            (side == CAM_ON_BOUNDARY && k > 0 && (last || !nearLoop(node->loops[k + 1].contour, *p, s)) &&
+             nearLoop(node->loops[k - 1].contour, *p, s)))
+            return k;
+    }
+    return 0;
+}
+
+// Makes the loop of the node the start point belongs to where the cut begins; the loops
+// inside it move to a new only child that takes the node's children over. False when out of
+// memory.
+bool applyStart(cam_pocket_node* root, const geo_point* p, double s)
+{
+    cam_pocket_node* node = nodeOfPoint(root, p);
+    if (!node)
+        return true;
+    const size_t after = loopAfterStart(node, p, s);
+    if (after > 0 && !splitNode(node, after))
+        return false;
+    root->start_contour = node->loops.back().contour;
+    return true;
+}
+
 // Restarts both loops at a pair of points each nearest the other: from a's seam the nearest
 // point of b, from that the nearest of a, and so on until the pair settles.
 void restartAtMutuallyNearest(cam_contour* a, cam_contour* b)
@@ -370,8 +387,10 @@ void restartAlongNearestWithinReach(cam_pocket_node* root, const std::deque<cam_
 // stay within reach of each other. L and K in one node then part there: L alone in a child
 // entered at A, the loops inside L in a child of that entered at L's start, so that the tool
 // lifts only where it must. A node entered on the way is entered at A. Every loop placed keeps
-// its seam (0x20). False when out of memory.
-bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, bool search)
+// its seam (0x20). The start point (or null) is where the cut goes down. False when out of
+// memory.
+bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, bool search,
+                        const geo_point* startPoint)
 {
     LoopPlace at = placeOfLoop(root, first), before{};
     if (!at.node)
@@ -387,9 +406,11 @@ bool placeSeamsOutwards(cam_pocket_node* root, cam_contour* first, double s, boo
             geo_point meeting;
             if (search && meetingPointWithinReach(l, k, a, s, &meeting)) {
                 a = nearestPointOn(k, meeting);
-                // L starts at the meeting point too unless that lies out of reach of the seam
-                // of the loop inside L, cut just before it: the lift would only move there.
-                if (inside.size() < 2 || withinReach(meeting, seamOf(inside[1]), s))
+                // L starts at the meeting point too unless that lies out of reach of where the
+                // tool comes from: the seam of the loop inside L, cut just before it, or the
+                // start point it goes down at. The lift would only move there.
+                const geo_point from = inside.size() > 1 ? seamOf(inside[1]) : startPoint ? *startPoint : meeting;
+                if (withinReach(meeting, from, s))
                     restartNear(l, &meeting);
             } else if (!search) {
                 restartAlongNearestWithinReach(root, inside, a, s);
@@ -538,7 +559,7 @@ cam_pocket_node* cam_pocket_node_of_contour(cam_pocket_node* root, const cam_con
 
 bool cam_pocket_place_seams(cam_pocket_node* root, const geo_point* start_point, bool center_start, double s)
 {
-    bool ok = !start_point || applyStart(root, start_point);
+    bool ok = !start_point || applyStart(root, start_point, s);
     // The loop the cut begins at with a start point starts nearest it.
     if (ok && start_point && root->start_contour) {
         restartNear(root->start_contour, start_point);
@@ -548,7 +569,7 @@ bool cam_pocket_place_seams(cam_pocket_node* root, const geo_point* start_point,
     if (ok && !seamsFrom)
         seamsFrom = startAtIslandLeaf(root);
     if (ok && seamsFrom)
-        ok = placeSeamsOutwards(root, seamsFrom, s, start_point || center_start);
+        ok = placeSeamsOutwards(root, seamsFrom, s, start_point || center_start, start_point);
     ok = ok && fixSeams(root, s);
     // From the centre: the innermost loop down the nearest branches, whose seams follow on.
     if (ok && !root->start_contour && center_start) {

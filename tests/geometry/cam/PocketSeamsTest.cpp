@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace pocket_seams_test {
@@ -320,5 +321,95 @@ TEST_F(PocketSeams, AStartPointSetsTheSeamsOfItsLoopAndTheLoopsOutsideIt)
     EXPECT_LT(geo_point_dist(&foot, &inner->entry_point), 1e-9);
     EXPECT_LE(geo_point_dist(&inner->entry_point, &seam), 1 + 1e-9);
 }
+
+// A start point on a loop, in a square pocket cut a stepover of 1 at a time (loops at 0, 1, 2,
+// 3, 4 and 4.5 in from the wall), with or without an island by the left wall that the loop
+// 2 in runs along. The cut begins at that loop when the point can reach the loop inside it;
+// a point on a loop that cannot (by a corner, at the innermost loop, along an island's
+// outline leaving the loops inside behind) begins at the loop outside it, nearest the point,
+// as a point just outside would, unless that loop lies out of reach too. A point on the wall
+// always begins there. The loops inside the start loop move into its only branch. The start
+// loop starts at the point, or where it comes within reach of the loop outside it when that
+// lies within reach of the point (the island's corner here).
+struct OnLoopCase {
+    const char* name;
+    bool island;
+    geo_point start;
+    double startInset;  // how far in from the right wall the start loop lies
+    geo_point seam;     // the start loop's
+    std::optional<geo_point> wallSeam;
+    double branchInset; // the same for the first loop of the start loop's branch
+    friend std::ostream& operator<<(std::ostream& os, const OnLoopCase& c) { return os << c.name; }
+};
+
+const OnLoopCase kOnLoopCases[] = {
+    {"on_the_wall", false, {5, 0}, 0, {5, 0}, geo_point{5, 0}, 1},
+    {"on_the_walls_corner", false, {10, 10}, 0, {10, 10}, geo_point{10, 10}, 1},
+    {"on_a_loop_its_next_lies_a_stepover_from", false, {5, 1}, 1, {5, 1}, geo_point{5, 0}, 2},
+    {"on_a_loop_by_a_corner_its_next_leaves", false, {1.5, 1}, 0, {1.5, 0}, geo_point{1.5, 0}, 1},
+    {"on_the_innermost_loop", false, {5, 4.5}, 4, {5, 4}, geo_point{5, 0}, 4.5},
+    {"on_an_islands_edge_out_of_reach_of_both_neighbours", true, {2.5, 4}, 2, {2, 4}, std::nullopt, 3},
+    {"on_an_islands_edge_its_next_follows", true, {3.5, 5}, 2, {3.5, 5}, std::nullopt, 3},
+};
+
+class PocketSeamsOnLoop : public PocketSeams, public ::testing::WithParamInterface<OnLoopCase> {};
+
+cam_region* onLoopSquare(bool island)
+{
+    std::vector<cam_contour*> contours = {polygonContour(rectangle(0, 0, 10, 10))};
+    if (island)
+        contours.push_back(polygonContour(reversed(rectangle(1.5, 4, 3.5, 6))));
+    return regionOf(contours);
+}
+
+TEST_P(PocketSeamsOnLoop, AStartPointOnALoopBeginsAtItOrTheLoopOutsideIt)
+{
+    const OnLoopCase& c = GetParam();
+    RegionPtr region(onLoopSquare(c.island));
+    int result = 0;
+    TreePtr tree(cam_pocket_tree_build(region.get(), 1, 0.5, &c.start, false, false, &result));
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->start_contour);
+    EXPECT_NEAR(tree->start_contour->box.xmax, 10 - c.startInset, 1e-9);
+    expectAt(seamAt(tree->start_contour), c.seam, "start loop");
+    if (c.wallSeam)
+        expectAt(seamAt(tree->loops.front().contour), *c.wallSeam, "wall loop");
+    const cam_pocket_node* node = cam_pocket_node_of_contour(tree.get(), tree->start_contour);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->loops.back().contour, tree->start_contour);
+    ASSERT_EQ(node->children.size(), 1u);
+    const cam_pocket_node* branch = node->children.front();
+    ASSERT_FALSE(branch->loops.empty());
+    EXPECT_NEAR(branch->loops.front().contour->box.xmax, 10 - c.branchInset, 1e-9);
+}
+
+// Wherever the loops start, the tool goes down at the start point and cuts on from there
+// (rest material on or off): a start loop moved off it would lift the tool at once.
+TEST_P(PocketSeamsOnLoop, TheToolGoesDownAtTheStartPointAndCutsOnFromThere)
+{
+    const OnLoopCase& c = GetParam();
+    RegionListPtr regions(geo_list_new());
+    geo_list_append(regions.get(), onLoopSquare(c.island));
+    for (unsigned char rest : {0, 1}) {
+        SCOPED_TRACE(int{rest});
+        std::unique_ptr<cam_pocket_params, void (*)(cam_pocket_params*)> params(cam_pocket_params_new(),
+                                                                                cam_pocket_params_free);
+        cam_pocket_params_set_offset(params.get(), 0.5);
+        cam_pocket_params_set_stepover(params.get(), 1);
+        cam_pocket_params_set_radius_limit(params.get(), rest);
+        cam_pocket_params_set_start(params.get(), &c.start);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_pocket_run(regions.get(), params.get(), moves.get()), CAM_OK);
+        const std::vector<const cam_move*> list = movesOf(moves.get());
+        ASSERT_GE(list.size(), 2u);
+        ASSERT_EQ(list[0]->type, CAM_MOVE_PLUNGE);
+        const auto* down = static_cast<const cam_move_point*>(list[0]->payload);
+        expectAt({down->x, down->y}, c.start, "plunge");
+        EXPECT_TRUE(list[1]->type == CAM_MOVE_CONTOUR || list[1]->type == CAM_MOVE_FEED) << moveLetters(moves.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, PocketSeamsOnLoop, ::testing::ValuesIn(kOnLoopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace pocket_seams_test
