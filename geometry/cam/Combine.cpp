@@ -228,9 +228,9 @@ void settleSharedStretches(geo_list* loops)
 }
 
 // Appends the piece's stretch to the use list. Its end uses are always copied (trimmed); with
-// take, the uses lying whole between them move out of their contour into the list instead of
-// being copied, as copies would be kept: no vertex and no later piece can point at them, since a
-// piece runs between two vertices that follow each other along the contour.
+// take, the uses lying whole between them move out of their contour into the list, where their
+// copies would have gone: no vertex and no later piece can point at them, since a piece runs
+// between two vertices that follow each other along the contour.
 void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
 {
     cam_contour* contour = piece.start_use->contour;
