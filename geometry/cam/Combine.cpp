@@ -227,6 +227,44 @@ void settleSharedStretches(geo_list* loops)
     }
 }
 
+// Appends the piece's stretch to the use list. Its end uses are always copied (trimmed); with
+// take, the uses lying whole between them move out of their contour into the list, where their
+// copies would have gone: no vertex and no later piece can point at them, since a piece runs
+// between two vertices that follow each other along the contour.
+void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
+{
+    cam_contour* contour = piece.start_use->contour;
+    geo_list_node* first = take && contour && piece.start_use != piece.end_use
+                               ? geo_list_find(contour->uses, piece.start_use)
+                               : nullptr;
+    geo_list_node* last = geo_node_next(first);
+    while (last && geo_node_data(last) != piece.end_use)
+        last = geo_node_next(last);
+    // A stretch running past the contour's end back to its start is copied.
+    if (!last) {
+        cam_contour_copy_between(piece.start_use, &piece.start_param, piece.end_use, &piece.end_param, 0, uses);
+        return;
+    }
+    auto keep = [uses](cam_edge_use* copy) {
+        if (copy && !geo_list_append(uses, copy))
+            cam_edge_use_free(copy);
+    };
+    keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
+    for (geo_list_node* n = geo_node_next(first); n != last;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* use = dataOf<cam_edge_use>(n);
+        // A use spanning no parameter has no copy.
+        if (use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())
+            geo_list_move_range(contour->uses, n, next, uses);
+        else {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(use);
+        }
+        n = next;
+    }
+    keep(cam_edge_use_copy_trimmed(piece.end_use, nullptr, &piece.end_param));
+}
+
 } // namespace
 
 int cam_contour_side_of_point(const cam_contour* contour, const geo_point* p)
@@ -449,7 +487,7 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces)
     }
 }
 
-cam_contour* cam_loop_from_pieces(geo_list* pieces)
+cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
 {
     if (!pieces || !geo_list_count(pieces))
         return nullptr;
@@ -463,7 +501,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces)
     bool closed = false;
     // Each round takes one piece from the list.
     while (piece) {
-        cam_contour_copy_between(piece->start_use, &piece->start_param, piece->end_use, &piece->end_param, 0, uses);
+        appendPieceStretch(*piece, takeUses, uses);
         const geo_point end = piece->end;
         geo_list_remove_data(pieces, piece);
         freePiece(piece);
@@ -507,7 +545,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces)
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out)
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses)
 {
     if (!out)
         out = geo_list_new();
@@ -515,7 +553,7 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out)
         return nullptr;
     // Each loop takes at least one piece.
     while (geo_list_count(pieces)) {
-        cam_contour* loop = cam_loop_from_pieces(pieces);
+        cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
         if (cam_contour_is_sliver(loop) ||

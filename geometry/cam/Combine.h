@@ -46,10 +46,13 @@ bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w
 // Drops (and frees) the pieces lying inside a clockwise loop of the list other than their own.
 void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces);
 // Chains pieces end to start into one loop, taking them from the list; null when none is left.
-cam_contour* cam_loop_from_pieces(geo_list* pieces);
+// The loop's uses are copies; with takeUses the uses lying whole inside a piece are moved out of
+// the piece's contour instead, which the caller then only frees (its vertices, in travel order,
+// mark where the pieces begin and end).
+cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses = false);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
 // loops of no area are dropped.
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out);
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses = false);
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out);
 
 // The loops of the area on the material side of every loop of the list, appended to out (a

@@ -2,6 +2,7 @@
 
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeCurves.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -327,9 +328,17 @@ bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
     cam_contour* contour = vertex->use->contour;
     if (!contour->vertices && !(contour->vertices = geo_list_new()))
         return false;
-    // Vertices come mostly in travel order: look from the back.
+    // Vertices come mostly in travel order: look from the back. Most of those passed lie on the
+    // vertex's own use (a raw offset's contours are one or two uses long), where their order is
+    // their parameters' (as the full comparison finds it, without its call).
+    auto comesBefore = [vertex](const cam_isect_vertex* listed) {
+        if (listed->use != vertex->use)
+            return cam_isect_vertex_compare(vertex, listed) < 0;
+        return !nearParam(vertex->param.t, listed->param.t) &&
+               before(vertex->use->direction, vertex->param.t, listed->param.t);
+    };
     geo_list_node* n = geo_node_next(contour->vertices);
-    while (n && cam_isect_vertex_compare(vertex, dataOf<cam_isect_vertex>(n)) < 0)
+    while (n && comesBefore(dataOf<cam_isect_vertex>(n)))
         n = geo_list_first(n);
     return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
              : geo_list_push(contour->vertices, vertex, 1) != nullptr;

@@ -301,7 +301,8 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     const cam_nearest_uses near(work.contour);
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
     geo_list_node* last = geo_node_next(loops);
-    cam_contours_offset_to_loops(raw, loops);
+    // The raw contours go once their stretches are assembled: the loops take their uses over.
+    cam_contours_offset_to_loops(raw, loops, true);
     geo_list_delete_with(raw, cam_contour_free);
     keepValidLoops(work, near, base, turn, source, loops, last);
     return CAM_OK;

@@ -52,5 +52,7 @@ void cam_contours_untangle(const cam_nearest_uses& source, double d, const cam_o
                            geo_list* raw, bool crossesNothing = false);
 // Assembles the valid stretches of untangled contours into loops appended to out (a new list
 // when null), which is returned; open loops that continue one another smoothly are joined.
-// The contours' vertex lists are emptied.
-geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out);
+// The contours' vertex lists are emptied. The loops' uses are copies; with takeUses the uses
+// lying whole inside a stretch move into the loops instead, and the contours are fit only to be
+// freed.
+geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses = false);

@@ -346,11 +346,12 @@ geo_list* geo_list_move_range(geo_list* list, geo_list_node* start, geo_list_nod
     if (!list)
         return target;
     // The count bounds the walk: a list moved onto its own tail never reaches an end node.
+    // The nodes themselves move: nothing is allocated, so nothing can be lost on the way.
     geo_list_node* node = start ? start : list->first;
     for (int left = list->count; left > 0 && node && node != end; --left) {
         geo_list_node* next = node->next;
-        geo_list_append(target, node->data);
-        geo_list_remove(list, node);
+        unlink(list, node);
+        linkAtTail(target, node);
         node = next;
     }
     return target;

@@ -72,6 +72,8 @@ void geo_list_move_to_front(geo_list* list, geo_list_node* node);
 void geo_list_move_to_back(geo_list* list, geo_list_node* node);
 geo_list* geo_list_reverse(geo_list* list);
 geo_list* geo_list_rotate_to(geo_list* list, geo_list_node* node);
+// Moves the nodes from start (the first when null) up to end (not included; the tail when null or
+// never met) onto the tail of target (a new list when null), the nodes themselves.
 geo_list* geo_list_move_range(geo_list* list, geo_list_node* start, geo_list_node* end, geo_list* target);
 
 // Bubble sort of the data; the predicate is true when a may stay before b.

@@ -169,6 +169,27 @@ TEST_P(Combining, VerticesKeepTravelOrderWhateverOrderTheyComeIn)
     EXPECT_EQ(cam_isect_duplicate_choice(second, third), third);
 }
 
+TEST_P(Combining, VerticesOnAUseRunBackwardsKeepItsTravelOrderAndTiesTheirArrival)
+{
+    // One line travelled from (10, 0) to (0, 0): its parameter falls along the travel.
+    ContourPtr line(cam_contour_new(nullptr, nullptr));
+    const geo_point a = {0, 0}, b = {10, 0};
+    cam_edge_use* use = cam_edge_use_new(line.get(), geo_edge_new_line(&a, &b), -1);
+    ASSERT_TRUE(cam_contour_push_use(line.get(), use, 0));
+    // Within the numeric tolerance of 0.5, and above it: one place, which keeps arrival order.
+    const double tie = 0.5 + geo_numeric_tolerance() / 2;
+    std::vector<cam_isect_vertex*> made;
+    for (double t : {0.5, 0.75, 0.25, 0.9, tie}) {
+        const geo_param at = {t, 0};
+        made.push_back(cam_isect_vertex_new(use, &at, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr));
+        ASSERT_NE(made.back(), nullptr);
+    }
+    std::vector<cam_isect_vertex*> listed;
+    for (geo_list_node* n = geo_list_first(line->vertices); n; n = geo_node_next(n))
+        listed.push_back(static_cast<cam_isect_vertex*>(geo_node_data(n)));
+    EXPECT_EQ(listed, (std::vector<cam_isect_vertex*>{made[3], made[1], made[0], made[4], made[2]}));
+}
+
 TEST_P(Combining, SideOfAPointFollowsTheContoursTravel)
 {
     ContourPtr open(polygonContour({{0, 0}, {10, 0}}, false));

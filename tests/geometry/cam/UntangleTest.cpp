@@ -490,6 +490,90 @@ TEST_P(Untangling, SquareCapsOfAnOpenSourceAreValid)
         EXPECT_FALSE(cam_offset_point_is_valid(line.get(), 1, &options, &p)) << p.x << " " << p.y;
 }
 
+// The offset's pipeline frees its raw contours once their stretches are assembled, so the
+// loops take over the uses lying whole inside a stretch instead of copying them. The loops must
+// come out use for use as the copies make them, and the raw contours stay safe to free.
+TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
+{
+    struct Case {
+        const char* name;
+        std::vector<geo_point> pts;
+        double d;
+        int mode;   // a corner mode of the offset's raw contours; -1: made by hand
+        bool takes; // a stretch runs whole over some raw use
+    };
+    const Case cases[] = {
+        {"square, outward, one raw loop", rectangle(0, 0, 10, 10), 1, -1, true},
+        {"L shape, outward, two raw pieces crossing", kL, 1, -1, true},
+        {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, false},
+        {"slot, outward closing it", kSlot, 1.5, -1, true},
+        {"slot, sharp corners overlapping twice", kSlot, 1.5, CAM_CORNER_MODE_SHARP, true},
+        {"L shape, round corners", kL, 1, CAM_CORNER_MODE_ROUND, true},
+        {"L shape, square corners", kL, 1, CAM_CORNER_MODE_SQUARE, true},
+    };
+    auto usesOf = [](const geo_list* contours) {
+        std::vector<const cam_edge_use*> uses;
+        for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
+            for (geo_list_node* u = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); u;
+                 u = geo_node_next(u))
+                uses.push_back(static_cast<const cam_edge_use*>(geo_node_data(u)));
+        return uses;
+    };
+    for (const Case& c : cases) {
+        ContourPtr source(polygonContour(c.pts));
+        cam_offset_options options;
+        options.corner_mode = c.mode < 0 ? CAM_CORNER_MODE_ROUND : c.mode;
+        auto assembled = [&](bool take, std::vector<const cam_edge_use*>& rawUses) {
+            ContourListPtr raw(c.mode < 0 ? handRawOffset(c.pts, c.d) : rawOffsetOf(source.get(), c.d, &options));
+            // A use of no length inside a raw contour: dropped by either way.
+            auto* first = static_cast<cam_contour*>(geo_list_first_data(raw.get()));
+            if (cam_edge_use* use = cam_contour_first_use(first); use && geo_list_count(first->uses) > 2) {
+                const geo_point end = endOf(use);
+                cam_edge_use* point = cam_edge_use_new(first, geo_edge_new_line(&end, &end), 1);
+                geo_list_insert_after(first->uses, geo_list_first(first->uses), point);
+            }
+            rawUses = usesOf(raw.get());
+            cam_contours_untangle(source.get(), c.d, &options, raw.get());
+            ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr, take));
+            const std::vector<const cam_edge_use*> left = usesOf(raw.get());
+            if (take && c.takes)
+                EXPECT_LT(left.size(), rawUses.size()) << c.name;
+            else
+                EXPECT_EQ(left, rawUses) << c.name;
+            rawUses = left;
+            // The raw contours go here, before the loops are looked at.
+            return loops;
+        };
+        std::vector<const cam_edge_use*> copiedLeft, takenLeft;
+        ContourListPtr copied = assembled(false, copiedLeft);
+        ContourListPtr taken = assembled(true, takenLeft);
+        ASSERT_EQ(geo_list_count(taken.get()), geo_list_count(copied.get())) << c.name;
+        ASSERT_GE(geo_list_count(taken.get()), 1) << c.name;
+        for (geo_list_node *a = geo_list_first(copied.get()), *b = geo_list_first(taken.get()); a && b;
+             a = geo_node_next(a), b = geo_node_next(b)) {
+            const auto* x = static_cast<cam_contour*>(geo_node_data(a));
+            const auto* y = static_cast<cam_contour*>(geo_node_data(b));
+            EXPECT_EQ(y->closed, x->closed) << c.name;
+            std::vector<const cam_edge_use*> xs, ys;
+            for (geo_list_node* u = geo_list_first(x->uses); u; u = geo_node_next(u))
+                xs.push_back(static_cast<const cam_edge_use*>(geo_node_data(u)));
+            for (geo_list_node* u = geo_list_first(y->uses); u; u = geo_node_next(u))
+                ys.push_back(static_cast<const cam_edge_use*>(geo_node_data(u)));
+            ASSERT_EQ(ys.size(), xs.size()) << c.name;
+            for (size_t k = 0; k < xs.size(); ++k) {
+                EXPECT_EQ(ys[k]->edge->type, xs[k]->edge->type) << c.name << " use " << k;
+                EXPECT_EQ(ys[k]->direction, xs[k]->direction) << c.name << " use " << k;
+                EXPECT_EQ(ys[k]->flags, xs[k]->flags) << c.name << " use " << k;
+                EXPECT_EQ(ys[k]->contour, y) << c.name << " use " << k;
+                EXPECT_EQ(startOf(ys[k]).x, startOf(xs[k]).x) << c.name << " use " << k;
+                EXPECT_EQ(startOf(ys[k]).y, startOf(xs[k]).y) << c.name << " use " << k;
+                EXPECT_EQ(endOf(ys[k]).x, endOf(xs[k]).x) << c.name << " use " << k;
+                EXPECT_EQ(endOf(ys[k]).y, endOf(xs[k]).y) << c.name << " use " << k;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tolerances, Untangling, testing::Values(1e-12, 1e-6));
 
 // Each thread keeps the vertices it frees for its next untangling. Untangled on one thread and

@@ -124,12 +124,15 @@ TEST_F(ListTest, MovesNodesToEitherEnd)
 TEST_F(ListTest, MoveRangeTakesTheNodesUpToTheEndNodeIntoANewList)
 {
     fill({1, 2, 3, 4});
+    // The nodes themselves move: a holder of a node still finds its data through it.
+    geo_list_node* second = node(1);
     geo_list* moved = geo_list_move_range(list, nullptr, node(2), nullptr);
     EXPECT_EQ(values(), (Values{3, 4}));
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->count, 2);
     EXPECT_EQ(value(geo_list_first_data(moved)), 1);
     EXPECT_EQ(value(geo_list_last_data(moved)), 2);
+    EXPECT_EQ(geo_node_next(moved), second);
     // An end node that is never met stops at the tail.
     geo_list_move_range(list, nullptr, nullptr, moved);
     EXPECT_EQ(values(), Values{});
