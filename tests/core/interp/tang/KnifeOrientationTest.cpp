@@ -53,12 +53,10 @@ struct PathCase {
     const char* name;
     const char* program;
     std::vector<Move> moves;
-};
 
-std::ostream& operator<<(std::ostream& out, const PathCase& c)
-{
-    return out << c.name;
-}
+    // The case's name where the test prints its parameter.
+    friend std::ostream& operator<<(std::ostream& out, const PathCase& c) { return out << c.name; }
+};
 
 // Down into the material at the origin with the blade at 0: the start of most paths.
 #define PLUNGE "G21 G90 G17 F100\nG0 X0 Y0 Z1\nG1 Z-1\n"
