@@ -406,14 +406,48 @@ bool moveLineUseToOffset(cam_edge_use* use, double d)
     return true;
 }
 
+// Turns a corner use into the arc about its vertex that cam_edge_use_offset makes of it in the
+// round mode: the use and edge records stay, the corner record gives way to the arc's, whose
+// range and box are those of a new arc edge. False, nothing changed, in the other modes and
+// where the kernel would not offset the corner.
+bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options* options)
+{
+    geo_edge* edge = use->edge;
+    const double right = d * use->direction;
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    if (!edge || edge->type != GEO_EDGE_CORNER || !edge->curve || !std::isfinite(right) || !use->source ||
+        mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE)
+        return false;
+    geo_arc record;
+    if (!geo_corner_offset(static_cast<const geo_corner*>(edge->curve), right, &record))
+        return false;
+    const geo_point p0 = {record.x0, record.y0}, p1 = {record.x1, record.y1};
+    if (!geo_point_is_finite(&p0) || !geo_point_is_finite(&p1) || !std::isfinite(record.bulge))
+        return false;
+    geo_arc* arc = geo_arc_alloc();
+    if (!arc)
+        return false;
+    geo_arc_set_bulge(&p0, &p1, record.bulge, arc);
+    geo_edge_free_curve(edge);
+    edge->type = GEO_EDGE_ARC;
+    edge->curve = arc;
+    edge->start = {0.0, 0};
+    edge->end = {1.0, 0};
+    geo_arc_bbox(arc, 0.0, 1.0, &edge->box);
+    use->contour = nullptr;
+    use->corner_values[0] = use->corner_values[1] = 0;
+    return true;
+}
+
 // cam_edge_uses_offset over a piece's own uses, which it takes (the list is left empty): a line
-// use becomes its offset instead of being copied into one and freed.
+// use, and a corner use in the round mode, becomes its offset instead of being copied into one
+// and freed.
 bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses, geo_list* out)
 {
     bool all = true;
     while (auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses))) {
         geo_list_remove_first(uses);
-        if (moveLineUseToOffset(use, d)) {
+        if (moveLineUseToOffset(use, d) || moveCornerUseToOffset(use, d, options)) {
             if (!geo_list_append(out, use)) {
                 cam_edge_use_free(use);
                 all = false;
@@ -563,11 +597,32 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
 
 namespace {
 
+// The use's start (end) as cam_edge_use_start_point (end_point) gives it, read straight off a
+// line record, and off the record of an arc at its ends, where the kernel gives them exactly:
+// gap repair weighs every joint of a raw offset.
+bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+{
+    const geo_edge* edge = use->edge;
+    if (!edge || !edge->curve)
+        return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+    const double t = (atStart == (use->direction >= 0) ? edge->start : edge->end).t;
+    if (edge->type == GEO_EDGE_LINE && std::isfinite(t)) {
+        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, nullptr);
+        return true;
+    }
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (edge->type == GEO_EDGE_ARC && !arc->degenerate && (t == 0 || t == 1)) {
+        *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
+        return true;
+    }
+    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+}
+
 // cam_edge_uses_close_gap; true when it rebuilt a use.
 bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
-    if (!a || !b || a == b || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
+    if (!a || !b || a == b || !useEnd(a, false, &e) || !useEnd(b, true, &s))
         return false;
     // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
     const double dx = e.x - s.x, dy = e.y - s.y;

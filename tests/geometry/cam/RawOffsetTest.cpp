@@ -331,6 +331,70 @@ TEST(RawOffsetTest, RoundRawOffsetsKeepTheirDistanceAndMeetEndToStart)
                 }
 }
 
+// The raw offset turns most working uses into their offsets where they lie; what it makes must
+// be, record for record, what cam_edge_use_offset makes of the same pieces' uses.
+void expectSameOffsetUse(const cam_edge_use* got, const cam_edge_use* want)
+{
+    ASSERT_EQ(got->edge->type, want->edge->type);
+    EXPECT_EQ(got->direction, want->direction);
+    EXPECT_EQ(got->flags, want->flags);
+    EXPECT_EQ(got->corner, want->corner);
+    EXPECT_EQ(got->source, want->source);
+    EXPECT_EQ(got->edge->tag, want->edge->tag);
+    EXPECT_EQ(got->corner_values[0], want->corner_values[0]);
+    EXPECT_EQ(got->corner_values[1], want->corner_values[1]);
+    EXPECT_EQ(got->edge->start.t, want->edge->start.t);
+    EXPECT_EQ(got->edge->start.span, want->edge->start.span);
+    EXPECT_EQ(got->edge->end.t, want->edge->end.t);
+    EXPECT_EQ(got->edge->end.span, want->edge->end.span);
+    const geo_bbox &a = got->edge->box, &b = want->edge->box;
+    EXPECT_TRUE(a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax);
+    if (got->edge->type == GEO_EDGE_LINE) {
+        const auto &l = *static_cast<geo_line*>(got->edge->curve), &m = *static_cast<geo_line*>(want->edge->curve);
+        EXPECT_TRUE(l.x0 == m.x0 && l.y0 == m.y0 && l.x1 == m.x1 && l.y1 == m.y1);
+    } else if (got->edge->type == GEO_EDGE_ARC) {
+        const auto &r = *static_cast<geo_arc*>(got->edge->curve), &q = *static_cast<geo_arc*>(want->edge->curve);
+        EXPECT_TRUE(r.x0 == q.x0 && r.y0 == q.y0 && r.bulge == q.bulge && r.x1 == q.x1 && r.y1 == q.y1 &&
+                    r.degenerate == q.degenerate);
+    }
+}
+
+TEST(RawOffsetTest, UsesOffsetWhereTheyLieAreTheUsesTheUseOffsetMakes)
+{
+    ContourPtr half(cam_contour_new(nullptr, nullptr));
+    const geo_point centre = {0, 0}, bottom = {0, -5}, top = {0, 5};
+    cam_contour_push_edge(half.get(), geo_edge_new_arc_center(&centre, &bottom, &top, 1), 0);
+    cam_contour_push_edge(half.get(), geo_edge_new_line(&top, &bottom), 0);
+    for (double tolerance : kTolerances)
+        for (int shape = 0; shape < 3; ++shape)
+            for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SQUARE}) {
+                SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " shape " << shape << " mode " << mode);
+                ToleranceScope scope(tolerance);
+                ContourPtr star(shape < 2 ? starWithBackwardSides(7, 24, shape == 0) : nullptr);
+                const cam_contour* source = shape < 2 ? star.get() : half.get();
+                cam_offset_options options;
+                options.corner_mode = mode;
+                const double d = 0.75;
+                RawRun run(source, d, mode);
+                ContourListPtr pieces(cam_contour_offset_pieces(source, cam_contour_offset_copy(source, d, nullptr, nullptr),
+                                                                d, nullptr, nullptr));
+                ASSERT_EQ(geo_list_count(pieces.get()), geo_list_count(run.result.get()));
+                for (int k = 0; k < geo_list_count(pieces.get()); ++k) {
+                    geo_list* made = geo_list_new();
+                    const auto* piece = static_cast<cam_contour*>(geo_node_data(geo_list_first(pieces.get())));
+                    EXPECT_TRUE(cam_edge_uses_offset(d, &options, piece->uses, made));
+                    ASSERT_EQ(geo_list_count(made), geo_list_count(run.contour(k)->uses));
+                    for (geo_list_node *m = geo_list_first(made), *n = geo_list_first(run.contour(k)->uses); m;
+                         m = geo_node_next(m), n = geo_node_next(n))
+                        expectSameOffsetUse(static_cast<cam_edge_use*>(geo_node_data(n)),
+                                            static_cast<cam_edge_use*>(geo_node_data(m)));
+                    geo_list_delete_with(made, cam_edge_use_free);
+                    cam_contour_free(geo_list_first_data(pieces.get()));
+                    geo_list_remove_first(pieces.get());
+                }
+            }
+}
+
 // One polyline edge round the 10 by 10 square, travelled counter-clockwise either way: the
 // kernel joins its inner corners, the piece the corner at its seam.
 TEST(RawOffsetTest, AClosedPolylineUseIsJoinedAtItsSeamToo)
