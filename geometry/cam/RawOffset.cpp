@@ -439,24 +439,40 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
     return true;
 }
 
-// cam_edge_uses_offset over a piece's own uses, which it takes (the list is left empty): a line
-// use, and a corner use in the round mode, becomes its offset instead of being copied into one
-// and freed.
-bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses, geo_list* out)
+// cam_edge_uses_offset over a piece's own uses, in their list: a line use, and a corner use in
+// the round mode, becomes its offset where it lies; any other is replaced by what its offset
+// makes. Where one fails, the use made before it gets code CAM_CORNER_UNKNOWN; running out of
+// memory counts as a failure.
+bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses)
 {
     bool all = true;
-    while (auto* use = static_cast<cam_edge_use*>(geo_list_first_data(uses))) {
-        geo_list_remove_first(uses);
+    geo_list* made = nullptr;
+    for (geo_list_node* n = geo_list_first(uses); n;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* use = dataOf<cam_edge_use>(n);
         if (moveLineUseToOffset(use, d) || moveCornerUseToOffset(use, d, options)) {
-            if (!geo_list_append(out, use)) {
-                cam_edge_use_free(use);
-                all = false;
-            }
+            n = next;
             continue;
         }
-        all = offsetUseInChain(use, d, options, out) && all;
+        made = made ? made : geo_list_new();
+        const bool offset = made && cam_edge_use_offset(use, d, options, made);
+        while (auto* offsetUse = static_cast<cam_edge_use*>(geo_list_first_data(made))) {
+            geo_list_remove_first(made);
+            if (!geo_list_insert_before(uses, n, offsetUse)) {
+                cam_edge_use_free(offsetUse);
+                all = false;
+            }
+        }
+        if (!offset) {
+            if (n->previous)
+                dataOf<cam_edge_use>(n->previous)->corner = CAM_CORNER_UNKNOWN;
+            all = false;
+        }
+        geo_list_remove(uses, n);
         cam_edge_use_free(use);
+        n = next;
     }
+    geo_list_delete(made);
     return all;
 }
 
@@ -512,23 +528,18 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         geo_list_remove_first(pieces);
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides, piece, nullptr);
         const double distance = std::fabs(own ? own->distance : d);
-        geo_list* made = geo_list_new();
-        ok = made != nullptr;
-        const bool offset = ok && offsetPieceUses(distance, options, piece->uses, made);
-        geo_list_for_each(piece->uses, cam_edge_use_free);
-        geo_list_clear(piece->uses);
         // After one failure the run's later pieces are rebuilt too.
-        failed = failed || !offset;
-        if (ok && !failed) {
-            for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
+        failed = !offsetPieceUses(distance, options, piece->uses) || failed;
+        if (!failed) {
+            for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n))
                 dataOf<cam_edge_use>(n)->contour = piece;
-            geo_list_splice(piece->uses, made);
             cam_contour_update_bbox(piece);
             cam_contour_update_closed(piece);
-        } else if (ok) {
-            ok = rechain(piece, made, result);
+        } else {
+            geo_list* made = geo_list_new();
+            ok = made && rechain(piece, geo_list_splice(made, piece->uses), result);
+            freeUses(made);
         }
-        freeUses(made);
         if (ok && geo_list_count(piece->uses)) {
             ok = geo_list_append(result, piece) != nullptr;
             if (ok)
