@@ -531,10 +531,10 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         // After one failure the run's later pieces are rebuilt too.
         failed = !offsetPieceUses(distance, options, piece->uses) || failed;
         if (!failed) {
+            // Its closed flag follows once gap repair has run.
             for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n))
                 dataOf<cam_edge_use>(n)->contour = piece;
             cam_contour_update_bbox(piece);
-            cam_contour_update_closed(piece);
         } else {
             geo_list* made = geo_list_new();
             ok = made && rechain(piece, geo_list_splice(made, piece->uses), result);
@@ -608,14 +608,19 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
 
 namespace {
 
+bool accessedEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+{
+    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+}
+
 // The use's start (end) as cam_edge_use_start_point (end_point) gives it, read straight off a
 // line record, and off the record of an arc at its ends, where the kernel gives them exactly:
 // gap repair weighs every joint of a raw offset.
-bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+inline bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
 {
     const geo_edge* edge = use->edge;
     if (!edge || !edge->curve)
-        return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+        return accessedEnd(use, atStart, point);
     const double t = (atStart == (use->direction >= 0) ? edge->start : edge->end).t;
     if (edge->type == GEO_EDGE_LINE && std::isfinite(t)) {
         geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, nullptr);
@@ -626,7 +631,7 @@ bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
         *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
         return true;
     }
-    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+    return accessedEnd(use, atStart, point);
 }
 
 // cam_edge_uses_close_gap; true when it rebuilt a use.
