@@ -45,9 +45,17 @@ int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* en
         *endTangent = t1;
     if (tangents && startTangent)
         *startTangent = t2;
+    return cam_edge_use_convexity_from(a, b, tangents ? &t1 : nullptr, tangents ? &t2 : nullptr);
+}
+
+int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, const geo_point* endTangent,
+                                const geo_point* startTangent)
+{
+    if (!a || !b || !a->edge || !b->edge)
+        return CAM_CORNER_UNKNOWN;
     int code = CAM_CORNER_TANGENT;
-    if (tangents && a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER) {
-        const double s = geo_vec_cross(&t1, &t2), c = geo_vec_dot(&t1, &t2);
+    if (endTangent && startTangent && a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER) {
+        const double s = geo_vec_cross(endTangent, startTangent), c = geo_vec_dot(endTangent, startTangent);
         if (s > kTurnThreshold)
             code = CAM_CORNER_CONVEX;
         else if (s < -kTurnThreshold)

@@ -14,6 +14,10 @@
 // in a cusp close: concave). The unit tangents at the joint are written when asked for.
 int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* endTangent = nullptr,
                            geo_point* startTangent = nullptr);
+// The same from the unit tangents at the joint the caller has worked out: a's at its end and b's
+// at its start as travelled, null where a use has none.
+int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, const geo_point* endTangent,
+                                const geo_point* startTangent);
 // The signed curvature (positive turning left as travelled) of the use's edge at the parameter
 // and its sign (0 within the point tolerance); false when the edge cannot be evaluated there.
 bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign);

@@ -27,6 +27,47 @@ constexpr double kStretchRatio = 10;
 // Closing a rebuilt piece by trimming reaches this many point tolerances.
 constexpr double kTrimLimitTolerances = 10;
 
+bool rawAccessedEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+{
+    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+}
+
+// The use's start (end) as cam_edge_use_start_point (end_point) gives it, read straight off a
+// line record, and off the record of an arc at its ends, where the kernel gives them exactly:
+// cutting into pieces and gap repair weigh every joint.
+inline bool rawUseEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+{
+    const geo_edge* edge = use->edge;
+    if (!edge || !edge->curve)
+        return rawAccessedEnd(use, atStart, point);
+    const double t = (atStart == (use->direction >= 0) ? edge->start : edge->end).t;
+    if (edge->type == GEO_EDGE_LINE && std::isfinite(t)) {
+        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, nullptr);
+        return true;
+    }
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (edge->type == GEO_EDGE_ARC && !arc->degenerate && (t == 0 || t == 1)) {
+        *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
+        return true;
+    }
+    return rawAccessedEnd(use, atStart, point);
+}
+
+// The use's unit tangent at its start (end) as travelled, as unitTangent gives it; a line's
+// read straight off its record.
+inline bool useUnitTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
+{
+    const geo_edge* edge = use->edge;
+    if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve ||
+        !std::isfinite((atStart == (use->direction >= 0) ? edge->start : edge->end).t))
+        return unitTangent(use, atStart, tangent);
+    const auto* line = static_cast<const geo_line*>(edge->curve);
+    *tangent = {line->x1 - line->x0, line->y1 - line->y0};
+    if (use->direction < 0)
+        geo_vec_neg(tangent, tangent);
+    return geo_vec_normalize(tangent, tangent);
+}
+
 void freeUses(geo_list* uses)
 {
     geo_list_delete_with(uses, cam_edge_use_free);
@@ -80,10 +121,49 @@ cam_contour* newPiece(const cam_contour* source, geo_list* pieces)
     return piece;
 }
 
-// The corner use that joins a and b inside a piece, of their origin when they share it.
-cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const geo_point& t1, const geo_point& t2)
+// cam_corner_use_new from a's end point e and b's start point s.
+cam_edge_use* cornerUseAt(const cam_edge_use* a, const geo_point& e, const geo_point& s, const geo_point& tangentIn,
+                          const geo_point& tangentOut)
 {
-    cam_edge_use* corner = cam_corner_use_new(a, b, &t1, &t2);
+    geo_point vertex;
+    geo_point_mid(&e, &s, &vertex);
+    geo_edge* edge = geo_edge_new_corner(&vertex, &tangentIn, &tangentOut);
+    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
+    if (!use) {
+        geo_edge_free(edge);
+        return nullptr;
+    }
+    // The corner belongs to a's end: its offset is traced back to a's source.
+    use->source = a->source ? a->source : const_cast<cam_edge_use*>(a);
+    return use;
+}
+
+// The joint from a's end to b's start as cutting into pieces weighs it: its unit tangents, once
+// both are known, and its points.
+struct PieceJoint {
+    geo_point t1, t2;
+    bool tangents = false;
+    int code = CAM_CORNER_UNKNOWN;
+};
+
+// Classifies the joint as cam_edge_use_convexity does.
+PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b)
+{
+    PieceJoint j;
+    if (!a || !b || !a->edge || !b->edge)
+        return j;
+    j.tangents = useUnitTangent(a, false, &j.t1) && useUnitTangent(b, true, &j.t2);
+    j.code = cam_edge_use_convexity_from(a, b, j.tangents ? &j.t1 : nullptr, j.tangents ? &j.t2 : nullptr);
+    return j;
+}
+
+// The corner use that joins a and b inside a piece, of their origin when they share it.
+cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const PieceJoint& joint)
+{
+    geo_point e, s;
+    cam_edge_use* corner = joint.tangents && rawUseEnd(a, false, &e) && rawUseEnd(b, true, &s)
+                               ? cornerUseAt(a, e, s, joint.t1, joint.t2)
+                               : nullptr;
     if (!corner)
         return nullptr;
     if (a->flags & b->flags & CAM_USE_BOUNDARY)
@@ -92,6 +172,25 @@ cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const 
         corner->flags = CAM_USE_ISLAND;
     corner->corner = CAM_CORNER_TANGENT;
     return corner;
+}
+
+// Moves the first working use, node and all, to the end of the piece, as
+// cam_contour_push_use_deferred puts a use there; false, nothing moved, for a use without edge.
+bool takeIntoPiece(geo_list* uses, cam_contour* piece)
+{
+    geo_list_node* node = geo_list_first(uses);
+    auto* use = dataOf<cam_edge_use>(node);
+    if (!use->edge)
+        return false;
+    const bool firstUse = !geo_list_count(piece->uses);
+    geo_list_move_range(uses, node, geo_node_next(node), piece->uses);
+    use->contour = piece;
+    // The piece's box holds its uses' boxes.
+    if (firstUse)
+        piece->box = use->edge->box;
+    else
+        geo_bbox_add_box(&piece->box, &use->edge->box);
+    return true;
 }
 
 // The closed flag is left to the caller, updated once the contour is whole.
@@ -131,19 +230,10 @@ const cam_offset_override* cam_edge_use_find_override(const geo_list* overrides,
 cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, const geo_point* tangentIn,
                                  const geo_point* tangentOut)
 {
-    geo_point e, s, vertex;
+    geo_point e, s;
     if (!tangentIn || !tangentOut || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
         return nullptr;
-    geo_point_mid(&e, &s, &vertex);
-    geo_edge* edge = geo_edge_new_corner(&vertex, tangentIn, tangentOut);
-    cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
-    if (!use) {
-        geo_edge_free(edge);
-        return nullptr;
-    }
-    // The corner belongs to a's end: its offset is traced back to a's source.
-    use->source = a->source ? a->source : const_cast<cam_edge_use*>(a);
-    return use;
+    return cornerUseAt(a, e, s, *tangentIn, *tangentOut);
 }
 
 geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const geo_list* overrides,
@@ -209,15 +299,13 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     // Each use leaves the working list as it joins a piece.
     while (ok && geo_list_count(uses)) {
         auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
-        geo_list_remove_first(uses);
         const cam_offset_override* own = cam_edge_use_find_override(workingOverrides, b);
         const double db = own ? cam_offset_override_signed(own, d) : d;
-        geo_point t1, t2;
-        const int code = a ? cam_edge_use_convexity(a, b, &t1, &t2) : CAM_CORNER_UNKNOWN;
+        const PieceJoint joint = a ? pieceJointOf(a, b) : PieceJoint{};
         const bool equal = std::fabs(da - db) <= tol;
-        if (a && code != CAM_CORNER_CONCAVE && equal) {
-            if (code == CAM_CORNER_CONVEX) {
-                ok = pushOrFree(piece, joiningCorner(a, b, t1, t2));
+        if (a && joint.code != CAM_CORNER_CONCAVE && equal) {
+            if (joint.code == CAM_CORNER_CONVEX) {
+                ok = pushOrFree(piece, joiningCorner(a, b, joint));
                 a->corner = CAM_CORNER_TANGENT;
             }
         } else {
@@ -226,11 +314,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
             const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
             ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
         }
-        if (!ok) {
-            cam_edge_use_free(b);
-            break;
-        }
-        ok = pushOrFree(piece, b);
+        ok = ok && takeIntoPiece(uses, piece);
         if (!a) {
             first = b;
             dFirst = db;
@@ -239,9 +323,9 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         da = db;
     }
     if (ok && contour->closed && first && a != first) {
-        geo_point t1, t2;
-        if (cam_edge_use_convexity(a, first, &t1, &t2) == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
-            ok = pushOrFree(piece, joiningCorner(a, first, t1, t2));
+        const PieceJoint joint = pieceJointOf(a, first);
+        if (joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
+            ok = pushOrFree(piece, joiningCorner(a, first, joint));
             a->corner = CAM_CORNER_TANGENT;
         }
     }
@@ -608,37 +692,11 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
 
 namespace {
 
-bool accessedEnd(const cam_edge_use* use, bool atStart, geo_point* point)
-{
-    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
-}
-
-// The use's start (end) as cam_edge_use_start_point (end_point) gives it, read straight off a
-// line record, and off the record of an arc at its ends, where the kernel gives them exactly:
-// gap repair weighs every joint of a raw offset.
-inline bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
-{
-    const geo_edge* edge = use->edge;
-    if (!edge || !edge->curve)
-        return accessedEnd(use, atStart, point);
-    const double t = (atStart == (use->direction >= 0) ? edge->start : edge->end).t;
-    if (edge->type == GEO_EDGE_LINE && std::isfinite(t)) {
-        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, nullptr);
-        return true;
-    }
-    const auto* arc = static_cast<const geo_arc*>(edge->curve);
-    if (edge->type == GEO_EDGE_ARC && !arc->degenerate && (t == 0 || t == 1)) {
-        *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
-        return true;
-    }
-    return accessedEnd(use, atStart, point);
-}
-
 // cam_edge_uses_close_gap; true when it rebuilt a use.
 bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
-    if (!a || !b || a == b || !useEnd(a, false, &e) || !useEnd(b, true, &s))
+    if (!a || !b || a == b || !rawUseEnd(a, false, &e) || !rawUseEnd(b, true, &s))
         return false;
     // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
     const double dx = e.x - s.x, dy = e.y - s.y;
