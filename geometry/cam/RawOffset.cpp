@@ -53,6 +53,16 @@ inline bool rawUseEnd(const cam_edge_use* use, bool atStart, geo_point* point)
     return rawAccessedEnd(use, atStart, point);
 }
 
+// cam_contour_update_closed with the ends read as rawUseEnd reads them: pieces and raw
+// contours are many on an inward offset, one use each.
+void updateClosed(cam_contour* contour)
+{
+    const auto* first = static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses));
+    const auto* last = static_cast<const cam_edge_use*>(geo_list_last_data(contour->uses));
+    geo_point s, e;
+    contour->closed = first && last && rawUseEnd(first, true, &s) && rawUseEnd(last, false, &e) && geo_point_equal(&s, &e);
+}
+
 // The use's unit tangent at its start (end) as travelled, as unitTangent gives it; a line's
 // read straight off its record.
 inline bool useUnitTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
@@ -62,9 +72,8 @@ inline bool useUnitTangent(const cam_edge_use* use, bool atStart, geo_point* tan
         !std::isfinite((atStart == (use->direction >= 0) ? edge->start : edge->end).t))
         return unitTangent(use, atStart, tangent);
     const auto* line = static_cast<const geo_line*>(edge->curve);
-    *tangent = {line->x1 - line->x0, line->y1 - line->y0};
-    if (use->direction < 0)
-        geo_vec_neg(tangent, tangent);
+    const geo_point along = {line->x1 - line->x0, line->y1 - line->y0};
+    *tangent = use->direction < 0 ? geo_point{-along.x, -along.y} : along;
     return geo_vec_normalize(tangent, tangent);
 }
 
@@ -335,7 +344,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         return nullptr;
     }
     for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n))
-        cam_contour_update_closed(dataOf<cam_contour>(n));
+        updateClosed(dataOf<cam_contour>(n));
     geo_list_delete(uses);
     return pieces;
 }
@@ -773,6 +782,6 @@ void cam_contours_close_gaps(geo_list* contours, double step)
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
         if (rebuilt[k])
             cam_contour_update_bbox(dataOf<cam_contour>(n));
-        cam_contour_update_closed(dataOf<cam_contour>(n));
+        updateClosed(dataOf<cam_contour>(n));
     }
 }
