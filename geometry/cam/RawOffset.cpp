@@ -63,6 +63,18 @@ void updateClosed(cam_contour* contour)
     contour->closed = first && last && rawUseEnd(first, true, &s) && rawUseEnd(last, false, &e) && geo_point_equal(&s, &e);
 }
 
+// cam_contour_update_bbox with the start read as rawUseEnd reads it.
+void updateBox(cam_contour* contour)
+{
+    const auto* first = static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses));
+    geo_point s;
+    if (!first || !rawUseEnd(first, true, &s))
+        return;
+    geo_bbox_from_point(&contour->box, &s);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
+}
+
 // The use's unit tangent at its start (end) as travelled, as unitTangent gives it; a line's
 // read straight off its record.
 inline bool useUnitTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
@@ -617,8 +629,8 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
     }
     bool failed = false, ok = true;
     while (ok && geo_list_count(pieces)) {
-        auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
-        geo_list_remove_first(pieces);
+        geo_list_node* node = geo_list_first(pieces);
+        auto* piece = dataOf<cam_contour>(node);
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides, piece, nullptr);
         const double distance = std::fabs(own ? own->distance : d);
         // After one failure the run's later pieces are rebuilt too.
@@ -627,19 +639,14 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
             // Its closed flag follows once gap repair has run.
             for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n))
                 dataOf<cam_edge_use>(n)->contour = piece;
-            cam_contour_update_bbox(piece);
+            updateBox(piece);
         } else {
             geo_list* made = geo_list_new();
             ok = made && rechain(piece, geo_list_splice(made, piece->uses), result);
             freeUses(made);
         }
-        if (ok && geo_list_count(piece->uses)) {
-            ok = geo_list_append(result, piece) != nullptr;
-            if (ok)
-                continue;
-        }
-        if (!geo_list_append(empty, piece))
-            cam_contour_free(piece);
+        // The piece moves on with its node.
+        geo_list_move_range(pieces, node, geo_node_next(node), ok && geo_list_count(piece->uses) ? result : empty);
     }
     freeContourList(empty);
     if (!ok) {
@@ -781,7 +788,7 @@ void cam_contours_close_gaps(geo_list* contours, double step)
     size_t k = 0;
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
         if (rebuilt[k])
-            cam_contour_update_bbox(dataOf<cam_contour>(n));
+            updateBox(dataOf<cam_contour>(n));
         updateClosed(dataOf<cam_contour>(n));
     }
 }
