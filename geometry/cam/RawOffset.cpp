@@ -160,20 +160,25 @@ cam_edge_use* cornerUseAt(const cam_edge_use* a, const geo_point& e, const geo_p
 }
 
 // The joint from a's end to b's start as cutting into pieces weighs it: its unit tangents, once
-// both are known, and its points.
+// both are known, and its code.
 struct PieceJoint {
     geo_point t1, t2;
     bool tangents = false;
     int code = CAM_CORNER_UNKNOWN;
 };
 
-// Classifies the joint as cam_edge_use_convexity does.
-PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b)
+// Classifies the joint as cam_edge_use_convexity does. The joint before, when given, lends a
+// line its start tangent as its end tangent: a line's unit tangent is the same all along.
+PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint* before = nullptr)
 {
     PieceJoint j;
     if (!a || !b || !a->edge || !b->edge)
         return j;
-    j.tangents = useUnitTangent(a, false, &j.t1) && useUnitTangent(b, true, &j.t2);
+    const bool carried = before && before->tangents && a->edge->type == GEO_EDGE_LINE &&
+                         std::isfinite(a->edge->start.t) && std::isfinite(a->edge->end.t);
+    if (carried)
+        j.t1 = before->t2;
+    j.tangents = (carried || useUnitTangent(a, false, &j.t1)) && useUnitTangent(b, true, &j.t2);
     j.code = cam_edge_use_convexity_from(a, b, j.tangents ? &j.t1 : nullptr, j.tangents ? &j.t2 : nullptr);
     return j;
 }
@@ -317,12 +322,14 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     cam_edge_use* first = nullptr;
     double da = d, dFirst = d;
     bool ok = true;
+    PieceJoint before;
     // Each use leaves the working list as it joins a piece.
     while (ok && geo_list_count(uses)) {
         auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
         const cam_offset_override* own = cam_edge_use_find_override(workingOverrides, b);
         const double db = own ? cam_offset_override_signed(own, d) : d;
-        const PieceJoint joint = a ? pieceJointOf(a, b) : PieceJoint{};
+        const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
+        before = joint;
         const bool equal = std::fabs(da - db) <= tol;
         if (a && joint.code != CAM_CORNER_CONCAVE && equal) {
             if (joint.code == CAM_CORNER_CONVEX) {
@@ -344,7 +351,7 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         da = db;
     }
     if (ok && contour->closed && first && a != first) {
-        const PieceJoint joint = pieceJointOf(a, first);
+        const PieceJoint joint = pieceJointOf(a, first, &before);
         if (joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
             ok = pushOrFree(piece, joiningCorner(a, first, joint));
             a->corner = CAM_CORNER_TANGENT;

@@ -359,19 +359,78 @@ void expectSameOffsetUse(const cam_edge_use* got, const cam_edge_use* want)
     }
 }
 
-TEST(RawOffsetTest, UsesOffsetWhereTheyLieAreTheUsesTheUseOffsetMakes)
+// Shapes whose joints take every path of the raw offset's shortcuts: a closed star with sides
+// run backwards, the same open (capped), a half disc (an arc, a line).
+constexpr int kShortcutShapes = 3;
+
+ContourPtr shortcutShape(int shape)
 {
+    if (shape < 2)
+        return ContourPtr(starWithBackwardSides(7, 24, shape == 0));
     ContourPtr half(cam_contour_new(nullptr, nullptr));
     const geo_point centre = {0, 0}, bottom = {0, -5}, top = {0, 5};
     cam_contour_push_edge(half.get(), geo_edge_new_arc_center(&centre, &bottom, &top, 1), 0);
     cam_contour_push_edge(half.get(), geo_edge_new_line(&top, &bottom), 0);
+    return half;
+}
+
+// Cutting into pieces weighs each joint once, from tangents it reads off the records: every
+// corner use carries the unit tangents cam_edge_use_convexity gives its joint, bit for bit,
+// and stands at the middle of the joint.
+TEST(RawOffsetTest, CornerUsesCarryTheTangentsConvexityGivesTheirJoints)
+{
     for (double tolerance : kTolerances)
-        for (int shape = 0; shape < 3; ++shape)
+        for (int shape = 0; shape < kShortcutShapes; ++shape) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " shape " << shape);
+            ToleranceScope scope(tolerance);
+            ContourPtr source = shortcutShape(shape);
+            struct Convex {
+                geo_point t1, t2, vertex;
+            };
+            std::vector<Convex> convex;
+            ContourPtr copy(cam_contour_copy_span(source.get(), nullptr, nullptr));
+            for (geo_list_node* n = geo_list_first(copy->uses); n; n = geo_node_next(n)) {
+                geo_list_node* next = geo_node_next(n) ? geo_node_next(n) : source->closed ? geo_list_first(copy->uses) : nullptr;
+                if (!next)
+                    break;
+                auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
+                auto* b = static_cast<cam_edge_use*>(geo_node_data(next));
+                Convex c;
+                if (cam_edge_use_convexity(a, b, &c.t1, &c.t2) == CAM_CORNER_CONVEX) {
+                    const geo_point e = endOf(a), s = startOf(b);
+                    c.vertex = {(e.x + s.x) / 2, (e.y + s.y) / 2};
+                    convex.push_back(c);
+                }
+            }
+            ContourListPtr pieces(cam_contour_offset_pieces(
+                source.get(), cam_contour_offset_copy(source.get(), 1, nullptr, nullptr), 1, nullptr, nullptr));
+            size_t k = 0;
+            for (geo_list_node* c = geo_list_first(pieces.get()); c; c = geo_node_next(c))
+                for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n;
+                     n = geo_node_next(n)) {
+                    const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                    if (use->edge->type != GEO_EDGE_CORNER || use->flags == CAM_USE_CAP)
+                        continue;
+                    ASSERT_LT(k, convex.size());
+                    const auto* corner = static_cast<geo_corner*>(use->edge->curve);
+                    const Convex& want = convex[k++];
+                    EXPECT_TRUE(corner->tangent_in.x == want.t1.x && corner->tangent_in.y == want.t1.y) << k;
+                    EXPECT_TRUE(corner->tangent_out.x == want.t2.x && corner->tangent_out.y == want.t2.y) << k;
+                    EXPECT_TRUE(corner->vertex.x == want.vertex.x && corner->vertex.y == want.vertex.y) << k;
+                }
+            EXPECT_EQ(k, convex.size());
+        }
+}
+
+TEST(RawOffsetTest, UsesOffsetWhereTheyLieAreTheUsesTheUseOffsetMakes)
+{
+    for (double tolerance : kTolerances)
+        for (int shape = 0; shape < kShortcutShapes; ++shape)
             for (int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SQUARE}) {
                 SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " shape " << shape << " mode " << mode);
                 ToleranceScope scope(tolerance);
-                ContourPtr star(shape < 2 ? starWithBackwardSides(7, 24, shape == 0) : nullptr);
-                const cam_contour* source = shape < 2 ? star.get() : half.get();
+                ContourPtr shapeContour = shortcutShape(shape);
+                const cam_contour* source = shapeContour.get();
                 cam_offset_options options;
                 options.corner_mode = mode;
                 const double d = 0.75;
