@@ -715,16 +715,9 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
 
 namespace {
 
-// cam_edge_uses_close_gap; true when it rebuilt a use.
-bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
+// closeGap past its first test, for a's end e and b's start s.
+bool repairGap(cam_edge_use* a, cam_edge_use* b, const geo_point& e, const geo_point& s, double step)
 {
-    geo_point e, s;
-    if (!a || !b || a == b || !rawUseEnd(a, false, &e) || !rawUseEnd(b, true, &s))
-        return false;
-    // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
-    const double dx = e.x - s.x, dy = e.y - s.y;
-    if (dx * dx + dy * dy < kGapFloor * kGapFloor / 4)
-        return false;
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);
     if (!(gap < window && gap > kGapFloor))
@@ -761,6 +754,17 @@ bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
         cam_edge_use_rebuild_end(b, &meet, false);
     }
     return true;
+}
+
+// cam_edge_uses_close_gap; true when it rebuilt a use.
+inline bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
+{
+    geo_point e, s;
+    if (!a || !b || a == b || !rawUseEnd(a, false, &e) || !rawUseEnd(b, true, &s))
+        return false;
+    // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
+    const double dx = e.x - s.x, dy = e.y - s.y;
+    return !(dx * dx + dy * dy < kGapFloor * kGapFloor / 4) && repairGap(a, b, e, s, step);
 }
 
 } // namespace
