@@ -268,10 +268,12 @@ geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const ge
     if (!contour || !geo_list_count(contour->uses))
         return nullptr;
     geo_list* uses = geo_list_new();
+    // Most offsets have no overrides: the list is looked at once.
+    const bool anyOverride = geo_list_count(overrides) > 0;
     for (geo_list_node* n = geo_list_first(contour->uses); uses && n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
         cam_edge_use* copy = cam_edge_use_copy(use);
-        const cam_offset_override* o = cam_edge_use_find_override(overrides, use);
+        const cam_offset_override* o = anyOverride ? cam_edge_use_find_override(overrides, use) : nullptr;
         if (!copy || !geo_list_append(uses, copy) ||
             (o && workingOverrides && !cam_offset_overrides_set(workingOverrides, copy, nullptr, o->distance))) {
             if (copy && geo_list_last_data(uses) != copy)
@@ -322,11 +324,12 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     cam_edge_use* first = nullptr;
     double da = d, dFirst = d;
     bool ok = true;
+    const bool anyOverride = geo_list_count(workingOverrides) > 0;
     PieceJoint before;
     // Each use leaves the working list as it joins a piece.
     while (ok && geo_list_count(uses)) {
         auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
-        const cam_offset_override* own = cam_edge_use_find_override(workingOverrides, b);
+        const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
         const double db = own ? cam_offset_override_signed(own, d) : d;
         const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
         before = joint;
