@@ -22,6 +22,8 @@ namespace {
 constexpr double kGapStepPerDistance = 0.01 * 0.0174532925199433;
 constexpr double kGapWindowPerStep = 1.1;
 constexpr double kGapFloor = 1e-6;
+// A squared gap this many times the squared window is beyond the window, however rounded.
+constexpr double kClearlyBeyond = 1.001;
 // A use this many times longer than its neighbour keeps its end; the short one moves.
 constexpr double kStretchRatio = 10;
 // Closing a rebuilt piece by trimming reaches this many point tolerances.
@@ -765,9 +767,12 @@ inline bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
     geo_point e, s;
     if (!a || !b || a == b || !rawUseEnd(a, false, &e) || !rawUseEnd(b, true, &s))
         return false;
-    // Most joints of a raw offset meet: a gap clearly below the floor is told by its square.
-    const double dx = e.x - s.x, dy = e.y - s.y;
-    return !(dx * dx + dy * dy < kGapFloor * kGapFloor / 4) && repairGap(a, b, e, s, step);
+    // Most joints of a raw offset meet, and those between pieces mostly lie far apart: a gap
+    // clearly below the floor or clearly beyond the window is told by its square.
+    const double dx = e.x - s.x, dy = e.y - s.y, square = dx * dx + dy * dy;
+    const double window = kGapWindowPerStep * step;
+    return !(square < kGapFloor * kGapFloor / 4) && !(square > kClearlyBeyond * window * window) &&
+           repairGap(a, b, e, s, step);
 }
 
 } // namespace

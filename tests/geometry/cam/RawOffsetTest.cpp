@@ -900,6 +900,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GapCase{"1.2e-6 apart, just above the floor: meet in the middle", {0, 0}, {1, 0}, {1, 1.2e-6}, {1, 1}, 1,
                             true, {1, 0.6e-6}},
                     GapCase{"1e-5 apart with d 0.01: beyond the window", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 0.01, false, {}},
+                    // The window is 1.1 steps: 1.91986e-4 with d 1.
+                    GapCase{"just inside the window: meet in the middle", {0, 0}, {1, 0}, {1, 1.919e-4}, {1, 1}, 1, true,
+                            {1, 0.9595e-4}},
+                    GapCase{"just beyond the window", {0, 0}, {1, 0}, {1, 1.9199e-4}, {1, 1}, 1, false, {}},
+                    GapCase{"a little beyond the window", {0, 0}, {1, 0}, {1, 1.93e-4}, {1, 1}, 1, false, {}},
                     GapCase{"crossing near the gap: meet there",
                             {0, 0}, {1, 0}, {1 - 1e-5, -1e-5}, {1 - 1e-5, 1}, 1, true, {1 - 1e-5, 0}},
                     GapCase{"a long use: stretched to the short one", {-20, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 1e-5}},
