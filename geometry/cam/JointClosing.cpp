@@ -22,19 +22,62 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-// The length of a use, weighed once while the tidying passes it: each use is the second of one
-// pair and the first of the next.
+// A line's or an arc's own end points, when the edge runs over its whole record (from 0 to 1):
+// there the kernel's evaluation returns the record's points unchanged (a line's as 1 x0 + 0 x1,
+// the same but for the sign of a zero, which no distance sees).
+bool jointRecordEnds(const geo_edge* edge, geo_point* start, geo_point* end)
+{
+    if (!edge->curve || edge->start.t != 0 || edge->end.t != 1)
+        return false;
+    if (edge->type == GEO_EDGE_LINE) {
+        const auto* line = static_cast<const geo_line*>(edge->curve);
+        *start = {line->x0, line->y0};
+        *end = {line->x1, line->y1};
+        return true;
+    }
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (edge->type != GEO_EDGE_ARC || arc->degenerate)
+        return false;
+    *start = {arc->x0, arc->y0};
+    *end = {arc->x1, arc->y1};
+    return true;
+}
+
+// The use's start or end as travelled: most are the ends of whole records, read without
+// evaluating the edge.
+bool jointUseEnd(const cam_edge_use* use, bool atEnd, geo_point* point)
+{
+    geo_point start, end;
+    if (use->edge && jointRecordEnds(use->edge, &start, &end)) {
+        *point = (use->direction < 0) == atEnd ? start : end;
+        return true;
+    }
+    return atEnd ? cam_edge_use_end_point(use, point) : cam_edge_use_start_point(use, point);
+}
+
+// Whether a use is longer than a limit, its length weighed once while the tidying passes it:
+// each use is the second of one pair and the first of the next. A whole record's chord, no
+// longer than the use, decides without weighing where it passes twice the limit (room for
+// rounding).
 struct JointLength {
     const cam_edge_use* use = nullptr;
-    double length = 0;
+    double chordSquared = -1; // -1 where the use is not a whole record
+    double length = -1;       // -1 until weighed
 
-    double of(const cam_edge_use* u)
+    bool exceeds(const cam_edge_use* u, double limit)
     {
         if (u != use) {
             use = u;
-            length = geo_edge_length(u->edge);
+            length = chordSquared = -1;
+            geo_point s, e;
+            if (jointRecordEnds(u->edge, &s, &e))
+                chordSquared = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
         }
-        return length;
+        if (chordSquared > 4 * limit * limit)
+            return true;
+        if (length < 0)
+            length = geo_edge_length(u->edge);
+        return length > limit;
     }
 };
 
@@ -42,15 +85,15 @@ struct JointLength {
 // room for rounding): one longer than the gap by that much cannot be short.
 constexpr double kChordOfHalfTurn = 0.5;
 
-bool jointUseIsShort(const cam_edge_use* use, double length, double gap)
+bool jointUseIsShort(const cam_edge_use* use, JointLength& length, double gap)
 {
     const geo_edge* edge = use->edge;
     if (edge->type == GEO_EDGE_LINE)
-        return length <= gap;
+        return !length.exceeds(use, gap);
     if (edge->type != GEO_EDGE_ARC)
         return false;
     const bool ownHalfTurn = edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
-    return !(ownHalfTurn && kChordOfHalfTurn * length > gap) &&
+    return !(ownHalfTurn && length.exceeds(use, gap / kChordOfHalfTurn)) &&
            geo_arc_span_is_short(jointArcOf(use), edge->start.t, edge->end.t, gap);
 }
 
@@ -73,7 +116,7 @@ bool jointCarriersAgree(const cam_edge_use* a, const cam_edge_use* b, double gap
 bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap, JointLength& lengthA,
                         JointLength& lengthB)
 {
-    if (a->flags != b->flags || (lengthA.of(a) > gap && lengthB.of(b) > gap) ||
+    if (a->flags != b->flags || (lengthA.exceeds(a, gap) && lengthB.exceeds(b, gap)) ||
         !jointCarriersAgree(a, b, gap))
         return false;
     geo_point end, start, ta, tb;
@@ -136,7 +179,7 @@ void tidyJointUses(cam_contour* contour, double gap)
         } else if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
             lengthA = {};
             dropJointUse(contour, n->next);
-        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA.of(a), gap)) {
+        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA, gap)) {
             geo_list_node* next = n->next;
             dropJointUse(contour, n);
             n = next;
@@ -154,7 +197,10 @@ void tidyJointUses(cam_contour* contour, double gap)
 double closeJoint(cam_edge_use* a, cam_edge_use* b)
 {
     geo_point end, start;
-    if (!cam_edge_use_end_point(a, &end) || !cam_edge_use_start_point(b, &start))
+    if (!jointUseEnd(a, true, &end) || !jointUseEnd(b, false, &start))
+        return 0;
+    // Nearly every joint the raw offset and the loops' assembly make is one point already.
+    if (end.x == start.x && end.y == start.y)
         return 0;
     const double gap = geo_point_dist(&end, &start);
     if (gap > geo_point_tolerance() && !cam_edge_uses_join(a, b))
