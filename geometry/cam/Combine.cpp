@@ -545,7 +545,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses)
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_loop_areas* areas)
 {
     if (!out)
         out = geo_list_new();
@@ -556,9 +556,11 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses)
         cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
-        if (cam_contour_is_sliver(loop) ||
-            !geo_list_append(out, loop))
+        const double area = loop->closed ? cam_contour_area(loop) : 0;
+        if (cam_contour_is_sliver(loop, area) || !geo_list_append(out, loop))
             cam_contour_free(loop);
+        else if (areas && loop->closed)
+            areas->push_back({loop, area});
     }
     return out;
 }

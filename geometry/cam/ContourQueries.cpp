@@ -89,12 +89,37 @@ bool cam_contour_is_sliver(const cam_contour* contour)
     return contour && contour->closed && closedContourIsSliver(contour, cam_contour_area(contour));
 }
 
+bool cam_contour_is_sliver(const cam_contour* contour, double area)
+{
+    return contour && contour->closed && closedContourIsSliver(contour, area);
+}
+
 int cam_contour_orientation(const cam_contour* contour)
+{
+    return contour && contour->closed ? cam_contour_orientation(contour, cam_contour_area(contour))
+                                      : CAM_NO_ORIENTATION;
+}
+
+int cam_contour_orientation(const cam_contour* contour, double area)
 {
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
-    const double area = cam_contour_area(contour);
     return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+}
+
+int cam_loop_orientation(const cam_contour* loop, const cam_loop_areas* areas)
+{
+    if (areas)
+        for (const cam_loop_area& known : *areas)
+            if (known.loop == loop)
+                return cam_contour_orientation(loop, known.area);
+    return cam_contour_orientation(loop);
+}
+
+void cam_loop_areas_forget(cam_loop_areas* areas, const cam_contour* loop)
+{
+    if (areas)
+        std::erase_if(*areas, [loop](const cam_loop_area& known) { return known.loop == loop; });
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)
