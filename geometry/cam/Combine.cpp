@@ -234,6 +234,18 @@ void settleSharedStretches(geo_list* loops)
 void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
 {
     cam_contour* contour = piece.start_use->contour;
+    // The sole piece of a contour of one use moves that use over, trimmed as its copy would be.
+    cam_edge_use* only = piece.start_use;
+    if (take && piece.sole && before(only->direction, piece.start_param.t, piece.end_param.t) &&
+        !nearParam(piece.start_param.t, piece.end_param.t)) {
+        geo_list_move_range(contour->uses, geo_list_first(contour->uses), nullptr, uses);
+        cam_edge_use_set_span(only, &piece.start_param, &piece.end_param);
+        if (!(only->edge->end.t - only->edge->start.t > geo_numeric_tolerance())) {
+            geo_list_remove_last(uses);
+            cam_edge_use_free(only);
+        }
+        return;
+    }
     geo_list_node* first = take && contour && piece.start_use != piece.end_use
                                ? geo_list_find(contour->uses, piece.start_use)
                                : nullptr;
@@ -441,15 +453,24 @@ void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_lis
     if (!contour || !contour->vertices || !pred || !pieces)
         return;
     cam_contour_remove_done_vertices(contour, false);
+    cam_isect_piece* first = nullptr;
+    int count = 0;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         const auto* v = dataOf<cam_isect_vertex>(n);
         const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!pred(v, w))
             continue;
         auto* piece = new (std::nothrow) cam_isect_piece{v->use, v->param, w->use, w->param, v->point, w->point};
-        if (piece && !geo_list_append(pieces, piece))
+        if (piece && !geo_list_append(pieces, piece)) {
             delete piece;
+            piece = nullptr;
+        }
+        first = first ? first : piece;
+        ++count;
     }
+    // The contour's vertices lie on its own uses: no piece of another contour points into them.
+    if (first && count == 1 && geo_list_count(contour->uses) == 1)
+        first->sole = true;
 }
 
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w)

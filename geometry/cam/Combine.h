@@ -14,6 +14,8 @@ struct cam_isect_piece {
     cam_edge_use* end_use;
     geo_param end_param;
     geo_point start, end;
+    // The one piece of a contour of one use: nothing else points into that use.
+    bool sole = false;
 };
 
 using cam_piece_pred = bool (*)(const cam_isect_vertex* v, const cam_isect_vertex* w);

@@ -508,16 +508,18 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
         std::vector<geo_point> pts;
         double d;
         int mode;   // a corner mode of the offset's raw contours; -1: made by hand
-        bool takes; // a stretch runs whole over some raw use
+        bool takes; // a stretch runs whole over some raw use, or is the one stretch of a one-use piece
     };
     const Case cases[] = {
         {"square, outward, one raw loop", rectangle(0, 0, 10, 10), 1, -1, true},
         {"L shape, outward, two raw pieces crossing", kL, 1, -1, true},
-        {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, false},
+        {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, true},
         {"slot, outward closing it", kSlot, 1.5, -1, true},
         {"slot, sharp corners overlapping twice", kSlot, 1.5, CAM_CORNER_MODE_SHARP, true},
         {"L shape, round corners", kL, 1, CAM_CORNER_MODE_ROUND, true},
         {"L shape, square corners", kL, 1, CAM_CORNER_MODE_SQUARE, true},
+        {"L shape, inward, raw pieces of one use crossing their neighbours", reversed(kL), 1, CAM_CORNER_MODE_ROUND,
+         true},
     };
     auto usesOf = [](const geo_list* contours) {
         std::vector<const cam_edge_use*> uses;
