@@ -566,7 +566,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_loop_areas* areas)
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
@@ -577,11 +577,12 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, 
         cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
-        const double area = loop->closed ? cam_contour_area(loop) : 0;
-        if (cam_contour_is_sliver(loop, area) || !geo_list_append(out, loop))
+        // A closed loop without orientation is a sliver.
+        const int orientation = cam_contour_orientation(loop);
+        if ((loop->closed && orientation == CAM_NO_ORIENTATION) || !geo_list_append(out, loop))
             cam_contour_free(loop);
-        else if (areas && loop->closed)
-            areas->push_back({loop, area});
+        else if (known && loop->closed)
+            known->push_back({loop, orientation});
     }
     return out;
 }

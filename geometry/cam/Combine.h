@@ -54,9 +54,10 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces);
 // mark where the pieces begin and end).
 cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses = false);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
-// loops of no area are dropped. The closed loops kept and their areas go to areas when given.
+// loops of no area are dropped. The closed loops kept and their orientations go to known when
+// given.
 geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses = false,
-                                cam_loop_areas* areas = nullptr);
+                                cam_known_orientations* known = nullptr);
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out);
 
 // The loops of the area on the material side of every loop of the list, appended to out (a

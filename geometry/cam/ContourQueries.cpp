@@ -1,6 +1,7 @@
 #include "geometry/cam/ContourQueries.h"
 
 #include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -82,44 +83,105 @@ bool closedContourIsSliver(const cam_contour* contour, double area)
     return cam_area_is_sliver(area, cam_contour_length(contour));
 }
 
+// The rounding of one operation on doubles, and room on the segments' bound for the kernel's
+// rounding of each segment.
+constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
+constexpr double kSegmentRoom = 1.01;
+
+// The area of a closed contour as the sum of its uses' terms about its box centre with the
+// segment between each whole arc and its chord left out, and a bound on how far the area
+// cam_contour_area gives lies from that: the segments (each within its chord times its height,
+// or for more than a half turn the circle's width times that height), the rounding of the
+// chord triangles (within a few roundings of the products) and of both sums (within one
+// rounding per term of the terms' magnitudes). Other uses add the term cam_contour_area adds.
+// Also the bound on the contour's length from its boxes.
+struct AreaEstimate {
+    double area = 0, error = 0, lengthBound = 0;
+};
+
+AreaEstimate estimateArea(const cam_contour* contour)
+{
+    geo_point r;
+    geo_bbox_center(&contour->box, &r);
+    AreaEstimate estimate;
+    double segments = 0, products = 0, magnitude = 0;
+    int count = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++count) {
+        const cam_edge_use* use = dataOf<cam_edge_use>(n);
+        const geo_edge* edge = use->edge;
+        if (!edge)
+            continue;
+        const bool bounded = edge->type == GEO_EDGE_LINE || edge->type == GEO_EDGE_ARC || edge->type == GEO_EDGE_CORNER;
+        estimate.lengthBound += bounded ? 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin))
+                                        : std::numeric_limits<double>::infinity();
+        geo_point s, e;
+        double term;
+        if (wholeRecordEnds(edge, &s, &e)) {
+            const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
+            term = (p0.x * p1.y - p0.y * p1.x) / 2;
+            products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
+            if (edge->type == GEO_EDGE_ARC) {
+                const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
+                const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
+                segments += b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
+            }
+        } else
+            term = geo_edge_area_term(edge, &r);
+        estimate.area += use->direction < 0 ? -term : term;
+        magnitude += std::fabs(term);
+    }
+    const double rounding = 8 * kUnitRoundoff * products +
+                            4 * (count + 4) * kUnitRoundoff * (magnitude + segments + products);
+    estimate.error = kSegmentRoom * (segments + rounding) + 8 * kUnitRoundoff * std::fabs(estimate.area);
+    return estimate;
+}
+
+// The orientation of a closed contour where its estimate decides it: its area lies farther from
+// zero than the error bound by more than a sliver's area over the bound on its length, the test
+// closedContourIsSliver makes first. kUndecided where the estimate cannot tell.
+constexpr int kUndecided = -1;
+
+int estimatedOrientation(const cam_contour* contour)
+{
+    const AreaEstimate a = estimateArea(contour);
+    if (a.lengthBound >= 0 && 2 * (std::fabs(a.area) - a.error) > geo_point_tolerance() * a.lengthBound)
+        return a.area > 0 ? CAM_CCW : CAM_CW;
+    return kUndecided;
+}
+
+int closedContourOrientation(const cam_contour* contour)
+{
+    if (const int o = estimatedOrientation(contour); o != kUndecided)
+        return o;
+    const double area = cam_contour_area(contour);
+    return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+}
+
 } // namespace
 
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
-    return contour && contour->closed && closedContourIsSliver(contour, cam_contour_area(contour));
-}
-
-bool cam_contour_is_sliver(const cam_contour* contour, double area)
-{
-    return contour && contour->closed && closedContourIsSliver(contour, area);
+    return contour && contour->closed && closedContourOrientation(contour) == CAM_NO_ORIENTATION;
 }
 
 int cam_contour_orientation(const cam_contour* contour)
 {
-    return contour && contour->closed ? cam_contour_orientation(contour, cam_contour_area(contour))
-                                      : CAM_NO_ORIENTATION;
+    return contour && contour->closed ? closedContourOrientation(contour) : CAM_NO_ORIENTATION;
 }
 
-int cam_contour_orientation(const cam_contour* contour, double area)
+int cam_contour_orientation(const cam_contour* contour, const cam_known_orientations* known)
 {
-    if (!contour || !contour->closed)
-        return CAM_NO_ORIENTATION;
-    return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+    if (known)
+        for (const cam_known_orientation& k : *known)
+            if (k.loop == contour)
+                return k.orientation;
+    return cam_contour_orientation(contour);
 }
 
-int cam_loop_orientation(const cam_contour* loop, const cam_loop_areas* areas)
+void cam_known_orientations_forget(cam_known_orientations* known, const cam_contour* loop)
 {
-    if (areas)
-        for (const cam_loop_area& known : *areas)
-            if (known.loop == loop)
-                return cam_contour_orientation(loop, known.area);
-    return cam_contour_orientation(loop);
-}
-
-void cam_loop_areas_forget(cam_loop_areas* areas, const cam_contour* loop)
-{
-    if (areas)
-        std::erase_if(*areas, [loop](const cam_loop_area& known) { return known.loop == loop; });
+    if (known)
+        std::erase_if(*known, [loop](const cam_known_orientation& k) { return k.loop == loop; });
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)

@@ -2,6 +2,7 @@
 // each other merged, and every joint made to meet with the kernel's join for its edge types.
 #include "geometry/cam/Contour.h"
 
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -22,33 +23,12 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-// A line's or an arc's own end points, when the edge runs over its whole record (from 0 to 1):
-// there the kernel's evaluation returns the record's points unchanged (a line's as 1 x0 + 0 x1,
-// the same but for the sign of a zero, which no distance sees).
-bool jointRecordEnds(const geo_edge* edge, geo_point* start, geo_point* end)
-{
-    if (!edge->curve || edge->start.t != 0 || edge->end.t != 1)
-        return false;
-    if (edge->type == GEO_EDGE_LINE) {
-        const auto* line = static_cast<const geo_line*>(edge->curve);
-        *start = {line->x0, line->y0};
-        *end = {line->x1, line->y1};
-        return true;
-    }
-    const auto* arc = static_cast<const geo_arc*>(edge->curve);
-    if (edge->type != GEO_EDGE_ARC || arc->degenerate)
-        return false;
-    *start = {arc->x0, arc->y0};
-    *end = {arc->x1, arc->y1};
-    return true;
-}
-
 // The use's start or end as travelled: most are the ends of whole records, read without
 // evaluating the edge.
 bool jointUseEnd(const cam_edge_use* use, bool atEnd, geo_point* point)
 {
     geo_point start, end;
-    if (use->edge && jointRecordEnds(use->edge, &start, &end)) {
+    if (use->edge && wholeRecordEnds(use->edge, &start, &end)) {
         *point = (use->direction < 0) == atEnd ? start : end;
         return true;
     }
@@ -70,7 +50,7 @@ struct JointLength {
             use = u;
             length = chordSquared = -1;
             geo_point s, e;
-            if (jointRecordEnds(u->edge, &s, &e))
+            if (wholeRecordEnds(u->edge, &s, &e))
                 chordSquared = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
         }
         if (chordSquared > 4 * limit * limit)

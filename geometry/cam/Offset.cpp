@@ -252,20 +252,20 @@ void runForward(cam_contour* loop)
 
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
-// of travel; frees the others. The loops freed or edited leave the areas.
+// of travel; frees the others. The loops freed or edited leave the known orientations.
 void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
-                    const cam_contour* source, geo_list* loops, geo_list_node* last, cam_loop_areas* areas)
+                    const cam_contour* source, geo_list* loops, geo_list_node* last, cam_known_orientations* known)
 {
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
         if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
-            cam_loop_areas_forget(areas, loop);
+            cam_known_orientations_forget(known, loop);
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
             if (turn < 0 || !(loop->flags & CAM_CONTOUR_JOINTS_CLOSED))
-                cam_loop_areas_forget(areas, loop);
+                cam_known_orientations_forget(known, loop);
             cam_contour_close_joints(loop, cam_tolerance_scale * geo_point_tolerance());
             loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
             loop->flags |= source->flags;
@@ -282,9 +282,9 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
 
 // Offsets one contour, closed or open, by its distances (all on one side): the raw offset of its
 // working source is untangled and the loops at the distance are appended to loops, the closed
-// ones with their areas to areas when given. convex is the source's convexTurn.
+// ones' orientations to known when given. convex is the source's convexTurn.
 int offsetContour(const cam_contour* source, const std::vector<double>& distances, double d,
-                  const cam_offset_options* options, int convex, geo_list* loops, cam_loop_areas* areas)
+                  const cam_offset_options* options, int convex, geo_list* loops, cam_known_orientations* known)
 {
     const int turn = distances.empty() ? 1 : (offsetTurn({distances}));
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -305,16 +305,16 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
     geo_list_node* last = geo_node_next(loops);
     // The raw contours go once their stretches are assembled: the loops take their uses over.
-    cam_contours_offset_to_loops(raw, loops, true, areas);
+    cam_contours_offset_to_loops(raw, loops, true, known);
     geo_list_delete_with(raw, cam_contour_free);
-    keepValidLoops(work, near, base, turn, source, loops, last, areas);
+    keepValidLoops(work, near, base, turn, source, loops, last, known);
     return CAM_OK;
 }
 
 // Offsets the sources (closed ones, or one open contour) by their distances, the closed loops'
-// areas to areas when given. The caller may have checked already that they cross nowhere.
+// orientations to known when given. The caller may have checked already that they cross nowhere.
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                   geo_list* loops, bool crossingsChecked = false, cam_loop_areas* areas = nullptr)
+                   geo_list* loops, bool crossingsChecked = false, cam_known_orientations* known = nullptr)
 {
     std::vector<std::vector<double>> distances;
     if (sources.empty() || !useDistances(sources, d, options, distances))
@@ -335,7 +335,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     }
     for (size_t k = 0; k < sources.size(); ++k)
         if (const int result = offsetContour(sources[k], distances[k], d, options,
-                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops, areas);
+                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops, known);
             result != CAM_OK)
             return result;
     return CAM_OK;
@@ -398,20 +398,20 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list* extra = geo_list_new();
     geo_list* scratch = geo_list_new();
     int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
-    // The areas the loops were assembled with orient them.
-    cam_loop_areas areas, sourceAreas;
+    // The orientations the loops were assembled with.
+    cam_known_orientations known, fromSource;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
-        sourceAreas.clear();
-        result = offsetContours({sources[k]}, d, options, scratch, several, &sourceAreas);
+        fromSource.clear();
+        result = offsetContours({sources[k]}, d, options, scratch, several, &fromSource);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
-            geo_list_append(k == 0 || cam_loop_orientation(loop, &sourceAreas) == CAM_CW ? loops : extra, loop);
+            geo_list_append(k == 0 || cam_contour_orientation(loop, &fromSource) == CAM_CW ? loops : extra, loop);
         }
-        areas.insert(areas.end(), sourceAreas.begin(), sourceAreas.end());
+        known.insert(known.end(), fromSource.begin(), fromSource.end());
     }
     if (result == CAM_OK)
-        cam_region_offset_combine(loops, sources.front()->closed, out, extra, &areas);
+        cam_region_offset_combine(loops, sources.front()->closed, out, extra, &known);
     geo_list_delete_with(scratch, cam_contour_free);
     geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
@@ -423,10 +423,10 @@ namespace {
 // Nests the one closed loop left of a combination as nesting by orientation would, without
 // weighing its area four times: a counter-clockwise loop round some area bounds a region, which
 // goes to out; any other loop stays in the list.
-void takeLoneLoop(geo_list* combined, geo_list* out, const cam_loop_areas* areas)
+void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientations* known)
 {
     auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
-    if (cam_loop_orientation(loop, areas) != CAM_CCW)
+    if (cam_contour_orientation(loop, known) != CAM_CCW)
         return;
     geo_list* members = geo_list_new();
     cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;
@@ -448,7 +448,7 @@ void takeLoneLoop(geo_list* combined, geo_list* out, const cam_loop_areas* areas
 } // namespace
 
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
-                                    const cam_loop_areas* areas)
+                                    const cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
@@ -462,9 +462,9 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
-    // A lone loop is one of the loops as they were given, its area known when areas has it.
+    // A lone loop is one of the loops as they were given, its orientation known when the list has it.
     if (geo_list_count(combined) == 1)
-        takeLoneLoop(combined, out, alone ? areas : nullptr);
+        takeLoneLoop(combined, out, alone ? known : nullptr);
     else
         cam_regions_from_contours(combined, out, true);
     if (extra)

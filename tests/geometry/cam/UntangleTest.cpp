@@ -165,19 +165,19 @@ TEST_P(Untangling, HandMadeRawOffsetsGiveClippersLoops)
         ContourPtr source(polygonContour(c.pts));
         ContourListPtr raw(handRawOffset(c.pts, c.d));
         cam_contours_untangle(source.get(), c.d, nullptr, raw.get());
-        cam_loop_areas areas;
-        ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr, false, &areas));
+        cam_known_orientations known;
+        ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr, false, &known));
         ASSERT_EQ(geo_list_count(loops.get()), c.loops) << c.name;
-        // Each loop's area as handed on is the one it has as it stands.
-        ASSERT_EQ(areas.size(), static_cast<size_t>(c.loops)) << c.name;
+        // Each loop's orientation as handed on is the one it has as it stands.
+        ASSERT_EQ(known.size(), static_cast<size_t>(c.loops)) << c.name;
         for (geo_list_node* n = geo_list_first(loops.get()); n; n = geo_node_next(n)) {
             const auto* loop = static_cast<cam_contour*>(geo_node_data(n));
             EXPECT_TRUE(loop->closed) << c.name;
             EXPECT_TRUE(cam_offset_result_is_valid(source.get(), loop, c.d, nullptr)) << c.name;
-            const auto known =
-                std::find_if(areas.begin(), areas.end(), [loop](const cam_loop_area& a) { return a.loop == loop; });
-            ASSERT_NE(known, areas.end()) << c.name;
-            EXPECT_EQ(known->area, cam_contour_area(loop)) << c.name;
+            const auto found = std::find_if(known.begin(), known.end(),
+                                            [loop](const cam_known_orientation& k) { return k.loop == loop; });
+            ASSERT_NE(found, known.end()) << c.name;
+            EXPECT_EQ(found->orientation, cam_contour_orientation(loop)) << c.name;
         }
         const double reference = clipperOffsetArea(c.pts, c.d, cam_contour_area(source.get()));
         EXPECT_NEAR(totalArea(loops.get()), reference, kArcTolerance * perimeter(c.pts)) << c.name;
