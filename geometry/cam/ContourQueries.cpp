@@ -7,6 +7,7 @@
 #include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -209,6 +210,35 @@ double cam_edge_distance(const geo_edge* edge, const geo_point* p)
 
 namespace {
 
+// Rounding room on the distance from a box, relative to the largest coordinate involved.
+constexpr double kBoxDistanceRoom = 1e-9;
+
+// Whether every candidate a line's or an arc's use offers (its ends, and a projection inside its
+// range) lies farther from p than the distance: its box does, with room for rounding and for a
+// line's projections, which may fall beyond its ends by the numeric tolerance (given) of its
+// record.
+bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance, double numeric)
+{
+    const geo_bbox& b = edge->box;
+    if ((edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC) || !edge->curve ||
+        !(b.xmin <= b.xmax && b.ymin <= b.ymax))
+        return false;
+    const double dx = std::max(std::max(b.xmin - p.x, p.x - b.xmax), 0.0);
+    const double dy = std::max(std::max(b.ymin - p.y, p.y - b.ymax), 0.0);
+    const double away2 = dx * dx + dy * dy;
+    if (!(away2 > distance * distance))
+        return false;
+    double room = 0;
+    if (edge->type == GEO_EDGE_LINE) {
+        const auto* line = static_cast<const geo_line*>(edge->curve);
+        room = numeric * (std::fabs(line->x1 - line->x0) + std::fabs(line->y1 - line->y0));
+    }
+    const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(b.xmin), std::fabs(b.xmax),
+                                   std::fabs(b.ymin), std::fabs(b.ymax)});
+    const double reach = distance + room + kBoxDistanceRoom * scale;
+    return away2 > reach * reach;
+}
+
 // The nearest point among the candidates of the uses that pass the filter: each projection
 // inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
 // equal distances the candidate the point lies most squarely across wins; ties keep the
@@ -218,7 +248,7 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
 {
     if (!p)
         return false;
-    const double tol = geo_point_tolerance();
+    const double tol = geo_point_tolerance(), numeric = geo_numeric_tolerance();
     double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
     bool found = false;
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
@@ -244,6 +274,9 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
     };
     eachUse([&](cam_edge_use* use) {
         if (!use->edge || !keep(use))
+            return;
+        // Every candidate of a use whose box lies farther than that loses at once.
+        if (found && candidatesBeyond(use->edge, *p, best + tol, numeric))
             return;
         geo_point q;
         geo_param t;

@@ -167,6 +167,24 @@ TEST(ContourTest, OrientationAndSliversFollowTheAreaOverTheLengthNearTheBound)
     }
 }
 
+TEST(ContourTest, ALinesFootJustBeyondItsEndStillWinsWhereItsBoxLiesFarther)
+{
+    // At tolerance 1e-6 a line 100 long takes feet up to 1e-4 beyond its ends. The point lies
+    // 5e-5 beyond the end of the second line and 1e-6 above it; the first line, 1.6e-5 above
+    // the point, is nearer than that line's box by more than the tolerance but not nearer than
+    // its foot.
+    ToleranceScope scope{1e-6};
+    const double h = 1e-6, beyond = 5e-5, first = h + 1.6e-5;
+    const geo_point a0 = {20, first}, a1 = {-100, first}, b0 = {-90, 0}, b1 = {10, 0}, p = {10 + beyond, h};
+    ContourPtr lines(contourOfEdgeList({geo_edge_new_line(&a0, &a1), geo_edge_new_line(&b0, &b1)}));
+    cam_contour_pos pos;
+    geo_point foot;
+    ASSERT_TRUE(cam_contour_nearest_point(lines.get(), &p, false, &pos, &foot));
+    EXPECT_EQ(pos.use, cam_contour_last_use(lines.get()));
+    EXPECT_NEAR(foot.x, 10 + beyond, 1e-12);
+    EXPECT_NEAR(foot.y, 0, 1e-12);
+}
+
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)
 {
     ContourPtr open(polygonContour(rectangle(0, 0, 1, 1), false));
