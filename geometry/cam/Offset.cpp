@@ -30,6 +30,19 @@ constexpr double kStraightTurn = 1e-9;
 constexpr double kFullTurnTolerance = 1e-6;
 constexpr double kHalfTurn = 3.141592653589793;
 
+// The tangent at the use's start (end) as the use accessors give it; a line's is its record's
+// direction whatever the parameter, worked out here directly.
+bool convexTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
+{
+    const geo_edge* edge = use->edge;
+    if (edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) || !std::isfinite(edge->end.t))
+        return atStart ? cam_edge_use_start_tangent(use, tangent) : cam_edge_use_end_tangent(use, tangent);
+    const auto* line = static_cast<const geo_line*>(edge->curve);
+    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
+    *tangent = use->direction < 0 ? geo_point{-d.x, -d.y} : d;
+    return true;
+}
+
 // +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
 // which cannot cross itself), -1 for one that turns only right, else 0.
 int convexTurn(const cam_contour* contour)
@@ -58,7 +71,7 @@ int convexTurn(const cam_contour* contour)
         } else if (use->edge->type != GEO_EDGE_LINE)
             return 0;
         geo_point out, in;
-        if (!cam_edge_use_end_tangent(use, &out) || !cam_edge_use_start_tangent(next, &in))
+        if (!convexTangent(use, false, &out) || !convexTangent(next, true, &in))
             return 0;
         const double joint = std::atan2(geo_vec_cross(&out, &in), geo_vec_dot(&out, &in));
         // A joint turning back on itself is a spike, not a corner of a convex loop.
