@@ -9,6 +9,7 @@
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,16 +24,23 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-// The use's start or end as travelled: most are the ends of whole records, read without
-// evaluating the edge.
-bool jointUseEnd(const cam_edge_use* use, bool atEnd, geo_point* point)
-{
+// A use's start and end as travelled, or none: most are the ends of whole records, read
+// without evaluating the edge.
+struct JointEnds {
     geo_point start, end;
-    if (use->edge && wholeRecordEnds(use->edge, &start, &end)) {
-        *point = (use->direction < 0) == atEnd ? start : end;
-        return true;
-    }
-    return atEnd ? cam_edge_use_end_point(use, point) : cam_edge_use_start_point(use, point);
+    bool found;
+};
+
+JointEnds jointEndsOf(const cam_edge_use* use)
+{
+    JointEnds ends;
+    if (use->edge && wholeRecordEnds(use->edge, &ends.start, &ends.end)) {
+        if (use->direction < 0)
+            std::swap(ends.start, ends.end);
+        ends.found = true;
+    } else
+        ends.found = cam_edge_use_start_point(use, &ends.start) && cam_edge_use_end_point(use, &ends.end);
+    return ends;
 }
 
 // Whether a use is longer than a limit, its length weighed once while the tidying passes it:
@@ -174,15 +182,14 @@ void tidyJointUses(cam_contour* contour, double gap)
 // Makes a's end and b's start one point; the gap they had. Ends within the point tolerance
 // already meet: there the join could only move a joint that crossings put in place (it falls
 // back to a biarc where the kernel misses the crossing of a nearly straight arc).
-double closeJoint(cam_edge_use* a, cam_edge_use* b)
+double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB)
 {
-    geo_point end, start;
-    if (!jointUseEnd(a, true, &end) || !jointUseEnd(b, false, &start))
+    if (!ofA.found || !ofB.found)
         return 0;
     // Nearly every joint the raw offset and the loops' assembly make is one point already.
-    if (end.x == start.x && end.y == start.y)
+    if (ofA.end.x == ofB.start.x && ofA.end.y == ofB.start.y)
         return 0;
-    const double gap = geo_point_dist(&end, &start);
+    const double gap = geo_point_dist(&ofA.end, &ofB.start);
     if (gap > geo_point_tolerance() && !cam_edge_uses_join(a, b))
         cam_edge_uses_meet(a, b);
     return gap;
@@ -197,16 +204,27 @@ double cam_contour_close_joints(cam_contour* contour, double gap)
     contour->flags |= CAM_CONTOUR_JOINTS_CLOSED;
     tidyJointUses(contour, gap);
     double largest = 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n && n->next; n = n->next)
-        largest = std::fmax(largest, closeJoint(static_cast<cam_edge_use*>(geo_node_data(n)),
-                                                static_cast<cam_edge_use*>(geo_node_data(n->next))));
+    // Each use's ends are found once, as the second use of one joint and the first of the next,
+    // and again where a join moved them.
+    geo_list_node* n = geo_list_first(contour->uses);
+    JointEnds ofA = n ? jointEndsOf(static_cast<cam_edge_use*>(geo_node_data(n))) : JointEnds{};
+    for (; n && n->next; n = n->next) {
+        auto* b = static_cast<cam_edge_use*>(geo_node_data(n->next));
+        JointEnds ofB = jointEndsOf(b);
+        const double joint = closeJoint(static_cast<cam_edge_use*>(geo_node_data(n)), ofA, b, ofB);
+        largest = std::max(largest, joint);
+        if (joint > geo_point_tolerance())
+            ofB = jointEndsOf(b);
+        ofA = ofB;
+    }
     cam_edge_use* first = cam_contour_first_use(contour);
     cam_edge_use* last = cam_contour_last_use(contour);
-    geo_point end, start;
     // A contour its maker closed across a larger gap is closed too.
-    if (first != last && cam_edge_use_end_point(last, &end) && cam_edge_use_start_point(first, &start) &&
-        (contour->closed || geo_point_dist(&end, &start) <= gap))
-        largest = std::fmax(largest, closeJoint(last, first));
+    if (first != last) {
+        const JointEnds ofLast = jointEndsOf(last), ofFirst = jointEndsOf(first);
+        if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap))
+            largest = std::max(largest, closeJoint(last, ofLast, first, ofFirst));
+    }
     cam_contour_update_bbox(contour);
     cam_contour_update_closed(contour);
     return largest;
