@@ -56,10 +56,8 @@ struct JointLength {
     {
         if (u != use) {
             use = u;
-            length = chordSquared = -1;
-            geo_point s, e;
-            if (wholeRecordEnds(u->edge, &s, &e))
-                chordSquared = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
+            length = -1;
+            chordSquared = wholeRecordChord2(u->edge);
         }
         if (chordSquared > 4 * limit * limit)
             return true;

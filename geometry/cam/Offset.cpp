@@ -11,6 +11,7 @@
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Turns.h"
 #include "geometry/cam/Untangle.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -176,10 +177,12 @@ struct WorkSource {
 // Takes out the uses of no length (a repeated vertex), which turn nowhere, unless no other is left.
 void dropPointUses(cam_contour* contour)
 {
+    const double tol = geo_point_tolerance();
     for (geo_list_node* n = geo_list_first(contour->uses); n && geo_list_count(contour->uses) > 1;) {
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
-        if (geo_edge_length(use->edge) <= geo_point_tolerance()) {
+        // A whole record's chord past twice the tolerance shows the use long without weighing it.
+        if (!(use->edge && wholeRecordChord2(use->edge) > 4 * tol * tol) && geo_edge_length(use->edge) <= tol) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
         }

@@ -56,3 +56,14 @@ inline bool wholeRecordEnds(const geo_edge* edge, geo_point* start, geo_point* e
     *end = {arc->x1, arc->y1};
     return true;
 }
+
+// The square of a whole record's chord (see wholeRecordEnds), which is no longer than the edge;
+// -1 for any other edge. Past four times a limit's square, the edge is longer than the limit
+// whatever the rounding of either.
+inline double wholeRecordChord2(const geo_edge* edge)
+{
+    geo_point s, e;
+    if (!wholeRecordEnds(edge, &s, &e))
+        return -1;
+    return (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
+}
