@@ -262,18 +262,18 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
             cam_edge_use_free(copy);
     };
     keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
+    // A use spanning no parameter has no copy; the others move over together.
     for (geo_list_node* n = geo_node_next(first); n != last;) {
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
-        // A use spanning no parameter has no copy.
-        if (use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())
-            geo_list_move_range(contour->uses, n, next, uses);
-        else {
+        if (!(use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
         }
         n = next;
     }
+    if (geo_node_next(first) != last)
+        geo_list_move_range(contour->uses, geo_node_next(first), last, uses);
     keep(cam_edge_use_copy_trimmed(piece.end_use, nullptr, &piece.end_param));
 }
 

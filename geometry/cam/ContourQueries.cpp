@@ -233,8 +233,9 @@ bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance,
         const auto* line = static_cast<const geo_line*>(edge->curve);
         room = numeric * (std::fabs(line->x1 - line->x0) + std::fabs(line->y1 - line->y0));
     }
-    const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(b.xmin), std::fabs(b.xmax),
-                                   std::fabs(b.ymin), std::fabs(b.ymax)});
+    const double scale = std::max(std::max(std::fabs(p.x), std::fabs(p.y)),
+                                  std::max(std::max(std::fabs(b.xmin), std::fabs(b.xmax)),
+                                           std::max(std::fabs(b.ymin), std::fabs(b.ymax))));
     const double reach = distance + room + kBoxDistanceRoom * scale;
     return away2 > reach * reach;
 }
