@@ -250,28 +250,43 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
     if (!p)
         return false;
     const double tol = geo_point_tolerance(), numeric = geo_numeric_tolerance();
+    // How squarely p lies across a candidate: |(p - q) . t| for the unit tangent t there.
+    auto alongOf = [p](const cam_edge_use* use, const geo_param& param, const geo_point& q) {
+        geo_point tangent = {0, 0}, away;
+        if (!cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+            return 0.0;
+        geo_vec_sub(p, &q, &away);
+        return std::fabs(geo_vec_dot(&away, &tangent));
+    };
     double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
-    bool found = false;
+    bool found = false, alongKnown = false;
+    cam_contour_pos bestPos{};
+    geo_point bestFoot{};
+    auto take = [&](cam_edge_use* use, const geo_param& param, const geo_point& q, double d) {
+        best = d;
+        found = true;
+        bestPos = {use, param};
+        bestFoot = q;
+    };
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
         const double d = geo_point_dist(p, &q);
-        // Too far to win whatever its tangent: the rule below, without working that out.
         if (found && d > best + tol)
             return;
-        geo_point tangent = {0, 0}, away;
-        double along = 0;
-        if (cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) && geo_vec_normalize(&tangent, &tangent)) {
-            geo_vec_sub(p, &q, &away);
-            along = std::fabs(geo_vec_dot(&away, &tangent));
-        }
-        if (found && (d > best + tol || (!(d < best - tol) && !(along < bestAlong))))
+        // Nearer by more than the tolerance (or the first) wins whatever the tangents: how
+        // squarely p lies across it is worked out once a candidate about as near needs it.
+        if (!found || d < best - tol) {
+            take(use, param, q, d);
+            alongKnown = false;
             return;
-        best = d;
+        }
+        const double along = alongOf(use, param, q);
+        if (!alongKnown)
+            bestAlong = alongOf(bestPos.use, bestPos.param, bestFoot);
+        alongKnown = true;
+        if (!(along < bestAlong))
+            return;
+        take(use, param, q, d);
         bestAlong = along;
-        found = true;
-        if (pos)
-            *pos = {use, param};
-        if (foot)
-            *foot = q;
     };
     eachUse([&](cam_edge_use* use) {
         if (!use->edge || !keep(use))
@@ -289,6 +304,10 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
             if (geo_edge_point_at(use->edge, &end, &q))
                 consider(use, end, q);
     });
+    if (found && pos)
+        *pos = bestPos;
+    if (found && foot)
+        *foot = bestFoot;
     return found;
 }
 

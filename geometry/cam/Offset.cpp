@@ -105,6 +105,8 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
         if (dataOf<cam_offset_override>(n)->key)
             own.emplace(dataOf<cam_offset_override>(n)->key, dataOf<cam_offset_override>(n));
     auto lookup = [&](const void* key, double base) {
+        if (own.empty())
+            return base;
         const auto found = own.find(key);
         return found == own.end() ? base : cam_offset_override_signed(found->second, base);
     };

@@ -185,6 +185,23 @@ TEST(ContourTest, ALinesFootJustBeyondItsEndStillWinsWhereItsBoxLiesFarther)
     EXPECT_NEAR(foot.y, 0, 1e-12);
 }
 
+TEST(ContourTest, OfTwoCandidatesAboutAsNearTheOnePassedSquarelyWins)
+{
+    // From the origin: a far line first, then a line ending 1 away that p lies off at a slant,
+    // then a line whose foot lies 1 + p / 2 away square across it.
+    const double h = geo_point_tolerance() / 2;
+    const geo_point a0 = {-100, 50}, a1 = {100, 50}, b0 = {5, -5}, b1 = {1, 0}, c0 = {-1 - h, -5}, c1 = {-1 - h, 5};
+    ContourPtr lines(contourOfEdgeList({geo_edge_new_line(&a0, &a1), geo_edge_new_line(&b0, &b1),
+                                        geo_edge_new_line(&c0, &c1)}));
+    const geo_point origin = {0, 0};
+    cam_contour_pos pos;
+    geo_point foot;
+    ASSERT_TRUE(cam_contour_nearest_point(lines.get(), &origin, true, &pos, &foot));
+    EXPECT_EQ(pos.use, cam_contour_last_use(lines.get()));
+    EXPECT_DOUBLE_EQ(foot.x, -1 - h);
+    EXPECT_NEAR(foot.y, 0, 1e-12);
+}
+
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)
 {
     ContourPtr open(polygonContour(rectangle(0, 0, 1, 1), false));
