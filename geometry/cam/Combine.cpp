@@ -516,7 +516,8 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     if (!uses)
         return nullptr;
     const double p = geo_point_tolerance();
-    auto* piece = static_cast<cam_isect_piece*>(geo_list_first_data(pieces));
+    geo_list_node* node = geo_list_first(pieces);
+    auto* piece = dataOf<cam_isect_piece>(node);
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
     bool closed = false;
@@ -524,7 +525,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     while (piece) {
         appendPieceStretch(*piece, takeUses, uses);
         const geo_point end = piece->end;
-        geo_list_remove_data(pieces, piece);
+        geo_list_remove(pieces, node);
         freePiece(piece);
         piece = nullptr;
         double nearest = kLoopClosing * p;
@@ -536,6 +537,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
             if (continued || d <= nearest) {
                 nearest = d;
                 piece = candidate;
+                node = n;
             }
         }
         // The loop closes near its start unless a piece continues its end exactly and the start
