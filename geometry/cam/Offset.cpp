@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 constexpr double kStraightTurn = 1e-9;
 constexpr double kFullTurnTolerance = 1e-6;
 constexpr double kHalfTurn = 3.141592653589793;
+// Room on a bound for the roundings it leaves out.
+constexpr double kSeriesRoom = 1.01;
 
 // The tangent at the use's start (end) as the use accessors give it; a line's is its record's
 // direction whatever the parameter, worked out here directly.
@@ -44,14 +47,38 @@ bool convexTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
     return true;
 }
 
-// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
-// which cannot cross itself), -1 for one that turns only right, else 0.
-int convexTurn(const cam_contour* contour)
+// A turn atan2(y, x) with x > 0 and |y| within this share of x is worked out as the odd series
+// of atan(y / x) to its seventh term, the first left out (t^15 / 15) below a rounding of the
+// result: within a few roundings of the arc tangent, for a small part of its work.
+constexpr double kSeriesRatio = 1.0 / 32;
+// Rounding of a double, and how many roundings the series and the arc tangent may differ by.
+constexpr double kRounding = std::numeric_limits<double>::epsilon() / 2;
+constexpr double kSeriesRoundings = 8;
+
+// The turn from direction out to direction in; exactly atan2 unless the series may stand for it.
+double jointTurn(const geo_point& out, const geo_point& in, bool exact)
 {
-    if (!contour || !contour->closed || !geo_list_count(contour->uses))
-        return 0;
+    const double y = geo_vec_cross(&out, &in), x = geo_vec_dot(&out, &in);
+    if (exact || !(x > 0 && std::fabs(y) <= kSeriesRatio * x))
+        return std::atan2(y, x);
+    const double t = y / x, t2 = t * t;
+    const double turn =
+        t * (1 + t2 * (-1.0 / 3 + t2 * (1.0 / 5 + t2 * (-1.0 / 7 + t2 * (1.0 / 9 + t2 * (-1.0 / 11 + t2 / 13))))));
+    // Near the straight threshold the arc tangent decides.
+    const double room = 2 * kSeriesRoundings * kRounding * kStraightTurn;
+    return std::fabs(std::fabs(turn) - kStraightTurn) <= room ? std::atan2(y, x) : turn;
+}
+
+// convexTurn's pass; with exact unset the joints' turns may come from the series, and the total
+// turning, where it lies too near the tolerance of a full turn for their roundings, is left
+// undecided (kUndecidedTurn).
+constexpr int kUndecidedTurn = 2;
+
+int convexTurnPass(const cam_contour* contour, bool exact)
+{
     int turn = 0;
-    double total = 0;
+    double total = 0, turned = 0;
+    int added = 0;
     auto add = [&](double angle) {
         if (std::fabs(angle) <= kStraightTurn)
             return true;
@@ -60,6 +87,8 @@ int convexTurn(const cam_contour* contour)
             return false;
         turn = sign;
         total += angle;
+        turned += std::fabs(angle);
+        ++added;
         return true;
     };
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
@@ -74,12 +103,29 @@ int convexTurn(const cam_contour* contour)
         geo_point out, in;
         if (!convexTangent(use, false, &out) || !convexTangent(next, true, &in))
             return 0;
-        const double joint = std::atan2(geo_vec_cross(&out, &in), geo_vec_dot(&out, &in));
+        const double joint = jointTurn(out, in, exact);
         // A joint turning back on itself is a spike, not a corner of a convex loop.
         if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
             return 0;
     }
-    return std::fabs(std::fabs(total) - kFullTurn) <= kFullTurnTolerance ? turn : 0;
+    const double offTurn = std::fabs(std::fabs(total) - kFullTurn);
+    // Each turn within the series' roundings of its arc tangent, and both sums within a rounding
+    // per term of the turning so far; and the roundings of the test itself.
+    const double room = (kSeriesRoundings + 4.0 * (added + 2)) * kRounding * turned * kSeriesRoom +
+                        4 * kRounding * (kFullTurn + std::fabs(total));
+    if (!exact && std::fabs(offTurn - kFullTurnTolerance) <= room)
+        return kUndecidedTurn;
+    return offTurn <= kFullTurnTolerance ? turn : 0;
+}
+
+// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
+// which cannot cross itself), -1 for one that turns only right, else 0.
+int convexTurn(const cam_contour* contour)
+{
+    if (!contour || !contour->closed || !geo_list_count(contour->uses))
+        return 0;
+    const int turn = convexTurnPass(contour, false);
+    return turn == kUndecidedTurn ? convexTurnPass(contour, true) : turn;
 }
 
 } // namespace
