@@ -328,7 +328,10 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
-            if (turn < 0 || !(loop->flags & CAM_CONTOUR_JOINTS_CLOSED))
+            // A loop whose joints were closed as it was assembled (which, as joining open loops,
+            // left its box up to date) and which runs on as it is, stays as it was.
+            const bool asAssembled = turn > 0 && (loop->flags & CAM_CONTOUR_JOINTS_CLOSED);
+            if (!asAssembled)
                 cam_known_orientations_forget(known, loop);
             cam_contour_close_joints(loop, cam_tolerance_scale * geo_point_tolerance());
             loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
@@ -338,7 +341,8 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
                 startBesideSourceStart(loop, source, base);
                 runForward(loop);
             }
-            cam_contour_update_bbox(loop);
+            if (!asAssembled)
+                cam_contour_update_bbox(loop);
         }
         n = next;
     }
