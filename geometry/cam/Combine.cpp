@@ -239,7 +239,12 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
     if (take && piece.sole && before(only->direction, piece.start_param.t, piece.end_param.t) &&
         !nearParam(piece.start_param.t, piece.end_param.t)) {
         geo_list_move_range(contour->uses, geo_list_first(contour->uses), nullptr, uses);
-        cam_edge_use_set_span(only, &piece.start_param, &piece.end_param);
+        // Both ends at once, the edge's box worked out once; as the use's span where the edge
+        // refuses the range.
+        const bool back = only->direction < 0;
+        if (!geo_edge_set_range(only->edge, back ? &piece.end_param : &piece.start_param,
+                                back ? &piece.start_param : &piece.end_param))
+            cam_edge_use_set_span(only, &piece.start_param, &piece.end_param);
         if (!(only->edge->end.t - only->edge->start.t > geo_numeric_tolerance())) {
             geo_list_remove_last(uses);
             cam_edge_use_free(only);
