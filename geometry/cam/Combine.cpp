@@ -234,6 +234,23 @@ void settleSharedStretches(geo_list* loops)
 void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
 {
     cam_contour* contour = piece.start_use->contour;
+    // The sole piece of a contour of one use moves that use over, trimmed as its copy would be.
+    cam_edge_use* only = piece.start_use;
+    if (take && piece.sole && before(only->direction, piece.start_param.t, piece.end_param.t) &&
+        !nearParam(piece.start_param.t, piece.end_param.t)) {
+        geo_list_move_range(contour->uses, geo_list_first(contour->uses), nullptr, uses);
+        // Both ends at once, the edge's box worked out once; as the use's span where the edge
+        // refuses the range.
+        const bool back = only->direction < 0;
+        if (!geo_edge_set_range(only->edge, back ? &piece.end_param : &piece.start_param,
+                                back ? &piece.start_param : &piece.end_param))
+            cam_edge_use_set_span(only, &piece.start_param, &piece.end_param);
+        if (!(only->edge->end.t - only->edge->start.t > geo_numeric_tolerance())) {
+            geo_list_remove_last(uses);
+            cam_edge_use_free(only);
+        }
+        return;
+    }
     geo_list_node* first = take && contour && piece.start_use != piece.end_use
                                ? geo_list_find(contour->uses, piece.start_use)
                                : nullptr;
@@ -250,18 +267,18 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
             cam_edge_use_free(copy);
     };
     keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
+    // A use spanning no parameter has no copy; the others move over together.
     for (geo_list_node* n = geo_node_next(first); n != last;) {
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
-        // A use spanning no parameter has no copy.
-        if (use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())
-            geo_list_move_range(contour->uses, n, next, uses);
-        else {
+        if (!(use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
         }
         n = next;
     }
+    if (geo_node_next(first) != last)
+        geo_list_move_range(contour->uses, geo_node_next(first), last, uses);
     keep(cam_edge_use_copy_trimmed(piece.end_use, nullptr, &piece.end_param));
 }
 
@@ -441,15 +458,24 @@ void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_lis
     if (!contour || !contour->vertices || !pred || !pieces)
         return;
     cam_contour_remove_done_vertices(contour, false);
+    cam_isect_piece* first = nullptr;
+    int count = 0;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         const auto* v = dataOf<cam_isect_vertex>(n);
         const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!pred(v, w))
             continue;
         auto* piece = new (std::nothrow) cam_isect_piece{v->use, v->param, w->use, w->param, v->point, w->point};
-        if (piece && !geo_list_append(pieces, piece))
+        if (piece && !geo_list_append(pieces, piece)) {
             delete piece;
+            piece = nullptr;
+        }
+        first = first ? first : piece;
+        ++count;
     }
+    // The contour's vertices lie on its own uses: no piece of another contour points into them.
+    if (first && count == 1 && geo_list_count(contour->uses) == 1)
+        first->sole = true;
 }
 
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w)
@@ -495,7 +521,8 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     if (!uses)
         return nullptr;
     const double p = geo_point_tolerance();
-    auto* piece = static_cast<cam_isect_piece*>(geo_list_first_data(pieces));
+    geo_list_node* node = geo_list_first(pieces);
+    auto* piece = dataOf<cam_isect_piece>(node);
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
     bool closed = false;
@@ -503,7 +530,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     while (piece) {
         appendPieceStretch(*piece, takeUses, uses);
         const geo_point end = piece->end;
-        geo_list_remove_data(pieces, piece);
+        geo_list_remove(pieces, node);
         freePiece(piece);
         piece = nullptr;
         double nearest = kLoopClosing * p;
@@ -515,6 +542,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
             if (continued || d <= nearest) {
                 nearest = d;
                 piece = candidate;
+                node = n;
             }
         }
         // The loop closes near its start unless a piece continues its end exactly and the start
@@ -545,7 +573,7 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses)
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
@@ -556,9 +584,12 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses)
         cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
-        if (cam_contour_is_sliver(loop) ||
-            !geo_list_append(out, loop))
+        // A closed loop without orientation is a sliver.
+        const int orientation = cam_contour_orientation(loop);
+        if ((loop->closed && orientation == CAM_NO_ORIENTATION) || !geo_list_append(out, loop))
             cam_contour_free(loop);
+        else if (known && loop->closed)
+            known->push_back({loop, orientation});
     }
     return out;
 }

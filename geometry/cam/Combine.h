@@ -4,6 +4,7 @@
 // reassembled into loops.
 #pragma once
 
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
 
 // A stretch of one contour between two consecutive vertices.
@@ -13,6 +14,8 @@ struct cam_isect_piece {
     cam_edge_use* end_use;
     geo_param end_param;
     geo_point start, end;
+    // The one piece of a contour of one use: nothing else points into that use.
+    bool sole = false;
 };
 
 using cam_piece_pred = bool (*)(const cam_isect_vertex* v, const cam_isect_vertex* w);
@@ -51,8 +54,10 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces);
 // mark where the pieces begin and end).
 cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses = false);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
-// loops of no area are dropped.
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses = false);
+// loops of no area are dropped. The closed loops kept and their orientations go to known when
+// given.
+geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses = false,
+                                cam_known_orientations* known = nullptr);
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out);
 
 // The loops of the area on the material side of every loop of the list, appended to out (a

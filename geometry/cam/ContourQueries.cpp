@@ -1,11 +1,13 @@
 #include "geometry/cam/ContourQueries.h"
 
 #include "geometry/cam/NodeData.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -82,19 +84,105 @@ bool closedContourIsSliver(const cam_contour* contour, double area)
     return cam_area_is_sliver(area, cam_contour_length(contour));
 }
 
+// The rounding of one operation on doubles, and room on the segments' bound for the kernel's
+// rounding of each segment.
+constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
+constexpr double kSegmentRoom = 1.01;
+
+// The area of a closed contour as the sum of its uses' terms about its box centre with the
+// segment between each whole arc and its chord left out, and a bound on how far the area
+// cam_contour_area gives lies from that: the segments (each within its chord times its height,
+// or for more than a half turn the circle's width times that height), the rounding of the
+// chord triangles (within a few roundings of the products) and of both sums (within one
+// rounding per term of the terms' magnitudes). Other uses add the term cam_contour_area adds.
+// Also the bound on the contour's length from its boxes.
+struct AreaEstimate {
+    double area = 0, error = 0, lengthBound = 0;
+};
+
+AreaEstimate estimateArea(const cam_contour* contour)
+{
+    geo_point r;
+    geo_bbox_center(&contour->box, &r);
+    AreaEstimate estimate;
+    double segments = 0, products = 0, magnitude = 0;
+    int count = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++count) {
+        const cam_edge_use* use = dataOf<cam_edge_use>(n);
+        const geo_edge* edge = use->edge;
+        if (!edge)
+            continue;
+        const bool bounded = edge->type == GEO_EDGE_LINE || edge->type == GEO_EDGE_ARC || edge->type == GEO_EDGE_CORNER;
+        estimate.lengthBound += bounded ? 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin))
+                                        : std::numeric_limits<double>::infinity();
+        geo_point s, e;
+        double term;
+        if (wholeRecordEnds(edge, &s, &e)) {
+            const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
+            term = (p0.x * p1.y - p0.y * p1.x) / 2;
+            products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
+            if (edge->type == GEO_EDGE_ARC) {
+                const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
+                const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
+                segments += b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
+            }
+        } else
+            term = geo_edge_area_term(edge, &r);
+        estimate.area += use->direction < 0 ? -term : term;
+        magnitude += std::fabs(term);
+    }
+    const double rounding = 8 * kUnitRoundoff * products +
+                            4 * (count + 4) * kUnitRoundoff * (magnitude + segments + products);
+    estimate.error = kSegmentRoom * (segments + rounding) + 8 * kUnitRoundoff * std::fabs(estimate.area);
+    return estimate;
+}
+
+// The orientation of a closed contour where its estimate decides it: its area lies farther from
+// zero than the error bound by more than a sliver's area over the bound on its length, the test
+// closedContourIsSliver makes first. kUndecided where the estimate cannot tell.
+constexpr int kUndecided = -1;
+
+int estimatedOrientation(const cam_contour* contour)
+{
+    const AreaEstimate a = estimateArea(contour);
+    if (a.lengthBound >= 0 && 2 * (std::fabs(a.area) - a.error) > geo_point_tolerance() * a.lengthBound)
+        return a.area > 0 ? CAM_CCW : CAM_CW;
+    return kUndecided;
+}
+
+int closedContourOrientation(const cam_contour* contour)
+{
+    if (const int o = estimatedOrientation(contour); o != kUndecided)
+        return o;
+    const double area = cam_contour_area(contour);
+    return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+}
+
 } // namespace
 
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
-    return contour && contour->closed && closedContourIsSliver(contour, cam_contour_area(contour));
+    return contour && contour->closed && closedContourOrientation(contour) == CAM_NO_ORIENTATION;
 }
 
 int cam_contour_orientation(const cam_contour* contour)
 {
-    if (!contour || !contour->closed)
-        return CAM_NO_ORIENTATION;
-    const double area = cam_contour_area(contour);
-    return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
+    return contour && contour->closed ? closedContourOrientation(contour) : CAM_NO_ORIENTATION;
+}
+
+int cam_contour_orientation(const cam_contour* contour, const cam_known_orientations* known)
+{
+    if (known)
+        for (const cam_known_orientation& k : *known)
+            if (k.loop == contour)
+                return k.orientation;
+    return cam_contour_orientation(contour);
+}
+
+void cam_known_orientations_forget(cam_known_orientations* known, const cam_contour* loop)
+{
+    if (known)
+        std::erase_if(*known, [loop](const cam_known_orientation& k) { return k.loop == loop; });
 }
 
 void cam_contour_set_orientation(cam_contour* contour, int ccw)
@@ -122,6 +210,36 @@ double cam_edge_distance(const geo_edge* edge, const geo_point* p)
 
 namespace {
 
+// Rounding room on the distance from a box, relative to the largest coordinate involved.
+constexpr double kBoxDistanceRoom = 1e-9;
+
+// Whether every candidate a line's or an arc's use offers (its ends, and a projection inside its
+// range) lies farther from p than the distance: its box does, with room for rounding and for a
+// line's projections, which may fall beyond its ends by the numeric tolerance (given) of its
+// record.
+bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance, double numeric)
+{
+    const geo_bbox& b = edge->box;
+    if ((edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC) || !edge->curve ||
+        !(b.xmin <= b.xmax && b.ymin <= b.ymax))
+        return false;
+    const double dx = std::max(std::max(b.xmin - p.x, p.x - b.xmax), 0.0);
+    const double dy = std::max(std::max(b.ymin - p.y, p.y - b.ymax), 0.0);
+    const double away2 = dx * dx + dy * dy;
+    if (!(away2 > distance * distance))
+        return false;
+    double room = 0;
+    if (edge->type == GEO_EDGE_LINE) {
+        const auto* line = static_cast<const geo_line*>(edge->curve);
+        room = numeric * (std::fabs(line->x1 - line->x0) + std::fabs(line->y1 - line->y0));
+    }
+    const double scale = std::max(std::max(std::fabs(p.x), std::fabs(p.y)),
+                                  std::max(std::max(std::fabs(b.xmin), std::fabs(b.xmax)),
+                                           std::max(std::fabs(b.ymin), std::fabs(b.ymax))));
+    const double reach = distance + room + kBoxDistanceRoom * scale;
+    return away2 > reach * reach;
+}
+
 // The nearest point among the candidates of the uses that pass the filter: each projection
 // inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
 // equal distances the candidate the point lies most squarely across wins; ties keep the
@@ -131,32 +249,50 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
 {
     if (!p)
         return false;
-    const double tol = geo_point_tolerance();
+    const double tol = geo_point_tolerance(), numeric = geo_numeric_tolerance();
+    // How squarely p lies across a candidate: |(p - q) . t| for the unit tangent t there.
+    auto alongOf = [p](const cam_edge_use* use, const geo_param& param, const geo_point& q) {
+        geo_point tangent = {0, 0}, away;
+        if (!cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+            return 0.0;
+        geo_vec_sub(p, &q, &away);
+        return std::fabs(geo_vec_dot(&away, &tangent));
+    };
     double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
-    bool found = false;
+    bool found = false, alongKnown = false;
+    cam_contour_pos bestPos{};
+    geo_point bestFoot{};
+    auto take = [&](cam_edge_use* use, const geo_param& param, const geo_point& q, double d) {
+        best = d;
+        found = true;
+        bestPos = {use, param};
+        bestFoot = q;
+    };
     auto consider = [&](cam_edge_use* use, const geo_param& param, const geo_point& q) {
         const double d = geo_point_dist(p, &q);
-        // Too far to win whatever its tangent: the rule below, without working that out.
         if (found && d > best + tol)
             return;
-        geo_point tangent = {0, 0}, away;
-        double along = 0;
-        if (cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) && geo_vec_normalize(&tangent, &tangent)) {
-            geo_vec_sub(p, &q, &away);
-            along = std::fabs(geo_vec_dot(&away, &tangent));
-        }
-        if (found && (d > best + tol || (!(d < best - tol) && !(along < bestAlong))))
+        // Nearer by more than the tolerance (or the first) wins whatever the tangents: how
+        // squarely p lies across it is worked out once a candidate about as near needs it.
+        if (!found || d < best - tol) {
+            take(use, param, q, d);
+            alongKnown = false;
             return;
-        best = d;
+        }
+        const double along = alongOf(use, param, q);
+        if (!alongKnown)
+            bestAlong = alongOf(bestPos.use, bestPos.param, bestFoot);
+        alongKnown = true;
+        if (!(along < bestAlong))
+            return;
+        take(use, param, q, d);
         bestAlong = along;
-        found = true;
-        if (pos)
-            *pos = {use, param};
-        if (foot)
-            *foot = q;
     };
     eachUse([&](cam_edge_use* use) {
         if (!use->edge || !keep(use))
+            return;
+        // Every candidate of a use whose box lies farther than that loses at once.
+        if (found && candidatesBeyond(use->edge, *p, best + tol, numeric))
             return;
         geo_point q;
         geo_param t;
@@ -168,6 +304,10 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
             if (geo_edge_point_at(use->edge, &end, &q))
                 consider(use, end, q);
     });
+    if (found && pos)
+        *pos = bestPos;
+    if (found && foot)
+        *foot = bestFoot;
     return found;
 }
 

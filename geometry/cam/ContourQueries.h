@@ -27,6 +27,17 @@ bool cam_contour_is_sliver(const cam_contour* contour);
 // The same for loops of this total area and length.
 bool cam_area_is_sliver(double area, double length);
 int cam_contour_orientation(const cam_contour* contour);
+
+// The orientations of closed loops as worked out once, handed on with the loops to whatever
+// orients them next. A loop whose uses change, or which is freed, leaves the list first.
+struct cam_known_orientation {
+    const cam_contour* loop;
+    int orientation;
+};
+using cam_known_orientations = std::vector<cam_known_orientation>;
+// The contour's orientation, as the list (which may be null) has it when it is there.
+int cam_contour_orientation(const cam_contour* contour, const cam_known_orientations* known);
+void cam_known_orientations_forget(cam_known_orientations* known, const cam_contour* loop);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);
 // The nearest point of the contour (use ends included); false for an empty contour. Among

@@ -2,12 +2,14 @@
 // each other merged, and every joint made to meet with the kernel's join for its edge types.
 #include "geometry/cam/Contour.h"
 
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,19 +24,46 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-// The length of a use, weighed once while the tidying passes it: each use is the second of one
-// pair and the first of the next.
+// A use's start and end as travelled, or none: most are the ends of whole records, read
+// without evaluating the edge.
+struct JointEnds {
+    geo_point start, end;
+    bool found;
+};
+
+JointEnds jointEndsOf(const cam_edge_use* use)
+{
+    JointEnds ends;
+    if (use->edge && wholeRecordEnds(use->edge, &ends.start, &ends.end)) {
+        if (use->direction < 0)
+            std::swap(ends.start, ends.end);
+        ends.found = true;
+    } else
+        ends.found = cam_edge_use_start_point(use, &ends.start) && cam_edge_use_end_point(use, &ends.end);
+    return ends;
+}
+
+// Whether a use is longer than a limit, its length weighed once while the tidying passes it:
+// each use is the second of one pair and the first of the next. A whole record's chord, no
+// longer than the use, decides without weighing where it passes twice the limit (room for
+// rounding).
 struct JointLength {
     const cam_edge_use* use = nullptr;
-    double length = 0;
+    double chordSquared = -1; // -1 where the use is not a whole record
+    double length = -1;       // -1 until weighed
 
-    double of(const cam_edge_use* u)
+    bool exceeds(const cam_edge_use* u, double limit)
     {
         if (u != use) {
             use = u;
-            length = geo_edge_length(u->edge);
+            length = -1;
+            chordSquared = wholeRecordChord2(u->edge);
         }
-        return length;
+        if (chordSquared > 4 * limit * limit)
+            return true;
+        if (length < 0)
+            length = geo_edge_length(u->edge);
+        return length > limit;
     }
 };
 
@@ -42,15 +71,15 @@ struct JointLength {
 // room for rounding): one longer than the gap by that much cannot be short.
 constexpr double kChordOfHalfTurn = 0.5;
 
-bool jointUseIsShort(const cam_edge_use* use, double length, double gap)
+bool jointUseIsShort(const cam_edge_use* use, JointLength& length, double gap)
 {
     const geo_edge* edge = use->edge;
     if (edge->type == GEO_EDGE_LINE)
-        return length <= gap;
+        return !length.exceeds(use, gap);
     if (edge->type != GEO_EDGE_ARC)
         return false;
     const bool ownHalfTurn = edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
-    return !(ownHalfTurn && kChordOfHalfTurn * length > gap) &&
+    return !(ownHalfTurn && length.exceeds(use, gap / kChordOfHalfTurn)) &&
            geo_arc_span_is_short(jointArcOf(use), edge->start.t, edge->end.t, gap);
 }
 
@@ -73,7 +102,7 @@ bool jointCarriersAgree(const cam_edge_use* a, const cam_edge_use* b, double gap
 bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap, JointLength& lengthA,
                         JointLength& lengthB)
 {
-    if (a->flags != b->flags || (lengthA.of(a) > gap && lengthB.of(b) > gap) ||
+    if (a->flags != b->flags || (lengthA.exceeds(a, gap) && lengthB.exceeds(b, gap)) ||
         !jointCarriersAgree(a, b, gap))
         return false;
     geo_point end, start, ta, tb;
@@ -136,7 +165,7 @@ void tidyJointUses(cam_contour* contour, double gap)
         } else if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
             lengthA = {};
             dropJointUse(contour, n->next);
-        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA.of(a), gap)) {
+        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA, gap)) {
             geo_list_node* next = n->next;
             dropJointUse(contour, n);
             n = next;
@@ -151,12 +180,14 @@ void tidyJointUses(cam_contour* contour, double gap)
 // Makes a's end and b's start one point; the gap they had. Ends within the point tolerance
 // already meet: there the join could only move a joint that crossings put in place (it falls
 // back to a biarc where the kernel misses the crossing of a nearly straight arc).
-double closeJoint(cam_edge_use* a, cam_edge_use* b)
+double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB)
 {
-    geo_point end, start;
-    if (!cam_edge_use_end_point(a, &end) || !cam_edge_use_start_point(b, &start))
+    if (!ofA.found || !ofB.found)
         return 0;
-    const double gap = geo_point_dist(&end, &start);
+    // Nearly every joint the raw offset and the loops' assembly make is one point already.
+    if (ofA.end.x == ofB.start.x && ofA.end.y == ofB.start.y)
+        return 0;
+    const double gap = geo_point_dist(&ofA.end, &ofB.start);
     if (gap > geo_point_tolerance() && !cam_edge_uses_join(a, b))
         cam_edge_uses_meet(a, b);
     return gap;
@@ -171,16 +202,27 @@ double cam_contour_close_joints(cam_contour* contour, double gap)
     contour->flags |= CAM_CONTOUR_JOINTS_CLOSED;
     tidyJointUses(contour, gap);
     double largest = 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n && n->next; n = n->next)
-        largest = std::fmax(largest, closeJoint(static_cast<cam_edge_use*>(geo_node_data(n)),
-                                                static_cast<cam_edge_use*>(geo_node_data(n->next))));
+    // Each use's ends are found once, as the second use of one joint and the first of the next,
+    // and again where a join moved them.
+    geo_list_node* n = geo_list_first(contour->uses);
+    JointEnds ofA = n ? jointEndsOf(static_cast<cam_edge_use*>(geo_node_data(n))) : JointEnds{};
+    for (; n && n->next; n = n->next) {
+        auto* b = static_cast<cam_edge_use*>(geo_node_data(n->next));
+        JointEnds ofB = jointEndsOf(b);
+        const double joint = closeJoint(static_cast<cam_edge_use*>(geo_node_data(n)), ofA, b, ofB);
+        largest = std::max(largest, joint);
+        if (joint > geo_point_tolerance())
+            ofB = jointEndsOf(b);
+        ofA = ofB;
+    }
     cam_edge_use* first = cam_contour_first_use(contour);
     cam_edge_use* last = cam_contour_last_use(contour);
-    geo_point end, start;
     // A contour its maker closed across a larger gap is closed too.
-    if (first != last && cam_edge_use_end_point(last, &end) && cam_edge_use_start_point(first, &start) &&
-        (contour->closed || geo_point_dist(&end, &start) <= gap))
-        largest = std::fmax(largest, closeJoint(last, first));
+    if (first != last) {
+        const JointEnds ofLast = jointEndsOf(last), ofFirst = jointEndsOf(first);
+        if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap))
+            largest = std::max(largest, closeJoint(last, ofLast, first, ofFirst));
+    }
     cam_contour_update_bbox(contour);
     cam_contour_update_closed(contour);
     return largest;

@@ -11,6 +11,7 @@
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Turns.h"
 #include "geometry/cam/Untangle.h"
+#include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseIndex.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -29,15 +31,54 @@ namespace {
 constexpr double kStraightTurn = 1e-9;
 constexpr double kFullTurnTolerance = 1e-6;
 constexpr double kHalfTurn = 3.141592653589793;
+// Room on a bound for the roundings it leaves out.
+constexpr double kSeriesRoom = 1.01;
 
-// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
-// which cannot cross itself), -1 for one that turns only right, else 0.
-int convexTurn(const cam_contour* contour)
+// The tangent at the use's start (end) as the use accessors give it; a line's is its record's
+// direction whatever the parameter, worked out here directly.
+bool convexTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
 {
-    if (!contour || !contour->closed || !geo_list_count(contour->uses))
-        return 0;
+    const geo_edge* edge = use->edge;
+    if (edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) || !std::isfinite(edge->end.t))
+        return atStart ? cam_edge_use_start_tangent(use, tangent) : cam_edge_use_end_tangent(use, tangent);
+    const auto* line = static_cast<const geo_line*>(edge->curve);
+    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
+    *tangent = use->direction < 0 ? geo_point{-d.x, -d.y} : d;
+    return true;
+}
+
+// A turn atan2(y, x) with x > 0 and |y| within this share of x is worked out as the odd series
+// of atan(y / x) to its seventh term, the first left out (t^15 / 15) below a rounding of the
+// result: within a few roundings of the arc tangent, for a small part of its work.
+constexpr double kSeriesRatio = 1.0 / 32;
+// Rounding of a double, and how many roundings the series and the arc tangent may differ by.
+constexpr double kRounding = std::numeric_limits<double>::epsilon() / 2;
+constexpr double kSeriesRoundings = 8;
+
+// The turn from direction out to direction in; exactly atan2 unless the series may stand for it.
+double jointTurn(const geo_point& out, const geo_point& in, bool exact)
+{
+    const double y = geo_vec_cross(&out, &in), x = geo_vec_dot(&out, &in);
+    if (exact || !(x > 0 && std::fabs(y) <= kSeriesRatio * x))
+        return std::atan2(y, x);
+    const double t = y / x, t2 = t * t;
+    const double turn =
+        t * (1 + t2 * (-1.0 / 3 + t2 * (1.0 / 5 + t2 * (-1.0 / 7 + t2 * (1.0 / 9 + t2 * (-1.0 / 11 + t2 / 13))))));
+    // Near the straight threshold the arc tangent decides.
+    const double room = 2 * kSeriesRoundings * kRounding * kStraightTurn;
+    return std::fabs(std::fabs(turn) - kStraightTurn) <= room ? std::atan2(y, x) : turn;
+}
+
+// convexTurn's pass; with exact unset the joints' turns may come from the series, and the total
+// turning, where it lies too near the tolerance of a full turn for their roundings, is left
+// undecided (kUndecidedTurn).
+constexpr int kUndecidedTurn = 2;
+
+int convexTurnPass(const cam_contour* contour, bool exact)
+{
     int turn = 0;
-    double total = 0;
+    double total = 0, turned = 0;
+    int added = 0;
     auto add = [&](double angle) {
         if (std::fabs(angle) <= kStraightTurn)
             return true;
@@ -46,6 +87,8 @@ int convexTurn(const cam_contour* contour)
             return false;
         turn = sign;
         total += angle;
+        turned += std::fabs(angle);
+        ++added;
         return true;
     };
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
@@ -58,14 +101,31 @@ int convexTurn(const cam_contour* contour)
         } else if (use->edge->type != GEO_EDGE_LINE)
             return 0;
         geo_point out, in;
-        if (!cam_edge_use_end_tangent(use, &out) || !cam_edge_use_start_tangent(next, &in))
+        if (!convexTangent(use, false, &out) || !convexTangent(next, true, &in))
             return 0;
-        const double joint = std::atan2(geo_vec_cross(&out, &in), geo_vec_dot(&out, &in));
+        const double joint = jointTurn(out, in, exact);
         // A joint turning back on itself is a spike, not a corner of a convex loop.
         if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
             return 0;
     }
-    return std::fabs(std::fabs(total) - kFullTurn) <= kFullTurnTolerance ? turn : 0;
+    const double offTurn = std::fabs(std::fabs(total) - kFullTurn);
+    // Each turn within the series' roundings of its arc tangent, and both sums within a rounding
+    // per term of the turning so far; and the roundings of the test itself.
+    const double room = (kSeriesRoundings + 4.0 * (added + 2)) * kRounding * turned * kSeriesRoom +
+                        4 * kRounding * (kFullTurn + std::fabs(total));
+    if (!exact && std::fabs(offTurn - kFullTurnTolerance) <= room)
+        return kUndecidedTurn;
+    return offTurn <= kFullTurnTolerance ? turn : 0;
+}
+
+// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
+// which cannot cross itself), -1 for one that turns only right, else 0.
+int convexTurn(const cam_contour* contour)
+{
+    if (!contour || !contour->closed || !geo_list_count(contour->uses))
+        return 0;
+    const int turn = convexTurnPass(contour, false);
+    return turn == kUndecidedTurn ? convexTurnPass(contour, true) : turn;
 }
 
 } // namespace
@@ -91,6 +151,8 @@ bool useDistances(const std::vector<const cam_contour*>& sources, double d, cons
         if (dataOf<cam_offset_override>(n)->key)
             own.emplace(dataOf<cam_offset_override>(n)->key, dataOf<cam_offset_override>(n));
     auto lookup = [&](const void* key, double base) {
+        if (own.empty())
+            return base;
         const auto found = own.find(key);
         return found == own.end() ? base : cam_offset_override_signed(found->second, base);
     };
@@ -163,10 +225,12 @@ struct WorkSource {
 // Takes out the uses of no length (a repeated vertex), which turn nowhere, unless no other is left.
 void dropPointUses(cam_contour* contour)
 {
+    const double tol = geo_point_tolerance();
     for (geo_list_node* n = geo_list_first(contour->uses); n && geo_list_count(contour->uses) > 1;) {
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
-        if (geo_edge_length(use->edge) <= geo_point_tolerance()) {
+        // A whole record's chord past twice the tolerance shows the use long without weighing it.
+        if (!(use->edge && wholeRecordChord2(use->edge) > 4 * tol * tol) && geo_edge_length(use->edge) <= tol) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
         }
@@ -252,17 +316,23 @@ void runForward(cam_contour* loop)
 
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
-// of travel; frees the others.
+// of travel; frees the others. The loops freed or edited leave the known orientations.
 void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
-                    const cam_contour* source, geo_list* loops, geo_list_node* last)
+                    const cam_contour* source, geo_list* loops, geo_list_node* last, cam_known_orientations* known)
 {
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
         if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
+            cam_known_orientations_forget(known, loop);
             geo_list_remove(loops, n);
             cam_contour_free(loop);
         } else {
+            // A loop whose joints were closed as it was assembled (which, as joining open loops,
+            // left its box up to date) and which runs on as it is, stays as it was.
+            const bool asAssembled = turn > 0 && (loop->flags & CAM_CONTOUR_JOINTS_CLOSED);
+            if (!asAssembled)
+                cam_known_orientations_forget(known, loop);
             cam_contour_close_joints(loop, cam_tolerance_scale * geo_point_tolerance());
             loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
             loop->flags |= source->flags;
@@ -271,17 +341,18 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
                 startBesideSourceStart(loop, source, base);
                 runForward(loop);
             }
-            cam_contour_update_bbox(loop);
+            if (!asAssembled)
+                cam_contour_update_bbox(loop);
         }
         n = next;
     }
 }
 
 // Offsets one contour, closed or open, by its distances (all on one side): the raw offset of its
-// working source is untangled and the loops at the distance are appended to loops. convex is
-// the source's convexTurn.
+// working source is untangled and the loops at the distance are appended to loops, the closed
+// ones' orientations to known when given. convex is the source's convexTurn.
 int offsetContour(const cam_contour* source, const std::vector<double>& distances, double d,
-                  const cam_offset_options* options, int convex, geo_list* loops)
+                  const cam_offset_options* options, int convex, geo_list* loops, cam_known_orientations* known)
 {
     const int turn = distances.empty() ? 1 : (offsetTurn({distances}));
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -302,16 +373,16 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
     geo_list_node* last = geo_node_next(loops);
     // The raw contours go once their stretches are assembled: the loops take their uses over.
-    cam_contours_offset_to_loops(raw, loops, true);
+    cam_contours_offset_to_loops(raw, loops, true, known);
     geo_list_delete_with(raw, cam_contour_free);
-    keepValidLoops(work, near, base, turn, source, loops, last);
+    keepValidLoops(work, near, base, turn, source, loops, last, known);
     return CAM_OK;
 }
 
-// Offsets the sources (closed ones, or one open contour) by their distances. The caller may
-// have checked already that they cross nowhere.
+// Offsets the sources (closed ones, or one open contour) by their distances, the closed loops'
+// orientations to known when given. The caller may have checked already that they cross nowhere.
 int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                   geo_list* loops, bool crossingsChecked = false)
+                   geo_list* loops, bool crossingsChecked = false, cam_known_orientations* known = nullptr)
 {
     std::vector<std::vector<double>> distances;
     if (sources.empty() || !useDistances(sources, d, options, distances))
@@ -332,7 +403,7 @@ int offsetContours(const std::vector<const cam_contour*>& sources, double d, con
     }
     for (size_t k = 0; k < sources.size(); ++k)
         if (const int result = offsetContour(sources[k], distances[k], d, options,
-                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops);
+                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops, known);
             result != CAM_OK)
             return result;
     return CAM_OK;
@@ -368,7 +439,7 @@ int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam
         }
         return CAM_OK;
     }
-    return offsetContour(contour, distances.front(), d, options, convexTurn(contour), out);
+    return offsetContour(contour, distances.front(), d, options, convexTurn(contour), out, nullptr);
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)
@@ -395,16 +466,20 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list* extra = geo_list_new();
     geo_list* scratch = geo_list_new();
     int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
+    // The orientations the loops were assembled with.
+    cam_known_orientations known, fromSource;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
-        result = offsetContours({sources[k]}, d, options, scratch, several);
+        fromSource.clear();
+        result = offsetContours({sources[k]}, d, options, scratch, several, &fromSource);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
-            geo_list_append(k == 0 || cam_contour_orientation(loop) == CAM_CW ? loops : extra, loop);
+            geo_list_append(k == 0 || cam_contour_orientation(loop, &fromSource) == CAM_CW ? loops : extra, loop);
         }
+        known.insert(known.end(), fromSource.begin(), fromSource.end());
     }
     if (result == CAM_OK)
-        cam_region_offset_combine(loops, sources.front()->closed, out, extra);
+        cam_region_offset_combine(loops, sources.front()->closed, out, extra, &known);
     geo_list_delete_with(scratch, cam_contour_free);
     geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
@@ -416,10 +491,10 @@ namespace {
 // Nests the one closed loop left of a combination as nesting by orientation would, without
 // weighing its area four times: a counter-clockwise loop round some area bounds a region, which
 // goes to out; any other loop stays in the list.
-void takeLoneLoop(geo_list* combined, geo_list* out)
+void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientations* known)
 {
     auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
-    if (cam_contour_orientation(loop) != CAM_CCW)
+    if (cam_contour_orientation(loop, known) != CAM_CCW)
         return;
     geo_list* members = geo_list_new();
     cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;
@@ -440,7 +515,8 @@ void takeLoneLoop(geo_list* combined, geo_list* out)
 
 } // namespace
 
-geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra)
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
+                                    const cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
@@ -454,8 +530,9 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
+    // A lone loop is one of the loops as they were given, its orientation known when the list has it.
     if (geo_list_count(combined) == 1)
-        takeLoneLoop(combined, out);
+        takeLoneLoop(combined, out, alone ? known : nullptr);
     else
         cam_regions_from_contours(combined, out, true);
     if (extra)

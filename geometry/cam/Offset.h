@@ -6,6 +6,7 @@
 #pragma once
 
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/OffsetOptions.h"
 
 #include <vector>
@@ -36,8 +37,10 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
 // Combines the loops (the outer contour's offset loops and the islands' clockwise ones, taken
 // from the list) into regions appended to out (a new list when null), which is returned. With
 // closed set the loops that do not close are dropped, else each becomes a region of its own.
-// The extra loops (taken too) are nested into regions of their own.
-geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra);
+// The extra loops (taken too) are nested into regions of their own. known, when given, holds
+// the orientations of loops unchanged since they were worked out.
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
+                                    const cam_known_orientations* known = nullptr);
 // As above, but only the outer contour is offset: the islands bound its offset as they are.
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out);
 

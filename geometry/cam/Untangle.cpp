@@ -441,7 +441,8 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
         cam_contour_remove_done_vertices(dataOf<cam_contour>(c), true);
 }
 
-geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses)
+geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses,
+                                       cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
@@ -453,7 +454,7 @@ geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool t
     for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
         cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, pieces);
     geo_list_node* before = geo_node_next(out);
-    cam_loops_from_pieces(pieces, out, takeUses);
+    cam_loops_from_pieces(pieces, out, takeUses, known);
     geo_list_delete_with(pieces, freePiece);
     mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
     for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))

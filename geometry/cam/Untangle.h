@@ -4,6 +4,7 @@
 // into loops.
 #pragma once
 
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
 #include "geometry/cam/NearestUses.h"
 #include "geometry/cam/OffsetOptions.h"
@@ -54,5 +55,6 @@ void cam_contours_untangle(const cam_nearest_uses& source, double d, const cam_o
 // when null), which is returned; open loops that continue one another smoothly are joined.
 // The contours' vertex lists are emptied. The loops' uses are copies; with takeUses the uses
 // lying whole inside a stretch move into the loops instead, and the contours are fit only to be
-// freed.
-geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses = false);
+// freed. The closed loops and their orientations go to known when given.
+geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses = false,
+                                       cam_known_orientations* known = nullptr);

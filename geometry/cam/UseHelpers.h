@@ -2,6 +2,8 @@
 #pragma once
 
 #include "geometry/cam/Intersections.h"
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -32,4 +34,36 @@ inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
 inline geo_point wholeUseMiddle(const cam_edge_use* use)
 {
     return cam_edge_use_mid_between(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
+}
+
+// A line's or an arc's own end points, when the edge runs over its whole record (from 0 to 1):
+// there the kernel's evaluation returns the record's points unchanged (a line's as 1 x0 + 0 x1,
+// the same but for the sign of a zero, which no distance sees). False for any other edge.
+inline bool wholeRecordEnds(const geo_edge* edge, geo_point* start, geo_point* end)
+{
+    if (!edge->curve || edge->start.t != 0 || edge->end.t != 1)
+        return false;
+    if (edge->type == GEO_EDGE_LINE) {
+        const auto* line = static_cast<const geo_line*>(edge->curve);
+        *start = {line->x0, line->y0};
+        *end = {line->x1, line->y1};
+        return true;
+    }
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (edge->type != GEO_EDGE_ARC || arc->degenerate)
+        return false;
+    *start = {arc->x0, arc->y0};
+    *end = {arc->x1, arc->y1};
+    return true;
+}
+
+// The square of a whole record's chord (see wholeRecordEnds), which is no longer than the edge;
+// -1 for any other edge. Past four times a limit's square, the edge is longer than the limit
+// whatever the rounding of either.
+inline double wholeRecordChord2(const geo_edge* edge)
+{
+    geo_point s, e;
+    if (!wholeRecordEnds(edge, &s, &e))
+        return -1;
+    return (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
 }

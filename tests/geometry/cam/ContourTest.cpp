@@ -3,6 +3,7 @@
 #include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -93,6 +94,112 @@ TEST(ContourTest, ASmallCircleOfTwoHalvesIsASliverOnlyWithinTheTolerance)
                 << c.radius << " at " << tolerance;
         }
     }
+}
+
+// A closed contour of the edges, in order.
+cam_contour* contourOfEdgeList(const std::vector<geo_edge*>& edges)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (geo_edge* e : edges)
+        cam_contour_push_edge(c, e, 0);
+    return c;
+}
+
+TEST(ContourTest, OrientationAndSliversFollowTheAreaOverTheLengthNearTheBound)
+{
+    // Each shape (p the point tolerance) either way round, at both tolerances: a sliver exactly
+    // where twice its area is within p times its length, else oriented by its area's sign.
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        const double p = geo_point_tolerance();
+        auto pt = [](double x, double y) { return geo_point{x, y}; };
+        auto line = [](geo_point a, geo_point b) { return geo_edge_new_line(&a, &b); };
+        auto arc = [](geo_point a, geo_point b, double bulge) { return geo_edge_new_arc_bulge(&a, &b, bulge); };
+        // A strip 10 long and w wide whose long sides bow in by s, as arcs.
+        auto bowedStrip = [&](double w, double s) {
+            return contourOfEdgeList({arc(pt(0, 0), pt(10, 0), -2 * s / 10), line(pt(10, 0), pt(10, w)),
+                                      arc(pt(10, w), pt(0, w), -2 * s / 10), line(pt(0, w), pt(0, 0))});
+        };
+        auto lens = [&](double s) {
+            return contourOfEdgeList({arc(pt(0, 0), pt(10, 0), 2 * s / 10), arc(pt(10, 0), pt(0, 0), 2 * s / 10)});
+        };
+        // A quarter disc whose arc is the first half of a half circle's record.
+        auto quarterDisc = [&]() {
+            const geo_point centre = {0, 0}, from = {1, 0}, to = {-1, 0};
+            geo_edge* half = geo_edge_new_arc_center(&centre, &from, &to, 1);
+            const geo_param start = {0, 0}, middle = {0.5, 0};
+            geo_edge_set_range(half, &start, &middle);
+            return contourOfEdgeList({line(pt(0, 0), pt(1, 0)), half, line(pt(0, 1), pt(0, 0))});
+        };
+        struct Case {
+            const char* name;
+            cam_contour* contour;
+            bool sliver;
+        };
+        const Case cases[] = {
+            {"strip 0.9 p wide", polygonContour(rectangle(0, 0, 10, 0.9 * p)), true},
+            {"strip 1.1 p wide", polygonContour(rectangle(0, 0, 10, 1.1 * p)), false},
+            {"strip 2.5 p wide, its sides bowing in by 1.2 p", bowedStrip(2.5 * p, 1.2 * p), true},
+            {"strip 2.5 p wide, its sides bowing in by 0.9 p", bowedStrip(2.5 * p, 0.9 * p), false},
+            {"lens 0.7 p high on each side", lens(0.7 * p), true},
+            {"lens 0.8 p high on each side", lens(0.8 * p), false},
+            {"more than a half circle closed by its chord", contourOfEdgeList({arc(pt(0, 0), pt(1, 0), 2),
+                                                                              line(pt(1, 0), pt(0, 0))}),
+             false},
+            {"quarter disc of part of an arc's record", quarterDisc(), false},
+        };
+        for (const Case& c : cases) {
+            ContourPtr contour(c.contour);
+            ASSERT_TRUE(contour->closed) << c.name;
+            for (const bool backwards : {false, true}) {
+                if (backwards)
+                    cam_contour_reverse(contour.get());
+                const double area = cam_contour_area(contour.get());
+                // The shape lies on the side of the bound it was made for.
+                ASSERT_EQ(cam_area_is_sliver(area, cam_contour_length(contour.get())), c.sliver)
+                    << c.name << " at " << tolerance;
+                EXPECT_EQ(cam_contour_is_sliver(contour.get()), c.sliver) << c.name << " at " << tolerance;
+                EXPECT_EQ(cam_contour_orientation(contour.get()),
+                          c.sliver ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW)
+                    << c.name << " at " << tolerance << (backwards ? ", backwards" : "");
+            }
+        }
+    }
+}
+
+TEST(ContourTest, ALinesFootJustBeyondItsEndStillWinsWhereItsBoxLiesFarther)
+{
+    // At tolerance 1e-6 a line 100 long takes feet up to 1e-4 beyond its ends. The point lies
+    // 5e-5 beyond the end of the second line and 1e-6 above it; the first line, 1.6e-5 above
+    // the point, is nearer than that line's box by more than the tolerance but not nearer than
+    // its foot.
+    ToleranceScope scope{1e-6};
+    const double h = 1e-6, beyond = 5e-5, first = h + 1.6e-5;
+    const geo_point a0 = {20, first}, a1 = {-100, first}, b0 = {-90, 0}, b1 = {10, 0}, p = {10 + beyond, h};
+    ContourPtr lines(contourOfEdgeList({geo_edge_new_line(&a0, &a1), geo_edge_new_line(&b0, &b1)}));
+    cam_contour_pos pos;
+    geo_point foot;
+    ASSERT_TRUE(cam_contour_nearest_point(lines.get(), &p, false, &pos, &foot));
+    EXPECT_EQ(pos.use, cam_contour_last_use(lines.get()));
+    EXPECT_NEAR(foot.x, 10 + beyond, 1e-12);
+    EXPECT_NEAR(foot.y, 0, 1e-12);
+}
+
+TEST(ContourTest, OfTwoCandidatesAboutAsNearTheOnePassedSquarelyWins)
+{
+    // From the origin: a far line first, then a line ending 1 away that p lies off at a slant,
+    // then a line whose foot lies 1 + p / 2 away square across it.
+    const double h = geo_point_tolerance() / 2;
+    const geo_point a0 = {-100, 50}, a1 = {100, 50}, b0 = {5, -5}, b1 = {1, 0}, c0 = {-1 - h, -5}, c1 = {-1 - h, 5};
+    ContourPtr lines(contourOfEdgeList({geo_edge_new_line(&a0, &a1), geo_edge_new_line(&b0, &b1),
+                                        geo_edge_new_line(&c0, &c1)}));
+    const geo_point origin = {0, 0};
+    cam_contour_pos pos;
+    geo_point foot;
+    ASSERT_TRUE(cam_contour_nearest_point(lines.get(), &origin, true, &pos, &foot));
+    EXPECT_EQ(pos.use, cam_contour_last_use(lines.get()));
+    EXPECT_DOUBLE_EQ(foot.x, -1 - h);
+    EXPECT_NEAR(foot.y, 0, 1e-12);
 }
 
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)

@@ -221,4 +221,38 @@ TEST(JointClosingTest, AnArcLeavingALineRunningBackAlongItMovesToTheLinesEnd)
     EXPECT_LT(tangent.x, 0);
 }
 
+TEST(JointClosingTest, GapsCloseAtTheEndsEachUseIsTravelledBy)
+{
+    // A square with its corner at (10, 10) cut by a quarter circle about it, gaps of 0.004 at
+    // (10, 0) and 0.01 below the arc; run either way, its first side a whole line or half of a
+    // longer one.
+    struct Case {
+        const char* name;
+        bool reversed, trimmed;
+    };
+    const Case cases[] = {
+        {"forward", false, false},
+        {"backward", true, false},
+        {"forward, first side trimmed", false, true},
+        {"backward, first side trimmed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geo_edge* bottom = c.trimmed ? segment(0, 0, 20, 0) : segment(0, 0, 10, 0);
+        if (c.trimmed) {
+            const geo_param from = {0, 0}, to = {0.5, 0};
+            geo_edge_set_range(bottom, &from, &to);
+        }
+        ContourPtr cut(contourOfEdges({bottom, segment(10, 0.004, 10, 8.99), arcDegrees(10, 10, 1, 270, 180),
+                                       segment(9, 10, 0, 10), segment(0, 10, 0, 0)}));
+        if (c.reversed)
+            cam_contour_reverse(cut.get());
+        EXPECT_NEAR(cam_contour_close_joints(cut.get(), kGap), 0.01, 1e-12);
+        EXPECT_TRUE(cut->closed);
+        EXPECT_TRUE(cam_contour_is_connected(cut.get(), 0));
+        EXPECT_EQ(geo_list_count(cut->uses), 5);
+        EXPECT_NEAR(cam_contour_area(cut.get()), (c.reversed ? -1 : 1) * (100 - GEO_PI / 4), 1e-9);
+    }
+}
+
 } // namespace joint_closing_test

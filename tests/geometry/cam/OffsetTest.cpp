@@ -114,6 +114,36 @@ TEST(OffsetTest, ReversingTheContourAndNegatingTheDistanceFlipsTheArea)
                 -cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(b.get()))), 1e-9);
 }
 
+TEST(OffsetTest, AConvexContourWithUsesRunBackwardsOffsetsAsOneRunningForward)
+{
+    // The same counter-clockwise pentagon, once of lines run forward, once of lines every
+    // other of which runs backwards, offset both ways.
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 8}, {1, 6}};
+    ContourPtr forward(polygonContour(pts));
+    ContourPtr backward(cam_contour_new(nullptr, nullptr));
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const geo_point& a = pts[k];
+        const geo_point& b = pts[(k + 1) % pts.size()];
+        const bool back = k % 2 == 0;
+        cam_edge_use* use = cam_contour_push_edge(backward.get(), back ? geo_edge_new_line(&b, &a)
+                                                                       : geo_edge_new_line(&a, &b), 0);
+        ASSERT_NE(use, nullptr);
+        use->direction = back ? -1 : 1;
+    }
+    cam_contour_update_closed(backward.get());
+    ASSERT_TRUE(backward->closed);
+    for (const double d : {1.0, -1.0, 2.5, -2.5}) {
+        ContourListPtr a(geo_list_new()), b(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(forward.get(), d, a.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(backward.get(), d, b.get()), CAM_OK) << d;
+        ASSERT_EQ(geo_list_count(b.get()), geo_list_count(a.get())) << d;
+        ASSERT_EQ(geo_list_count(a.get()), 1) << d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(b.get()))),
+                    cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(a.get()))), 1e-9)
+            << d;
+    }
+}
+
 TEST(OffsetTest, RegionIslandGrowsAndBitesIntoTheShrunkOuterContour)
 {
     RegionPtr region(

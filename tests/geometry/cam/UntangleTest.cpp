@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -164,12 +165,19 @@ TEST_P(Untangling, HandMadeRawOffsetsGiveClippersLoops)
         ContourPtr source(polygonContour(c.pts));
         ContourListPtr raw(handRawOffset(c.pts, c.d));
         cam_contours_untangle(source.get(), c.d, nullptr, raw.get());
-        ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr));
+        cam_known_orientations known;
+        ContourListPtr loops(cam_contours_offset_to_loops(raw.get(), nullptr, false, &known));
         ASSERT_EQ(geo_list_count(loops.get()), c.loops) << c.name;
+        // Each loop's orientation as handed on is the one it has as it stands.
+        ASSERT_EQ(known.size(), static_cast<size_t>(c.loops)) << c.name;
         for (geo_list_node* n = geo_list_first(loops.get()); n; n = geo_node_next(n)) {
             const auto* loop = static_cast<cam_contour*>(geo_node_data(n));
             EXPECT_TRUE(loop->closed) << c.name;
             EXPECT_TRUE(cam_offset_result_is_valid(source.get(), loop, c.d, nullptr)) << c.name;
+            const auto found = std::find_if(known.begin(), known.end(),
+                                            [loop](const cam_known_orientation& k) { return k.loop == loop; });
+            ASSERT_NE(found, known.end()) << c.name;
+            EXPECT_EQ(found->orientation, cam_contour_orientation(loop)) << c.name;
         }
         const double reference = clipperOffsetArea(c.pts, c.d, cam_contour_area(source.get()));
         EXPECT_NEAR(totalArea(loops.get()), reference, kArcTolerance * perimeter(c.pts)) << c.name;
@@ -500,16 +508,18 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
         std::vector<geo_point> pts;
         double d;
         int mode;   // a corner mode of the offset's raw contours; -1: made by hand
-        bool takes; // a stretch runs whole over some raw use
+        bool takes; // a stretch runs whole over some raw use, or is the one stretch of a one-use piece
     };
     const Case cases[] = {
         {"square, outward, one raw loop", rectangle(0, 0, 10, 10), 1, -1, true},
         {"L shape, outward, two raw pieces crossing", kL, 1, -1, true},
-        {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, false},
+        {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, true},
         {"slot, outward closing it", kSlot, 1.5, -1, true},
         {"slot, sharp corners overlapping twice", kSlot, 1.5, CAM_CORNER_MODE_SHARP, true},
         {"L shape, round corners", kL, 1, CAM_CORNER_MODE_ROUND, true},
         {"L shape, square corners", kL, 1, CAM_CORNER_MODE_SQUARE, true},
+        {"L shape, inward, raw pieces of one use crossing their neighbours", reversed(kL), 1, CAM_CORNER_MODE_ROUND,
+         true},
     };
     auto usesOf = [](const geo_list* contours) {
         std::vector<const cam_edge_use*> uses;
