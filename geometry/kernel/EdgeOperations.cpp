@@ -36,12 +36,7 @@ bool geo_edge_eval(const geo_edge* edge, const geo_param* param, int n, geo_poin
     }
 }
 
-bool geo_edge_point_at(const geo_edge* edge, const geo_param* param, geo_point* point)
-{
-    return geo_edge_eval(edge, param, 0, point);
-}
-
-bool geo_edge_point_tangent(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
+bool geo_edge_point_tangent_any(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
 {
     if (!usable(edge) || !finiteParam(param))
         return false;

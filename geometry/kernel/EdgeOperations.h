@@ -6,11 +6,50 @@
 
 #include "geometry/kernel/Edge.h"
 
+#include <cmath>
+
 // --- Evaluation ------------------------------------------------------------------------
 // out[0] the point, out[1..n] the derivatives with respect to t.
 bool geo_edge_eval(const geo_edge* edge, const geo_param* param, int n, geo_point* out);
-bool geo_edge_point_at(const geo_edge* edge, const geo_param* param, geo_point* point);
-bool geo_edge_point_tangent(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative);
+// geo_edge_point_tangent for every type, out of line.
+bool geo_edge_point_tangent_any(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative);
+
+// A line's, or an arc's within its record (0..1), point and derivative as the type's own
+// evaluation gives them; false for any other edge or parameter.
+inline bool geo_edge_point_tangent_direct(const geo_edge* edge, const geo_param* param, geo_point* point,
+                                          geo_point* derivative)
+{
+    if (!edge || !edge->curve || !param || !std::isfinite(param->t))
+        return false;
+    const double t = param->t;
+    if (edge->type == GEO_EDGE_LINE) {
+        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, derivative);
+        return true;
+    }
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (edge->type != GEO_EDGE_ARC || arc->degenerate || !(t >= 0 && t <= 1))
+        return false;
+    // The record's ends are stored: most points asked of arcs are there.
+    if (!derivative && (t == 0 || t == 1)) {
+        if (point)
+            *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
+        return true;
+    }
+    geo_bulge_point_deriv(arc, t, point, derivative);
+    return true;
+}
+
+// Inline for lines and arcs: the offsets ask for uses' ends and tangents at every joint.
+inline bool geo_edge_point_at(const geo_edge* edge, const geo_param* param, geo_point* point)
+{
+    return geo_edge_point_tangent_direct(edge, param, point, nullptr) || geo_edge_eval(edge, param, 0, point);
+}
+inline bool geo_edge_point_tangent(const geo_edge* edge, const geo_param* param, geo_point* point,
+                                   geo_point* derivative)
+{
+    return geo_edge_point_tangent_direct(edge, param, point, derivative) ||
+           geo_edge_point_tangent_any(edge, param, point, derivative);
+}
 bool geo_edge_tangent_at(const geo_edge* edge, const geo_param* param, geo_point* derivative);
 bool geo_edge_start_point(const geo_edge* edge, geo_point* point);
 bool geo_edge_end_point(const geo_edge* edge, geo_point* point);
