@@ -47,7 +47,6 @@ void geo_bulge_get(const geo_arc* arc, geo_point* start, geo_point* end, double*
 
 double geo_bulge_value(const geo_arc* arc) { return arc->bulge; }
 double geo_bulge_angle(double bulge) { return 4 * std::atan(bulge); }
-bool geo_bulge_is_straight(const geo_arc* arc) { return std::fabs(4 * arc->bulge) <= geo_numeric_tolerance(); }
 
 double geo_bulge_sub_bulge(double bulge, double a, double b)
 {
