@@ -375,14 +375,14 @@ double geo_arc_length(const geo_arc* arc, double a, double b)
     if (arc->degenerate)
         return 0.0;
     const double ptol = geo_point_tolerance();
+    if (std::fabs(a) <= ptol && std::fabs(b - 1) <= ptol)
+        return geo_bulge_length(arc);
     geo_arc part, complement;
     const bool hasComplement = geo_bulge_complement(arc, &complement) != nullptr;
     const auto subLength = [&part](const geo_arc* record, double from, double to) {
         geo_bulge_sub_arc(record, from, to, &part);
         return geo_bulge_length(&part);
     };
-    if (std::fabs(a) <= ptol && std::fabs(b - 1) <= ptol)
-        return geo_bulge_length(arc);
     if (std::fabs(a) <= ptol && std::fabs(b - 2) <= ptol)
         return geo_bulge_length(arc) + (hasComplement ? geo_bulge_length(&complement) : 0.0);
     if (b < 1)

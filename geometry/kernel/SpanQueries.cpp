@@ -42,8 +42,8 @@ ArcParts splitSpan(const geo_arc* arc, double a, double b)
 {
     const double tol = geo_numeric_tolerance();
     ArcParts parts;
-    const bool hasComplement = geo_bulge_complement(arc, &parts.complement) != nullptr;
-    if (b <= 1 + tol || !hasComplement) {
+    // The complement only where the span reaches it.
+    if (b <= 1 + tol || !geo_bulge_complement(arc, &parts.complement)) {
         parts.onArc = true;
         parts.a0 = a;
         parts.a1 = std::fmin(b, 1.0 + tol);
