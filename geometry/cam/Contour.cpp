@@ -28,10 +28,16 @@ void releaseUse(void* block)
     use->contour = nullptr;
 }
 
-// One pool of uses per thread, released with the thread.
+// One pool of uses and one of contours per thread, released with the thread.
 geo_cache& usePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    return pool;
+}
+
+geo_cache& contourPool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
@@ -154,13 +160,14 @@ void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_
 
 cam_contour* cam_contour_new(cam_region* region, geo_list* uses)
 {
-    auto* contour = new (std::nothrow) cam_contour{};
+    auto* contour = static_cast<cam_contour*>(geo_cache_take(&contourPool(), sizeof(cam_contour)));
     if (!contour)
         return nullptr;
+    *contour = cam_contour{};
     contour->region = region;
     contour->uses = uses ? uses : geo_list_new();
     if (!contour->uses) {
-        delete contour;
+        geo_cache_give(&contourPool(), contour, nullptr);
         return nullptr;
     }
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
@@ -177,7 +184,7 @@ void cam_contour_free(void* contour)
         return;
     cam_contour_clear_vertices(c);
     geo_list_delete_with(c->uses, cam_edge_use_free);
-    delete c;
+    geo_cache_give(&contourPool(), c, nullptr);
 }
 
 cam_edge_use* cam_contour_first_use(const cam_contour* contour)

@@ -13,21 +13,29 @@ namespace {
 // One pool of each kind per thread, released with the thread.
 geo_cache& edgePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
 geo_cache& linePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
 geo_cache& arcPool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
+
+geo_cache& cornerPool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    return pool;
+}
+
+void freeCorner(void* corner) { geo_cache_give(&cornerPool(), corner, nullptr); }
 
 bool finite(const geo_point* p) { return p && geo_point_is_finite(p); }
 
@@ -96,7 +104,7 @@ void geo_edge_free_curve(void* block)
         geo_arc_free(static_cast<geo_arc*>(edge->curve));
         break;
     case GEO_EDGE_CORNER:
-        geo_free(edge->curve);
+        freeCorner(edge->curve);
         break;
     case GEO_EDGE_POLYLINE:
         geo_polyline_free(static_cast<geo_polyline*>(edge->curve));
@@ -196,7 +204,7 @@ geo_edge* geo_edge_new_corner(const geo_point* vertex, const geo_point* tangentI
         return nullptr;
     geo_edge* edge = newEdge(GEO_EDGE_CORNER, corner, 0.0, 0, 1.0, 0);
     if (!edge) {
-        geo_free(corner);
+        freeCorner(corner);
         return nullptr;
     }
     geo_bbox_from_point(&edge->box, vertex);
@@ -480,7 +488,7 @@ geo_arc* geo_arc_new_circle(const geo_point* centre, const geo_point* start)
 
 geo_corner* geo_corner_new(const geo_point* vertex, const geo_point* tangentIn, const geo_point* tangentOut)
 {
-    auto* corner = static_cast<geo_corner*>(geo_alloc(sizeof(geo_corner)));
+    auto* corner = static_cast<geo_corner*>(geo_cache_take(&cornerPool(), sizeof(geo_corner)));
     if (corner)
         *corner = {*vertex, *tangentIn, *tangentOut};
     return corner;
