@@ -91,16 +91,13 @@ int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v);
 
 void geo_bbox_from_point(geo_bbox* box, const geo_point* p);
 void geo_bbox_add_point(geo_bbox* box, const geo_point* p);
+// Every side stored, so that the compiler may take each from a minimum or maximum instruction.
 inline void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other)
 {
-    if (other->xmin < box->xmin)
-        box->xmin = other->xmin;
-    if (other->ymin < box->ymin)
-        box->ymin = other->ymin;
-    if (other->xmax > box->xmax)
-        box->xmax = other->xmax;
-    if (other->ymax > box->ymax)
-        box->ymax = other->ymax;
+    box->xmin = other->xmin < box->xmin ? other->xmin : box->xmin;
+    box->ymin = other->ymin < box->ymin ? other->ymin : box->ymin;
+    box->xmax = other->xmax > box->xmax ? other->xmax : box->xmax;
+    box->ymax = other->ymax > box->ymax ? other->ymax : box->ymax;
 }
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst);
 void geo_bbox_union(const geo_bbox* a, const geo_bbox* b, geo_bbox* out);
