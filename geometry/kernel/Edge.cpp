@@ -386,12 +386,6 @@ void geo_line_offset(const geo_line* line, double d, geo_line* out)
     *out = {line->x0 + d * u.y, line->y0 - d * u.x, line->x1 + d * u.y, line->y1 - d * u.x};
 }
 
-double geo_line_length(const geo_line* line, double a, double b)
-{
-    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
-    return geo_vec_length(&d) * (b - a);
-}
-
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)
 {
     geo_point p;

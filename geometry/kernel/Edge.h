@@ -106,7 +106,11 @@ inline void geo_line_point_tangent(const geo_line* line, double t, geo_point* po
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot);
 // Positive d moves the line to the right of its direction; out may be the line.
 void geo_line_offset(const geo_line* line, double d, geo_line* out);
-double geo_line_length(const geo_line* line, double a, double b);
+inline double geo_line_length(const geo_line* line, double a, double b)
+{
+    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
+    return geo_vec_length(&d) * (b - a);
+}
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box);
 void geo_line_rotate_cs(const geo_line* line, const geo_point* centre, double c, double s, geo_line* out);
 bool geo_line_is_horizontal(const geo_line* line);

@@ -312,7 +312,7 @@ double lengthOver(const geo_edge* edge, double a, double b)
 
 } // namespace
 
-double geo_edge_length(const geo_edge* edge) { return edge ? lengthOver(edge, edge->start.t, edge->end.t) : 0.0; }
+double geo_edge_length_any(const geo_edge* edge) { return edge ? lengthOver(edge, edge->start.t, edge->end.t) : 0.0; }
 
 double geo_edge_length_between(const geo_edge* edge, const geo_param* a, const geo_param* b)
 {

@@ -69,7 +69,18 @@ geo_edge* geo_edge_offset(const geo_edge* edge, double d);
 int geo_edge_offset_into(const geo_edge* edge, double d, geo_list* list);
 
 // --- Measures and parameter operations --------------------------------------------------------
-double geo_edge_length(const geo_edge* edge);
+// geo_edge_length for every type, out of line.
+double geo_edge_length_any(const geo_edge* edge);
+// Inline for lines, the most common edges, whose length is one square root.
+inline double geo_edge_length(const geo_edge* edge)
+{
+    if (!edge || !edge->curve || edge->type != GEO_EDGE_LINE || !std::isfinite(edge->start.t) ||
+        !std::isfinite(edge->end.t))
+        return geo_edge_length_any(edge);
+    const double a = edge->start.t, b = edge->end.t;
+    return a > b ? geo_line_length(static_cast<const geo_line*>(edge->curve), b, a)
+                 : geo_line_length(static_cast<const geo_line*>(edge->curve), a, b);
+}
 double geo_edge_length_between(const geo_edge* edge, const geo_param* a, const geo_param* b);
 bool geo_edge_near_point(const geo_edge* edge, const geo_point* p, double distance, geo_param* param, double* found);
 geo_param* geo_edge_mid_param(const geo_edge* edge, geo_param* out);
