@@ -124,20 +124,6 @@ int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v)
     return 0;
 }
 
-void geo_bbox_from_point(geo_bbox* box, const geo_point* p) { *box = {p->x, p->y, p->x, p->y}; }
-
-void geo_bbox_add_point(geo_bbox* box, const geo_point* p)
-{
-    if (p->x < box->xmin)
-        box->xmin = p->x;
-    else if (p->x > box->xmax)
-        box->xmax = p->x;
-    if (p->y < box->ymin)
-        box->ymin = p->y;
-    else if (p->y > box->ymax)
-        box->ymax = p->y;
-}
-
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst) { *dst = *src; }
 
 void geo_bbox_union(const geo_bbox* a, const geo_bbox* b, geo_bbox* out)

@@ -89,8 +89,18 @@ void geo_point_segment_coords(const geo_point* a, const geo_point* b, const geo_
 // +1 when p lies right of the line through a with direction v, -1 left, 0 on it.
 int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v);
 
-void geo_bbox_from_point(geo_bbox* box, const geo_point* p);
-void geo_bbox_add_point(geo_bbox* box, const geo_point* p);
+inline void geo_bbox_from_point(geo_bbox* box, const geo_point* p) { *box = {p->x, p->y, p->x, p->y}; }
+inline void geo_bbox_add_point(geo_bbox* box, const geo_point* p)
+{
+    if (p->x < box->xmin)
+        box->xmin = p->x;
+    else if (p->x > box->xmax)
+        box->xmax = p->x;
+    if (p->y < box->ymin)
+        box->ymin = p->y;
+    else if (p->y > box->ymax)
+        box->ymax = p->y;
+}
 // Every side stored, so that the compiler may take each from a minimum or maximum instruction.
 inline void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other)
 {
