@@ -38,19 +38,23 @@ void addAxisExtremes(const geo_arc& arc, geo_bbox* box)
         return;
     const double B2 = B * B, side = B > 0 ? 1.0 : -1.0;
     const double g = (1 - B2) * chord, h = side * (1 + B2);
+    const bool right = g < h * D.y, left = g < -h * D.y, top = g < -h * D.x, bottom = g < h * D.x;
+    // Most arcs of an offset are small turns that reach no extreme.
+    if (!(right || left || top || bottom))
+        return;
     const double r = chord * (1 + B2) / (4 * std::fabs(B));
     const geo_point n = {side * D.y / chord, -side * D.x / chord};
     const double sagitta = chord * std::fabs(B) / 2;
     const geo_point M = {(arc.x0 + arc.x1) / 2 + sagitta * n.x, (arc.y0 + arc.y1) / 2 + sagitta * n.y};
     // 1 - c for the component c of the unit normal, whose other component is o.
     const auto gap = [](double c, double o) { return c >= 0 ? o * o / (1 + c) : 1 - c; };
-    if (g < h * D.y)
+    if (right)
         box->xmax = std::max(box->xmax, M.x + r * gap(n.x, n.y));
-    if (g < -h * D.y)
+    if (left)
         box->xmin = std::min(box->xmin, M.x - r * gap(-n.x, n.y));
-    if (g < -h * D.x)
+    if (top)
         box->ymax = std::max(box->ymax, M.y + r * gap(n.y, n.x));
-    if (g < h * D.x)
+    if (bottom)
         box->ymin = std::min(box->ymin, M.y - r * gap(-n.y, n.x));
 }
 
