@@ -81,12 +81,6 @@ const geo_arc* arcOrNull(const geo_edge* edge)
 
 } // namespace
 
-void geo_param_sync_span(geo_param* param)
-{
-    const double t = param->t;
-    param->span = std::isfinite(t) && std::fabs(t) < 2e9 ? static_cast<int>(t) : 0;
-}
-
 geo_edge* geo_edge_alloc() { return static_cast<geo_edge*>(geo_cache_take(&edgePool(), sizeof(geo_edge))); }
 
 geo_edge* geo_edge_new_empty() { return newEdge(GEO_EDGE_LINE, nullptr, 0.0, 0, 0.0, 0); }

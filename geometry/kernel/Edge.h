@@ -10,6 +10,8 @@
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Point.h"
 
+#include <cmath>
+
 enum : int {
     GEO_EDGE_LINE = 0,
     GEO_EDGE_ARC = 1,
@@ -49,7 +51,12 @@ struct geo_corner {
     geo_point tangent_out;
 };
 
-void geo_param_sync_span(geo_param* param);
+// The span as the integer part of t (0 for a parameter that is not a finite number of sane size).
+inline void geo_param_sync_span(geo_param* param)
+{
+    const double t = param->t;
+    param->span = std::isfinite(t) && std::fabs(t) < 2e9 ? static_cast<int>(t) : 0;
+}
 
 // --- Edge lifecycle and constructors (null for impossible or non-finite input) ---------------
 geo_edge* geo_edge_alloc();

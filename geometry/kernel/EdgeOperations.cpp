@@ -520,7 +520,7 @@ geo_edge* geo_edge_set_range(geo_edge* edge, const geo_param* start, const geo_p
     return edge;
 }
 
-geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param)
+geo_param* geo_edge_param_span_any(const geo_edge* edge, geo_param* param)
 {
     switch (edge->type) {
     case GEO_EDGE_LINE:

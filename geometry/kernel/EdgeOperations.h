@@ -93,7 +93,19 @@ void geo_edge_inherit_tag(const geo_edge* oldEdge, geo_edge* newEdge);
 geo_edge* geo_edge_set_start_param(geo_edge* edge, const geo_param* param);
 geo_edge* geo_edge_set_end_param(geo_edge* edge, const geo_param* param);
 geo_edge* geo_edge_set_range(geo_edge* edge, const geo_param* start, const geo_param* end);
-geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param);
+// geo_edge_param_span for every type, out of line.
+geo_param* geo_edge_param_span_any(const geo_edge* edge, geo_param* param);
+// Inline for lines and arcs, whose span follows from the parameter alone.
+inline geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param)
+{
+    if (edge->type == GEO_EDGE_LINE)
+        param->span = 1;
+    else if (edge->type == GEO_EDGE_ARC)
+        geo_param_sync_span(param);
+    else
+        geo_edge_param_span_any(edge, param);
+    return param;
+}
 geo_edge* geo_edge_trim_end(geo_edge* edge, double t);
 int geo_edge_axis_extrema(const geo_edge* edge, int axis, geo_list* list);
 // The line or arc edge of segment i of a polyline edge's range (counted from its start span),
