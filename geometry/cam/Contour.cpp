@@ -70,16 +70,16 @@ cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
     geo_edge* edge = geo_edge_copy(use->edge);
     if (!edge)
         return nullptr;
-    cam_edge_use* copy = cam_edge_use_new(use->contour, edge, use->direction);
+    cam_edge_use* copy = cam_edge_use_alloc();
     if (!copy) {
         geo_edge_free(edge);
         return nullptr;
     }
-    copy->flags = use->flags;
-    copy->corner = use->corner;
-    copy->corner_values[0] = use->corner_values[0];
-    copy->corner_values[1] = use->corner_values[1];
+    *copy = *use;
+    copy->edge = edge;
     copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+    copy->spare = nullptr;
+    copy->direction = use->direction < 0 ? -1 : 1;
     return copy;
 }
 
@@ -292,9 +292,12 @@ void cam_contour_update_bbox(cam_contour* contour)
     geo_point s;
     if (!cam_contour_start_point(contour, &s))
         return;
-    geo_bbox_from_point(&contour->box, &s);
+    // Grown in a local box, which the compiler keeps in registers over the walk.
+    geo_bbox box;
+    geo_bbox_from_point(&box, &s);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
-        geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
+        geo_bbox_add_box(&box, &dataOf<cam_edge_use>(n)->edge->box);
+    contour->box = box;
 }
 
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last)
