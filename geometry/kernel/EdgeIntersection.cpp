@@ -116,7 +116,10 @@ double paramTolerance(const geo_edge* e)
 {
     const double tol = geo_numeric_tolerance();
     geo_point pointAndSpeed[2];
-    if (e->type == GEO_EDGE_CORNER || !geo_edge_eval(e, &e->start, 1, pointAndSpeed))
+    // Lines and arcs through the inline evaluation, which gives the same derivative.
+    if (e->type == GEO_EDGE_CORNER ||
+        !(geo_edge_point_tangent_direct(e, &e->start, nullptr, &pointAndSpeed[1]) ||
+          geo_edge_eval(e, &e->start, 1, pointAndSpeed)))
         return tol;
     const double speed = geo_vec_length(&pointAndSpeed[1]);
     return speed > 0 && std::isfinite(speed) ? tol / speed : tol;
