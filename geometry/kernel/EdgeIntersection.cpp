@@ -209,6 +209,22 @@ int rawCurves(const geo_edge* first, const geo_edge* second, geo_list* fresh)
     return splinePair(first, second, fresh);
 }
 
+// The raw hits of two distinct edges already checked.
+int rawPair(const geo_edge* first, const geo_edge* second, geo_list* hits)
+{
+    if (isLineOrArc(first) && isLineOrArc(second))
+        return rawLineArc(first, second, hits);
+    if (first->type == GEO_EDGE_CORNER || second->type == GEO_EDGE_CORNER)
+        return 0; // corners never meet
+    geo_list* fresh = geo_list_new();
+    if (!fresh)
+        return 0;
+    const int n = rawCurves(first, second, fresh);
+    geo_list_splice(hits, fresh);
+    geo_list_delete(fresh);
+    return n;
+}
+
 } // namespace
 
 bool geo_strictly_between(double x, double a, double b) { return (a < x && x < b) || (b < x && x < a); }
@@ -221,7 +237,7 @@ int geo_edge_intersect(const geo_edge* first, const geo_edge* second, geo_list* 
         return geo_edge_self_intersect(first, hits);
     if (!geo_bbox_overlap(&first->box, &second->box))
         return 0;
-    const int n = geo_edge_intersect_raw(first, second, hits);
+    const int n = rawPair(first, second, hits);
     if (n == GEO_COINCIDENT && first->type == GEO_EDGE_LINE && second->type == GEO_EDGE_LINE)
         return geo_line_overlap_hits(first, second, hits);
     if (n == GEO_COINCIDENT && first->type == GEO_EDGE_ARC && second->type == GEO_EDGE_ARC)
@@ -235,17 +251,7 @@ int geo_edge_intersect_raw(const geo_edge* first, const geo_edge* second, geo_li
         return 0;
     if (first == second)
         return geo_edge_self_intersect(first, hits);
-    if (isLineOrArc(first) && isLineOrArc(second))
-        return rawLineArc(first, second, hits);
-    if (first->type == GEO_EDGE_CORNER || second->type == GEO_EDGE_CORNER)
-        return 0; // corners never meet
-    geo_list* fresh = geo_list_new();
-    if (!fresh)
-        return 0;
-    const int n = rawCurves(first, second, fresh);
-    geo_list_splice(hits, fresh);
-    geo_list_delete(fresh);
-    return n;
+    return rawPair(first, second, hits);
 }
 
 int geo_edge_self_intersect(const geo_edge* edge, geo_list* hits)
