@@ -112,15 +112,16 @@ int geo_list_delete_with(geo_list* list, geo_list_fn destructor)
 {
     if (!list)
         return 0;
-    // One walk: each node goes right after its data.
+    // One walk: each node goes right after its data, into the pool looked up once.
+    geo_cache& pool = nodePool();
     for (geo_list_node* node = list->first; node;) {
         geo_list_node* next = node->next;
         if (destructor)
             destructor(node->data);
-        giveNode(node);
+        geo_cache_give(&pool, node, nullptr);
         node = next;
     }
-    giveNode(list);
+    geo_cache_give(&pool, list, nullptr);
     return 1;
 }
 
@@ -128,10 +129,11 @@ void geo_list_clear(geo_list* list)
 {
     if (!list)
         return;
+    geo_cache& pool = nodePool();
     geo_list_node* node = list->first;
     while (node) {
         geo_list_node* next = node->next;
-        giveNode(node);
+        geo_cache_give(&pool, node, nullptr);
         node = next;
     }
     list->first = list->last = nullptr;
