@@ -18,13 +18,7 @@ void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_
     *out = {p->x + s * v->x, p->y + s * v->y};
 }
 
-double geo_plane_length_any(double x, double y)
-{
-    // hypot's own answer for two zeros, without the call.
-    if (x == 0 && y == 0)
-        return 0.0;
-    return std::hypot(x, y);
-}
+double geo_plane_length_any(double x, double y) { return std::hypot(x, y); }
 
 bool geo_point_is_finite(const geo_point* p) { return std::isfinite(p->x) && std::isfinite(p->y); }
 

@@ -44,7 +44,10 @@ double geo_plane_length_any(double x, double y);
 inline double geo_plane_length(double x, double y)
 {
     const double s = x * x + y * y;
-    return geo_square_sum_is_exact(s) ? std::sqrt(s) : geo_plane_length_any(x, y);
+    if (geo_square_sum_is_exact(s))
+        return std::sqrt(s);
+    // Two zeros, the distance of points that meet, give hypot's zero without the call.
+    return x == 0 && y == 0 ? 0.0 : geo_plane_length_any(x, y);
 }
 inline double geo_vec_length(const geo_point* v) { return geo_plane_length(v->x, v->y); }
 inline double geo_point_dist(const geo_point* a, const geo_point* b) { return geo_plane_length(a->x - b->x, a->y - b->y); }
