@@ -16,8 +16,13 @@ namespace {
 
 bool finiteEdge(const geo_edge* e)
 {
-    return e && e->curve && std::isfinite(e->start.t) && std::isfinite(e->end.t) && std::isfinite(e->box.xmin)
-        && std::isfinite(e->box.ymin) && std::isfinite(e->box.xmax) && std::isfinite(e->box.ymax);
+    if (!e || !e->curve)
+        return false;
+    // x - x is 0 for a finite x and not a number otherwise: one test for all six values.
+    const geo_bbox& b = e->box;
+    const double zero = (e->start.t - e->start.t) + (e->end.t - e->end.t) + (b.xmin - b.xmin) + (b.ymin - b.ymin)
+        + (b.xmax - b.xmax) + (b.ymax - b.ymax);
+    return zero == 0;
 }
 
 bool isLineOrArc(const geo_edge* e) { return e->type == GEO_EDGE_LINE || e->type == GEO_EDGE_ARC; }
