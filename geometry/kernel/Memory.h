@@ -22,9 +22,9 @@ using geo_destructor = void (*)(void*);
 #endif
 
 // The capacity of the pools of the records made and freed most often (edges, their line, arc and
-// corner records, list nodes, edge uses, contours): enough to recycle the records of one offset of a few thousand
-// vertices, whose working copies, pieces, raw offsets and loops are live together (an inward
-// offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
+// corner records, list nodes, edge uses, contours): enough to recycle the records of one offset
+// of a few thousand vertices, whose working copies, pieces, raw offsets and loops are live
+// together (an inward offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
 // steps as it fills, so a thread keeps only as many blocks as its work freed at once: at most
 // about 12 MB over the pools, while records of each kind are live. Under the address
 // sanitizer the pools keep nothing, so that a record used after it was given back is reported
@@ -52,7 +52,8 @@ inline constexpr int GEO_POOL_RESERVE = 4096;
 // sanitizer until they are handed out again.
 struct geo_cache {
     explicit constexpr geo_cache(int capacity = 0, int reserve = 0)
-        : capacity(capacity < 0 ? 0 : capacity), reserve(reserve < 0 ? 0 : (reserve < this->capacity ? reserve : this->capacity))
+        : capacity(capacity < 0 ? 0 : capacity),
+          reserve(reserve < 0 ? 0 : (reserve < this->capacity ? reserve : this->capacity))
     {
     }
     ~geo_cache();

@@ -50,7 +50,10 @@ inline double geo_plane_length(double x, double y)
     return x == 0 && y == 0 ? 0.0 : geo_plane_length_any(x, y);
 }
 inline double geo_vec_length(const geo_point* v) { return geo_plane_length(v->x, v->y); }
-inline double geo_point_dist(const geo_point* a, const geo_point* b) { return geo_plane_length(a->x - b->x, a->y - b->y); }
+inline double geo_point_dist(const geo_point* a, const geo_point* b)
+{
+    return geo_plane_length(a->x - b->x, a->y - b->y);
+}
 inline double geo_point_dist2(const geo_point* a, const geo_point* b)
 {
     const double dx = a->x - b->x;
