@@ -1,5 +1,6 @@
 // Projection of points onto bulge arcs, their boxes, axis extrema and Bezier control points.
 #include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/BulgePoint.h"
 
 #include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
@@ -195,8 +196,7 @@ int geo_bulge_axis_roots(const geo_arc* arc, int axis, double roots[2])
 void geo_bulge_bbox_grow_span(double a, double b, geo_bbox* box, const geo_arc* arc)
 {
     const double tol = geo_numeric_tolerance();
-    geo_point p;
-    geo_bulge_point_deriv(arc, b, &p, nullptr);
+    const geo_point p = bulgePoint(arc, b);
     geo_bbox_add_point(box, &p);
     if (a <= tol && b >= 1 - tol) {
         addAxisExtremes(*arc, box);
@@ -211,8 +211,7 @@ void geo_bulge_bbox_add(const geo_arc* arc, double a, double b, geo_bbox* box) {
 
 void geo_bulge_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 {
-    geo_point p;
-    geo_bulge_point_deriv(arc, a, &p, nullptr);
+    const geo_point p = bulgePoint(arc, a);
     geo_bbox_from_point(box, &p);
     geo_bulge_bbox_grow_span(a, b, box, arc);
 }
