@@ -28,10 +28,16 @@ void releaseUse(void* block)
     use->contour = nullptr;
 }
 
-// One pool of uses per thread, released with the thread.
+// One pool of uses and one of contours per thread, released with the thread.
 geo_cache& usePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    return pool;
+}
+
+geo_cache& contourPool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
@@ -64,16 +70,16 @@ cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
     geo_edge* edge = geo_edge_copy(use->edge);
     if (!edge)
         return nullptr;
-    cam_edge_use* copy = cam_edge_use_new(use->contour, edge, use->direction);
+    cam_edge_use* copy = cam_edge_use_alloc();
     if (!copy) {
         geo_edge_free(edge);
         return nullptr;
     }
-    copy->flags = use->flags;
-    copy->corner = use->corner;
-    copy->corner_values[0] = use->corner_values[0];
-    copy->corner_values[1] = use->corner_values[1];
+    *copy = *use;
+    copy->edge = edge;
     copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
+    copy->spare = nullptr;
+    copy->direction = use->direction < 0 ? -1 : 1;
     return copy;
 }
 
@@ -95,109 +101,9 @@ void cam_edge_use_free(void* use)
     geo_cache_give(&usePool(), use, releaseUse);
 }
 
-bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point)
-{
-    return use && use->edge && geo_edge_point_at(use->edge, param, point);
-}
-
-namespace {
-
-// A line edge's point and derivative at a finite parameter, as the kernel works them out; false
-// for any other edge or parameter. Uses' ends and tangents are asked for at every joint of every
-// stage of an offset, most of them on lines.
-bool linePointTangent(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
-{
-    if (edge->type != GEO_EDGE_LINE || !edge->curve || !param || !std::isfinite(param->t))
-        return false;
-    geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), param->t, point, derivative);
-    return true;
-}
-
-} // namespace
-
-bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
-                                   geo_point* tangent)
-{
-    if (!use || !use->edge ||
-        !(linePointTangent(use->edge, param, point, tangent) ||
-          geo_edge_point_tangent(use->edge, param, point, tangent)))
-        return false;
-    if (tangent && use->direction < 0)
-        geo_vec_neg(tangent, tangent);
-    return true;
-}
-
-bool cam_edge_use_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* tangent)
-{
-    return cam_edge_use_point_tangent_at(use, param, nullptr, tangent);
-}
-
 bool cam_edge_use_offset_point_at(const cam_edge_use* use, const geo_param* param, double d, geo_point* point)
 {
     return use && use->edge && geo_edge_offset_point_at(use->edge, param, use->direction < 0 ? -d : d, point);
-}
-
-geo_param cam_edge_use_start_param(const cam_edge_use* use)
-{
-    return use->direction < 0 ? use->edge->end : use->edge->start;
-}
-
-geo_param cam_edge_use_end_param(const cam_edge_use* use)
-{
-    return use->direction < 0 ? use->edge->start : use->edge->end;
-}
-
-namespace {
-
-// The point of the use's edge at the parameter.
-bool usePointAtParam(const cam_edge_use* use, const geo_param& param, geo_point* point)
-{
-    return (point && linePointTangent(use->edge, &param, point, nullptr)) ||
-           geo_edge_point_at(use->edge, &param, point);
-}
-
-} // namespace
-
-bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point)
-{
-    return use && use->edge && usePointAtParam(use, cam_edge_use_start_param(use), point);
-}
-
-bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point)
-{
-    return use && use->edge && usePointAtParam(use, cam_edge_use_end_param(use), point);
-}
-
-bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent)
-{
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_start_param(use);
-    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent);
-}
-
-bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent)
-{
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_end_param(use);
-    return cam_edge_use_point_tangent_at(use, &p, nullptr, tangent);
-}
-
-bool cam_edge_use_start_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
-{
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_start_param(use);
-    return cam_edge_use_point_tangent_at(use, &p, point, tangent);
-}
-
-bool cam_edge_use_end_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
-{
-    if (!use || !use->edge)
-        return false;
-    const geo_param p = cam_edge_use_end_param(use);
-    return cam_edge_use_point_tangent_at(use, &p, point, tangent);
 }
 
 bool cam_edge_use_start_offset_point(const cam_edge_use* use, double d, geo_point* point)
@@ -254,13 +160,14 @@ void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_
 
 cam_contour* cam_contour_new(cam_region* region, geo_list* uses)
 {
-    auto* contour = new (std::nothrow) cam_contour{};
+    auto* contour = static_cast<cam_contour*>(geo_cache_take(&contourPool(), sizeof(cam_contour)));
     if (!contour)
         return nullptr;
+    *contour = cam_contour{};
     contour->region = region;
     contour->uses = uses ? uses : geo_list_new();
     if (!contour->uses) {
-        delete contour;
+        geo_cache_give(&contourPool(), contour, nullptr);
         return nullptr;
     }
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
@@ -277,7 +184,7 @@ void cam_contour_free(void* contour)
         return;
     cam_contour_clear_vertices(c);
     geo_list_delete_with(c->uses, cam_edge_use_free);
-    delete c;
+    geo_cache_give(&contourPool(), c, nullptr);
 }
 
 cam_edge_use* cam_contour_first_use(const cam_contour* contour)
@@ -385,9 +292,12 @@ void cam_contour_update_bbox(cam_contour* contour)
     geo_point s;
     if (!cam_contour_start_point(contour, &s))
         return;
-    geo_bbox_from_point(&contour->box, &s);
+    // Grown in a local box, which the compiler keeps in registers over the walk.
+    geo_bbox box;
+    geo_bbox_from_point(&box, &s);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
-        geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
+        geo_bbox_add_box(&box, &dataOf<cam_edge_use>(n)->edge->box);
+    contour->box = box;
 }
 
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last)

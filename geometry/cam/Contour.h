@@ -7,6 +7,7 @@
 #pragma once
 
 #include "geometry/kernel/Edge.h"
+#include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/List.h"
 
 #include <cstdint>
@@ -82,18 +83,62 @@ cam_edge_use* cam_edge_use_copy(const cam_edge_use* use);
 // collapses within the numeric tolerance.
 cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end);
 void cam_edge_use_free(void* use);
-bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point);
-bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
-                                   geo_point* tangent);
-bool cam_edge_use_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* tangent);
+// Points and tangents of uses are inline, with the kernel's inline cases for lines and arcs:
+// every stage of an offset asks for them at every joint.
+// The edge parameters at the start and the end as travelled.
+inline const geo_param* cam_edge_use_start_place(const cam_edge_use* use)
+{
+    return use->direction < 0 ? &use->edge->end : &use->edge->start;
+}
+inline const geo_param* cam_edge_use_end_place(const cam_edge_use* use)
+{
+    return use->direction < 0 ? &use->edge->start : &use->edge->end;
+}
+inline geo_param cam_edge_use_start_param(const cam_edge_use* use) { return *cam_edge_use_start_place(use); }
+inline geo_param cam_edge_use_end_param(const cam_edge_use* use) { return *cam_edge_use_end_place(use); }
+inline bool cam_edge_use_point_at(const cam_edge_use* use, const geo_param* param, geo_point* point)
+{
+    return use && use->edge && geo_edge_point_at(use->edge, param, point);
+}
+inline bool cam_edge_use_point_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* point,
+                                          geo_point* tangent)
+{
+    if (!use || !use->edge || !geo_edge_point_tangent(use->edge, param, point, tangent))
+        return false;
+    if (tangent && use->direction < 0)
+        *tangent = {-tangent->x, -tangent->y};
+    return true;
+}
+inline bool cam_edge_use_tangent_at(const cam_edge_use* use, const geo_param* param, geo_point* tangent)
+{
+    return cam_edge_use_point_tangent_at(use, param, nullptr, tangent);
+}
+inline bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point)
+{
+    return use && use->edge && geo_edge_point_at(use->edge, cam_edge_use_start_place(use), point);
+}
+inline bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point)
+{
+    return use && use->edge && geo_edge_point_at(use->edge, cam_edge_use_end_place(use), point);
+}
+inline bool cam_edge_use_start_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
+{
+    return use && use->edge && cam_edge_use_point_tangent_at(use, cam_edge_use_start_place(use), point, tangent);
+}
+inline bool cam_edge_use_end_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent)
+{
+    return use && use->edge && cam_edge_use_point_tangent_at(use, cam_edge_use_end_place(use), point, tangent);
+}
+inline bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent)
+{
+    return cam_edge_use_start_point_tangent(use, nullptr, tangent);
+}
+inline bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent)
+{
+    return cam_edge_use_end_point_tangent(use, nullptr, tangent);
+}
 // The kernel's offset point at the signed distance d, positive always right of travel.
 bool cam_edge_use_offset_point_at(const cam_edge_use* use, const geo_param* param, double d, geo_point* point);
-bool cam_edge_use_start_point(const cam_edge_use* use, geo_point* point);
-bool cam_edge_use_end_point(const cam_edge_use* use, geo_point* point);
-bool cam_edge_use_start_tangent(const cam_edge_use* use, geo_point* tangent);
-bool cam_edge_use_end_tangent(const cam_edge_use* use, geo_point* tangent);
-bool cam_edge_use_start_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent);
-bool cam_edge_use_end_point_tangent(const cam_edge_use* use, geo_point* point, geo_point* tangent);
 bool cam_edge_use_start_offset_point(const cam_edge_use* use, double d, geo_point* point);
 // At the edge's middle parameter; the tangent as travelled.
 bool cam_edge_use_mid_point(const cam_edge_use* use, geo_point* point);
@@ -101,9 +146,6 @@ bool cam_edge_use_mid_point_tangent(const cam_edge_use* use, geo_point* point, g
 // The middle point and, when pos is given, the position of the middle parameter.
 bool cam_edge_use_mid_pos(cam_edge_use* use, geo_point* point, cam_contour_pos* pos);
 bool cam_edge_use_is_closed(const cam_edge_use* use);
-// The edge parameters at the start and the end as travelled.
-geo_param cam_edge_use_start_param(const cam_edge_use* use);
-geo_param cam_edge_use_end_param(const cam_edge_use* use);
 // Sets the span as travelled: for direction -1 the start argument sets the edge's end.
 void cam_edge_use_set_span(cam_edge_use* use, const geo_param* start, const geo_param* end);
 

@@ -209,7 +209,7 @@ void cam_nearest_uses::setStrip(Node& node) const
 {
     // Leaf points: a line's ends, else its box's corners; above, the children's corners.
     constexpr int kMost = 4 * kLeafItems;
-    geo_point points[kMost];
+    geo_point points[kMost] = {};
     int count = 0;
     if (node.left < 0) {
         for (int i = node.first; i < node.first + node.count; ++i) {

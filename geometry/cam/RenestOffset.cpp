@@ -32,7 +32,7 @@ bool pushConnector(cam_contour* contour, const geo_point* a, const geo_point* b,
 // positive distance).
 geo_point besideEnd(const cam_edge_use* use, bool atStart, double distance)
 {
-    geo_point p, t;
+    geo_point p = {0, 0}, t = {0, 0};
     atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p);
     atStart ? cam_edge_use_start_tangent(use, &t) : cam_edge_use_end_tangent(use, &t);
     const double length = std::hypot(t.x, t.y);

@@ -9,6 +9,9 @@
 
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
 
 struct geo_arc {
     double x0, y0;
@@ -36,7 +39,7 @@ void geo_bulge_get(const geo_arc* arc, geo_point* start, geo_point* end, double*
 double geo_bulge_value(const geo_arc* arc);
 double geo_bulge_angle(double bulge);
 // abs(4 B) within the numeric tolerance: the record is the straight segment of its ends.
-bool geo_bulge_is_straight(const geo_arc* arc);
+inline bool geo_bulge_is_straight(const geo_arc* arc) { return std::fabs(4 * arc->bulge) <= geo_numeric_tolerance(); }
 double geo_bulge_sub_bulge(double bulge, double a, double b);
 void geo_bulge_point_deriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative);
 // out[0] the point, out[1..n] the derivatives.

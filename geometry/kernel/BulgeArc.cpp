@@ -47,7 +47,6 @@ void geo_bulge_get(const geo_arc* arc, geo_point* start, geo_point* end, double*
 
 double geo_bulge_value(const geo_arc* arc) { return arc->bulge; }
 double geo_bulge_angle(double bulge) { return 4 * std::atan(bulge); }
-bool geo_bulge_is_straight(const geo_arc* arc) { return std::fabs(4 * arc->bulge) <= geo_numeric_tolerance(); }
 
 double geo_bulge_sub_bulge(double bulge, double a, double b)
 {
@@ -376,14 +375,14 @@ double geo_arc_length(const geo_arc* arc, double a, double b)
     if (arc->degenerate)
         return 0.0;
     const double ptol = geo_point_tolerance();
+    if (std::fabs(a) <= ptol && std::fabs(b - 1) <= ptol)
+        return geo_bulge_length(arc);
     geo_arc part, complement;
     const bool hasComplement = geo_bulge_complement(arc, &complement) != nullptr;
     const auto subLength = [&part](const geo_arc* record, double from, double to) {
         geo_bulge_sub_arc(record, from, to, &part);
         return geo_bulge_length(&part);
     };
-    if (std::fabs(a) <= ptol && std::fabs(b - 1) <= ptol)
-        return geo_bulge_length(arc);
     if (std::fabs(a) <= ptol && std::fabs(b - 2) <= ptol)
         return geo_bulge_length(arc) + (hasComplement ? geo_bulge_length(&complement) : 0.0);
     if (b < 1)

@@ -1,5 +1,6 @@
 // Projection of points onto bulge arcs, their boxes, axis extrema and Bezier control points.
 #include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/BulgePoint.h"
 
 #include "geometry/kernel/ListRecords.h"
 #include "geometry/kernel/Polynomial.h"
@@ -38,19 +39,23 @@ void addAxisExtremes(const geo_arc& arc, geo_bbox* box)
         return;
     const double B2 = B * B, side = B > 0 ? 1.0 : -1.0;
     const double g = (1 - B2) * chord, h = side * (1 + B2);
+    const bool right = g < h * D.y, left = g < -h * D.y, top = g < -h * D.x, bottom = g < h * D.x;
+    // Most arcs of an offset are small turns that reach no extreme.
+    if (!(right || left || top || bottom))
+        return;
     const double r = chord * (1 + B2) / (4 * std::fabs(B));
     const geo_point n = {side * D.y / chord, -side * D.x / chord};
     const double sagitta = chord * std::fabs(B) / 2;
     const geo_point M = {(arc.x0 + arc.x1) / 2 + sagitta * n.x, (arc.y0 + arc.y1) / 2 + sagitta * n.y};
     // 1 - c for the component c of the unit normal, whose other component is o.
     const auto gap = [](double c, double o) { return c >= 0 ? o * o / (1 + c) : 1 - c; };
-    if (g < h * D.y)
+    if (right)
         box->xmax = std::max(box->xmax, M.x + r * gap(n.x, n.y));
-    if (g < -h * D.y)
+    if (left)
         box->xmin = std::min(box->xmin, M.x - r * gap(-n.x, n.y));
-    if (g < -h * D.x)
+    if (top)
         box->ymax = std::max(box->ymax, M.y + r * gap(n.y, n.x));
-    if (g < h * D.x)
+    if (bottom)
         box->ymin = std::min(box->ymin, M.y - r * gap(-n.y, n.x));
 }
 
@@ -191,8 +196,7 @@ int geo_bulge_axis_roots(const geo_arc* arc, int axis, double roots[2])
 void geo_bulge_bbox_grow_span(double a, double b, geo_bbox* box, const geo_arc* arc)
 {
     const double tol = geo_numeric_tolerance();
-    geo_point p;
-    geo_bulge_point_deriv(arc, b, &p, nullptr);
+    const geo_point p = bulgePoint(arc, b);
     geo_bbox_add_point(box, &p);
     if (a <= tol && b >= 1 - tol) {
         addAxisExtremes(*arc, box);
@@ -207,8 +211,7 @@ void geo_bulge_bbox_add(const geo_arc* arc, double a, double b, geo_bbox* box) {
 
 void geo_bulge_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 {
-    geo_point p;
-    geo_bulge_point_deriv(arc, a, &p, nullptr);
+    const geo_point p = bulgePoint(arc, a);
     geo_bbox_from_point(box, &p);
     geo_bulge_bbox_grow_span(a, b, box, arc);
 }

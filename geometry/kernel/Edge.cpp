@@ -13,21 +13,29 @@ namespace {
 // One pool of each kind per thread, released with the thread.
 geo_cache& edgePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
 geo_cache& linePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
 geo_cache& arcPool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
+
+geo_cache& cornerPool()
+{
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    return pool;
+}
+
+void freeCorner(void* corner) { geo_cache_give(&cornerPool(), corner, nullptr); }
 
 bool finite(const geo_point* p) { return p && geo_point_is_finite(p); }
 
@@ -73,12 +81,6 @@ const geo_arc* arcOrNull(const geo_edge* edge)
 
 } // namespace
 
-void geo_param_sync_span(geo_param* param)
-{
-    const double t = param->t;
-    param->span = std::isfinite(t) && std::fabs(t) < 2e9 ? static_cast<int>(t) : 0;
-}
-
 geo_edge* geo_edge_alloc() { return static_cast<geo_edge*>(geo_cache_take(&edgePool(), sizeof(geo_edge))); }
 
 geo_edge* geo_edge_new_empty() { return newEdge(GEO_EDGE_LINE, nullptr, 0.0, 0, 0.0, 0); }
@@ -96,7 +98,7 @@ void geo_edge_free_curve(void* block)
         geo_arc_free(static_cast<geo_arc*>(edge->curve));
         break;
     case GEO_EDGE_CORNER:
-        geo_free(edge->curve);
+        freeCorner(edge->curve);
         break;
     case GEO_EDGE_POLYLINE:
         geo_polyline_free(static_cast<geo_polyline*>(edge->curve));
@@ -196,7 +198,7 @@ geo_edge* geo_edge_new_corner(const geo_point* vertex, const geo_point* tangentI
         return nullptr;
     geo_edge* edge = newEdge(GEO_EDGE_CORNER, corner, 0.0, 0, 1.0, 0);
     if (!edge) {
-        geo_free(corner);
+        freeCorner(corner);
         return nullptr;
     }
     geo_bbox_from_point(&edge->box, vertex);
@@ -378,12 +380,6 @@ void geo_line_offset(const geo_line* line, double d, geo_line* out)
     *out = {line->x0 + d * u.y, line->y0 - d * u.x, line->x1 + d * u.y, line->y1 - d * u.x};
 }
 
-double geo_line_length(const geo_line* line, double a, double b)
-{
-    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
-    return geo_vec_length(&d) * (b - a);
-}
-
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)
 {
     geo_point p;
@@ -480,7 +476,7 @@ geo_arc* geo_arc_new_circle(const geo_point* centre, const geo_point* start)
 
 geo_corner* geo_corner_new(const geo_point* vertex, const geo_point* tangentIn, const geo_point* tangentOut)
 {
-    auto* corner = static_cast<geo_corner*>(geo_alloc(sizeof(geo_corner)));
+    auto* corner = static_cast<geo_corner*>(geo_cache_take(&cornerPool(), sizeof(geo_corner)));
     if (corner)
         *corner = {*vertex, *tangentIn, *tangentOut};
     return corner;

@@ -10,6 +10,8 @@
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Point.h"
 
+#include <cmath>
+
 enum : int {
     GEO_EDGE_LINE = 0,
     GEO_EDGE_ARC = 1,
@@ -49,7 +51,12 @@ struct geo_corner {
     geo_point tangent_out;
 };
 
-void geo_param_sync_span(geo_param* param);
+// The span as the integer part of t (0 for a parameter that is not a finite number of sane size).
+inline void geo_param_sync_span(geo_param* param)
+{
+    const double t = param->t;
+    param->span = std::isfinite(t) && std::fabs(t) < 2e9 ? static_cast<int>(t) : 0;
+}
 
 // --- Edge lifecycle and constructors (null for impossible or non-finite input) ---------------
 geo_edge* geo_edge_alloc();
@@ -106,7 +113,11 @@ inline void geo_line_point_tangent(const geo_line* line, double t, geo_point* po
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot);
 // Positive d moves the line to the right of its direction; out may be the line.
 void geo_line_offset(const geo_line* line, double d, geo_line* out);
-double geo_line_length(const geo_line* line, double a, double b);
+inline double geo_line_length(const geo_line* line, double a, double b)
+{
+    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
+    return geo_vec_length(&d) * (b - a);
+}
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box);
 void geo_line_rotate_cs(const geo_line* line, const geo_point* centre, double c, double s, geo_line* out);
 bool geo_line_is_horizontal(const geo_line* line);

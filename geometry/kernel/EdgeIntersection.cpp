@@ -16,8 +16,13 @@ namespace {
 
 bool finiteEdge(const geo_edge* e)
 {
-    return e && e->curve && std::isfinite(e->start.t) && std::isfinite(e->end.t) && std::isfinite(e->box.xmin)
-        && std::isfinite(e->box.ymin) && std::isfinite(e->box.xmax) && std::isfinite(e->box.ymax);
+    if (!e || !e->curve)
+        return false;
+    // x - x is 0 for a finite x and not a number otherwise: one test for all six values.
+    const geo_bbox& b = e->box;
+    const double zero = (e->start.t - e->start.t) + (e->end.t - e->end.t) + (b.xmin - b.xmin) + (b.ymin - b.ymin)
+        + (b.xmax - b.xmax) + (b.ymax - b.ymax);
+    return zero == 0;
 }
 
 bool isLineOrArc(const geo_edge* e) { return e->type == GEO_EDGE_LINE || e->type == GEO_EDGE_ARC; }
@@ -116,7 +121,10 @@ double paramTolerance(const geo_edge* e)
 {
     const double tol = geo_numeric_tolerance();
     geo_point pointAndSpeed[2];
-    if (e->type == GEO_EDGE_CORNER || !geo_edge_eval(e, &e->start, 1, pointAndSpeed))
+    // Lines and arcs through the inline evaluation, which gives the same derivative.
+    if (e->type == GEO_EDGE_CORNER ||
+        !(geo_edge_point_tangent_direct(e, &e->start, nullptr, &pointAndSpeed[1]) ||
+          geo_edge_eval(e, &e->start, 1, pointAndSpeed)))
         return tol;
     const double speed = geo_vec_length(&pointAndSpeed[1]);
     return speed > 0 && std::isfinite(speed) ? tol / speed : tol;
@@ -206,6 +214,22 @@ int rawCurves(const geo_edge* first, const geo_edge* second, geo_list* fresh)
     return splinePair(first, second, fresh);
 }
 
+// The raw hits of two distinct edges already checked.
+int rawPair(const geo_edge* first, const geo_edge* second, geo_list* hits)
+{
+    if (isLineOrArc(first) && isLineOrArc(second))
+        return rawLineArc(first, second, hits);
+    if (first->type == GEO_EDGE_CORNER || second->type == GEO_EDGE_CORNER)
+        return 0; // corners never meet
+    geo_list* fresh = geo_list_new();
+    if (!fresh)
+        return 0;
+    const int n = rawCurves(first, second, fresh);
+    geo_list_splice(hits, fresh);
+    geo_list_delete(fresh);
+    return n;
+}
+
 } // namespace
 
 bool geo_strictly_between(double x, double a, double b) { return (a < x && x < b) || (b < x && x < a); }
@@ -218,7 +242,7 @@ int geo_edge_intersect(const geo_edge* first, const geo_edge* second, geo_list* 
         return geo_edge_self_intersect(first, hits);
     if (!geo_bbox_overlap(&first->box, &second->box))
         return 0;
-    const int n = geo_edge_intersect_raw(first, second, hits);
+    const int n = rawPair(first, second, hits);
     if (n == GEO_COINCIDENT && first->type == GEO_EDGE_LINE && second->type == GEO_EDGE_LINE)
         return geo_line_overlap_hits(first, second, hits);
     if (n == GEO_COINCIDENT && first->type == GEO_EDGE_ARC && second->type == GEO_EDGE_ARC)
@@ -232,17 +256,7 @@ int geo_edge_intersect_raw(const geo_edge* first, const geo_edge* second, geo_li
         return 0;
     if (first == second)
         return geo_edge_self_intersect(first, hits);
-    if (isLineOrArc(first) && isLineOrArc(second))
-        return rawLineArc(first, second, hits);
-    if (first->type == GEO_EDGE_CORNER || second->type == GEO_EDGE_CORNER)
-        return 0; // corners never meet
-    geo_list* fresh = geo_list_new();
-    if (!fresh)
-        return 0;
-    const int n = rawCurves(first, second, fresh);
-    geo_list_splice(hits, fresh);
-    geo_list_delete(fresh);
-    return n;
+    return rawPair(first, second, hits);
 }
 
 int geo_edge_self_intersect(const geo_edge* edge, geo_list* hits)

@@ -36,12 +36,7 @@ bool geo_edge_eval(const geo_edge* edge, const geo_param* param, int n, geo_poin
     }
 }
 
-bool geo_edge_point_at(const geo_edge* edge, const geo_param* param, geo_point* point)
-{
-    return geo_edge_eval(edge, param, 0, point);
-}
-
-bool geo_edge_point_tangent(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
+bool geo_edge_point_tangent_any(const geo_edge* edge, const geo_param* param, geo_point* point, geo_point* derivative)
 {
     if (!usable(edge) || !finiteParam(param))
         return false;
@@ -317,7 +312,7 @@ double lengthOver(const geo_edge* edge, double a, double b)
 
 } // namespace
 
-double geo_edge_length(const geo_edge* edge) { return edge ? lengthOver(edge, edge->start.t, edge->end.t) : 0.0; }
+double geo_edge_length_any(const geo_edge* edge) { return edge ? lengthOver(edge, edge->start.t, edge->end.t) : 0.0; }
 
 double geo_edge_length_between(const geo_edge* edge, const geo_param* a, const geo_param* b)
 {
@@ -525,7 +520,7 @@ geo_edge* geo_edge_set_range(geo_edge* edge, const geo_param* start, const geo_p
     return edge;
 }
 
-geo_param* geo_edge_param_span(const geo_edge* edge, geo_param* param)
+geo_param* geo_edge_param_span_any(const geo_edge* edge, geo_param* param)
 {
     switch (edge->type) {
     case GEO_EDGE_LINE:

@@ -9,7 +9,7 @@ static_assert(sizeof(geo_list) == sizeof(geo_list_node));
 
 geo_cache& nodePool()
 {
-    thread_local geo_cache pool(GEO_POOL_CAPACITY);
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
     return pool;
 }
 
@@ -112,9 +112,16 @@ int geo_list_delete_with(geo_list* list, geo_list_fn destructor)
 {
     if (!list)
         return 0;
-    if (destructor)
-        geo_list_for_each(list, destructor);
-    geo_list_delete(list);
+    // One walk: each node goes right after its data, into the pool looked up once.
+    geo_cache& pool = nodePool();
+    for (geo_list_node* node = list->first; node;) {
+        geo_list_node* next = node->next;
+        if (destructor)
+            destructor(node->data);
+        geo_cache_give(&pool, node, nullptr);
+        node = next;
+    }
+    geo_cache_give(&pool, list, nullptr);
     return 1;
 }
 
@@ -122,17 +129,24 @@ void geo_list_clear(geo_list* list)
 {
     if (!list)
         return;
+    geo_cache& pool = nodePool();
     geo_list_node* node = list->first;
     while (node) {
         geo_list_node* next = node->next;
-        giveNode(node);
+        geo_cache_give(&pool, node, nullptr);
         node = next;
     }
     list->first = list->last = nullptr;
     list->count = 0;
 }
 
-geo_list_node* geo_list_append(geo_list* list, void* data) { return geo_list_insert_before(list, nullptr, data); }
+geo_list_node* geo_list_append(geo_list* list, void* data)
+{
+    geo_list_node* node = list ? newNode(data) : nullptr;
+    if (node)
+        linkAtTail(list, node);
+    return node;
+}
 
 namespace {
 
@@ -177,7 +191,7 @@ geo_list_node* geo_list_insert_before(geo_list* list, geo_list_node* node, void*
 
 geo_list_node* geo_list_push(geo_list* list, void* data, unsigned char front)
 {
-    return front ? geo_list_insert_after(list, nullptr, data) : geo_list_insert_before(list, nullptr, data);
+    return front ? geo_list_insert_after(list, nullptr, data) : geo_list_append(list, data);
 }
 
 void geo_list_remove_first(geo_list* list)

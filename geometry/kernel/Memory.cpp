@@ -72,10 +72,13 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
     if (!pool)
         return nullptr;
     // A pool asked for blocks of two sizes could hand a small block out for a large record: it
-    // keeps nothing from then on.
+    // keeps nothing from then on. A reserve of another size is only freed.
     if (pool->live > 0 && size != pool->block_size) {
         geo_cache_release(pool, nullptr);
         pool->capacity = 0;
+        pool->reserve = 0;
+    } else if (pool->kept > 0 && size != pool->block_size) {
+        geo_cache_release(pool, nullptr);
     }
     void* block = nullptr;
     if (pool->kept > 0) {
@@ -100,9 +103,17 @@ void geo_cache_keep(geo_cache* pool, void* block)
     }
     // The kept blocks had their destructor run when they came back: it never runs twice.
     if (--pool->live == 0) {
-        geo_cache_release(pool, nullptr);
-        std::free(block);
-        return;
+        if (pool->reserve == 0) {
+            geo_cache_release(pool, nullptr);
+            std::free(block);
+            return;
+        }
+        // The reserve, this block included.
+        while (pool->kept > pool->reserve - 1) {
+            void* extra = pool->slots[--pool->kept];
+            markKept(pool, extra, false);
+            std::free(extra);
+        }
     }
     if (!makeRoom(pool)) {
         std::free(block);

@@ -21,34 +21,47 @@ using geo_destructor = void (*)(void*);
 #endif
 #endif
 
-// The capacity of the pools of the records made and freed most often (edges, their line and arc
-// records, list nodes, edge uses): enough to recycle the records of one offset of a few thousand
-// vertices, whose working copies, pieces, raw offsets and loops are live together (an inward
-// offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
+// The capacity of the pools of the records made and freed most often (edges, their line, arc and
+// corner records, list nodes, edge uses, contours): enough to recycle the records of one offset
+// of a few thousand vertices, whose working copies, pieces, raw offsets and loops are live
+// together (an inward offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
 // steps as it fills, so a thread keeps only as many blocks as its work freed at once: at most
-// about 12 MB over the five pools, while records of each kind are live. Under the address
+// about 12 MB over the pools, while records of each kind are live. Under the address
 // sanitizer the pools keep nothing, so that a record used after it was given back is reported
 // instead of being handed out again.
+//
+// Records of some kinds all come back between offsets (corner records after the cutting into
+// pieces, arcs when an offset's result of a polygon is freed): each thread's pool then keeps
+// GEO_POOL_RESERVE blocks for the next offset rather than taking them from malloc again. A
+// thread that has offset keeps about 2 MB over its pools, and their slot arrays, while idle.
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 inline constexpr int GEO_POOL_CAPACITY = 0;
 #else
 inline constexpr int GEO_POOL_CAPACITY = 32768;
 #endif
+inline constexpr int GEO_POOL_RESERVE = 4096;
 
 // A pool of one record type. It keeps up to `capacity` given-back blocks for reuse while blocks
-// of the type are live; its slot array grows as it fills and goes with the last live block.
-// Every block is an allocation of its own, so a block may be given back to the pool of another
-// thread. A pool of capacity 0 keeps nothing: taking is a plain allocation and giving
-// back a destructor call and a free. The pool frees whatever it still keeps when it is destroyed
-// with its owner (a thread's pools with the thread), and is a pool of capacity 0 afterwards.
-// Kept blocks are poisoned for the address sanitizer until they are handed out again.
+// of the type are live; its slot array grows as it fills. When the last live block comes back
+// the pool keeps at most `reserve` blocks (never more than its capacity) and frees the rest; a
+// pool without a reserve frees its slot array too. Every block is an allocation of its own, so
+// a block may be given back to the pool of another thread. A pool of capacity 0 keeps nothing:
+// taking is a plain allocation and giving back a destructor call and a free. The pool frees
+// whatever it still keeps when it is destroyed with its owner (a thread's pools with the
+// thread), and is a pool of capacity 0 afterwards. Kept blocks are poisoned for the address
+// sanitizer until they are handed out again.
 struct geo_cache {
-    explicit constexpr geo_cache(int capacity = 0) : capacity(capacity < 0 ? 0 : capacity) {}
+    explicit constexpr geo_cache(int capacity = 0, int reserve = 0)
+        : capacity(capacity < 0 ? 0 : capacity),
+          reserve(reserve < 0 ? 0 : (reserve < this->capacity ? reserve : this->capacity))
+    {
+    }
     ~geo_cache();
     geo_cache(const geo_cache&) = delete;
     geo_cache& operator=(const geo_cache&) = delete;
 
     int capacity;
+    int reserve;                // blocks kept while none is live
     void** slots = nullptr;     // the kept blocks in slots[0 .. kept), room entries; null when none
     int room = 0;
     int kept = 0;

@@ -18,49 +18,17 @@ void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_
     *out = {p->x + s * v->x, p->y + s * v->y};
 }
 
-namespace {
-
-// Below this a sum of squares may have lost the digits of a square in the subnormal range.
-constexpr double smallestExactSquareSum = 1e-290;
-
-// The length of (x, y): the square root of the sum of squares, which is several times faster
-// than std::hypot, wherever no square overflows or falls below the normal range; std::hypot
-// elsewhere and for values that are not numbers.
-double planeLength(double x, double y)
-{
-    const double s = x * x + y * y;
-    if (s >= smallestExactSquareSum && s <= std::numeric_limits<double>::max())
-        return std::sqrt(s);
-    return std::hypot(x, y);
-}
-
-} // namespace
-
-double geo_vec_length(const geo_point* v) { return planeLength(v->x, v->y); }
-double geo_point_dist(const geo_point* a, const geo_point* b) { return planeLength(a->x - b->x, a->y - b->y); }
-
-double geo_point_dist2(const geo_point* a, const geo_point* b)
-{
-    const double dx = a->x - b->x;
-    const double dy = a->y - b->y;
-    return dx * dx + dy * dy;
-}
-
-bool geo_point_equal(const geo_point* a, const geo_point* b)
-{
-    const double ptol = geo_point_tolerance();
-    return std::fabs(a->x - b->x) <= ptol && std::fabs(a->y - b->y) <= ptol;
-}
+double geo_plane_length_any(double x, double y) { return std::hypot(x, y); }
 
 bool geo_point_is_finite(const geo_point* p) { return std::isfinite(p->x) && std::isfinite(p->y); }
 
-bool geo_vec_normalize(const geo_point* v, geo_point* out)
+bool geo_vec_normalize_any(const geo_point* v, geo_point* out)
 {
     const double l1 = std::fabs(v->x) + std::fabs(v->y);
     if (!(l1 > geo_numeric_tolerance()) || !std::isfinite(l1))
         return false;
     const double s = v->x * v->x + v->y * v->y;
-    if (s >= smallestExactSquareSum && s <= std::numeric_limits<double>::max()) {
+    if (geo_square_sum_is_exact(s)) {
         const double inverse = 1 / std::sqrt(s);
         *out = {v->x * inverse, v->y * inverse};
         return true;
@@ -148,20 +116,6 @@ int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v)
     if (h < -ptol)
         return -1;
     return 0;
-}
-
-void geo_bbox_from_point(geo_bbox* box, const geo_point* p) { *box = {p->x, p->y, p->x, p->y}; }
-
-void geo_bbox_add_point(geo_bbox* box, const geo_point* p)
-{
-    if (p->x < box->xmin)
-        box->xmin = p->x;
-    else if (p->x > box->xmax)
-        box->xmax = p->x;
-    if (p->y < box->ymin)
-        box->ymin = p->y;
-    else if (p->y > box->ymax)
-        box->ymax = p->y;
 }
 
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst) { *dst = *src; }

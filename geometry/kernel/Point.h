@@ -3,6 +3,11 @@
 // the rotations about a centre must not write into the centre.
 #pragma once
 
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+#include <limits>
+
 struct geo_point {
     double x;
     double y;
@@ -25,15 +30,55 @@ void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_
 inline double geo_vec_dot(const geo_point* a, const geo_point* b) { return a->x * b->x + a->y * b->y; }
 // Positive when b turns counter-clockwise from a.
 inline double geo_vec_cross(const geo_point* a, const geo_point* b) { return a->x * b->y - a->y * b->x; }
-double geo_vec_length(const geo_point* v);
-double geo_point_dist(const geo_point* a, const geo_point* b);
-double geo_point_dist2(const geo_point* a, const geo_point* b);
+
+// Lengths and unit vectors are inline in the common case: the square root of the sum of
+// squares, several times faster than std::hypot, wherever no square overflows or falls below
+// the normal range (below this sum a square in the subnormal range may have lost digits).
+inline constexpr double GEO_SMALLEST_EXACT_SQUARE_SUM = 1e-290;
+inline bool geo_square_sum_is_exact(double s)
+{
+    return s >= GEO_SMALLEST_EXACT_SQUARE_SUM && s <= std::numeric_limits<double>::max();
+}
+// The length of (x, y) where the sum of squares is not exact: std::hypot.
+double geo_plane_length_any(double x, double y);
+inline double geo_plane_length(double x, double y)
+{
+    const double s = x * x + y * y;
+    if (geo_square_sum_is_exact(s))
+        return std::sqrt(s);
+    // Two zeros, the distance of points that meet, give hypot's zero without the call.
+    return x == 0 && y == 0 ? 0.0 : geo_plane_length_any(x, y);
+}
+inline double geo_vec_length(const geo_point* v) { return geo_plane_length(v->x, v->y); }
+inline double geo_point_dist(const geo_point* a, const geo_point* b)
+{
+    return geo_plane_length(a->x - b->x, a->y - b->y);
+}
+inline double geo_point_dist2(const geo_point* a, const geo_point* b)
+{
+    const double dx = a->x - b->x;
+    const double dy = a->y - b->y;
+    return dx * dx + dy * dy;
+}
 // Both coordinate differences within the point tolerance.
-bool geo_point_equal(const geo_point* a, const geo_point* b);
+inline bool geo_point_equal(const geo_point* a, const geo_point* b)
+{
+    const double ptol = geo_point_tolerance();
+    return std::fabs(a->x - b->x) <= ptol && std::fabs(a->y - b->y) <= ptol;
+}
 bool geo_point_is_finite(const geo_point* p);
 
 // Unit vector; false (out unchanged) when the L1 length is within the numeric tolerance.
-bool geo_vec_normalize(const geo_point* v, geo_point* out);
+bool geo_vec_normalize_any(const geo_point* v, geo_point* out);
+inline bool geo_vec_normalize(const geo_point* v, geo_point* out)
+{
+    const double s = v->x * v->x + v->y * v->y;
+    if (!(std::fabs(v->x) + std::fabs(v->y) > geo_numeric_tolerance()) || !geo_square_sum_is_exact(s))
+        return geo_vec_normalize_any(v, out);
+    const double inverse = 1 / std::sqrt(s);
+    *out = {v->x * inverse, v->y * inverse};
+    return true;
+}
 // v over its L1 length; false (out unchanged) when that is within the point tolerance.
 bool geo_vec_normalize_l1(const geo_point* v, geo_point* out);
 // Parallel or antiparallel within the numeric tolerance; a null vector is parallel to all.
@@ -50,18 +95,25 @@ void geo_point_segment_coords(const geo_point* a, const geo_point* b, const geo_
 // +1 when p lies right of the line through a with direction v, -1 left, 0 on it.
 int geo_point_side(const geo_point* p, const geo_point* a, const geo_point* v);
 
-void geo_bbox_from_point(geo_bbox* box, const geo_point* p);
-void geo_bbox_add_point(geo_bbox* box, const geo_point* p);
+inline void geo_bbox_from_point(geo_bbox* box, const geo_point* p) { *box = {p->x, p->y, p->x, p->y}; }
+inline void geo_bbox_add_point(geo_bbox* box, const geo_point* p)
+{
+    if (p->x < box->xmin)
+        box->xmin = p->x;
+    else if (p->x > box->xmax)
+        box->xmax = p->x;
+    if (p->y < box->ymin)
+        box->ymin = p->y;
+    else if (p->y > box->ymax)
+        box->ymax = p->y;
+}
+// Every side stored, so that the compiler may take each from a minimum or maximum instruction.
 inline void geo_bbox_add_box(geo_bbox* box, const geo_bbox* other)
 {
-    if (other->xmin < box->xmin)
-        box->xmin = other->xmin;
-    if (other->ymin < box->ymin)
-        box->ymin = other->ymin;
-    if (other->xmax > box->xmax)
-        box->xmax = other->xmax;
-    if (other->ymax > box->ymax)
-        box->ymax = other->ymax;
+    box->xmin = other->xmin < box->xmin ? other->xmin : box->xmin;
+    box->ymin = other->ymin < box->ymin ? other->ymin : box->ymin;
+    box->xmax = other->xmax > box->xmax ? other->xmax : box->xmax;
+    box->ymax = other->ymax > box->ymax ? other->ymax : box->ymax;
 }
 void geo_bbox_copy(const geo_bbox* src, geo_bbox* dst);
 void geo_bbox_union(const geo_bbox* a, const geo_bbox* b, geo_bbox* out);

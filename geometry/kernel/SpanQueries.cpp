@@ -42,8 +42,8 @@ ArcParts splitSpan(const geo_arc* arc, double a, double b)
 {
     const double tol = geo_numeric_tolerance();
     ArcParts parts;
-    const bool hasComplement = geo_bulge_complement(arc, &parts.complement) != nullptr;
-    if (b <= 1 + tol || !hasComplement) {
+    // The complement only where the span reaches it.
+    if (b <= 1 + tol || !geo_bulge_complement(arc, &parts.complement)) {
         parts.onArc = true;
         parts.a0 = a;
         parts.a1 = std::fmin(b, 1.0 + tol);
@@ -209,6 +209,9 @@ double geo_arc_area_term(const geo_arc* arc, double a, double b, const geo_point
 {
     if (arc->degenerate)
         return 0.0;
+    // Most spans lie on the record: the same term without splitting.
+    if (b <= 1 + geo_numeric_tolerance())
+        return 0.0 + geo_bulge_area_term(arc, a, b, reference);
     const ArcParts parts = splitSpan(arc, a, b);
     double area = 0.0;
     if (parts.onArc)

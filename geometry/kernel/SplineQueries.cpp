@@ -158,15 +158,12 @@ int geo_edge_ray_crossings_dir(const geo_edge* e, const geo_point* q, double c, 
     }
 }
 
-double geo_edge_area_term(const geo_edge* e, const geo_point* reference)
+namespace {
+
+// The area term of the edge types made of pieces or of a spline.
+double curveAreaTerm(const geo_edge* e, const geo_point* reference)
 {
-    if (!e || !e->curve)
-        return 0.0;
     switch (e->type) {
-    case GEO_EDGE_LINE:
-        return geo_line_area_term(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, reference);
-    case GEO_EDGE_ARC:
-        return geo_arc_area_term(static_cast<const geo_arc*>(e->curve), e->start.t, e->end.t, reference);
     case GEO_EDGE_POLYLINE: {
         double area = 0;
         overPieces(e, [&](const geo_edge* piece) {
@@ -180,4 +177,19 @@ double geo_edge_area_term(const geo_edge* e, const geo_point* reference)
     default:
         return geo_spline_area_term(static_cast<const geo_spline*>(e->curve), &e->start, &e->end, reference);
     }
+}
+
+} // namespace
+
+// Lines and arcs, the edges of every offset, apart from the rest: a contour's area is asked
+// several times an offset.
+double geo_edge_area_term(const geo_edge* e, const geo_point* reference)
+{
+    if (!e || !e->curve)
+        return 0.0;
+    if (e->type == GEO_EDGE_LINE)
+        return geo_line_area_term(static_cast<const geo_line*>(e->curve), e->start.t, e->end.t, reference);
+    if (e->type == GEO_EDGE_ARC)
+        return geo_arc_area_term(static_cast<const geo_arc*>(e->curve), e->start.t, e->end.t, reference);
+    return curveAreaTerm(e, reference);
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +139,27 @@ TEST_F(ListTest, MoveRangeTakesTheNodesUpToTheEndNodeIntoANewList)
     EXPECT_EQ(values(), Values{});
     EXPECT_EQ(moved->count, 4);
     geo_list_delete(moved);
+}
+
+TEST_F(ListTest, MoveRangeFromTheMiddleRelinksBothListsBothWays)
+{
+    struct Case {
+        int start, end; // node indices; -1 for none
+        Values left, moved;
+    };
+    for (const Case& c : {Case{1, 3, {1, 4, 5}, {9, 2, 3}}, Case{3, -1, {1, 2, 3}, {9, 4, 5}},
+                          Case{0, 4, {5}, {9, 1, 2, 3, 4}}, Case{2, 2, {1, 2, 3, 4, 5}, {9}}}) {
+        geo_list_clear(list);
+        fill({1, 2, 3, 4, 5});
+        geo_list* target = geo_list_new();
+        geo_list_append(target, item(9));
+        EXPECT_EQ(geo_list_move_range(list, node(c.start), c.end < 0 ? nullptr : node(c.end), target), target);
+        EXPECT_EQ(values(), c.left) << c.start << ".." << c.end;
+        std::swap(list, target);
+        EXPECT_EQ(values(), c.moved) << c.start << ".." << c.end;
+        std::swap(list, target);
+        geo_list_delete(target);
+    }
 }
 
 TEST_F(ListTest, MoveRangeOntoItsOwnTailEndsAfterOneRound)

@@ -23,14 +23,20 @@ constexpr std::size_t kRecord = 48;
 std::map<void*, int> destroyed;
 void recordDestructor(void* block) { ++destroyed[block]; }
 
+std::vector<void*> takeBlocks(geo_cache* pool, int n)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < n; ++i)
+        blocks.push_back(geo_cache_take(pool, kRecord));
+    return blocks;
+}
+
 TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
 {
     destroyed.clear();
     geo_cache pool(4);
     void* first = geo_cache_take(&pool, kRecord);
-    std::vector<void*> given;
-    for (int i = 0; i < 3; ++i)
-        given.push_back(geo_cache_take(&pool, kRecord));
+    const std::vector<void*> given = takeBlocks(&pool, 3);
     for (void* block : given)
         geo_cache_give(&pool, block, recordDestructor);
     EXPECT_EQ(pool.live, 1);
@@ -58,15 +64,42 @@ TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
 TEST(MemoryPool, KeepsNoMoreThanItsCapacity)
 {
     geo_cache pool(2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 5; ++i)
-        blocks.push_back(geo_cache_take(&pool, kRecord));
+    const std::vector<void*> blocks = takeBlocks(&pool, 5);
     for (int i = 0; i < 4; ++i)
         geo_cache_give(&pool, blocks[i], nullptr);
     EXPECT_EQ(pool.kept, 2);
     EXPECT_EQ(pool.live, 1);
     geo_cache_give(&pool, blocks[4], nullptr);
     EXPECT_EQ(pool.kept, 0);
+}
+
+TEST(MemoryPool, WithAReserveKeepsThatManyBlocksWhenItsLastBlockComesBack)
+{
+    geo_cache pool(8, 2);
+    const std::vector<void*> blocks = takeBlocks(&pool, 5);
+    for (void* block : blocks)
+        geo_cache_give(&pool, block, nullptr);
+    EXPECT_EQ(pool.live, 0);
+    ASSERT_EQ(pool.kept, 2) << "the reserve, the rest freed";
+    void* again = geo_cache_take(&pool, kRecord);
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), again), blocks.end()) << "taken from the reserve";
+    std::memset(again, 0xab, kRecord);
+    geo_cache_give(&pool, again, nullptr);
+    EXPECT_EQ(pool.kept, 2);
+    // A record of another size frees the reserve rather than handing out a smaller block.
+    void* large = geo_cache_take(&pool, 2 * kRecord);
+    std::memset(large, 0, 2 * kRecord);
+    EXPECT_EQ(pool.kept, 0);
+    geo_cache_give(&pool, large, nullptr);
+    EXPECT_EQ(pool.kept, 1) << "a reserve of the new size";
+}
+
+TEST(MemoryPool, AReserveIsNeverLargerThanTheCapacity)
+{
+    geo_cache pool(1, 4);
+    EXPECT_EQ(pool.reserve, 1);
+    geo_cache none(0, 4);
+    EXPECT_EQ(none.reserve, 0);
 }
 
 TEST(MemoryPool, AskedForALargerRecordNeverHandsOutASmallerKeptBlock)

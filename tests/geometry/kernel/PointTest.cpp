@@ -47,12 +47,18 @@ TEST(Vector, LengthsAreRightAtEveryScale)
         {{1e-160, 0}, 1e-160},
         {{1.5e308, 1.5e308}, 1.5e308 * std::sqrt(2.0)},
         {{inf, nan}, inf},
+        {{0, 0}, 0},
+        {{-0.0, -0.0}, 0},
+        // Squares that vanish although the components do not.
+        {{1e-170, -1e-170}, 1e-170 * std::sqrt(2.0)},
+        {{0, 4.9e-324}, 4.9e-324},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         EXPECT_DOUBLE_EQ(geo_vec_length(&c.v), c.length);
         const geo_point origin = {0, 0};
         EXPECT_DOUBLE_EQ(geo_point_dist(&c.v, &origin), c.length);
+        EXPECT_FALSE(std::signbit(geo_vec_length(&c.v))) << "never a negative zero";
     }
     const geo_point notANumber = {nan, 1};
     EXPECT_TRUE(std::isnan(geo_vec_length(&notANumber))) << "not a number stays one";
