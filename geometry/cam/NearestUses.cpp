@@ -149,28 +149,13 @@ void cam_nearest_uses::buildOnce() const
     if (items_.empty())
         return;
     const int count = static_cast<int>(items_.size());
-    std::vector<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    std::vector<Key> keys(count);
     leafOf_.assign(count, 0);
     nodes_.reserve(2 * count);
-    build(0, count, order, keys);
-    // The items into the leaves' order, then the strips from the leaves up: every node comes
-    // before its children.
-    std::vector<Item> placed;
-    placed.reserve(count);
-    for (int i : order)
-        placed.push_back(items_[i]);
-    items_.swap(placed);
-    for (int k = static_cast<int>(nodes_.size()) - 1; k >= 0; --k)
-        setStrip(nodes_[k]);
-    inTravel_.assign(items_.size(), 0);
+    build(0, count);
     bySource_.reserve(items_.size());
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        inTravel_[items_[i].order] = i;
+    for (int i = 0; i < count; ++i) {
         const cam_edge_use* use = items_[i].use;
-        bySource_.push_back({use->source ? use->source : use, items_[i].order});
+        bySource_.push_back({use->source ? use->source : use, i});
     }
     std::sort(bySource_.begin(), bySource_.end());
 }
@@ -180,7 +165,7 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
 {
     const cam_edge_use* source = hint->source ? hint->source : hint;
     const double limit2 = limit * limit;
-    const int count = static_cast<int>(inTravel_.size());
+    const int count = static_cast<int>(items_.size());
     // The questions about one raw use come one after the other: its source is looked up once.
     if (source != lastSource_) {
         lastSource_ = source;
@@ -191,11 +176,13 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     // source, before its start nearer the previous one's, and the search stops there.
     for (auto it = first; it != bySource_.end() && it->first == source; ++it)
         for (int step : {-1, 1, 0}) {
-            const int order = it->second + step;
-            if (order < 0 || order >= count ||
-                std::any_of(near.begin(), near.end(), [order](const Near& n) { return n.item->order == order; }))
+            const int at = it->second + step;
+            if (at < 0 || at >= count)
                 continue;
-            Near n = {&items_[inTravel_[order]], {}, 0};
+            const Item* item = &items_[at];
+            if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
+                continue;
+            Near n = {item, {}, 0};
             n.count = candidatesOf(*n.item, p, n.candidates);
             for (int k = 0; k < n.count; ++k)
                 if (geo_point_dist2(&p, &n.candidates[k]) < limit2)
@@ -244,36 +231,29 @@ void cam_nearest_uses::setStrip(Node& node) const
     stripAround(points, count, axis, node.strip.along, node.strip.across);
 }
 
-int cam_nearest_uses::build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const
+int cam_nearest_uses::build(int first, int count) const
 {
-    geo_bbox box = items_[order[first]].box;
-    for (int i = first + 1; i < first + count; ++i)
-        geo_bbox_add_box(&box, &items_[order[i]].box);
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({box, {}, first, count, -1, -1, -1});
+    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1});
     if (count <= kLeafItems) {
-        // A leaf's places stay as they are: the splits above it are done.
+        for (int i = first + 1; i < first + count; ++i)
+            geo_bbox_add_box(&nodes_[at].box, &items_[i].box);
         for (int i = first; i < first + count; ++i)
             leafOf_[i] = at;
-        return at;
+    } else {
+        // Halves of the run: uses next in travel lie next to each other, so a run makes a
+        // compact node without sorting, and the strip along it bounds it closely.
+        const int half = count / 2;
+        const int left = build(first, half);
+        const int right = build(first + half, count - half);
+        Node& node = nodes_[at];
+        node.left = left;
+        node.right = right;
+        node.box = nodes_[left].box;
+        geo_bbox_add_box(&node.box, &nodes_[right].box);
+        nodes_[left].parent = nodes_[right].parent = at;
     }
-    // Split at the median of the box centres along the longer side, sorting the small keys
-    // rather than the items.
-    const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-    for (int i = first; i < first + count; ++i) {
-        const geo_bbox& b = items_[order[i]].box;
-        keys[i] = {alongX ? b.xmin + b.xmax : b.ymin + b.ymax, order[i]};
-    }
-    const int half = count / 2;
-    std::nth_element(keys.begin() + first, keys.begin() + first + half, keys.begin() + first + count,
-                     [](const Key& a, const Key& b) { return a.first < b.first; });
-    for (int i = first; i < first + count; ++i)
-        order[i] = keys[i].second;
-    const int left = build(first, half, order, keys);
-    const int right = build(first + half, count - half, order, keys);
-    nodes_[at].left = left;
-    nodes_[at].right = right;
-    nodes_[left].parent = nodes_[right].parent = at;
+    setStrip(nodes_[at]);
     return at;
 }
 

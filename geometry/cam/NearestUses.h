@@ -92,11 +92,9 @@ private:
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
 
     void buildOnce() const;
-    // A box centre along the split's axis and the item's index.
-    using Key = std::pair<double, int>;
-    // The nodes over the items at the places [first, first + count) of order, which the splits
-    // rearrange; the items themselves move into that order once all is built.
-    int build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const;
+    // The nodes over the items [first, first + count), in travel order; each node's strip is set
+    // once its children's are.
+    int build(int first, int count) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
@@ -130,9 +128,7 @@ private:
     mutable std::vector<Node> nodes_;
     // The leaf holding each item.
     mutable std::vector<int> leafOf_;
-    // The items in travel order, and the uses' sources (else the uses) with their places in
-    // travel, sorted by source.
-    mutable std::vector<int> inTravel_;
+    // The uses' sources (else the uses) with their items, sorted by source.
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
     // The source looked up last, and where its entries begin.
     mutable const cam_edge_use* lastSource_ = nullptr;
