@@ -20,10 +20,26 @@ constexpr int kMaxWidenings = 64;
 
 // Squared distances where only their order matters: the search is exact however near its
 // first estimate comes, and these need no hypot.
-double boxDistance2(const geo_bbox& box, const geo_point& p)
+// The searches weigh these for every node and item they meet: inline, without the list form of
+// std::max (whose order of comparisons this keeps, for points of no number too).
+inline double outside(double low, double high, double at)
 {
-    const double dx = std::max({box.xmin - p.x, p.x - box.xmax, 0.0});
-    const double dy = std::max({box.ymin - p.y, p.y - box.ymax, 0.0});
+    double d = low - at;
+    if (d < at - high)
+        d = at - high;
+    return d < 0.0 ? 0.0 : d;
+}
+
+inline double boxDistance2(const geo_bbox& box, const geo_point& p)
+{
+    const double dx = outside(box.xmin, box.xmax, p.x);
+    const double dy = outside(box.ymin, box.ymax, p.y);
+    return dx * dx + dy * dy;
+}
+
+inline double pointDistance2(const geo_point& a, const geo_point& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
@@ -60,11 +76,11 @@ double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_po
 constexpr double kStripAllowance = 1e-12;
 
 // No more than the square of the distance from p to anything within the strip.
-template <class Strip> double stripDistance2(const Strip& s, const geo_point& p)
+template <class Strip> inline double stripDistance2(const Strip& s, const geo_point& p)
 {
     const double at = p.x * s.axis.x + p.y * s.axis.y, across = p.y * s.axis.x - p.x * s.axis.y;
-    const double a = std::max({s.along[0] - at, at - s.along[1], 0.0});
-    const double c = std::max({s.across[0] - across, across - s.across[1], 0.0});
+    const double a = outside(s.along[0], s.along[1], at);
+    const double c = outside(s.across[0], s.across[1], across);
     return a * a + c * c;
 }
 
@@ -95,7 +111,7 @@ void weighWithin(const geo_point& p, const geo_point* candidates, int count, dou
                  std::vector<double>& dists)
 {
     for (int k = 0; k < count; ++k)
-        if (geo_point_dist2(&p, &candidates[k]) <= reach2)
+        if (pointDistance2(p, candidates[k]) <= reach2)
             dists.push_back(geo_point_dist(&p, &candidates[k]));
 }
 
@@ -142,8 +158,12 @@ void cam_nearest_uses::buildOnce() const
             item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
         item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
                     geo_edge_end_point(use->edge, &item.segment[1]);
-        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t))
-            item.record = static_cast<const geo_line*>(use->edge->curve);
+        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
+            const auto* line = static_cast<const geo_line*>(use->edge->curve);
+            const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};
+            if (!geo_point_equal(&a, &b))
+                item.record = line;
+        }
         items_.push_back(item);
     }
     if (items_.empty())
@@ -158,6 +178,9 @@ void cam_nearest_uses::buildOnce() const
         bySource_.push_back({use->source ? use->source : use, i});
     }
     std::sort(bySource_.begin(), bySource_.end());
+    placeBySource_.assign(count, 0);
+    for (int k = 0; k < count; ++k)
+        placeBySource_[bySource_[k].second] = k;
 }
 
 bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint,
@@ -168,8 +191,17 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     const int count = static_cast<int>(items_.size());
     // The questions about one raw use come one after the other: its source is looked up once.
     if (source != lastSource_) {
+        // Questions come in travel: the item after the last one's is tried before a search.
+        const int next = lastFirst_ < count ? bySource_[lastFirst_].second + 1 : count;
+        if (next < count && bySource_[placeBySource_[next]].first == source) {
+            lastFirst_ = placeBySource_[next];
+            while (lastFirst_ > 0 && bySource_[lastFirst_ - 1].first == source)
+                --lastFirst_;
+        } else {
+            lastFirst_ =
+                std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
+        }
         lastSource_ = source;
-        lastFirst_ = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
     }
     auto first = bySource_.begin() + lastFirst_;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
@@ -185,7 +217,7 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
             Near n = {item, {}, 0};
             n.count = candidatesOf(*n.item, p, n.candidates);
             for (int k = 0; k < n.count; ++k)
-                if (geo_point_dist2(&p, &n.candidates[k]) < limit2)
+                if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
             near.push_back(n);
         }
@@ -260,16 +292,14 @@ int cam_nearest_uses::build(int first, int count) const
 // The kernel's projection onto a line (geo_edge_project_point), step for step so that the search
 // weighs the very distances the rule weighs: the kernel's dispatch cost more than the projection
 // on the searches' many lines.
-// False where the kernel's own call must answer (no plain line, a point of no number, a line
-// of no length).
+// False where the kernel's own call must answer (no plain line or one of no length, which
+// have no record, or a point of no number).
 bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
 {
     if (!item.record || !std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     const geo_line& line = *item.record;
     const geo_point a = {line.x0, line.y0}, b = {line.x1, line.y1};
-    if (geo_point_equal(&a, &b))
-        return false;
     const geo_point d = {b.x - a.x, b.y - a.y};
     const geo_point w = {p.x - a.x, p.y - a.y};
     const double t = (d.x * w.x + d.y * w.y) / (d.x * d.x + d.y * d.y);
@@ -304,7 +334,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     const size_t seeds = near.size();
     for (const Near& n : near)
         for (int k = 0; k < n.count; ++k)
-            best2 = std::min(best2, geo_point_dist2(&p, &n.candidates[k]));
+            best2 = std::min(best2, pointDistance2(p, n.candidates[k]));
     double bound2 = seeds && std::isfinite(best2) ? reachFrom(best2) : best2;
     auto seeded = [&near, seeds](const Item& item) {
         for (size_t s = 0; s < seeds; ++s)
@@ -330,14 +360,14 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const Item& item = items_[i];
-                    if (!(boxDistance2(item.box, p) <= bound2) ||
-                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
+                    if (!(boxDistance2(item.box, p) <= bound2) || seeded(item) ||
+                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
                     Near n = {&item, {}, 0};
                     n.count = candidatesOf(item, p, n.candidates);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
-                        const double d2 = geo_point_dist2(&p, &n.candidates[k]);
+                        const double d2 = pointDistance2(p, n.candidates[k]);
                         best2 = d2 < best2 ? d2 : best2;
                     }
                     if (best2 < limit2)

@@ -54,7 +54,8 @@ private:
         // For a line, its edge's ends: every candidate lies on that segment.
         bool line;
         geo_point segment[2];
-        // A line's own record where its parameters are finite: its projection is worked out here.
+        // A line's own record where its parameters are finite and its ends apart: its projection
+        // is worked out here.
         const geo_line* record;
     };
     // A rectangle turned along a node's run of uses: a curved run fills little of its box, and
@@ -130,6 +131,8 @@ private:
     mutable std::vector<int> leafOf_;
     // The uses' sources (else the uses) with their items, sorted by source.
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
+    // Each item's place in bySource_.
+    mutable std::vector<int> placeBySource_;
     // The source looked up last, and where its entries begin.
     mutable const cam_edge_use* lastSource_ = nullptr;
     mutable std::ptrdiff_t lastFirst_ = 0;
