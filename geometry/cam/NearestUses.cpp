@@ -205,9 +205,13 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     }
     auto first = bySource_.begin() + lastFirst_;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
-    // source, before its start nearer the previous one's, and the search stops there.
-    for (auto it = first; it != bySource_.end() && it->first == source; ++it)
-        for (int step : {-1, 1, 0}) {
+    // source, before its start nearer the previous one's, and the search stops there. The one
+    // beyond the nearer end goes first.
+    for (auto it = first; it != bySource_.end() && it->first == source; ++it) {
+        const Item& own = items_[it->second];
+        const bool endNearer = own.hasEnd[0] && own.hasEnd[1] &&
+                               pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0]);
+        for (int step : {endNearer ? 1 : -1, endNearer ? -1 : 1, 0}) {
             const int at = it->second + step;
             if (at < 0 || at >= count)
                 continue;
@@ -221,6 +225,7 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
                     return true;
             near.push_back(n);
         }
+    }
     return false;
 }
 
