@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,14 @@ inline double pointDistance2(const geo_point& a, const geo_point& b)
 double firstReach(double nearest, double tol)
 {
     return nearest + 4 * tol;
+}
+
+// The square of the reach about a nearest candidate (given squared) within which the searches
+// keep every use, widened by the tolerance.
+double reachBound2(double nearest2, double tol)
+{
+    const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
+    return reach * reach;
 }
 
 // A line's own distance from p, less its rounding: the kernel's candidates lie on the segment
@@ -140,6 +149,23 @@ double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p
     return d * d;
 }
 
+cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
+{
+    Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
+    const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
+    for (int k = 0; k < 2; ++k)
+        item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
+    item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
+                geo_edge_end_point(use->edge, &item.segment[1]);
+    if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
+        const auto* line = static_cast<const geo_line*>(use->edge->curve);
+        const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};
+        if (!geo_point_equal(&a, &b))
+            item.record = line;
+    }
+    return item;
+}
+
 void cam_nearest_uses::buildOnce() const
 {
     if (built_)
@@ -150,21 +176,8 @@ void cam_nearest_uses::buildOnce() const
     for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n;
          n = geo_node_next(n), ++travelled) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-        if (!use->edge)
-            continue;
-        Item item = {use->edge->box, use, travelled, {}, {}, false, {}, nullptr};
-        const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
-        for (int k = 0; k < 2; ++k)
-            item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
-        item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
-                    geo_edge_end_point(use->edge, &item.segment[1]);
-        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
-            const auto* line = static_cast<const geo_line*>(use->edge->curve);
-            const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};
-            if (!geo_point_equal(&a, &b))
-                item.record = line;
-        }
-        items_.push_back(item);
+        if (use->edge)
+            items_.push_back(itemOf(use, travelled));
     }
     if (items_.empty())
         return;
@@ -332,10 +345,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
 {
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
-    auto reachFrom = [tol](double nearest2) {
-        const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
-        return reach * reach;
-    };
+    auto reachFrom = [tol](double nearest2) { return reachBound2(nearest2, tol); };
     const size_t seeds = near.size();
     for (const Near& n : near)
         for (int k = 0; k < n.count; ++k)
@@ -471,22 +481,92 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
 {
     if (asked_ < kWalkedQuestions) {
         ++asked_;
-        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+        return walkedAnswer(p, limit, pos, foot, hint);
     }
     buildOnce();
     if (!p || items_.empty())
         return outcome::none;
-    const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
-    thread_local std::vector<const Item*> items;
-    thread_local std::vector<double> dists;
-    thread_local std::vector<cam_edge_use*> uses;
     near.clear();
     if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
         return outcome::nearer;
-    const double nearest = nearestWithin(*p, tol, limit, near);
+    const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near);
     if (nearest < 0)
         return outcome::nearer;
+    return *answerFromNear(*p, nearest, near, true, pos, foot);
+}
+
+cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos,
+                                                         geo_point* foot, const cam_edge_use* hint) const
+{
+    auto everyUse = [&] {
+        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+    };
+    const geo_list* list = contour_ ? contour_->uses : nullptr;
+    const cam_edge_use* source = hint ? (hint->source ? hint->source : hint) : nullptr;
+    if (!p || !source)
+        return everyUse();
+    // The use the hint comes from bounds the walk from the first use on.
+    int seedOrder = 0;
+    cam_edge_use* seed = nullptr;
+    for (geo_list_node* n = geo_list_first(list); n && !seed; n = geo_node_next(n), ++seedOrder) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use->edge && (use->source ? use->source : use) == source)
+            seed = use;
+    }
+    if (!seed)
+        return everyUse();
+    --seedOrder;
+    // The items live here while the question is answered; reserved so that none moves.
+    thread_local std::vector<Item> walked;
+    thread_local std::vector<Near> near;
+    walked.clear();
+    walked.reserve(static_cast<size_t>(geo_list_count(list)));
+    near.clear();
+    const double tol = geo_point_tolerance();
+    const double limit2 = limit > 0 ? limit * limit : -1;
+    double best2 = std::numeric_limits<double>::infinity(), bound2 = best2;
+    // Weighs the item last made: true when a candidate lies nearer than the limit.
+    auto weighLast = [&] {
+        Near n = {&walked.back(), {}, 0};
+        n.count = candidatesOf(walked.back(), *p, n.candidates);
+        const double before = best2;
+        for (int k = 0; k < n.count; ++k)
+            best2 = std::min(best2, pointDistance2(*p, n.candidates[k]));
+        if (best2 < limit2)
+            return true;
+        if (best2 < before)
+            bound2 = reachBound2(best2, tol);
+        near.push_back(n);
+        return false;
+    };
+    walked.push_back(itemOf(seed, seedOrder));
+    if (weighLast())
+        return outcome::nearer;
+    int travelled = 0;
+    for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n), ++travelled) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use == seed || !use->edge || !(boxDistance2(use->edge->box, *p) <= bound2))
+            continue;
+        walked.push_back(itemOf(use, travelled));
+        if (weighLast())
+            return outcome::nearer;
+    }
+    if (!std::isfinite(best2))
+        return everyUse();
+    const std::optional<outcome> found = answerFromNear(*p, std::sqrt(best2), near, false, pos, foot);
+    return found ? *found : everyUse();
+}
+
+std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const geo_point& at, double nearest,
+                                                                          const std::vector<Near>& near, bool tree,
+                                                                          cam_contour_pos* pos, geo_point* foot) const
+{
+    const geo_point* p = &at;
+    const double tol = geo_point_tolerance();
+    thread_local std::vector<const Item*> items;
+    thread_local std::vector<double> dists;
+    thread_local std::vector<cam_edge_use*> uses;
     items.clear();
     dists.clear();
     bool settled = false;
@@ -501,6 +581,8 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
         }
         double chain = nearest;
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
+            if (k > 0 && !tree)
+                return std::nullopt;
             if (k > 0)
                 within(*p, reach + tol, items, dists);
             std::sort(dists.begin(), dists.end());
@@ -516,6 +598,8 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
             reach = 2 * reach + tol;
         }
     }
+    if (!settled && !tree)
+        return std::nullopt;
     if (!settled) {
         items.clear();
         for (const Item& item : items_)
