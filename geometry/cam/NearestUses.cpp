@@ -152,11 +152,21 @@ double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p
 cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
 {
     Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
-    const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
+    // A use's ends are its edge's, in the use's direction.
+    geo_point at[2];
+    bool has[2];
     for (int k = 0; k < 2; ++k)
-        item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
-    item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
-                geo_edge_end_point(use->edge, &item.segment[1]);
+        has[k] = geo_edge_point_at(use->edge, k ? &use->edge->end : &use->edge->start, &at[k]);
+    const int first = use->direction < 0 ? 1 : 0;
+    for (int k = 0; k < 2; ++k) {
+        item.hasEnd[k] = has[k ^ first];
+        item.ends[k] = at[k ^ first];
+    }
+    item.line = use->edge->type == GEO_EDGE_LINE && has[0] && has[1];
+    if (item.line) {
+        item.segment[0] = at[0];
+        item.segment[1] = at[1];
+    }
     if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
         const auto* line = static_cast<const geo_line*>(use->edge->curve);
         const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};
@@ -409,9 +419,13 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     int from = leafOf_[near.front().item - items_.data()];
     if (searchBelow(from))
         return -1;
-    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent)
-        if (searchBelow(nodes_[up].left == from ? nodes_[up].right : nodes_[up].left))
+    // The child not come from is weighed here first: most lie beyond the reach.
+    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent) {
+        const Node& other = nodes_[nodes_[up].left == from ? nodes_[up].right : nodes_[up].left];
+        if (boxDistance2(other.box, p) <= bound2 && stripDistance2(other.strip, p) <= bound2 &&
+            searchBelow(static_cast<int>(&other - nodes_.data())))
             return -1;
+    }
     return std::sqrt(best2);
 }
 
