@@ -106,7 +106,7 @@ void stripAround(const geo_point* points, int count, const geo_point& axis, doub
         along[1] = std::max(along[1], a);
         across[0] = std::min(across[0], c);
         across[1] = std::max(across[1], c);
-        scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+        scale = std::max(std::max(scale, std::fabs(q.x)), std::fabs(q.y));
     }
     const double margin = kStripAllowance * (1 + scale);
     along[0] -= margin;
@@ -256,7 +256,7 @@ void cam_nearest_uses::setStrip(Node& node) const
 {
     // Leaf points: a line's ends, else its box's corners; above, the children's corners.
     constexpr int kMost = 4 * kLeafItems;
-    geo_point points[kMost];
+    geo_point points[kMost] = {};
     int count = 0;
     if (node.left < 0) {
         for (int i = node.first; i < node.first + node.count; ++i) {
@@ -282,7 +282,7 @@ void cam_nearest_uses::setStrip(Node& node) const
     // Along the run: from its first point to the one farthest from it.
     int far = 0;
     for (int k = 1; k < count; ++k)
-        if (geo_point_dist2(&points[0], &points[k]) > geo_point_dist2(&points[0], &points[far]))
+        if (pointDistance2(points[0], points[k]) > pointDistance2(points[0], points[far]))
             far = k;
     geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
     if (!geo_vec_normalize(&axis, &axis))
