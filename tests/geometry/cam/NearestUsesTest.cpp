@@ -263,6 +263,33 @@ TEST_P(NearestUses, AHintAnywhereLeavesTheAnswerAsTheWalkGivesIt)
     }
 }
 
+// A use without an edge has no place among the items: the uses about a hint are still those
+// next to it in travel, and every answer the walk's.
+TEST_P(NearestUses, AUseWithoutAnEdgeLeavesTheOthersAnswersAsTheWalkGivesThem)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr contour(polygonContour(ellipse(20, 3, 60)));
+    cam_edge_use* bare = cam_edge_use_new(contour.get(), nullptr, 1);
+    ASSERT_NE(geo_list_insert_after(contour->uses, geo_list_first(contour->uses), bare), nullptr);
+    const cam_nearest_uses index(contour.get());
+    index.expectQuestions(2);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* hint = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point start;
+        if (!cam_edge_use_start_point(hint, &start))
+            continue;
+        const geo_point p = {start.x * 0.8, start.y * 0.8};
+        cam_contour_pos want{}, got{};
+        geo_point wantFoot{}, gotFoot{};
+        ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+        ASSERT_EQ(index.nearestUnlessNearer(&p, geo_point_dist(&p, &wantFoot) / 2, &got, &gotFoot, hint),
+                  cam_nearest_uses::outcome::found)
+            << p.x << ", " << p.y;
+        EXPECT_EQ(got.use, want.use) << p.x << ", " << p.y;
+        EXPECT_EQ(got.param.t, want.param.t) << p.x << ", " << p.y;
+    }
+}
+
 TEST_P(NearestUses, EmptyContourAndMissingPointHaveNoNearestPoint)
 {
     ToleranceScope tolerance{GetParam()};
