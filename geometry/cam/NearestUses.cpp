@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -20,10 +21,26 @@ constexpr int kMaxWidenings = 64;
 
 // Squared distances where only their order matters: the search is exact however near its
 // first estimate comes, and these need no hypot.
-double boxDistance2(const geo_bbox& box, const geo_point& p)
+// The searches weigh these for every node and item they meet: inline, without the list form of
+// std::max (whose order of comparisons this keeps, for points of no number too).
+inline double outside(double low, double high, double at)
 {
-    const double dx = std::max({box.xmin - p.x, p.x - box.xmax, 0.0});
-    const double dy = std::max({box.ymin - p.y, p.y - box.ymax, 0.0});
+    double d = low - at;
+    if (d < at - high)
+        d = at - high;
+    return d < 0.0 ? 0.0 : d;
+}
+
+inline double boxDistance2(const geo_bbox& box, const geo_point& p)
+{
+    const double dx = outside(box.xmin, box.xmax, p.x);
+    const double dy = outside(box.ymin, box.ymax, p.y);
+    return dx * dx + dy * dy;
+}
+
+inline double pointDistance2(const geo_point& a, const geo_point& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
@@ -33,6 +50,14 @@ double boxDistance2(const geo_bbox& box, const geo_point& p)
 double firstReach(double nearest, double tol)
 {
     return nearest + 4 * tol;
+}
+
+// The square of the reach about a nearest candidate (given squared) within which the searches
+// keep every use, widened by the tolerance.
+double reachBound2(double nearest2, double tol)
+{
+    const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
+    return reach * reach;
 }
 
 // A line's own distance from p, less its rounding: the kernel's candidates lie on the segment
@@ -60,11 +85,11 @@ double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_po
 constexpr double kStripAllowance = 1e-12;
 
 // No more than the square of the distance from p to anything within the strip.
-template <class Strip> double stripDistance2(const Strip& s, const geo_point& p)
+template <class Strip> inline double stripDistance2(const Strip& s, const geo_point& p)
 {
     const double at = p.x * s.axis.x + p.y * s.axis.y, across = p.y * s.axis.x - p.x * s.axis.y;
-    const double a = std::max({s.along[0] - at, at - s.along[1], 0.0});
-    const double c = std::max({s.across[0] - across, across - s.across[1], 0.0});
+    const double a = outside(s.along[0], s.along[1], at);
+    const double c = outside(s.across[0], s.across[1], across);
     return a * a + c * c;
 }
 
@@ -81,7 +106,7 @@ void stripAround(const geo_point* points, int count, const geo_point& axis, doub
         along[1] = std::max(along[1], a);
         across[0] = std::min(across[0], c);
         across[1] = std::max(across[1], c);
-        scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+        scale = std::max(std::max(scale, std::fabs(q.x)), std::fabs(q.y));
     }
     const double margin = kStripAllowance * (1 + scale);
     along[0] -= margin;
@@ -95,7 +120,7 @@ void weighWithin(const geo_point& p, const geo_point* candidates, int count, dou
                  std::vector<double>& dists)
 {
     for (int k = 0; k < count; ++k)
-        if (geo_point_dist2(&p, &candidates[k]) <= reach2)
+        if (pointDistance2(p, candidates[k]) <= reach2)
             dists.push_back(geo_point_dist(&p, &candidates[k]));
 }
 
@@ -124,6 +149,33 @@ double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p
     return d * d;
 }
 
+cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
+{
+    Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
+    // A use's ends are its edge's, in the use's direction.
+    geo_point at[2];
+    bool has[2];
+    for (int k = 0; k < 2; ++k)
+        has[k] = geo_edge_point_at(use->edge, k ? &use->edge->end : &use->edge->start, &at[k]);
+    const int first = use->direction < 0 ? 1 : 0;
+    for (int k = 0; k < 2; ++k) {
+        item.hasEnd[k] = has[k ^ first];
+        item.ends[k] = at[k ^ first];
+    }
+    item.line = use->edge->type == GEO_EDGE_LINE && has[0] && has[1];
+    if (item.line) {
+        item.segment[0] = at[0];
+        item.segment[1] = at[1];
+    }
+    if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
+        const auto* line = static_cast<const geo_line*>(use->edge->curve);
+        const geo_point a = {line->x0, line->y0}, b = {line->x1, line->y1};
+        if (!geo_point_equal(&a, &b))
+            item.record = line;
+    }
+    return item;
+}
+
 void cam_nearest_uses::buildOnce() const
 {
     if (built_)
@@ -134,45 +186,24 @@ void cam_nearest_uses::buildOnce() const
     for (geo_list_node* n = geo_list_first(contour_ ? contour_->uses : nullptr); n;
          n = geo_node_next(n), ++travelled) {
         auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
-        if (!use->edge)
-            continue;
-        Item item = {use->edge->box, use, travelled, {}, {}, false, {}, nullptr};
-        const geo_param ends[2] = {cam_edge_use_start_param(use), cam_edge_use_end_param(use)};
-        for (int k = 0; k < 2; ++k)
-            item.hasEnd[k] = geo_edge_point_at(use->edge, &ends[k], &item.ends[k]);
-        item.line = use->edge->type == GEO_EDGE_LINE && geo_edge_start_point(use->edge, &item.segment[0]) &&
-                    geo_edge_end_point(use->edge, &item.segment[1]);
-        if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t))
-            item.record = static_cast<const geo_line*>(use->edge->curve);
-        items_.push_back(item);
+        if (use->edge)
+            items_.push_back(itemOf(use, travelled));
     }
     if (items_.empty())
         return;
     const int count = static_cast<int>(items_.size());
-    std::vector<int> order(count);
-    for (int i = 0; i < count; ++i)
-        order[i] = i;
-    std::vector<Key> keys(count);
     leafOf_.assign(count, 0);
     nodes_.reserve(2 * count);
-    build(0, count, order, keys);
-    // The items into the leaves' order, then the strips from the leaves up: every node comes
-    // before its children.
-    std::vector<Item> placed;
-    placed.reserve(count);
-    for (int i : order)
-        placed.push_back(items_[i]);
-    items_.swap(placed);
-    for (int k = static_cast<int>(nodes_.size()) - 1; k >= 0; --k)
-        setStrip(nodes_[k]);
-    inTravel_.assign(items_.size(), 0);
+    build(0, count);
     bySource_.reserve(items_.size());
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        inTravel_[items_[i].order] = i;
+    for (int i = 0; i < count; ++i) {
         const cam_edge_use* use = items_[i].use;
-        bySource_.push_back({use->source ? use->source : use, items_[i].order});
+        bySource_.push_back({use->source ? use->source : use, i});
     }
     std::sort(bySource_.begin(), bySource_.end());
+    placeBySource_.assign(count, 0);
+    for (int k = 0; k < count; ++k)
+        placeBySource_[bySource_[k].second] = k;
 }
 
 bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint,
@@ -180,28 +211,44 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
 {
     const cam_edge_use* source = hint->source ? hint->source : hint;
     const double limit2 = limit * limit;
-    const int count = static_cast<int>(inTravel_.size());
+    const int count = static_cast<int>(items_.size());
     // The questions about one raw use come one after the other: its source is looked up once.
     if (source != lastSource_) {
+        // Questions come in travel: the item after the last one's is tried before a search.
+        const int next = lastFirst_ < count ? bySource_[lastFirst_].second + 1 : count;
+        if (next < count && bySource_[placeBySource_[next]].first == source) {
+            lastFirst_ = placeBySource_[next];
+            while (lastFirst_ > 0 && bySource_[lastFirst_ - 1].first == source)
+                --lastFirst_;
+        } else {
+            lastFirst_ =
+                std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
+        }
         lastSource_ = source;
-        lastFirst_ = std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
     }
     auto first = bySource_.begin() + lastFirst_;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
-    // source, before its start nearer the previous one's, and the search stops there.
-    for (auto it = first; it != bySource_.end() && it->first == source; ++it)
-        for (int step : {-1, 1, 0}) {
-            const int order = it->second + step;
-            if (order < 0 || order >= count ||
-                std::any_of(near.begin(), near.end(), [order](const Near& n) { return n.item->order == order; }))
+    // source, before its start nearer the previous one's, and the search stops there. The one
+    // beyond the nearer end goes first.
+    for (auto it = first; it != bySource_.end() && it->first == source; ++it) {
+        const Item& own = items_[it->second];
+        const bool endNearer = own.hasEnd[0] && own.hasEnd[1] &&
+                               pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0]);
+        for (int step : {endNearer ? 1 : -1, endNearer ? -1 : 1, 0}) {
+            const int at = it->second + step;
+            if (at < 0 || at >= count)
                 continue;
-            Near n = {&items_[inTravel_[order]], {}, 0};
+            const Item* item = &items_[at];
+            if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
+                continue;
+            Near n = {item, {}, 0};
             n.count = candidatesOf(*n.item, p, n.candidates);
             for (int k = 0; k < n.count; ++k)
-                if (geo_point_dist2(&p, &n.candidates[k]) < limit2)
+                if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
             near.push_back(n);
         }
+    }
     return false;
 }
 
@@ -235,7 +282,7 @@ void cam_nearest_uses::setStrip(Node& node) const
     // Along the run: from its first point to the one farthest from it.
     int far = 0;
     for (int k = 1; k < count; ++k)
-        if (geo_point_dist2(&points[0], &points[k]) > geo_point_dist2(&points[0], &points[far]))
+        if (pointDistance2(points[0], points[k]) > pointDistance2(points[0], points[far]))
             far = k;
     geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
     if (!geo_vec_normalize(&axis, &axis))
@@ -244,52 +291,43 @@ void cam_nearest_uses::setStrip(Node& node) const
     stripAround(points, count, axis, node.strip.along, node.strip.across);
 }
 
-int cam_nearest_uses::build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const
+int cam_nearest_uses::build(int first, int count) const
 {
-    geo_bbox box = items_[order[first]].box;
-    for (int i = first + 1; i < first + count; ++i)
-        geo_bbox_add_box(&box, &items_[order[i]].box);
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({box, {}, first, count, -1, -1, -1});
+    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1});
     if (count <= kLeafItems) {
-        // A leaf's places stay as they are: the splits above it are done.
+        for (int i = first + 1; i < first + count; ++i)
+            geo_bbox_add_box(&nodes_[at].box, &items_[i].box);
         for (int i = first; i < first + count; ++i)
             leafOf_[i] = at;
-        return at;
+    } else {
+        // Halves of the run: uses next in travel lie next to each other, so a run makes a
+        // compact node without sorting, and the strip along it bounds it closely.
+        const int half = count / 2;
+        const int left = build(first, half);
+        const int right = build(first + half, count - half);
+        Node& node = nodes_[at];
+        node.left = left;
+        node.right = right;
+        node.box = nodes_[left].box;
+        geo_bbox_add_box(&node.box, &nodes_[right].box);
+        nodes_[left].parent = nodes_[right].parent = at;
     }
-    // Split at the median of the box centres along the longer side, sorting the small keys
-    // rather than the items.
-    const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
-    for (int i = first; i < first + count; ++i) {
-        const geo_bbox& b = items_[order[i]].box;
-        keys[i] = {alongX ? b.xmin + b.xmax : b.ymin + b.ymax, order[i]};
-    }
-    const int half = count / 2;
-    std::nth_element(keys.begin() + first, keys.begin() + first + half, keys.begin() + first + count,
-                     [](const Key& a, const Key& b) { return a.first < b.first; });
-    for (int i = first; i < first + count; ++i)
-        order[i] = keys[i].second;
-    const int left = build(first, half, order, keys);
-    const int right = build(first + half, count - half, order, keys);
-    nodes_[at].left = left;
-    nodes_[at].right = right;
-    nodes_[left].parent = nodes_[right].parent = at;
+    setStrip(nodes_[at]);
     return at;
 }
 
 // The kernel's projection onto a line (geo_edge_project_point), step for step so that the search
 // weighs the very distances the rule weighs: the kernel's dispatch cost more than the projection
 // on the searches' many lines.
-// False where the kernel's own call must answer (no plain line, a point of no number, a line
-// of no length).
+// False where the kernel's own call must answer (no plain line or one of no length, which
+// have no record, or a point of no number).
 bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
 {
     if (!item.record || !std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     const geo_line& line = *item.record;
     const geo_point a = {line.x0, line.y0}, b = {line.x1, line.y1};
-    if (geo_point_equal(&a, &b))
-        return false;
     const geo_point d = {b.x - a.x, b.y - a.y};
     const geo_point w = {p.x - a.x, p.y - a.y};
     const double t = (d.x * w.x + d.y * w.y) / (d.x * d.x + d.y * d.y);
@@ -317,14 +355,11 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
 {
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
-    auto reachFrom = [tol](double nearest2) {
-        const double reach = firstReach(std::sqrt(nearest2), tol) + tol;
-        return reach * reach;
-    };
+    auto reachFrom = [tol](double nearest2) { return reachBound2(nearest2, tol); };
     const size_t seeds = near.size();
     for (const Near& n : near)
         for (int k = 0; k < n.count; ++k)
-            best2 = std::min(best2, geo_point_dist2(&p, &n.candidates[k]));
+            best2 = std::min(best2, pointDistance2(p, n.candidates[k]));
     double bound2 = seeds && std::isfinite(best2) ? reachFrom(best2) : best2;
     auto seeded = [&near, seeds](const Item& item) {
         for (size_t s = 0; s < seeds; ++s)
@@ -350,14 +385,14 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const Item& item = items_[i];
-                    if (!(boxDistance2(item.box, p) <= bound2) ||
-                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)) || seeded(item))
+                    if (!(boxDistance2(item.box, p) <= bound2) || seeded(item) ||
+                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
                     Near n = {&item, {}, 0};
                     n.count = candidatesOf(item, p, n.candidates);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
-                        const double d2 = geo_point_dist2(&p, &n.candidates[k]);
+                        const double d2 = pointDistance2(p, n.candidates[k]);
                         best2 = d2 < best2 ? d2 : best2;
                     }
                     if (best2 < limit2)
@@ -384,9 +419,13 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     int from = leafOf_[near.front().item - items_.data()];
     if (searchBelow(from))
         return -1;
-    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent)
-        if (searchBelow(nodes_[up].left == from ? nodes_[up].right : nodes_[up].left))
+    // The child not come from is weighed here first: most lie beyond the reach.
+    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent) {
+        const Node& other = nodes_[nodes_[up].left == from ? nodes_[up].right : nodes_[up].left];
+        if (boxDistance2(other.box, p) <= bound2 && stripDistance2(other.strip, p) <= bound2 &&
+            searchBelow(static_cast<int>(&other - nodes_.data())))
             return -1;
+    }
     return std::sqrt(best2);
 }
 
@@ -456,22 +495,92 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
 {
     if (asked_ < kWalkedQuestions) {
         ++asked_;
-        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+        return walkedAnswer(p, limit, pos, foot, hint);
     }
     buildOnce();
     if (!p || items_.empty())
         return outcome::none;
-    const double tol = geo_point_tolerance();
     thread_local std::vector<Near> near;
-    thread_local std::vector<const Item*> items;
-    thread_local std::vector<double> dists;
-    thread_local std::vector<cam_edge_use*> uses;
     near.clear();
     if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
         return outcome::nearer;
-    const double nearest = nearestWithin(*p, tol, limit, near);
+    const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near);
     if (nearest < 0)
         return outcome::nearer;
+    return *answerFromNear(*p, nearest, near, true, pos, foot);
+}
+
+cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos,
+                                                         geo_point* foot, const cam_edge_use* hint) const
+{
+    auto everyUse = [&] {
+        return cam_contour_nearest_point(contour_, p, true, pos, foot) ? outcome::found : outcome::none;
+    };
+    const geo_list* list = contour_ ? contour_->uses : nullptr;
+    const cam_edge_use* source = hint ? (hint->source ? hint->source : hint) : nullptr;
+    if (!p || !source)
+        return everyUse();
+    // The use the hint comes from bounds the walk from the first use on.
+    int seedOrder = 0;
+    cam_edge_use* seed = nullptr;
+    for (geo_list_node* n = geo_list_first(list); n && !seed; n = geo_node_next(n), ++seedOrder) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use->edge && (use->source ? use->source : use) == source)
+            seed = use;
+    }
+    if (!seed)
+        return everyUse();
+    --seedOrder;
+    // The items live here while the question is answered; reserved so that none moves.
+    thread_local std::vector<Item> walked;
+    thread_local std::vector<Near> near;
+    walked.clear();
+    walked.reserve(static_cast<size_t>(geo_list_count(list)));
+    near.clear();
+    const double tol = geo_point_tolerance();
+    const double limit2 = limit > 0 ? limit * limit : -1;
+    double best2 = std::numeric_limits<double>::infinity(), bound2 = best2;
+    // Weighs the item last made: true when a candidate lies nearer than the limit.
+    auto weighLast = [&] {
+        Near n = {&walked.back(), {}, 0};
+        n.count = candidatesOf(walked.back(), *p, n.candidates);
+        const double before = best2;
+        for (int k = 0; k < n.count; ++k)
+            best2 = std::min(best2, pointDistance2(*p, n.candidates[k]));
+        if (best2 < limit2)
+            return true;
+        if (best2 < before)
+            bound2 = reachBound2(best2, tol);
+        near.push_back(n);
+        return false;
+    };
+    walked.push_back(itemOf(seed, seedOrder));
+    if (weighLast())
+        return outcome::nearer;
+    int travelled = 0;
+    for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n), ++travelled) {
+        auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        if (use == seed || !use->edge || !(boxDistance2(use->edge->box, *p) <= bound2))
+            continue;
+        walked.push_back(itemOf(use, travelled));
+        if (weighLast())
+            return outcome::nearer;
+    }
+    if (!std::isfinite(best2))
+        return everyUse();
+    const std::optional<outcome> found = answerFromNear(*p, std::sqrt(best2), near, false, pos, foot);
+    return found ? *found : everyUse();
+}
+
+std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const geo_point& at, double nearest,
+                                                                          const std::vector<Near>& near, bool tree,
+                                                                          cam_contour_pos* pos, geo_point* foot) const
+{
+    const geo_point* p = &at;
+    const double tol = geo_point_tolerance();
+    thread_local std::vector<const Item*> items;
+    thread_local std::vector<double> dists;
+    thread_local std::vector<cam_edge_use*> uses;
     items.clear();
     dists.clear();
     bool settled = false;
@@ -486,6 +595,8 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
         }
         double chain = nearest;
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
+            if (k > 0 && !tree)
+                return std::nullopt;
             if (k > 0)
                 within(*p, reach + tol, items, dists);
             std::sort(dists.begin(), dists.end());
@@ -501,6 +612,8 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
             reach = 2 * reach + tol;
         }
     }
+    if (!settled && !tree)
+        return std::nullopt;
     if (!settled) {
         items.clear();
         for (const Item& item : items_)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,8 @@ public:
     // What a question with a limit found: no point at all, the candidate, or a point of the
     // contour nearer than the limit (and no candidate: the search stopped there).
     enum class outcome { none, found, nearer };
-    // The first questions are answered by a walk over every use, which costs less than
-    // building the tree while few are asked (a raw offset that crosses nothing asks one).
+    // The first questions are answered by a walk over the uses, which costs less than building
+    // the tree while few are asked (a raw offset that crosses nothing asks one).
     static constexpr int kWalkedQuestions = 1;
 
     const cam_contour* contour() const { return contour_; }
@@ -54,7 +55,8 @@ private:
         // For a line, its edge's ends: every candidate lies on that segment.
         bool line;
         geo_point segment[2];
-        // A line's own record where its parameters are finite: its projection is worked out here.
+        // A line's own record where its parameters are finite and its ends apart: its projection
+        // is worked out here.
         const geo_line* record;
     };
     // A rectangle turned along a node's run of uses: a curved run fills little of its box, and
@@ -90,13 +92,13 @@ private:
     static bool projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count);
     // The item's candidates for p into out; returns how many there are.
     static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
+    // The item of a use with an edge, at its place in travel.
+    static Item itemOf(cam_edge_use* use, int order);
 
     void buildOnce() const;
-    // A box centre along the split's axis and the item's index.
-    using Key = std::pair<double, int>;
-    // The nodes over the items at the places [first, first + count) of order, which the splits
-    // rearrange; the items themselves move into that order once all is built.
-    int build(int first, int count, std::vector<int>& order, std::vector<Key>& keys) const;
+    // The nodes over the items [first, first + count), in travel order; each node's strip is set
+    // once its children's are.
+    int build(int first, int count) const;
     // The distance of the nearest candidate, and into near (among others) every item whose box
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
@@ -118,6 +120,17 @@ private:
     };
     outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                    const cam_edge_use* hint) const;
+    // A question before the tree: the uses are walked once, and the kernel weighs only those
+    // whose boxes come within reach of the nearest candidate so far, beginning with the use the
+    // hint comes from. Without a hint, or where the uses weighed leave the answer open, every
+    // use is weighed.
+    outcome walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
+                         const cam_edge_use* hint) const;
+    // The answer from the items found near p and the nearest candidate's distance among them;
+    // the tree widens the search where the chain of near ties reaches beyond them, else no
+    // answer comes.
+    std::optional<outcome> answerFromNear(const geo_point& p, double nearest, const std::vector<Near>& near,
+                                          bool tree, cam_contour_pos* pos, geo_point* foot) const;
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
     // nearer p than the limit; those items, once each, with their candidates into near.
     bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
@@ -130,10 +143,10 @@ private:
     mutable std::vector<Node> nodes_;
     // The leaf holding each item.
     mutable std::vector<int> leafOf_;
-    // The items in travel order, and the uses' sources (else the uses) with their places in
-    // travel, sorted by source.
-    mutable std::vector<int> inTravel_;
+    // The uses' sources (else the uses) with their items, sorted by source.
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
+    // Each item's place in bySource_.
+    mutable std::vector<int> placeBySource_;
     // The source looked up last, and where its entries begin.
     mutable const cam_edge_use* lastSource_ = nullptr;
     mutable std::ptrdiff_t lastFirst_ = 0;

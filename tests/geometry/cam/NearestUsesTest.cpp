@@ -134,6 +134,16 @@ TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
         EXPECT_EQ(got.param.t, want.param.t) << "question " << k;
         EXPECT_EQ(gotFoot.y, wantFoot.y) << "question " << k;
     }
+    // The first question of an index walks the uses from the one hinted at.
+    for (int hinted = 0; hinted < 3; ++hinted) {
+        const cam_nearest_uses fresh(contour.get());
+        ASSERT_EQ(fresh.nearestUnlessNearer(&origin, 0.5, &got, &gotFoot, useAt(contour.get(), hinted)),
+                  cam_nearest_uses::outcome::found)
+            << "hint " << hinted;
+        EXPECT_EQ(got.use, want.use) << "hint " << hinted;
+        EXPECT_EQ(got.param.t, want.param.t) << "hint " << hinted;
+        EXPECT_EQ(gotFoot.y, wantFoot.y) << "hint " << hinted;
+    }
 }
 
 // With a limit, the search may stop at a point nearer than it; it says so only where the walk
@@ -183,7 +193,8 @@ TEST_P(NearestUses, StopsAtAPointNearerThanTheLimitOnlyWhereThereIsOne)
 }
 
 // A hint starts the search with the uses about it: near the answer, beside it or far from it,
-// what the search finds must be what the walk over every use finds, on lines and on arcs.
+// what the search finds must be what the walk over every use finds, on lines and on arcs, in
+// the tree and in the walk that answers an index's first question.
 TEST_P(NearestUses, AHintAnywhereLeavesTheAnswerAsTheWalkGivesIt)
 {
     ToleranceScope tolerance{GetParam()};
@@ -226,23 +237,56 @@ TEST_P(NearestUses, AHintAnywhereLeavesTheAnswerAsTheWalkGivesIt)
                 const double distance = geo_point_dist(&w.p, &w.foot);
                 const cam_edge_use* hint = useAt(contour.get(), ((w.at + step) % count + count) % count);
                 for (double limit : {distance / 2, distance * (1 - 1e-9), distance * 2}) {
-                    cam_contour_pos got{};
-                    geo_point gotFoot{};
-                    const auto outcome = index.nearestUnlessNearer(&w.p, limit, &got, &gotFoot, hint);
-                    if (distance < limit) {
-                        EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer) << name << " at " << w.p.x << ", " << w.p.y;
-                        continue;
+                    for (bool first : {false, true}) {
+                        const cam_nearest_uses fresh(contour.get());
+                        cam_contour_pos got{};
+                        geo_point gotFoot{};
+                        const auto outcome =
+                            (first ? fresh : index).nearestUnlessNearer(&w.p, limit, &got, &gotFoot, hint);
+                        if (distance < limit) {
+                            EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer)
+                                << name << " at " << w.p.x << ", " << w.p.y << (first ? ", first" : "");
+                            continue;
+                        }
+                        ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
+                            << name << " at " << w.p.x << ", " << w.p.y << ", step " << step;
+                        ++found;
+                        EXPECT_EQ(got.use, w.pos.use)
+                            << name << " at " << w.p.x << ", " << w.p.y << ", step " << step << (first ? ", first" : "");
+                        EXPECT_EQ(got.param.t, w.pos.param.t) << name << " at " << w.p.x << ", " << w.p.y;
+                        EXPECT_EQ(gotFoot.x, w.foot.x) << name << " at " << w.p.x << ", " << w.p.y;
+                        EXPECT_EQ(gotFoot.y, w.foot.y) << name << " at " << w.p.x << ", " << w.p.y;
                     }
-                    ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
-                        << name << " at " << w.p.x << ", " << w.p.y << ", step " << step;
-                    ++found;
-                    EXPECT_EQ(got.use, w.pos.use) << name << " at " << w.p.x << ", " << w.p.y << ", step " << step;
-                    EXPECT_EQ(got.param.t, w.pos.param.t) << name << " at " << w.p.x << ", " << w.p.y;
-                    EXPECT_EQ(gotFoot.x, w.foot.x) << name << " at " << w.p.x << ", " << w.p.y;
-                    EXPECT_EQ(gotFoot.y, w.foot.y) << name << " at " << w.p.x << ", " << w.p.y;
                 }
             }
         EXPECT_GT(found, 0) << name;
+    }
+}
+
+// A use without an edge has no place among the items: the uses about a hint are still those
+// next to it in travel, and every answer the walk's.
+TEST_P(NearestUses, AUseWithoutAnEdgeLeavesTheOthersAnswersAsTheWalkGivesThem)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr contour(polygonContour(ellipse(20, 3, 60)));
+    cam_edge_use* bare = cam_edge_use_new(contour.get(), nullptr, 1);
+    ASSERT_NE(geo_list_insert_after(contour->uses, geo_list_first(contour->uses), bare), nullptr);
+    const cam_nearest_uses index(contour.get());
+    index.expectQuestions(2);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* hint = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point start;
+        if (!cam_edge_use_start_point(hint, &start))
+            continue;
+        const geo_point p = {start.x * 0.8, start.y * 0.8};
+        cam_contour_pos want{}, got{};
+        geo_point wantFoot{}, gotFoot{};
+        ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+        ASSERT_EQ(index.nearestUnlessNearer(&p, geo_point_dist(&p, &wantFoot) / 2, &got, &gotFoot, hint),
+                  cam_nearest_uses::outcome::found)
+            << p.x << ", " << p.y;
+        EXPECT_EQ(got.use, want.use) << p.x << ", " << p.y;
+        EXPECT_EQ(got.param.t, want.param.t) << p.x << ", " << p.y;
     }
 }
 
