@@ -215,11 +215,15 @@ bool usableOpenSource(const cam_contour* c)
 
 // The working source of an offset: a copy of the contour with its joints closed, travelled so
 // that the offset lies on its right, and options giving each of its uses whose distance is not
-// the contour's that distance as a magnitude.
+// the contour's that distance as a magnitude. Where none of that edited the copy, the source
+// itself stands for it and the copy's uses become the working uses of the raw offset: one
+// copy is made, not two.
 struct WorkSource {
-    cam_contour* contour = nullptr;
+    const cam_contour* contour = nullptr; // the copy, or the source as the copy's twin
+    cam_contour* copy = nullptr;
     cam_offset_options options;
-    ~WorkSource() { cam_contour_free(contour); }
+    ~WorkSource() { cam_contour_free(copy); }
+    bool twin() const { return contour != copy; }
 };
 
 // Takes out the uses of no length (a repeated vertex), which turn nowhere, unless no other is left.
@@ -241,19 +245,26 @@ void dropPointUses(cam_contour* contour)
 bool makeWorkSource(const cam_contour* source, const std::vector<double>& distances, double base, int turn,
                     const cam_offset_options* options, WorkSource& work)
 {
-    work.contour = cam_contour_copy_span(source, nullptr, nullptr);
-    if (!work.contour)
+    work.contour = work.copy = cam_contour_copy_span(source, nullptr, nullptr);
+    if (!work.copy)
         return false;
     work.options.corner_mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
     size_t k = 0;
-    for (geo_list_node* n = geo_list_first(work.contour->uses); n; n = geo_node_next(n), ++k)
+    for (geo_list_node* n = geo_list_first(work.copy->uses); n; n = geo_node_next(n), ++k)
         if (std::fabs(std::fabs(distances[k]) - base) > geo_point_tolerance() &&
             !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances[k])))
             return false;
-    dropPointUses(work.contour);
-    cam_contour_close_joints(work.contour, cam_tolerance_scale * geo_point_tolerance());
+    const int count = geo_list_count(work.copy->uses);
+    dropPointUses(work.copy);
+    // Joints within the point tolerance are left as they are; tidying them takes uses out.
+    const bool jointsMoved =
+        cam_contour_close_joints(work.copy, cam_tolerance_scale * geo_point_tolerance()) > geo_point_tolerance();
     if (turn < 0)
-        cam_contour_reverse(work.contour);
+        cam_contour_reverse(work.copy);
+    // Per-use distances are keyed by the copy's uses, which the index of the source would not know.
+    if (turn > 0 && !jointsMoved && geo_list_count(work.copy->uses) == count && work.copy->closed == source->closed &&
+        !geo_list_count(work.options.overrides))
+        work.contour = source;
     return true;
 }
 
@@ -269,9 +280,9 @@ geo_list* rawOffsetPieces(const WorkSource& work, double base)
 {
     geo_list* workingOverrides = geo_list_new();
     geo_list* pieceOverrides = geo_list_new();
-    geo_list* uses = workingOverrides && pieceOverrides
-                         ? cam_contour_offset_copy(work.contour, base, work.options.overrides, workingOverrides)
-                         : nullptr;
+    geo_list* uses = !workingOverrides || !pieceOverrides ? nullptr
+                     : work.twin() ? cam_contour_offset_take(work.copy, base, work.options.overrides, workingOverrides)
+                                   : cam_contour_offset_copy(work.contour, base, work.options.overrides, workingOverrides);
     geo_list* pieces = uses ? cam_contour_offset_pieces(work.contour, uses, base, workingOverrides, pieceOverrides)
                             : nullptr;
     geo_list* raw = pieces ? cam_contour_offset_raw(pieces, base, &work.options, pieceOverrides) : nullptr;

@@ -264,32 +264,62 @@ cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, c
     return cornerUseAt(a, e, s, *tangentIn, *tangentOut);
 }
 
+namespace {
+
+// Makes the uses, in a list of their own, the loose working uses of the contour: each whose
+// source use (the contour's use in the same place, or the use itself when the uses were taken
+// out of the contour) has a distance of its own in overrides gets the same in workingOverrides,
+// and an open contour's get their caps. Frees the uses and returns null when out of memory.
+geo_list* looseWorkingUses(const cam_contour* contour, geo_list* uses, double d, const geo_list* overrides,
+                           geo_list* workingOverrides)
+{
+    // Most offsets have no overrides: the list is looked at once.
+    const bool anyOverride = geo_list_count(overrides) > 0;
+    geo_list_node* from = geo_list_first(contour->uses);
+    for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n), from = geo_node_next(from)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        const cam_edge_use* source = from ? dataOf<cam_edge_use>(from) : use;
+        const cam_offset_override* o = anyOverride ? cam_edge_use_find_override(overrides, source) : nullptr;
+        if (o && workingOverrides && !cam_offset_overrides_set(workingOverrides, use, nullptr, o->distance)) {
+            freeUses(uses);
+            return nullptr;
+        }
+        use->contour = nullptr;
+    }
+    if (!contour->closed && !cam_contour_offset_caps(d, overrides, workingOverrides, uses)) {
+        freeUses(uses);
+        return nullptr;
+    }
+    return uses;
+}
+
+} // namespace
+
 geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const geo_list* overrides,
                                   geo_list* workingOverrides)
 {
     if (!contour || !geo_list_count(contour->uses))
         return nullptr;
     geo_list* uses = geo_list_new();
-    // Most offsets have no overrides: the list is looked at once.
-    const bool anyOverride = geo_list_count(overrides) > 0;
     for (geo_list_node* n = geo_list_first(contour->uses); uses && n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        cam_edge_use* copy = cam_edge_use_copy(use);
-        const cam_offset_override* o = anyOverride ? cam_edge_use_find_override(overrides, use) : nullptr;
-        if (!copy || !geo_list_append(uses, copy) ||
-            (o && workingOverrides && !cam_offset_overrides_set(workingOverrides, copy, nullptr, o->distance))) {
-            if (copy && geo_list_last_data(uses) != copy)
+        cam_edge_use* copy = cam_edge_use_copy(dataOf<cam_edge_use>(n));
+        if (!copy || !geo_list_append(uses, copy)) {
+            if (copy)
                 cam_edge_use_free(copy);
             freeUses(uses);
             return nullptr;
         }
-        copy->contour = nullptr;
     }
-    if (uses && !contour->closed && !cam_contour_offset_caps(d, overrides, workingOverrides, uses)) {
-        freeUses(uses);
+    return uses ? looseWorkingUses(contour, uses, d, overrides, workingOverrides) : nullptr;
+}
+
+geo_list* cam_contour_offset_take(cam_contour* contour, double d, const geo_list* overrides,
+                                  geo_list* workingOverrides)
+{
+    if (!contour || !geo_list_count(contour->uses))
         return nullptr;
-    }
-    return uses;
+    geo_list* uses = geo_list_splice(geo_list_new(), contour->uses);
+    return uses ? looseWorkingUses(contour, uses, d, overrides, workingOverrides) : nullptr;
 }
 
 bool cam_contour_offset_caps(double, const geo_list* overrides, geo_list* workingOverrides, geo_list* uses)

@@ -23,6 +23,10 @@ cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, c
 // open contour gets its caps (below).
 geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const geo_list* overrides,
                                   geo_list* workingOverrides);
+// The same without copying, for a contour nothing else reads: its own uses are taken out of it
+// (it is left empty) and become the working uses, looked up in overrides as they are.
+geo_list* cam_contour_offset_take(cam_contour* contour, double d, const geo_list* overrides,
+                                  geo_list* workingOverrides);
 // Puts a half-turn corner use in front of the working uses at their start and appends one at
 // their end (flag CAM_USE_CAP, code tangent; the use before the end cap becomes tangent too).
 // Each cap takes the distance of the use it caps. False when out of memory.

@@ -112,6 +112,42 @@ TEST_P(OffsetByPieces, SquaresGiveTheirKnownOffsets)
     }
 }
 
+// A closed contour of the lines, each from a point to the next, as given.
+ContourPtr linesContour(const std::vector<std::pair<geo_point, geo_point>>& lines)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (const auto& [from, to] : lines)
+        cam_contour_push_edge(c, geo_edge_new_line(&from, &to), 0);
+    c->closed = true;
+    return ContourPtr(c);
+}
+
+TEST_P(OffsetByPieces, SquaresWhoseJointsAreTidiedOffsetAsTheTidySquare)
+{
+    // A joint open by less than the closing gap, a repeated corner, a side in two lines: the
+    // offset works from the tidied square and checks its loops against that.
+    const double open = 90 * geo_point_tolerance();
+    const struct {
+        const char* name;
+        std::vector<std::pair<geo_point, geo_point>> lines;
+    } cases[] = {
+        {"a joint open", {{{0, 0}, {10, 0}}, {{10, open}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}},
+        {"a repeated corner",
+         {{{0, 0}, {10, 0}}, {{10, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}},
+        {"a side in two lines",
+         {{{0, 0}, {5, 0}}, {{5, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}},
+    };
+    for (const auto& c : cases) {
+        ContourPtr square = linesContour(c.lines);
+        for (const double d : {1.0, -1.0}) {
+            ContourListPtr out(geo_list_new());
+            ASSERT_EQ(cam_contour_offset_by_pieces(square.get(), d, nullptr, out.get()), CAM_OK) << c.name;
+            ASSERT_EQ(geo_list_count(out.get()), 1) << c.name << " by " << d;
+            EXPECT_NEAR(netArea(out.get()), d > 0 ? 140 + kPi : 64, 1e-3) << c.name << " by " << d;
+        }
+    }
+}
+
 TEST_P(OffsetByPieces, LoopOffsetToTheLeftRunsForwardFromBesideTheSourcesStart)
 {
     // The island runs clockwise from (0, 10): grown, it starts beside that corner, above the
