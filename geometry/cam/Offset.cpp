@@ -201,15 +201,35 @@ double largestMagnitude(const std::vector<std::vector<double>>& distances)
 
 namespace {
 
+// Ends of neighbouring uses (and of the last and first of a closed source) lie within this many
+// point tolerances of each other.
+constexpr double kSourceJointGaps = 100;
+
+// cam_contour_is_connected at that gap, the uses' ends read off their records where they are whole.
+bool sourceIsConnected(const cam_contour* c)
+{
+    const double gap = kSourceJointGaps * geo_point_tolerance();
+    geo_point start, end, first, previous;
+    bool havePrevious = false;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        if (!travelledEnds(dataOf<cam_edge_use>(n), &start, &end) ||
+            (havePrevious && geo_point_dist(&start, &previous) > gap))
+            return false;
+        first = havePrevious ? first : start;
+        previous = end;
+        havePrevious = true;
+    }
+    return !c->closed || !havePrevious || !(geo_point_dist(&first, &previous) > gap);
+}
+
 bool usableSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
-           !cam_contour_is_sliver(c);
+    return c && geo_list_count(c->uses) && c->closed && sourceIsConnected(c) && !cam_contour_is_sliver(c);
 }
 
 bool usableOpenSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && !c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+    return c && geo_list_count(c->uses) && !c->closed && sourceIsConnected(c) &&
            cam_contour_length(c) > geo_point_tolerance();
 }
 
