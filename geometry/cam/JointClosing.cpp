@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -24,8 +25,7 @@ geo_arc* jointArcOf(const cam_edge_use* use)
     return static_cast<geo_arc*>(use->edge->curve);
 }
 
-// A use's start and end as travelled, or none: most are the ends of whole records, read
-// without evaluating the edge.
+// A use's start and end as travelled, or none.
 struct JointEnds {
     geo_point start, end;
     bool found;
@@ -34,12 +34,7 @@ struct JointEnds {
 JointEnds jointEndsOf(const cam_edge_use* use)
 {
     JointEnds ends;
-    if (use->edge && wholeRecordEnds(use->edge, &ends.start, &ends.end)) {
-        if (use->direction < 0)
-            std::swap(ends.start, ends.end);
-        ends.found = true;
-    } else
-        ends.found = cam_edge_use_start_point(use, &ends.start) && cam_edge_use_end_point(use, &ends.end);
+    ends.found = travelledEnds(use, &ends.start, &ends.end);
     return ends;
 }
 
@@ -149,34 +144,6 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
     geo_list_remove(contour->uses, node);
 }
 
-// Every round removes a use or moves on by one, so this ends within the contour's uses. A closed
-// contour keeps two uses at least: one alone could not close on itself.
-void tidyJointUses(cam_contour* contour, double gap)
-{
-    const int fewest = contour->closed ? 3 : 2;
-    // Of the pair's first use and its second; a merged use is weighed again.
-    JointLength lengthA, lengthB;
-    geo_list_node* n = geo_list_first(contour->uses);
-    while (n && n->next) {
-        auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
-        auto* b = static_cast<cam_edge_use*>(geo_node_data(n->next));
-        if (!a->edge || !b->edge) {
-            n = n->next;
-        } else if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
-            lengthA = {};
-            dropJointUse(contour, n->next);
-        } else if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA, gap)) {
-            geo_list_node* next = n->next;
-            dropJointUse(contour, n);
-            n = next;
-            std::swap(lengthA, lengthB);
-        } else {
-            n = n->next;
-            std::swap(lengthA, lengthB);
-        }
-    }
-}
-
 // Makes a's end and b's start one point; the gap they had. Ends within the point tolerance
 // already meet: there the join could only move a joint that crossings put in place (it falls
 // back to a biarc where the kernel misses the crossing of a nearly straight arc).
@@ -193,6 +160,84 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
     return gap;
 }
 
+// Closes the joints of the uses the tidying has passed, each as the tidying moves on from it,
+// and gathers the boxes of those whose joints are both closed: all but the first and the last,
+// whose joint with each other comes last.
+class JointCloser {
+public:
+    void pass(cam_edge_use* use)
+    {
+        JointEnds ends = jointEndsOf(use);
+        if (previous_) {
+            // Each use's ends are found once, and again where a join moved them.
+            const double joint = closeJoint(previous_, ofPrevious_, use, ends);
+            largest_ = std::max(largest_, joint);
+            if (joint > geo_point_tolerance())
+                ends = jointEndsOf(use);
+            if (previous_ != first_)
+                geo_bbox_add_box(&inner_, &previous_->edge->box);
+        } else
+            first_ = use;
+        previous_ = use;
+        ofPrevious_ = ends;
+    }
+
+    double largest() const { return largest_; }
+
+    // The contour's box as cam_contour_update_bbox makes it, boxes added in the uses' order.
+    void updateBox(cam_contour* contour) const
+    {
+        geo_point s;
+        if (!first_ || !cam_contour_start_point(contour, &s))
+            return;
+        geo_bbox_from_point(&contour->box, &s);
+        geo_bbox_add_box(&contour->box, &first_->edge->box);
+        geo_bbox_add_box(&contour->box, &inner_);
+        if (previous_ != first_)
+            geo_bbox_add_box(&contour->box, &previous_->edge->box);
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    cam_edge_use* first_ = nullptr;
+    cam_edge_use* previous_ = nullptr;
+    JointEnds ofPrevious_{};
+    double largest_ = 0;
+    geo_bbox inner_ = {kInf, kInf, -kInf, -kInf};
+};
+
+// Every round removes a use or moves on by one, so this ends within the contour's uses. A closed
+// contour keeps two uses at least: one alone could not close on itself. The uses it moves on
+// from are final and go to the closer.
+void tidyJointUses(cam_contour* contour, double gap, JointCloser& closer)
+{
+    const int fewest = contour->closed ? 3 : 2;
+    // Of the pair's first use and its second; a merged use is weighed again.
+    JointLength lengthA, lengthB;
+    geo_list_node* n = geo_list_first(contour->uses);
+    while (n) {
+        auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
+        auto* b = n->next ? static_cast<cam_edge_use*>(geo_node_data(n->next)) : nullptr;
+        if (b && a->edge && b->edge) {
+            if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
+                lengthA = {};
+                dropJointUse(contour, n->next);
+                continue;
+            }
+            if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA, gap)) {
+                geo_list_node* next = n->next;
+                dropJointUse(contour, n);
+                n = next;
+                std::swap(lengthA, lengthB);
+                continue;
+            }
+            std::swap(lengthA, lengthB);
+        }
+        closer.pass(a);
+        n = n->next;
+    }
+}
+
 } // namespace
 
 double cam_contour_close_joints(cam_contour* contour, double gap)
@@ -200,21 +245,9 @@ double cam_contour_close_joints(cam_contour* contour, double gap)
     if (!contour || (contour->flags & CAM_CONTOUR_JOINTS_CLOSED))
         return 0;
     contour->flags |= CAM_CONTOUR_JOINTS_CLOSED;
-    tidyJointUses(contour, gap);
-    double largest = 0;
-    // Each use's ends are found once, as the second use of one joint and the first of the next,
-    // and again where a join moved them.
-    geo_list_node* n = geo_list_first(contour->uses);
-    JointEnds ofA = n ? jointEndsOf(static_cast<cam_edge_use*>(geo_node_data(n))) : JointEnds{};
-    for (; n && n->next; n = n->next) {
-        auto* b = static_cast<cam_edge_use*>(geo_node_data(n->next));
-        JointEnds ofB = jointEndsOf(b);
-        const double joint = closeJoint(static_cast<cam_edge_use*>(geo_node_data(n)), ofA, b, ofB);
-        largest = std::max(largest, joint);
-        if (joint > geo_point_tolerance())
-            ofB = jointEndsOf(b);
-        ofA = ofB;
-    }
+    JointCloser closer;
+    tidyJointUses(contour, gap, closer);
+    double largest = closer.largest();
     cam_edge_use* first = cam_contour_first_use(contour);
     cam_edge_use* last = cam_contour_last_use(contour);
     // A contour its maker closed across a larger gap is closed too.
@@ -223,7 +256,7 @@ double cam_contour_close_joints(cam_contour* contour, double gap)
         if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap))
             largest = std::max(largest, closeJoint(last, ofLast, first, ofFirst));
     }
-    cam_contour_update_bbox(contour);
+    closer.updateBox(contour);
     cam_contour_update_closed(contour);
     return largest;
 }

@@ -34,13 +34,13 @@ constexpr double kHalfTurn = 3.141592653589793;
 // Room on a bound for the roundings it leaves out.
 constexpr double kSeriesRoom = 1.01;
 
-// The tangent at the use's start (end) as the use accessors give it; a line's is its record's
-// direction whatever the parameter, worked out here directly.
-bool convexTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
+// A line's tangent, its record's direction whatever the parameter, as the use accessors give it
+// at either end; false for any other use.
+bool lineTangent(const cam_edge_use* use, geo_point* tangent)
 {
     const geo_edge* edge = use->edge;
     if (edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) || !std::isfinite(edge->end.t))
-        return atStart ? cam_edge_use_start_tangent(use, tangent) : cam_edge_use_end_tangent(use, tangent);
+        return false;
     const auto* line = static_cast<const geo_line*>(edge->curve);
     const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
     *tangent = use->direction < 0 ? geo_point{-d.x, -d.y} : d;
@@ -91,6 +91,10 @@ int convexTurnPass(const cam_contour* contour, bool exact)
         ++added;
         return true;
     };
+    // The use's tangent at its end where the tangent at its start, found as the last joint's,
+    // gives it: a line's.
+    geo_point carried;
+    bool haveCarried = false;
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
         const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(contour->uses));
@@ -101,8 +105,14 @@ int convexTurnPass(const cam_contour* contour, bool exact)
         } else if (use->edge->type != GEO_EDGE_LINE)
             return 0;
         geo_point out, in;
-        if (!convexTangent(use, false, &out) || !convexTangent(next, true, &in))
+        if (haveCarried)
+            out = carried;
+        else if (!lineTangent(use, &out) && !cam_edge_use_end_tangent(use, &out))
             return 0;
+        haveCarried = lineTangent(next, &in);
+        if (!haveCarried && !cam_edge_use_start_tangent(next, &in))
+            return 0;
+        carried = in;
         const double joint = jointTurn(out, in, exact);
         // A joint turning back on itself is a spike, not a corner of a convex loop.
         if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
@@ -201,15 +211,35 @@ double largestMagnitude(const std::vector<std::vector<double>>& distances)
 
 namespace {
 
+// Ends of neighbouring uses (and of the last and first of a closed source) lie within this many
+// point tolerances of each other.
+constexpr double kSourceJointGaps = 100;
+
+// cam_contour_is_connected at that gap, the uses' ends read off their records where they are whole.
+bool sourceIsConnected(const cam_contour* c)
+{
+    const double gap = kSourceJointGaps * geo_point_tolerance();
+    geo_point start, end, first, previous;
+    bool havePrevious = false;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        if (!travelledEnds(dataOf<cam_edge_use>(n), &start, &end) ||
+            (havePrevious && geo_point_dist(&start, &previous) > gap))
+            return false;
+        first = havePrevious ? first : start;
+        previous = end;
+        havePrevious = true;
+    }
+    return !c->closed || !havePrevious || !(geo_point_dist(&first, &previous) > gap);
+}
+
 bool usableSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
-           !cam_contour_is_sliver(c);
+    return c && geo_list_count(c->uses) && c->closed && sourceIsConnected(c) && !cam_contour_is_sliver(c);
 }
 
 bool usableOpenSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && !c->closed && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
+    return c && geo_list_count(c->uses) && !c->closed && sourceIsConnected(c) &&
            cam_contour_length(c) > geo_point_tolerance();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 // The bits that say which contour a use came from.
 constexpr std::uint32_t kOrigins = CAM_USE_BOUNDARY | CAM_USE_ISLAND;
@@ -55,6 +56,19 @@ inline bool wholeRecordEnds(const geo_edge* edge, geo_point* start, geo_point* e
     *start = {arc->x0, arc->y0};
     *end = {arc->x1, arc->y1};
     return true;
+}
+
+// A use's start and end as travelled, as cam_edge_use_start_point and cam_edge_use_end_point
+// give them: most are the ends of whole records, read without evaluating the edge. False
+// where either cannot be found.
+inline bool travelledEnds(const cam_edge_use* use, geo_point* start, geo_point* end)
+{
+    if (use->edge && wholeRecordEnds(use->edge, start, end)) {
+        if (use->direction < 0)
+            std::swap(*start, *end);
+        return true;
+    }
+    return cam_edge_use_start_point(use, start) && cam_edge_use_end_point(use, end);
 }
 
 // The square of a whole record's chord (see wholeRecordEnds), which is no longer than the edge;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -252,6 +253,47 @@ TEST(JointClosingTest, GapsCloseAtTheEndsEachUseIsTravelledBy)
         EXPECT_TRUE(cam_contour_is_connected(cut.get(), 0));
         EXPECT_EQ(geo_list_count(cut->uses), 5);
         EXPECT_NEAR(cam_contour_area(cut.get()), (c.reversed ? -1 : 1) * (100 - GEO_PI / 4), 1e-9);
+    }
+}
+
+// The box of a contour of lines closed at its joints is the box of its uses' ends, wherever the
+// joints moved them: at the first and last uses too, and after uses went from either end.
+TEST(JointClosingTest, TheBoxSpansTheUsesAsClosed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> lines; // x0, y0, x1, y1 each
+    };
+    const Case cases[] = {
+        {"one line", {{0, 0, 10, 0}}},
+        {"open path", {{0, 0, 10, 0}, {10, 0, 10, 10}}},
+        {"last use overshooting the first's start",
+         {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, -0.01}}},
+        {"first use falling short of the second's start",
+         {{0, 0, 9.99, 0}, {10, -0.01, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}}},
+        {"short use at the start", {{0, 0, 0.001, 0}, {0.001, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}}},
+        {"short use at the end", {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0.001, 0.001}, {0.001, 0.001, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<geo_edge*> edges;
+        for (const auto& l : c.lines)
+            edges.push_back(segment(l[0], l[1], l[2], l[3]));
+        ContourPtr contour(contourOfEdges(edges));
+        cam_contour_close_joints(contour.get(), kGap);
+        geo_bbox ends = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+            for (const geo_point& p : {startOf(static_cast<cam_edge_use*>(geo_node_data(n))),
+                                       endOf(static_cast<cam_edge_use*>(geo_node_data(n)))}) {
+                ends.xmin = std::min(ends.xmin, p.x);
+                ends.ymin = std::min(ends.ymin, p.y);
+                ends.xmax = std::max(ends.xmax, p.x);
+                ends.ymax = std::max(ends.ymax, p.y);
+            }
+        EXPECT_EQ(contour->box.xmin, ends.xmin);
+        EXPECT_EQ(contour->box.ymin, ends.ymin);
+        EXPECT_EQ(contour->box.xmax, ends.xmax);
+        EXPECT_EQ(contour->box.ymax, ends.ymax);
     }
 }
 

@@ -144,6 +144,46 @@ TEST(OffsetTest, AConvexContourWithUsesRunBackwardsOffsetsAsOneRunningForward)
     }
 }
 
+// A closed source whose neighbouring uses leave a gap wider than a hundred point tolerances is
+// not offset; narrower gaps are. The uses run backwards in turn, so the ends checked are the
+// ends as travelled.
+TEST(OffsetTest, ASourceIsOffsetOnlyWhereItsJointsMeet)
+{
+    struct Case {
+        const char* name;
+        size_t joint; // the joint at the end of this use opens
+        double tolerances;
+        int result;
+    };
+    const Case cases[] = {
+        {"narrow gap inside", 1, 10, CAM_OK},
+        {"narrow gap closing the loop", 4, 10, CAM_OK},
+        {"wide gap inside", 1, 1000, CAM_OFFSET_FAILED},
+        {"wide gap after a backward use", 2, 1000, CAM_OFFSET_FAILED},
+        {"wide gap closing the loop", 4, 1000, CAM_OFFSET_FAILED},
+    };
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 8}, {1, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr source(cam_contour_new(nullptr, nullptr));
+        for (size_t k = 0; k < pts.size(); ++k) {
+            const geo_point& a = pts[k];
+            geo_point b = pts[(k + 1) % pts.size()];
+            if (k == c.joint)
+                b.y += c.tolerances * geo_point_tolerance();
+            const bool back = k % 2 == 0;
+            cam_edge_use* use =
+                cam_contour_push_edge(source.get(), back ? geo_edge_new_line(&b, &a) : geo_edge_new_line(&a, &b), 0);
+            ASSERT_NE(use, nullptr);
+            use->direction = back ? -1 : 1;
+        }
+        source->closed = 1;
+        ContourListPtr out(geo_list_new());
+        EXPECT_EQ(cam_contour_offset(source.get(), 1, out.get()), c.result);
+        EXPECT_EQ(geo_list_count(out.get()), c.result == CAM_OK ? 1 : 0);
+    }
+}
+
 TEST(OffsetTest, RegionIslandGrowsAndBitesIntoTheShrunkOuterContour)
 {
     RegionPtr region(
