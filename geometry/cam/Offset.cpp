@@ -219,7 +219,7 @@ constexpr double kSourceJointGaps = 100;
 bool sourceIsConnected(const cam_contour* c)
 {
     const double gap = kSourceJointGaps * geo_point_tolerance();
-    geo_point start, end, first, previous;
+    geo_point start, end, first{}, previous{};
     bool havePrevious = false;
     for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
         if (!travelledEnds(dataOf<cam_edge_use>(n), &start, &end) ||
