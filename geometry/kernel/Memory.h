@@ -24,9 +24,9 @@ using geo_destructor = void (*)(void*);
 // The capacity of the pools of the records made and freed most often (edges, their line, arc and
 // corner records, list nodes, edge uses, contours): enough to recycle the records of one offset
 // of a few thousand vertices, whose working copies, pieces, raw offsets and loops are live
-// together (an inward offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's slot array grows in
-// steps as it fills, so a thread keeps only as many blocks as its work freed at once: at most
-// about 12 MB over the pools, while records of each kind are live. Under the address
+// together (an inward offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's
+// slot array grows in steps as it fills, so a thread keeps only as many blocks as its work freed
+// at once: at most about 12 MB over the pools, while records of each kind are live. Under the address
 // sanitizer the pools keep nothing, so that a record used after it was given back is reported
 // instead of being handed out again.
 //
