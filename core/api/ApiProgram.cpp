@@ -115,11 +115,15 @@ TV_API int tvCntlGetGcodeLine(int inst, int line, char* buffer, int len)
             if (len <= 0) return ApiResult::BadArgument;
             wxString text;
             int result = -2;
-            if (GcodeContainer* source = c.GetCurrentSource()) {
-                // While a generation runs, the worker switches the active container: the
-                // listing then reads the program's own lines.
-                const bool generating = c.GetToolPath() && c.GetToolPath()->IsGenerating();
-                result = generating ? source->ReadLine(line, text) : source->GetLine(line, text);
+            // While a generation runs, the worker switches the active container: the listing
+            // then reads the program's own lines.
+            const bool generating = c.GetToolPath() && c.GetToolPath()->IsGenerating();
+            {
+                // A generation starting after that answer, the run loop and a load switch the
+                // containers under the state lock.
+                const qlMutexLocker lock(&c.StateMutex());
+                if (GcodeContainer* source = c.GetCurrentSource())
+                    result = generating ? source->ReadLine(line, text) : source->GetLine(line, text);
             }
             if (result != 0) text.clear();
             ApiFrame::CopyOut(text, buffer, len);
