@@ -34,19 +34,6 @@ constexpr double kHalfTurn = 3.141592653589793;
 // Room on a bound for the roundings it leaves out.
 constexpr double kSeriesRoom = 1.01;
 
-// A line's tangent, its record's direction whatever the parameter, as the use accessors give it
-// at either end; false for any other use.
-bool lineTangent(const cam_edge_use* use, geo_point* tangent)
-{
-    const geo_edge* edge = use->edge;
-    if (edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) || !std::isfinite(edge->end.t))
-        return false;
-    const auto* line = static_cast<const geo_line*>(edge->curve);
-    const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
-    *tangent = use->direction < 0 ? geo_point{-d.x, -d.y} : d;
-    return true;
-}
-
 // A turn atan2(y, x) with x > 0 and |y| within this share of x is worked out as the odd series
 // of atan(y / x) to its seventh term, the first left out (t^15 / 15) below a rounding of the
 // result: within a few roundings of the arc tangent, for a small part of its work.
@@ -107,9 +94,9 @@ int convexTurnPass(const cam_contour* contour, bool exact)
         geo_point out, in;
         if (haveCarried)
             out = carried;
-        else if (!lineTangent(use, &out) && !cam_edge_use_end_tangent(use, &out))
+        else if (!lineDirection(use, &out) && !cam_edge_use_end_tangent(use, &out))
             return 0;
-        haveCarried = lineTangent(next, &in);
+        haveCarried = lineDirection(next, &in);
         if (!haveCarried && !cam_edge_use_start_tangent(next, &in))
             return 0;
         carried = in;

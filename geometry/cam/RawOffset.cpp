@@ -29,66 +29,26 @@ constexpr double kStretchRatio = 10;
 // Closing a rebuilt piece by trimming reaches this many point tolerances.
 constexpr double kTrimLimitTolerances = 10;
 
-bool rawAccessedEnd(const cam_edge_use* use, bool atStart, geo_point* point)
-{
-    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
-}
-
-// The use's start (end) as cam_edge_use_start_point (end_point) gives it, read straight off a
-// line record, and off the record of an arc at its ends, where the kernel gives them exactly:
-// cutting into pieces and gap repair weigh every joint.
-inline bool rawUseEnd(const cam_edge_use* use, bool atStart, geo_point* point)
-{
-    const geo_edge* edge = use->edge;
-    if (!edge || !edge->curve)
-        return rawAccessedEnd(use, atStart, point);
-    const double t = (atStart == (use->direction >= 0) ? edge->start : edge->end).t;
-    if (edge->type == GEO_EDGE_LINE && std::isfinite(t)) {
-        geo_line_point_tangent(static_cast<const geo_line*>(edge->curve), t, point, nullptr);
-        return true;
-    }
-    const auto* arc = static_cast<const geo_arc*>(edge->curve);
-    if (edge->type == GEO_EDGE_ARC && !arc->degenerate && (t == 0 || t == 1)) {
-        *point = t == 0 ? geo_point{arc->x0, arc->y0} : geo_point{arc->x1, arc->y1};
-        return true;
-    }
-    return rawAccessedEnd(use, atStart, point);
-}
-
-// cam_contour_update_closed with the ends read as rawUseEnd reads them: pieces and raw
-// contours are many on an inward offset, one use each.
+// cam_contour_update_closed with the ends read as useEnd reads them: pieces and raw contours
+// are many on an inward offset, one use each.
 void updateClosed(cam_contour* contour)
 {
     const auto* first = static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses));
     const auto* last = static_cast<const cam_edge_use*>(geo_list_last_data(contour->uses));
     geo_point s, e;
-    contour->closed = first && last && rawUseEnd(first, true, &s) && rawUseEnd(last, false, &e) && geo_point_equal(&s, &e);
+    contour->closed = first && last && useEnd(first, true, &s) && useEnd(last, false, &e) && geo_point_equal(&s, &e);
 }
 
-// cam_contour_update_bbox with the start read as rawUseEnd reads it.
+// cam_contour_update_bbox with the start read as useEnd reads it.
 void updateBox(cam_contour* contour)
 {
     const auto* first = static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses));
     geo_point s;
-    if (!first || !rawUseEnd(first, true, &s))
+    if (!first || !useEnd(first, true, &s))
         return;
     geo_bbox_from_point(&contour->box, &s);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
-}
-
-// The use's unit tangent at its start (end) as travelled, as unitTangent gives it; a line's
-// read straight off its record.
-inline bool useUnitTangent(const cam_edge_use* use, bool atStart, geo_point* tangent)
-{
-    const geo_edge* edge = use->edge;
-    if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve ||
-        !std::isfinite((atStart == (use->direction >= 0) ? edge->start : edge->end).t))
-        return unitTangent(use, atStart, tangent);
-    const auto* line = static_cast<const geo_line*>(edge->curve);
-    const geo_point along = {line->x1 - line->x0, line->y1 - line->y0};
-    *tangent = use->direction < 0 ? geo_point{-along.x, -along.y} : along;
-    return geo_vec_normalize(tangent, tangent);
 }
 
 void freeUses(geo_list* uses)
@@ -106,8 +66,7 @@ void freeContourList(geo_list* contours)
 cam_edge_use* capOf(const cam_edge_use* use, bool atStart)
 {
     geo_point p, t, back;
-    if (!(atStart ? cam_edge_use_start_point(use, &p) : cam_edge_use_end_point(use, &p)) ||
-        !unitTangent(use, atStart, &t))
+    if (!useEnd(use, atStart, &p) || !unitTangent(use, atStart, &t))
         return nullptr;
     geo_vec_neg(&t, &back);
     geo_edge* edge = atStart ? geo_edge_new_corner(&p, &back, &t) : geo_edge_new_corner(&p, &t, &back);
@@ -176,11 +135,10 @@ PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint
     PieceJoint j;
     if (!a || !b || !a->edge || !b->edge)
         return j;
-    const bool carried = before && before->tangents && a->edge->type == GEO_EDGE_LINE &&
-                         std::isfinite(a->edge->start.t) && std::isfinite(a->edge->end.t);
+    const bool carried = before && before->tangents && lineDirection(a, nullptr);
     if (carried)
         j.t1 = before->t2;
-    j.tangents = (carried || useUnitTangent(a, false, &j.t1)) && useUnitTangent(b, true, &j.t2);
+    j.tangents = (carried || unitTangent(a, false, &j.t1)) && unitTangent(b, true, &j.t2);
     j.code = cam_edge_use_convexity_from(a, b, j.tangents ? &j.t1 : nullptr, j.tangents ? &j.t2 : nullptr);
     return j;
 }
@@ -189,7 +147,7 @@ PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint
 cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const PieceJoint& joint)
 {
     geo_point e, s;
-    cam_edge_use* corner = joint.tangents && rawUseEnd(a, false, &e) && rawUseEnd(b, true, &s)
+    cam_edge_use* corner = joint.tangents && useEnd(a, false, &e) && useEnd(b, true, &s)
                                ? cornerUseAt(a, e, s, joint.t1, joint.t2)
                                : nullptr;
     if (!corner)
@@ -795,7 +753,7 @@ bool repairGap(cam_edge_use* a, cam_edge_use* b, const geo_point& e, const geo_p
 inline bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     geo_point e, s;
-    if (!a || !b || a == b || !rawUseEnd(a, false, &e) || !rawUseEnd(b, true, &s))
+    if (!a || !b || a == b || !useEnd(a, false, &e) || !useEnd(b, true, &s))
         return false;
     // Most joints of a raw offset meet, and those between pieces mostly lie far apart: a gap
     // clearly below the floor or clearly beyond the window is told by its square.

@@ -25,11 +25,35 @@ inline bool nearParam(double a, double b)
     return std::fabs(a - b) <= geo_numeric_tolerance();
 }
 
+// The use's start (end) point as travelled. The accessors read a line's, and an arc's at its
+// record's ends, straight off the record.
+inline bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
+{
+    return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
+}
+
 // The unit tangent at the use's start (end); false when it has none.
 inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
 {
     return (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t)) &&
            geo_vec_normalize(t, t);
+}
+
+// Whether the use is a line with both parameters finite, whose tangent the accessors give as its
+// record's direction (negated for direction -1) at either end and all along; that direction,
+// not normalised, in direction when given. False for any other use.
+inline bool lineDirection(const cam_edge_use* use, geo_point* direction)
+{
+    const geo_edge* edge = use->edge;
+    if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) ||
+        !std::isfinite(edge->end.t))
+        return false;
+    if (direction) {
+        const auto* line = static_cast<const geo_line*>(edge->curve);
+        const geo_point along = {line->x1 - line->x0, line->y1 - line->y0};
+        *direction = use->direction < 0 ? geo_point{-along.x, -along.y} : along;
+    }
+    return true;
 }
 
 inline geo_point wholeUseMiddle(const cam_edge_use* use)
@@ -68,7 +92,7 @@ inline bool travelledEnds(const cam_edge_use* use, geo_point* start, geo_point* 
             std::swap(*start, *end);
         return true;
     }
-    return cam_edge_use_start_point(use, start) && cam_edge_use_end_point(use, end);
+    return useEnd(use, true, start) && useEnd(use, false, end);
 }
 
 // The square of a whole record's chord (see wholeRecordEnds), which is no longer than the edge;
