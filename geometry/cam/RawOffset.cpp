@@ -512,33 +512,15 @@ bool moveLineUseToOffset(cam_edge_use* use, double d)
 }
 
 // Turns a corner use into the arc about its vertex that cam_edge_use_offset makes of it in the
-// round mode: the use and edge records stay, the corner record gives way to the arc's, whose
-// range and box are those of a new arc edge. False, nothing changed, in the other modes and
-// where the kernel would not offset the corner.
+// round mode: the use and edge records stay, the corner record becomes the arc's. False,
+// nothing changed, in the other modes and where the kernel would not offset the corner.
 bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options* options)
 {
-    geo_edge* edge = use->edge;
     const double right = d * use->direction;
     const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
-    if (!edge || edge->type != GEO_EDGE_CORNER || !edge->curve || !std::isfinite(right) || !use->source ||
-        mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE)
+    if (!std::isfinite(right) || !use->source || mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE ||
+        !geo_edge_corner_to_arc(use->edge, right))
         return false;
-    geo_arc record;
-    if (!geo_corner_offset(static_cast<const geo_corner*>(edge->curve), right, &record))
-        return false;
-    const geo_point p0 = {record.x0, record.y0}, p1 = {record.x1, record.y1};
-    if (!geo_point_is_finite(&p0) || !geo_point_is_finite(&p1) || !std::isfinite(record.bulge))
-        return false;
-    geo_arc* arc = geo_arc_alloc();
-    if (!arc)
-        return false;
-    geo_arc_set_bulge(&p0, &p1, record.bulge, arc);
-    geo_edge_free_curve(edge);
-    edge->type = GEO_EDGE_ARC;
-    edge->curve = arc;
-    edge->start = {0.0, 0};
-    edge->end = {1.0, 0};
-    geo_arc_bbox(arc, 0.0, 1.0, &edge->box);
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
     return true;

@@ -7,6 +7,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -29,11 +30,9 @@ geo_cache& arcPool()
     return pool;
 }
 
-geo_cache& cornerPool()
-{
-    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
-    return pool;
-}
+// A corner's offset arc is written over the corner's record: the two share the arcs' pool.
+static_assert(sizeof(geo_corner) == sizeof(geo_arc) && alignof(geo_corner) == alignof(geo_arc));
+geo_cache& cornerPool() { return arcPool(); }
 
 void freeCorner(void* corner) { geo_cache_give(&cornerPool(), corner, nullptr); }
 
@@ -518,5 +517,23 @@ bool geo_corner_offset(const geo_corner* corner, double d, geo_arc* out)
         return false;
     geo_bulge_corner_arc(&corner->vertex, d, &corner->tangent_in, &corner->tangent_out, out);
     out->degenerate = 0;
+    return true;
+}
+
+bool geo_edge_corner_to_arc(geo_edge* edge, double d)
+{
+    if (!edge || edge->type != GEO_EDGE_CORNER || !edge->curve)
+        return false;
+    geo_arc record;
+    if (!geo_corner_offset(static_cast<const geo_corner*>(edge->curve), d, &record))
+        return false;
+    const geo_point p0 = {record.x0, record.y0}, p1 = {record.x1, record.y1};
+    if (!finite(&p0) || !finite(&p1) || !std::isfinite(record.bulge))
+        return false;
+    auto* arc = new (edge->curve) geo_arc(record);
+    edge->type = GEO_EDGE_ARC;
+    edge->start = {0.0, 0};
+    edge->end = {1.0, 0};
+    geo_arc_bbox(arc, 0.0, 1.0, &edge->box);
     return true;
 }

@@ -142,3 +142,8 @@ geo_corner* geo_corner_new_from_array(const geo_point points[3]);
 bool geo_corner_eval(const geo_corner* corner, double t, int n, geo_point* out);
 bool geo_corner_point_tangent(const geo_corner* corner, double t, geo_point* point, geo_point* derivative);
 bool geo_corner_offset(const geo_corner* corner, double d, geo_arc* out);
+// Turns a corner edge, in place, into the arc geo_edge_offset makes of it at d: the corner
+// record's block takes the arc record (the two records share a pool), the range becomes 0..1
+// and the box the arc's. False, the edge unchanged, for any other edge and where the offset
+// fails or is not finite.
+bool geo_edge_corner_to_arc(geo_edge* edge, double d);

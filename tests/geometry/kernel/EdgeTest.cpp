@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -234,6 +238,63 @@ TEST(EdgeOffset, CornerBecomesTheArcAboutItsVertex)
     EXPECT_EQ(a->start.t, 0);
     EXPECT_EQ(a->end.t, 1);
     EXPECT_EQ(geo_edge_offset(corner.get(), 0), nullptr);
+}
+
+// Corners of a few turns, offset by a distance either side.
+struct CornerCase {
+    const char* name;
+    geo_point in, out;
+    double d;
+};
+
+std::ostream& operator<<(std::ostream& os, const CornerCase& c) { return os << "{ " << c.name << " }"; }
+
+class CornerInPlace : public testing::TestWithParam<CornerCase> {};
+
+TEST_P(CornerInPlace, BecomesBitForBitTheArcItsOffsetMakes)
+{
+    const CornerCase& c = GetParam();
+    const geo_point v = {3.7, -1.3};
+    EdgePtr corner(geo_edge_new_corner(&v, &c.in, &c.out));
+    ASSERT_TRUE(corner);
+    int tag = 0;
+    corner->tag = &tag;
+    const EdgePtr made(geo_edge_offset(corner.get(), c.d));
+    ASSERT_TRUE(made);
+    void* record = corner->curve;
+    ASSERT_TRUE(geo_edge_corner_to_arc(corner.get(), c.d));
+    EXPECT_EQ(corner->curve, record) << "the corner's record takes the arc";
+    EXPECT_EQ(corner->type, GEO_EDGE_ARC);
+    EXPECT_EQ(corner->tag, &tag);
+    EXPECT_EQ(std::memcmp(corner->curve, made->curve, offsetof(geo_arc, degenerate) + 1), 0);
+    EXPECT_EQ(std::memcmp(&corner->box, &made->box, sizeof(geo_bbox)), 0);
+    for (const auto& [in, offset] : {std::pair(corner->start, made->start), std::pair(corner->end, made->end)}) {
+        EXPECT_EQ(in.t, offset.t);
+        EXPECT_EQ(in.span, offset.span);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, CornerInPlace,
+                         testing::Values(CornerCase{"quarter_left_outside", {1, 0}, {0, 1}, 1},
+                                         CornerCase{"quarter_left_inside", {1, 0}, {0, 1}, -2},
+                                         CornerCase{"small_right_turn", {0.6, 0.8}, {0.8, 0.6}, 1.5},
+                                         CornerCase{"half_turn", {0, 1}, {0, -1}, 0.25},
+                                         CornerCase{"unnormalised_tangents", {3, 4}, {-2, 0.5}, 0.75}),
+                         [](const testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
+
+TEST(EdgeOffset, ACornerThatWouldNotOffsetStaysACorner)
+{
+    const geo_point v = {1, 2}, in = {1, 0}, out = {0, 1};
+    EdgePtr corner(geo_edge_new_corner(&v, &in, &out));
+    ASSERT_TRUE(corner);
+    for (const double d : {0.0, nan, 1e308 * 10})
+        EXPECT_FALSE(geo_edge_corner_to_arc(corner.get(), d)) << d;
+    EXPECT_EQ(corner->type, GEO_EDGE_CORNER);
+    EXPECT_POINT_NEAR(static_cast<const geo_corner*>(corner->curve)->vertex, v, 0);
+    EdgePtr line = lineEdge(0, 0, 1, 0);
+    EXPECT_FALSE(geo_edge_corner_to_arc(line.get(), 1));
+    EXPECT_EQ(line->type, GEO_EDGE_LINE);
+    EXPECT_FALSE(geo_edge_corner_to_arc(nullptr, 1));
 }
 
 TEST(EdgeOffset, RandomArcsKeepTheirCentreAndMoveTheRadiusByTheDistance)
