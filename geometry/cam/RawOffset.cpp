@@ -29,14 +29,20 @@ constexpr double kStretchRatio = 10;
 // Closing a rebuilt piece by trimming reaches this many point tolerances.
 constexpr double kTrimLimitTolerances = 10;
 
+// Whether the first use's start and the last one's end are one point, as
+// cam_contour_update_closed finds for a contour from first to last.
+bool endsMeet(const cam_edge_use* first, const cam_edge_use* last)
+{
+    geo_point s, e;
+    return first && last && useEnd(first, true, &s) && useEnd(last, false, &e) && geo_point_equal(&s, &e);
+}
+
 // cam_contour_update_closed with the ends read as useEnd reads them: pieces and raw contours
 // are many on an inward offset, one use each.
 void updateClosed(cam_contour* contour)
 {
-    const auto* first = static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses));
-    const auto* last = static_cast<const cam_edge_use*>(geo_list_last_data(contour->uses));
-    geo_point s, e;
-    contour->closed = first && last && useEnd(first, true, &s) && useEnd(last, false, &e) && geo_point_equal(&s, &e);
+    contour->closed = endsMeet(static_cast<const cam_edge_use*>(geo_list_first_data(contour->uses)),
+                               static_cast<const cam_edge_use*>(geo_list_last_data(contour->uses)));
 }
 
 // cam_contour_update_bbox with the start read as useEnd reads it.
@@ -49,6 +55,16 @@ void updateBox(cam_contour* contour)
     geo_bbox_from_point(&contour->box, &s);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
+}
+
+// Whether gap repair must weigh the joint from a use's end e to the next one's start s. Most
+// joints of a raw offset meet, and those between pieces mostly lie far apart: a gap clearly
+// below the floor or clearly beyond the window is told by its square.
+inline bool gapToWeigh(const geo_point& e, const geo_point& s, double step)
+{
+    const double dx = e.x - s.x, dy = e.y - s.y, square = dx * dx + dy * dy;
+    const double window = kGapWindowPerStep * step;
+    return !(square < kGapFloor * kGapFloor / 4) && !(square > kClearlyBeyond * window * window);
 }
 
 void freeUses(geo_list* uses)
@@ -160,23 +176,31 @@ cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const 
     return corner;
 }
 
-// Moves the first working use, node and all, to the end of the piece, as
-// cam_contour_push_use_deferred puts a use there; false, nothing moved, for a use without edge.
-bool takeIntoPiece(geo_list* uses, cam_contour* piece)
+// The working use joins the piece whose run of working uses it ends for now: it takes the piece
+// as its contour and the piece's box, which holds its uses' boxes, grows by its own, as
+// cam_contour_push_use_deferred would. False for a use without edge.
+bool joinPiece(cam_edge_use* use, cam_contour* piece, bool firstUse)
 {
-    geo_list_node* node = geo_list_first(uses);
-    auto* use = dataOf<cam_edge_use>(node);
     if (!use->edge)
         return false;
-    const bool firstUse = !geo_list_count(piece->uses);
-    geo_list_move_range(uses, node, geo_node_next(node), piece->uses);
     use->contour = piece;
-    // The piece's box holds its uses' boxes.
     if (firstUse)
         piece->box = use->edge->box;
     else
         geo_bbox_add_box(&piece->box, &use->edge->box);
     return true;
+}
+
+// Puts the corner use into the working list before the node, joining the piece there; false,
+// the corner freed, when out of memory.
+bool insertCorner(geo_list* uses, geo_list_node* node, cam_contour* piece, cam_edge_use* corner)
+{
+    if (corner && geo_list_insert_before(uses, node, corner)) {
+        joinPiece(corner, piece, false);
+        return true;
+    }
+    cam_edge_use_free(corner);
+    return false;
 }
 
 // The closed flag is left to the caller, updated once the contour is whole.
@@ -316,9 +340,11 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     bool ok = true;
     const bool anyOverride = geo_list_count(workingOverrides) > 0;
     PieceJoint before;
-    // Each use leaves the working list as it joins a piece.
-    while (ok && geo_list_count(uses)) {
-        auto* b = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+    // The uses stay in the working list, corner uses put in among them, until their piece ends:
+    // the piece then takes their run of nodes at once.
+    const cam_edge_use* pieceFirst = nullptr;
+    for (geo_list_node* n = geo_list_first(uses); ok && n; n = geo_node_next(n)) {
+        auto* b = dataOf<cam_edge_use>(n);
         const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
         const double db = own ? cam_offset_override_signed(own, d) : d;
         const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
@@ -326,16 +352,21 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         const bool equal = std::fabs(da - db) <= tol;
         if (a && joint.code != CAM_CORNER_CONCAVE && equal) {
             if (joint.code == CAM_CORNER_CONVEX) {
-                ok = pushOrFree(piece, joiningCorner(a, b, joint));
+                ok = insertCorner(uses, n, piece, joiningCorner(a, b, joint));
                 a->corner = CAM_CORNER_TANGENT;
             }
         } else {
-            // A new piece where the offsets stop meeting.
+            // A new piece where the offsets stop meeting; the piece before is whole.
+            if (piece) {
+                geo_list_move_range(uses, geo_list_first(uses), n, piece->uses);
+                piece->closed = endsMeet(pieceFirst, a);
+            }
             piece = newPiece(a || !contour->source ? contour : contour->source, pieces);
             const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
             ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
+            pieceFirst = b;
         }
-        ok = ok && takeIntoPiece(uses, piece);
+        ok = ok && joinPiece(b, piece, b == pieceFirst);
         if (!a) {
             first = b;
             dFirst = db;
@@ -343,6 +374,8 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         a = b;
         da = db;
     }
+    if (ok && piece)
+        geo_list_splice(piece->uses, uses);
     if (ok && contour->closed && first && a != first) {
         const PieceJoint joint = pieceJointOf(a, first, &before);
         if (joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
@@ -355,8 +388,8 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
         freeContourList(pieces);
         return nullptr;
     }
-    for (geo_list_node* n = geo_list_first(pieces); n; n = geo_node_next(n))
-        updateClosed(dataOf<cam_contour>(n));
+    if (piece)
+        updateClosed(piece);
     geo_list_delete(uses);
     return pieces;
 }
@@ -494,6 +527,102 @@ bool cam_edge_uses_offset(double d, const cam_offset_options* options, const geo
 
 namespace {
 
+// closeGap past its first test, for a's end e and b's start s.
+bool repairGap(cam_edge_use* a, cam_edge_use* b, const geo_point& e, const geo_point& s, double step)
+{
+    const double window = kGapWindowPerStep * step;
+    const double gap = geo_point_dist(&e, &s);
+    if (!(gap < window && gap > kGapFloor))
+        return false;
+    geo_point mid, meet;
+    geo_point_mid(&e, &s, &mid);
+    geo_list* hits = geo_list_new();
+    if (!hits)
+        return false;
+    const int found = geo_edge_intersect(a->edge, b->edge, hits);
+    bool move = found == 0 && !geo_list_count(hits);
+    meet = mid;
+    if (found > 0 && geo_list_count(hits) == 1) {
+        const auto* h = static_cast<const geo_hit*>(geo_list_first_data(hits));
+        meet = {h->x, h->y};
+        move = geo_point_dist(&meet, &mid) < window;
+    } else if (found > 0 && geo_list_count(hits) == 2) {
+        const auto* h1 = static_cast<const geo_hit*>(geo_list_first_data(hits));
+        const auto* h2 = static_cast<const geo_hit*>(geo_list_last_data(hits));
+        const geo_point p1 = {h1->x, h1->y}, p2 = {h2->x, h2->y};
+        geo_point_mid(&p1, &p2, &meet);
+        move = geo_point_dist(&p1, &p2) < window && geo_point_dist(&meet, &mid) < window;
+    }
+    geo_list_delete_with(hits, geo_free_data);
+    if (!move)
+        return false;
+    const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
+    if (la > kStretchRatio * lb) {
+        cam_edge_use_rebuild_end(a, &s, true);
+    } else if (lb > kStretchRatio * la) {
+        cam_edge_use_rebuild_end(b, &e, false);
+    } else {
+        cam_edge_use_rebuild_end(a, &meet, true);
+        cam_edge_use_rebuild_end(b, &meet, false);
+    }
+    return true;
+}
+
+// cam_edge_uses_close_gap; true when it rebuilt a use.
+inline bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
+{
+    geo_point e, s;
+    if (!a || !b || a == b || !useEnd(a, false, &e) || !useEnd(b, true, &s))
+        return false;
+    return gapToWeigh(e, s, step) && repairGap(a, b, e, s, step);
+}
+
+// What the offset walk found of a raw contour: with walked set, its closed flag is written, and
+// toWeigh says whether any joint inside it, or from the contour before it, needs gap repair's
+// look.
+struct Settled {
+    bool walked = false;
+    bool toWeigh = true;
+};
+
+// cam_contours_close_gaps, passing over the joints the offset walk found settled until a use is
+// rebuilt, and over the closed flags it wrote of contours left as they were.
+void closeGaps(geo_list* contours, double step, const std::vector<Settled>* settled)
+{
+    // Only a contour whose uses were rebuilt needs its box again.
+    std::vector<char> rebuilt;
+    bool repaired = false;
+    size_t k = 0;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
+        bool changed = false;
+        if (!settled || repaired || (*settled)[k].toWeigh) {
+            auto* contour = dataOf<cam_contour>(n);
+            for (geo_list_node* u = geo_list_first(contour->uses); u && geo_node_next(u); u = geo_node_next(u))
+                changed = closeGap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step) || changed;
+            if (!rebuilt.empty() && closeGap(cam_contour_last_use(dataOf<cam_contour>(n->previous)),
+                                             cam_contour_first_use(contour), step)) {
+                rebuilt.back() = true;
+                changed = true;
+            }
+        }
+        rebuilt.push_back(changed);
+        repaired = repaired || changed;
+    }
+    if (!rebuilt.empty() && closeGap(cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(contours))),
+                                     cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))),
+                                     step)) {
+        rebuilt.front() = true;
+        rebuilt.back() = true;
+    }
+    k = 0;
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
+        if (rebuilt[k])
+            updateBox(dataOf<cam_contour>(n));
+        if (rebuilt[k] || !settled || !(*settled)[k].walked)
+            updateClosed(dataOf<cam_contour>(n));
+    }
+}
+
 // Moves a line use onto its offset by d to the right of travel, as cam_edge_use_offset makes
 // it: the line record is offset in place, the joint values are those of a new use. False,
 // nothing changed, where the kernel would not offset the edge.
@@ -526,11 +655,70 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
     return true;
 }
 
-// cam_edge_uses_offset over a piece's own uses, in their list: a line use, and a corner use in
-// the round mode, becomes its offset where it lies; any other is replaced by what its offset
-// makes. Where one fails, the use made before it gets code CAM_CORNER_UNKNOWN; running out of
-// memory counts as a failure.
-bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses)
+// Follows a piece's offset uses as they are made, in order, so that no later pass walks them
+// again: each gets the piece as its contour, and the walk finds the piece's box as updateBox
+// makes it, its closed flag as updateClosed does, and whether gap repair must weigh any of its
+// joints (that from the given use before the piece included).
+class PieceWalk {
+public:
+    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step) : piece_(piece), step_(step)
+    {
+        last_ = before;
+        lastEnd_ = before && useEnd(before, false, &end_);
+    }
+
+    void settle(cam_edge_use* use)
+    {
+        use->contour = piece_;
+        // Gaps and the closed flag weigh only differences of ends: a whole record's are read as
+        // stored. The box starts from the first use's start as evaluated.
+        geo_point start, end;
+        bool started = true, ended = true;
+        if (!travelledEnds(use, &start, &end)) {
+            started = useEnd(use, true, &start);
+            ended = useEnd(use, false, &end);
+        }
+        toWeigh_ = toWeigh_ || (last_ && lastEnd_ && started && gapToWeigh(end_, start, step_));
+        if (!first_) {
+            first_ = use;
+            firstStart_ = start;
+            firstStarted_ = started;
+            geo_point exact;
+            boxed_ = useEnd(use, true, &exact);
+            if (boxed_)
+                geo_bbox_from_point(&box_, &exact);
+        }
+        if (boxed_ && use->edge)
+            geo_bbox_add_box(&box_, &use->edge->box);
+        last_ = use;
+        end_ = end;
+        lastEnd_ = ended;
+    }
+
+    // Writes the piece's box and closed flag; what the walk found for gap repair.
+    Settled finish() const
+    {
+        if (boxed_)
+            piece_->box = box_;
+        piece_->closed = first_ && firstStarted_ && lastEnd_ && geo_point_equal(&firstStart_, &end_);
+        return {true, toWeigh_};
+    }
+
+private:
+    cam_contour* piece_;
+    double step_;
+    const cam_edge_use* first_ = nullptr;
+    const cam_edge_use* last_ = nullptr;
+    geo_point firstStart_{}, end_{};
+    bool firstStarted_ = false, lastEnd_ = false, boxed_ = false, toWeigh_ = false;
+    geo_bbox box_{};
+};
+
+// cam_edge_uses_offset over a piece's own uses, in their list, each offset use settled in the
+// walk as it is made: a line use, and a corner use in the round mode, becomes its offset where
+// it lies; any other is replaced by what its offset makes. Where one fails, the use made before
+// it gets code CAM_CORNER_UNKNOWN; running out of memory counts as a failure.
+bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses, PieceWalk& walk)
 {
     bool all = true;
     geo_list* made = nullptr;
@@ -538,6 +726,7 @@ bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
         if (moveLineUseToOffset(use, d) || moveCornerUseToOffset(use, d, options)) {
+            walk.settle(use);
             n = next;
             continue;
         }
@@ -548,6 +737,8 @@ bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses
             if (!geo_list_insert_before(uses, n, offsetUse)) {
                 cam_edge_use_free(offsetUse);
                 all = false;
+            } else {
+                walk.settle(offsetUse);
             }
         }
         if (!offset) {
@@ -609,33 +800,39 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         geo_list_delete(result);
         return nullptr;
     }
+    const double step = std::fabs(d) * kGapStepPerDistance;
+    // One entry per contour of the result, in its order.
+    std::vector<Settled> settled;
     bool failed = false, ok = true;
     while (ok && geo_list_count(pieces)) {
         geo_list_node* node = geo_list_first(pieces);
         auto* piece = dataOf<cam_contour>(node);
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides, piece, nullptr);
         const double distance = std::fabs(own ? own->distance : d);
+        PieceWalk walk(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result))), step);
         // After one failure the run's later pieces are rebuilt too.
-        failed = !offsetPieceUses(distance, options, piece->uses) || failed;
+        failed = !offsetPieceUses(distance, options, piece->uses, walk) || failed;
+        Settled found;
         if (!failed) {
-            // Its closed flag follows once gap repair has run.
-            for (geo_list_node* n = geo_list_first(piece->uses); n; n = geo_node_next(n))
-                dataOf<cam_edge_use>(n)->contour = piece;
-            updateBox(piece);
+            found = walk.finish();
         } else {
             geo_list* made = geo_list_new();
             ok = made && rechain(piece, geo_list_splice(made, piece->uses), result);
             freeUses(made);
+            settled.resize(geo_list_count(result));
         }
         // The piece moves on with its node.
-        geo_list_move_range(pieces, node, geo_node_next(node), ok && geo_list_count(piece->uses) ? result : empty);
+        const bool kept = ok && geo_list_count(piece->uses);
+        geo_list_move_range(pieces, node, geo_node_next(node), kept ? result : empty);
+        if (kept)
+            settled.push_back(found);
     }
     freeContourList(empty);
     if (!ok) {
         freeContourList(result);
         return nullptr;
     }
-    cam_contours_close_gaps(result, std::fabs(d) * kGapStepPerDistance);
+    closeGaps(result, step, &settled);
     return result;
 }
 
@@ -688,65 +885,6 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
     return 1;
 }
 
-namespace {
-
-// closeGap past its first test, for a's end e and b's start s.
-bool repairGap(cam_edge_use* a, cam_edge_use* b, const geo_point& e, const geo_point& s, double step)
-{
-    const double window = kGapWindowPerStep * step;
-    const double gap = geo_point_dist(&e, &s);
-    if (!(gap < window && gap > kGapFloor))
-        return false;
-    geo_point mid, meet;
-    geo_point_mid(&e, &s, &mid);
-    geo_list* hits = geo_list_new();
-    if (!hits)
-        return false;
-    const int found = geo_edge_intersect(a->edge, b->edge, hits);
-    bool move = found == 0 && !geo_list_count(hits);
-    meet = mid;
-    if (found > 0 && geo_list_count(hits) == 1) {
-        const auto* h = static_cast<const geo_hit*>(geo_list_first_data(hits));
-        meet = {h->x, h->y};
-        move = geo_point_dist(&meet, &mid) < window;
-    } else if (found > 0 && geo_list_count(hits) == 2) {
-        const auto* h1 = static_cast<const geo_hit*>(geo_list_first_data(hits));
-        const auto* h2 = static_cast<const geo_hit*>(geo_list_last_data(hits));
-        const geo_point p1 = {h1->x, h1->y}, p2 = {h2->x, h2->y};
-        geo_point_mid(&p1, &p2, &meet);
-        move = geo_point_dist(&p1, &p2) < window && geo_point_dist(&meet, &mid) < window;
-    }
-    geo_list_delete_with(hits, geo_free_data);
-    if (!move)
-        return false;
-    const double la = geo_edge_length(a->edge), lb = geo_edge_length(b->edge);
-    if (la > kStretchRatio * lb) {
-        cam_edge_use_rebuild_end(a, &s, true);
-    } else if (lb > kStretchRatio * la) {
-        cam_edge_use_rebuild_end(b, &e, false);
-    } else {
-        cam_edge_use_rebuild_end(a, &meet, true);
-        cam_edge_use_rebuild_end(b, &meet, false);
-    }
-    return true;
-}
-
-// cam_edge_uses_close_gap; true when it rebuilt a use.
-inline bool closeGap(cam_edge_use* a, cam_edge_use* b, double step)
-{
-    geo_point e, s;
-    if (!a || !b || a == b || !useEnd(a, false, &e) || !useEnd(b, true, &s))
-        return false;
-    // Most joints of a raw offset meet, and those between pieces mostly lie far apart: a gap
-    // clearly below the floor or clearly beyond the window is told by its square.
-    const double dx = e.x - s.x, dy = e.y - s.y, square = dx * dx + dy * dy;
-    const double window = kGapWindowPerStep * step;
-    return !(square < kGapFloor * kGapFloor / 4) && !(square > kClearlyBeyond * window * window) &&
-           repairGap(a, b, e, s, step);
-}
-
-} // namespace
-
 void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
 {
     closeGap(a, b, step);
@@ -754,30 +892,5 @@ void cam_edge_uses_close_gap(cam_edge_use* a, cam_edge_use* b, double step)
 
 void cam_contours_close_gaps(geo_list* contours, double step)
 {
-    // Only a contour whose uses were rebuilt needs its box again.
-    std::vector<char> rebuilt;
-    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
-        auto* contour = dataOf<cam_contour>(n);
-        bool changed = false;
-        for (geo_list_node* u = geo_list_first(contour->uses); u && geo_node_next(u); u = geo_node_next(u))
-            changed = closeGap(dataOf<cam_edge_use>(u), dataOf<cam_edge_use>(geo_node_next(u)), step) || changed;
-        if (!rebuilt.empty() && closeGap(cam_contour_last_use(dataOf<cam_contour>(n->previous)),
-                                         cam_contour_first_use(contour), step)) {
-            rebuilt.back() = true;
-            changed = true;
-        }
-        rebuilt.push_back(changed);
-    }
-    if (!rebuilt.empty() && closeGap(cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(contours))),
-                                     cam_contour_first_use(static_cast<cam_contour*>(geo_list_first_data(contours))),
-                                     step)) {
-        rebuilt.front() = true;
-        rebuilt.back() = true;
-    }
-    size_t k = 0;
-    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
-        if (rebuilt[k])
-            updateBox(dataOf<cam_contour>(n));
-        updateClosed(dataOf<cam_contour>(n));
-    }
+    closeGaps(contours, step, nullptr);
 }

@@ -32,19 +32,12 @@ inline bool useEnd(const cam_edge_use* use, bool atStart, geo_point* point)
     return atStart ? cam_edge_use_start_point(use, point) : cam_edge_use_end_point(use, point);
 }
 
-// The unit tangent at the use's start (end); false when it has none.
-inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
-{
-    return (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t)) &&
-           geo_vec_normalize(t, t);
-}
-
 // Whether the use is a line with both parameters finite, whose tangent the accessors give as its
 // record's direction (negated for direction -1) at either end and all along; that direction,
 // not normalised, in direction when given. False for any other use.
 inline bool lineDirection(const cam_edge_use* use, geo_point* direction)
 {
-    const geo_edge* edge = use->edge;
+    const geo_edge* edge = use ? use->edge : nullptr;
     if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(edge->start.t) ||
         !std::isfinite(edge->end.t))
         return false;
@@ -54,6 +47,13 @@ inline bool lineDirection(const cam_edge_use* use, geo_point* direction)
         *direction = use->direction < 0 ? geo_point{-along.x, -along.y} : along;
     }
     return true;
+}
+
+// The unit tangent at the use's start (end); false when it has none. Most uses are lines.
+inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
+{
+    return (lineDirection(use, t) || (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t))) &&
+           geo_vec_normalize(t, t);
 }
 
 inline geo_point wholeUseMiddle(const cam_edge_use* use)

@@ -857,6 +857,17 @@ TEST(RawOffsetTest, ChainingStopsAtAGapBeyondTheTolerance)
 
 // --- Gap repair -----------------------------------------------------------------------------
 
+// The contour's box is the one a fresh copy of its uses gets.
+void expectBoxOfItsUses(const cam_contour* contour)
+{
+    ContourPtr fresh(cam_contour_copy_span(contour, nullptr, nullptr));
+    ASSERT_TRUE(fresh);
+    EXPECT_DOUBLE_EQ(contour->box.xmin, fresh->box.xmin);
+    EXPECT_DOUBLE_EQ(contour->box.ymin, fresh->box.ymin);
+    EXPECT_DOUBLE_EQ(contour->box.xmax, fresh->box.xmax);
+    EXPECT_DOUBLE_EQ(contour->box.ymax, fresh->box.ymax);
+}
+
 struct GapCase {
     const char* name;
     geo_point aFrom, aTo, bFrom, bTo;
@@ -929,18 +940,69 @@ TEST(RawOffsetTest, GapsBetweenContoursCloseAndTheirBoxesFollow)
     expectPath({endOf(useAt(c[1], 0)), startOf(useAt(c[2], 0))}, {{6, 5 + gap / 2}, {6, 5 + gap / 2}});
     expectPath({endOf(useAt(c[3], 0)), startOf(useAt(c[0], 0))}, {{0, gap / 2}, {0, gap / 2}});
     expectPath({endOf(useAt(c[0], 0)), startOf(useAt(c[1], 0))}, {{1, 0}, {5, 5}});
-    for (const cam_contour* contour : c) {
-        ContourPtr fresh(cam_contour_copy_span(contour, nullptr, nullptr));
-        EXPECT_DOUBLE_EQ(contour->box.xmin, fresh->box.xmin);
-        EXPECT_DOUBLE_EQ(contour->box.ymin, fresh->box.ymin);
-        EXPECT_DOUBLE_EQ(contour->box.xmax, fresh->box.xmax);
-        EXPECT_DOUBLE_EQ(contour->box.ymax, fresh->box.ymax);
-    }
+    for (const cam_contour* contour : c)
+        expectBoxOfItsUses(contour);
     EXPECT_NEAR(c[0]->box.ymax, gap / 2, 1e-12);
     EXPECT_NEAR(c[1]->box.ymax, 5 + gap / 2, 1e-12);
     EXPECT_NEAR(c[2]->box.ymin, 5 + gap / 2, 1e-12);
     EXPECT_NEAR(c[3]->box.ymin, gap / 2, 1e-12);
 }
+
+// A bottom side bent by turns too small for corners: left turns below the convexity threshold
+// open gaps inside a piece, right turns just above it cut pieces whose offsets overlap by a
+// little less than the window. Gap repair after the raw offset closes every one of them, and
+// the contours' boxes and closed flags are those of their uses as they end up.
+struct BentSideCase {
+    const char* name;
+    std::vector<double> turns;
+    int pieces;
+};
+
+std::ostream& operator<<(std::ostream& os, const BentSideCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class BentSide : public testing::TestWithParam<BentSideCase> {};
+
+TEST_P(BentSide, TheRawOffsetClosesTheGapsWithinAndBetweenItsPieces)
+{
+    const BentSideCase& c = GetParam();
+    std::vector<geo_point> pts = {{0, 0}, {5, 0}};
+    double heading = 0;
+    for (const double turn : c.turns) {
+        heading += turn;
+        pts.push_back({pts.back().x + 5 * std::cos(heading), pts.back().y + 5 * std::sin(heading)});
+    }
+    pts.push_back({pts.back().x, 10});
+    pts.push_back({0, 10});
+    for (double tolerance : kTolerances) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        ContourPtr polygon(polygonContour(pts));
+        RawRun run(polygon.get(), 1, CAM_CORNER_MODE_ROUND);
+        ASSERT_EQ(run.pieces, c.pieces);
+        ASSERT_EQ(geo_list_count(run.result.get()), c.pieces);
+        const cam_edge_use* before = cam_contour_last_use(run.contour(c.pieces - 1));
+        for (int k = 0; k < c.pieces; ++k) {
+            const cam_contour* raw = run.contour(k);
+            for (geo_list_node* n = geo_list_first(raw->uses); n; n = geo_node_next(n)) {
+                const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+                const geo_point e = endOf(before), s = startOf(use);
+                EXPECT_LT(geo_point_dist(&e, &s), 1e-9) << "contour " << k;
+                before = use;
+            }
+            expectBoxOfItsUses(raw);
+            EXPECT_EQ(raw->closed, c.pieces == 1) << "a piece that ends at a concave corner is open";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, BentSide,
+                         testing::Values(BentSideCase{"gaps_inside_a_piece", {1e-4, 1e-4, 1e-4}, 1},
+                                         BentSideCase{"gaps_between_pieces", {-1.8e-4, -1.8e-4}, 3},
+                                         BentSideCase{"both", {1e-4, -1.8e-4, 1e-4, -1.8e-4}, 3}),
+                         [](const testing::TestParamInfo<BentSideCase>& info) { return std::string(info.param.name); });
 
 // --- Moving a use's end -------------------------------------------------------------------
 
