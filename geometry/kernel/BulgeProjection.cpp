@@ -219,6 +219,14 @@ void geo_bulge_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 void geo_arc_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 {
     geo_point c;
+    // Most boxes asked for are of a whole record, from its stored ends: geo_bulge_bbox's steps.
+    if (a == 0 && b == 1 && !arc->degenerate) {
+        const geo_point start = {arc->x0, arc->y0}, end = {arc->x1, arc->y1};
+        geo_bbox_from_point(box, &start);
+        geo_bbox_add_point(box, &end);
+        addAxisExtremes(*arc, box);
+        return;
+    }
     if (arc->degenerate) {
         geo_bulge_center(arc, &c);
         geo_bbox_from_point(box, &c);

@@ -36,7 +36,7 @@ geo_cache& cornerPool() { return arcPool(); }
 
 void freeCorner(void* corner) { geo_cache_give(&cornerPool(), corner, nullptr); }
 
-bool finite(const geo_point* p) { return p && geo_point_is_finite(p); }
+bool finite(const geo_point* p) { return p && std::isfinite(p->x) && std::isfinite(p->y); }
 
 geo_edge* newEdge(int type, void* curve, double startT, int startSpan, double endT, int endSpan)
 {

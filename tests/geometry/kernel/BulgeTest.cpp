@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -361,6 +362,21 @@ TEST(BulgeProjection, BoxContainsSampledPointsOfRandomArcs)
             EXPECT_TRUE(p.x >= box.xmin - 1e-9 && p.x <= box.xmax + 1e-9 && p.y >= box.ymin - 1e-9 && p.y <= box.ymax + 1e-9)
                 << i << " at " << k;
         }
+    }
+}
+
+// The box of a whole record, asked of the arc, is bit for bit the box of its bulge over 0..1.
+TEST(BulgeProjection, AWholeArcsBoxIsItsBulgesBoxBitForBit)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-10, 10), bulge(-4, 4);
+    for (int i = 0; i < 200; ++i) {
+        const geo_arc a = arc(coordinate(random), coordinate(random), i % 10 ? bulge(random) : 0.0,
+                              coordinate(random), coordinate(random));
+        geo_bbox whole, span;
+        geo_arc_bbox(&a, 0, 1, &whole);
+        geo_bulge_bbox(&a, 0, 1, &span);
+        EXPECT_EQ(std::memcmp(&whole, &span, sizeof whole), 0) << i;
     }
 }
 
