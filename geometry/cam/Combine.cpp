@@ -11,7 +11,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
-#include <new>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -453,29 +453,23 @@ void cam_contour_mark_ends(cam_contour* loop)
     }
 }
 
-void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_list* pieces)
+void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, cam_isect_pieces* pieces)
 {
     if (!contour || !contour->vertices || !pred || !pieces)
         return;
     cam_contour_remove_done_vertices(contour, false);
-    cam_isect_piece* first = nullptr;
     int count = 0;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         const auto* v = dataOf<cam_isect_vertex>(n);
         const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!pred(v, w))
             continue;
-        auto* piece = new (std::nothrow) cam_isect_piece{v->use, v->param, w->use, w->param, v->point, w->point};
-        if (piece && !geo_list_append(pieces, piece)) {
-            delete piece;
-            piece = nullptr;
-        }
-        first = first ? first : piece;
+        pieces->add({v->use, v->param, w->use, w->param, v->point, w->point});
         ++count;
     }
     // The contour's vertices lie on its own uses: no piece of another contour points into them.
-    if (first && count == 1 && geo_list_count(contour->uses) == 1)
-        first->sole = true;
+    if (count == 1 && geo_list_count(contour->uses) == 1)
+        pieces->items.back().sole = true;
 }
 
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w)
@@ -488,7 +482,7 @@ bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w
            (hasAny(v, CAM_ISECT_BEFORE_IN) && hasAny(w, CAM_ISECT_OPPOSITE_END));
 }
 
-void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces)
+void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pieces)
 {
     std::vector<const cam_contour*> islands;
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
@@ -496,53 +490,63 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces)
         if (loop->closed && cam_contour_orientation(loop) == CAM_CW)
             islands.push_back(loop);
     }
-    if (islands.empty())
+    if (islands.empty() || !pieces)
         return;
-    geo_list_node* n = geo_list_first(pieces);
-    while (n) {
-        geo_list_node* next = geo_node_next(n);
-        auto* piece = dataOf<cam_isect_piece>(n);
-        const geo_point middle = pieceMiddle(*piece);
+    for (cam_isect_piece& piece : pieces->items) {
+        if (piece.taken)
+            continue;
+        const geo_point middle = pieceMiddle(piece);
         for (const cam_contour* island : islands)
-            if (island != piece->start_use->contour && cam_contour_classify_point(island, &middle) == CAM_OUTSIDE) {
-                geo_list_remove(pieces, n);
-                freePiece(piece);
+            if (island != piece.start_use->contour && cam_contour_classify_point(island, &middle) == CAM_OUTSIDE) {
+                pieces->take(piece);
                 break;
             }
-        n = next;
     }
 }
 
-cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
+namespace {
+
+// Moves the first piece that may be left on past the pieces taken.
+void skipTaken(cam_isect_pieces& pieces)
 {
-    if (!pieces || !geo_list_count(pieces))
+    while (pieces.firstLeft < pieces.items.size() && pieces.items[pieces.firstLeft].taken)
+        ++pieces.firstLeft;
+}
+
+} // namespace
+
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses)
+{
+    if (!pieces || !pieces->left)
         return nullptr;
-    geo_list* uses = geo_list_new();
+    skipTaken(*pieces);
+    std::vector<cam_isect_piece>& items = pieces->items;
+    cam_isect_piece* piece = pieces->firstLeft < items.size() ? &items[pieces->firstLeft] : nullptr;
+    geo_list* uses = piece ? geo_list_new() : nullptr;
     if (!uses)
         return nullptr;
     const double p = geo_point_tolerance();
-    geo_list_node* node = geo_list_first(pieces);
-    auto* piece = dataOf<cam_isect_piece>(node);
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
     bool closed = false;
-    // Each round takes one piece from the list.
+    // Each round takes one piece.
     while (piece) {
         appendPieceStretch(*piece, takeUses, uses);
         const geo_point end = piece->end;
-        geo_list_remove(pieces, node);
-        freePiece(piece);
+        pieces->take(*piece);
         piece = nullptr;
         double nearest = kLoopClosing * p;
         bool continued = false;
-        for (geo_list_node* n = geo_list_first(pieces); n && !continued; n = geo_node_next(n)) {
-            auto* candidate = dataOf<cam_isect_piece>(n);
-            const double d = geo_point_dist(&candidate->start, &end);
+        skipTaken(*pieces);
+        for (std::size_t k = pieces->firstLeft; k < items.size() && !continued; ++k) {
+            cam_isect_piece& candidate = items[k];
+            if (candidate.taken)
+                continue;
+            const double d = geo_point_dist(&candidate.start, &end);
             continued = d <= kExactMatch * p;
             if (continued || d <= nearest) {
                 nearest = d;
-                piece = candidate;
-                node = n;
+                piece = &candidate;
             }
         }
         // The loop closes near its start unless a piece continues its end exactly and the start
@@ -573,14 +577,14 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
+geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
     if (!out)
         return nullptr;
     // Each loop takes at least one piece.
-    while (geo_list_count(pieces)) {
+    while (pieces && pieces->left > 0) {
         cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
@@ -596,14 +600,11 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, 
 
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out)
 {
-    geo_list* pieces = geo_list_new();
-    if (!pieces)
-        return;
+    cam_isect_pieces pieces;
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
-        cam_isect_collect_pieces(dataOf<cam_contour>(n), cam_piece_pred_combine, pieces);
-    cam_pieces_drop_inside_islands(loops, pieces);
-    cam_loops_from_pieces(pieces, out);
-    geo_list_delete_with(pieces, freePiece);
+        cam_isect_collect_pieces(dataOf<cam_contour>(n), cam_piece_pred_combine, &pieces);
+    cam_pieces_drop_inside_islands(loops, &pieces);
+    cam_loops_from_pieces(&pieces, out);
 }
 
 geo_list* cam_contours_combine(geo_list* loops, geo_list* out)

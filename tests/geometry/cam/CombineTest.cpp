@@ -9,7 +9,6 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/IsectRecords.h"
 #include "geometry/cam/Offset.h"
 
 #include <gtest/gtest.h>
@@ -247,16 +246,15 @@ TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnIt
         double t;
     };
     const Cut cuts[] = {{bottom, 0.5}, {bottom, shortEnd}, {top, 0.5}, {bottom, 0.5}};
-    geo_list* pieces = geo_list_new();
+    cam_isect_pieces pieces;
     for (int k = 0; k < 3; ++k) {
-        auto* piece = new cam_isect_piece{cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}};
-        cam_edge_use_point_at(piece->start_use, &piece->start_param, &piece->start);
-        cam_edge_use_point_at(piece->end_use, &piece->end_param, &piece->end);
-        geo_list_append(pieces, piece);
+        cam_isect_piece piece{cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}};
+        cam_edge_use_point_at(piece.start_use, &piece.start_param, &piece.start);
+        cam_edge_use_point_at(piece.end_use, &piece.end_param, &piece.end);
+        pieces.add(piece);
     }
-    ContourListPtr loops(cam_loops_from_pieces(pieces, nullptr));
-    EXPECT_EQ(geo_list_count(pieces), 0);
-    geo_list_delete_with(pieces, freePiece);
+    ContourListPtr loops(cam_loops_from_pieces(&pieces, nullptr));
+    EXPECT_EQ(pieces.left, 0);
     ASSERT_EQ(geo_list_count(loops.get()), 1);
     const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
     EXPECT_TRUE(loop->closed);
