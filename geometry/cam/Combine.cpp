@@ -264,7 +264,7 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, cam_contour* lo
     cam_edge_use* only = piece.start_use;
     if (take && piece.sole && before(only->direction, piece.start_param.t, piece.end_param.t) &&
         !nearParam(piece.start_param.t, piece.end_param.t)) {
-        geo_list_move_range(contour->uses, geo_list_first(contour->uses), nullptr, uses);
+        geo_list_splice(uses, contour->uses);
         only->contour = loop;
         // Both ends at once, the edge's box worked out once; as the use's span where the edge
         // refuses the range.
