@@ -11,7 +11,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
-#include <new>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -227,18 +227,45 @@ void settleSharedStretches(geo_list* loops)
     }
 }
 
-// Appends the piece's stretch to the use list. Its end uses are always copied (trimmed); with
-// take, the uses lying whole between them move out of their contour into the list, where their
-// copies would have gone: no vertex and no later piece can point at them, since a piece runs
-// between two vertices that follow each other along the contour.
-void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
+// Makes the loop the owner of the uses from the node on.
+void adoptFrom(geo_list_node* n, cam_contour* loop)
 {
+    for (; n; n = geo_node_next(n))
+        dataOf<cam_edge_use>(n)->contour = loop;
+}
+
+// Moves the nodes after first and before last, which lie in that order in the list, onto the
+// tail of target: when they are all the list holds but its ends, at once.
+void moveBetween(geo_list* list, geo_list_node* first, geo_list_node* last, geo_list* target)
+{
+    if (geo_node_next(first) == last)
+        return;
+    if (first != geo_list_first(list) || last != geo_node_next(list)) {
+        geo_list_move_range(list, geo_node_next(first), last, target);
+        return;
+    }
+    geo_list ends = {};
+    geo_list_move_range(list, first, geo_node_next(first), &ends);
+    geo_list_move_range(list, last, nullptr, &ends);
+    geo_list_splice(target, list);
+    geo_list_splice(list, &ends);
+}
+
+// Appends the piece's stretch to the loop's uses, which the loop owns from then on. Its end
+// uses are always copied (trimmed); with take, the uses lying whole between them move out of
+// their contour into the loop, where their copies would have gone: no vertex and no later piece
+// can point at them, since a piece runs between two vertices that follow each other along the
+// contour.
+void appendPieceStretch(const cam_isect_piece& piece, bool take, cam_contour* loop)
+{
+    geo_list* uses = loop->uses;
     cam_contour* contour = piece.start_use->contour;
     // The sole piece of a contour of one use moves that use over, trimmed as its copy would be.
     cam_edge_use* only = piece.start_use;
     if (take && piece.sole && before(only->direction, piece.start_param.t, piece.end_param.t) &&
         !nearParam(piece.start_param.t, piece.end_param.t)) {
-        geo_list_move_range(contour->uses, geo_list_first(contour->uses), nullptr, uses);
+        geo_list_splice(uses, contour->uses);
+        only->contour = loop;
         // Both ends at once, the edge's box worked out once; as the use's span where the edge
         // refuses the range.
         const bool back = only->direction < 0;
@@ -254,16 +281,23 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
     geo_list_node* first = take && contour && piece.start_use != piece.end_use
                                ? geo_list_find(contour->uses, piece.start_use)
                                : nullptr;
-    geo_list_node* last = geo_node_next(first);
+    // A stretch to the contour's last use ends at its last node.
+    geo_list_node* last = first && geo_list_last_data(contour->uses) == piece.end_use ? geo_node_next(contour->uses)
+                                                                                        : geo_node_next(first);
     while (last && geo_node_data(last) != piece.end_use)
         last = geo_node_next(last);
     // A stretch running past the contour's end back to its start is copied.
     if (!last) {
+        geo_list_node* tail = geo_node_next(uses);
         cam_contour_copy_between(piece.start_use, &piece.start_param, piece.end_use, &piece.end_param, 0, uses);
+        adoptFrom(tail ? geo_node_next(tail) : geo_list_first(uses), loop);
         return;
     }
-    auto keep = [uses](cam_edge_use* copy) {
-        if (copy && !geo_list_append(uses, copy))
+    auto keep = [uses, loop](cam_edge_use* copy) {
+        if (!copy)
+            return;
+        copy->contour = loop;
+        if (!geo_list_append(uses, copy))
             cam_edge_use_free(copy);
     };
     keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
@@ -274,11 +308,11 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, geo_list* uses)
         if (!(use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
-        }
+        } else
+            use->contour = loop;
         n = next;
     }
-    if (geo_node_next(first) != last)
-        geo_list_move_range(contour->uses, geo_node_next(first), last, uses);
+    moveBetween(contour->uses, first, last, uses);
     keep(cam_edge_use_copy_trimmed(piece.end_use, nullptr, &piece.end_param));
 }
 
@@ -453,29 +487,23 @@ void cam_contour_mark_ends(cam_contour* loop)
     }
 }
 
-void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_list* pieces)
+void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, cam_isect_pieces* pieces)
 {
     if (!contour || !contour->vertices || !pred || !pieces)
         return;
     cam_contour_remove_done_vertices(contour, false);
-    cam_isect_piece* first = nullptr;
     int count = 0;
     for (geo_list_node* n = geo_list_first(contour->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         const auto* v = dataOf<cam_isect_vertex>(n);
         const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!pred(v, w))
             continue;
-        auto* piece = new (std::nothrow) cam_isect_piece{v->use, v->param, w->use, w->param, v->point, w->point};
-        if (piece && !geo_list_append(pieces, piece)) {
-            delete piece;
-            piece = nullptr;
-        }
-        first = first ? first : piece;
+        pieces->add({v->use, v->param, w->use, w->param, v->point, w->point});
         ++count;
     }
     // The contour's vertices lie on its own uses: no piece of another contour points into them.
-    if (first && count == 1 && geo_list_count(contour->uses) == 1)
-        first->sole = true;
+    if (count == 1 && geo_list_count(contour->uses) == 1)
+        pieces->items.back().sole = true;
 }
 
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w)
@@ -488,7 +516,7 @@ bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w
            (hasAny(v, CAM_ISECT_BEFORE_IN) && hasAny(w, CAM_ISECT_OPPOSITE_END));
 }
 
-void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces)
+void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pieces)
 {
     std::vector<const cam_contour*> islands;
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
@@ -496,53 +524,64 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces)
         if (loop->closed && cam_contour_orientation(loop) == CAM_CW)
             islands.push_back(loop);
     }
-    if (islands.empty())
+    if (islands.empty() || !pieces)
         return;
-    geo_list_node* n = geo_list_first(pieces);
-    while (n) {
-        geo_list_node* next = geo_node_next(n);
-        auto* piece = dataOf<cam_isect_piece>(n);
-        const geo_point middle = pieceMiddle(*piece);
+    for (cam_isect_piece& piece : pieces->items) {
+        if (piece.taken)
+            continue;
+        const geo_point middle = pieceMiddle(piece);
         for (const cam_contour* island : islands)
-            if (island != piece->start_use->contour && cam_contour_classify_point(island, &middle) == CAM_OUTSIDE) {
-                geo_list_remove(pieces, n);
-                freePiece(piece);
+            if (island != piece.start_use->contour && cam_contour_classify_point(island, &middle) == CAM_OUTSIDE) {
+                pieces->take(piece);
                 break;
             }
-        n = next;
     }
 }
 
-cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
+namespace {
+
+// Moves the first piece that may be left on past the pieces taken.
+void skipTaken(cam_isect_pieces& pieces)
 {
-    if (!pieces || !geo_list_count(pieces))
+    while (pieces.firstLeft < pieces.items.size() && pieces.items[pieces.firstLeft].taken)
+        ++pieces.firstLeft;
+}
+
+} // namespace
+
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses)
+{
+    if (!pieces || !pieces->left)
         return nullptr;
-    geo_list* uses = geo_list_new();
-    if (!uses)
+    skipTaken(*pieces);
+    std::vector<cam_isect_piece>& items = pieces->items;
+    cam_isect_piece* piece = pieces->firstLeft < items.size() ? &items[pieces->firstLeft] : nullptr;
+    // The loop owns its uses as they come: no walk over them all to hand them over.
+    cam_contour* loop = piece ? cam_contour_new(nullptr, nullptr) : nullptr;
+    if (!loop)
         return nullptr;
     const double p = geo_point_tolerance();
-    geo_list_node* node = geo_list_first(pieces);
-    auto* piece = dataOf<cam_isect_piece>(node);
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
     bool closed = false;
-    // Each round takes one piece from the list.
+    // Each round takes one piece.
     while (piece) {
-        appendPieceStretch(*piece, takeUses, uses);
+        appendPieceStretch(*piece, takeUses, loop);
         const geo_point end = piece->end;
-        geo_list_remove(pieces, node);
-        freePiece(piece);
+        pieces->take(*piece);
         piece = nullptr;
         double nearest = kLoopClosing * p;
         bool continued = false;
-        for (geo_list_node* n = geo_list_first(pieces); n && !continued; n = geo_node_next(n)) {
-            auto* candidate = dataOf<cam_isect_piece>(n);
-            const double d = geo_point_dist(&candidate->start, &end);
+        skipTaken(*pieces);
+        for (std::size_t k = pieces->firstLeft; k < items.size() && !continued; ++k) {
+            cam_isect_piece& candidate = items[k];
+            if (candidate.taken)
+                continue;
+            const double d = geo_point_dist(&candidate.start, &end);
             continued = d <= kExactMatch * p;
             if (continued || d <= nearest) {
                 nearest = d;
-                piece = candidate;
-                node = n;
+                piece = &candidate;
             }
         }
         // The loop closes near its start unless a piece continues its end exactly and the start
@@ -550,37 +589,34 @@ cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses)
         // use between two concave joints) would otherwise close on itself, and the loop of the
         // others across the gap it leaves.
         const double closing = geo_point_dist(&start, &end);
-        if (geo_list_count(uses) && closing <= kLoopClosing * p && (!continued || closing <= kExactMatch * p)) {
+        if (geo_list_count(loop->uses) && closing <= kLoopClosing * p && (!continued || closing <= kExactMatch * p)) {
             closed = true;
             break;
         }
     }
-    if (!geo_list_count(uses)) {
-        geo_list_delete(uses);
-        return nullptr;
-    }
-    cam_contour* loop = cam_contour_new(nullptr, uses);
-    if (!loop) {
-        geo_list_delete_with(uses, cam_edge_use_free);
+    if (!geo_list_count(loop->uses)) {
+        cam_contour_free(loop);
         return nullptr;
     }
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
+    cam_contour_update_closed(loop);
     if (closed)
         loop->closed = 1;
     // Only uses within the point tolerance go: a tool path that lost a short corner arc would
-    // have its neighbours rebuilt off their distance, into the wall.
+    // have its neighbours rebuilt off their distance, into the wall. The closing also gives the
+    // loop its box.
     cam_contour_close_joints(loop, p);
     return loop;
 }
 
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
+geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool takeUses, cam_known_orientations* known)
 {
     if (!out)
         out = geo_list_new();
     if (!out)
         return nullptr;
     // Each loop takes at least one piece.
-    while (geo_list_count(pieces)) {
+    while (pieces && pieces->left > 0) {
         cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
         if (!loop)
             break;
@@ -596,14 +632,11 @@ geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses, 
 
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out)
 {
-    geo_list* pieces = geo_list_new();
-    if (!pieces)
-        return;
+    cam_isect_pieces pieces;
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
-        cam_isect_collect_pieces(dataOf<cam_contour>(n), cam_piece_pred_combine, pieces);
-    cam_pieces_drop_inside_islands(loops, pieces);
-    cam_loops_from_pieces(pieces, out);
-    geo_list_delete_with(pieces, freePiece);
+        cam_isect_collect_pieces(dataOf<cam_contour>(n), cam_piece_pred_combine, &pieces);
+    cam_pieces_drop_inside_islands(loops, &pieces);
+    cam_loops_from_pieces(&pieces, out);
 }
 
 geo_list* cam_contours_combine(geo_list* loops, geo_list* out)

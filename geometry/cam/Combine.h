@@ -7,6 +7,9 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
 
+#include <cstddef>
+#include <vector>
+
 // A stretch of one contour between two consecutive vertices.
 struct cam_isect_piece {
     cam_edge_use* start_use;
@@ -16,6 +19,27 @@ struct cam_isect_piece {
     geo_point start, end;
     // The one piece of a contour of one use: nothing else points into that use.
     bool sole = false;
+    // Chained into a loop or dropped: the piece stays where it was collected.
+    bool taken = false;
+};
+
+// The pieces waiting to be chained into loops, held by value in the order they were collected
+// (a tangled offset makes one for every stretch between its crossings).
+struct cam_isect_pieces {
+    std::vector<cam_isect_piece> items;
+    std::size_t firstLeft = 0; // every piece before it is taken
+    int left = 0;              // the pieces not taken
+
+    void add(const cam_isect_piece& piece)
+    {
+        items.push_back(piece);
+        ++left;
+    }
+    void take(cam_isect_piece& piece)
+    {
+        piece.taken = true;
+        --left;
+    }
 };
 
 using cam_piece_pred = bool (*)(const cam_isect_vertex* v, const cam_isect_vertex* w);
@@ -44,19 +68,19 @@ void cam_contour_settle_vertices(cam_contour* loop);
 void cam_contour_mark_ends(cam_contour* loop);
 
 // Appends a piece for every two consecutive vertices of the contour the predicate accepts.
-void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_list* pieces);
+void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, cam_isect_pieces* pieces);
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w);
-// Drops (and frees) the pieces lying inside a clockwise loop of the list other than their own.
-void cam_pieces_drop_inside_islands(const geo_list* loops, geo_list* pieces);
-// Chains pieces end to start into one loop, taking them from the list; null when none is left.
+// Drops (takes) the pieces lying inside a clockwise loop of the list other than their own.
+void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pieces);
+// Chains pieces end to start into one loop, taking them; null when none is left.
 // The loop's uses are copies; with takeUses the uses lying whole inside a piece are moved out of
 // the piece's contour instead, which the caller then only frees (its vertices, in travel order,
 // mark where the pieces begin and end).
-cam_contour* cam_loop_from_pieces(geo_list* pieces, bool takeUses = false);
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = false);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
 // loops of no area are dropped. The closed loops kept and their orientations go to known when
 // given.
-geo_list* cam_loops_from_pieces(geo_list* pieces, geo_list* out, bool takeUses = false,
+geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool takeUses = false,
                                 cam_known_orientations* known = nullptr);
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out);
 

@@ -371,15 +371,12 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         if (v != start && v != end && (keptBoth || droppedBoth))
             cam_isect_set_done(v, false);
     }
-    geo_list* pieces = geo_list_new();
-    geo_list* made = pieces ? geo_list_new() : nullptr;
-    if (!made) {
-        geo_list_delete(pieces);
+    geo_list* made = geo_list_new();
+    if (!made)
         return false;
-    }
-    cam_isect_collect_pieces(w, pred, pieces);
-    cam_loops_from_pieces(pieces, made);
-    geo_list_delete_with(pieces, freePiece);
+    cam_isect_pieces pieces;
+    cam_isect_collect_pieces(w, pred, &pieces);
+    cam_loops_from_pieces(&pieces, made);
     std::vector<cam_contour*> loops;
     for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
         loops.push_back(dataOf<cam_contour>(n));

@@ -38,26 +38,32 @@ JointEnds jointEndsOf(const cam_edge_use* use)
     return ends;
 }
 
-// Whether a use is longer than a limit, its length weighed once while the tidying passes it:
-// each use is the second of one pair and the first of the next. A whole record's chord, no
-// longer than the use, decides without weighing where it passes twice the limit (room for
-// rounding).
-struct JointLength {
-    const cam_edge_use* use = nullptr;
-    double chordSquared = -1; // -1 where the use is not a whole record
+// What the tidying and the closing ask of a use, read once as the tidying reaches it: its ends
+// as travelled and their distance, which is no longer than the use and decides without weighing
+// its length where it passes twice a limit (room for rounding). Each use is the second of one
+// pair and the first of the next; a use merged with the next is read again.
+struct JointUse {
+    cam_edge_use* use = nullptr;
+    JointEnds ends{};
+    double chordSquared = -1; // -1 where the ends are not found
     double length = -1;       // -1 until weighed
 
-    bool exceeds(const cam_edge_use* u, double limit)
+    void read(cam_edge_use* u)
     {
-        if (u != use) {
-            use = u;
-            length = -1;
-            chordSquared = wholeRecordChord2(u->edge);
-        }
+        use = u;
+        length = -1;
+        ends = jointEndsOf(u);
+        const double dx = ends.end.x - ends.start.x, dy = ends.end.y - ends.start.y;
+        chordSquared = ends.found ? dx * dx + dy * dy : -1;
+    }
+
+    // Whether the use is longer than the limit.
+    bool exceeds(double limit)
+    {
         if (chordSquared > 4 * limit * limit)
             return true;
         if (length < 0)
-            length = geo_edge_length(u->edge);
+            length = geo_edge_length(use->edge);
         return length > limit;
     }
 };
@@ -66,16 +72,17 @@ struct JointLength {
 // room for rounding): one longer than the gap by that much cannot be short.
 constexpr double kChordOfHalfTurn = 0.5;
 
-bool jointUseIsShort(const cam_edge_use* use, JointLength& length, double gap)
+bool jointUseIsShort(JointUse& use, double gap)
 {
-    const geo_edge* edge = use->edge;
+    const geo_edge* edge = use.use->edge;
     if (edge->type == GEO_EDGE_LINE)
-        return !length.exceeds(use, gap);
+        return !use.exceeds(gap);
     if (edge->type != GEO_EDGE_ARC)
         return false;
-    const bool ownHalfTurn = edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
-    return !(ownHalfTurn && length.exceeds(use, gap / kChordOfHalfTurn)) &&
-           geo_arc_span_is_short(jointArcOf(use), edge->start.t, edge->end.t, gap);
+    const bool ownHalfTurn =
+        edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use.use))) <= 1;
+    return !(ownHalfTurn && use.exceeds(gap / kChordOfHalfTurn)) &&
+           geo_arc_span_is_short(jointArcOf(use.use), edge->start.t, edge->end.t, gap);
 }
 
 // Both arcs of one circle within the gap, or both lines.
@@ -94,11 +101,11 @@ bool jointCarriersAgree(const cam_edge_use* a, const cam_edge_use* b, double gap
            std::fabs(geo_arc_radius(jointArcOf(a)) - geo_arc_radius(jointArcOf(b))) < gap;
 }
 
-bool jointUsesMergeable(const cam_edge_use* a, const cam_edge_use* b, double gap, JointLength& lengthA,
-                        JointLength& lengthB)
+bool jointUsesMergeable(JointUse& ofA, JointUse& ofB, double gap)
 {
-    if (a->flags != b->flags || (lengthA.exceeds(a, gap) && lengthB.exceeds(b, gap)) ||
-        !jointCarriersAgree(a, b, gap))
+    const cam_edge_use* a = ofA.use;
+    const cam_edge_use* b = ofB.use;
+    if (a->flags != b->flags || (ofA.exceeds(gap) && ofB.exceeds(gap)) || !jointCarriersAgree(a, b, gap))
         return false;
     geo_point end, start, ta, tb;
     if (!cam_edge_use_end_point_tangent(a, &end, &ta) || !cam_edge_use_start_point_tangent(b, &start, &tb) ||
@@ -165,21 +172,20 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
 // whose joint with each other comes last.
 class JointCloser {
 public:
-    void pass(cam_edge_use* use)
+    void pass(cam_edge_use* use, const JointEnds& ends)
     {
-        JointEnds ends = jointEndsOf(use);
         if (previous_) {
             // Each use's ends are found once, and again where a join moved them.
             const double joint = closeJoint(previous_, ofPrevious_, use, ends);
             largest_ = std::max(largest_, joint);
-            if (joint > geo_point_tolerance())
-                ends = jointEndsOf(use);
+            ofPrevious_ = joint > geo_point_tolerance() ? jointEndsOf(use) : ends;
             if (previous_ != first_)
                 geo_bbox_add_box(&inner_, &previous_->edge->box);
-        } else
+        } else {
             first_ = use;
+            ofPrevious_ = ends;
+        }
         previous_ = use;
-        ofPrevious_ = ends;
     }
 
     double largest() const { return largest_; }
@@ -212,28 +218,33 @@ private:
 void tidyJointUses(cam_contour* contour, double gap, JointCloser& closer)
 {
     const int fewest = contour->closed ? 3 : 2;
-    // Of the pair's first use and its second; a merged use is weighed again.
-    JointLength lengthA, lengthB;
+    // The pair's first use and its second, swapped as the tidying moves on.
+    JointUse first, second;
+    JointUse* a = &first;
+    JointUse* b = &second;
     geo_list_node* n = geo_list_first(contour->uses);
     while (n) {
-        auto* a = static_cast<cam_edge_use*>(geo_node_data(n));
-        auto* b = n->next ? static_cast<cam_edge_use*>(geo_node_data(n->next)) : nullptr;
-        if (b && a->edge && b->edge) {
-            if (jointUsesMergeable(a, b, gap, lengthA, lengthB) && mergeJointUses(a, b)) {
-                lengthA = {};
+        if (a->use != geo_node_data(n))
+            a->read(static_cast<cam_edge_use*>(geo_node_data(n)));
+        auto* next = n->next ? static_cast<cam_edge_use*>(geo_node_data(n->next)) : nullptr;
+        if (next && a->use->edge && next->edge) {
+            if (b->use != next)
+                b->read(next);
+            if (jointUsesMergeable(*a, *b, gap) && mergeJointUses(a->use, next)) {
+                a->use = nullptr;
                 dropJointUse(contour, n->next);
                 continue;
             }
-            if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(a, lengthA, gap)) {
-                geo_list_node* next = n->next;
+            if (geo_list_count(contour->uses) >= fewest && jointUseIsShort(*a, gap)) {
+                geo_list_node* after = n->next;
                 dropJointUse(contour, n);
-                n = next;
-                std::swap(lengthA, lengthB);
+                n = after;
+                std::swap(a, b);
                 continue;
             }
-            std::swap(lengthA, lengthB);
         }
-        closer.pass(a);
+        closer.pass(a->use, a->ends);
+        std::swap(a, b);
         n = n->next;
     }
 }

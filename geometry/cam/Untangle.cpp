@@ -446,16 +446,13 @@ geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool t
 {
     if (!out)
         out = geo_list_new();
-    geo_list* pieces = geo_list_new();
-    if (!out || !pieces) {
-        geo_list_delete(pieces);
+    if (!out)
         return out;
-    }
+    cam_isect_pieces pieces;
     for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
-        cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, pieces);
+        cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, &pieces);
     geo_list_node* before = geo_node_next(out);
-    cam_loops_from_pieces(pieces, out, takeUses, known);
-    geo_list_delete_with(pieces, freePiece);
+    cam_loops_from_pieces(&pieces, out, takeUses, known);
     mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
     for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
         cam_contour_clear_vertices(dataOf<cam_contour>(c));

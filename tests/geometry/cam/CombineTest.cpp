@@ -9,7 +9,6 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/IsectRecords.h"
 #include "geometry/cam/Offset.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +232,15 @@ TEST_P(Combining, PiecesAreTakenBetweenVerticesWhoseSidesAgree)
     }
 }
 
+// The stretch of a contour from one use's parameter to another's.
+cam_isect_piece pieceBetween(cam_edge_use* from, double s, cam_edge_use* to, double t)
+{
+    cam_isect_piece piece{from, {s, 0}, to, {t, 0}, {}, {}};
+    cam_edge_use_point_at(piece.start_use, &piece.start_param, &piece.start);
+    cam_edge_use_point_at(piece.end_use, &piece.end_param, &piece.end);
+    return piece;
+}
+
 TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnItself)
 {
     // Three pieces round the unit square, the first far shorter than the distance a loop
@@ -247,21 +255,58 @@ TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnIt
         double t;
     };
     const Cut cuts[] = {{bottom, 0.5}, {bottom, shortEnd}, {top, 0.5}, {bottom, 0.5}};
-    geo_list* pieces = geo_list_new();
-    for (int k = 0; k < 3; ++k) {
-        auto* piece = new cam_isect_piece{cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}};
-        cam_edge_use_point_at(piece->start_use, &piece->start_param, &piece->start);
-        cam_edge_use_point_at(piece->end_use, &piece->end_param, &piece->end);
-        geo_list_append(pieces, piece);
-    }
-    ContourListPtr loops(cam_loops_from_pieces(pieces, nullptr));
-    EXPECT_EQ(geo_list_count(pieces), 0);
-    geo_list_delete_with(pieces, freePiece);
+    cam_isect_pieces pieces;
+    for (int k = 0; k < 3; ++k)
+        pieces.add(pieceBetween(cuts[k].use, cuts[k].t, cuts[k + 1].use, cuts[k + 1].t));
+    ContourListPtr loops(cam_loops_from_pieces(&pieces, nullptr));
+    EXPECT_EQ(pieces.left, 0);
     ASSERT_EQ(geo_list_count(loops.get()), 1);
     const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
     EXPECT_TRUE(loop->closed);
     EXPECT_NEAR(cam_contour_area(loop), 1, 1e-12);
     EXPECT_TRUE(cam_contour_is_connected(loop, 0));
+}
+
+TEST_P(Combining, UsesTakenIntoALoopBelongToItAndTheLoopHasTheBoxOfItsUses)
+{
+    // The unit square cut in the middle of two of its sides into two pieces: the first moves
+    // the sides between the cuts out of the square (all of them but its ends, or some), the
+    // second runs past the square's end back to its start and is copied.
+    struct Case {
+        const char* name;
+        int from, to; // the sides cut
+    };
+    const Case cases[] = {
+        {"from the first side to the last", 0, 3},
+        {"from the first side to an inner one", 0, 2},
+        {"from an inner side to the last", 1, 3},
+    };
+    for (const Case& c : cases) {
+        ContourPtr square(polygonContour(rectangle(0, 0, 1, 1)));
+        cam_edge_use* from = useAt(square.get(), c.from);
+        cam_edge_use* to = useAt(square.get(), c.to);
+        cam_isect_pieces pieces;
+        pieces.add(pieceBetween(from, 0.5, to, 0.5));
+        pieces.add(pieceBetween(to, 0.5, from, 0.5));
+        ContourListPtr loops(cam_loops_from_pieces(&pieces, nullptr, true));
+        ASSERT_EQ(geo_list_count(loops.get()), 1) << c.name;
+        auto* loop = static_cast<cam_contour*>(geo_list_first_data(loops.get()));
+        EXPECT_TRUE(loop->closed) << c.name;
+        EXPECT_NEAR(cam_contour_area(loop), 1, 1e-12) << c.name;
+        EXPECT_TRUE(cam_contour_is_connected(loop, 0)) << c.name;
+        for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n))
+            EXPECT_EQ(static_cast<cam_edge_use*>(geo_node_data(n))->contour, loop) << c.name;
+        // The square keeps the cut sides, each piece's ends copied, and the sides it did not give up.
+        EXPECT_EQ(geo_list_count(square->uses), 4 - (c.to - c.from - 1)) << c.name;
+        EXPECT_EQ(from->contour, square.get()) << c.name;
+        EXPECT_EQ(to->contour, square.get()) << c.name;
+        EXPECT_EQ(geo_list_count(loop->uses), 6) << c.name;
+        const geo_bbox box = loop->box;
+        cam_contour_update_bbox(loop);
+        EXPECT_TRUE(box.xmin == loop->box.xmin && box.ymin == loop->box.ymin && box.xmax == loop->box.xmax &&
+                    box.ymax == loop->box.ymax)
+            << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Combining, testing::Values(1e-12, 1e-6));

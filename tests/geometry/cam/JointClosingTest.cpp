@@ -144,6 +144,37 @@ TEST(JointClosingTest, UsesThatContinueEachOtherMergeWhenTheirFlagsAgree)
     }
 }
 
+TEST(JointClosingTest, AUseOverPartOfItsRecordIsWeighedByThePartItUses)
+{
+    // A use turning up between two others, over a part of a record far longer than the gap: it
+    // goes where that part is shorter than the gap, whatever the record's length.
+    struct Case {
+        const char* name;
+        geo_edge* (*record)();
+        double t0, t1; // the part used
+        int uses;
+    };
+    const Case cases[] = {
+        {"a short part of a long line", [] { return segment(5, 0, 5, 10); }, 0, 0.001, 2},
+        {"a long part of a long line", [] { return segment(5, 0, 5, 10); }, 0, 0.5, 3},
+        {"a short part at the far end of a long line", [] { return segment(5, -9.99, 5, 0.01); }, 0.999, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geo_edge* part = c.record();
+        const geo_param from = {c.t0, 0}, to = {c.t1, 0};
+        ASSERT_TRUE(geo_edge_set_range(part, &from, &to));
+        geo_point end;
+        ASSERT_TRUE(geo_edge_end_point(part, &end));
+        ContourPtr run(contourOfEdges({segment(0, 0, 5, 0), part, segment(end.x, end.y, 0, 20)}));
+        cam_contour_close_joints(run.get(), kGap);
+        EXPECT_EQ(geo_list_count(run->uses), c.uses);
+        EXPECT_TRUE(cam_contour_is_connected(run.get(), 1e-9));
+        expectPoint(startOf(cam_contour_first_use(run.get())), 0, 0);
+        expectPoint(endOf(cam_contour_last_use(run.get())), 0, 20);
+    }
+}
+
 TEST(JointClosingTest, TwoShortUsesMergedIntoALongOneStay)
 {
     // Each half is shorter than the gap, the merged base is not: it stays and meets the side.
