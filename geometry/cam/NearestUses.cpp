@@ -202,7 +202,9 @@ void cam_nearest_uses::buildOnce() const
         const cam_edge_use* use = items_[i].use;
         bySource_.push_back({use->source ? use->source : use, i});
     }
-    std::sort(bySource_.begin(), bySource_.end());
+    // Uses copied one after the other often have their sources in order already.
+    if (!std::is_sorted(bySource_.begin(), bySource_.end()))
+        std::sort(bySource_.begin(), bySource_.end());
     placeBySource_.assign(count, 0);
     for (int k = 0; k < count; ++k)
         placeBySource_[bySource_[k].second] = k;
@@ -243,11 +245,11 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
             const Item* item = &items_[at];
             if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
-            const Near n = candidatesOf(*item, p);
+            // Made in place: a nearer candidate ends the question, and near with it.
+            const Near& n = candidatesOf(*item, p, near.emplace_back());
             for (int k = 0; k < n.count; ++k)
                 if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
-            near.push_back(n);
         }
     }
     return false;
@@ -341,9 +343,11 @@ bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, Near&
     return true;
 }
 
-cam_nearest_uses::Near cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p)
+cam_nearest_uses::Near& cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, Near& near)
 {
-    Near near = {&item, {}, 0, false, {}};
+    near.item = &item;
+    near.count = 0;
+    near.projected = false;
     if (!projectOnLine(item, p, near) &&
         geo_edge_project_point(item.use->edge, &p, &near.projection, &near.candidates[near.count])) {
         ++near.count;
@@ -434,7 +438,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                     if (!(boxDistance2(item.box, p) <= bound2) || seeded(item) ||
                         (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
-                    const Near n = candidatesOf(item, p);
+                    Near n = {};
+                    candidatesOf(item, p, n);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
                         const double d2 = pointDistance2(p, n.candidates[k]);
@@ -499,7 +504,8 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            const Near n = candidatesOf(item, p);
+            Near n = {};
+            candidatesOf(item, p, n);
             weighWithin(p, n.candidates, n.count, reach2, dists);
         }
     }
@@ -587,7 +593,8 @@ cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, dou
     double best2 = std::numeric_limits<double>::infinity(), bound2 = best2;
     // Weighs the item last made: true when a candidate lies nearer than the limit.
     auto weighLast = [&] {
-        const Near n = candidatesOf(walked.back(), *p);
+        Near n = {};
+        candidatesOf(walked.back(), *p, n);
         const double before = best2;
         for (int k = 0; k < n.count; ++k)
             best2 = std::min(best2, pointDistance2(*p, n.candidates[k]));

@@ -93,8 +93,8 @@ private:
     // A line's projection of p into near when it lies on the line; false where the kernel must
     // be asked.
     static bool projectOnLine(const Item& item, const geo_point& p, Near& near);
-    // The near item with its candidates for p.
-    static Near candidatesOf(const Item& item, const geo_point& p);
+    // The item with its candidates for p, into near (returned).
+    static Near& candidatesOf(const Item& item, const geo_point& p, Near& near);
     // Where the nearest candidate among near lies more than two tolerances nearer p than every
     // other, the rule takes it wherever it comes in travel and weighs no tie: its place and
     // point into pos and foot. False where the rule must be asked.
