@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kLeafItems = 4;
+// The piece of a line that holds its parameters (geo_param::span).
+constexpr int kLineSpan = 1;
 // Halving the items at each level keeps the tree within 32 levels for any int count, and a
 // depth-first walk holds at most one node more than the depth.
 constexpr int kMaxWalk = 64;
@@ -200,7 +202,9 @@ void cam_nearest_uses::buildOnce() const
         const cam_edge_use* use = items_[i].use;
         bySource_.push_back({use->source ? use->source : use, i});
     }
-    std::sort(bySource_.begin(), bySource_.end());
+    // Uses copied one after the other often have their sources in order already.
+    if (!std::is_sorted(bySource_.begin(), bySource_.end()))
+        std::sort(bySource_.begin(), bySource_.end());
     placeBySource_.assign(count, 0);
     for (int k = 0; k < count; ++k)
         placeBySource_[bySource_[k].second] = k;
@@ -241,12 +245,11 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
             const Item* item = &items_[at];
             if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
-            Near n = {item, {}, 0};
-            n.count = candidatesOf(*n.item, p, n.candidates);
+            // Made in place: a nearer candidate ends the question, and near with it.
+            const Near& n = candidatesOf(*item, p, near.emplace_back());
             for (int k = 0; k < n.count; ++k)
                 if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
-            near.push_back(n);
         }
     }
     return false;
@@ -322,7 +325,7 @@ int cam_nearest_uses::build(int first, int count) const
 // on the searches' many lines.
 // False where the kernel's own call must answer (no plain line or one of no length, which
 // have no record, or a point of no number).
-bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count)
+bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, Near& near)
 {
     if (!item.record || !std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
@@ -332,23 +335,70 @@ bool cam_nearest_uses::projectOnLine(const Item& item, const geo_point& p, geo_p
     const geo_point w = {p.x - a.x, p.y - a.y};
     const double t = (d.x * w.x + d.y * w.y) / (d.x * d.x + d.y * d.y);
     const double tol = geo_numeric_tolerance();
-    if (t >= item.use->edge->start.t - tol && t <= item.use->edge->end.t + tol)
-        out[count++] = {a.x + t * d.x, a.y + t * d.y};
+    if (t >= item.use->edge->start.t - tol && t <= item.use->edge->end.t + tol) {
+        near.candidates[near.count++] = {a.x + t * d.x, a.y + t * d.y};
+        near.projected = true;
+        near.projection = {t, kLineSpan};
+    }
     return true;
 }
 
-int cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, geo_point* out)
+cam_nearest_uses::Near& cam_nearest_uses::candidatesOf(const Item& item, const geo_point& p, Near& near)
 {
-    int count = 0;
-    if (!projectOnLine(item, p, out, count)) {
-        geo_param t;
-        if (geo_edge_project_point(item.use->edge, &p, &t, &out[count]))
-            ++count;
+    near.item = &item;
+    near.count = 0;
+    near.projected = false;
+    if (!projectOnLine(item, p, near) &&
+        geo_edge_project_point(item.use->edge, &p, &near.projection, &near.candidates[near.count])) {
+        ++near.count;
+        near.projected = true;
     }
     for (int k = 0; k < 2; ++k)
         if (item.hasEnd[k])
-            out[count++] = item.ends[k];
-    return count;
+            near.candidates[near.count++] = item.ends[k];
+    return near;
+}
+
+bool cam_nearest_uses::isolatedAnswer(const geo_point& p, const std::vector<Near>& near, cam_contour_pos* pos,
+                                      geo_point* foot)
+{
+    // A candidate more than the tolerance farther than the one kept never replaces it, and the
+    // one kept replaces any more than the tolerance farther: with two tolerances between the
+    // nearest and the next, neither comparison comes near a tie. The squares order the
+    // candidates as the rule's distances do (their roots, where the squares are exact).
+    const Near* best = nullptr;
+    int bestAt = 0;
+    double nearest2 = std::numeric_limits<double>::infinity(), next2 = nearest2;
+    for (const Near& n : near)
+        for (int k = 0; k < n.count; ++k) {
+            const double d2 = pointDistance2(p, n.candidates[k]);
+            if (!(d2 >= 0))
+                return false; // a point of no number: the rule's comparisons all fail
+            if (d2 < nearest2) {
+                next2 = nearest2;
+                nearest2 = d2;
+                best = &n;
+                bestAt = k;
+            } else if (d2 < next2) {
+                next2 = d2;
+            }
+        }
+    // A farther square beyond the exact range (an infinite one) lies farther still.
+    if (!best || !geo_square_sum_is_exact(nearest2) ||
+        !(next2 > std::numeric_limits<double>::max() ||
+          (geo_square_sum_is_exact(next2) && std::sqrt(next2) > std::sqrt(nearest2) + 2 * geo_point_tolerance())))
+        return false;
+    const cam_edge_use* use = best->item->use;
+    // The candidates after the projection are the use's start and end, those that exist.
+    const int end = bestAt - (best->projected ? 1 : 0) + (best->item->hasEnd[0] ? 0 : 1);
+    const geo_param param = best->projected && bestAt == 0 ? best->projection
+                            : end == 0                      ? cam_edge_use_start_param(use)
+                                                            : cam_edge_use_end_param(use);
+    if (pos)
+        *pos = {best->item->use, param};
+    if (foot)
+        *foot = best->candidates[bestAt];
+    return true;
 }
 
 double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
@@ -388,8 +438,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                     if (!(boxDistance2(item.box, p) <= bound2) || seeded(item) ||
                         (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
-                    Near n = {&item, {}, 0};
-                    n.count = candidatesOf(item, p, n.candidates);
+                    Near n = {};
+                    candidatesOf(item, p, n);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
                         const double d2 = pointDistance2(p, n.candidates[k]);
@@ -454,8 +504,9 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            geo_point candidates[kCandidates];
-            weighWithin(p, candidates, candidatesOf(item, p, candidates), reach2, dists);
+            Near n = {};
+            candidatesOf(item, p, n);
+            weighWithin(p, n.candidates, n.count, reach2, dists);
         }
     }
 }
@@ -542,8 +593,8 @@ cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, dou
     double best2 = std::numeric_limits<double>::infinity(), bound2 = best2;
     // Weighs the item last made: true when a candidate lies nearer than the limit.
     auto weighLast = [&] {
-        Near n = {&walked.back(), {}, 0};
-        n.count = candidatesOf(walked.back(), *p, n.candidates);
+        Near n = {};
+        candidatesOf(walked.back(), *p, n);
         const double before = best2;
         for (int k = 0; k < n.count; ++k)
             best2 = std::min(best2, pointDistance2(*p, n.candidates[k]));
@@ -577,6 +628,8 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
                                                                           cam_contour_pos* pos, geo_point* foot) const
 {
     const geo_point* p = &at;
+    if (std::isfinite(nearest) && isolatedAnswer(at, near, pos, foot))
+        return outcome::found;
     const double tol = geo_point_tolerance();
     thread_local std::vector<const Item*> items;
     thread_local std::vector<double> dists;

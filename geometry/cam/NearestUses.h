@@ -76,22 +76,30 @@ private:
     void setStrip(Node& node) const;
     // The rule weighs a use's projection and its two ends.
     static constexpr int kCandidates = 3;
-    // An item near the point, with its candidates.
+    // An item near the point, with its candidates: the projection first when there is one (at
+    // the parameter the kernel gives it), then the use's start and end where they exist.
     struct Near {
         const Item* item;
         geo_point candidates[kCandidates];
         int count;
+        bool projected;
+        geo_param projection;
     };
 
     static void keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
                                std::vector<const Item*>& items);
     // For a line item, no more than the square of its nearest candidate's distance from p.
     static double lineDistanceBelow2(const Item& item, const geo_point& p);
-    // A line's projection of p into out[count] when it lies on the line (count grows); false
-    // where the kernel must be asked.
-    static bool projectOnLine(const Item& item, const geo_point& p, geo_point* out, int& count);
-    // The item's candidates for p into out; returns how many there are.
-    static int candidatesOf(const Item& item, const geo_point& p, geo_point* out);
+    // A line's projection of p into near when it lies on the line; false where the kernel must
+    // be asked.
+    static bool projectOnLine(const Item& item, const geo_point& p, Near& near);
+    // The item with its candidates for p, into near (returned).
+    static Near& candidatesOf(const Item& item, const geo_point& p, Near& near);
+    // Where the nearest candidate among near lies more than two tolerances nearer p than every
+    // other, the rule takes it wherever it comes in travel and weighs no tie: its place and
+    // point into pos and foot. False where the rule must be asked.
+    static bool isolatedAnswer(const geo_point& p, const std::vector<Near>& near, cam_contour_pos* pos,
+                               geo_point* foot);
     // The item of a use with an edge, at its place in travel.
     static Item itemOf(cam_edge_use* use, int order);
 

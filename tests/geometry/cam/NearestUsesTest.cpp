@@ -94,6 +94,7 @@ TEST_P(NearestUses, GivesTheCandidateTheWalkOverEveryUseGives)
                 continue;
             EXPECT_EQ(got.use, want.use) << c.name << " at " << p.x << ", " << p.y;
             EXPECT_EQ(got.param.t, want.param.t) << c.name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(got.param.span, want.param.span) << c.name << " at " << p.x << ", " << p.y;
             EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << " at " << p.x << ", " << p.y;
             EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << " at " << p.x << ", " << p.y;
         }
@@ -143,6 +144,92 @@ TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
         EXPECT_EQ(got.use, want.use) << "hint " << hinted;
         EXPECT_EQ(got.param.t, want.param.t) << "hint " << hinted;
         EXPECT_EQ(gotFoot.y, wantFoot.y) << "hint " << hinted;
+    }
+}
+
+struct GapCase {
+    const char* name;
+    double gap; // in point tolerances, from the nearest candidate to the next
+    bool squareFirst; // whether the use met squarely comes first in travel
+};
+
+// The end of one line lies nearest the origin, met along its travel; the foot on a second line
+// lies the gap farther, met squarely. Within a tolerance the rule takes the square one, past it
+// the nearest: the answer must be the walk's on either side of the tolerance and of the two
+// tolerances beyond which the nearest decides alone, in the tree and with a hint.
+TEST_P(NearestUses, TheNearestDecidesAloneOnlyWithRoomBeforeTheNext)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    const GapCase cases[] = {
+        {"level", 0, false},
+        {"half a tolerance", 0.5, false},
+        {"a tolerance", 1, false},
+        {"a tolerance, square first", 1, true},
+        {"one and a half", 1.5, false},
+        {"two tolerances", 2, false},
+        {"two tolerances, square first", 2, true},
+        {"just past two", 2 + 1e-6, false},
+        {"two and a half, square first", 2.5, true},
+        {"five", 5, false},
+    };
+    const geo_point origin = {0, 0};
+    for (const GapCase& c : cases) {
+        const double y = -(1 + c.gap * tol);
+        const std::pair<geo_point, geo_point> along = {{2, 0}, {1, 0}}, square = {{-0.5, y}, {0.5, y}};
+        ContourPtr contour(cam_contour_new(nullptr, nullptr));
+        for (const auto& [a, b] : c.squareFirst ? std::vector{square, along} : std::vector{along, square})
+            ASSERT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&a, &b), 0));
+        cam_contour_pos want{};
+        geo_point wantFoot{};
+        ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
+        // The level gap and the one inside the tolerance go to the square use, the wide ones not.
+        if (c.gap < 1) {
+            EXPECT_EQ(want.use, useAt(contour.get(), c.squareFirst ? 0 : 1)) << c.name;
+        } else if (c.gap > 2) {
+            EXPECT_EQ(want.use, useAt(contour.get(), c.squareFirst ? 1 : 0)) << c.name;
+        }
+        for (int hinted = -1; hinted < 2; ++hinted) {
+            const cam_nearest_uses index(contour.get());
+            index.expectQuestions(2);
+            cam_contour_pos got{};
+            geo_point gotFoot{};
+            ASSERT_EQ(index.nearestUnlessNearer(&origin, 0.5, &got, &gotFoot,
+                                                hinted < 0 ? nullptr : useAt(contour.get(), hinted)),
+                      cam_nearest_uses::outcome::found)
+                << c.name;
+            EXPECT_EQ(got.use, want.use) << c.name << ", hint " << hinted;
+            EXPECT_EQ(got.param.t, want.param.t) << c.name << ", hint " << hinted;
+            EXPECT_EQ(got.param.span, want.param.span) << c.name << ", hint " << hinted;
+            EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << ", hint " << hinted;
+            EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << ", hint " << hinted;
+        }
+    }
+}
+
+// Beyond the ends of an open run, run forwards and backwards, an end alone lies nearest: the
+// place the index gives is the use's own start or end as the walk gives it.
+TEST_P(NearestUses, BeyondTheEndsOfAnOpenRunTheEndsAreTheWalks)
+{
+    ToleranceScope tolerance{GetParam()};
+    const geo_point points[] = {{-1, 0.5}, {-0.5, -2}, {11, 0.5}, {12, -1}, {5, 3}};
+    for (bool backwards : {false, true}) {
+        ContourPtr contour(polygonContour({{0, 0}, {2, 1}, {5, 0}, {8, 1}, {10, 0}}, false));
+        if (backwards)
+            cam_contour_reverse(contour.get());
+        const cam_nearest_uses index(contour.get());
+        index.expectQuestions(2);
+        for (const geo_point& p : points) {
+            cam_contour_pos want{}, got{};
+            geo_point wantFoot{}, gotFoot{};
+            ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+            ASSERT_TRUE(index.nearest(&p, &got, &gotFoot)) << p.x << ", " << p.y;
+            EXPECT_EQ(got.use, want.use) << p.x << ", " << p.y << (backwards ? ", backwards" : "");
+            EXPECT_EQ(got.param.t, want.param.t) << p.x << ", " << p.y << (backwards ? ", backwards" : "");
+            EXPECT_EQ(got.param.span, want.param.span) << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.x, wantFoot.x) << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.y, wantFoot.y) << p.x << ", " << p.y;
+        }
     }
 }
 

@@ -189,6 +189,52 @@ TEST_P(BusyIndexValidity, JudgesEveryPointAsTheWalkOverEveryUseDoes)
             }
 }
 
+struct DistanceEdgeCase {
+    const char* name;
+    double nearer; // in point tolerances, towards the source from the distance
+    bool valid;
+};
+
+// Beside the middle of a use, a point keeps the distance within a tolerance either way and not
+// beyond: so the index judges it asked first, through its tree and with the use as a hint, on
+// either side of the source, at the limit where it stops early as well.
+TEST_P(BusyIndexValidity, APointBesideAUseKeepsTheDistanceOnlyWithinATolerance)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    const DistanceEdgeCase cases[] = {
+        {"at the distance", 0, true},
+        {"half a tolerance nearer", 0.5, true},
+        {"half a tolerance farther", -0.5, true},
+        {"two tolerances nearer", 2, false},
+        {"two tolerances farther", -2, false},
+        {"at the early stop", 1000, false},
+        {"just past the early stop", 1001, false},
+        {"just short of the early stop", 999, false},
+    };
+    ContourPtr source(polygonContour(ellipse(20, 8, 300)));
+    for (double d : {2.0, -2.0}) {
+        const cam_nearest_uses busy(source.get());
+        busy.expectQuestions(2);
+        for (int at = 0; at < geo_list_count(source->uses); at += 37) {
+            const cam_edge_use* use = useAt(source.get(), at);
+            geo_param mid = {(cam_edge_use_start_param(use).t + cam_edge_use_end_param(use).t) / 2, 0};
+            geo_edge_param_span(use->edge, &mid);
+            geo_point foot, t;
+            ASSERT_TRUE(cam_edge_use_point_tangent_at(use, &mid, &foot, &t) && geo_vec_normalize(&t, &t));
+            for (const DistanceEdgeCase& c : cases) {
+                const double r = d - std::copysign(c.nearer * tol, d);
+                const geo_point p = {foot.x + r * t.y, foot.y - r * t.x};
+                EXPECT_EQ(cam_offset_point_is_valid(source.get(), d, nullptr, &p), c.valid) << c.name << ", d " << d;
+                EXPECT_EQ(cam_offset_point_is_valid(cam_nearest_uses(source.get()), d, nullptr, &p, use), c.valid)
+                    << c.name << ", d " << d << ", first";
+                EXPECT_EQ(cam_offset_point_is_valid(busy, d, nullptr, &p, use), c.valid)
+                    << c.name << ", d " << d << ", use " << at;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tolerances, BusyIndexValidity, testing::Values(1e-12, 1e-6));
 
 } // namespace
