@@ -240,6 +240,9 @@ bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance,
     return away2 > reach * reach;
 }
 
+// A use's projection and its two ends.
+constexpr int kCandidatesPerUse = 3;
+
 // The nearest point among the candidates of the uses that pass the filter: each projection
 // inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
 // equal distances the candidate the point lies most squarely across wins; ties keep the
@@ -294,15 +297,16 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
         // Every candidate of a use whose box lies farther than that loses at once.
         if (found && candidatesBeyond(use->edge, *p, best + tol, numeric))
             return;
-        geo_point q;
-        geo_param t;
-        if (geo_edge_project_point(use->edge, p, &t, &q))
-            consider(use, t, q);
-        if (!ends)
-            return;
-        for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
-            if (geo_edge_point_at(use->edge, &end, &q))
-                consider(use, end, q);
+        // The use's candidates in order, weighed at one place, where the weighing is inlined.
+        geo_point q[kCandidatesPerUse];
+        geo_param at[kCandidatesPerUse];
+        int count = geo_edge_project_point(use->edge, p, &at[0], &q[0]) ? 1 : 0;
+        if (ends)
+            for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
+                if (geo_edge_point_at(use->edge, &end, &q[count]))
+                    at[count++] = end;
+        for (int k = 0; k < count; ++k)
+            consider(use, at[k], q[k]);
     });
     if (found && pos)
         *pos = bestPos;
