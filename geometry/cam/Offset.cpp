@@ -574,6 +574,9 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     return CAM_OK;
 }
 
+// cam_contours_cross without its test of convexity.
+bool contoursCross(const std::vector<const cam_contour*>& contours);
+
 // Offsets the source (closed, or open) by its distances, the closed loops' orientations to
 // known when given. The caller may have checked already that it crosses nowhere.
 int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
@@ -591,7 +594,7 @@ int offsetContours(const cam_contour* source, double d, const cam_offset_options
     if (!usableWalked(source, walk))
         return CAM_OFFSET_FAILED;
     // A convex loop cannot cross itself.
-    if (!crossingsChecked && !walk.convex && cam_contours_cross({source}))
+    if (!crossingsChecked && !walk.convex && contoursCross({source}))
         return CAM_OFFSET_FAILED;
     if (offsetting)
         return offsetContour(source, walk, distances, d, options, loops, known);
@@ -786,10 +789,10 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 } // namespace
 
-bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
+namespace {
+
+bool contoursCross(const std::vector<const cam_contour*>& contours)
 {
-    if (contours.size() == 1 && convexTurn(contours.front()))
-        return false;
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
@@ -811,6 +814,13 @@ bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
                   passesCross(fromA, toA, fromB, toB);
     });
     return crossed;
+}
+
+} // namespace
+
+bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
+{
+    return !(contours.size() == 1 && convexTurn(contours.front())) && contoursCross(contours);
 }
 
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
