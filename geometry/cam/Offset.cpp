@@ -84,10 +84,10 @@ public:
     {
         double sweep = 0;
         geo_point in, out;
-        if (failed_ || !use->edge ||
-            (use->edge->type == GEO_EDGE_ARC ? !geo_edge_arc_sweep(use->edge, &sweep)
-                                                        : use->edge->type != GEO_EDGE_LINE) ||
-            !tangents(use, &in, &out) || (started_ && !addJoint(in))) {
+        const bool arc = use->edge && use->edge->type == GEO_EDGE_ARC;
+        const bool line = use->edge && use->edge->type == GEO_EDGE_LINE;
+        if (failed_ || !(line || (arc && geo_edge_arc_sweep(use->edge, &sweep))) || !tangents(use, &in, &out) ||
+            (started_ && !addJoint(in))) {
             failed_ = true;
             return;
         }
