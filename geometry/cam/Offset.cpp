@@ -84,9 +84,7 @@ public:
     {
         double sweep = 0;
         geo_point in, out;
-        const bool arc = use->edge && use->edge->type == GEO_EDGE_ARC;
-        const bool line = use->edge && use->edge->type == GEO_EDGE_LINE;
-        if (failed_ || !(line || (arc && geo_edge_arc_sweep(use->edge, &sweep))) || !tangents(use, &in, &out) ||
+        if (failed_ || !use->edge || !sweepOf(use, &sweep) || !tangents(use, &in, &out) ||
             (started_ && !addJoint(in))) {
             failed_ = true;
             return;
@@ -112,6 +110,13 @@ public:
     }
 
 private:
+    // An arc's sweep as its edge runs; a line sweeps nothing, and other types fail.
+    static bool sweepOf(const cam_edge_use* use, double* sweep)
+    {
+        return use->edge->type == GEO_EDGE_ARC ? geo_edge_arc_sweep(use->edge, sweep)
+                                               : use->edge->type == GEO_EDGE_LINE;
+    }
+
     // The tangents at the use's start and end; a line's is its record's direction at either.
     static bool tangents(const cam_edge_use* use, geo_point* in, geo_point* out)
     {
