@@ -63,11 +63,35 @@ cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int directi
     return use;
 }
 
+namespace {
+
+// A copy of the edge; a line's record is copied here, without the kernel's dispatch on the
+// type: most uses copied are of lines.
+geo_edge* copyEdge(const geo_edge* edge)
+{
+    if (edge->type != GEO_EDGE_LINE || !edge->curve)
+        return geo_edge_copy(edge);
+    geo_edge* copy = geo_edge_alloc();
+    if (!copy)
+        return nullptr;
+    *copy = *edge;
+    auto* line = geo_line_alloc();
+    copy->curve = line;
+    if (!line) {
+        geo_edge_free(copy);
+        return nullptr;
+    }
+    *line = *static_cast<const geo_line*>(edge->curve);
+    return copy;
+}
+
+} // namespace
+
 cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
 {
     if (!use || !use->edge)
         return nullptr;
-    geo_edge* edge = geo_edge_copy(use->edge);
+    geo_edge* edge = copyEdge(use->edge);
     if (!edge)
         return nullptr;
     cam_edge_use* copy = cam_edge_use_alloc();
@@ -300,36 +324,79 @@ void cam_contour_update_bbox(cam_contour* contour)
     contour->box = box;
 }
 
+namespace {
+
+// The joint at the end of a use of a reversed list is the one at the end of the use after it,
+// which was before it: its values move over and convex and concave swap.
+void takeReversedJoint(cam_edge_use* use, const cam_edge_use& joint)
+{
+    const int code = joint.corner;
+    use->corner_values[0] = joint.corner_values[0];
+    use->corner_values[1] = joint.corner_values[1];
+    use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX : code;
+}
+
+} // namespace
+
+cam_contour_copier::cam_contour_copier(const cam_contour* contour, bool reversed) : reversed_(reversed)
+{
+    copy_ = contour ? cam_contour_new(nullptr, nullptr) : nullptr;
+    if (!copy_)
+        return;
+    copy_->flags = contour->flags;
+    copy_->source = contour->source ? contour->source : const_cast<cam_contour*>(contour);
+}
+
+cam_contour_copier::~cam_contour_copier() { cam_contour_free(copy_); }
+
+void cam_contour_copier::add(const cam_edge_use* use)
+{
+    if (!copy_)
+        return;
+    cam_edge_use* u = cam_edge_use_copy(use);
+    if (u && reversed_) {
+        u->direction = -u->direction;
+        if (last_)
+            takeReversedJoint(u, *last_);
+    }
+    if (!u || !cam_contour_push_use_deferred(copy_, u, reversed_ ? 1 : 0)) {
+        cam_edge_use_free(u);
+        cam_contour_free(copy_);
+        copy_ = nullptr;
+        return;
+    }
+    first_ = first_ ? first_ : u;
+    last_ = use;
+}
+
+cam_contour* cam_contour_copier::finish()
+{
+    if (!copy_)
+        return nullptr;
+    if (reversed_ && first_)
+        takeReversedJoint(first_, *last_);
+    cam_contour_update_closed(copy_);
+    cam_contour* copy = copy_;
+    copy_ = nullptr;
+    return copy;
+}
+
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last)
 {
     if (!contour)
         return nullptr;
-    cam_contour* copy = cam_contour_new(nullptr, nullptr);
-    if (!copy)
-        return nullptr;
-    copy->flags = contour->flags;
-    copy->source = contour->source ? contour->source : const_cast<cam_contour*>(contour);
+    cam_contour_copier copier(contour, false);
     bool copying = first == nullptr;
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
         copying = copying || use == first;
         if (!copying)
             continue;
-        cam_edge_use* u = cam_edge_use_copy(use);
-        if (!u) {
-            cam_contour_free(copy);
-            return nullptr;
-        }
-        if (!cam_contour_push_use_deferred(copy, u, 0)) {
-            cam_edge_use_free(u);
-            cam_contour_free(copy);
-            return nullptr;
-        }
+        copier.add(use);
         if (use == last)
             break;
     }
-    cam_contour_update_closed(copy);
-    return copy;
+    return copier.finish();
 }
 
 cam_edge_use* cam_edge_use_prev(const cam_edge_use* use)
@@ -447,13 +514,7 @@ void cam_edge_use_list_reverse(geo_list* uses)
     for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
         auto* use = dataOf<cam_edge_use>(n);
         use->direction = -use->direction;
-        const cam_edge_use& joint = n->next ? *dataOf<cam_edge_use>(n->next) : firstJoint;
-        const int code = joint.corner;
-        use->corner_values[0] = joint.corner_values[0];
-        use->corner_values[1] = joint.corner_values[1];
-        use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE
-                      : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX
-                                                  : code;
+        takeReversedJoint(use, n->next ? *dataOf<cam_edge_use>(n->next) : firstJoint);
     }
 }
 

@@ -178,6 +178,25 @@ bool cam_contour_is_connected(const cam_contour* contour, double gap);
 void cam_contour_update_bbox(cam_contour* contour);
 // Copies of the uses from first through last (null: the contour's ends).
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last);
+// A copy made use by use, for a walk over the uses that asks other things of them too: add uses
+// of the contour in travel order, then finish. The copy is the one cam_contour_copy_span makes of
+// them, reversed (as cam_contour_reverse leaves it) when asked: each use then goes in front.
+// finish hands the copy over; null when out of memory. A copy not handed over is freed.
+class cam_contour_copier {
+public:
+    cam_contour_copier(const cam_contour* contour, bool reversed);
+    ~cam_contour_copier();
+    cam_contour_copier(const cam_contour_copier&) = delete;
+    cam_contour_copier& operator=(const cam_contour_copier&) = delete;
+    void add(const cam_edge_use* use);
+    cam_contour* finish();
+
+private:
+    bool reversed_;
+    cam_contour* copy_ = nullptr;
+    cam_edge_use* first_ = nullptr;      // the copy of the first use added
+    const cam_edge_use* last_ = nullptr; // the last use added
+};
 // Neighbours; across the seam only when the contour is closed.
 cam_edge_use* cam_edge_use_prev(const cam_edge_use* use);
 cam_edge_use* cam_edge_use_next(const cam_edge_use* use);

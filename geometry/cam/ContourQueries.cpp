@@ -89,76 +89,76 @@ bool closedContourIsSliver(const cam_contour* contour, double area)
 constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
 constexpr double kSegmentRoom = 1.01;
 
-// The area of a closed contour as the sum of its uses' terms about its box centre with the
-// segment between each whole arc and its chord left out, and a bound on how far the area
-// cam_contour_area gives lies from that: the segments (each within its chord times its height,
-// or for more than a half turn the circle's width times that height), the rounding of the
-// chord triangles (within a few roundings of the products) and of both sums (within one
-// rounding per term of the terms' magnitudes). Other uses add the term cam_contour_area adds.
-// Also the bound on the contour's length from its boxes.
-struct AreaEstimate {
-    double area = 0, error = 0, lengthBound = 0;
-};
-
-AreaEstimate estimateArea(const cam_contour* contour)
+// One use's share of the estimate: its term about the reference and the bounds' parts. Inline
+// in the loops over every use of a contour, where the sums stay in registers.
+inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use* use)
 {
-    geo_point r;
-    geo_bbox_center(&contour->box, &r);
-    AreaEstimate estimate;
-    double segments = 0, products = 0, magnitude = 0;
-    int count = 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++count) {
-        const cam_edge_use* use = dataOf<cam_edge_use>(n);
-        const geo_edge* edge = use->edge;
-        if (!edge)
-            continue;
-        const bool bounded = edge->type == GEO_EDGE_LINE || edge->type == GEO_EDGE_ARC || edge->type == GEO_EDGE_CORNER;
-        estimate.lengthBound += bounded ? 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin))
-                                        : std::numeric_limits<double>::infinity();
-        geo_point s, e;
-        double term;
-        if (wholeRecordEnds(edge, &s, &e)) {
-            const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
-            term = (p0.x * p1.y - p0.y * p1.x) / 2;
-            products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
-            if (edge->type == GEO_EDGE_ARC) {
-                const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
-                const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
-                segments += b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
-            }
-        } else
-            term = geo_edge_area_term(edge, &r);
-        estimate.area += use->direction < 0 ? -term : term;
-        magnitude += std::fabs(term);
-    }
-    const double rounding = 8 * kUnitRoundoff * products +
-                            4 * (count + 4) * kUnitRoundoff * (magnitude + segments + products);
-    estimate.error = kSegmentRoom * (segments + rounding) + 8 * kUnitRoundoff * std::fabs(estimate.area);
-    return estimate;
+    ++sums.count;
+    const geo_edge* edge = use->edge;
+    if (!edge)
+        return;
+    const bool bounded = edge->type == GEO_EDGE_LINE || edge->type == GEO_EDGE_ARC || edge->type == GEO_EDGE_CORNER;
+    sums.lengthBound += bounded ? 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin))
+                                : std::numeric_limits<double>::infinity();
+    geo_point s, e;
+    double term;
+    if (wholeRecordEnds(edge, &s, &e)) {
+        const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
+        term = (p0.x * p1.y - p0.y * p1.x) / 2;
+        sums.products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
+        if (edge->type == GEO_EDGE_ARC) {
+            const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
+            const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
+            sums.segments += b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
+        }
+    } else
+        term = geo_edge_area_term(edge, &r);
+    sums.area += use->direction < 0 ? -term : term;
+    sums.magnitude += std::fabs(term);
 }
 
-// The orientation of a closed contour where its estimate decides it: its area lies farther from
-// zero than the error bound by more than a sliver's area over the bound on its length, the test
-// closedContourIsSliver makes first. kUndecided where the estimate cannot tell.
-constexpr int kUndecided = -1;
-
-int estimatedOrientation(const cam_contour* contour)
+geo_point referenceOf(const cam_contour* contour)
 {
-    const AreaEstimate a = estimateArea(contour);
-    if (a.lengthBound >= 0 && 2 * (std::fabs(a.area) - a.error) > geo_point_tolerance() * a.lengthBound)
-        return a.area > 0 ? CAM_CCW : CAM_CW;
-    return kUndecided;
+    geo_point r{};
+    if (contour)
+        geo_bbox_center(&contour->box, &r);
+    return r;
 }
 
-int closedContourOrientation(const cam_contour* contour)
+// The orientation from the sums of every use, as cam_contour_orientation gives it.
+int orientationOf(const cam_contour* contour, cam_area_sums sums)
 {
-    if (const int o = estimatedOrientation(contour); o != kUndecided)
-        return o;
+    if (!contour || !contour->closed)
+        return CAM_NO_ORIENTATION;
+    // The estimate's error bound; the test on it is the one closedContourIsSliver makes first.
+    const double rounding = 8 * kUnitRoundoff * sums.products +
+                            4 * (sums.count + 4) * kUnitRoundoff * (sums.magnitude + sums.segments + sums.products);
+    const double error = kSegmentRoom * (sums.segments + rounding) + 8 * kUnitRoundoff * std::fabs(sums.area);
+    if (sums.lengthBound >= 0 && 2 * (std::fabs(sums.area) - error) > geo_point_tolerance() * sums.lengthBound)
+        return sums.area > 0 ? CAM_CCW : CAM_CW;
     const double area = cam_contour_area(contour);
     return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
 }
 
+int closedContourOrientation(const cam_contour* contour)
+{
+    const geo_point r = referenceOf(contour);
+    cam_area_sums sums;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        addTerm(sums, r, dataOf<cam_edge_use>(n));
+    return orientationOf(contour, sums);
+}
+
 } // namespace
+
+cam_orientation_tally::cam_orientation_tally(const cam_contour* contour)
+    : contour_(contour), reference_(referenceOf(contour))
+{
+}
+
+void cam_orientation_tally::add(const cam_edge_use* use) { addTerm(sums_, reference_, use); }
+
+int cam_orientation_tally::orientation() const { return orientationOf(contour_, sums_); }
 
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
@@ -240,6 +240,9 @@ bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance,
     return away2 > reach * reach;
 }
 
+// A use's projection and its two ends.
+constexpr int kCandidatesPerUse = 3;
+
 // The nearest point among the candidates of the uses that pass the filter: each projection
 // inside its edge's range and, with ends, each use's start and end as travelled. Among nearly
 // equal distances the candidate the point lies most squarely across wins; ties keep the
@@ -294,15 +297,16 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
         // Every candidate of a use whose box lies farther than that loses at once.
         if (found && candidatesBeyond(use->edge, *p, best + tol, numeric))
             return;
-        geo_point q;
-        geo_param t;
-        if (geo_edge_project_point(use->edge, p, &t, &q))
-            consider(use, t, q);
-        if (!ends)
-            return;
-        for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
-            if (geo_edge_point_at(use->edge, &end, &q))
-                consider(use, end, q);
+        // The use's candidates in order, weighed at one place, where the weighing is inlined.
+        geo_point q[kCandidatesPerUse];
+        geo_param at[kCandidatesPerUse];
+        int count = geo_edge_project_point(use->edge, p, &at[0], &q[0]) ? 1 : 0;
+        if (ends)
+            for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
+                if (geo_edge_point_at(use->edge, &end, &q[count]))
+                    at[count++] = end;
+        for (int k = 0; k < count; ++k)
+            consider(use, at[k], q[k]);
     });
     if (found && pos)
         *pos = bestPos;

@@ -28,6 +28,33 @@ bool cam_contour_is_sliver(const cam_contour* contour);
 bool cam_area_is_sliver(double area, double length);
 int cam_contour_orientation(const cam_contour* contour);
 
+// cam_contour_orientation gathered use by use, for a walk over the uses that asks other things of
+// them too: add every use in travel order (the contour's box up to date), then ask. Most contours
+// are decided by an estimate: the sum of the uses' terms about the box centre with the segment
+// between each whole arc and its chord left out, and a bound on how far cam_contour_area lies
+// from it (the segments, each within its chord times its height or, past a half turn, the
+// circle's width times that height; a few roundings of the chord triangles' products; one
+// rounding per term of both sums). Where the area lies farther from zero than that bound by
+// more than a sliver's area over the bound on the length from the edges' boxes, the sign
+// decides; elsewhere the contour's area and length are weighed.
+// The sums of the estimate over the uses added so far.
+struct cam_area_sums {
+    double area = 0, products = 0, magnitude = 0, segments = 0, lengthBound = 0;
+    int count = 0;
+};
+
+class cam_orientation_tally {
+public:
+    explicit cam_orientation_tally(const cam_contour* contour);
+    void add(const cam_edge_use* use);
+    int orientation() const;
+
+private:
+    const cam_contour* contour_;
+    geo_point reference_;
+    cam_area_sums sums_;
+};
+
 // The orientations of closed loops as worked out once, handed on with the loops to whatever
 // orients them next. A loop whose uses change, or which is freed, leaves the list first.
 struct cam_known_orientation {

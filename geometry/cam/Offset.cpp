@@ -23,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -56,63 +57,98 @@ double jointTurn(const geo_point& out, const geo_point& in, bool exact)
     return std::fabs(std::fabs(turn) - kStraightTurn) <= room ? std::atan2(y, x) : turn;
 }
 
-// convexTurn's pass; with exact unset the joints' turns may come from the series, and the total
-// turning, where it lies too near the tolerance of a full turn for their roundings, is left
-// undecided (kUndecidedTurn).
+// convexTurn's tally over one walk of the uses in travel order: each use's sweep and the turn of
+// the joint before it, and at the end the joint from the last back to the first. With exact
+// unset the joints' turns may come from the series, and the total turning, where it lies too
+// near the tolerance of a full turn for their roundings, is left undecided (kUndecidedTurn).
 constexpr int kUndecidedTurn = 2;
 
-int convexTurnPass(const cam_contour* contour, bool exact)
-{
-    int turn = 0;
-    double total = 0, turned = 0;
-    int added = 0;
-    auto add = [&](double angle) {
+class TurnTally {
+public:
+    explicit TurnTally(bool exact) : exact_(exact) {}
+
+    void add(const cam_edge_use* use)
+    {
+        double sweep = 0;
+        geo_point in, out;
+        if (failed_ || !use->edge || !sweepOf(use, &sweep) || !tangents(use, &in, &out) ||
+            (started_ && !addJoint(in))) {
+            failed_ = true;
+            return;
+        }
+        firstIn_ = started_ ? firstIn_ : in;
+        started_ = true;
+        lastOut_ = out;
+        failed_ = !addAngle(sweep * use->direction);
+    }
+
+    int finish()
+    {
+        if (failed_ || !started_ || !addJoint(firstIn_))
+            return 0;
+        const double offTurn = std::fabs(std::fabs(total_) - kFullTurn);
+        // Each turn within the series' roundings of its arc tangent, and both sums within a
+        // rounding per term of the turning so far; and the roundings of the test itself.
+        const double room = (kSeriesRoundings + 4.0 * (added_ + 2)) * kRounding * turned_ * kSeriesRoom +
+                            4 * kRounding * (kFullTurn + std::fabs(total_));
+        if (!exact_ && std::fabs(offTurn - kFullTurnTolerance) <= room)
+            return kUndecidedTurn;
+        return offTurn <= kFullTurnTolerance ? turn_ : 0;
+    }
+
+private:
+    // An arc's sweep as its edge runs; a line sweeps nothing, and other types fail.
+    static bool sweepOf(const cam_edge_use* use, double* sweep)
+    {
+        return use->edge->type == GEO_EDGE_ARC ? geo_edge_arc_sweep(use->edge, sweep)
+                                               : use->edge->type == GEO_EDGE_LINE;
+    }
+
+    // The tangents at the use's start and end; a line's is its record's direction at either.
+    static bool tangents(const cam_edge_use* use, geo_point* in, geo_point* out)
+    {
+        if (lineDirection(use, in)) {
+            *out = *in;
+            return true;
+        }
+        return cam_edge_use_start_tangent(use, in) && cam_edge_use_end_tangent(use, out);
+    }
+
+    bool addAngle(double angle)
+    {
         if (std::fabs(angle) <= kStraightTurn)
             return true;
         const int sign = angle > 0 ? 1 : -1;
-        if ((turn && sign != turn) || std::fabs(angle) > kFullTurn + kFullTurnTolerance)
+        if ((turn_ && sign != turn_) || std::fabs(angle) > kFullTurn + kFullTurnTolerance)
             return false;
-        turn = sign;
-        total += angle;
-        turned += std::fabs(angle);
-        ++added;
+        turn_ = sign;
+        total_ += angle;
+        turned_ += std::fabs(angle);
+        ++added_;
         return true;
-    };
-    // The use's tangent at its end where the tangent at its start, found as the last joint's,
-    // gives it: a line's.
-    geo_point carried;
-    bool haveCarried = false;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        const auto* use = dataOf<cam_edge_use>(n);
-        const auto* next = dataOf<cam_edge_use>(geo_node_next(n) ? geo_node_next(n) : geo_list_first(contour->uses));
-        double sweep = 0;
-        if (use->edge->type == GEO_EDGE_ARC) {
-            if (!geo_edge_arc_sweep(use->edge, &sweep))
-                return 0;
-        } else if (use->edge->type != GEO_EDGE_LINE)
-            return 0;
-        geo_point out, in;
-        if (haveCarried)
-            out = carried;
-        else if (!lineDirection(use, &out) && !cam_edge_use_end_tangent(use, &out))
-            return 0;
-        haveCarried = lineDirection(next, &in);
-        if (!haveCarried && !cam_edge_use_start_tangent(next, &in))
-            return 0;
-        carried = in;
-        const double joint = jointTurn(out, in, exact);
-        // A joint turning back on itself is a spike, not a corner of a convex loop.
-        if (std::fabs(joint) >= kHalfTurn - kStraightTurn || !add(sweep * use->direction) || !add(joint))
-            return 0;
     }
-    const double offTurn = std::fabs(std::fabs(total) - kFullTurn);
-    // Each turn within the series' roundings of its arc tangent, and both sums within a rounding
-    // per term of the turning so far; and the roundings of the test itself.
-    const double room = (kSeriesRoundings + 4.0 * (added + 2)) * kRounding * turned * kSeriesRoom +
-                        4 * kRounding * (kFullTurn + std::fabs(total));
-    if (!exact && std::fabs(offTurn - kFullTurnTolerance) <= room)
-        return kUndecidedTurn;
-    return offTurn <= kFullTurnTolerance ? turn : 0;
+
+    // The joint from the last use added into a use starting along in. One turning back on
+    // itself is a spike, not a corner of a convex loop.
+    bool addJoint(const geo_point& in)
+    {
+        const double joint = jointTurn(lastOut_, in, exact_);
+        return std::fabs(joint) < kHalfTurn - kStraightTurn && addAngle(joint);
+    }
+
+    bool exact_;
+    bool failed_ = false, started_ = false;
+    int turn_ = 0, added_ = 0;
+    double total_ = 0, turned_ = 0;
+    geo_point firstIn_{}, lastOut_{};
+};
+
+int convexTurnPass(const cam_contour* contour, bool exact)
+{
+    TurnTally tally(exact);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        tally.add(dataOf<cam_edge_use>(n));
+    return tally.finish();
 }
 
 // +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
@@ -134,67 +170,68 @@ namespace {
 // Distances beyond this would overflow the arc arithmetic (squares and products of lengths).
 constexpr double kLargestDistance = 1e100;
 
-// The signed distance of every use of the sources, in list order per contour: a use's own,
-// else its contour's, else d. False when a distance is not a finite number within the largest
-// distance or the distances do not all lie on one side.
-bool useDistances(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                  std::vector<std::vector<double>>& distances)
+// The signed distance of each use of a source: a use's own, else its contour's, else d. Without
+// overrides every use is at d and no list of them is made.
+struct UseDistances {
+    double uniform = 0;
+    std::vector<double> own; // in list order; empty where every use is at uniform
+
+    double at(size_t k) const { return own.empty() ? uniform : own[k]; }
+
+    // +1 when the offsets lie right of the source (the distances are positive), else -1.
+    int turn() const
+    {
+        double side = own.empty() ? uniform : 0;
+        for (double d : own)
+            side = side ? side : d;
+        return side > 0 ? 1 : -1;
+    }
+
+    double largest() const
+    {
+        double largest = own.empty() ? std::fabs(uniform) : 0;
+        for (double du : own)
+            largest = std::max(largest, std::fabs(du));
+        return largest;
+    }
+};
+
+// False when a distance is not a finite number within the largest distance or the distances do
+// not all lie on one side.
+bool useDistances(const cam_contour* c, double d, const cam_offset_options* options, UseDistances& distances)
 {
-    if (!(std::fabs(d) <= kLargestDistance))
+    if (!c || !(std::fabs(d) <= kLargestDistance))
         return false;
+    distances.uniform = d;
+    if (!options || !geo_list_count(options->overrides))
+        return true;
     // The overrides by key, each looked up once per use.
     std::unordered_map<const void*, const cam_offset_override*> own;
-    for (geo_list_node* n = geo_list_first(options ? options->overrides : nullptr); n; n = geo_node_next(n))
+    for (geo_list_node* n = geo_list_first(options->overrides); n; n = geo_node_next(n))
         if (dataOf<cam_offset_override>(n)->key)
             own.emplace(dataOf<cam_offset_override>(n)->key, dataOf<cam_offset_override>(n));
     auto lookup = [&](const void* key, double base) {
-        if (own.empty())
-            return base;
         const auto found = own.find(key);
         return found == own.end() ? base : cam_offset_override_signed(found->second, base);
     };
+    const double dc = lookup(c, d);
     bool right = false, left = false;
-    for (const cam_contour* c : sources) {
-        if (!c)
+    distances.own.reserve(static_cast<size_t>(geo_list_count(c->uses)));
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const double du = lookup(use, lookup(use->source, dc));
+        if (!(std::fabs(du) <= kLargestDistance))
             return false;
-        const double dc = lookup(c, d);
-        distances.emplace_back();
-        distances.back().reserve(static_cast<size_t>(geo_list_count(c->uses)));
-        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
-            const auto* use = dataOf<cam_edge_use>(n);
-            const double du = lookup(use, lookup(use->source, dc));
-            if (!(std::fabs(du) <= kLargestDistance))
-                return false;
-            right = right || du > geo_point_tolerance();
-            left = left || du < -geo_point_tolerance();
-            distances.back().push_back(du);
-        }
+        right = right || du > geo_point_tolerance();
+        left = left || du < -geo_point_tolerance();
+        distances.own.push_back(du);
     }
     return !(right && left);
 }
 
-// +1 when the offsets lie right of the sources (the distances are positive), else -1.
-int offsetTurn(const std::vector<std::vector<double>>& distances)
-{
-    double side = 0;
-    for (const auto& contour : distances)
-        for (double d : contour)
-            side = side ? side : d;
-    return side > 0 ? 1 : -1;
-}
-
-double largestMagnitude(const std::vector<std::vector<double>>& distances)
-{
-    double largest = 0;
-    for (const auto& contour : distances)
-        for (double du : contour)
-            largest = std::max(largest, std::fabs(du));
-    return largest;
-}
-
 } // namespace
 
-// --- Offsetting ------------------------------------------------------------------------
+// --- The source ------------------------------------------------------------------------
 
 namespace {
 
@@ -202,33 +239,140 @@ namespace {
 // point tolerances of each other.
 constexpr double kSourceJointGaps = 100;
 
-// cam_contour_is_connected at that gap, the uses' ends read off their records where they are whole.
-bool sourceIsConnected(const cam_contour* c)
+// What one walk over a source's uses finds out, each use, its edge and its record read once:
+// whether every use starts within the joint gap of where the one before it ends (the first, of
+// a closed source, of where the last ends); the convex turn and orientation of a closed source;
+// whether closing the joints of a copy would leave it as it is (every joint one point, every use
+// a whole line, or arc within its own half turn, whose chord shows it longer than twice the gap
+// the closing takes: none short, no two merged); and a copy of the uses when asked for one.
+struct SourceWalk {
+    bool connected = true;
+    bool jointsMeet = true;
+    int convex = 0;
+    int orientation = CAM_NO_ORIENTATION;
+    cam_contour* copy = nullptr; // owned; null when none was asked for or out of memory
+    // The box closing the joints of a forward copy gives it, where the joints meet.
+    geo_bbox box{};
+    ~SourceWalk() { cam_contour_free(copy); }
+};
+
+enum class SourceCopy { None, Forward, Reversed };
+
+// Gathers the box as closing the joints does: the start, the first use's box, the boxes of the
+// uses between, then the last use's.
+class JointsBox {
+public:
+    void add(const geo_bbox* box)
+    {
+        if (!first_)
+            first_ = box;
+        else if (last_ && last_ != first_)
+            geo_bbox_add_box(&inner_, last_);
+        last_ = box;
+    }
+
+    void finish(const geo_point& start, geo_bbox* box) const
+    {
+        geo_bbox_from_point(box, &start);
+        if (!first_)
+            return;
+        geo_bbox_add_box(box, first_);
+        geo_bbox_add_box(box, &inner_);
+        if (last_ != first_)
+            geo_bbox_add_box(box, last_);
+    }
+
+private:
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    const geo_bbox* first_ = nullptr;
+    const geo_bbox* last_ = nullptr;
+    geo_bbox inner_ = {kInf, kInf, -kInf, -kInf};
+};
+
+// Whether closing joints within the gap leaves the use as it is: a whole record (its chord no
+// longer than the use) longer than twice the gap with room for rounding, and an arc within its
+// own half turn.
+bool keepsJoints(const cam_edge_use* use, double gap)
+{
+    if (!use->edge || !(wholeRecordChord2(use->edge) > 4 * (2 * gap) * (2 * gap)))
+        return false;
+    return use->edge->type != GEO_EDGE_ARC ||
+           std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
+}
+
+void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
 {
     const double gap = kSourceJointGaps * geo_point_tolerance();
-    geo_point start, end, first{}, previous{};
+    const double closingGap = cam_tolerance_scale * geo_point_tolerance();
+    const bool closed = source->closed;
+    cam_contour_copier copier(copying == SourceCopy::None ? nullptr : source, copying == SourceCopy::Reversed);
+    TurnTally turns(false);
+    cam_orientation_tally area(source);
+    JointsBox box;
+    geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
-    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
-        if (!travelledEnds(dataOf<cam_edge_use>(n), &start, &end) ||
-            (havePrevious && geo_point_dist(&start, &previous) > gap))
-            return false;
-        first = havePrevious ? first : start;
+    for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        if (!travelledEnds(use, &start, &end)) {
+            walk.connected = walk.jointsMeet = false;
+        } else if (havePrevious) {
+            walk.connected = walk.connected && !(geo_point_dist(&start, &previous) > gap);
+            walk.jointsMeet = walk.jointsMeet && start.x == previous.x && start.y == previous.y;
+        } else
+            first = start;
         previous = end;
         havePrevious = true;
+        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, closingGap);
+        if (closed) {
+            turns.add(use);
+            area.add(use);
+        }
+        if (use->edge)
+            box.add(&use->edge->box);
+        copier.add(use);
     }
-    return !c->closed || !havePrevious || !(geo_point_dist(&first, &previous) > gap);
+    walk.copy = copier.finish();
+    if (!havePrevious)
+        return;
+    const bool closes = closed && geo_point_dist(&first, &previous) > gap;
+    walk.connected = walk.connected && !closes;
+    // The closing pair of a copy closed, or open with its ends within the closing gap.
+    const bool copyClosed = walk.copy ? walk.copy->closed : closed;
+    if (copyClosed || geo_point_dist(&previous, &first) <= closingGap)
+        walk.jointsMeet = walk.jointsMeet && first.x == previous.x && first.y == previous.y;
+    if (closed && walk.connected) {
+        const int convex = turns.finish();
+        walk.convex = convex == kUndecidedTurn ? convexTurnPass(source, true) : convex;
+        walk.orientation = area.orientation();
+    }
+    geo_point s;
+    walk.jointsMeet = walk.jointsMeet && cam_edge_use_start_point(cam_contour_first_use(source), &s);
+    if (walk.jointsMeet)
+        box.finish(s, &walk.box);
+}
+
+// A walked source that can be offset: a closed one bounding some area, or an open one of some
+// length.
+bool usableWalked(const cam_contour* c, const SourceWalk& walk)
+{
+    if (!geo_list_count(c->uses) || !walk.connected)
+        return false;
+    return c->closed ? walk.orientation != CAM_NO_ORIENTATION : cam_contour_length(c) > geo_point_tolerance();
 }
 
 bool usableSource(const cam_contour* c)
 {
-    return c && geo_list_count(c->uses) && c->closed && sourceIsConnected(c) && !cam_contour_is_sliver(c);
+    SourceWalk walk;
+    if (c && c->closed)
+        walkSource(c, SourceCopy::None, walk);
+    return c && c->closed && usableWalked(c, walk);
 }
 
-bool usableOpenSource(const cam_contour* c)
-{
-    return c && geo_list_count(c->uses) && !c->closed && sourceIsConnected(c) &&
-           cam_contour_length(c) > geo_point_tolerance();
-}
+} // namespace
+
+// --- Offsetting ------------------------------------------------------------------------
+
+namespace {
 
 // The working source of an offset: a copy of the contour with its joints closed, travelled so
 // that the offset lies on its right, and options giving each of its uses whose distance is not
@@ -259,24 +403,39 @@ void dropPointUses(cam_contour* contour)
     }
 }
 
-bool makeWorkSource(const cam_contour* source, const std::vector<double>& distances, double base, int turn,
-                    const cam_offset_options* options, WorkSource& work)
+// Takes the walk's copy over as the working source's. A copy the walk made backwards, where the
+// offset lies left of the source, runs forward again while its joints are closed, unless closing
+// them would leave it as it is.
+bool makeWorkSource(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double base,
+                    int turn, const cam_offset_options* options, WorkSource& work)
 {
-    work.contour = work.copy = cam_contour_copy_span(source, nullptr, nullptr);
+    work.contour = work.copy = std::exchange(walk.copy, nullptr);
     if (!work.copy)
         return false;
     work.options.corner_mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    // Per-use distances come with a forward copy.
     size_t k = 0;
-    for (geo_list_node* n = geo_list_first(work.copy->uses); n; n = geo_node_next(n), ++k)
-        if (std::fabs(std::fabs(distances[k]) - base) > geo_point_tolerance() &&
-            !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances[k])))
+    for (geo_list_node* n = distances.own.empty() ? nullptr : geo_list_first(work.copy->uses); n;
+         n = geo_node_next(n), ++k)
+        if (std::fabs(std::fabs(distances.at(k)) - base) > geo_point_tolerance() &&
+            !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances.at(k))))
             return false;
+    bool backwards = turn < 0 && distances.own.empty();
     const int count = geo_list_count(work.copy->uses);
-    dropPointUses(work.copy);
-    // Joints within the point tolerance are left as they are; tidying them takes uses out.
-    const bool jointsMoved =
-        cam_contour_close_joints(work.copy, cam_tolerance_scale * geo_point_tolerance()) > geo_point_tolerance();
-    if (turn < 0)
+    bool jointsMoved = false;
+    if (walk.jointsMeet) {
+        work.copy->flags |= CAM_CONTOUR_JOINTS_CLOSED;
+        work.copy->box = walk.box;
+    } else {
+        if (backwards)
+            cam_contour_reverse(work.copy);
+        backwards = false;
+        dropPointUses(work.copy);
+        // Joints within the point tolerance are left as they are; tidying them takes uses out.
+        jointsMoved =
+            cam_contour_close_joints(work.copy, cam_tolerance_scale * geo_point_tolerance()) > geo_point_tolerance();
+    }
+    if (turn < 0 && !backwards)
         cam_contour_reverse(work.copy);
     // Per-use distances are keyed by the copy's uses, which the index of the source would not know.
     if (turn > 0 && !jointsMoved && geo_list_count(work.copy->uses) == count && work.copy->closed == source->closed &&
@@ -376,16 +535,16 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
     }
 }
 
-// Offsets one contour, closed or open, by its distances (all on one side): the raw offset of its
-// working source is untangled and the loops at the distance are appended to loops, the closed
-// ones' orientations to known when given. convex is the source's convexTurn.
-int offsetContour(const cam_contour* source, const std::vector<double>& distances, double d,
-                  const cam_offset_options* options, int convex, geo_list* loops, cam_known_orientations* known)
+// Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
+// of its working source is untangled and the loops at the distance are appended to loops, the
+// closed ones' orientations to known when given.
+int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known)
 {
-    const int turn = distances.empty() ? 1 : (offsetTurn({distances}));
+    const int turn = distances.turn();
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
     WorkSource work;
-    if (!makeWorkSource(source, distances, base, turn, options, work))
+    if (!makeWorkSource(source, walk, distances, base, turn, options, work))
         return CAM_OUT_OF_MEMORY;
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
@@ -395,7 +554,7 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     // its untangling. The working source runs with the offset on its right: reversed when
     // turn is negative, turning left when it is convex.
     const bool crossesNothing =
-        !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && convex * turn > 0;
+        !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && walk.convex * turn > 0;
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
@@ -407,33 +566,33 @@ int offsetContour(const cam_contour* source, const std::vector<double>& distance
     return CAM_OK;
 }
 
-// Offsets the sources (closed ones, or one open contour) by their distances, the closed loops'
-// orientations to known when given. The caller may have checked already that they cross nowhere.
-int offsetContours(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                   geo_list* loops, bool crossingsChecked = false, cam_known_orientations* known = nullptr)
+// cam_contours_cross without its test of convexity.
+bool contoursCross(const std::vector<const cam_contour*>& contours);
+
+// Offsets the source (closed, or open) by its distances, the closed loops' orientations to
+// known when given. The caller may have checked already that it crosses nowhere.
+int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
+                   bool crossingsChecked = false, cam_known_orientations* known = nullptr)
 {
-    std::vector<std::vector<double>> distances;
-    if (sources.empty() || !useDistances(sources, d, options, distances))
+    UseDistances distances;
+    if (!useDistances(source, d, options, distances))
         return CAM_OFFSET_FAILED;
-    const bool open = sources.size() == 1 && usableOpenSource(sources.front());
-    for (const cam_contour* c : sources)
-        if (!open && !usableSource(c))
-            return CAM_OFFSET_FAILED;
+    const bool offsetting = distances.largest() > geo_point_tolerance();
+    // The working copy runs with the offset on its right: where no use has a distance of its own
+    // it is made backwards for an offset on the left, as it is copied.
+    const bool backwards = offsetting && distances.turn() < 0 && distances.own.empty();
+    SourceWalk walk;
+    walkSource(source, backwards ? SourceCopy::Reversed : SourceCopy::Forward, walk);
+    if (!usableWalked(source, walk))
+        return CAM_OFFSET_FAILED;
     // A convex loop cannot cross itself.
-    const int convex = sources.size() == 1 && !open ? convexTurn(sources.front()) : 0;
-    if (!crossingsChecked && !convex && cam_contours_cross(sources))
+    if (!crossingsChecked && !walk.convex && contoursCross({source}))
         return CAM_OFFSET_FAILED;
-    if (largestMagnitude(distances) <= geo_point_tolerance()) {
-        for (const cam_contour* c : sources)
-            if (cam_contour* copy = cam_contour_copy_span(c, nullptr, nullptr))
-                geo_list_append(loops, copy);
-        return CAM_OK;
-    }
-    for (size_t k = 0; k < sources.size(); ++k)
-        if (const int result = offsetContour(sources[k], distances[k], d, options,
-                                             sources.size() == 1 ? convex : convexTurn(sources[k]), loops, known);
-            result != CAM_OK)
-            return result;
+    if (offsetting)
+        return offsetContour(source, walk, distances, d, options, loops, known);
+    if (!walk.copy || !geo_list_append(loops, walk.copy))
+        return CAM_OUT_OF_MEMORY;
+    walk.copy = nullptr;
     return CAM_OK;
 }
 
@@ -448,26 +607,15 @@ int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_op
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
-    return offsetContours({contour}, d, options, out);
+    return offsetContours(contour, d, options, out);
 }
 
 int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,
                                  geo_list* out)
 {
-    std::vector<std::vector<double>> distances;
     if (!out)
         return CAM_OUT_OF_MEMORY;
-    if (!useDistances({contour}, d, options, distances) || !(usableSource(contour) || usableOpenSource(contour)))
-        return CAM_OFFSET_FAILED;
-    if (largestMagnitude(distances) <= geo_point_tolerance()) {
-        cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
-        if (!copy || !geo_list_append(out, copy)) {
-            cam_contour_free(copy);
-            return CAM_OUT_OF_MEMORY;
-        }
-        return CAM_OK;
-    }
-    return offsetContour(contour, distances.front(), d, options, convexTurn(contour), out, nullptr);
+    return offsetContours(contour, d, options, out, true);
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)
@@ -498,7 +646,7 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     cam_known_orientations known, fromSource;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
         fromSource.clear();
-        result = offsetContours({sources[k]}, d, options, scratch, several, &fromSource);
+        result = offsetContours(sources[k], d, options, scratch, several, &fromSource);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
@@ -633,10 +781,10 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 } // namespace
 
-bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
+namespace {
+
+bool contoursCross(const std::vector<const cam_contour*>& contours)
 {
-    if (contours.size() == 1 && convexTurn(contours.front()))
-        return false;
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
@@ -660,6 +808,13 @@ bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
     return crossed;
 }
 
+} // namespace
+
+bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
+{
+    return !(contours.size() == 1 && convexTurn(contours.front())) && contoursCross(contours);
+}
+
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
     if (!out)
@@ -673,7 +828,7 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
     if (contours.empty() || cam_contours_cross(contours))
         return CAM_OFFSET_FAILED;
     geo_list* loops = geo_list_new();
-    int result = loops ? offsetContours({contours.front()}, d, options, loops, true) : CAM_OUT_OF_MEMORY;
+    int result = loops ? offsetContours(contours.front(), d, options, loops, true) : CAM_OUT_OF_MEMORY;
     // The islands, as they are, bound the offset outer contour's area.
     for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
         cam_contour* island = cam_contour_copy_span(contours[k], nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -202,6 +203,35 @@ TEST(ContourTest, OfTwoCandidatesAboutAsNearTheOnePassedSquarelyWins)
     EXPECT_NEAR(foot.y, 0, 1e-12);
 }
 
+// The orientation gathered over a walk of the uses is the contour's, where the estimate decides
+// and where the area and length have to be weighed (a sliver, a needle-thin loop).
+TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
+{
+    const double tol = geo_point_tolerance();
+    const struct {
+        const char* name;
+        cam_contour* contour;
+        int orientation;
+    } cases[] = {
+        {"counter-clockwise square", polygonContour(rectangle(0, 0, 10, 10)), CAM_CCW},
+        {"clockwise square", polygonContour(reversed(rectangle(0, 0, 10, 10))), CAM_CW},
+        {"circle", circleContour(1, 2, 3), CAM_CCW},
+        {"needle a quarter tolerance high", polygonContour({{0, 0}, {1e6 * tol, 0}, {1e6 * tol, 0.25 * tol}}),
+         CAM_NO_ORIENTATION},
+        {"strip two tolerances wide", polygonContour({{0, 0}, {1e6 * tol, 0}, {1e6 * tol, 2 * tol}, {0, 2 * tol}}),
+         CAM_CCW},
+        {"open path", polygonContour(rectangle(0, 0, 10, 10), false), CAM_NO_ORIENTATION},
+    };
+    for (const auto& c : cases) {
+        ContourPtr contour(c.contour);
+        cam_orientation_tally tally(contour.get());
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+            tally.add(static_cast<cam_edge_use*>(geo_node_data(n)));
+        EXPECT_EQ(tally.orientation(), c.orientation) << c.name;
+        EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name;
+    }
+}
+
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)
 {
     ContourPtr open(polygonContour(rectangle(0, 0, 1, 1), false));
@@ -330,6 +360,77 @@ TEST(ContourTest, SpanCopyIsClosedOnlyWhenItsUsesMeet)
         EXPECT_EQ(copy->closed, c.closed) << c.name;
         EXPECT_EQ(geo_list_count(copy->uses), c.uses) << c.name;
     }
+}
+
+// A copy made backwards as it is copied is the copy reversed afterwards, to the bit: the same
+// edges run the other way, every joint's code and values moved to the use now before it, the
+// same box and closed flag.
+TEST(ContourTest, ACopyMadeBackwardsIsTheCopyReversed)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    useAt(square.get(), 0)->corner = CAM_CORNER_CONVEX;
+    useAt(square.get(), 0)->corner_values[0] = 0.5;
+    useAt(square.get(), 3)->corner = CAM_CORNER_CONCAVE;
+    useAt(square.get(), 3)->corner_values[1] = -2;
+    // The top side's edge turned round and run backwards: the same path.
+    cam_edge_use* top = useAt(square.get(), 2);
+    const geo_point left = {0, 10}, right = {10, 10};
+    geo_edge_free(top->edge);
+    top->edge = geo_edge_new_line(&left, &right);
+    top->direction = -1;
+    ContourPtr path(polygonContour({{0, 0}, {4, 1}, {6, 5}}, false));
+    useAt(path.get(), 1)->corner = CAM_CORNER_TANGENT;
+    ContourPtr ring = ringOfUses({{false, {0, 0}, {}, {10, 0}},
+                                  {true, {10, 0}, {12, 5}, {10, 10}},
+                                  {false, {10, 10}, {}, {0, 10}},
+                                  {true, {0, 10}, {-2, 5}, {0, 0}}});
+    useAt(ring.get(), 1)->corner = CAM_CORNER_CONVEX;
+    ContourPtr single(circleContour(1, 2, 3));
+    const struct {
+        const char* name;
+        const cam_contour* contour;
+    } cases[] = {{"square with a use run backwards", square.get()},
+                 {"open path", path.get()},
+                 {"ring of lines and arcs", ring.get()},
+                 {"one whole circle", single.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr expected(cam_contour_copy_span(c.contour, nullptr, nullptr));
+        cam_contour_reverse(expected.get());
+        cam_contour_copier copier(c.contour, true);
+        for (geo_list_node* n = geo_list_first(c.contour->uses); n; n = geo_node_next(n))
+            copier.add(static_cast<cam_edge_use*>(geo_node_data(n)));
+        ContourPtr copy(copier.finish());
+        ASSERT_TRUE(copy && expected);
+        EXPECT_EQ(copy->closed, expected->closed);
+        EXPECT_EQ(copy->source, c.contour);
+        EXPECT_EQ(std::memcmp(&copy->box, &expected->box, sizeof(geo_bbox)), 0);
+        ASSERT_EQ(geo_list_count(copy->uses), geo_list_count(expected->uses));
+        for (int k = 0; k < geo_list_count(copy->uses); ++k) {
+            const cam_edge_use* a = useAt(copy.get(), k);
+            const cam_edge_use* b = useAt(expected.get(), k);
+            EXPECT_EQ(a->contour, copy.get()) << k;
+            EXPECT_EQ(a->source, b->source) << k;
+            EXPECT_EQ(a->direction, b->direction) << k;
+            EXPECT_EQ(a->corner, b->corner) << k;
+            EXPECT_EQ(std::memcmp(a->corner_values, b->corner_values, sizeof a->corner_values), 0) << k;
+            EXPECT_EQ(a->edge->type, b->edge->type) << k;
+            const geo_point s = startOf(a), e = endOf(a), sb = startOf(b), eb = endOf(b);
+            EXPECT_EQ(std::memcmp(&s, &sb, sizeof s), 0) << k;
+            EXPECT_EQ(std::memcmp(&e, &eb, sizeof e), 0) << k;
+        }
+    }
+}
+
+// A copier that runs out of nothing to copy, or is never finished, leaves nothing behind.
+TEST(ContourTest, ACopierOfNoContourMakesNoCopy)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 1, 1)));
+    cam_contour_copier none(nullptr, false);
+    none.add(cam_contour_first_use(square.get()));
+    EXPECT_EQ(none.finish(), nullptr);
+    cam_contour_copier abandoned(square.get(), true);
+    abandoned.add(cam_contour_first_use(square.get())); // freed with the copier
 }
 
 // A contour filled by deferred pushes keeps its old closed flag until it is updated.

@@ -370,6 +370,38 @@ TEST(OffsetTest, RepeatedVertexOffsetsLikeThePolygonWithoutIt)
     EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 140 + kPi, 1e-9);
 }
 
+// A source whose joints are not all one point, or which has uses shorter than the gap its joints
+// are closed within, is tidied before it is offset: to either side it offsets as the polygon
+// without the flaw does.
+TEST(OffsetTest, FlawsWithinTheJointGapOffsetLikeThePolygonWithoutThem)
+{
+    const double tol = geo_point_tolerance();
+    const std::vector<geo_point> clean = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const struct {
+        const char* name;
+        std::vector<geo_point> corners;
+    } cases[] = {
+        {"repeated vertex", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"vertex a few tolerances off its corner", {{0, 0}, {10, 0}, {10 + 5 * tol, 0}, {10, 10}, {0, 10}}},
+        {"side of fifty tolerances", {{0, 0}, {10, 0}, {10, 50 * tol}, {10, 10}, {0, 10}}},
+    };
+    for (const double d : {1.0, -1.0}) {
+        ContourPtr square(polygonContour(clean));
+        ContourListPtr expected(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(square.get(), d, expected.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(expected.get()), 1);
+        const double area = cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get())));
+        for (const auto& c : cases) {
+            ContourPtr source(polygonContour(c.corners));
+            ContourListPtr out(geo_list_new());
+            ASSERT_EQ(cam_contour_offset(source.get(), d, out.get()), CAM_OK) << c.name << " at " << d;
+            ASSERT_EQ(geo_list_count(out.get()), 1) << c.name << " at " << d;
+            EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-6)
+                << c.name << " at " << d;
+        }
+    }
+}
+
 TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
 {
     ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
