@@ -468,10 +468,28 @@ namespace {
 
 // cam_edge_uses_make_vertices, with the places of a and b when they are uses of one contour and
 // the caller knows them.
+// The vertex for one hit of a and b, unless the hit is none of the kinds that make one.
+void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
+{
+    if (const int kind = kindOfHit(a, b, hit, joint, places)) {
+        const geo_point p = {hit.x, hit.y};
+        cam_isect_vertex_new(a, &hit.first, b, &hit.second, kind, &p);
+    }
+}
+
 int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
         return 0;
+    // Two lines cross at most once: their hit needs no list, unless they overlap.
+    if (a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE && !geo_list_count(scratch)) {
+        geo_hit hit;
+        const int n = geo_line_pair_hit(a->edge, b->edge, &hit);
+        if (n == 1)
+            makeHitVertex(a, b, hit, joint, places);
+        if (n != GEO_COINCIDENT)
+            return n;
+    }
     geo_edge_intersect(a->edge, b->edge, scratch);
     const int count = geo_list_count(scratch);
     const geo_hit* pending = nullptr; // the first end of a shared stretch
@@ -486,16 +504,10 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
             pending = nullptr;
             continue;
         }
-        if (const int kind = kindOfHit(a, b, *h, joint, places)) {
-            const geo_point p = {h->x, h->y};
-            cam_isect_vertex_new(a, &h->first, b, &h->second, kind, &p);
-        }
+        makeHitVertex(a, b, *h, joint, places);
     }
     if (pending)
-        if (const int kind = kindOfHit(a, b, *pending, joint, places)) {
-            const geo_point p = {pending->x, pending->y};
-            cam_isect_vertex_new(a, &pending->first, b, &pending->second, kind, &p);
-        }
+        makeHitVertex(a, b, *pending, joint, places);
     clearHits(scratch);
     return count;
 }
