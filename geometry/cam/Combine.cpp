@@ -444,12 +444,7 @@ void cam_contour_mark_ends(cam_contour* loop)
         w->flags = (w->flags & ~std::uint32_t{CAM_ISECT_DONE}) | CAM_ISECT_BEFORE_IN;
     } else {
         const geo_param end = cam_edge_use_end_param(last);
-        cam_isect_vertex* e = cam_isect_vertex_new(last, &end, nullptr, nullptr, CAM_ISECT_KIND_IN_OUT, nullptr);
-        // An end at the same place as the start still goes last.
-        if (e && geo_list_last_data(loop->vertices) != e) {
-            geo_list_remove_data(loop->vertices, e);
-            geo_list_append(loop->vertices, e);
-        }
+        cam_isect_vertex_new_last(last, &end, CAM_ISECT_KIND_IN_OUT);
     }
 }
 
@@ -465,9 +460,9 @@ void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, geo_lis
         const auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         if (!pred(v, w))
             continue;
-        auto* piece = new (std::nothrow) cam_isect_piece{v->use, v->param, w->use, w->param, v->point, w->point};
+        auto* piece = newPiece({v->use, v->param, w->use, w->param, v->point, w->point});
         if (piece && !geo_list_append(pieces, piece)) {
-            delete piece;
+            freePiece(piece);
             piece = nullptr;
         }
         first = first ? first : piece;

@@ -249,7 +249,7 @@ TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnIt
     const Cut cuts[] = {{bottom, 0.5}, {bottom, shortEnd}, {top, 0.5}, {bottom, 0.5}};
     geo_list* pieces = geo_list_new();
     for (int k = 0; k < 3; ++k) {
-        auto* piece = new cam_isect_piece{cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}};
+        auto* piece = newPiece({cuts[k].use, {cuts[k].t, 0}, cuts[k + 1].use, {cuts[k + 1].t, 0}, {}, {}});
         cam_edge_use_point_at(piece->start_use, &piece->start_param, &piece->start);
         cam_edge_use_point_at(piece->end_use, &piece->end_param, &piece->end);
         geo_list_append(pieces, piece);
