@@ -151,6 +151,12 @@ cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uin
     return v;
 }
 
+// The contour's vertex list, made when it has none; null when out of memory.
+geo_list* vertexList(cam_contour* contour)
+{
+    return contour->vertices ? contour->vertices : (contour->vertices = geo_list_new());
+}
+
 bool atStart(const cam_isect_vertex* v, double tol)
 {
     return std::fabs(v->param.t - cam_edge_use_start_param(v->use).t) <= tol;
@@ -323,10 +329,24 @@ int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* 
     return cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
 }
 
+cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind)
+{
+    if (!use || !param || !use->edge || !use->contour || !vertexList(use->contour))
+        return nullptr;
+    std::uint32_t own, other;
+    kindFlags(kind, own, other);
+    cam_isect_vertex* v = makeVertex(use, param, own, nullptr);
+    if (v && !geo_list_append(use->contour->vertices, v)) {
+        freeVertex(v);
+        return nullptr;
+    }
+    return v;
+}
+
 bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
 {
     cam_contour* contour = vertex->use->contour;
-    if (!contour->vertices && !(contour->vertices = geo_list_new()))
+    if (!vertexList(contour))
         return false;
     // Vertices come mostly in travel order: look from the back. Most of those passed lie on the
     // vertex's own use (a raw offset's contours are one or two uses long), where their order is
@@ -409,10 +429,11 @@ void cam_contour_clear_vertices(cam_contour* contour)
 {
     if (!contour || !contour->vertices)
         return;
+    VertexStore& store = vertexStore();
     for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         cam_isect_unlink_partner(v);
-        freeVertex(v);
+        store.give(v);
     }
     geo_list_delete(contour->vertices);
     contour->vertices = nullptr;

@@ -341,6 +341,36 @@ TEST_P(Untangling, EndVerticesOpenAndCloseTheValidStretch)
     }
 }
 
+TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirstStarts)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    struct ClosedCase {
+        const char* name;
+        bool crossingAtStart; // a vertex already sits at the start of the first use
+    };
+    const ClosedCase cases[] = {{"ring crossing nothing", false}, {"ring with a vertex at its start", true}};
+    for (const ClosedCase& c : cases) {
+        ContourPtr ring(polygonContour(rectangle(-1, -1, 11, 11)));
+        cam_contour_update_closed(ring.get());
+        ASSERT_TRUE(ring->closed) << c.name;
+        cam_edge_use* first = cam_contour_first_use(ring.get());
+        cam_edge_use* last = cam_contour_last_use(ring.get());
+        const geo_param start = cam_edge_use_start_param(first), middle = {0.5, 0};
+        if (c.crossingAtStart)
+            ASSERT_NE(cam_isect_vertex_new(first, &start, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
+        ASSERT_NE(cam_isect_vertex_new(last, &middle, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
+        cam_contour_add_offset_end_vertices(ring.get(), cam_nearest_uses(square.get()), 1, nullptr);
+        const auto* end = static_cast<cam_isect_vertex*>(geo_list_last_data(ring->vertices));
+        const auto* before = static_cast<cam_isect_vertex*>(geo_node_data(geo_list_first(geo_node_next(ring->vertices))));
+        ASSERT_EQ(geo_list_count(ring->vertices), 3) << c.name;
+        EXPECT_EQ(end->use, last) << c.name;
+        EXPECT_EQ(end->param.t, cam_edge_use_end_param(last).t) << c.name;
+        EXPECT_EQ(before->param.t, 0.5) << c.name;
+        EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_first_data(ring->vertices))->use, first) << c.name;
+        cam_contour_clear_vertices(ring.get());
+    }
+}
+
 TEST_P(Untangling, PiecesAreTakenFromValidToValid)
 {
     struct PredCase {
