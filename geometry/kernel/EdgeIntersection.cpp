@@ -509,7 +509,10 @@ int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hi
     if (n != 1)
         return n;
     *hit = {points[0].x, points[0].y, 0.0, paramOn(first, t1[0]), paramOn(second, t2[0]), orders[0], flags[0]};
+    // Strictly inside both ranges a hit stays whatever the tolerances, which are never negative.
     // A single hit has no neighbour to merge with.
+    if (insideEdges(hit, first, second, 0, 0))
+        return 1;
     return clipHit(hit, first, second, paramTolerance(first), paramTolerance(second)) ? 1 : 0;
 }
 
