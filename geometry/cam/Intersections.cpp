@@ -318,15 +318,15 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
 
 int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
-    if (a->use != b->use) {
-        const double p = geo_point_tolerance();
-        const bool joint = nearPoint(a->point, b->point, p) &&
-                           ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
-                            (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
-        if (joint)
-            return 0;
-    }
-    return cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+    // Most vertices compared lie on one use (a raw offset's contours are one or two uses long),
+    // where their order is their parameters'.
+    if (a->use == b->use && a->use)
+        return nearParam(a->param.t, b->param.t) ? 0 : before(a->use->direction, a->param.t, b->param.t) ? -1 : 1;
+    const double p = geo_point_tolerance();
+    const bool joint = a->use != b->use && nearPoint(a->point, b->point, p) &&
+                       ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
+                        (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
+    return joint ? 0 : cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
 }
 
 cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind)
@@ -348,17 +348,9 @@ bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
     cam_contour* contour = vertex->use->contour;
     if (!vertexList(contour))
         return false;
-    // Vertices come mostly in travel order: look from the back. Most of those passed lie on the
-    // vertex's own use (a raw offset's contours are one or two uses long), where their order is
-    // their parameters' (as the full comparison finds it, without its call).
-    auto comesBefore = [vertex](const cam_isect_vertex* listed) {
-        if (listed->use != vertex->use)
-            return cam_isect_vertex_compare(vertex, listed) < 0;
-        return !nearParam(vertex->param.t, listed->param.t) &&
-               before(vertex->use->direction, vertex->param.t, listed->param.t);
-    };
+    // Vertices come mostly in travel order: look from the back.
     geo_list_node* n = geo_node_next(contour->vertices);
-    while (n && comesBefore(dataOf<cam_isect_vertex>(n)))
+    while (n && cam_isect_vertex_compare(vertex, dataOf<cam_isect_vertex>(n)) < 0)
         n = geo_list_first(n);
     return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
              : geo_list_push(contour->vertices, vertex, 1) != nullptr;

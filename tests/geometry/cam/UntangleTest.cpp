@@ -279,6 +279,44 @@ TEST_P(Untangling, DuplicateAtOnePlaceKeepsTheVertexWhoseSidesAreKnown)
     cam_contour_clear_vertices(across.get());
 }
 
+TEST_P(Untangling, VerticesCompareInTravelOrderWhicheverWayTheirUseRuns)
+{
+    struct CompareCase {
+        const char* name;
+        bool reversed; // the path's uses run against their edges
+        int useA;
+        double ta;
+        int useB;
+        double tb;
+        int order;
+    };
+    const double nudge = 0.5 * geo_numeric_tolerance();
+    const CompareCase cases[] = {
+        {"earlier on one use", false, 0, 0.25, 0, 0.75, -1},
+        {"later on one use", false, 0, 0.75, 0, 0.25, 1},
+        {"within the tolerance on one use", false, 0, 0.5, 0, 0.5 + nudge, 0},
+        {"earlier on a reversed use", true, 0, 0.75, 0, 0.25, -1},
+        {"later on a reversed use", true, 0, 0.25, 0, 0.75, 1},
+        {"on the use before", false, 0, 0.5, 1, 0.5, -1},
+        {"on the use after", false, 1, 0.5, 0, 0.5, 1},
+        {"the end of one use and the start of the next", false, 0, 1, 1, 0, 0},
+    };
+    for (const CompareCase& c : cases) {
+        ContourPtr path(polygonContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, false));
+        if (c.reversed)
+            cam_contour_reverse(path.get());
+        const geo_param pa = {c.ta, 0}, pb = {c.tb, 0};
+        cam_isect_vertex* a =
+            cam_isect_vertex_new(useAt(path.get(), c.useA), &pa, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        cam_isect_vertex* b =
+            cam_isect_vertex_new(useAt(path.get(), c.useB), &pb, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        ASSERT_TRUE(a && b) << c.name;
+        EXPECT_EQ(cam_isect_vertex_compare(a, b), c.order) << c.name;
+        EXPECT_EQ(cam_isect_vertex_compare(b, a), -c.order) << c.name;
+        cam_contour_clear_vertices(path.get());
+    }
+}
+
 // The path (0,0) -> (4,0) -> (4,4) -> (0,4) with a vertex on its first use and one at (4,2).
 TEST_P(Untangling, SamplesLieOnTheStretchesBesideAVertex)
 {
