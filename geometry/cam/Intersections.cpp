@@ -170,8 +170,8 @@ bool atEnd(const cam_isect_vertex* v, double tol)
 // The unit tangent of the use at the parameter as travelled.
 geo_point unitTangentAt(const cam_edge_use* use, const geo_param& param)
 {
-    geo_point p, t = {0, 0};
-    cam_edge_use_point_tangent_at(use, &param, &p, &t);
+    geo_point t = {0, 0};
+    cam_edge_use_tangent_at(use, &param, &t);
     geo_vec_normalize(&t, &t);
     return t;
 }
@@ -253,8 +253,8 @@ void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const 
     const geo_hit& second = firstLeads ? h2 : h1;
     geo_param mid = {(first.first.t + second.first.t) / 2, 0};
     geo_edge_param_span(a->edge, &mid);
-    geo_point at, ta = {0, 0};
-    cam_edge_use_point_tangent_at(a, &mid, &at, &ta);
+    geo_point ta = {0, 0};
+    cam_edge_use_tangent_at(a, &mid, &ta);
     geo_point tb = unitTangentAt(b, first.second);
     const bool same = geo_vec_dot(&ta, &tb) > 0;
     const geo_point p1 = {first.x, first.y}, p2 = {second.x, second.y};
