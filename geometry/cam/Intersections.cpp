@@ -167,6 +167,25 @@ bool atEnd(const cam_isect_vertex* v, double tol)
     return std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= tol;
 }
 
+// cam_isect_vertex_compare of two vertices not on one use.
+int compareApart(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    const double p = geo_point_tolerance();
+    const bool joint = a->use != b->use && nearPoint(a->point, b->point, p) &&
+                       ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
+                        (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
+    return joint ? 0 : cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+}
+
+// Most vertices compared lie on one use (a raw offset's contours are one or two uses long),
+// where their order is their parameters': that case stays inline.
+inline int compareVertices(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    if (a->use == b->use && a->use)
+        return nearParam(a->param.t, b->param.t) ? 0 : before(a->use->direction, a->param.t, b->param.t) ? -1 : 1;
+    return compareApart(a, b);
+}
+
 // The unit tangent of the use at the parameter as travelled.
 geo_point unitTangentAt(const cam_edge_use* use, const geo_param& param)
 {
@@ -318,15 +337,7 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
 
 int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
-    // Most vertices compared lie on one use (a raw offset's contours are one or two uses long),
-    // where their order is their parameters'.
-    if (a->use == b->use && a->use)
-        return nearParam(a->param.t, b->param.t) ? 0 : before(a->use->direction, a->param.t, b->param.t) ? -1 : 1;
-    const double p = geo_point_tolerance();
-    const bool joint = a->use != b->use && nearPoint(a->point, b->point, p) &&
-                       ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
-                        (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
-    return joint ? 0 : cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+    return compareVertices(a, b);
 }
 
 cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind)
@@ -350,7 +361,7 @@ bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
         return false;
     // Vertices come mostly in travel order: look from the back.
     geo_list_node* n = geo_node_next(contour->vertices);
-    while (n && cam_isect_vertex_compare(vertex, dataOf<cam_isect_vertex>(n)) < 0)
+    while (n && compareVertices(vertex, dataOf<cam_isect_vertex>(n)) < 0)
         n = geo_list_first(n);
     return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
              : geo_list_push(contour->vertices, vertex, 1) != nullptr;
