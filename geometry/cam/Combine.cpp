@@ -478,12 +478,7 @@ void cam_contour_mark_ends(cam_contour* loop)
         w->flags = (w->flags & ~std::uint32_t{CAM_ISECT_DONE}) | CAM_ISECT_BEFORE_IN;
     } else {
         const geo_param end = cam_edge_use_end_param(last);
-        cam_isect_vertex* e = cam_isect_vertex_new(last, &end, nullptr, nullptr, CAM_ISECT_KIND_IN_OUT, nullptr);
-        // An end at the same place as the start still goes last.
-        if (e && geo_list_last_data(loop->vertices) != e) {
-            geo_list_remove_data(loop->vertices, e);
-            geo_list_append(loop->vertices, e);
-        }
+        cam_isect_vertex_new_last(last, &end, CAM_ISECT_KIND_IN_OUT);
     }
 }
 

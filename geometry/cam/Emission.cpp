@@ -250,11 +250,7 @@ bool addEndVertices(cam_contour* contour, cam_isect_vertex*& start, cam_isect_ve
     cam_edge_use* last = cam_contour_last_use(contour);
     const geo_param s = cam_edge_use_start_param(first), e = cam_edge_use_end_param(last);
     start = cam_isect_vertex_new(first, &s, nullptr, nullptr, CAM_ISECT_KIND_OUT_IN, nullptr);
-    end = start ? cam_isect_vertex_new(last, &e, nullptr, nullptr, CAM_ISECT_KIND_IN_OUT, nullptr) : nullptr;
-    if (end && geo_list_last_data(contour->vertices) != end) {
-        geo_list_remove_data(contour->vertices, end);
-        geo_list_append(contour->vertices, end);
-    }
+    end = start ? cam_isect_vertex_new_last(last, &e, CAM_ISECT_KIND_IN_OUT) : nullptr;
     return end != nullptr;
 }
 

@@ -151,6 +151,12 @@ cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uin
     return v;
 }
 
+// The contour's vertex list, made when it has none; null when out of memory.
+geo_list* vertexList(cam_contour* contour)
+{
+    return contour->vertices ? contour->vertices : (contour->vertices = geo_list_new());
+}
+
 bool atStart(const cam_isect_vertex* v, double tol)
 {
     return std::fabs(v->param.t - cam_edge_use_start_param(v->use).t) <= tol;
@@ -161,11 +167,30 @@ bool atEnd(const cam_isect_vertex* v, double tol)
     return std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= tol;
 }
 
+// cam_isect_vertex_compare of two vertices not on one use.
+int compareApart(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    const double p = geo_point_tolerance();
+    const bool joint = a->use != b->use && nearPoint(a->point, b->point, p) &&
+                       ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
+                        (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
+    return joint ? 0 : cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+}
+
+// Most vertices compared lie on one use (a raw offset's contours are one or two uses long),
+// where their order is their parameters': that case stays inline.
+inline int compareVertices(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    if (a->use == b->use && a->use)
+        return nearParam(a->param.t, b->param.t) ? 0 : before(a->use->direction, a->param.t, b->param.t) ? -1 : 1;
+    return compareApart(a, b);
+}
+
 // The unit tangent of the use at the parameter as travelled.
 geo_point unitTangentAt(const cam_edge_use* use, const geo_param& param)
 {
-    geo_point p, t = {0, 0};
-    cam_edge_use_point_tangent_at(use, &param, &p, &t);
+    geo_point t = {0, 0};
+    cam_edge_use_tangent_at(use, &param, &t);
     geo_vec_normalize(&t, &t);
     return t;
 }
@@ -247,8 +272,8 @@ void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const 
     const geo_hit& second = firstLeads ? h2 : h1;
     geo_param mid = {(first.first.t + second.first.t) / 2, 0};
     geo_edge_param_span(a->edge, &mid);
-    geo_point at, ta = {0, 0};
-    cam_edge_use_point_tangent_at(a, &mid, &at, &ta);
+    geo_point ta = {0, 0};
+    cam_edge_use_tangent_at(a, &mid, &ta);
     geo_point tb = unitTangentAt(b, first.second);
     const bool same = geo_vec_dot(&ta, &tb) > 0;
     const geo_point p1 = {first.x, first.y}, p2 = {second.x, second.y};
@@ -312,33 +337,31 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
 
 int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
-    if (a->use != b->use) {
-        const double p = geo_point_tolerance();
-        const bool joint = nearPoint(a->point, b->point, p) &&
-                           ((cam_edge_use_next(a->use) == b->use && atEnd(a, p) && atStart(b, p)) ||
-                            (cam_edge_use_next(b->use) == a->use && atEnd(b, p) && atStart(a, p)));
-        if (joint)
-            return 0;
+    return compareVertices(a, b);
+}
+
+cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind)
+{
+    if (!use || !param || !use->edge || !use->contour || !vertexList(use->contour))
+        return nullptr;
+    std::uint32_t own, other;
+    kindFlags(kind, own, other);
+    cam_isect_vertex* v = makeVertex(use, param, own, nullptr);
+    if (v && !geo_list_append(use->contour->vertices, v)) {
+        freeVertex(v);
+        return nullptr;
     }
-    return cam_contour_pos_compare(a->use, a->param.t, b->use, b->param.t);
+    return v;
 }
 
 bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
 {
     cam_contour* contour = vertex->use->contour;
-    if (!contour->vertices && !(contour->vertices = geo_list_new()))
+    if (!vertexList(contour))
         return false;
-    // Vertices come mostly in travel order: look from the back. Most of those passed lie on the
-    // vertex's own use (a raw offset's contours are one or two uses long), where their order is
-    // their parameters' (as the full comparison finds it, without its call).
-    auto comesBefore = [vertex](const cam_isect_vertex* listed) {
-        if (listed->use != vertex->use)
-            return cam_isect_vertex_compare(vertex, listed) < 0;
-        return !nearParam(vertex->param.t, listed->param.t) &&
-               before(vertex->use->direction, vertex->param.t, listed->param.t);
-    };
+    // Vertices come mostly in travel order: look from the back.
     geo_list_node* n = geo_node_next(contour->vertices);
-    while (n && comesBefore(dataOf<cam_isect_vertex>(n)))
+    while (n && compareVertices(vertex, dataOf<cam_isect_vertex>(n)) < 0)
         n = geo_list_first(n);
     return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
              : geo_list_push(contour->vertices, vertex, 1) != nullptr;
@@ -409,10 +432,11 @@ void cam_contour_clear_vertices(cam_contour* contour)
 {
     if (!contour || !contour->vertices)
         return;
+    VertexStore& store = vertexStore();
     for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         cam_isect_unlink_partner(v);
-        freeVertex(v);
+        store.give(v);
     }
     geo_list_delete(contour->vertices);
     contour->vertices = nullptr;
@@ -468,10 +492,28 @@ namespace {
 
 // cam_edge_uses_make_vertices, with the places of a and b when they are uses of one contour and
 // the caller knows them.
+// The vertex for one hit of a and b, unless the hit is none of the kinds that make one.
+void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
+{
+    if (const int kind = kindOfHit(a, b, hit, joint, places)) {
+        const geo_point p = {hit.x, hit.y};
+        cam_isect_vertex_new(a, &hit.first, b, &hit.second, kind, &p);
+    }
+}
+
 int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
         return 0;
+    // Two lines cross at most once: their hit needs no list, unless they overlap.
+    if (a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE && !geo_list_count(scratch)) {
+        geo_hit hit;
+        const int n = geo_line_pair_hit(a->edge, b->edge, &hit);
+        if (n == 1)
+            makeHitVertex(a, b, hit, joint, places);
+        if (n != GEO_COINCIDENT)
+            return n;
+    }
     geo_edge_intersect(a->edge, b->edge, scratch);
     const int count = geo_list_count(scratch);
     const geo_hit* pending = nullptr; // the first end of a shared stretch
@@ -486,16 +528,10 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
             pending = nullptr;
             continue;
         }
-        if (const int kind = kindOfHit(a, b, *h, joint, places)) {
-            const geo_point p = {h->x, h->y};
-            cam_isect_vertex_new(a, &h->first, b, &h->second, kind, &p);
-        }
+        makeHitVertex(a, b, *h, joint, places);
     }
     if (pending)
-        if (const int kind = kindOfHit(a, b, *pending, joint, places)) {
-            const geo_point p = {pending->x, pending->y};
-            cam_isect_vertex_new(a, &pending->first, b, &pending->second, kind, &p);
-        }
+        makeHitVertex(a, b, *pending, joint, places);
     clearHits(scratch);
     return count;
 }

@@ -55,6 +55,10 @@ struct cam_isect_vertex {
 // 4 are the same as 2 and 8. Null when out of memory or a use has no contour.
 cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam_edge_use* b, const geo_param* pb,
                                        int kind, const geo_point* point);
+// A vertex without partner on the use at the parameter (its point computed there), put last in
+// its contour's list: the end of a contour's last stretch goes last even where a closed contour
+// meets its start. Null when out of memory or the use has no contour.
+cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind);
 // 0 when the two vertices of one contour lie at one place (one use within the numeric
 // tolerance, or the end of one use and the start of the next within the point tolerance),
 // -1 when a comes first as travelled, else 1.

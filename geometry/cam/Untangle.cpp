@@ -245,12 +245,10 @@ void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const c
         return;
     const bool valid = known ? *known : pointValid(use, atStart, source, d, options);
     const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);
-    cam_isect_vertex* made = cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
-    // A closed contour's end lies where it starts: the end vertex still goes last.
-    if (made && !atStart && geo_list_last_data(contour->vertices) != made) {
-        geo_list_remove_data(contour->vertices, made);
-        geo_list_append(contour->vertices, made);
-    }
+    if (atStart)
+        cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
+    else
+        cam_isect_vertex_new_last(use, &at, kind);
 }
 
 // Joins each open loop from the node on with the open loop after it while they continue one

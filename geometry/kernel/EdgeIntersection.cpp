@@ -430,57 +430,90 @@ int geo_hits_merge_duplicates(const geo_edge* first, const geo_edge* second, dou
     return n - removed;
 }
 
+namespace {
+
+// Whether the hit stays on the two edges' ranges: inside them, or just outside and moved onto an
+// end point of one edge that lies on the other.
+bool clipHit(geo_hit* h, const geo_edge* first, const geo_edge* second, double tol1, double tol2)
+{
+    if (insideEdges(h, first, second, tol1, tol2))
+        return true;
+    const bool farOutside = h->first.t < first->start.t - 2 * tol1 || h->first.t > first->end.t + 2 * tol1
+        || h->second.t < second->start.t - 2 * tol2 || h->second.t > second->end.t + 2 * tol2;
+    if (farOutside)
+        return false;
+    const double tol = geo_numeric_tolerance();
+    struct EndTry {
+        const geo_edge* own;
+        const geo_param* end;
+        const geo_edge* other;
+        bool ownIsFirst;
+    };
+    const EndTry tries[] = {{first, &first->start, second, true},
+                            {first, &first->end, second, true},
+                            {second, &second->start, first, false},
+                            {second, &second->end, first, false}};
+    for (const EndTry& e : tries) {
+        geo_point endPoint, foot;
+        geo_param projected;
+        if (!geo_edge_point_at(e.own, e.end, &endPoint) || !geo_edge_project_point(e.other, &endPoint, &projected, &foot))
+            continue;
+        if (projected.t < e.other->start.t)
+            geo_edge_start_point(e.other, &foot);
+        else if (projected.t > e.other->end.t)
+            geo_edge_end_point(e.other, &foot);
+        if (!(geo_point_dist2(&endPoint, &foot) < tol * tol))
+            continue;
+        (e.ownIsFirst ? h->first : h->second).t = e.end->t;
+        (e.ownIsFirst ? h->second : h->first).t = projected.t;
+        h->x = endPoint.x;
+        h->y = endPoint.y;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int geo_hits_clip_to_edges(int n, const geo_edge* first, const geo_edge* second, geo_list* hits)
 {
     if (!hits || !first || !second)
         return n;
-    const double tol = geo_numeric_tolerance();
     const double tol1 = paramTolerance(first), tol2 = paramTolerance(second);
     const int m = geo_hits_merge_duplicates(first, second, tol1, tol2, n, hits);
     if (m <= 0)
         return n;
     int removed = 0;
     forLastHits(hits, m, [&](geo_list_node* node) {
-        geo_hit* h = hitOf(node);
-        if (insideEdges(h, first, second, tol1, tol2))
+        if (clipHit(hitOf(node), first, second, tol1, tol2))
             return;
-        const bool farOutside = h->first.t < first->start.t - 2 * tol1 || h->first.t > first->end.t + 2 * tol1
-            || h->second.t < second->start.t - 2 * tol2 || h->second.t > second->end.t + 2 * tol2;
-        if (!farOutside) {
-            // Just outside: move it onto an end point that lies on the other edge.
-            struct EndTry {
-                const geo_edge* own;
-                const geo_param* end;
-                const geo_edge* other;
-                bool ownIsFirst;
-            };
-            const EndTry tries[] = {{first, &first->start, second, true},
-                                    {first, &first->end, second, true},
-                                    {second, &second->start, first, false},
-                                    {second, &second->end, first, false}};
-            for (const EndTry& e : tries) {
-                geo_point endPoint, foot;
-                geo_param projected;
-                if (!geo_edge_point_at(e.own, e.end, &endPoint)
-                    || !geo_edge_project_point(e.other, &endPoint, &projected, &foot))
-                    continue;
-                if (projected.t < e.other->start.t)
-                    geo_edge_start_point(e.other, &foot);
-                else if (projected.t > e.other->end.t)
-                    geo_edge_end_point(e.other, &foot);
-                if (!(geo_point_dist2(&endPoint, &foot) < tol * tol))
-                    continue;
-                (e.ownIsFirst ? h->first : h->second).t = e.end->t;
-                (e.ownIsFirst ? h->second : h->first).t = projected.t;
-                h->x = endPoint.x;
-                h->y = endPoint.y;
-                return;
-            }
-        }
         removeHit(hits, node);
         ++removed;
     });
     return m - removed;
+}
+
+int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit)
+{
+    if (!hit || !finiteEdge(first) || !finiteEdge(second) || first->type != GEO_EDGE_LINE
+        || second->type != GEO_EDGE_LINE)
+        return 0;
+    // One line never crosses itself, and lines whose boxes part never meet.
+    if (first == second || !geo_bbox_overlap(&first->box, &second->box))
+        return 0;
+    double t1[GEO_HIT_SLOTS], t2[GEO_HIT_SLOTS];
+    geo_point points[GEO_HIT_SLOTS];
+    int orders[GEO_HIT_SLOTS];
+    unsigned char flags[GEO_HIT_SLOTS] = {};
+    const int n = geo_line_line_cross(lineOf(first), lineOf(second), t1, t2, points, orders, flags);
+    if (n != 1)
+        return n;
+    *hit = {points[0].x, points[0].y, 0.0, paramOn(first, t1[0]), paramOn(second, t2[0]), orders[0], flags[0]};
+    // Strictly inside both ranges a hit stays whatever the tolerances, which are never negative.
+    // A single hit has no neighbour to merge with.
+    if (insideEdges(hit, first, second, 0, 0))
+        return 1;
+    return clipHit(hit, first, second, paramTolerance(first), paramTolerance(second)) ? 1 : 0;
 }
 
 namespace {

@@ -19,6 +19,10 @@ struct geo_hit {
 // The pair's hits after merging and clipping: their number, -1 when the pair is coincident and
 // not line/line or arc/arc, 0 when the boxes do not meet or an edge is not finite.
 int geo_edge_intersect(const geo_edge* first, const geo_edge* second, geo_list* hits);
+// The hit of two line edges as geo_edge_intersect adds it to an empty list, without the list:
+// 1 with the hit, 0 for none (or when either edge is not a line), GEO_COINCIDENT when the lines
+// overlap (the ends of the shared stretch need geo_edge_intersect).
+int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit);
 // Carrier hits without the box test, overlap ends or clipping; -1 for coincident line or arc
 // pairs (nothing added).
 int geo_edge_intersect_raw(const geo_edge* first, const geo_edge* second, geo_list* hits);

@@ -279,6 +279,44 @@ TEST_P(Untangling, DuplicateAtOnePlaceKeepsTheVertexWhoseSidesAreKnown)
     cam_contour_clear_vertices(across.get());
 }
 
+TEST_P(Untangling, VerticesCompareInTravelOrderWhicheverWayTheirUseRuns)
+{
+    struct CompareCase {
+        const char* name;
+        bool reversed; // the path's uses run against their edges
+        int useA;
+        double ta;
+        int useB;
+        double tb;
+        int order;
+    };
+    const double nudge = 0.5 * geo_numeric_tolerance();
+    const CompareCase cases[] = {
+        {"earlier on one use", false, 0, 0.25, 0, 0.75, -1},
+        {"later on one use", false, 0, 0.75, 0, 0.25, 1},
+        {"within the tolerance on one use", false, 0, 0.5, 0, 0.5 + nudge, 0},
+        {"earlier on a reversed use", true, 0, 0.75, 0, 0.25, -1},
+        {"later on a reversed use", true, 0, 0.25, 0, 0.75, 1},
+        {"on the use before", false, 0, 0.5, 1, 0.5, -1},
+        {"on the use after", false, 1, 0.5, 0, 0.5, 1},
+        {"the end of one use and the start of the next", false, 0, 1, 1, 0, 0},
+    };
+    for (const CompareCase& c : cases) {
+        ContourPtr path(polygonContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, false));
+        if (c.reversed)
+            cam_contour_reverse(path.get());
+        const geo_param pa = {c.ta, 0}, pb = {c.tb, 0};
+        cam_isect_vertex* a =
+            cam_isect_vertex_new(useAt(path.get(), c.useA), &pa, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        cam_isect_vertex* b =
+            cam_isect_vertex_new(useAt(path.get(), c.useB), &pb, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr);
+        ASSERT_TRUE(a && b) << c.name;
+        EXPECT_EQ(cam_isect_vertex_compare(a, b), c.order) << c.name;
+        EXPECT_EQ(cam_isect_vertex_compare(b, a), -c.order) << c.name;
+        cam_contour_clear_vertices(path.get());
+    }
+}
+
 // The path (0,0) -> (4,0) -> (4,4) -> (0,4) with a vertex on its first use and one at (4,2).
 TEST_P(Untangling, SamplesLieOnTheStretchesBesideAVertex)
 {
@@ -338,6 +376,36 @@ TEST_P(Untangling, EndVerticesOpenAndCloseTheValidStretch)
         EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_first_data(path->vertices))->flags, c.first) << c.name;
         EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_last_data(path->vertices))->flags, c.last) << c.name;
         cam_contour_clear_vertices(path.get());
+    }
+}
+
+TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirstStarts)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    struct ClosedCase {
+        const char* name;
+        bool crossingAtStart; // a vertex already sits at the start of the first use
+    };
+    const ClosedCase cases[] = {{"ring crossing nothing", false}, {"ring with a vertex at its start", true}};
+    for (const ClosedCase& c : cases) {
+        ContourPtr ring(polygonContour(rectangle(-1, -1, 11, 11)));
+        cam_contour_update_closed(ring.get());
+        ASSERT_TRUE(ring->closed) << c.name;
+        cam_edge_use* first = cam_contour_first_use(ring.get());
+        cam_edge_use* last = cam_contour_last_use(ring.get());
+        const geo_param start = cam_edge_use_start_param(first), middle = {0.5, 0};
+        if (c.crossingAtStart)
+            ASSERT_NE(cam_isect_vertex_new(first, &start, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
+        ASSERT_NE(cam_isect_vertex_new(last, &middle, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
+        cam_contour_add_offset_end_vertices(ring.get(), cam_nearest_uses(square.get()), 1, nullptr);
+        const auto* end = static_cast<cam_isect_vertex*>(geo_list_last_data(ring->vertices));
+        const auto* before = static_cast<cam_isect_vertex*>(geo_node_data(geo_list_first(geo_node_next(ring->vertices))));
+        ASSERT_EQ(geo_list_count(ring->vertices), 3) << c.name;
+        EXPECT_EQ(end->use, last) << c.name;
+        EXPECT_EQ(end->param.t, cam_edge_use_end_param(last).t) << c.name;
+        EXPECT_EQ(before->param.t, 0.5) << c.name;
+        EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_list_first_data(ring->vertices))->use, first) << c.name;
+        cam_contour_clear_vertices(ring.get());
     }
 }
 

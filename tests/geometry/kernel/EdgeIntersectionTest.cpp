@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -524,6 +527,89 @@ TEST(EdgeIntersection, ANearlyStraightArcMeetsALineBeyondItsEndOnItsComplement)
     geo_point onArc;
     ASSERT_TRUE(geo_edge_point_at(arc.get(), &hit.first, &onArc));
     EXPECT_POINT_NEAR(onArc, (geo_point{hit.x, hit.y}), 1e-11);
+}
+
+// Line pairs that meet in every way two lines can: crossing, at an end, just beyond an end (kept,
+// moved onto it, dropped), parallel, collinear, end to end, and one a point.
+std::vector<std::pair<EdgePtr, EdgePtr>> linePairsOfEveryKind()
+{
+    const double c = std::cos(GEO_PI / 6), s = std::sin(GEO_PI / 6);
+    std::vector<std::pair<EdgePtr, EdgePtr>> pairs;
+    auto add = [&](EdgePtr a, EdgePtr b) { pairs.emplace_back(std::move(a), std::move(b)); };
+    add(lineEdge(0, 0, 2, 2), lineEdge(0, 2, 2, 0));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1, -1, 1, 1));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1 + 0.5e-12, -1, 1 + 0.5e-12, 1));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1 + 1.5e-12 - c, -s, 1 + 1.5e-12 + c, s));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1 + 1.5e-12, -1, 1 + 1.5e-12, 1));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1 + 5e-12, -1, 1 + 5e-12, 1));
+    add(lineEdge(0, 0, 2, 0), lineEdge(0, 1e-6, 2, 1e-6));
+    add(lineEdge(0, 0, 2, 0), lineEdge(1, 0, 3, 0));
+    add(lineEdge(0, 0, 1, 0), lineEdge(1, 0, 2, 0));
+    add(lineEdge(1, 0, 1, 0), lineEdge(0, 0, 2, 0));
+    add(lineEdge(0, 0, 1, 1), lineEdge(0, 3, 3, 0));
+    // Random segments between points of a small grid, nudged by less than a tolerance or not:
+    // they share ends, run along one another and cross at their ends.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grid(0, 3), nudge(-2, 2);
+    auto coordinate = [&] { return grid(random) + nudge(random) * 0.7e-12; };
+    for (int i = 0; i < 3000; ++i)
+        add(lineEdge(coordinate(), coordinate(), coordinate(), coordinate()),
+            lineEdge(coordinate(), coordinate(), coordinate(), coordinate()));
+    return pairs;
+}
+
+bool sameBits(const geo_hit& a, const geo_hit& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+           std::memcmp(&a.first.t, &b.first.t, sizeof(double)) == 0 &&
+           std::memcmp(&a.second.t, &b.second.t, sizeof(double)) == 0 && a.first.span == b.first.span &&
+           a.second.span == b.second.span && a.order == b.order && a.near_tangent == b.near_tangent &&
+           a.quality == b.quality;
+}
+
+TEST(LinePairHit, GivesTheListedIntersectionsHitToTheBit)
+{
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope(tolerance);
+        int crossings = 0, coincident = 0;
+        const auto pairs = linePairsOfEveryKind();
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const geo_edge *a = pairs[i].first.get(), *b = pairs[i].second.get();
+            ASSERT_TRUE(a && b);
+            HitList list;
+            const int listed = geo_edge_intersect(a, b, list.get());
+            geo_hit hit{};
+            const int n = geo_line_pair_hit(a, b, &hit);
+            if (n == GEO_COINCIDENT) {
+                // Overlapping lines: only shared stretches' ends are listed.
+                ++coincident;
+                for (const geo_hit& h : list.hits())
+                    EXPECT_LT(h.order, 0) << i;
+                continue;
+            }
+            ASSERT_EQ(n, listed) << i;
+            if (n == 1) {
+                ++crossings;
+                EXPECT_TRUE(sameBits(hit, list.hits()[0])) << i;
+            }
+        }
+        EXPECT_GT(crossings, 500);
+        EXPECT_GT(coincident, 20);
+    }
+}
+
+TEST(LinePairHit, FindsNothingWhereAnEdgeIsNoLineOrNotFinite)
+{
+    const EdgePtr line = lineEdge(-2, 0, 2, 0), circle = circleEdge(0, 0, 1);
+    const EdgePtr broken = lineEdge(-1, -1, 1, 1);
+    broken->box.xmax = std::numeric_limits<double>::quiet_NaN();
+    geo_hit hit{};
+    EXPECT_EQ(geo_line_pair_hit(line.get(), circle.get(), &hit), 0);
+    EXPECT_EQ(geo_line_pair_hit(circle.get(), line.get(), &hit), 0);
+    EXPECT_EQ(geo_line_pair_hit(line.get(), broken.get(), &hit), 0);
+    EXPECT_EQ(geo_line_pair_hit(line.get(), line.get(), &hit), 0);
+    EXPECT_EQ(geo_line_pair_hit(line.get(), nullptr, &hit), 0);
+    EXPECT_EQ(geo_line_pair_hit(line.get(), line.get(), nullptr), 0);
 }
 
 } // namespace
