@@ -394,8 +394,9 @@ TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirst
         cam_edge_use* first = cam_contour_first_use(ring.get());
         cam_edge_use* last = cam_contour_last_use(ring.get());
         const geo_param start = cam_edge_use_start_param(first), middle = {0.5, 0};
-        if (c.crossingAtStart)
+        if (c.crossingAtStart) {
             ASSERT_NE(cam_isect_vertex_new(first, &start, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
+        }
         ASSERT_NE(cam_isect_vertex_new(last, &middle, nullptr, nullptr, CAM_ISECT_KIND_PLAIN, nullptr), nullptr);
         cam_contour_add_offset_end_vertices(ring.get(), cam_nearest_uses(square.get()), 1, nullptr);
         const auto* end = static_cast<cam_isect_vertex*>(geo_list_last_data(ring->vertices));
