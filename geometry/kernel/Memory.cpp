@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
@@ -44,6 +45,22 @@ bool makeRoom(geo_cache* pool)
     return true;
 }
 
+// Frees all but `keep` kept blocks: those at the bottom of the slots, which no work took since
+// they came back, while the ones given back last are still in the processor's cache.
+void freeKeptLongest(geo_cache* pool, int keep)
+{
+    const int extra = pool->kept - keep;
+    if (extra <= 0)
+        return;
+    for (int i = 0; i < extra; ++i) {
+        markKept(pool, pool->slots[i], false);
+        std::free(pool->slots[i]);
+    }
+    std::memmove(pool->slots, pool->slots + extra, static_cast<std::size_t>(keep) * sizeof(void*));
+    pool->kept = keep;
+    pool->owned -= extra;
+}
+
 } // namespace
 
 void* geo_alloc(std::size_t size)
@@ -73,7 +90,7 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
         return nullptr;
     // A pool asked for blocks of two sizes could hand a small block out for a large record: it
     // keeps nothing from then on. A reserve of another size is only freed.
-    if (pool->live > 0 && size != pool->block_size) {
+    if (pool->live() > 0 && size != pool->block_size) {
         geo_cache_release(pool, nullptr);
         pool->capacity = 0;
         pool->reserve = 0;
@@ -82,45 +99,52 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
     }
     void* block = nullptr;
     if (pool->kept > 0) {
+        // The work needs blocks below the mark: the next mark halfway down keeps the common
+        // case inline, and halves what the pool may keep beyond the work's need.
         block = pool->slots[--pool->kept];
         markKept(pool, block, false);
+        if (pool->kept < pool->fewest_kept)
+            pool->fewest_kept = pool->kept / 2;
     } else {
         block = geo_alloc(size);
+        if (!block)
+            return nullptr;
+        ++pool->owned;
+        pool->fewest_kept = 0;
     }
-    if (!block)
-        return nullptr;
     pool->block_size = size;
-    ++pool->live;
     return block;
 }
 
 void geo_cache_keep(geo_cache* pool, void* block)
 {
     // A block this pool never handed out (or one given back twice) is freed, never counted.
-    if (!pool || pool->live <= 0) {
+    if (!pool || pool->live() <= 0) {
         std::free(block);
         return;
     }
     // The kept blocks had their destructor run when they came back: it never runs twice.
-    if (--pool->live == 0) {
-        if (pool->reserve == 0) {
+    const bool last = pool->live() == 1;
+    if (last) {
+        // What the work that just ended needed at once, this block included.
+        const int reserve = std::min(pool->owned - pool->fewest_kept, pool->reserve);
+        if (reserve == 0) {
             geo_cache_release(pool, nullptr);
+            --pool->owned;
             std::free(block);
             return;
         }
-        // The reserve, this block included.
-        while (pool->kept > pool->reserve - 1) {
-            void* extra = pool->slots[--pool->kept];
-            markKept(pool, extra, false);
-            std::free(extra);
-        }
+        freeKeptLongest(pool, reserve - 1);
     }
-    if (!makeRoom(pool)) {
+    if (makeRoom(pool)) {
+        markKept(pool, block, true);
+        pool->slots[pool->kept++] = block;
+    } else {
+        --pool->owned;
         std::free(block);
-        return;
     }
-    markKept(pool, block, true);
-    pool->slots[pool->kept++] = block;
+    if (last)
+        pool->fewest_kept = pool->kept;
 }
 
 void geo_cache_release(geo_cache* pool, geo_destructor destructor)
@@ -136,5 +160,7 @@ void geo_cache_release(geo_cache* pool, geo_destructor destructor)
     std::free(pool->slots);
     pool->slots = nullptr;
     pool->room = 0;
+    pool->owned -= pool->kept;
     pool->kept = 0;
+    pool->fewest_kept = 0;
 }

@@ -282,10 +282,10 @@ TEST(Memory, APoolCountsLiveBlocksAndRunsTheDestructorOnGive)
     geo_cache pool;
     void* a = geo_cache_take(&pool, 16);
     void* b = geo_cache_take(&pool, 16);
-    EXPECT_EQ(pool.live, 2);
+    EXPECT_EQ(pool.live(), 2);
     geo_cache_give(&pool, a, countDestructor);
     geo_cache_give(&pool, b, countDestructor);
-    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.live(), 0);
     EXPECT_EQ(destructed, 2);
     EXPECT_EQ(pool.slots, nullptr);
 }
@@ -298,7 +298,7 @@ TEST(Memory, APoolWithCapacityReusesBlocksAndFreesThemWithItsOwner)
         void* a = geo_cache_take(&pool, 16);
         void* b = geo_cache_take(&pool, 16);
         geo_cache_give(&pool, a, nullptr);
-        EXPECT_EQ(pool.live, 1);
+        EXPECT_EQ(pool.live(), 1);
         kept = geo_cache_take(&pool, 16);
         EXPECT_EQ(kept, a) << "a kept block is handed out again";
         geo_cache_give(&pool, kept, nullptr);
@@ -323,7 +323,7 @@ TEST(Memory, GivingBackABlockThePoolDoesNotCountIsFreedWithoutUnderflow)
 {
     geo_cache pool;
     geo_cache_give(&pool, geo_alloc(8), nullptr);
-    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.live(), 0);
     geo_cache_give(&pool, nullptr, nullptr);
 }
 
