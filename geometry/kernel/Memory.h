@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // A new uninitialised block (32 bytes for a size of 0), or null when out of memory.
 void* geo_alloc(std::size_t size);
@@ -48,12 +49,18 @@ inline constexpr int GEO_POOL_RESERVE = GEO_POOL_CAPACITY;
 // the pool keeps as many blocks as were live at once since it was last empty, and at most half
 // (rounded up) of those it kept beyond them, so that what it keeps follows the work it serves;
 // never more than `reserve` (nor its capacity). It frees the rest, those kept longest first; a
-// pool without a reserve frees its slot array too. Every block is an allocation of its own, so a block may be
-// given back to the pool of another thread. A pool of capacity 0 keeps nothing:
-// taking is a plain allocation and giving back a destructor call and a free. The pool frees
-// whatever it still keeps when it is destroyed with its owner (a thread's pools with the
-// thread), and is a pool of capacity 0 afterwards. Kept blocks are poisoned for the address
-// sanitizer until they are handed out again.
+// pool without a reserve frees its slot array too.
+//
+// The blocks of a pool that keeps blocks are carved side by side from chunks of up to 64 KB
+// taken from malloc, so that making records costs no malloc each and records made together lie
+// together; a block is aligned for pointers and doubles. A block may be given back to the pool
+// of any thread, which keeps it or frees it; a chunk is freed when its last block is, so a
+// record kept long holds its chunk. Only blocks taken from a pool may be given to one. A pool
+// of capacity 0 keeps nothing: taking is an allocation of its own and giving back a destructor
+// call and a free. The pool frees whatever it still keeps when it is destroyed with its owner
+// (a thread's pools with the thread), and is a pool of capacity 0 afterwards. Under the
+// address sanitizer every block is an allocation of its own, and kept blocks are poisoned until
+// they are handed out again.
 struct geo_cache {
     explicit constexpr geo_cache(int capacity = 0, int reserve = 0)
         : capacity(capacity < 0 ? 0 : capacity),
@@ -75,6 +82,12 @@ struct geo_cache {
     // At most the fewest blocks kept since the pool was last empty: those below it no work took.
     int fewest_kept = 0;
     std::size_t block_size = 0; // of the live blocks; a pool asked for two sizes keeps nothing
+    // The chunk blocks are carved from, [carve_next, carve_end) still free, `carved` blocks out.
+    void* chunk = nullptr;
+    char* carve_next = nullptr;
+    char* carve_end = nullptr;
+    std::int64_t carved = 0;
+    std::size_t chunk_bytes = 0;
 
     int live() const { return owned - kept; }
 };

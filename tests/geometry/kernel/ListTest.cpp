@@ -315,14 +315,16 @@ TEST(Memory, APoolWithCapacityReusesBlocksAndFreesThemWithItsOwner)
         geo_cache_give(&pool, a, nullptr); // kept in the one slot while the other is live
     }
     // The pool freed the block it kept when it went (the leak checker sees it); the block
-    // still out is the caller's.
-    geo_free(outlived);
+    // still out is the caller's, given back to a pool that keeps nothing.
+    geo_cache unpooled;
+    geo_cache_give(&unpooled, outlived, nullptr);
 }
 
 TEST(Memory, GivingBackABlockThePoolDoesNotCountIsFreedWithoutUnderflow)
 {
+    geo_cache maker;
     geo_cache pool;
-    geo_cache_give(&pool, geo_alloc(8), nullptr);
+    geo_cache_give(&pool, geo_cache_take(&maker, 8), nullptr);
     EXPECT_EQ(pool.live(), 0);
     geo_cache_give(&pool, nullptr, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -252,6 +253,46 @@ TEST(MemoryPool, BlocksGivenBackOnAnotherThreadAreKeptThereAndFreedOnce)
     other.join();
     EXPECT_EQ(maker.live(), 9) << "the maker still counts them: they never came back to it";
     geo_cache_give(&maker, held, nullptr);
+}
+
+TEST(MemoryPool, BlocksTakenOneAfterAnotherLieSideBySide)
+{
+    if (GEO_POOL_CAPACITY == 0)
+        GTEST_SKIP() << "under the address sanitizer every block is an allocation of its own";
+    geo_cache pool(64, 64);
+    const std::vector<void*> blocks = takeBlocks(&pool, 16);
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const auto gap = static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]);
+        EXPECT_GE(gap, static_cast<long>(kRecord)) << i;
+        EXPECT_LE(gap, static_cast<long>(kRecord + 2 * sizeof(void*))) << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % alignof(double), 0u) << i;
+    }
+    for (void* block : blocks) {
+        std::memset(block, 0xab, kRecord);
+        geo_cache_give(&pool, block, nullptr);
+    }
+}
+
+// The pool that made them ends with its thread while its blocks are live; they are freed
+// later on another thread, and their memory with the last of them.
+TEST(MemoryPool, BlocksOutliveThePoolThatMadeThem)
+{
+    constexpr int many = 500; // several chunks
+    std::vector<void*> made;
+    std::thread maker([&] {
+        geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+        made = takeBlocks(&pool, many);
+        for (void* block : made)
+            std::memset(block, 0xcd, kRecord);
+    });
+    maker.join();
+    ASSERT_EQ(made.size(), static_cast<size_t>(many));
+    geo_cache unpooled;
+    for (void* block : made) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(*static_cast<unsigned char*>(block), 0xcd);
+        geo_cache_give(&unpooled, block, nullptr);
+    }
 }
 
 // Records made on one thread are freed on another while both threads' pools are in use, and
