@@ -1,7 +1,11 @@
 #include "geometry/kernel/Memory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
@@ -44,6 +48,118 @@ bool makeRoom(geo_cache* pool)
     return true;
 }
 
+#ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
+// Every block is an allocation of its own, so that the sanitizer sees each one's life.
+void* newBlock(geo_cache*, std::size_t size) { return geo_alloc(size); }
+void freeBlock(void* block) { std::free(block); }
+void abandonChunk(geo_cache*) {}
+#else
+// A block is preceded by a word naming the chunk it was carved from, null for a block
+// allocated on its own, so that the pool of any thread may free it. A chunk counts its blocks
+// not yet freed, plus a bias while its pool still carves from it; whoever brings the count to
+// zero frees it.
+struct Chunk {
+    std::atomic<std::int64_t> pending;
+};
+constexpr std::int64_t carvingBias = std::int64_t{1} << 40;
+constexpr std::size_t blockAlignment = alignof(void*);
+constexpr std::size_t blockHeader = sizeof(Chunk*);
+constexpr std::size_t chunkHeader = (sizeof(Chunk) + 15) / 16 * 16;
+constexpr std::size_t firstChunkBytes = 4096;
+constexpr std::size_t largestChunkBytes = 65536;
+// Blocks larger than this are allocated on their own: a chunk holds at least a few.
+constexpr std::size_t largestCarvedStride = largestChunkBytes / 16;
+
+static_assert(chunkHeader % blockAlignment == 0 && blockHeader % blockAlignment == 0);
+
+std::size_t strideOf(std::size_t size)
+{
+    return (blockHeader + size + blockAlignment - 1) / blockAlignment * blockAlignment;
+}
+
+void releaseChunk(Chunk* chunk, std::int64_t blocks)
+{
+    if (chunk->pending.fetch_sub(blocks, std::memory_order_acq_rel) == blocks) {
+        chunk->~Chunk();
+        std::free(chunk);
+    }
+}
+
+void freeBlock(void* block)
+{
+    if (!block)
+        return;
+    Chunk** header = static_cast<Chunk**>(block) - 1;
+    if (Chunk* chunk = *header)
+        releaseChunk(chunk, 1);
+    else
+        std::free(header);
+}
+
+// The pool carves no more from its chunk: the chunk goes when its last block is freed.
+void abandonChunk(geo_cache* pool)
+{
+    if (pool->chunk)
+        releaseChunk(static_cast<Chunk*>(pool->chunk), carvingBias - pool->carved);
+    pool->chunk = nullptr;
+    pool->carve_next = pool->carve_end = nullptr;
+    pool->carved = 0;
+}
+
+// A fresh chunk to carve from, each twice the last up to the largest.
+bool startChunk(geo_cache* pool, std::size_t stride)
+{
+    const std::size_t bytes = std::max(chunkHeader + stride,
+                                       std::min(largestChunkBytes, std::max(firstChunkBytes, 2 * pool->chunk_bytes)));
+    void* memory = std::malloc(bytes);
+    if (!memory)
+        return false;
+    abandonChunk(pool);
+    pool->chunk = new (memory) Chunk{carvingBias};
+    pool->chunk_bytes = bytes;
+    pool->carve_next = static_cast<char*>(memory) + chunkHeader;
+    pool->carve_end = static_cast<char*>(memory) + bytes;
+    return true;
+}
+
+// A block carved from the pool's chunk; one of its own for a pool that keeps nothing (it may
+// be one already destroyed with its thread) or for a large record.
+void* newBlock(geo_cache* pool, std::size_t size)
+{
+    const std::size_t stride = strideOf(size == 0 ? emptyAllocationSize : size);
+    if (pool->capacity == 0 || stride > largestCarvedStride) {
+        auto** header = static_cast<Chunk**>(std::malloc(stride));
+        if (!header)
+            return nullptr;
+        *header = nullptr;
+        return header + 1;
+    }
+    if (static_cast<std::size_t>(pool->carve_end - pool->carve_next) < stride && !startChunk(pool, stride))
+        return nullptr;
+    auto** header = reinterpret_cast<Chunk**>(pool->carve_next);
+    *header = static_cast<Chunk*>(pool->chunk);
+    pool->carve_next += stride;
+    ++pool->carved;
+    return header + 1;
+}
+#endif
+
+// Frees all but `keep` kept blocks: those at the bottom of the slots, which no work took since
+// they came back, while the ones given back last are still in the processor's cache.
+void freeKeptLongest(geo_cache* pool, int keep)
+{
+    const int extra = pool->kept - keep;
+    if (extra <= 0)
+        return;
+    for (int i = 0; i < extra; ++i) {
+        markKept(pool, pool->slots[i], false);
+        freeBlock(pool->slots[i]);
+    }
+    std::memmove(pool->slots, pool->slots + extra, static_cast<std::size_t>(keep) * sizeof(void*));
+    pool->kept = keep;
+    pool->owned -= extra;
+}
+
 } // namespace
 
 void* geo_alloc(std::size_t size)
@@ -64,6 +180,7 @@ void geo_free_data(void* block) { std::free(block); }
 geo_cache::~geo_cache()
 {
     geo_cache_release(this, nullptr);
+    abandonChunk(this);
     capacity = 0;
 }
 
@@ -73,7 +190,7 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
         return nullptr;
     // A pool asked for blocks of two sizes could hand a small block out for a large record: it
     // keeps nothing from then on. A reserve of another size is only freed.
-    if (pool->live > 0 && size != pool->block_size) {
+    if (pool->live() > 0 && size != pool->block_size) {
         geo_cache_release(pool, nullptr);
         pool->capacity = 0;
         pool->reserve = 0;
@@ -82,45 +199,52 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
     }
     void* block = nullptr;
     if (pool->kept > 0) {
+        // The work needs blocks below the mark: the next mark halfway down keeps the common
+        // case inline, and halves what the pool may keep beyond the work's need.
         block = pool->slots[--pool->kept];
         markKept(pool, block, false);
+        if (pool->kept < pool->fewest_kept)
+            pool->fewest_kept = pool->kept / 2;
     } else {
-        block = geo_alloc(size);
+        block = newBlock(pool, size);
+        if (!block)
+            return nullptr;
+        ++pool->owned;
+        pool->fewest_kept = 0;
     }
-    if (!block)
-        return nullptr;
     pool->block_size = size;
-    ++pool->live;
     return block;
 }
 
 void geo_cache_keep(geo_cache* pool, void* block)
 {
     // A block this pool never handed out (or one given back twice) is freed, never counted.
-    if (!pool || pool->live <= 0) {
-        std::free(block);
+    if (!pool || pool->live() <= 0) {
+        freeBlock(block);
         return;
     }
     // The kept blocks had their destructor run when they came back: it never runs twice.
-    if (--pool->live == 0) {
-        if (pool->reserve == 0) {
+    const bool last = pool->live() == 1;
+    if (last) {
+        // What the work that just ended needed at once, this block included.
+        const int reserve = std::min(pool->owned - pool->fewest_kept, pool->reserve);
+        if (reserve == 0) {
             geo_cache_release(pool, nullptr);
-            std::free(block);
+            --pool->owned;
+            freeBlock(block);
             return;
         }
-        // The reserve, this block included.
-        while (pool->kept > pool->reserve - 1) {
-            void* extra = pool->slots[--pool->kept];
-            markKept(pool, extra, false);
-            std::free(extra);
-        }
+        freeKeptLongest(pool, reserve - 1);
     }
-    if (!makeRoom(pool)) {
-        std::free(block);
-        return;
+    if (makeRoom(pool)) {
+        markKept(pool, block, true);
+        pool->slots[pool->kept++] = block;
+    } else {
+        --pool->owned;
+        freeBlock(block);
     }
-    markKept(pool, block, true);
-    pool->slots[pool->kept++] = block;
+    if (last)
+        pool->fewest_kept = pool->kept;
 }
 
 void geo_cache_release(geo_cache* pool, geo_destructor destructor)
@@ -131,10 +255,12 @@ void geo_cache_release(geo_cache* pool, geo_destructor destructor)
         markKept(pool, pool->slots[i], false);
         if (destructor)
             destructor(pool->slots[i]);
-        std::free(pool->slots[i]);
+        freeBlock(pool->slots[i]);
     }
     std::free(pool->slots);
     pool->slots = nullptr;
     pool->room = 0;
+    pool->owned -= pool->kept;
     pool->kept = 0;
+    pool->fewest_kept = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // A new uninitialised block (32 bytes for a size of 0), or null when out of memory.
 void* geo_alloc(std::size_t size);
@@ -26,30 +27,40 @@ using geo_destructor = void (*)(void*);
 // of a few thousand vertices, whose working copies, pieces, raw offsets and loops are live
 // together (an inward offset of 2,000 vertices frees over 16,384 of a kind at once). A pool's
 // slot array grows in steps as it fills, so a thread keeps only as many blocks as its work freed
-// at once: at most about 12 MB over the pools, while records of each kind are live. Under the address
-// sanitizer the pools keep nothing, so that a record used after it was given back is reported
-// instead of being handed out again.
+// at once: at most about 12 MB over the pools. Under the address sanitizer the pools keep
+// nothing, so that a record used after it was given back is reported instead of being handed
+// out again.
 //
 // Records of some kinds all come back between offsets (corner records after the cutting into
-// pieces, arcs when an offset's result of a polygon is freed): each thread's pool then keeps
-// GEO_POOL_RESERVE blocks for the next offset rather than taking them from malloc again. A
-// thread that has offset keeps about 2 MB over its pools, and their slot arrays, while idle.
+// pieces, arcs when an offset's result of a polygon is freed, every kind when the work's source
+// is freed): the pool then keeps as many blocks as were live at once since it was last empty,
+// at most GEO_POOL_RESERVE, so that the next work of the same size takes none from malloc. An
+// idle thread thus keeps what its last work needed, never more than the capacity of each pool:
+// about 2 MB after an outward offset of 2,000 vertices, 3.5 MB after an inward one.
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
 inline constexpr int GEO_POOL_CAPACITY = 0;
 #else
 inline constexpr int GEO_POOL_CAPACITY = 32768;
 #endif
-inline constexpr int GEO_POOL_RESERVE = 4096;
+inline constexpr int GEO_POOL_RESERVE = GEO_POOL_CAPACITY;
 
 // A pool of one record type. It keeps up to `capacity` given-back blocks for reuse while blocks
 // of the type are live; its slot array grows as it fills. When the last live block comes back
-// the pool keeps at most `reserve` blocks (never more than its capacity) and frees the rest; a
-// pool without a reserve frees its slot array too. Every block is an allocation of its own, so
-// a block may be given back to the pool of another thread. A pool of capacity 0 keeps nothing:
-// taking is a plain allocation and giving back a destructor call and a free. The pool frees
-// whatever it still keeps when it is destroyed with its owner (a thread's pools with the
-// thread), and is a pool of capacity 0 afterwards. Kept blocks are poisoned for the address
-// sanitizer until they are handed out again.
+// the pool keeps as many blocks as were live at once since it was last empty, and at most half
+// (rounded up) of those it kept beyond them, so that what it keeps follows the work it serves;
+// never more than `reserve` (nor its capacity). It frees the rest, those kept longest first; a
+// pool without a reserve frees its slot array too.
+//
+// The blocks of a pool that keeps blocks are carved side by side from chunks of up to 64 KB
+// taken from malloc, so that making records costs no malloc each and records made together lie
+// together; a block is aligned for pointers and doubles. A block may be given back to the pool
+// of any thread, which keeps it or frees it; a chunk is freed when its last block is, so a
+// record kept long holds its chunk. Only blocks taken from a pool may be given to one. A pool
+// of capacity 0 keeps nothing: taking is an allocation of its own and giving back a destructor
+// call and a free. The pool frees whatever it still keeps when it is destroyed with its owner
+// (a thread's pools with the thread), and is a pool of capacity 0 afterwards. Under the
+// address sanitizer every block is an allocation of its own, and kept blocks are poisoned until
+// they are handed out again.
 struct geo_cache {
     explicit constexpr geo_cache(int capacity = 0, int reserve = 0)
         : capacity(capacity < 0 ? 0 : capacity),
@@ -61,12 +72,24 @@ struct geo_cache {
     geo_cache& operator=(const geo_cache&) = delete;
 
     int capacity;
-    int reserve;                // blocks kept while none is live
+    int reserve;                // the most blocks kept while none is live
     void** slots = nullptr;     // the kept blocks in slots[0 .. kept), room entries; null when none
     int room = 0;
     int kept = 0;
-    int live = 0;               // blocks taken and not yet given back
+    // The blocks taken and not yet given back are owned - kept: counting the kept and the live
+    // blocks together leaves taking and giving back one count each to keep up.
+    int owned = 0;
+    // At most the fewest blocks kept since the pool was last empty: those below it no work took.
+    int fewest_kept = 0;
     std::size_t block_size = 0; // of the live blocks; a pool asked for two sizes keeps nothing
+    // The chunk blocks are carved from, [carve_next, carve_end) still free, `carved` blocks out.
+    void* chunk = nullptr;
+    char* carve_next = nullptr;
+    char* carve_end = nullptr;
+    std::int64_t carved = 0;
+    std::size_t chunk_bytes = 0;
+
+    int live() const { return owned - kept; }
 };
 
 // The out-of-line halves of taking and giving back: a block when none of the size is kept, and
@@ -81,10 +104,9 @@ void geo_cache_keep(geo_cache* pool, void* block);
 inline void* geo_cache_take(geo_cache* pool, std::size_t size)
 {
 #ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
-    if (pool && pool->kept > 0 && size == pool->block_size) {
-        ++pool->live;
+    // Below the fewest kept, the out-of-line half counts the blocks the work needs.
+    if (pool && pool->kept > pool->fewest_kept && size == pool->block_size)
         return pool->slots[--pool->kept];
-    }
 #endif
     return geo_cache_take_new(pool, size);
 }
@@ -98,8 +120,7 @@ inline void geo_cache_give(geo_cache* pool, void* block, geo_destructor destruct
         destructor(block);
 #ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
     // Not the last live block, and room for it: kept.
-    if (pool && pool->live > 1 && pool->kept < pool->room) {
-        --pool->live;
+    if (pool && pool->live() > 1 && pool->kept < pool->room) {
         pool->slots[pool->kept++] = block;
         return;
     }

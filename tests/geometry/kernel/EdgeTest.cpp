@@ -1,5 +1,6 @@
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/Edges.h"
 #include "tests/geometry/kernel/GeometryExpect.h"
@@ -183,7 +184,8 @@ TEST(CornerRecord, TangentsExistOnlyAtTheTwoEnds)
     EXPECT_POINT_NEAR(r[0], v, 0);
     ASSERT_TRUE(geo_corner_eval(c, 1, 1, r));
     EXPECT_POINT_NEAR(r[1], out, 0);
-    geo_free(c);
+    geo_cache unpooled; // a record of a pool is freed by giving it back to a pool
+    geo_cache_give(&unpooled, c, nullptr);
 }
 
 TEST(EdgeOffset, LineKeepsItsRangeAndTag)

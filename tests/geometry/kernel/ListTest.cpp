@@ -282,10 +282,10 @@ TEST(Memory, APoolCountsLiveBlocksAndRunsTheDestructorOnGive)
     geo_cache pool;
     void* a = geo_cache_take(&pool, 16);
     void* b = geo_cache_take(&pool, 16);
-    EXPECT_EQ(pool.live, 2);
+    EXPECT_EQ(pool.live(), 2);
     geo_cache_give(&pool, a, countDestructor);
     geo_cache_give(&pool, b, countDestructor);
-    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.live(), 0);
     EXPECT_EQ(destructed, 2);
     EXPECT_EQ(pool.slots, nullptr);
 }
@@ -298,7 +298,7 @@ TEST(Memory, APoolWithCapacityReusesBlocksAndFreesThemWithItsOwner)
         void* a = geo_cache_take(&pool, 16);
         void* b = geo_cache_take(&pool, 16);
         geo_cache_give(&pool, a, nullptr);
-        EXPECT_EQ(pool.live, 1);
+        EXPECT_EQ(pool.live(), 1);
         kept = geo_cache_take(&pool, 16);
         EXPECT_EQ(kept, a) << "a kept block is handed out again";
         geo_cache_give(&pool, kept, nullptr);
@@ -315,15 +315,17 @@ TEST(Memory, APoolWithCapacityReusesBlocksAndFreesThemWithItsOwner)
         geo_cache_give(&pool, a, nullptr); // kept in the one slot while the other is live
     }
     // The pool freed the block it kept when it went (the leak checker sees it); the block
-    // still out is the caller's.
-    geo_free(outlived);
+    // still out is the caller's, given back to a pool that keeps nothing.
+    geo_cache unpooled;
+    geo_cache_give(&unpooled, outlived, nullptr);
 }
 
 TEST(Memory, GivingBackABlockThePoolDoesNotCountIsFreedWithoutUnderflow)
 {
+    geo_cache maker;
     geo_cache pool;
-    geo_cache_give(&pool, geo_alloc(8), nullptr);
-    EXPECT_EQ(pool.live, 0);
+    geo_cache_give(&pool, geo_cache_take(&maker, 8), nullptr);
+    EXPECT_EQ(pool.live(), 0);
     geo_cache_give(&pool, nullptr, nullptr);
 }
 

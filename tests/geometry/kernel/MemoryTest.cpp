@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -39,7 +41,7 @@ TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
     const std::vector<void*> given = takeBlocks(&pool, 3);
     for (void* block : given)
         geo_cache_give(&pool, block, recordDestructor);
-    EXPECT_EQ(pool.live, 1);
+    EXPECT_EQ(pool.live(), 1);
     EXPECT_EQ(pool.kept, 3);
 #ifdef GEO_POOLS_UNDER_ADDRESS_SANITIZER
     EXPECT_TRUE(__asan_address_is_poisoned(given.back())) << "a kept block is out of bounds until taken";
@@ -54,7 +56,7 @@ TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
     for (void* block : again)
         geo_cache_give(&pool, block, recordDestructor);
     geo_cache_give(&pool, first, recordDestructor);
-    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.live(), 0);
     EXPECT_EQ(pool.slots, nullptr) << "the last live block released what the pool kept";
     ASSERT_EQ(destroyed.size(), 4u);
     for (const auto& [block, count] : destroyed)
@@ -68,7 +70,7 @@ TEST(MemoryPool, KeepsNoMoreThanItsCapacity)
     for (int i = 0; i < 4; ++i)
         geo_cache_give(&pool, blocks[i], nullptr);
     EXPECT_EQ(pool.kept, 2);
-    EXPECT_EQ(pool.live, 1);
+    EXPECT_EQ(pool.live(), 1);
     geo_cache_give(&pool, blocks[4], nullptr);
     EXPECT_EQ(pool.kept, 0);
 }
@@ -79,7 +81,7 @@ TEST(MemoryPool, WithAReserveKeepsThatManyBlocksWhenItsLastBlockComesBack)
     const std::vector<void*> blocks = takeBlocks(&pool, 5);
     for (void* block : blocks)
         geo_cache_give(&pool, block, nullptr);
-    EXPECT_EQ(pool.live, 0);
+    EXPECT_EQ(pool.live(), 0);
     ASSERT_EQ(pool.kept, 2) << "the reserve, the rest freed";
     void* again = geo_cache_take(&pool, kRecord);
     EXPECT_NE(std::find(blocks.begin(), blocks.end(), again), blocks.end()) << "taken from the reserve";
@@ -92,6 +94,91 @@ TEST(MemoryPool, WithAReserveKeepsThatManyBlocksWhenItsLastBlockComesBack)
     EXPECT_EQ(pool.kept, 0);
     geo_cache_give(&pool, large, nullptr);
     EXPECT_EQ(pool.kept, 1) << "a reserve of the new size";
+}
+
+// Takes `n` blocks and gives them all back: one work that needed n blocks at once.
+std::vector<void*> workOf(geo_cache* pool, int n)
+{
+    const std::vector<void*> blocks = takeBlocks(pool, n);
+    for (void* block : blocks)
+        geo_cache_give(pool, block, nullptr);
+    return blocks;
+}
+
+struct IdleCase {
+    const char* name;
+    int capacity, reserve, peak;
+    int kept; // when the last block is back
+};
+
+std::ostream& operator<<(std::ostream& os, const IdleCase& c) { return os << c.name; }
+
+TEST(MemoryPool, WhenEmptyKeepsWhatItsWorkNeededAtOnceWithinReserveAndCapacity)
+{
+    const IdleCase cases[] = {
+        {"the peak, all of it", 16, 16, 5, 5},
+        {"no more than the reserve", 16, 2, 5, 2},
+        {"no more than the capacity", 4, 16, 10, 4},
+        {"nothing without a reserve", 16, 0, 5, 0},
+    };
+    for (const IdleCase& c : cases) {
+        geo_cache pool(c.capacity, c.reserve);
+        workOf(&pool, c.peak);
+        EXPECT_EQ(pool.live(), 0) << c;
+        EXPECT_EQ(pool.kept, c.kept) << c;
+        EXPECT_LE(pool.room, c.capacity) << c;
+        if (c.kept == 0) {
+            EXPECT_EQ(pool.slots, nullptr) << c;
+        }
+    }
+}
+
+TEST(MemoryPool, TheSameWorkAgainTakesEveryBlockFromThePool)
+{
+    if (GEO_POOL_CAPACITY == 0)
+        GTEST_SKIP() << "the pools keep nothing under the address sanitizer";
+    constexpr int peak = 300;
+    geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    std::vector<void*> first = workOf(&pool, peak);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<void*> again = workOf(&pool, peak);
+        EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), first.begin())) << "round " << round;
+        EXPECT_EQ(pool.kept, peak) << "round " << round;
+    }
+}
+
+TEST(MemoryPool, AfterSmallerWorkKeepsLessButNeverLessThanItNeeded)
+{
+    constexpr int large = 100, small = 10;
+    geo_cache pool(4 * large, 4 * large);
+    workOf(&pool, large);
+    ASSERT_EQ(pool.kept, large);
+    // What the smaller work left unused is freed at least by half each time it runs.
+    int before = pool.kept;
+    int rounds = 0;
+    for (; rounds < 16 && pool.kept > small; ++rounds) {
+        const std::vector<void*> blocks = takeBlocks(&pool, small);
+        EXPECT_EQ(pool.kept, before - small) << "round " << rounds << ": every block came from the pool";
+        for (void* block : blocks)
+            geo_cache_give(&pool, block, nullptr);
+        EXPECT_GE(pool.kept, small) << "round " << rounds;
+        EXPECT_LE(pool.kept, small + (before - small + 1) / 2) << "round " << rounds;
+        before = pool.kept;
+    }
+    EXPECT_EQ(pool.kept, small) << "after " << rounds << " rounds";
+}
+
+TEST(MemoryPool, FreesTheBlocksKeptLongestAndHandsOutTheOneGivenBackLast)
+{
+    geo_cache pool(8, 8);
+    const std::vector<void*> blocks = workOf(&pool, 4);
+    void* one = geo_cache_take(&pool, kRecord);
+    EXPECT_EQ(one, blocks.back()) << "the block given back last goes out first";
+    std::memset(one, 0xab, kRecord);
+    geo_cache_give(&pool, one, nullptr); // the pool is empty again after a work of one block
+    ASSERT_LT(pool.kept, 4) << "a block no work took was freed";
+    EXPECT_EQ(geo_cache_take(&pool, kRecord), one) << "the one given back last is still kept";
+    geo_cache_give(&pool, one, nullptr);
 }
 
 TEST(MemoryPool, AReserveIsNeverLargerThanTheCapacity)
@@ -133,6 +220,78 @@ TEST(MemoryPool, EdgesMadeAfterOthersWereFreedTakeTheirBlocks)
         EXPECT_NE(std::find(freed.begin(), freed.end(), made[i].get()), freed.end()) << i;
         EXPECT_EQ(made[i]->type, GEO_EDGE_LINE);
         EXPECT_EQ(made[i]->tag, nullptr);
+    }
+}
+
+// Blocks of one thread's pool given back to another thread's pool count there as returns of
+// its own live blocks: it keeps them, hands them out for its records and frees each once.
+TEST(MemoryPool, BlocksGivenBackOnAnotherThreadAreKeptThereAndFreedOnce)
+{
+    geo_cache maker(64, 64);
+    void* held = geo_cache_take(&maker, kRecord);
+    const std::vector<void*> made = takeBlocks(&maker, 8);
+    std::thread other([&] {
+        geo_cache pool(64, 64);
+        const std::vector<void*> own = takeBlocks(&pool, 9);
+        for (void* block : made)
+            geo_cache_give(&pool, block, nullptr);
+        EXPECT_EQ(pool.live(), 1);
+        EXPECT_EQ(pool.kept, 8);
+        const std::vector<void*> reused = takeBlocks(&pool, 8);
+        EXPECT_TRUE(std::is_permutation(reused.begin(), reused.end(), made.begin())) << "no new block";
+        for (void* block : reused) {
+            std::memset(block, 0xab, kRecord);
+            geo_cache_give(&pool, block, nullptr);
+        }
+        // Its own blocks come back after the count reached zero: the first ends the work and
+        // is kept, the others are freed, never counted below zero.
+        for (void* block : own)
+            geo_cache_give(&pool, block, nullptr);
+        EXPECT_EQ(pool.live(), 0);
+        EXPECT_LE(pool.kept, 9);
+    });
+    other.join();
+    EXPECT_EQ(maker.live(), 9) << "the maker still counts them: they never came back to it";
+    geo_cache_give(&maker, held, nullptr);
+}
+
+TEST(MemoryPool, BlocksTakenOneAfterAnotherLieSideBySide)
+{
+    if (GEO_POOL_CAPACITY == 0)
+        GTEST_SKIP() << "under the address sanitizer every block is an allocation of its own";
+    geo_cache pool(64, 64);
+    const std::vector<void*> blocks = takeBlocks(&pool, 16);
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const auto gap = static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]);
+        EXPECT_GE(gap, static_cast<long>(kRecord)) << i;
+        EXPECT_LE(gap, static_cast<long>(kRecord + 2 * sizeof(void*))) << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % alignof(double), 0u) << i;
+    }
+    for (void* block : blocks) {
+        std::memset(block, 0xab, kRecord);
+        geo_cache_give(&pool, block, nullptr);
+    }
+}
+
+// The pool that made them ends with its thread while its blocks are live; they are freed
+// later on another thread, and their memory with the last of them.
+TEST(MemoryPool, BlocksOutliveThePoolThatMadeThem)
+{
+    constexpr int many = 500; // several chunks
+    std::vector<void*> made;
+    std::thread maker([&] {
+        geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+        made = takeBlocks(&pool, many);
+        for (void* block : made)
+            std::memset(block, 0xcd, kRecord);
+    });
+    maker.join();
+    ASSERT_EQ(made.size(), static_cast<size_t>(many));
+    geo_cache unpooled;
+    for (void* block : made) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(*static_cast<unsigned char*>(block), 0xcd);
+        geo_cache_give(&unpooled, block, nullptr);
     }
 }
 
