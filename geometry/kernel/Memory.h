@@ -31,8 +31,8 @@ using geo_destructor = void (*)(void*);
 // nothing, so that a record used after it was given back is reported instead of being handed
 // out again.
 //
-// Records of some kinds all come back between offsets (corner records after the cutting into
-// pieces, arcs when an offset's result of a polygon is freed, every kind when the work's source
+// Records of some kinds all come back between offsets (arcs, and the corner records that share
+// their pool, when an offset's result of a polygon is freed, every kind when the work's source
 // is freed): the pool then keeps as many blocks as were live at once since it was last empty,
 // at most GEO_POOL_RESERVE, so that the next work of the same size takes none from malloc. An
 // idle thread thus keeps what its last work needed, never more than the capacity of each pool:
