@@ -10,6 +10,7 @@
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polyline.h"
 #include "geometry/kernel/Tolerance.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace raw_offset_test {
+
+using test_cases::PrintTo;
 
 constexpr double kExact = 1e-12;
 constexpr double kPi = 3.141592653589793;
@@ -104,11 +107,6 @@ struct SquareCase {
     double area;
 };
 
-std::ostream& operator<<(std::ostream& os, const SquareCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
-
 void expectSquare(const RawRun& run, const SquareCase& c)
 {
     ASSERT_EQ(run.pieces, 1) << "a convex loop is one piece";
@@ -173,11 +171,6 @@ struct ConvexCase {
     const char* name;
     std::vector<geo_point> pts;
 };
-
-std::ostream& operator<<(std::ostream& os, const ConvexCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
 
 class RawConvex : public testing::TestWithParam<ConvexCase> {};
 
@@ -620,11 +613,6 @@ struct CapCase {
     std::vector<geo_point> startCap, endCap; // empty: a half circle
 };
 
-std::ostream& operator<<(std::ostream& os, const CapCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
-
 class OpenLineCaps : public testing::TestWithParam<CapCase> {};
 
 void expectCaps(const CapCase& c);
@@ -809,11 +797,6 @@ struct ChainCase {
     int direction;
 };
 
-std::ostream& operator<<(std::ostream& os, const ChainCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
-
 class ChainNearest : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(ChainNearest, JoinsAUseAtTheNearerChainEnd)
@@ -875,11 +858,6 @@ struct GapCase {
     bool closes;
     geo_point meet; // where both ends are afterwards
 };
-
-std::ostream& operator<<(std::ostream& os, const GapCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
 
 class GapRepair : public testing::TestWithParam<GapCase> {};
 
@@ -958,11 +936,6 @@ struct BentSideCase {
     int pieces;
 };
 
-std::ostream& operator<<(std::ostream& os, const BentSideCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
-
 class BentSide : public testing::TestWithParam<BentSideCase> {};
 
 TEST_P(BentSide, TheRawOffsetClosesTheGapsWithinAndBetweenItsPieces)
@@ -1039,11 +1012,6 @@ struct JointCase {
     int second; // 0 a line, else an arc starting at the origin heading -x, likewise
     int code;
 };
-
-std::ostream& operator<<(std::ostream& os, const JointCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
 
 geo_edge* arrivingEdge(int kind)
 {

@@ -3,6 +3,7 @@
 #include "geometry/cam/UseHelpers.h"
 
 #include "geometry/kernel/EdgeOperations.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using test_cases::PrintTo;
 
 using UsePtr = std::unique_ptr<cam_edge_use, void (*)(void*)>;
 
@@ -27,11 +30,6 @@ struct ReaderCase {
     bool line;  // lineDirection answers
     bool whole; // wholeRecordEnds answers
 };
-
-std::ostream& operator<<(std::ostream& os, const ReaderCase& c)
-{
-    return os << "{ " << c.name << " }";
-}
 
 UsePtr useOf(const ReaderCase& c)
 {

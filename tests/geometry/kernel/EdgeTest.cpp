@@ -6,6 +6,7 @@
 #include "tests/geometry/kernel/GeometryExpect.h"
 #include "tests/geometry/kernel/NonFinite.h"
 #include "tests/geometry/kernel/ToleranceScope.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <utility>
 
 namespace {
+
+using test_cases::PrintTo;
 
 const geo_arc* arcOf(const EdgePtr& e) { return static_cast<const geo_arc*>(e->curve); }
 
@@ -248,8 +251,6 @@ struct CornerCase {
     geo_point in, out;
     double d;
 };
-
-std::ostream& operator<<(std::ostream& os, const CornerCase& c) { return os << "{ " << c.name << " }"; }
 
 class CornerInPlace : public testing::TestWithParam<CornerCase> {};
 

@@ -111,8 +111,6 @@ struct IdleCase {
     int kept; // when the last block is back
 };
 
-std::ostream& operator<<(std::ostream& os, const IdleCase& c) { return os << c.name; }
-
 TEST(MemoryPool, WhenEmptyKeepsWhatItsWorkNeededAtOnceWithinReserveAndCapacity)
 {
     const IdleCase cases[] = {
@@ -124,11 +122,11 @@ TEST(MemoryPool, WhenEmptyKeepsWhatItsWorkNeededAtOnceWithinReserveAndCapacity)
     for (const IdleCase& c : cases) {
         geo_cache pool(c.capacity, c.reserve);
         workOf(&pool, c.peak);
-        EXPECT_EQ(pool.live(), 0) << c;
-        EXPECT_EQ(pool.kept, c.kept) << c;
-        EXPECT_LE(pool.room, c.capacity) << c;
+        EXPECT_EQ(pool.live(), 0) << c.name;
+        EXPECT_EQ(pool.kept, c.kept) << c.name;
+        EXPECT_LE(pool.room, c.capacity) << c.name;
         if (c.kept == 0) {
-            EXPECT_EQ(pool.slots, nullptr) << c;
+            EXPECT_EQ(pool.slots, nullptr) << c.name;
         }
     }
 }
