@@ -84,57 +84,21 @@ void kindFlags(int kind, std::uint32_t& own, std::uint32_t& partner)
     }
 }
 
-// Vertices are made and freed by the thousand in every untangling: each thread keeps up to the
-// kernel's pool capacity of freed ones for the next (none under the address sanitizer, so that a
-// vertex used after it was freed is reported). Once the thread's store is gone, blocks are freed.
-class VertexStore {
-public:
-    ~VertexStore()
-    {
-        for (int k = 0; k < kept_; ++k)
-            ::operator delete(blocks_[k]);
-        delete[] blocks_;
-        blocks_ = nullptr;
-        kept_ = 0;
-        closed_ = true;
-    }
-    void* take()
-    {
-        return kept_ ? blocks_[--kept_] : ::operator new(sizeof(cam_isect_vertex), std::nothrow);
-    }
-    void give(cam_isect_vertex* v)
-    {
-        if (!closed_ && !blocks_ && GEO_POOL_CAPACITY > 0)
-            blocks_ = new (std::nothrow) void*[GEO_POOL_CAPACITY];
-        if (blocks_ && kept_ < GEO_POOL_CAPACITY)
-            blocks_[kept_++] = v;
-        else
-            ::operator delete(v);
-    }
-
-private:
-    void** blocks_ = nullptr;
-    int kept_ = 0;
-    bool closed_ = false;
-};
-
-VertexStore& vertexStore()
+// Vertices are made and freed by the thousand in every untangling: one pool of them per thread,
+// released with the thread, as for the kernel's records.
+geo_cache& vertexPool()
 {
-    thread_local VertexStore store;
-    return store;
+    thread_local geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    return pool;
 }
 
 cam_isect_vertex* newVertex()
 {
-    void* block = vertexStore().take();
+    void* block = geo_cache_take(&vertexPool(), sizeof(cam_isect_vertex));
     return block ? new (block) cam_isect_vertex{} : nullptr;
 }
 
-void freeVertex(cam_isect_vertex* v)
-{
-    if (v)
-        vertexStore().give(v);
-}
+void freeVertex(cam_isect_vertex* v) { geo_cache_give(&vertexPool(), v, nullptr); }
 
 cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uint32_t flags, const geo_point* point)
 {
@@ -432,11 +396,11 @@ void cam_contour_clear_vertices(cam_contour* contour)
 {
     if (!contour || !contour->vertices)
         return;
-    VertexStore& store = vertexStore();
+    geo_cache& pool = vertexPool();
     for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         cam_isect_unlink_partner(v);
-        store.give(v);
+        geo_cache_give(&pool, v, nullptr);
     }
     geo_list_delete(contour->vertices);
     contour->vertices = nullptr;
