@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -247,25 +248,72 @@ void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const 
                          same ? CAM_ISECT_KIND_SAME_END : CAM_ISECT_KIND_OPPOSITE_END, &p2);
 }
 
-// A use in a sweep over the left sides of use boxes, with its contour and place in it.
+// A use in a sweep over the left sides of use boxes, with its contour and place in it, and its
+// box copied beside it: the sort and the sweep read boxes over and over.
 struct SweepEntry {
+    SweepEntry(cam_edge_use* use, int contour, int index) : box(use->edge->box), use(use), contour(contour), index(index)
+    {
+    }
+    geo_bbox box;
     cam_edge_use* use;
     int contour;
     int index;
 };
+
+bool leftOfBox(const SweepEntry& x, const SweepEntry& y) { return x.box.xmin < y.box.xmin; }
+
+// Sorts the entries by the left sides of their boxes, equal ones in their order. The uses of a
+// contour come in travel order, and the left sides of their boxes rise and fall in long runs:
+// the runs (a falling one turned round) are merged pairwise, as a stable sort with less work.
+// Where a side is not a number the order is not strict: the library's stable sort decides.
+void sortByLeft(std::vector<SweepEntry>& entries)
+{
+    if (std::any_of(entries.begin(), entries.end(), [](const SweepEntry& e) { return std::isnan(e.box.xmin); })) {
+        std::stable_sort(entries.begin(), entries.end(), leftOfBox);
+        return;
+    }
+    const size_t n = entries.size();
+    std::vector<size_t> ends; // the end of each run
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && leftOfBox(entries[j], entries[i])) {
+            while (j + 1 < n && leftOfBox(entries[j + 1], entries[j]))
+                ++j;
+            std::reverse(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                         entries.begin() + static_cast<std::ptrdiff_t>(++j));
+        } else
+            while (j < n && !leftOfBox(entries[j], entries[j - 1]))
+                ++j;
+        ends.push_back(j);
+        i = j;
+    }
+    std::vector<SweepEntry> merged;
+    while (ends.size() > 1) {
+        merged.clear();
+        merged.reserve(n);
+        std::vector<size_t> mergedEnds;
+        for (size_t k = 0; k < ends.size(); k += 2) {
+            const auto from = entries.begin() + static_cast<std::ptrdiff_t>(k ? ends[k - 1] : 0);
+            const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(ends[k]);
+            const auto to = entries.begin() + static_cast<std::ptrdiff_t>(k + 1 < ends.size() ? ends[k + 1] : ends[k]);
+            std::merge(from, middle, middle, to, std::back_inserter(merged), leftOfBox);
+            mergedEnds.push_back(merged.size());
+        }
+        entries.swap(merged);
+        ends.swap(mergedEnds);
+    }
+}
 
 // Calls visit for every two entries whose use boxes meet within the point tolerance: sorted by
 // the left side of their boxes, each use meets only those that begin before it ends.
 template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit visit)
 {
     const double p = geo_point_tolerance();
-    std::stable_sort(entries.begin(), entries.end(), [](const SweepEntry& x, const SweepEntry& y) {
-        return x.use->edge->box.xmin < y.use->edge->box.xmin;
-    });
+    sortByLeft(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const geo_bbox& bi = entries[i].use->edge->box;
-        for (size_t j = i + 1; j < entries.size() && entries[j].use->edge->box.xmin <= bi.xmax + p; ++j) {
-            const geo_bbox& bj = entries[j].use->edge->box;
+        const geo_bbox& bi = entries[i].box;
+        for (size_t j = i + 1; j < entries.size() && entries[j].box.xmin <= bi.xmax + p; ++j) {
+            const geo_bbox& bj = entries[j].box;
             if (bj.ymin <= bi.ymax + p && bj.ymax >= bi.ymin - p)
                 visit(entries[i], entries[j]);
         }
@@ -556,7 +604,7 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
         for (geo_list_node* n = geo_list_first((side ? b : a)->uses); n; n = geo_node_next(n), ++index) {
             auto* use = dataOf<cam_edge_use>(n);
             if (use->edge && geo_bbox_overlap_margin(&use->edge->box, &(side ? a : b)->box, p))
-                entries.push_back({use, side, index});
+                entries.emplace_back(use, side, index);
         }
     }
     int hits = 0;
@@ -602,7 +650,7 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
         int index = 0;
         for (geo_list_node* n = geo_list_first(list[c]->uses); n; n = geo_node_next(n), ++index)
             if (dataOf<cam_edge_use>(n)->edge)
-                entries.push_back({dataOf<cam_edge_use>(n), c, index});
+                entries.emplace_back(dataOf<cam_edge_use>(n), c, index);
     }
     sweepPairs(entries, [&](const SweepEntry& x, const SweepEntry& y) {
         if (x.contour == y.contour && !self)

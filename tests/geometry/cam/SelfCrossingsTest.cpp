@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace self_crossings_test {
 
@@ -78,6 +81,54 @@ TEST_P(SelfCrossings, OnlyUsesMeetingAwayFromTheirJointsMakeVertices)
         EXPECT_EQ(geo_list_count(contour->vertices), c.vertices) << c.name << ", contour with itself";
         cam_contour_clear_vertices(contour.get());
     }
+}
+
+// Open lines across a grid: the verticals at scattered places, each listed before a horizontal,
+// so that the left sides of the uses' boxes rise and fall in short runs and tie at every
+// horizontal. Every vertical crosses every horizontal once, whatever order the sweep sorts them
+// into, and each line's vertices run in its travel order.
+TEST_P(SelfCrossings, LinesListedInScatteredOrderFindEveryCrossingOnce)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double columns[] = {7, 2, 9, 0, 5, 3, 8, 1, 6, 4, 4.5};
+    const double rows[] = {3, 8, 1, 9, 0, 6, 2, 7, 5};
+    constexpr double kReach = 1; // how far each line runs past the outermost lines across it
+    ContourListPtr list(geo_list_new());
+    std::vector<cam_contour*> verticals, horizontals;
+    const size_t count = std::max(std::size(columns), std::size(rows));
+    for (size_t i = 0; i < count; ++i) {
+        if (i < std::size(columns)) {
+            verticals.push_back(polygonContour({{columns[i], -kReach}, {columns[i], 9 + kReach}}, false));
+            ASSERT_TRUE(geo_list_append(list.get(), verticals.back()));
+        }
+        if (i < std::size(rows)) {
+            // Every other row runs right to left.
+            const double from = i % 2 ? 9 + kReach : -kReach, to = i % 2 ? -kReach : 9 + kReach;
+            horizontals.push_back(polygonContour({{from, rows[i]}, {to, rows[i]}}, false));
+            ASSERT_TRUE(geo_list_append(list.get(), horizontals.back()));
+        }
+    }
+    ASSERT_TRUE(cam_contours_make_vertices(list.get(), true, false));
+    const auto expectCrossings = [](const std::vector<cam_contour*>& lines, size_t crossings, const char* kind) {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const cam_contour* line = lines[k];
+            ASSERT_EQ(geo_list_count(line->vertices), static_cast<int>(crossings)) << kind << " " << k;
+            const cam_isect_vertex* previous = nullptr;
+            for (geo_list_node* n = geo_list_first(line->vertices); n; n = geo_node_next(n)) {
+                const auto* v = static_cast<const cam_isect_vertex*>(geo_node_data(n));
+                ASSERT_NE(v->partner, nullptr) << kind << " " << k;
+                EXPECT_NE(v->partner->use->contour, line) << kind << " " << k;
+                if (previous) {
+                    EXPECT_LT(cam_isect_vertex_compare(previous, v), 0) << kind << " " << k;
+                }
+                previous = v;
+            }
+        }
+    };
+    expectCrossings(verticals, std::size(rows), "vertical");
+    expectCrossings(horizontals, std::size(columns), "horizontal");
+    for (geo_list_node* n = geo_list_first(list.get()); n; n = geo_node_next(n))
+        cam_contour_clear_vertices(static_cast<cam_contour*>(geo_node_data(n)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, SelfCrossings, testing::Values(1e-12, 1e-6));
