@@ -101,6 +101,14 @@ cam_isect_vertex* newVertex()
 
 void freeVertex(cam_isect_vertex* v) { geo_cache_give(&vertexPool(), v, nullptr); }
 
+// Frees a vertex of a list being cleared; its partner, unless freed already, forgets it.
+void releaseVertex(void* vertex)
+{
+    auto* v = static_cast<cam_isect_vertex*>(vertex);
+    cam_isect_unlink_partner(v);
+    freeVertex(v);
+}
+
 cam_isect_vertex* makeVertex(cam_edge_use* use, const geo_param* param, std::uint32_t flags, const geo_point* point)
 {
     auto* v = newVertex();
@@ -204,16 +212,20 @@ bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p
             nearPoint(p, useStart(a), window));
 }
 
+// Whether the use is the first or the last of its contour.
+bool endUse(const cam_edge_use* use)
+{
+    return cam_contour_last_use(use->contour) == use || cam_contour_first_use(use->contour) == use;
+}
+
 // The kind of a vertex made for one hit; 0 for none.
 int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
 {
     const geo_point p = {hit.x, hit.y};
     if (isOwnJoint(a, b, p, places))
         return 0;
-    const bool endUses = (cam_contour_last_use(a->contour) == a || cam_contour_first_use(a->contour) == a) &&
-                         (cam_contour_last_use(b->contour) == b || cam_contour_first_use(b->contour) == b);
     // The use ends are looked at only where a joint of the list may hold the hit.
-    if ((hit.order <= 0 || endUses) && (joint & (CAM_JOINT_A_TO_B | CAM_JOINT_B_TO_A))) {
+    if ((joint & (CAM_JOINT_A_TO_B | CAM_JOINT_B_TO_A)) && (hit.order <= 0 || (endUse(a) && endUse(b)))) {
         const HitEnds e = hitEnds(a, b, p);
         if ((joint & CAM_JOINT_A_TO_B) && (e.aEnd || e.bStart))
             return hit.order <= 0 ? CAM_ISECT_KIND_OUT_IN : 4;
@@ -417,16 +429,23 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
 {
     if (!contour || !contour->vertices)
         return;
+    // Most calls find nothing done: the walk over the partners tells so, and the second is spared.
+    bool anyDone = !partners;
     if (partners)
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
             auto* v = dataOf<cam_isect_vertex>(n);
-            if (!(v->flags & CAM_ISECT_DONE) || !v->partner)
+            if (!(v->flags & CAM_ISECT_DONE))
+                continue;
+            anyDone = true;
+            if (!v->partner)
                 continue;
             if (v->partner->use->contour == contour)
                 v->partner->flags |= CAM_ISECT_DONE;
             else
                 cam_isect_remove(v->partner);
         }
+    if (!anyDone)
+        return;
     geo_list_node* n = geo_list_first(contour->vertices);
     while (n) {
         geo_list_node* next = geo_node_next(n);
@@ -444,13 +463,8 @@ void cam_contour_clear_vertices(cam_contour* contour)
 {
     if (!contour || !contour->vertices)
         return;
-    geo_cache& pool = vertexPool();
-    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
-        auto* v = dataOf<cam_isect_vertex>(n);
-        cam_isect_unlink_partner(v);
-        geo_cache_give(&pool, v, nullptr);
-    }
-    geo_list_delete(contour->vertices);
+    // One walk: each vertex goes with its node.
+    geo_list_delete_with(contour->vertices, releaseVertex);
     contour->vertices = nullptr;
 }
 

@@ -144,6 +144,56 @@ TEST_P(Combining, CrossingVerticesArePartnersWithMirroredSides)
         EXPECT_EQ(static_cast<cam_isect_vertex*>(geo_node_data(n))->partner, nullptr);
 }
 
+// A line along y = 0 and a zigzag crossing it three times: each crossing a partnered pair.
+struct DoneCase {
+    const char* name;
+    bool zigzagMarked;  // the middle crossing is marked done on the zigzag, else on the line
+    bool partnerMarked; // its partner is marked too
+    bool partners;      // the removal from the marked contour takes the partners along
+    int lineLeft, zigzagLeft;
+};
+
+TEST_P(Combining, RemovingDoneVerticesTakesPartnersOnlyWhenAsked)
+{
+    const DoneCase cases[] = {
+        {"nothing marked", false, false, true, 3, 3},
+        {"marked on the line, partners taken", false, false, true, 2, 2},
+        {"marked on the line, partners left", false, false, false, 2, 3},
+        {"marked on the zigzag with its partner, partners left", true, true, false, 3, 2},
+        {"marked on the zigzag with its partner, partners taken", true, true, true, 2, 2},
+    };
+    for (const DoneCase& c : cases) {
+        ContourListPtr list(geo_list_new());
+        cam_contour* line = polygonContour({{0, 0}, {10, 0}}, false);
+        cam_contour* zigzag = polygonContour({{1, -1}, {3, 1}, {5, -1}, {7, 1}}, false);
+        geo_list_append(list.get(), line);
+        geo_list_append(list.get(), zigzag);
+        ASSERT_TRUE(cam_contours_make_vertices(list.get(), false, false)) << c.name;
+        ASSERT_EQ(geo_list_count(line->vertices), 3) << c.name;
+        ASSERT_EQ(geo_list_count(zigzag->vertices), 3) << c.name;
+        cam_contour* marked = c.zigzagMarked ? zigzag : line;
+        auto* middle = static_cast<cam_isect_vertex*>(geo_node_data(geo_list_second(marked->vertices)));
+        if (c.lineLeft + c.zigzagLeft < 6)
+            cam_isect_set_done(middle, c.partnerMarked);
+        cam_contour_remove_done_vertices(marked, c.partners);
+        EXPECT_EQ(geo_list_count(line->vertices), c.lineLeft) << c.name;
+        EXPECT_EQ(geo_list_count(zigzag->vertices), c.zigzagLeft) << c.name;
+        // What stays is not done, and a partner kept points back.
+        for (const cam_contour* contour : {line, zigzag})
+            for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+                const auto* v = static_cast<const cam_isect_vertex*>(geo_node_data(n));
+                if (contour == marked) {
+                    EXPECT_FALSE(v->flags & CAM_ISECT_DONE) << c.name;
+                }
+                if (v->partner) {
+                    EXPECT_EQ(v->partner->partner, v) << c.name;
+                }
+            }
+        cam_contour_clear_vertices(line);
+        cam_contour_clear_vertices(zigzag);
+    }
+}
+
 TEST_P(Combining, VerticesKeepTravelOrderWhateverOrderTheyComeIn)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
