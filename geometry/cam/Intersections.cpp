@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -299,17 +298,17 @@ void sortByLeft(std::vector<SweepEntry>& entries)
         ends.push_back(j);
         i = j;
     }
-    std::vector<SweepEntry> merged;
+    if (ends.size() < 2)
+        return;
+    std::vector<SweepEntry> merged(entries);
     while (ends.size() > 1) {
-        merged.clear();
-        merged.reserve(n);
         std::vector<size_t> mergedEnds;
         for (size_t k = 0; k < ends.size(); k += 2) {
-            const auto from = entries.begin() + static_cast<std::ptrdiff_t>(k ? ends[k - 1] : 0);
-            const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(ends[k]);
-            const auto to = entries.begin() + static_cast<std::ptrdiff_t>(k + 1 < ends.size() ? ends[k + 1] : ends[k]);
-            std::merge(from, middle, middle, to, std::back_inserter(merged), leftOfBox);
-            mergedEnds.push_back(merged.size());
+            const size_t from = k ? ends[k - 1] : 0, to = k + 1 < ends.size() ? ends[k + 1] : ends[k];
+            const auto at = [&](size_t i) { return entries.begin() + static_cast<std::ptrdiff_t>(i); };
+            std::merge(at(from), at(ends[k]), at(ends[k]), at(to), merged.begin() + static_cast<std::ptrdiff_t>(from),
+                       leftOfBox);
+            mergedEnds.push_back(to);
         }
         entries.swap(merged);
         ends.swap(mergedEnds);
