@@ -259,12 +259,12 @@ struct SourceWalk {
 
 enum class SourceCopy { None, Forward, Reversed };
 
-// Whether closing joints within the gap leaves the use as it is: a whole record (its chord no
-// longer than the use) longer than twice the gap with room for rounding, and an arc within its
-// own half turn.
-bool keepsJoints(const cam_edge_use* use, double gap)
+// Whether closing joints within the gap leaves the use as it is: a whole record (its chord, of
+// the square given, no longer than the use; -1 for any other edge) longer than twice the gap
+// with room for rounding, and an arc within its own half turn.
+bool keepsJoints(const cam_edge_use* use, double chord2, double gap)
 {
-    if (!use->edge || !(wholeRecordChord2(use->edge) > 4 * (2 * gap) * (2 * gap)))
+    if (!use->edge || !(chord2 > 4 * (2 * gap) * (2 * gap)))
         return false;
     return use->edge->type != GEO_EDGE_ARC ||
            std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
@@ -282,7 +282,15 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
     bool havePrevious = false;
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
-        if (!travelledEnds(use, &start, &end)) {
+        // The record's own ends, read once for the questions below, where the edge runs over a
+        // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
+        geo_point rs, re;
+        const bool whole = use->edge && wholeRecordEnds(use->edge, &rs, &re);
+        if (whole) {
+            start = use->direction < 0 ? re : rs;
+            end = use->direction < 0 ? rs : re;
+        }
+        if (!whole && !travelledEnds(use, &start, &end)) {
             walk.connected = walk.jointsMeet = false;
         } else if (havePrevious) {
             // Most joints meet in one point, which needs no distance.
@@ -293,7 +301,7 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
             first = start;
         previous = end;
         havePrevious = true;
-        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, closingGap);
+        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
         if (closed) {
             turns.add(use);
             area.add(use);
