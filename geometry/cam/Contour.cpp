@@ -52,13 +52,13 @@ cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int directi
     cam_edge_use* use = cam_edge_use_alloc();
     if (!use)
         return nullptr;
-    *use = {.contour = contour,
-            .edge = edge,
-            .source = nullptr,
-            .spare = nullptr,
+    *use = {.edge = edge,
             .direction = direction < 0 ? -1 : 1,
             .flags = 0,
             .corner = CAM_CORNER_UNKNOWN,
+            .contour = contour,
+            .source = nullptr,
+            .spare = nullptr,
             .corner_values = {0, 0}};
     return use;
 }

@@ -39,14 +39,15 @@ enum : int {
     CAM_CORNER_NOT_KEPT = 4, // a joint to drop; a split makes it tangent
 };
 
+// The fields every walk over uses reads (edge, direction) come first, in one cache line.
 struct cam_edge_use {
+    geo_edge* edge; // owned
+    int direction;  // +1 along the edge's parameter, -1 against it
+    std::uint32_t flags;
+    int corner;           // CAM_CORNER_* of the joint at the end of this use
     cam_contour* contour; // owner, null while loose
-    geo_edge* edge;       // owned
     cam_edge_use* source; // the use this one was first copied from
     void* spare;          // always null
-    int direction;        // +1 along the edge's parameter, -1 against it
-    std::uint32_t flags;
-    int corner; // CAM_CORNER_* of the joint at the end of this use
     // Values of the joint at the end of this use: copied with the use, moved with the corner
     // code on reversal; zero at creation.
     double corner_values[2];

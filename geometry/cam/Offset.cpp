@@ -251,50 +251,20 @@ struct SourceWalk {
     int convex = 0;
     int orientation = CAM_NO_ORIENTATION;
     cam_contour* copy = nullptr; // owned; null when none was asked for or out of memory
-    // The box closing the joints of a forward copy gives it, where the joints meet.
+    // The box closing the joints of the copy gives it, where the joints meet: the union of its
+    // uses' boxes, as the copy gathered it, and the source's start.
     geo_bbox box{};
     ~SourceWalk() { cam_contour_free(copy); }
 };
 
 enum class SourceCopy { None, Forward, Reversed };
 
-// Gathers the box as closing the joints does: the start, the first use's box, the boxes of the
-// uses between, then the last use's.
-class JointsBox {
-public:
-    void add(const geo_bbox* box)
-    {
-        if (!first_)
-            first_ = box;
-        else if (last_ && last_ != first_)
-            geo_bbox_add_box(&inner_, last_);
-        last_ = box;
-    }
-
-    void finish(const geo_point& start, geo_bbox* box) const
-    {
-        geo_bbox_from_point(box, &start);
-        if (!first_)
-            return;
-        geo_bbox_add_box(box, first_);
-        geo_bbox_add_box(box, &inner_);
-        if (last_ != first_)
-            geo_bbox_add_box(box, last_);
-    }
-
-private:
-    static constexpr double kInf = std::numeric_limits<double>::infinity();
-    const geo_bbox* first_ = nullptr;
-    const geo_bbox* last_ = nullptr;
-    geo_bbox inner_ = {kInf, kInf, -kInf, -kInf};
-};
-
-// Whether closing joints within the gap leaves the use as it is: a whole record (its chord no
-// longer than the use) longer than twice the gap with room for rounding, and an arc within its
-// own half turn.
-bool keepsJoints(const cam_edge_use* use, double gap)
+// Whether closing joints within the gap leaves the use as it is: a whole record (its chord, of
+// the square given, no longer than the use; -1 for any other edge) longer than twice the gap
+// with room for rounding, and an arc within its own half turn.
+bool keepsJoints(const cam_edge_use* use, double chord2, double gap)
 {
-    if (!use->edge || !(wholeRecordChord2(use->edge) > 4 * (2 * gap) * (2 * gap)))
+    if (!use->edge || !(chord2 > 4 * (2 * gap) * (2 * gap)))
         return false;
     return use->edge->type != GEO_EDGE_ARC ||
            std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
@@ -308,27 +278,34 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
     cam_contour_copier copier(copying == SourceCopy::None ? nullptr : source, copying == SourceCopy::Reversed);
     TurnTally turns(false);
     cam_orientation_tally area(source);
-    JointsBox box;
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
-        if (!travelledEnds(use, &start, &end)) {
+        // The record's own ends, read once for the questions below, where the edge runs over a
+        // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
+        geo_point rs, re;
+        const bool whole = use->edge && wholeRecordEnds(use->edge, &rs, &re);
+        if (whole) {
+            start = use->direction < 0 ? re : rs;
+            end = use->direction < 0 ? rs : re;
+        }
+        if (!whole && !travelledEnds(use, &start, &end)) {
             walk.connected = walk.jointsMeet = false;
         } else if (havePrevious) {
-            walk.connected = walk.connected && !(geo_point_dist(&start, &previous) > gap);
-            walk.jointsMeet = walk.jointsMeet && start.x == previous.x && start.y == previous.y;
+            // Most joints meet in one point, which needs no distance.
+            const bool meets = start.x == previous.x && start.y == previous.y;
+            walk.connected = walk.connected && (meets || !(geo_point_dist(&start, &previous) > gap));
+            walk.jointsMeet = walk.jointsMeet && meets;
         } else
             first = start;
         previous = end;
         havePrevious = true;
-        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, closingGap);
+        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
         if (closed) {
             turns.add(use);
             area.add(use);
         }
-        if (use->edge)
-            box.add(&use->edge->box);
         copier.add(use);
     }
     walk.copy = copier.finish();
@@ -347,8 +324,10 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
     }
     geo_point s;
     walk.jointsMeet = walk.jointsMeet && cam_edge_use_start_point(cam_contour_first_use(source), &s);
-    if (walk.jointsMeet)
-        box.finish(s, &walk.box);
+    if (walk.jointsMeet && walk.copy) {
+        walk.box = walk.copy->box;
+        geo_bbox_add_point(&walk.box, &s);
+    }
 }
 
 // A walked source that can be offset: a closed one bounding some area, or an open one of some

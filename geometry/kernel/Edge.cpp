@@ -43,7 +43,12 @@ geo_edge* newEdge(int type, void* curve, double startT, int startSpan, double en
     geo_edge* edge = geo_edge_alloc();
     if (!edge)
         return nullptr;
-    *edge = {type, curve, {0, 0, 0, 0}, {startT, startSpan}, {endT, endSpan}, nullptr};
+    *edge = {.type = type,
+             .curve = curve,
+             .start = {startT, startSpan},
+             .end = {endT, endSpan},
+             .box = {0, 0, 0, 0},
+             .tag = nullptr};
     return edge;
 }
 

@@ -28,12 +28,14 @@ struct geo_param {
     int span;
 };
 
+// The fields every walk over edges reads (type, curve and range) come first, within one cache
+// line of most records.
 struct geo_edge {
     int type;
     void* curve; // owned; null only while the edge is being built
-    geo_bbox box; // of the curve between start and end
     geo_param start;
     geo_param end;
+    geo_bbox box; // of the curve between start and end
     void* tag; // the user's, not owned; inherited by copies, offsets and replacements
 };
 

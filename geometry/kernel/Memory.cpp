@@ -11,9 +11,14 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// A chunk counts its blocks not yet freed, plus a bias while its pool still carves from it;
+// whoever brings the count to zero frees it.
+struct geo_cache_chunk {
+    std::atomic<std::int64_t> pending;
+};
+
 namespace {
 
-constexpr std::size_t emptyAllocationSize = 32;
 constexpr int firstSlotRoom = 64;
 
 // Marks a block out of bounds for the address sanitizer while the pool keeps it, and back in
@@ -54,28 +59,13 @@ void* newBlock(geo_cache*, std::size_t size) { return geo_alloc(size); }
 void freeBlock(void* block) { std::free(block); }
 void abandonChunk(geo_cache*) {}
 #else
-// A block is preceded by a word naming the chunk it was carved from, null for a block
-// allocated on its own, so that the pool of any thread may free it. A chunk counts its blocks
-// not yet freed, plus a bias while its pool still carves from it; whoever brings the count to
-// zero frees it.
-struct Chunk {
-    std::atomic<std::int64_t> pending;
-};
+// The word before a block names its chunk so that the pool of any thread may free it.
+using Chunk = geo_cache_chunk;
 constexpr std::int64_t carvingBias = std::int64_t{1} << 40;
-constexpr std::size_t blockAlignment = alignof(void*);
-constexpr std::size_t blockHeader = sizeof(Chunk*);
 constexpr std::size_t chunkHeader = (sizeof(Chunk) + 15) / 16 * 16;
 constexpr std::size_t firstChunkBytes = 4096;
-constexpr std::size_t largestChunkBytes = 65536;
-// Blocks larger than this are allocated on their own: a chunk holds at least a few.
-constexpr std::size_t largestCarvedStride = largestChunkBytes / 16;
 
-static_assert(chunkHeader % blockAlignment == 0 && blockHeader % blockAlignment == 0);
-
-std::size_t strideOf(std::size_t size)
-{
-    return (blockHeader + size + blockAlignment - 1) / blockAlignment * blockAlignment;
-}
+static_assert(chunkHeader % GEO_CACHE_BLOCK_ALIGNMENT == 0 && GEO_CACHE_BLOCK_HEADER % GEO_CACHE_BLOCK_ALIGNMENT == 0);
 
 void releaseChunk(Chunk* chunk, std::int64_t blocks)
 {
@@ -100,7 +90,7 @@ void freeBlock(void* block)
 void abandonChunk(geo_cache* pool)
 {
     if (pool->chunk)
-        releaseChunk(static_cast<Chunk*>(pool->chunk), carvingBias - pool->carved);
+        releaseChunk(pool->chunk, carvingBias - pool->carved);
     pool->chunk = nullptr;
     pool->carve_next = pool->carve_end = nullptr;
     pool->carved = 0;
@@ -110,7 +100,7 @@ void abandonChunk(geo_cache* pool)
 bool startChunk(geo_cache* pool, std::size_t stride)
 {
     const std::size_t bytes = std::max(chunkHeader + stride,
-                                       std::min(largestChunkBytes, std::max(firstChunkBytes, 2 * pool->chunk_bytes)));
+                                       std::min(GEO_CACHE_LARGEST_CHUNK_BYTES, std::max(firstChunkBytes, 2 * pool->chunk_bytes)));
     void* memory = std::malloc(bytes);
     if (!memory)
         return false;
@@ -126,8 +116,8 @@ bool startChunk(geo_cache* pool, std::size_t stride)
 // be one already destroyed with its thread) or for a large record.
 void* newBlock(geo_cache* pool, std::size_t size)
 {
-    const std::size_t stride = strideOf(size == 0 ? emptyAllocationSize : size);
-    if (pool->capacity == 0 || stride > largestCarvedStride) {
+    const std::size_t stride = geo_cache_stride(size);
+    if (pool->capacity == 0 || stride > GEO_CACHE_LARGEST_CARVED_STRIDE) {
         auto** header = static_cast<Chunk**>(std::malloc(stride));
         if (!header)
             return nullptr;
@@ -137,7 +127,7 @@ void* newBlock(geo_cache* pool, std::size_t size)
     if (static_cast<std::size_t>(pool->carve_end - pool->carve_next) < stride && !startChunk(pool, stride))
         return nullptr;
     auto** header = reinterpret_cast<Chunk**>(pool->carve_next);
-    *header = static_cast<Chunk*>(pool->chunk);
+    *header = pool->chunk;
     pool->carve_next += stride;
     ++pool->carved;
     return header + 1;
@@ -164,7 +154,7 @@ void freeKeptLongest(geo_cache* pool, int keep)
 
 void* geo_alloc(std::size_t size)
 {
-    return std::malloc(size == 0 ? emptyAllocationSize : size);
+    return std::malloc(size == 0 ? GEO_CACHE_EMPTY_BLOCK_SIZE : size);
 }
 
 void* geo_free(void* block)

@@ -61,6 +61,24 @@ inline constexpr int GEO_POOL_RESERVE = GEO_POOL_CAPACITY;
 // (a thread's pools with the thread), and is a pool of capacity 0 afterwards. Under the
 // address sanitizer every block is an allocation of its own, and kept blocks are poisoned until
 // they are handed out again.
+// A chunk that blocks are carved from; defined where the pools are.
+struct geo_cache_chunk;
+
+// Carved blocks lie a stride apart, each preceded by a word naming its chunk (null for a block
+// allocated on its own) and aligned for pointers and doubles; a block of size 0 takes 32 bytes.
+inline constexpr std::size_t GEO_CACHE_BLOCK_HEADER = sizeof(geo_cache_chunk*);
+inline constexpr std::size_t GEO_CACHE_BLOCK_ALIGNMENT = alignof(void*);
+inline constexpr std::size_t GEO_CACHE_EMPTY_BLOCK_SIZE = 32;
+inline constexpr std::size_t GEO_CACHE_LARGEST_CHUNK_BYTES = 65536;
+// Blocks with a larger stride are allocated on their own: a chunk holds at least a few.
+inline constexpr std::size_t GEO_CACHE_LARGEST_CARVED_STRIDE = GEO_CACHE_LARGEST_CHUNK_BYTES / 16;
+
+constexpr std::size_t geo_cache_stride(std::size_t size)
+{
+    return (GEO_CACHE_BLOCK_HEADER + (size == 0 ? GEO_CACHE_EMPTY_BLOCK_SIZE : size) + GEO_CACHE_BLOCK_ALIGNMENT - 1) /
+           GEO_CACHE_BLOCK_ALIGNMENT * GEO_CACHE_BLOCK_ALIGNMENT;
+}
+
 struct geo_cache {
     explicit constexpr geo_cache(int capacity = 0, int reserve = 0)
         : capacity(capacity < 0 ? 0 : capacity),
@@ -83,7 +101,7 @@ struct geo_cache {
     int fewest_kept = 0;
     std::size_t block_size = 0; // of the live blocks; a pool asked for two sizes keeps nothing
     // The chunk blocks are carved from, [carve_next, carve_end) still free, `carved` blocks out.
-    void* chunk = nullptr;
+    geo_cache_chunk* chunk = nullptr;
     char* carve_next = nullptr;
     char* carve_end = nullptr;
     std::int64_t carved = 0;
@@ -104,9 +122,24 @@ void geo_cache_keep(geo_cache* pool, void* block);
 inline void* geo_cache_take(geo_cache* pool, std::size_t size)
 {
 #ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
-    // Below the fewest kept, the out-of-line half counts the blocks the work needs.
-    if (pool && pool->kept > pool->fewest_kept && size == pool->block_size)
-        return pool->slots[--pool->kept];
+    if (pool && size == pool->block_size) {
+        // Below the fewest kept, the out-of-line half counts the blocks the work needs.
+        if (pool->kept > pool->fewest_kept)
+            return pool->slots[--pool->kept];
+        // With none kept, a block carved from the chunk while it has room, as the out-of-line
+        // half carves it: the first work of a thread takes every block so.
+        const std::size_t stride = geo_cache_stride(size);
+        const auto room = static_cast<std::size_t>(pool->carve_end - pool->carve_next);
+        if (pool->kept == 0 && pool->capacity > 0 && stride <= GEO_CACHE_LARGEST_CARVED_STRIDE && room >= stride) {
+            auto** header = reinterpret_cast<geo_cache_chunk**>(pool->carve_next);
+            *header = pool->chunk;
+            pool->carve_next += stride;
+            ++pool->carved;
+            ++pool->owned;
+            pool->fewest_kept = 0;
+            return header + 1;
+        }
+    }
 #endif
     return geo_cache_take_new(pool, size);
 }

@@ -203,11 +203,23 @@ TEST(ContourTest, OfTwoCandidatesAboutAsNearTheOnePassedSquarelyWins)
     EXPECT_NEAR(foot.y, 0, 1e-12);
 }
 
+// A contour run backwards use by use, as cam_contour_reverse leaves it.
+cam_contour* runBackwards(cam_contour* contour)
+{
+    cam_contour_reverse(contour);
+    return contour;
+}
+
 // The orientation gathered over a walk of the uses is the contour's, where the estimate decides
-// and where the area and length have to be weighed (a sliver, a needle-thin loop).
+// and where the area and length have to be weighed (a sliver, a needle-thin loop), also with
+// arcs and with uses run against their edges.
 TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
 {
     const double tol = geo_point_tolerance();
+    const std::vector<RingUse> slot = {{false, {0, 0}, {}, {10, 0}},
+                                       {true, {10, 0}, {12, 2}, {10, 4}},
+                                       {false, {10, 4}, {}, {0, 4}},
+                                       {true, {0, 4}, {-2, 2}, {0, 0}}};
     const struct {
         const char* name;
         cam_contour* contour;
@@ -221,6 +233,9 @@ TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
         {"strip two tolerances wide", polygonContour({{0, 0}, {1e6 * tol, 0}, {1e6 * tol, 2 * tol}, {0, 2 * tol}}),
          CAM_CCW},
         {"open path", polygonContour(rectangle(0, 0, 10, 10), false), CAM_NO_ORIENTATION},
+        {"square run backwards", runBackwards(polygonContour(rectangle(0, 0, 10, 10))), CAM_CW},
+        {"slot of lines and arcs", ringOfUses(slot).release(), CAM_CCW},
+        {"slot run backwards", runBackwards(ringOfUses(slot).release()), CAM_CW},
     };
     for (const auto& c : cases) {
         ContourPtr contour(c.contour);

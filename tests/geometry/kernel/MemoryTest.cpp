@@ -253,21 +253,36 @@ TEST(MemoryPool, BlocksGivenBackOnAnotherThreadAreKeptThereAndFreedOnce)
     geo_cache_give(&maker, held, nullptr);
 }
 
+// Records of every size a chunk holds, a record of size 0 taking 32 bytes; about 8 KB of them,
+// more than the first chunk holds, so that the blocks also come from a second one.
 TEST(MemoryPool, BlocksTakenOneAfterAnotherLieSideBySide)
 {
     if (GEO_POOL_CAPACITY == 0)
         GTEST_SKIP() << "under the address sanitizer every block is an allocation of its own";
-    geo_cache pool(64, 64);
-    const std::vector<void*> blocks = takeBlocks(&pool, 16);
-    for (size_t i = 1; i < blocks.size(); ++i) {
-        const auto gap = static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]);
-        EXPECT_GE(gap, static_cast<long>(kRecord)) << i;
-        EXPECT_LE(gap, static_cast<long>(kRecord + 2 * sizeof(void*))) << i;
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % alignof(double), 0u) << i;
-    }
-    for (void* block : blocks) {
-        std::memset(block, 0xab, kRecord);
-        geo_cache_give(&pool, block, nullptr);
+    constexpr std::size_t kEmptyRecord = 32;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{8}, kRecord, std::size_t{1000}}) {
+        const std::size_t bytes = size == 0 ? kEmptyRecord : size;
+        const int count = static_cast<int>(8192 / (bytes + 2 * sizeof(void*)));
+        geo_cache pool(count, count);
+        std::vector<void*> blocks;
+        for (int i = 0; i < count; ++i)
+            blocks.push_back(geo_cache_take(&pool, size));
+        int sideBySide = 0;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            ASSERT_NE(blocks[i], nullptr) << size;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks[i]) % alignof(double), 0u) << size << " " << i;
+            const auto gap = i ? static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]) : 0;
+            if (i && gap >= static_cast<long>(bytes) && gap <= static_cast<long>(bytes + 2 * sizeof(void*)))
+                ++sideBySide;
+        }
+        // Only the steps into a new chunk lie elsewhere.
+        constexpr int kChunkSteps = 2;
+        EXPECT_GE(sideBySide, count - 1 - kChunkSteps) << size;
+        for (void* block : blocks) {
+            std::memset(block, 0xab, bytes);
+            geo_cache_give(&pool, block, nullptr);
+        }
+        EXPECT_EQ(pool.live(), 0) << size;
     }
 }
 
