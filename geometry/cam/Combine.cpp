@@ -544,7 +544,7 @@ void skipTaken(cam_isect_pieces& pieces)
 
 } // namespace
 
-cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses)
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* orientation)
 {
     if (!pieces || !pieces->left)
         return nullptr;
@@ -558,12 +558,15 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses)
     const double p = geo_point_tolerance();
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
+    const geo_bbox fromBox = from->box;
+    int taken = 0;
     bool closed = false;
     // Each round takes one piece.
     while (piece) {
         appendPieceStretch(*piece, takeUses, loop);
         const geo_point end = piece->end;
         pieces->take(*piece);
+        ++taken;
         piece = nullptr;
         double nearest = kLoopClosing * p;
         bool continued = false;
@@ -600,7 +603,11 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses)
     // Only uses within the point tolerance go: a tool path that lost a short corner arc would
     // have its neighbours rebuilt off their distance, into the wall. The closing also gives the
     // loop its box.
-    cam_contour_close_joints(loop, p);
+    // A loop of one piece is most often a whole contour, whose box it takes over.
+    if (orientation)
+        cam_loop_close_joints(loop, p, taken == 1 ? &fromBox : nullptr, orientation);
+    else
+        cam_contour_close_joints(loop, p);
     return loop;
 }
 
@@ -612,11 +619,11 @@ geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool ta
         return nullptr;
     // Each loop takes at least one piece.
     while (pieces && pieces->left > 0) {
-        cam_contour* loop = cam_loop_from_pieces(pieces, takeUses);
+        int orientation = CAM_NO_ORIENTATION;
+        cam_contour* loop = cam_loop_from_pieces(pieces, takeUses, &orientation);
         if (!loop)
             break;
         // A closed loop without orientation is a sliver.
-        const int orientation = cam_contour_orientation(loop);
         if ((loop->closed && orientation == CAM_NO_ORIENTATION) || !geo_list_append(out, loop))
             cam_contour_free(loop);
         else if (known && loop->closed)

@@ -156,7 +156,21 @@ cam_orientation_tally::cam_orientation_tally(const cam_contour* contour)
 {
 }
 
+cam_orientation_tally::cam_orientation_tally(const cam_contour* contour, const geo_point& reference)
+    : contour_(contour), reference_(reference)
+{
+}
+
 void cam_orientation_tally::add(const cam_edge_use* use) { addTerm(sums_, reference_, use); }
+
+void cam_orientation_tally::add(const cam_edge_use* const* uses, int count)
+{
+    // The sums stay in registers over the run.
+    cam_area_sums sums = sums_;
+    for (int k = 0; k < count; ++k)
+        addTerm(sums, reference_, uses[k]);
+    sums_ = sums;
+}
 
 int cam_orientation_tally::orientation() const { return orientationOf(contour_, sums_); }
 

@@ -46,7 +46,12 @@ struct cam_area_sums {
 class cam_orientation_tally {
 public:
     explicit cam_orientation_tally(const cam_contour* contour);
+    // Terms about the given point: they are the contour's where it is the centre of the box the
+    // contour has when asked.
+    cam_orientation_tally(const cam_contour* contour, const geo_point& reference);
     void add(const cam_edge_use* use);
+    // Adds the uses in this order, as add would one by one.
+    void add(const cam_edge_use* const* uses, int count);
     int orientation() const;
 
 private:

@@ -2,15 +2,21 @@
 // each other merged, and every joint made to meet with the kernel's join for its edge types.
 #include "geometry/cam/Contour.h"
 
+#include "geometry/cam/Combine.h"
+#include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Point.h"
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -169,9 +175,13 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
 
 // Closes the joints of the uses the tidying has passed, each as the tidying moves on from it,
 // and gathers the boxes of those whose joints are both closed: all but the first and the last,
-// whose joint with each other comes last.
+// whose joint with each other comes last. Given a tally, adds each use to it as its joint with
+// the next one closes: in travel order, and final unless the closing joint of the last and the
+// first moves the first (each use owns its edge; a join edits only the two uses it joins).
 class JointCloser {
 public:
+    explicit JointCloser(cam_orientation_tally* tally) : tally_(tally) {}
+
     void pass(cam_edge_use* use, const JointEnds& ends)
     {
         if (previous_) {
@@ -181,6 +191,8 @@ public:
             ofPrevious_ = joint > geo_point_tolerance() ? jointEndsOf(use) : ends;
             if (previous_ != first_)
                 geo_bbox_add_box(&inner_, &previous_->edge->box);
+            if (tally_)
+                toTally(previous_);
         } else {
             first_ = use;
             ofPrevious_ = ends;
@@ -189,6 +201,16 @@ public:
     }
 
     double largest() const { return largest_; }
+
+    // Adds the last use to the tally once its joint with the first has closed.
+    void finishTally()
+    {
+        if (!tally_)
+            return;
+        if (previous_)
+            toTally(previous_);
+        flushTally();
+    }
 
     // The contour's box as cam_contour_update_bbox makes it, boxes added in the uses' order.
     void updateBox(cam_contour* contour) const
@@ -204,7 +226,26 @@ public:
     }
 
 private:
+    // Uses go to the tally in runs, read again while their records are still in the cache.
+    static constexpr int kTallyRun = 32;
+
+    void toTally(const cam_edge_use* use)
+    {
+        run_[runCount_++] = use;
+        if (runCount_ == kTallyRun)
+            flushTally();
+    }
+
+    void flushTally()
+    {
+        tally_->add(run_.data(), runCount_);
+        runCount_ = 0;
+    }
+
     static constexpr double kInf = std::numeric_limits<double>::infinity();
+    cam_orientation_tally* tally_;
+    std::array<const cam_edge_use*, kTallyRun> run_{};
+    int runCount_ = 0;
     cam_edge_use* first_ = nullptr;
     cam_edge_use* previous_ = nullptr;
     JointEnds ofPrevious_{};
@@ -249,25 +290,66 @@ void tidyJointUses(cam_contour* contour, double gap, JointCloser& closer)
     }
 }
 
-} // namespace
+// What closing a contour's joints found: the largest gap, and whether the tally given holds
+// every use as it ended, in order.
+struct ClosedJoints {
+    double largest = 0;
+    bool tallied = false;
+};
 
-double cam_contour_close_joints(cam_contour* contour, double gap)
+ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally* tally)
 {
     if (!contour || (contour->flags & CAM_CONTOUR_JOINTS_CLOSED))
-        return 0;
+        return {};
     contour->flags |= CAM_CONTOUR_JOINTS_CLOSED;
-    JointCloser closer;
+    JointCloser closer(tally);
     tidyJointUses(contour, gap, closer);
-    double largest = closer.largest();
+    ClosedJoints closed{closer.largest(), true};
     cam_edge_use* first = cam_contour_first_use(contour);
     cam_edge_use* last = cam_contour_last_use(contour);
     // A contour its maker closed across a larger gap is closed too.
     if (first != last) {
         const JointEnds ofLast = jointEndsOf(last), ofFirst = jointEndsOf(first);
-        if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap))
-            largest = std::max(largest, closeJoint(last, ofLast, first, ofFirst));
+        if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap)) {
+            const double joint = closeJoint(last, ofLast, first, ofFirst);
+            closed.largest = std::max(closed.largest, joint);
+            // A join there moved the first use after it was tallied.
+            closed.tallied = !(joint > geo_point_tolerance());
+        }
     }
+    closer.finishTally();
     closer.updateBox(contour);
     cam_contour_update_closed(contour);
-    return largest;
+    return closed;
+}
+
+bool sameBits(const geo_point& a, const geo_point& b)
+{
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
+
+} // namespace
+
+double cam_contour_close_joints(cam_contour* contour, double gap)
+{
+    return closeJoints(contour, gap, nullptr).largest;
+}
+
+double cam_loop_close_joints(cam_contour* loop, double gap, const geo_bbox* guess, int* orientation)
+{
+    geo_point reference{};
+    if (guess)
+        geo_bbox_center(guess, &reference);
+    cam_orientation_tally tally(loop, reference);
+    const ClosedJoints closed = closeJoints(loop, gap, guess ? &tally : nullptr);
+    geo_point centre{};
+    if (loop)
+        geo_bbox_center(&loop->box, &centre);
+    // The tally's terms are those cam_contour_orientation sums where the reference is the
+    // centre of the loop's box as it ends.
+    const bool asOriented = guess && closed.tallied && sameBits(centre, reference);
+    if (orientation)
+        *orientation = asOriented ? tally.orientation() : cam_contour_orientation(loop);
+    return closed.largest;
 }

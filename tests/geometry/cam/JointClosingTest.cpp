@@ -2,6 +2,7 @@
 // joint met with the join for its edge types, and all of it once per contour.
 #include "Shapes.h"
 
+#include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/Bulge.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace joint_closing_test {
 
@@ -325,6 +327,110 @@ TEST(JointClosingTest, TheBoxSpansTheUsesAsClosed)
         EXPECT_EQ(contour->box.ymin, ends.ymin);
         EXPECT_EQ(contour->box.xmax, ends.xmax);
         EXPECT_EQ(contour->box.ymax, ends.ymax);
+    }
+}
+
+
+// A loop through the points, its last use ending the given distance above the first point (an
+// open path has no last use back); marked closed as the loops' assembly marks it.
+ContourPtr loopThrough(const std::vector<geo_point>& points, bool closed, double lastGap = 0)
+{
+    std::vector<geo_edge*> edges;
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        edges.push_back(segment(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y));
+    if (closed)
+        edges.push_back(segment(points.back().x, points.back().y, points[0].x, points[0].y + lastGap));
+    ContourPtr loop(contourOfEdges(edges));
+    loop->closed = closed;
+    return loop;
+}
+
+// A diamond 10 long and twice the half height across, each side cut into the given number of
+// lines, counter-clockwise.
+std::vector<geo_point> diamond(double halfHeight, int linesPerSide)
+{
+    const geo_point corners[] = {{0, 0}, {5, -halfHeight}, {10, 0}, {5, halfHeight}};
+    std::vector<geo_point> points;
+    for (int side = 0; side < 4; ++side) {
+        const geo_point& a = corners[side];
+        const geo_point& b = corners[(side + 1) % 4];
+        for (int k = 0; k < linesPerSide; ++k) {
+            const double t = static_cast<double>(k) / linesPerSide;
+            points.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        }
+    }
+    return points;
+}
+
+// A square ring 10 wide and half a unit thick, slit at its right side and run counter-clockwise
+// from its corner at the origin, each of its sides cut into the given number of lines: about
+// the middle of its box the terms of the outer sides are positive and those of the inner ones
+// negative, and its last two sides alone outweigh the whole ring's area.
+std::vector<geo_point> slitRing(int linesPerSide)
+{
+    const geo_point corners[] = {{0, 0},     {10, 0},     {10, 4.9},   {9.5, 4.9},  {9.5, 0.5}, {0.5, 0.5},
+                                 {0.5, 9.5}, {9.5, 9.5}, {9.5, 5.1}, {10, 5.1}, {10, 10},   {0, 10}};
+    const int count = static_cast<int>(std::size(corners));
+    std::vector<geo_point> points;
+    for (int side = 0; side < count; ++side) {
+        const geo_point& a = corners[side];
+        const geo_point& b = corners[(side + 1) % count];
+        for (int k = 0; k < linesPerSide; ++k) {
+            const double t = static_cast<double>(k) / linesPerSide;
+            points.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        }
+    }
+    return points;
+}
+
+// The orientation found as the joints close is the one the closed loop has, whatever guess of
+// its box is given: slit rings and diamonds about the sliver bound, where uses left out of the
+// sum, or counted twice, tip the answer (the long ones past runs of uses counted together), a
+// closing joint that moves the first use after it was counted, and a path left open.
+TEST(JointClosingTest, TheOrientationFoundWhileClosingIsTheClosedLoops)
+{
+    const double p = geo_point_tolerance();
+    struct Case {
+        const char* name;
+        std::vector<geo_point> points;
+        bool closed;
+        double lastGap;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"counter-clockwise square", rectangle(0, 0, 10, 10), true, 0, CAM_CCW},
+        {"clockwise square", reversed(rectangle(0, 0, 10, 10)), true, 0, CAM_CW},
+        {"diamond a little thicker than a sliver", diamond(1.2 * p, 1), true, 0, CAM_CCW},
+        {"diamond a little thinner than a sliver", diamond(0.8 * p, 1), true, 0, CAM_NO_ORIENTATION},
+        {"long diamond a little thicker than a sliver", diamond(1.2 * p, 20), true, 0, CAM_CCW},
+        {"clockwise long diamond", reversed(diamond(1.2 * p, 20)), true, 0, CAM_CW},
+        {"slit ring", slitRing(1), true, 0, CAM_CCW},
+        {"long slit ring", slitRing(7), true, 0, CAM_CCW},
+        {"clockwise long slit ring", reversed(slitRing(7)), true, 0, CAM_CW},
+        {"square whose last use ends off its start", rectangle(0, 0, 10, 10), true, 0.004, CAM_CCW},
+        {"square with a short use", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.01}}, true, 0, CAM_CCW},
+        {"open path", {{0, 0}, {10, 0}, {10, 10}}, false, 0, CAM_NO_ORIENTATION},
+    };
+    enum class Guess { OwnBox, OtherBox, None };
+    for (const Case& c : cases) {
+        ContourPtr reference = loopThrough(c.points, c.closed, c.lastGap);
+        const double largest = cam_contour_close_joints(reference.get(), kGap);
+        const int orientation = cam_contour_orientation(reference.get());
+        EXPECT_EQ(orientation, c.orientation) << c.name;
+        const geo_bbox own = reference->box;
+        const geo_bbox other = {own.xmin + 1, own.ymin, own.xmax + 1, own.ymax};
+        for (const Guess guess : {Guess::OwnBox, Guess::OtherBox, Guess::None}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", guess " << static_cast<int>(guess));
+            ContourPtr loop = loopThrough(c.points, c.closed, c.lastGap);
+            const geo_bbox* box = guess == Guess::OwnBox ? &own : guess == Guess::OtherBox ? &other : nullptr;
+            int found = -1;
+            EXPECT_EQ(cam_loop_close_joints(loop.get(), kGap, box, &found), largest);
+            EXPECT_EQ(found, orientation);
+            EXPECT_EQ(geo_list_count(loop->uses), geo_list_count(reference->uses));
+            EXPECT_EQ(loop->closed, reference->closed);
+            EXPECT_TRUE(loop->box.xmin == own.xmin && loop->box.ymin == own.ymin && loop->box.xmax == own.xmax &&
+                        loop->box.ymax == own.ymax);
+        }
     }
 }
 
