@@ -528,7 +528,7 @@ cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point*
     if (!p)
         return answer(p, limit, pos, foot, hint);
     if (!(answered_ && last_.p.x == p->x && last_.p.y == p->y && last_.limit == limit)) {
-        last_ = {*p, limit, outcome::none, {}, {}};
+        last_ = {*p, limit, outcome::none, {}, {}, false, 0, 0, false};
         last_.result = answer(p, limit, &last_.pos, &last_.foot, hint);
         answered_ = true;
     }

@@ -44,6 +44,24 @@ public:
     outcome nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                                 const cam_edge_use* hint = nullptr) const;
 
+    // What the caller concluded from the last answer it was given, under a key naming all else
+    // it weighed: the untangling asks the middle of a stretch for the vertex at each end of it,
+    // one question after the other, and concludes the same both times. A new question forgets it.
+    bool recall(double key, int kind, bool* conclusion) const
+    {
+        if (!last_.concluded || !(last_.key == key) || last_.kind != kind)
+            return false;
+        *conclusion = last_.conclusion;
+        return true;
+    }
+    void keep(double key, int kind, bool conclusion) const
+    {
+        last_.concluded = answered_;
+        last_.key = key;
+        last_.kind = kind;
+        last_.conclusion = conclusion;
+    }
+
 private:
     struct Item {
         geo_bbox box;
@@ -125,6 +143,10 @@ private:
         outcome result;
         cam_contour_pos pos;
         geo_point foot;
+        bool concluded;
+        double key;
+        int kind;
+        bool conclusion;
     };
     outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                    const cam_edge_use* hint) const;
