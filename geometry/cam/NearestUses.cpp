@@ -230,26 +230,32 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
         }
         lastSource_ = source;
     }
-    auto first = bySource_.begin() + lastFirst_;
+    const auto first = bySource_.begin() + lastFirst_, end = bySource_.end();
+    // Only uses sharing one source can bring an item twice.
+    const bool shared = first + 1 != end && (first + 1)->first == source;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there. The one
     // beyond the nearer end goes first.
-    for (auto it = first; it != bySource_.end() && it->first == source; ++it) {
+    for (auto it = first; it != end && it->first == source; ++it) {
         const Item& own = items_[it->second];
-        const bool endNearer = own.hasEnd[0] && own.hasEnd[1] &&
-                               pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0]);
-        for (int step : {endNearer ? 1 : -1, endNearer ? -1 : 1, 0}) {
+        const int beyond = own.hasEnd[0] && own.hasEnd[1] && pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0])
+                               ? 1
+                               : -1;
+        const int steps[] = {beyond, -beyond, 0};
+        for (int step : steps) {
             const int at = it->second + step;
             if (at < 0 || at >= count)
                 continue;
             const Item* item = &items_[at];
-            if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
+            if (shared && std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
-            // Made in place: a nearer candidate ends the question, and near with it.
-            const Near& n = candidatesOf(*item, p, near.emplace_back());
+            // A nearer candidate ends the question, and near with it: kept only when none is.
+            Near n;
+            candidatesOf(*item, p, n);
             for (int k = 0; k < n.count; ++k)
                 if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
+            near.push_back(n);
         }
     }
     return false;
@@ -284,9 +290,12 @@ void cam_nearest_uses::setStrip(Node& node) const
     }
     // Along the run: from its first point to the one farthest from it.
     int far = 0;
+    double farthest2 = 0;
     for (int k = 1; k < count; ++k)
-        if (pointDistance2(points[0], points[k]) > pointDistance2(points[0], points[far]))
+        if (const double d2 = pointDistance2(points[0], points[k]); d2 > farthest2) {
             far = k;
+            farthest2 = d2;
+        }
     geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
     if (!geo_vec_normalize(&axis, &axis))
         axis = {1, 0};
