@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -113,10 +114,32 @@ private:
     static bool projectOnLine(const Item& item, const geo_point& p, Near& near);
     // The item with its candidates for p, into near (returned).
     static Near& candidatesOf(const Item& item, const geo_point& p, Near& near);
+    // The candidates of near in their order, ranked by their squared distances from p as they
+    // are weighed: the first nearest, and the square of the next (as near as it where equal).
+    struct Ranking {
+        int near = -1; // in near; -1 before any candidate
+        int at = 0;    // among its candidates
+        double nearest2 = std::numeric_limits<double>::infinity();
+        double next2 = std::numeric_limits<double>::infinity();
+        bool numberless = false; // a candidate of no number came
+        void add(int n, int k, double d2)
+        {
+            if (!(d2 >= 0)) {
+                numberless = true;
+            } else if (d2 < nearest2) {
+                next2 = nearest2;
+                nearest2 = d2;
+                near = n;
+                at = k;
+            } else if (d2 < next2) {
+                next2 = d2;
+            }
+        }
+    };
     // Where the nearest candidate among near lies more than two tolerances nearer p than every
     // other, the rule takes it wherever it comes in travel and weighs no tie: its place and
     // point into pos and foot. False where the rule must be asked.
-    static bool isolatedAnswer(const geo_point& p, const std::vector<Near>& near, cam_contour_pos* pos,
+    static bool isolatedAnswer(const std::vector<Near>& near, const Ranking& ranking, cam_contour_pos* pos,
                                geo_point* foot);
     // The item of a use with an edge, at its place in travel.
     static Item itemOf(cam_edge_use* use, int order);
@@ -130,7 +153,8 @@ private:
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
     // and none nearer than the limit) start the search: the walk skips them, and their
     // nearest candidate bounds it from the first node on.
-    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
+    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
+                         Ranking& ranking) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
 
@@ -160,7 +184,8 @@ private:
     // the tree widens the search where the chain of near ties reaches beyond them, else no
     // answer comes.
     std::optional<outcome> answerFromNear(const geo_point& p, double nearest, const std::vector<Near>& near,
-                                          bool tree, cam_contour_pos* pos, geo_point* foot) const;
+                                          const Ranking& ranking, bool tree, cam_contour_pos* pos,
+                                          geo_point* foot) const;
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
     // nearer p than the limit; those items, once each, with their candidates into near.
     bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
@@ -173,6 +198,9 @@ private:
     mutable std::vector<Node> nodes_;
     // The leaf holding each item.
     mutable std::vector<int> leafOf_;
+    // Each item's stamp: the last search that began with it among its seeds.
+    mutable std::vector<unsigned> stamped_;
+    mutable unsigned stamp_ = 0;
     // The uses' sources (else the uses) with their items, sorted by source.
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
     // Each item's place in bySource_.
