@@ -250,13 +250,11 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
             const Item* item = &items_[at];
             if (shared && std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
-            // A nearer candidate ends the question, and near with it: kept only when none is.
-            Near n;
-            candidatesOf(*item, p, n);
+            // Made in place: a nearer candidate ends the question, and near with it.
+            const Near& n = candidatesOf(*item, p, near.emplace_back());
             for (int k = 0; k < n.count; ++k)
                 if (pointDistance2(p, n.candidates[k]) < limit2)
                     return true;
-            near.push_back(n);
         }
     }
     return false;
@@ -446,7 +444,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                     if (!(boxDistance2(item.box, p) <= bound2) || stamped[i] == mark ||
                         (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
-                    Near n = {};
+                    Near n;
                     candidatesOf(item, p, n);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
@@ -513,7 +511,7 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            Near n = {};
+            Near n;
             candidatesOf(item, p, n);
             weighWithin(p, n.candidates, n.count, reach2, dists);
         }
@@ -604,7 +602,7 @@ cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, dou
     Ranking ranking;
     // Weighs the item last made: true when a candidate lies nearer than the limit.
     auto weighLast = [&] {
-        Near n = {};
+        Near n;
         candidatesOf(walked.back(), *p, n);
         const double before = best2;
         for (int k = 0; k < n.count; ++k) {

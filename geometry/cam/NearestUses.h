@@ -98,6 +98,8 @@ private:
     // An item near the point, with its candidates: the projection first when there is one (at
     // the parameter the kernel gives it), then the use's start and end where they exist.
     struct Near {
+        // Left unset: candidatesOf sets all that is read, and the searches make many.
+        Near() {}
         const Item* item;
         geo_point candidates[kCandidates];
         int count;
