@@ -305,7 +305,7 @@ void cam_nearest_uses::setStrip(Node& node) const
 int cam_nearest_uses::build(int first, int count) const
 {
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1});
+    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1, -1});
     if (count <= kLeafItems) {
         for (int i = first + 1; i < first + count; ++i)
             geo_bbox_add_box(&nodes_[at].box, &items_[i].box);
@@ -323,6 +323,8 @@ int cam_nearest_uses::build(int first, int count) const
         node.box = nodes_[left].box;
         geo_bbox_add_box(&node.box, &nodes_[right].box);
         nodes_[left].parent = nodes_[right].parent = at;
+        nodes_[left].sibling = right;
+        nodes_[right].sibling = left;
     }
     setStrip(nodes_[at]);
     return at;
@@ -473,14 +475,14 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
         return searchBelow(0) ? -1 : std::sqrt(best2);
     // From the leaf of the first seed up: the rest of that leaf, then at each node above the
     // child not come from. The nodes on the way hold the seed, and their boxes need no weighing.
-    int from = leafOf_[near.front().item - items];
+    const int from = leafOf_[near.front().item - items];
     if (searchBelow(from))
         return -1;
     // The child not come from is weighed here first: most lie beyond the reach.
-    for (int up = nodes[from].parent; up >= 0; from = up, up = nodes[up].parent) {
-        const Node& other = nodes[nodes[up].left == from ? nodes[up].right : nodes[up].left];
+    for (const Node* at = &nodes[from]; at->parent >= 0; at = &nodes[at->parent]) {
+        const Node& other = nodes[at->sibling];
         if (boxDistance2(other.box, p) <= bound2 && stripDistance2(other.strip, p) <= bound2 &&
-            searchBelow(static_cast<int>(&other - nodes)))
+            searchBelow(at->sibling))
             return -1;
     }
     return std::sqrt(best2);

@@ -90,6 +90,7 @@ private:
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
         int parent;       // -1 at the root
+        int sibling;      // the parent's other child; -1 at the root
     };
     // The strip of a leaf from its items' points, of a node above from its children's strips.
     void setStrip(Node& node) const;
