@@ -231,14 +231,17 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
         }
         lastSource_ = source;
     }
-    const auto first = bySource_.begin() + lastFirst_, end = bySource_.end();
+    // Held here: the stores into near would have the loops load them again at every step.
+    const Item* const items = items_.data();
+    const auto* const first = bySource_.data() + lastFirst_;
+    const auto* const end = bySource_.data() + bySource_.size();
     // Only uses sharing one source can bring an item twice.
     const bool shared = first + 1 != end && (first + 1)->first == source;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there. The one
     // beyond the nearer end goes first.
-    for (auto it = first; it != end && it->first == source; ++it) {
-        const Item& own = items_[it->second];
+    for (const auto* it = first; it != end && it->first == source; ++it) {
+        const Item& own = items[it->second];
         const int beyond = own.hasEnd[0] && own.hasEnd[1] && pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0])
                                ? 1
                                : -1;
@@ -247,7 +250,7 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
             const int at = it->second + step;
             if (at < 0 || at >= count)
                 continue;
-            const Item* item = &items_[at];
+            const Item* item = &items[at];
             if (shared && std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
             // Made in place: a nearer candidate ends the question, and near with it.
