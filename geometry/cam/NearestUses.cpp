@@ -235,8 +235,8 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     const Item* const items = items_.data();
     const auto* const first = bySource_.data() + lastFirst_;
     const auto* const end = bySource_.data() + bySource_.size();
-    // Only uses sharing one source can bring an item twice.
-    const bool shared = first + 1 != end && (first + 1)->first == source;
+    // Only uses sharing one source can bring an item twice (none has it where first is the end).
+    const bool shared = end - first > 1 && (first + 1)->first == source;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there. The one
     // beyond the nearer end goes first.

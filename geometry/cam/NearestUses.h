@@ -118,7 +118,7 @@ private:
     // The item with its candidates for p, into near (returned).
     static Near& candidatesOf(const Item& item, const geo_point& p, Near& near);
     // The candidates of near in their order, ranked by their squared distances from p as they
-    // are weighed: the first nearest, and the square of the next (as near as it where equal).
+    // are weighed: the first nearest, and the square of the next (the same where two tie).
     struct Ranking {
         int near = -1; // in near; -1 before any candidate
         int at = 0;    // among its candidates
@@ -155,7 +155,7 @@ private:
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
     // and none nearer than the limit) start the search: the walk skips them, and their
-    // nearest candidate bounds it from the first node on.
+    // nearest candidate bounds it from the first node on. Every candidate in near is ranked.
     double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
                          Ranking& ranking) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
@@ -183,9 +183,9 @@ private:
     // use is weighed.
     outcome walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                          const cam_edge_use* hint) const;
-    // The answer from the items found near p and the nearest candidate's distance among them;
-    // the tree widens the search where the chain of near ties reaches beyond them, else no
-    // answer comes.
+    // The answer from the items found near p (their candidates ranked) and the nearest
+    // candidate's distance among them; the tree widens the search where the chain of near ties
+    // reaches beyond them, else no answer comes.
     std::optional<outcome> answerFromNear(const geo_point& p, double nearest, const std::vector<Near>& near,
                                           const Ranking& ranking, bool tree, cam_contour_pos* pos,
                                           geo_point* foot) const;
