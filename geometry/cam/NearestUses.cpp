@@ -195,6 +195,7 @@ void cam_nearest_uses::buildOnce() const
         return;
     const int count = static_cast<int>(items_.size());
     leafOf_.assign(count, 0);
+    stamped_.assign(count, 0u);
     nodes_.reserve(2 * count);
     build(0, count);
     bySource_.reserve(items_.size());
@@ -230,20 +231,27 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
         }
         lastSource_ = source;
     }
-    auto first = bySource_.begin() + lastFirst_;
+    // Held here: the stores into near would have the loops load them again at every step.
+    const Item* const items = items_.data();
+    const auto* const first = bySource_.data() + lastFirst_;
+    const auto* const end = bySource_.data() + bySource_.size();
+    // Only uses sharing one source can bring an item twice (none has it where first is the end).
+    const bool shared = end - first > 1 && (first + 1)->first == source;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there. The one
     // beyond the nearer end goes first.
-    for (auto it = first; it != bySource_.end() && it->first == source; ++it) {
-        const Item& own = items_[it->second];
-        const bool endNearer = own.hasEnd[0] && own.hasEnd[1] &&
-                               pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0]);
-        for (int step : {endNearer ? 1 : -1, endNearer ? -1 : 1, 0}) {
+    for (const auto* it = first; it != end && it->first == source; ++it) {
+        const Item& own = items[it->second];
+        const int beyond = own.hasEnd[0] && own.hasEnd[1] && pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0])
+                               ? 1
+                               : -1;
+        const int steps[] = {beyond, -beyond, 0};
+        for (int step : steps) {
             const int at = it->second + step;
             if (at < 0 || at >= count)
                 continue;
-            const Item* item = &items_[at];
-            if (std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
+            const Item* item = &items[at];
+            if (shared && std::any_of(near.begin(), near.end(), [item](const Near& n) { return n.item == item; }))
                 continue;
             // Made in place: a nearer candidate ends the question, and near with it.
             const Near& n = candidatesOf(*item, p, near.emplace_back());
@@ -284,9 +292,12 @@ void cam_nearest_uses::setStrip(Node& node) const
     }
     // Along the run: from its first point to the one farthest from it.
     int far = 0;
+    double farthest2 = 0;
     for (int k = 1; k < count; ++k)
-        if (pointDistance2(points[0], points[k]) > pointDistance2(points[0], points[far]))
+        if (const double d2 = pointDistance2(points[0], points[k]); d2 > farthest2) {
             far = k;
+            farthest2 = d2;
+        }
     geo_point axis = {points[far].x - points[0].x, points[far].y - points[0].y};
     if (!geo_vec_normalize(&axis, &axis))
         axis = {1, 0};
@@ -297,7 +308,7 @@ void cam_nearest_uses::setStrip(Node& node) const
 int cam_nearest_uses::build(int first, int count) const
 {
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1});
+    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1, -1});
     if (count <= kLeafItems) {
         for (int i = first + 1; i < first + count; ++i)
             geo_bbox_add_box(&nodes_[at].box, &items_[i].box);
@@ -315,6 +326,8 @@ int cam_nearest_uses::build(int first, int count) const
         node.box = nodes_[left].box;
         geo_bbox_add_box(&node.box, &nodes_[right].box);
         nodes_[left].parent = nodes_[right].parent = at;
+        nodes_[left].sibling = right;
+        nodes_[right].sibling = left;
     }
     setStrip(nodes_[at]);
     return at;
@@ -359,35 +372,22 @@ cam_nearest_uses::Near& cam_nearest_uses::candidatesOf(const Item& item, const g
     return near;
 }
 
-bool cam_nearest_uses::isolatedAnswer(const geo_point& p, const std::vector<Near>& near, cam_contour_pos* pos,
+bool cam_nearest_uses::isolatedAnswer(const std::vector<Near>& near, const Ranking& ranking, cam_contour_pos* pos,
                                       geo_point* foot)
 {
     // A candidate more than the tolerance farther than the one kept never replaces it, and the
     // one kept replaces any more than the tolerance farther: with two tolerances between the
     // nearest and the next, neither comparison comes near a tie. The squares order the
-    // candidates as the rule's distances do (their roots, where the squares are exact).
-    const Near* best = nullptr;
-    int bestAt = 0;
-    double nearest2 = std::numeric_limits<double>::infinity(), next2 = nearest2;
-    for (const Near& n : near)
-        for (int k = 0; k < n.count; ++k) {
-            const double d2 = pointDistance2(p, n.candidates[k]);
-            if (!(d2 >= 0))
-                return false; // a point of no number: the rule's comparisons all fail
-            if (d2 < nearest2) {
-                next2 = nearest2;
-                nearest2 = d2;
-                best = &n;
-                bestAt = k;
-            } else if (d2 < next2) {
-                next2 = d2;
-            }
-        }
+    // candidates as the rule's distances do (their roots, where the squares are exact). A point
+    // of no number fails all the rule's comparisons.
+    const double nearest2 = ranking.nearest2, next2 = ranking.next2;
     // A farther square beyond the exact range (an infinite one) lies farther still.
-    if (!best || !geo_square_sum_is_exact(nearest2) ||
+    if (ranking.numberless || ranking.near < 0 || !geo_square_sum_is_exact(nearest2) ||
         !(next2 > std::numeric_limits<double>::max() ||
           (geo_square_sum_is_exact(next2) && std::sqrt(next2) > std::sqrt(nearest2) + 2 * geo_point_tolerance())))
         return false;
+    const Near* best = &near[ranking.near];
+    const int bestAt = ranking.at;
     const cam_edge_use* use = best->item->use;
     // The candidates after the projection are the use's start and end, those that exist.
     const int end = bestAt - (best->projected ? 1 : 0) + (best->item->hasEnd[0] ? 0 : 1);
@@ -401,22 +401,33 @@ bool cam_nearest_uses::isolatedAnswer(const geo_point& p, const std::vector<Near
     return true;
 }
 
-double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const
+double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
+                                       Ranking& ranking) const
 {
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity();
     auto reachFrom = [tol](double nearest2) { return reachBound2(nearest2, tol); };
+    // Held here: the stores into near would have the walk load them again at every step.
+    const Node* const nodes = nodes_.data();
+    const Item* const items = items_.data();
+    unsigned* const stamped = stamped_.data();
     const size_t seeds = near.size();
-    for (const Near& n : near)
-        for (int k = 0; k < n.count; ++k)
-            best2 = std::min(best2, pointDistance2(p, n.candidates[k]));
+    // The seeds are marked with this question's stamp, which no item bears before it.
+    if (++stamp_ == 0) {
+        std::fill(stamped_.begin(), stamped_.end(), 0u);
+        stamp_ = 1;
+    }
+    const unsigned mark = stamp_;
+    for (size_t s = 0; s < seeds; ++s) {
+        const Near& n = near[s];
+        stamped[n.item - items] = mark;
+        for (int k = 0; k < n.count; ++k) {
+            const double d2 = pointDistance2(p, n.candidates[k]);
+            best2 = std::min(best2, d2);
+            ranking.add(static_cast<int>(s), k, d2);
+        }
+    }
     double bound2 = seeds && std::isfinite(best2) ? reachFrom(best2) : best2;
-    auto seeded = [&near, seeds](const Item& item) {
-        for (size_t s = 0; s < seeds; ++s)
-            if (near[s].item == &item)
-                return true;
-        return false;
-    };
     // Each node waits with its box's distance, weighed once when its parent was opened.
     struct Waiting {
         int node;
@@ -425,25 +436,26 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     // Searches the subtree; true as soon as a candidate comes nearer than the limit.
     auto searchBelow = [&](int top) {
         Waiting stack[kMaxWalk];
-        stack[0] = {top, boxDistance2(nodes_[top].box, p)};
+        stack[0] = {top, boxDistance2(nodes[top].box, p)};
         int size = 1;
         while (size > 0) {
             const Waiting waiting = stack[--size];
-            const Node& node = nodes_[waiting.node];
+            const Node& node = nodes[waiting.node];
             if (!(waiting.distance2 <= bound2) || !(stripDistance2(node.strip, p) <= bound2))
                 continue;
             if (node.left < 0) {
                 for (int i = node.first; i < node.first + node.count; ++i) {
-                    const Item& item = items_[i];
-                    if (!(boxDistance2(item.box, p) <= bound2) || seeded(item) ||
+                    const Item& item = items[i];
+                    if (!(boxDistance2(item.box, p) <= bound2) || stamped[i] == mark ||
                         (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
                         continue;
-                    Near n = {};
+                    Near n;
                     candidatesOf(item, p, n);
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
                         const double d2 = pointDistance2(p, n.candidates[k]);
                         best2 = d2 < best2 ? d2 : best2;
+                        ranking.add(static_cast<int>(near.size()), k, d2);
                     }
                     if (best2 < limit2)
                         return true;
@@ -454,8 +466,8 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                 continue;
             }
             // The nearer child last, so it is searched first.
-            const Waiting left = {node.left, boxDistance2(nodes_[node.left].box, p)};
-            const Waiting right = {node.right, boxDistance2(nodes_[node.right].box, p)};
+            const Waiting left = {node.left, boxDistance2(nodes[node.left].box, p)};
+            const Waiting right = {node.right, boxDistance2(nodes[node.right].box, p)};
             const bool leftNearer = left.distance2 <= right.distance2;
             stack[size++] = leftNearer ? right : left;
             stack[size++] = leftNearer ? left : right;
@@ -466,14 +478,14 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
         return searchBelow(0) ? -1 : std::sqrt(best2);
     // From the leaf of the first seed up: the rest of that leaf, then at each node above the
     // child not come from. The nodes on the way hold the seed, and their boxes need no weighing.
-    int from = leafOf_[near.front().item - items_.data()];
+    const int from = leafOf_[near.front().item - items];
     if (searchBelow(from))
         return -1;
     // The child not come from is weighed here first: most lie beyond the reach.
-    for (int up = nodes_[from].parent; up >= 0; from = up, up = nodes_[up].parent) {
-        const Node& other = nodes_[nodes_[up].left == from ? nodes_[up].right : nodes_[up].left];
+    for (const Node* at = &nodes[from]; at->parent >= 0; at = &nodes[at->parent]) {
+        const Node& other = nodes[at->sibling];
         if (boxDistance2(other.box, p) <= bound2 && stripDistance2(other.strip, p) <= bound2 &&
-            searchBelow(static_cast<int>(&other - nodes_.data())))
+            searchBelow(at->sibling))
             return -1;
     }
     return std::sqrt(best2);
@@ -504,7 +516,7 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            Near n = {};
+            Near n;
             candidatesOf(item, p, n);
             weighWithin(p, n.candidates, n.count, reach2, dists);
         }
@@ -528,7 +540,7 @@ cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point*
     if (!p)
         return answer(p, limit, pos, foot, hint);
     if (!(answered_ && last_.p.x == p->x && last_.p.y == p->y && last_.limit == limit)) {
-        last_ = {*p, limit, outcome::none, {}, {}};
+        last_ = {*p, limit, outcome::none, {}, {}, false, 0, 0, false};
         last_.result = answer(p, limit, &last_.pos, &last_.foot, hint);
         answered_ = true;
     }
@@ -555,10 +567,11 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
     near.clear();
     if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
         return outcome::nearer;
-    const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near);
+    Ranking ranking;
+    const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near, ranking);
     if (nearest < 0)
         return outcome::nearer;
-    return *answerFromNear(*p, nearest, near, true, pos, foot);
+    return *answerFromNear(*p, nearest, near, ranking, true, pos, foot);
 }
 
 cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos,
@@ -591,13 +604,17 @@ cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, dou
     const double tol = geo_point_tolerance();
     const double limit2 = limit > 0 ? limit * limit : -1;
     double best2 = std::numeric_limits<double>::infinity(), bound2 = best2;
+    Ranking ranking;
     // Weighs the item last made: true when a candidate lies nearer than the limit.
     auto weighLast = [&] {
-        Near n = {};
+        Near n;
         candidatesOf(walked.back(), *p, n);
         const double before = best2;
-        for (int k = 0; k < n.count; ++k)
-            best2 = std::min(best2, pointDistance2(*p, n.candidates[k]));
+        for (int k = 0; k < n.count; ++k) {
+            const double d2 = pointDistance2(*p, n.candidates[k]);
+            best2 = std::min(best2, d2);
+            ranking.add(static_cast<int>(near.size()), k, d2);
+        }
         if (best2 < limit2)
             return true;
         if (best2 < before)
@@ -619,16 +636,17 @@ cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, dou
     }
     if (!std::isfinite(best2))
         return everyUse();
-    const std::optional<outcome> found = answerFromNear(*p, std::sqrt(best2), near, false, pos, foot);
+    const std::optional<outcome> found = answerFromNear(*p, std::sqrt(best2), near, ranking, false, pos, foot);
     return found ? *found : everyUse();
 }
 
 std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const geo_point& at, double nearest,
-                                                                          const std::vector<Near>& near, bool tree,
+                                                                          const std::vector<Near>& near,
+                                                                          const Ranking& ranking, bool tree,
                                                                           cam_contour_pos* pos, geo_point* foot) const
 {
     const geo_point* p = &at;
-    if (std::isfinite(nearest) && isolatedAnswer(at, near, pos, foot))
+    if (std::isfinite(nearest) && isolatedAnswer(near, ranking, pos, foot))
         return outcome::found;
     const double tol = geo_point_tolerance();
     thread_local std::vector<const Item*> items;

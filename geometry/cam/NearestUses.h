@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,6 +45,24 @@ public:
     outcome nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                                 const cam_edge_use* hint = nullptr) const;
 
+    // What the caller concluded from the last answer it was given, under a key naming all else
+    // it weighed: the untangling asks the middle of a stretch for the vertex at each end of it,
+    // one question after the other, and concludes the same both times. A new question forgets it.
+    bool recall(double key, int kind, bool* conclusion) const
+    {
+        if (!last_.concluded || !(last_.key == key) || last_.kind != kind)
+            return false;
+        *conclusion = last_.conclusion;
+        return true;
+    }
+    void keep(double key, int kind, bool conclusion) const
+    {
+        last_.concluded = answered_;
+        last_.key = key;
+        last_.kind = kind;
+        last_.conclusion = conclusion;
+    }
+
 private:
     struct Item {
         geo_bbox box;
@@ -71,6 +90,7 @@ private:
         int first, count; // items of a leaf
         int left, right;  // children; -1 at a leaf
         int parent;       // -1 at the root
+        int sibling;      // the parent's other child; -1 at the root
     };
     // The strip of a leaf from its items' points, of a node above from its children's strips.
     void setStrip(Node& node) const;
@@ -79,6 +99,8 @@ private:
     // An item near the point, with its candidates: the projection first when there is one (at
     // the parameter the kernel gives it), then the use's start and end where they exist.
     struct Near {
+        // Left unset: candidatesOf sets all that is read, and the searches make many.
+        Near() {}
         const Item* item;
         geo_point candidates[kCandidates];
         int count;
@@ -95,10 +117,32 @@ private:
     static bool projectOnLine(const Item& item, const geo_point& p, Near& near);
     // The item with its candidates for p, into near (returned).
     static Near& candidatesOf(const Item& item, const geo_point& p, Near& near);
+    // The candidates of near in their order, ranked by their squared distances from p as they
+    // are weighed: the first nearest, and the square of the next (the same where two tie).
+    struct Ranking {
+        int near = -1; // in near; -1 before any candidate
+        int at = 0;    // among its candidates
+        double nearest2 = std::numeric_limits<double>::infinity();
+        double next2 = std::numeric_limits<double>::infinity();
+        bool numberless = false; // a candidate of no number came
+        void add(int n, int k, double d2)
+        {
+            if (!(d2 >= 0)) {
+                numberless = true;
+            } else if (d2 < nearest2) {
+                next2 = nearest2;
+                nearest2 = d2;
+                near = n;
+                at = k;
+            } else if (d2 < next2) {
+                next2 = d2;
+            }
+        }
+    };
     // Where the nearest candidate among near lies more than two tolerances nearer p than every
     // other, the rule takes it wherever it comes in travel and weighs no tie: its place and
     // point into pos and foot. False where the rule must be asked.
-    static bool isolatedAnswer(const geo_point& p, const std::vector<Near>& near, cam_contour_pos* pos,
+    static bool isolatedAnswer(const std::vector<Near>& near, const Ranking& ranking, cam_contour_pos* pos,
                                geo_point* foot);
     // The item of a use with an edge, at its place in travel.
     static Item itemOf(cam_edge_use* use, int order);
@@ -111,8 +155,9 @@ private:
     // lies within the first reach of it, the reach widened by the tolerance; a negative answer
     // as soon as a candidate comes nearer than the limit. The items already in near (weighed
     // and none nearer than the limit) start the search: the walk skips them, and their
-    // nearest candidate bounds it from the first node on.
-    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near) const;
+    // nearest candidate bounds it from the first node on. Every candidate in near is ranked.
+    double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
+                         Ranking& ranking) const;
     // The items whose boxes come within reach of p, with the distances of their candidates.
     void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
 
@@ -125,6 +170,10 @@ private:
         outcome result;
         cam_contour_pos pos;
         geo_point foot;
+        bool concluded;
+        double key;
+        int kind;
+        bool conclusion;
     };
     outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                    const cam_edge_use* hint) const;
@@ -134,11 +183,12 @@ private:
     // use is weighed.
     outcome walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
                          const cam_edge_use* hint) const;
-    // The answer from the items found near p and the nearest candidate's distance among them;
-    // the tree widens the search where the chain of near ties reaches beyond them, else no
-    // answer comes.
+    // The answer from the items found near p (their candidates ranked) and the nearest
+    // candidate's distance among them; the tree widens the search where the chain of near ties
+    // reaches beyond them, else no answer comes.
     std::optional<outcome> answerFromNear(const geo_point& p, double nearest, const std::vector<Near>& near,
-                                          bool tree, cam_contour_pos* pos, geo_point* foot) const;
+                                          const Ranking& ranking, bool tree, cam_contour_pos* pos,
+                                          geo_point* foot) const;
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
     // nearer p than the limit; those items, once each, with their candidates into near.
     bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
@@ -151,6 +201,9 @@ private:
     mutable std::vector<Node> nodes_;
     // The leaf holding each item.
     mutable std::vector<int> leafOf_;
+    // Each item's stamp: the last search that began with it among its seeds.
+    mutable std::vector<unsigned> stamped_;
+    mutable unsigned stamp_ = 0;
     // The uses' sources (else the uses) with their items, sorted by source.
     mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
     // Each item's place in bySource_.

@@ -164,7 +164,16 @@ bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const c
     case cam_nearest_uses::outcome::found:
         break;
     }
-    return keepsDistance(pos, q, d, options, p);
+    // Without distances of its own, the judgement weighs the answer, the distance and the
+    // corner mode alone.
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    bool valid = false;
+    if (p && source.recall(d, mode, &valid))
+        return valid;
+    valid = keepsDistance(pos, q, d, options, p);
+    if (p)
+        source.keep(d, mode, valid);
+    return valid;
 }
 
 bool cam_offset_result_is_valid(const cam_contour* source, const cam_contour* result, double d,

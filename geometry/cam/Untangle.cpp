@@ -202,10 +202,13 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
                       : hasAny(v, invalid) ? CAM_OFFSET_SIDE_INVALID
                                            : CAM_OFFSET_SIDE_UNKNOWN;
     // The caps round the ends of an open source are joins about its end points (a crossing on
-    // one is tested like any other: another cap may come nearer the source).
-    const bool onCap = isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
-                       (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)));
-    if (known == CAM_OFFSET_SIDE_UNKNOWN && before && onCap)
+    // one is tested like any other: another cap may come nearer the source). Finding a use's
+    // neighbours walks its contour: asked only where it decides.
+    auto onCap = [v] {
+        return isCap(v->use) || (nearStart(v->use, v->param.t) && isCap(cam_edge_use_prev(v->use))) ||
+               (nearEnd(v->use, v->param.t) && isCap(cam_edge_use_next(v->use)));
+    };
+    if (known == CAM_OFFSET_SIDE_UNKNOWN && before && onCap())
         return CAM_OFFSET_SIDE_VALID;
     geo_point sample;
     if (!Walk{before}.sample(node, &sample))

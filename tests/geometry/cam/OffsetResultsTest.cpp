@@ -235,6 +235,43 @@ TEST_P(BusyIndexValidity, APointBesideAUseKeepsTheDistanceOnlyWithinATolerance)
     }
 }
 
+struct RepeatedQuestion {
+    const char* name;
+    geo_point p;
+    double d;
+    int mode;
+    bool valid;
+};
+
+// The untangling asks one point twice in a row, and the index recalls what it concluded: only
+// where the distance and the corner mode are the same too, as asking again with either changed
+// must judge afresh.
+TEST_P(BusyIndexValidity, APointAskedAgainIsJudgedByItsOwnDistanceAndCornerMode)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const geo_point beside = {5, -1}, apex = {11, -1};
+    // In turn on one index: each question repeats the point of the one before.
+    const RepeatedQuestion questions[] = {
+        {"beside the bottom", beside, 1, CAM_CORNER_MODE_ROUND, true},
+        {"the same again", beside, 1, CAM_CORNER_MODE_ROUND, true},
+        {"the same point offset the other way", beside, -1, CAM_CORNER_MODE_ROUND, false},
+        {"and back again", beside, 1, CAM_CORNER_MODE_ROUND, true},
+        {"at the apex, round", apex, 1, CAM_CORNER_MODE_ROUND, false},
+        {"at the apex, sharp", apex, 1, CAM_CORNER_MODE_SHARP, true},
+        {"at the apex, square", apex, 1, CAM_CORNER_MODE_SQUARE, false},
+        {"at the apex, sharp again", apex, 1, CAM_CORNER_MODE_SHARP, true},
+    };
+    const cam_nearest_uses busy(square.get());
+    busy.expectQuestions(2);
+    for (const RepeatedQuestion& q : questions) {
+        cam_offset_options options;
+        ASSERT_TRUE(cam_offset_options_set_corner_mode(&options, q.mode));
+        EXPECT_EQ(cam_offset_point_is_valid(square.get(), q.d, &options, &q.p), q.valid) << q.name << ", fresh";
+        EXPECT_EQ(cam_offset_point_is_valid(busy, q.d, &options, &q.p, useAt(square.get(), 0)), q.valid) << q.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tolerances, BusyIndexValidity, testing::Values(1e-12, 1e-6));
 
 } // namespace
