@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -122,13 +123,15 @@ cam_contour* newPiece(const cam_contour* source, geo_list* pieces)
     return piece;
 }
 
-// cam_corner_use_new from a's end point e and b's start point s.
+// cam_corner_use_new from a's end point e and b's start point s, its edge made by
+// makeEdge(vertex, tangentIn, tangentOut).
+template <class MakeEdge>
 cam_edge_use* cornerUseAt(const cam_edge_use* a, const geo_point& e, const geo_point& s, const geo_point& tangentIn,
-                          const geo_point& tangentOut)
+                          const geo_point& tangentOut, MakeEdge&& makeEdge)
 {
     geo_point vertex;
     geo_point_mid(&e, &s, &vertex);
-    geo_edge* edge = geo_edge_new_corner(&vertex, &tangentIn, &tangentOut);
+    geo_edge* edge = makeEdge(vertex, tangentIn, tangentOut);
     cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
     if (!use) {
         geo_edge_free(edge);
@@ -162,13 +165,19 @@ PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint
     return j;
 }
 
-// The corner use that joins a, inside a piece, to the use after it, which starts at s (null
-// when it has no start) and has the given flags; of their origin when they share it.
-cam_edge_use* joiningCorner(const cam_edge_use* a, const geo_point* s, std::uint32_t nextFlags, const PieceJoint& joint)
+// The corner use that joins a, inside the piece, to the use after it, which starts at s (null
+// when it has no start) and has the given flags; of their origin when they share it. The sink
+// makes its edge: cornerEdge(piece, vertex, tangentIn, tangentOut).
+template <class Sink>
+cam_edge_use* joiningCorner(const cam_edge_use* a, const geo_point* s, std::uint32_t nextFlags, const PieceJoint& joint,
+                            cam_contour* piece, Sink& sink)
 {
     geo_point e;
+    const auto makeEdge = [piece, &sink](const geo_point& vertex, const geo_point& in, const geo_point& out) {
+        return sink.cornerEdge(piece, vertex, in, out);
+    };
     cam_edge_use* corner =
-        joint.tangents && s && useEnd(a, false, &e) ? cornerUseAt(a, e, *s, joint.t1, joint.t2) : nullptr;
+        joint.tangents && s && useEnd(a, false, &e) ? cornerUseAt(a, e, *s, joint.t1, joint.t2, makeEdge) : nullptr;
     if (!corner)
         return nullptr;
     if (a->flags & nextFlags & CAM_USE_BOUNDARY)
@@ -216,11 +225,18 @@ struct ClosingJoint {
     std::uint32_t flags = 0;
 };
 
+// The unit start tangent the joint found for the use after it; null when it found none.
+const geo_point* startTangent(const PieceJoint& joint)
+{
+    return joint.tangents ? &joint.t2 : nullptr;
+}
+
 // Cuts the working uses into pieces as cam_contour_offset_pieces describes, in one walk, and
-// hands on, in order, each use (a corner use included) once both its joints are decided, and
-// each piece once its run of working uses is whole. The sink's use(uses, node, piece) may
-// replace the node by others; its piece(uses, end, piece) takes the nodes from the working
-// list's first up to end (the tail when null); join(use, piece, first) gives a use its piece.
+// hands on, in order, each use once both its joints are decided, and each piece once its run of
+// working uses is whole. The sink's use(uses, node, piece, unit start tangent or null) and
+// corner(uses, node, piece), for a corner use, may replace the node by others; its
+// piece(uses, end, piece) takes the nodes from the working list's first up to end (the tail
+// when null); join(use, piece, first) gives a use its piece; cornerEdge makes corner edges.
 // False when out of memory or a sink fails; the pieces made are in pieces.
 template <class Sink>
 bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_list* workingOverrides,
@@ -252,6 +268,8 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
         const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
         const double db = own ? cam_offset_override_signed(own, d) : d;
         const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
+        // The joint into a: a's unit start tangent, which its offset may take.
+        const PieceJoint intoA = before;
         before = joint;
         const bool equal = std::fabs(da - db) <= tol;
         const bool starts = !a || joint.code == CAM_CORNER_CONCAVE || !equal;
@@ -260,15 +278,15 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
             if (joint.code == CAM_CORNER_CONVEX) {
                 geo_point s;
                 corner = insertCorner(uses, n, piece,
-                                      joiningCorner(a, joint.tangents && useEnd(b, true, &s) ? &s : nullptr, b->flags, joint));
+                                      joiningCorner(a, joint.tangents && useEnd(b, true, &s) ? &s : nullptr, b->flags, joint, piece, sink));
                 ok = corner != nullptr;
                 a->corner = CAM_CORNER_TANGENT;
             }
-            ok = ok && sink.use(uses, aNode, piece) && (!corner || sink.use(uses, corner, piece));
+            ok = ok && sink.use(uses, aNode, piece, startTangent(intoA)) && (!corner || sink.corner(uses, corner, piece));
         } else {
             // A new piece where the offsets stop meeting; the piece before is whole.
             if (piece)
-                ok = sink.use(uses, aNode, piece) && sink.piece(uses, n, piece);
+                ok = sink.use(uses, aNode, piece, startTangent(intoA)) && sink.piece(uses, n, piece);
             piece = ok ? newPiece(a || !contour->source ? contour : contour->source, pieces) : nullptr;
             const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
             ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
@@ -285,12 +303,13 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
     geo_list_node* corner = nullptr;
     if (closes && closing.joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
         corner = insertCorner(uses, nullptr, piece,
-                              joiningCorner(a, closing.started ? &closing.start : nullptr, closing.flags, closing.joint));
+                              joiningCorner(a, closing.started ? &closing.start : nullptr, closing.flags, closing.joint, piece, sink));
         a->corner = CAM_CORNER_TANGENT;
         if (!corner)
             return false;
     }
-    return sink.use(uses, aNode, piece) && (!corner || sink.use(uses, corner, piece)) && sink.piece(uses, nullptr, piece);
+    return sink.use(uses, aNode, piece, startTangent(before)) && (!corner || sink.corner(uses, corner, piece)) &&
+           sink.piece(uses, nullptr, piece);
 }
 
 // Moves the working list's nodes up to end (all when null) to the piece's uses.
@@ -305,7 +324,12 @@ void takeRun(geo_list* uses, geo_list_node* end, cam_contour* piece)
 // Cutting alone: each piece takes its run of working uses as they are.
 struct KeepCut {
     bool join(cam_edge_use* use, cam_contour* piece, bool firstUse) { return joinPiece(use, piece, firstUse); }
-    bool use(geo_list*, geo_list_node*, cam_contour*) { return true; }
+    bool use(geo_list*, geo_list_node*, cam_contour*, const geo_point*) { return true; }
+    bool corner(geo_list*, geo_list_node*, cam_contour*) { return true; }
+    geo_edge* cornerEdge(cam_contour*, const geo_point& vertex, const geo_point& in, const geo_point& out)
+    {
+        return geo_edge_new_corner(&vertex, &in, &out);
+    }
     bool piece(geo_list* uses, geo_list_node* end, cam_contour* piece)
     {
         takeRun(uses, end, piece);
@@ -345,7 +369,9 @@ cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, c
     geo_point e, s;
     if (!tangentIn || !tangentOut || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
         return nullptr;
-    return cornerUseAt(a, e, s, *tangentIn, *tangentOut);
+    return cornerUseAt(a, e, s, *tangentIn, *tangentOut, [](const geo_point& vertex, const geo_point& in, const geo_point& out) {
+        return geo_edge_new_corner(&vertex, &in, &out);
+    });
 }
 
 namespace {
@@ -675,19 +701,34 @@ void closeGaps(geo_list* contours, double step, const std::vector<Settled>* sett
 
 // Moves a line use onto its offset by d to the right of travel, as cam_edge_use_offset makes
 // it: the line record is offset in place, the joint values are those of a new use. False,
-// nothing changed, where the kernel would not offset the edge.
-bool moveLineUseToOffset(cam_edge_use* use, double d)
+// nothing changed, where the kernel would not offset the edge. The use's unit start tangent,
+// when given as unitTangent found it, saves normalising its direction again.
+bool moveLineUseToOffset(cam_edge_use* use, double d, const geo_point* startTangent)
 {
     geo_edge* edge = use->edge;
     const double right = d * use->direction;
     if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(right) || !use->source)
         return false;
     auto* line = static_cast<geo_line*>(edge->curve);
-    geo_line_offset(line, right, line);
+    if (startTangent && lineDirection(use, nullptr)) {
+        // That tangent is the record's direction normalised, or, for direction -1, the same
+        // negated: normalising is odd, to the bit.
+        const geo_point u = use->direction < 0 ? geo_point{-startTangent->x, -startTangent->y} : *startTangent;
+        geo_line_offset_unit(line, right, &u, line);
+    } else {
+        geo_line_offset(line, right, line);
+    }
     geo_edge_update_bbox(edge);
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
     return true;
+}
+
+// Whether corners are joined by arcs: any mode but the sharp and the square one.
+bool roundCorners(const cam_offset_options* options)
+{
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    return mode != CAM_CORNER_MODE_SHARP && mode != CAM_CORNER_MODE_SQUARE;
 }
 
 // Turns a corner use into the arc about its vertex that cam_edge_use_offset makes of it in the
@@ -696,9 +737,7 @@ bool moveLineUseToOffset(cam_edge_use* use, double d)
 bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options* options)
 {
     const double right = d * use->direction;
-    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
-    if (!std::isfinite(right) || !use->source || mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE ||
-        !geo_edge_corner_to_arc(use->edge, right))
+    if (!std::isfinite(right) || !use->source || !roundCorners(options) || !geo_edge_corner_to_arc(use->edge, right))
         return false;
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
@@ -767,13 +806,14 @@ private:
 // cam_edge_use_offset of the node's use, in its list, what it makes settled in the walk: a line
 // use, and a corner use in the round mode, becomes its offset where it lies; any other is
 // replaced by what its offset makes (made is the scratch list for that, made when first needed).
+// The use's unit start tangent may be given, as moveLineUseToOffset takes it.
 // Where it fails, the use before it in the list gets code CAM_CORNER_UNKNOWN; running out of
 // memory counts as a failure.
 bool offsetNode(double d, const cam_offset_options* options, geo_list* uses, geo_list_node* n, geo_list*& made,
-                PieceWalk& walk)
+                PieceWalk& walk, const geo_point* startTangent)
 {
     auto* use = dataOf<cam_edge_use>(n);
-    if (moveLineUseToOffset(use, d) || moveCornerUseToOffset(use, d, options)) {
+    if (moveLineUseToOffset(use, d, startTangent) || moveCornerUseToOffset(use, d, options)) {
         walk.settle(use);
         return true;
     }
@@ -863,10 +903,13 @@ public:
     }
 
     // offsetNode within the piece begun.
-    void offset(double distance, geo_list* uses, geo_list_node* n)
+    void offset(double distance, geo_list* uses, geo_list_node* n, const geo_point* startTangent)
     {
-        allOffset_ = offsetNode(distance, options_, uses, n, made_, *walk_) && allOffset_;
+        allOffset_ = offsetNode(distance, options_, uses, n, made_, *walk_, startTangent) && allOffset_;
     }
+
+    // Settles a use made at its offset already.
+    void settle(cam_edge_use* use) { walk_->settle(use); }
 
     // Ends the piece begun, its offset uses in its own list: its node leaves the list for the
     // result or the empty pieces. False when out of memory.
@@ -919,18 +962,48 @@ private:
 // still at hand.
 class OffsetAsCut {
 public:
-    OffsetAsCut(RawContours& raw, geo_list* pieces) : raw_(raw), pieces_(pieces) {}
+    OffsetAsCut(RawContours& raw, geo_list* pieces, const cam_offset_options* options)
+        : raw_(raw), pieces_(pieces), round_(roundCorners(options))
+    {
+    }
 
     bool join(cam_edge_use* use, cam_contour* piece, bool firstUse) { return joinPiece(use, piece, firstUse); }
 
-    bool use(geo_list* uses, geo_list_node* node, cam_contour* piece)
+    bool use(geo_list* uses, geo_list_node* node, cam_contour* piece, const geo_point* startTangent)
     {
-        if (piece != begun_) {
-            distance_ = raw_.begin(piece);
-            begun_ = piece;
-        }
-        raw_.offset(distance_, uses, node);
+        raw_.offset(distanceOf(piece), uses, node, startTangent);
         return true;
+    }
+
+    // A corner use whose edge is an arc was made at its offset (cornerEdge).
+    bool corner(geo_list* uses, geo_list_node* node, cam_contour* piece)
+    {
+        auto* use = dataOf<cam_edge_use>(node);
+        if (use->edge->type == GEO_EDGE_ARC)
+            raw_.settle(use);
+        else
+            raw_.offset(distanceOf(piece), uses, node, nullptr);
+        return true;
+    }
+
+    // In the round mode the arc the corner's offset would turn it into, made at once, the
+    // tangents normalised as the kernel would: a corner's tangent in is mostly the tangent out
+    // of the corner before, whose normalised form is kept. Else, and where that fails, the
+    // corner.
+    geo_edge* cornerEdge(cam_contour* piece, const geo_point& vertex, const geo_point& in, const geo_point& out)
+    {
+        if (!round_)
+            return geo_edge_new_corner(&vertex, &in, &out);
+        geo_point u = in;
+        if (!lastOutKept_ || std::memcmp(&in, &lastOut_, sizeof in) != 0)
+            geo_vec_normalize(&u, &u);
+        else
+            u = lastOutUnit_;
+        lastOut_ = lastOutUnit_ = out;
+        lastOutKept_ = true;
+        geo_vec_normalize(&lastOutUnit_, &lastOutUnit_);
+        geo_edge* arc = geo_edge_new_corner_arc(&vertex, &u, &lastOutUnit_, distanceOf(piece));
+        return arc ? arc : geo_edge_new_corner(&vertex, &in, &out);
     }
 
     bool piece(geo_list* uses, geo_list_node* end, cam_contour* piece)
@@ -941,10 +1014,23 @@ public:
     }
 
 private:
+    // The distance of the piece, begun when it was not.
+    double distanceOf(cam_contour* piece)
+    {
+        if (piece != begun_) {
+            distance_ = raw_.begin(piece);
+            begun_ = piece;
+        }
+        return distance_;
+    }
+
     RawContours& raw_;
     geo_list* pieces_;
+    const bool round_;
     const cam_contour* begun_ = nullptr;
     double distance_ = 0;
+    geo_point lastOut_{}, lastOutUnit_{};
+    bool lastOutKept_ = false;
 };
 
 } // namespace
@@ -962,7 +1048,7 @@ geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_op
         const double distance = raw.begin(piece);
         for (geo_list_node* n = geo_list_first(piece->uses); n;) {
             geo_list_node* next = geo_node_next(n);
-            raw.offset(distance, piece->uses, n);
+            raw.offset(distance, piece->uses, n, nullptr);
             n = next;
         }
         ok = raw.end(pieces, node);
@@ -975,7 +1061,7 @@ geo_list* cam_contour_offset_cut(const cam_contour* contour, geo_list* uses, dou
 {
     RawContours raw(d, options, pieceOverrides);
     geo_list* pieces = contour && uses && raw.ready() ? geo_list_new() : nullptr;
-    OffsetAsCut sink(raw, pieces);
+    OffsetAsCut sink(raw, pieces, options);
     const bool ok = pieces && cutPieces(contour, uses, d, workingOverrides, pieceOverrides, pieces, sink);
     if (ok)
         geo_list_delete(uses);
