@@ -165,29 +165,6 @@ PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint
     return j;
 }
 
-// The corner use that joins a, inside the piece, to the use after it, which starts at s (null
-// when it has no start) and has the given flags; of their origin when they share it. The sink
-// makes its edge: cornerEdge(piece, vertex, tangentIn, tangentOut).
-template <class Sink>
-cam_edge_use* joiningCorner(const cam_edge_use* a, const geo_point* s, std::uint32_t nextFlags, const PieceJoint& joint,
-                            cam_contour* piece, Sink& sink)
-{
-    geo_point e;
-    const auto makeEdge = [piece, &sink](const geo_point& vertex, const geo_point& in, const geo_point& out) {
-        return sink.cornerEdge(piece, vertex, in, out);
-    };
-    cam_edge_use* corner =
-        joint.tangents && s && useEnd(a, false, &e) ? cornerUseAt(a, e, *s, joint.t1, joint.t2, makeEdge) : nullptr;
-    if (!corner)
-        return nullptr;
-    if (a->flags & nextFlags & CAM_USE_BOUNDARY)
-        corner->flags = CAM_USE_BOUNDARY;
-    else if ((a->flags | nextFlags) & CAM_USE_ISLAND)
-        corner->flags = CAM_USE_ISLAND;
-    corner->corner = CAM_CORNER_TANGENT;
-    return corner;
-}
-
 // The working use joins the piece whose run of working uses it ends for now: it takes the piece
 // as its contour and the piece's box, which holds its uses' boxes, grows by its own, as
 // cam_contour_push_use_deferred would. False for a use without edge.
@@ -203,17 +180,38 @@ bool joinPiece(cam_edge_use* use, cam_contour* piece, bool firstUse)
     return true;
 }
 
-// Puts the corner use into the working list before the node (at its end when the node is
-// null), joining the piece there; its node, or null (the corner freed) when out of memory.
-geo_list_node* insertCorner(geo_list* uses, geo_list_node* node, cam_contour* piece, cam_edge_use* corner)
+// Puts the corner use that joins a, inside the piece, to the use after it (which starts at s,
+// null when it has none, and has the given flags) into the working list before the node (at
+// its end when the node is null); of their origin when they share it. The sink makes its edge:
+// cornerEdge(piece, vertex, tangentIn, tangentOut). The piece's box grows by the vertex, where
+// the corner lies before its offset. Its node, or null when it has no tangents or start, or
+// when out of memory.
+template <class Sink>
+geo_list_node* insertCorner(geo_list* uses, geo_list_node* node, const cam_edge_use* a, const geo_point* s,
+                            std::uint32_t nextFlags, const PieceJoint& joint, cam_contour* piece, Sink& sink)
 {
+    geo_point e, vertex;
+    const auto makeEdge = [piece, &sink, &vertex](const geo_point& at, const geo_point& in, const geo_point& out) {
+        vertex = at;
+        return sink.cornerEdge(piece, at, in, out);
+    };
+    cam_edge_use* corner =
+        joint.tangents && s && useEnd(a, false, &e) ? cornerUseAt(a, e, *s, joint.t1, joint.t2, makeEdge) : nullptr;
     geo_list_node* at = !corner ? nullptr : node ? geo_list_insert_before(uses, node, corner) : geo_list_append(uses, corner);
-    if (at) {
-        joinPiece(corner, piece, false);
-        return at;
+    if (!at) {
+        cam_edge_use_free(corner);
+        return nullptr;
     }
-    cam_edge_use_free(corner);
-    return nullptr;
+    if (a->flags & nextFlags & CAM_USE_BOUNDARY)
+        corner->flags = CAM_USE_BOUNDARY;
+    else if ((a->flags | nextFlags) & CAM_USE_ISLAND)
+        corner->flags = CAM_USE_ISLAND;
+    corner->corner = CAM_CORNER_TANGENT;
+    corner->contour = piece;
+    geo_bbox box;
+    geo_bbox_from_point(&box, &vertex);
+    geo_bbox_add_box(&piece->box, &box);
+    return at;
 }
 
 // The joint that closes a closed contour, from its last use back to its first, weighed before
@@ -277,8 +275,8 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
             geo_list_node* corner = nullptr;
             if (joint.code == CAM_CORNER_CONVEX) {
                 geo_point s;
-                corner = insertCorner(uses, n, piece,
-                                      joiningCorner(a, joint.tangents && useEnd(b, true, &s) ? &s : nullptr, b->flags, joint, piece, sink));
+                corner = insertCorner(uses, n, a, joint.tangents && useEnd(b, true, &s) ? &s : nullptr, b->flags, joint,
+                                      piece, sink);
                 ok = corner != nullptr;
                 a->corner = CAM_CORNER_TANGENT;
             }
@@ -302,8 +300,8 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
         return ok;
     geo_list_node* corner = nullptr;
     if (closes && closing.joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
-        corner = insertCorner(uses, nullptr, piece,
-                              joiningCorner(a, closing.started ? &closing.start : nullptr, closing.flags, closing.joint, piece, sink));
+        corner = insertCorner(uses, nullptr, a, closing.started ? &closing.start : nullptr, closing.flags, closing.joint,
+                              piece, sink);
         a->corner = CAM_CORNER_TANGENT;
         if (!corner)
             return false;
@@ -718,7 +716,8 @@ bool moveLineUseToOffset(cam_edge_use* use, double d, const geo_point* startTang
     } else {
         geo_line_offset(line, right, line);
     }
-    geo_edge_update_bbox(edge);
+    // geo_edge_update_bbox's step for a line.
+    geo_line_bbox(line, edge->start.t, edge->end.t, &edge->box);
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
     return true;
@@ -929,7 +928,12 @@ public:
         }
         walk_.reset();
         const bool kept = ok && geo_list_count(piece->uses);
-        geo_list_move_range(pieces, node, geo_node_next(node), kept ? result_ : empty_);
+        geo_list* to = kept ? result_ : empty_;
+        // Cut and offset in one walk, the piece is the only one.
+        if (geo_list_count(pieces) == 1)
+            geo_list_splice(to, pieces);
+        else
+            geo_list_move_range(pieces, node, geo_node_next(node), to);
         if (kept)
             settled_.push_back(found);
         return ok;
