@@ -244,7 +244,8 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
     auto* firstUse = static_cast<cam_edge_use*>(geo_list_first_data(uses));
     auto* lastUse = static_cast<cam_edge_use*>(geo_list_last_data(uses));
     // Weighed first: the walk's sink may offset the first use before the last one is reached.
-    // A line lends the joint before it no tangent the joint after would not find again.
+    // Weighed without the joint before it, which lends a line its start tangent as its end
+    // tangent: for a line that is the tangent unitTangent finds afresh, to the bit.
     ClosingJoint closing;
     const bool closes = contour->closed && firstUse && lastUse != firstUse;
     if (closes) {
