@@ -36,10 +36,7 @@ geo_list* rawOffset(cam_contour* contour, double d)
     if (d < 0)
         cam_contour_reverse(contour);
     geo_list* uses = cam_contour_offset_copy(contour, std::fabs(d), nullptr, nullptr);
-    geo_list* pieces = uses ? cam_contour_offset_pieces(contour, uses, std::fabs(d), nullptr, nullptr) : nullptr;
-    geo_list* raw = pieces ? cam_contour_offset_raw(pieces, std::fabs(d), nullptr, nullptr) : nullptr;
-    geo_list_delete(pieces);
-    return raw;
+    return uses ? cam_contour_offset_cut(contour, uses, std::fabs(d), nullptr, nullptr, nullptr) : nullptr;
 }
 
 void run(benchmark::State& state, double distance)

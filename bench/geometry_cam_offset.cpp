@@ -129,12 +129,10 @@ long raw(cam_contour* contour, double d)
     if (d < 0)
         cam_contour_reverse(contour);
     geo_list* uses = cam_contour_offset_copy(contour, std::fabs(d), nullptr, nullptr);
-    geo_list* pieces = uses ? cam_contour_offset_pieces(contour, uses, std::fabs(d), nullptr, nullptr) : nullptr;
-    geo_list* made = pieces ? cam_contour_offset_raw(pieces, std::fabs(d), nullptr, nullptr) : nullptr;
+    geo_list* made = uses ? cam_contour_offset_cut(contour, uses, std::fabs(d), nullptr, nullptr, nullptr) : nullptr;
     long count = 0;
     for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
         count += geo_list_count(static_cast<cam_contour*>(geo_node_data(n))->uses);
-    geo_list_delete(pieces);
     geo_list_delete_with(made, cam_contour_free);
     if (d < 0)
         cam_contour_reverse(contour);

@@ -438,12 +438,10 @@ geo_list* rawOffsetPieces(const WorkSource& work, double base)
     geo_list* uses = !workingOverrides || !pieceOverrides ? nullptr
                      : work.twin() ? cam_contour_offset_take(work.copy, base, work.options.overrides, workingOverrides)
                                    : cam_contour_offset_copy(work.contour, base, work.options.overrides, workingOverrides);
-    geo_list* pieces = uses ? cam_contour_offset_pieces(work.contour, uses, base, workingOverrides, pieceOverrides)
-                            : nullptr;
-    geo_list* raw = pieces ? cam_contour_offset_raw(pieces, base, &work.options, pieceOverrides) : nullptr;
+    geo_list* raw =
+        uses ? cam_contour_offset_cut(work.contour, uses, base, &work.options, workingOverrides, pieceOverrides) : nullptr;
     if (raw && work.options.overrides)
         cam_offset_bridge_all(raw, work.contour->closed, base, &work.options, pieceOverrides);
-    geo_list_delete_with(pieces, cam_contour_free);
     freeOverrides(workingOverrides);
     freeOverrides(pieceOverrides);
     return raw;

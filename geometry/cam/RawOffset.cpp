@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,13 +123,15 @@ cam_contour* newPiece(const cam_contour* source, geo_list* pieces)
     return piece;
 }
 
-// cam_corner_use_new from a's end point e and b's start point s.
+// cam_corner_use_new from a's end point e and b's start point s, its edge made by
+// makeEdge(vertex, tangentIn, tangentOut).
+template <class MakeEdge>
 cam_edge_use* cornerUseAt(const cam_edge_use* a, const geo_point& e, const geo_point& s, const geo_point& tangentIn,
-                          const geo_point& tangentOut)
+                          const geo_point& tangentOut, MakeEdge&& makeEdge)
 {
     geo_point vertex;
     geo_point_mid(&e, &s, &vertex);
-    geo_edge* edge = geo_edge_new_corner(&vertex, &tangentIn, &tangentOut);
+    geo_edge* edge = makeEdge(vertex, tangentIn, tangentOut);
     cam_edge_use* use = edge ? cam_edge_use_new(nullptr, edge, 1) : nullptr;
     if (!use) {
         geo_edge_free(edge);
@@ -159,23 +165,6 @@ PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint
     return j;
 }
 
-// The corner use that joins a and b inside a piece, of their origin when they share it.
-cam_edge_use* joiningCorner(const cam_edge_use* a, const cam_edge_use* b, const PieceJoint& joint)
-{
-    geo_point e, s;
-    cam_edge_use* corner = joint.tangents && useEnd(a, false, &e) && useEnd(b, true, &s)
-                               ? cornerUseAt(a, e, s, joint.t1, joint.t2)
-                               : nullptr;
-    if (!corner)
-        return nullptr;
-    if (a->flags & b->flags & CAM_USE_BOUNDARY)
-        corner->flags = CAM_USE_BOUNDARY;
-    else if ((a->flags | b->flags) & CAM_USE_ISLAND)
-        corner->flags = CAM_USE_ISLAND;
-    corner->corner = CAM_CORNER_TANGENT;
-    return corner;
-}
-
 // The working use joins the piece whose run of working uses it ends for now: it takes the piece
 // as its contour and the piece's box, which holds its uses' boxes, grows by its own, as
 // cam_contour_push_use_deferred would. False for a use without edge.
@@ -191,26 +180,162 @@ bool joinPiece(cam_edge_use* use, cam_contour* piece, bool firstUse)
     return true;
 }
 
-// Puts the corner use into the working list before the node, joining the piece there; false,
-// the corner freed, when out of memory.
-bool insertCorner(geo_list* uses, geo_list_node* node, cam_contour* piece, cam_edge_use* corner)
+// Puts the corner use that joins a, inside the piece, to the use after it (which starts at s,
+// null when it has none, and has the given flags) into the working list before the node (at
+// its end when the node is null); of their origin when they share it. The sink makes its edge:
+// cornerEdge(piece, vertex, tangentIn, tangentOut). The piece's box grows by the vertex, where
+// the corner lies before its offset. Its node, or null when it has no tangents or start, or
+// when out of memory.
+template <class Sink>
+geo_list_node* insertCorner(geo_list* uses, geo_list_node* node, const cam_edge_use* a, const geo_point* s,
+                            std::uint32_t nextFlags, const PieceJoint& joint, cam_contour* piece, Sink& sink)
 {
-    if (corner && geo_list_insert_before(uses, node, corner)) {
-        joinPiece(corner, piece, false);
-        return true;
+    geo_point e, vertex;
+    const auto makeEdge = [piece, &sink, &vertex](const geo_point& at, const geo_point& in, const geo_point& out) {
+        vertex = at;
+        return sink.cornerEdge(piece, at, in, out);
+    };
+    cam_edge_use* corner =
+        joint.tangents && s && useEnd(a, false, &e) ? cornerUseAt(a, e, *s, joint.t1, joint.t2, makeEdge) : nullptr;
+    geo_list_node* at = !corner ? nullptr : node ? geo_list_insert_before(uses, node, corner) : geo_list_append(uses, corner);
+    if (!at) {
+        cam_edge_use_free(corner);
+        return nullptr;
     }
-    cam_edge_use_free(corner);
-    return false;
+    if (a->flags & nextFlags & CAM_USE_BOUNDARY)
+        corner->flags = CAM_USE_BOUNDARY;
+    else if ((a->flags | nextFlags) & CAM_USE_ISLAND)
+        corner->flags = CAM_USE_ISLAND;
+    corner->corner = CAM_CORNER_TANGENT;
+    corner->contour = piece;
+    geo_bbox box;
+    geo_bbox_from_point(&box, &vertex);
+    geo_bbox_add_box(&piece->box, &box);
+    return at;
 }
 
-// The closed flag is left to the caller, updated once the contour is whole.
-bool pushOrFree(cam_contour* contour, cam_edge_use* use)
+// The joint that closes a closed contour, from its last use back to its first, weighed before
+// the cut hands either on: its classification, and the first use's start and flags.
+struct ClosingJoint {
+    PieceJoint joint;
+    geo_point start{};
+    bool started = false;
+    std::uint32_t flags = 0;
+};
+
+// The unit start tangent the joint found for the use after it; null when it found none.
+const geo_point* startTangent(const PieceJoint& joint)
 {
-    if (use && cam_contour_push_use_deferred(contour, use, 0))
-        return true;
-    cam_edge_use_free(use);
-    return false;
+    return joint.tangents ? &joint.t2 : nullptr;
 }
+
+// Cuts the working uses into pieces as cam_contour_offset_pieces describes, in one walk, and
+// hands on, in order, each use once both its joints are decided, and each piece once its run of
+// working uses is whole. The sink's use(uses, node, piece, unit start tangent or null) and
+// corner(uses, node, piece), for a corner use, may replace the node by others; its
+// piece(uses, end, piece) takes the nodes from the working list's first up to end (the tail
+// when null); join(use, piece, first) gives a use its piece; cornerEdge makes corner edges.
+// False when out of memory or a sink fails; the pieces made are in pieces.
+template <class Sink>
+bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_list* workingOverrides,
+               geo_list* pieceOverrides, geo_list* pieces, Sink& sink)
+{
+    const double tol = geo_point_tolerance();
+    auto* firstUse = static_cast<cam_edge_use*>(geo_list_first_data(uses));
+    auto* lastUse = static_cast<cam_edge_use*>(geo_list_last_data(uses));
+    // Weighed first: the walk's sink may offset the first use before the last one is reached.
+    // Weighed without the joint before it, which lends a line its start tangent as its end
+    // tangent: for a line that is the tangent unitTangent finds afresh, to the bit.
+    ClosingJoint closing;
+    const bool closes = contour->closed && firstUse && lastUse != firstUse;
+    if (closes) {
+        closing.joint = pieceJointOf(lastUse, firstUse);
+        closing.started = closing.joint.tangents && useEnd(firstUse, true, &closing.start);
+        closing.flags = firstUse->flags;
+    }
+    cam_contour* piece = nullptr;
+    cam_edge_use* a = nullptr;
+    geo_list_node* aNode = nullptr;
+    double da = d, dFirst = d;
+    bool ok = true;
+    const bool anyOverride = geo_list_count(workingOverrides) > 0;
+    PieceJoint before;
+    // The uses stay in the working list, corner uses put in among them, until their piece ends:
+    // the piece then takes their run of nodes at once.
+    for (geo_list_node* n = geo_list_first(uses); ok && n; n = geo_node_next(n)) {
+        auto* b = dataOf<cam_edge_use>(n);
+        const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
+        const double db = own ? cam_offset_override_signed(own, d) : d;
+        const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
+        // The joint into a: a's unit start tangent, which its offset may take.
+        const PieceJoint intoA = before;
+        before = joint;
+        const bool equal = std::fabs(da - db) <= tol;
+        const bool starts = !a || joint.code == CAM_CORNER_CONCAVE || !equal;
+        if (!starts) {
+            geo_list_node* corner = nullptr;
+            if (joint.code == CAM_CORNER_CONVEX) {
+                geo_point s;
+                corner = insertCorner(uses, n, a, joint.tangents && useEnd(b, true, &s) ? &s : nullptr, b->flags, joint,
+                                      piece, sink);
+                ok = corner != nullptr;
+                a->corner = CAM_CORNER_TANGENT;
+            }
+            ok = ok && sink.use(uses, aNode, piece, startTangent(intoA)) && (!corner || sink.corner(uses, corner, piece));
+        } else {
+            // A new piece where the offsets stop meeting; the piece before is whole.
+            if (piece)
+                ok = sink.use(uses, aNode, piece, startTangent(intoA)) && sink.piece(uses, n, piece);
+            piece = ok ? newPiece(a || !contour->source ? contour : contour->source, pieces) : nullptr;
+            const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
+            ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
+        }
+        ok = ok && sink.join(b, piece, starts);
+        if (!a)
+            dFirst = db;
+        a = b;
+        aNode = n;
+        da = db;
+    }
+    if (!ok || !piece)
+        return ok;
+    geo_list_node* corner = nullptr;
+    if (closes && closing.joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
+        corner = insertCorner(uses, nullptr, a, closing.started ? &closing.start : nullptr, closing.flags, closing.joint,
+                              piece, sink);
+        a->corner = CAM_CORNER_TANGENT;
+        if (!corner)
+            return false;
+    }
+    return sink.use(uses, aNode, piece, startTangent(before)) && (!corner || sink.corner(uses, corner, piece)) &&
+           sink.piece(uses, nullptr, piece);
+}
+
+// Moves the working list's nodes up to end (all when null) to the piece's uses.
+void takeRun(geo_list* uses, geo_list_node* end, cam_contour* piece)
+{
+    if (end)
+        geo_list_move_range(uses, geo_list_first(uses), end, piece->uses);
+    else
+        geo_list_splice(piece->uses, uses);
+}
+
+// Cutting alone: each piece takes its run of working uses as they are.
+struct KeepCut {
+    bool join(cam_edge_use* use, cam_contour* piece, bool firstUse) { return joinPiece(use, piece, firstUse); }
+    bool use(geo_list*, geo_list_node*, cam_contour*, const geo_point*) { return true; }
+    bool corner(geo_list*, geo_list_node*, cam_contour*) { return true; }
+    geo_edge* cornerEdge(cam_contour*, const geo_point& vertex, const geo_point& in, const geo_point& out)
+    {
+        return geo_edge_new_corner(&vertex, &in, &out);
+    }
+    bool piece(geo_list* uses, geo_list_node* end, cam_contour* piece)
+    {
+        takeRun(uses, end, piece);
+        updateClosed(piece);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -243,7 +368,9 @@ cam_edge_use* cam_corner_use_new(const cam_edge_use* a, const cam_edge_use* b, c
     geo_point e, s;
     if (!tangentIn || !tangentOut || !cam_edge_use_end_point(a, &e) || !cam_edge_use_start_point(b, &s))
         return nullptr;
-    return cornerUseAt(a, e, s, *tangentIn, *tangentOut);
+    return cornerUseAt(a, e, s, *tangentIn, *tangentOut, [](const geo_point& vertex, const geo_point& in, const geo_point& out) {
+        return geo_edge_new_corner(&vertex, &in, &out);
+    });
 }
 
 namespace {
@@ -332,64 +459,12 @@ geo_list* cam_contour_offset_pieces(const cam_contour* contour, geo_list* uses, 
     geo_list* pieces = contour && uses ? geo_list_new() : nullptr;
     if (!pieces)
         return nullptr;
-    const double tol = geo_point_tolerance();
-    cam_contour* piece = nullptr;
-    cam_edge_use* a = nullptr;
-    cam_edge_use* first = nullptr;
-    double da = d, dFirst = d;
-    bool ok = true;
-    const bool anyOverride = geo_list_count(workingOverrides) > 0;
-    PieceJoint before;
-    // The uses stay in the working list, corner uses put in among them, until their piece ends:
-    // the piece then takes their run of nodes at once.
-    const cam_edge_use* pieceFirst = nullptr;
-    for (geo_list_node* n = geo_list_first(uses); ok && n; n = geo_node_next(n)) {
-        auto* b = dataOf<cam_edge_use>(n);
-        const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
-        const double db = own ? cam_offset_override_signed(own, d) : d;
-        const PieceJoint joint = a ? pieceJointOf(a, b, &before) : PieceJoint{};
-        before = joint;
-        const bool equal = std::fabs(da - db) <= tol;
-        if (a && joint.code != CAM_CORNER_CONCAVE && equal) {
-            if (joint.code == CAM_CORNER_CONVEX) {
-                ok = insertCorner(uses, n, piece, joiningCorner(a, b, joint));
-                a->corner = CAM_CORNER_TANGENT;
-            }
-        } else {
-            // A new piece where the offsets stop meeting; the piece before is whole.
-            if (piece) {
-                geo_list_move_range(uses, geo_list_first(uses), n, piece->uses);
-                piece->closed = endsMeet(pieceFirst, a);
-            }
-            piece = newPiece(a || !contour->source ? contour : contour->source, pieces);
-            const bool ownDistance = a ? std::fabs(db - d) > tol : own != nullptr;
-            ok = piece && (!ownDistance || !pieceOverrides || cam_offset_overrides_set(pieceOverrides, piece, nullptr, db));
-            pieceFirst = b;
-        }
-        ok = ok && joinPiece(b, piece, b == pieceFirst);
-        if (!a) {
-            first = b;
-            dFirst = db;
-        }
-        a = b;
-        da = db;
-    }
-    if (ok && piece)
-        geo_list_splice(piece->uses, uses);
-    if (ok && contour->closed && first && a != first) {
-        const PieceJoint joint = pieceJointOf(a, first, &before);
-        if (joint.code == CAM_CORNER_CONVEX && std::fabs(da - dFirst) <= tol) {
-            ok = pushOrFree(piece, joiningCorner(a, first, joint));
-            a->corner = CAM_CORNER_TANGENT;
-        }
-    }
-    if (!ok) {
+    KeepCut keep;
+    if (!cutPieces(contour, uses, d, workingOverrides, pieceOverrides, pieces, keep)) {
         freeUses(uses);
         freeContourList(pieces);
         return nullptr;
     }
-    if (piece)
-        updateClosed(piece);
     geo_list_delete(uses);
     return pieces;
 }
@@ -625,19 +700,35 @@ void closeGaps(geo_list* contours, double step, const std::vector<Settled>* sett
 
 // Moves a line use onto its offset by d to the right of travel, as cam_edge_use_offset makes
 // it: the line record is offset in place, the joint values are those of a new use. False,
-// nothing changed, where the kernel would not offset the edge.
-bool moveLineUseToOffset(cam_edge_use* use, double d)
+// nothing changed, where the kernel would not offset the edge. The use's unit start tangent,
+// when given as unitTangent found it, saves normalising its direction again.
+bool moveLineUseToOffset(cam_edge_use* use, double d, const geo_point* startTangent)
 {
     geo_edge* edge = use->edge;
     const double right = d * use->direction;
     if (!edge || edge->type != GEO_EDGE_LINE || !edge->curve || !std::isfinite(right) || !use->source)
         return false;
     auto* line = static_cast<geo_line*>(edge->curve);
-    geo_line_offset(line, right, line);
-    geo_edge_update_bbox(edge);
+    if (startTangent && lineDirection(use, nullptr)) {
+        // That tangent is the record's direction normalised, or, for direction -1, the same
+        // negated: normalising is odd, to the bit.
+        const geo_point u = use->direction < 0 ? geo_point{-startTangent->x, -startTangent->y} : *startTangent;
+        geo_line_offset_unit(line, right, &u, line);
+    } else {
+        geo_line_offset(line, right, line);
+    }
+    // geo_edge_update_bbox's step for a line.
+    geo_line_bbox(line, edge->start.t, edge->end.t, &edge->box);
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
     return true;
+}
+
+// Whether corners are joined by arcs: any mode but the sharp and the square one.
+bool roundCorners(const cam_offset_options* options)
+{
+    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    return mode != CAM_CORNER_MODE_SHARP && mode != CAM_CORNER_MODE_SQUARE;
 }
 
 // Turns a corner use into the arc about its vertex that cam_edge_use_offset makes of it in the
@@ -646,9 +737,7 @@ bool moveLineUseToOffset(cam_edge_use* use, double d)
 bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options* options)
 {
     const double right = d * use->direction;
-    const int mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
-    if (!std::isfinite(right) || !use->source || mode == CAM_CORNER_MODE_SHARP || mode == CAM_CORNER_MODE_SQUARE ||
-        !geo_edge_corner_to_arc(use->edge, right))
+    if (!std::isfinite(right) || !use->source || !roundCorners(options) || !geo_edge_corner_to_arc(use->edge, right))
         return false;
     use->contour = nullptr;
     use->corner_values[0] = use->corner_values[1] = 0;
@@ -714,43 +803,39 @@ private:
     geo_bbox box_{};
 };
 
-// cam_edge_uses_offset over a piece's own uses, in their list, each offset use settled in the
-// walk as it is made: a line use, and a corner use in the round mode, becomes its offset where
-// it lies; any other is replaced by what its offset makes. Where one fails, the use made before
-// it gets code CAM_CORNER_UNKNOWN; running out of memory counts as a failure.
-bool offsetPieceUses(double d, const cam_offset_options* options, geo_list* uses, PieceWalk& walk)
+// cam_edge_use_offset of the node's use, in its list, what it makes settled in the walk: a line
+// use, and a corner use in the round mode, becomes its offset where it lies; any other is
+// replaced by what its offset makes (made is the scratch list for that, made when first needed).
+// The use's unit start tangent may be given, as moveLineUseToOffset takes it.
+// Where it fails, the use before it in the list gets code CAM_CORNER_UNKNOWN; running out of
+// memory counts as a failure.
+bool offsetNode(double d, const cam_offset_options* options, geo_list* uses, geo_list_node* n, geo_list*& made,
+                PieceWalk& walk, const geo_point* startTangent)
 {
-    bool all = true;
-    geo_list* made = nullptr;
-    for (geo_list_node* n = geo_list_first(uses); n;) {
-        geo_list_node* next = geo_node_next(n);
-        auto* use = dataOf<cam_edge_use>(n);
-        if (moveLineUseToOffset(use, d) || moveCornerUseToOffset(use, d, options)) {
-            walk.settle(use);
-            n = next;
-            continue;
-        }
-        made = made ? made : geo_list_new();
-        const bool offset = made && cam_edge_use_offset(use, d, options, made);
-        while (auto* offsetUse = static_cast<cam_edge_use*>(geo_list_first_data(made))) {
-            geo_list_remove_first(made);
-            if (!geo_list_insert_before(uses, n, offsetUse)) {
-                cam_edge_use_free(offsetUse);
-                all = false;
-            } else {
-                walk.settle(offsetUse);
-            }
-        }
-        if (!offset) {
-            if (n->previous)
-                dataOf<cam_edge_use>(n->previous)->corner = CAM_CORNER_UNKNOWN;
-            all = false;
-        }
-        geo_list_remove(uses, n);
-        cam_edge_use_free(use);
-        n = next;
+    auto* use = dataOf<cam_edge_use>(n);
+    if (moveLineUseToOffset(use, d, startTangent) || moveCornerUseToOffset(use, d, options)) {
+        walk.settle(use);
+        return true;
     }
-    geo_list_delete(made);
+    bool all = true;
+    made = made ? made : geo_list_new();
+    const bool offset = made && cam_edge_use_offset(use, d, options, made);
+    while (auto* offsetUse = static_cast<cam_edge_use*>(geo_list_first_data(made))) {
+        geo_list_remove_first(made);
+        if (!geo_list_insert_before(uses, n, offsetUse)) {
+            cam_edge_use_free(offsetUse);
+            all = false;
+        } else {
+            walk.settle(offsetUse);
+        }
+    }
+    if (!offset) {
+        if (n->previous)
+            dataOf<cam_edge_use>(n->previous)->corner = CAM_CORNER_UNKNOWN;
+        all = false;
+    }
+    geo_list_remove(uses, n);
+    cam_edge_use_free(use);
     return all;
 }
 
@@ -787,53 +872,209 @@ bool rechain(cam_contour* piece, geo_list* made, geo_list* result)
     return true;
 }
 
+// The raw contours of pieces offset one after another, each piece's uses in their order: each
+// whole piece moves on to the result or, left empty, to the pieces freed at the end. Once a
+// piece fails, it and every later one are rebuilt (rechain).
+class RawContours {
+public:
+    RawContours(double d, const cam_offset_options* options, const geo_list* pieceOverrides)
+        : d_(d), step_(std::fabs(d) * kGapStepPerDistance), options_(options), pieceOverrides_(pieceOverrides)
+    {
+    }
+    ~RawContours()
+    {
+        freeContourList(result_);
+        freeContourList(empty_);
+        geo_list_delete(made_);
+    }
+    RawContours(const RawContours&) = delete;
+    RawContours& operator=(const RawContours&) = delete;
+
+    // False when out of memory.
+    bool ready() const { return result_ && empty_; }
+
+    // Begins the piece's offset; the distance the piece is offset by.
+    double begin(cam_contour* piece)
+    {
+        const cam_offset_override* own = cam_offset_override_find(pieceOverrides_, piece, nullptr);
+        walk_.emplace(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_))), step_);
+        allOffset_ = true;
+        return std::fabs(own ? own->distance : d_);
+    }
+
+    // offsetNode within the piece begun.
+    void offset(double distance, geo_list* uses, geo_list_node* n, const geo_point* startTangent)
+    {
+        allOffset_ = offsetNode(distance, options_, uses, n, made_, *walk_, startTangent) && allOffset_;
+    }
+
+    // Settles a use made at its offset already.
+    void settle(cam_edge_use* use) { walk_->settle(use); }
+
+    // Ends the piece begun, its offset uses in its own list: its node leaves the list for the
+    // result or the empty pieces. False when out of memory.
+    bool end(geo_list* pieces, geo_list_node* node)
+    {
+        auto* piece = dataOf<cam_contour>(node);
+        failed_ = !allOffset_ || failed_;
+        Settled found;
+        bool ok = true;
+        if (!failed_) {
+            found = walk_->finish();
+        } else {
+            geo_list* made = geo_list_new();
+            ok = made && rechain(piece, geo_list_splice(made, piece->uses), result_);
+            freeUses(made);
+            settled_.resize(geo_list_count(result_));
+        }
+        walk_.reset();
+        const bool kept = ok && geo_list_count(piece->uses);
+        geo_list* to = kept ? result_ : empty_;
+        // Cut and offset in one walk, the piece is the only one.
+        if (geo_list_count(pieces) == 1)
+            geo_list_splice(to, pieces);
+        else
+            geo_list_move_range(pieces, node, geo_node_next(node), to);
+        if (kept)
+            settled_.push_back(found);
+        return ok;
+    }
+
+    // The raw contours, their gaps closed.
+    geo_list* take()
+    {
+        freeContourList(std::exchange(empty_, nullptr));
+        closeGaps(result_, step_, &settled_);
+        return std::exchange(result_, nullptr);
+    }
+
+private:
+    double d_, step_;
+    const cam_offset_options* options_;
+    const geo_list* pieceOverrides_;
+    geo_list* result_ = geo_list_new();
+    // Pieces left empty are freed only at the end: a contour made meanwhile could take the
+    // address that keys a freed piece's distance.
+    geo_list* empty_ = geo_list_new();
+    geo_list* made_ = nullptr;
+    // One entry per contour of the result, in its order.
+    std::vector<Settled> settled_;
+    std::optional<PieceWalk> walk_;
+    bool allOffset_ = true, failed_ = false;
+};
+
+// The cut's sink that offsets each use as soon as the cut hands it on, while its records are
+// still at hand.
+class OffsetAsCut {
+public:
+    OffsetAsCut(RawContours& raw, geo_list* pieces, const cam_offset_options* options)
+        : raw_(raw), pieces_(pieces), round_(roundCorners(options))
+    {
+    }
+
+    bool join(cam_edge_use* use, cam_contour* piece, bool firstUse) { return joinPiece(use, piece, firstUse); }
+
+    bool use(geo_list* uses, geo_list_node* node, cam_contour* piece, const geo_point* startTangent)
+    {
+        raw_.offset(distanceOf(piece), uses, node, startTangent);
+        return true;
+    }
+
+    // A corner use whose edge is an arc was made at its offset (cornerEdge).
+    bool corner(geo_list* uses, geo_list_node* node, cam_contour* piece)
+    {
+        auto* use = dataOf<cam_edge_use>(node);
+        if (use->edge->type == GEO_EDGE_ARC)
+            raw_.settle(use);
+        else
+            raw_.offset(distanceOf(piece), uses, node, nullptr);
+        return true;
+    }
+
+    // In the round mode the arc the corner's offset would turn it into, made at once, the
+    // tangents normalised as the kernel would: a corner's tangent in is mostly the tangent out
+    // of the corner before, whose normalised form is kept. Else, and where that fails, the
+    // corner.
+    geo_edge* cornerEdge(cam_contour* piece, const geo_point& vertex, const geo_point& in, const geo_point& out)
+    {
+        if (!round_)
+            return geo_edge_new_corner(&vertex, &in, &out);
+        geo_point u = in;
+        if (!lastOutKept_ || std::memcmp(&in, &lastOut_, sizeof in) != 0)
+            geo_vec_normalize(&u, &u);
+        else
+            u = lastOutUnit_;
+        lastOut_ = lastOutUnit_ = out;
+        lastOutKept_ = true;
+        geo_vec_normalize(&lastOutUnit_, &lastOutUnit_);
+        geo_edge* arc = geo_edge_new_corner_arc(&vertex, &u, &lastOutUnit_, distanceOf(piece));
+        return arc ? arc : geo_edge_new_corner(&vertex, &in, &out);
+    }
+
+    bool piece(geo_list* uses, geo_list_node* end, cam_contour* piece)
+    {
+        takeRun(uses, end, piece);
+        begun_ = nullptr;
+        return raw_.end(pieces_, geo_list_first(pieces_));
+    }
+
+private:
+    // The distance of the piece, begun when it was not.
+    double distanceOf(cam_contour* piece)
+    {
+        if (piece != begun_) {
+            distance_ = raw_.begin(piece);
+            begun_ = piece;
+        }
+        return distance_;
+    }
+
+    RawContours& raw_;
+    geo_list* pieces_;
+    const bool round_;
+    const cam_contour* begun_ = nullptr;
+    double distance_ = 0;
+    geo_point lastOut_{}, lastOutUnit_{};
+    bool lastOutKept_ = false;
+};
+
 } // namespace
 
 geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_options* options,
                                  const geo_list* pieceOverrides)
 {
-    geo_list* result = pieces ? geo_list_new() : nullptr;
-    // Pieces left empty are freed only at the end: a contour made meanwhile could take the
-    // address that keys a freed piece's distance.
-    geo_list* empty = result ? geo_list_new() : nullptr;
-    if (!empty) {
-        geo_list_delete(result);
+    RawContours raw(d, options, pieceOverrides);
+    if (!pieces || !raw.ready())
         return nullptr;
-    }
-    const double step = std::fabs(d) * kGapStepPerDistance;
-    // One entry per contour of the result, in its order.
-    std::vector<Settled> settled;
-    bool failed = false, ok = true;
+    bool ok = true;
     while (ok && geo_list_count(pieces)) {
         geo_list_node* node = geo_list_first(pieces);
         auto* piece = dataOf<cam_contour>(node);
-        const cam_offset_override* own = cam_offset_override_find(pieceOverrides, piece, nullptr);
-        const double distance = std::fabs(own ? own->distance : d);
-        PieceWalk walk(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result))), step);
-        // After one failure the run's later pieces are rebuilt too.
-        failed = !offsetPieceUses(distance, options, piece->uses, walk) || failed;
-        Settled found;
-        if (!failed) {
-            found = walk.finish();
-        } else {
-            geo_list* made = geo_list_new();
-            ok = made && rechain(piece, geo_list_splice(made, piece->uses), result);
-            freeUses(made);
-            settled.resize(geo_list_count(result));
+        const double distance = raw.begin(piece);
+        for (geo_list_node* n = geo_list_first(piece->uses); n;) {
+            geo_list_node* next = geo_node_next(n);
+            raw.offset(distance, piece->uses, n, nullptr);
+            n = next;
         }
-        // The piece moves on with its node.
-        const bool kept = ok && geo_list_count(piece->uses);
-        geo_list_move_range(pieces, node, geo_node_next(node), kept ? result : empty);
-        if (kept)
-            settled.push_back(found);
+        ok = raw.end(pieces, node);
     }
-    freeContourList(empty);
-    if (!ok) {
-        freeContourList(result);
-        return nullptr;
-    }
-    closeGaps(result, step, &settled);
-    return result;
+    return ok ? raw.take() : nullptr;
+}
+
+geo_list* cam_contour_offset_cut(const cam_contour* contour, geo_list* uses, double d, const cam_offset_options* options,
+                                 const geo_list* workingOverrides, geo_list* pieceOverrides)
+{
+    RawContours raw(d, options, pieceOverrides);
+    geo_list* pieces = contour && uses && raw.ready() ? geo_list_new() : nullptr;
+    OffsetAsCut sink(raw, pieces, options);
+    const bool ok = pieces && cutPieces(contour, uses, d, workingOverrides, pieceOverrides, pieces, sink);
+    if (ok)
+        geo_list_delete(uses);
+    else
+        freeUses(uses);
+    // Empty unless the cut failed with a piece begun.
+    freeContourList(pieces);
+    return ok ? raw.take() : nullptr;
 }
 
 int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)

@@ -57,6 +57,12 @@ void cam_edge_offset_with_corner_mode(const cam_offset_options* options, geo_lis
 geo_list* cam_contour_offset_raw(geo_list* pieces, double d, const cam_offset_options* options,
                                  const geo_list* pieceOverrides);
 
+// cam_contour_offset_raw of cam_contour_offset_pieces, in one walk over the working uses: each
+// is offset as soon as both its joints are decided. The working list is freed; null when out of
+// memory.
+geo_list* cam_contour_offset_cut(const cam_contour* contour, geo_list* uses, double d, const cam_offset_options* options,
+                                 const geo_list* workingOverrides, geo_list* pieceOverrides);
+
 // Moves a chain of the uses, begun with the first and grown at either end by the nearest use
 // end within the tolerance (the point tolerance at least), to out. 1 when every use was taken,
 // 0 when the rest lie too far.

@@ -63,6 +63,9 @@ geo_arc* geo_bulge_from_center(const geo_point* start, const geo_point* end, con
                                geo_arc* out);
 void geo_bulge_corner_arc(const geo_point* vertex, double d, const geo_point* tangentIn, const geo_point* tangentOut,
                           geo_arc* out);
+// The same with the tangents as it takes them, each through geo_vec_normalize (left as it was
+// where that fails): a caller that has them at hand saves normalising them again.
+void geo_bulge_corner_arc_unit(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out);
 // Concentric offset, positive d to the right of travel; false when the radius would vanish.
 bool geo_bulge_offset(const geo_arc* arc, double d, geo_arc* out);
 void geo_bulge_scale_about_center(const geo_arc* arc, double e, geo_arc* out);

@@ -381,7 +381,12 @@ void geo_line_offset(const geo_line* line, double d, geo_line* out)
 {
     geo_point u = {line->x1 - line->x0, line->y1 - line->y0};
     geo_vec_normalize(&u, &u);
-    *out = {line->x0 + d * u.y, line->y0 - d * u.x, line->x1 + d * u.y, line->y1 - d * u.x};
+    geo_line_offset_unit(line, d, &u, out);
+}
+
+void geo_line_offset_unit(const geo_line* line, double d, const geo_point* u, geo_line* out)
+{
+    *out = {line->x0 + d * u->y, line->y0 - d * u->x, line->x1 + d * u->y, line->y1 - d * u->x};
 }
 
 void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)
@@ -516,24 +521,54 @@ bool geo_corner_point_tangent(const geo_corner* corner, double t, geo_point* poi
     return true;
 }
 
-bool geo_corner_offset(const geo_corner* corner, double d, geo_arc* out)
+namespace {
+
+// geo_corner_offset from the tangents as geo_bulge_corner_arc_unit takes them.
+bool unitCornerOffset(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out)
 {
     if (!(std::fabs(d) > geo_point_tolerance()) || !std::isfinite(d))
         return false;
-    geo_bulge_corner_arc(&corner->vertex, d, &corner->tangent_in, &corner->tangent_out, out);
+    geo_bulge_corner_arc_unit(vertex, d, u, v, out);
     out->degenerate = 0;
     return true;
+}
+
+// The same where the arc is finite, as an edge's record must be.
+bool finiteCornerArc(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out)
+{
+    if (!unitCornerOffset(vertex, d, u, v, out))
+        return false;
+    const geo_point p0 = {out->x0, out->y0}, p1 = {out->x1, out->y1};
+    return finite(&p0) && finite(&p1) && std::isfinite(out->bulge);
+}
+
+// The corner's tangents as geo_bulge_corner_arc takes them.
+void unitTangents(const geo_corner* corner, geo_point* u, geo_point* v)
+{
+    *u = corner->tangent_in;
+    *v = corner->tangent_out;
+    geo_vec_normalize(u, u);
+    geo_vec_normalize(v, v);
+}
+
+} // namespace
+
+bool geo_corner_offset(const geo_corner* corner, double d, geo_arc* out)
+{
+    geo_point u, v;
+    unitTangents(corner, &u, &v);
+    return unitCornerOffset(&corner->vertex, d, &u, &v, out);
 }
 
 bool geo_edge_corner_to_arc(geo_edge* edge, double d)
 {
     if (!edge || edge->type != GEO_EDGE_CORNER || !edge->curve)
         return false;
+    const auto* corner = static_cast<const geo_corner*>(edge->curve);
+    geo_point u, v;
+    unitTangents(corner, &u, &v);
     geo_arc record;
-    if (!geo_corner_offset(static_cast<const geo_corner*>(edge->curve), d, &record))
-        return false;
-    const geo_point p0 = {record.x0, record.y0}, p1 = {record.x1, record.y1};
-    if (!finite(&p0) || !finite(&p1) || !std::isfinite(record.bulge))
+    if (!finiteCornerArc(&corner->vertex, d, &u, &v, &record))
         return false;
     auto* arc = new (edge->curve) geo_arc(record);
     edge->type = GEO_EDGE_ARC;
@@ -541,4 +576,13 @@ bool geo_edge_corner_to_arc(geo_edge* edge, double d)
     edge->end = {1.0, 0};
     geo_arc_bbox(arc, 0.0, 1.0, &edge->box);
     return true;
+}
+
+geo_edge* geo_edge_new_corner_arc(const geo_point* vertex, const geo_point* u, const geo_point* v, double d)
+{
+    // The corner's own checks: a corner that could not be made has no arc either.
+    if (!finite(vertex) || !finite(u) || !finite(v))
+        return nullptr;
+    geo_arc record;
+    return finiteCornerArc(vertex, d, u, v, &record) ? arcEdge(newArc(record), 1.0) : nullptr;
 }

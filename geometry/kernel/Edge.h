@@ -115,6 +115,8 @@ inline void geo_line_point_tangent(const geo_line* line, double t, geo_point* po
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot);
 // Positive d moves the line to the right of its direction; out may be the line.
 void geo_line_offset(const geo_line* line, double d, geo_line* out);
+// The same with the line's direction as it takes it, through geo_vec_normalize.
+void geo_line_offset_unit(const geo_line* line, double d, const geo_point* u, geo_line* out);
 inline double geo_line_length(const geo_line* line, double a, double b)
 {
     const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
@@ -149,3 +151,6 @@ bool geo_corner_offset(const geo_corner* corner, double d, geo_arc* out);
 // and the box the arc's. False, the edge unchanged, for any other edge and where the offset
 // fails or is not finite.
 bool geo_edge_corner_to_arc(geo_edge* edge, double d);
+// The arc edge that geo_edge_new_corner and then geo_edge_corner_to_arc at d make, from the
+// tangents as geo_bulge_corner_arc_unit takes them; null where either step fails.
+geo_edge* geo_edge_new_corner_arc(const geo_point* vertex, const geo_point* u, const geo_point* v, double d);

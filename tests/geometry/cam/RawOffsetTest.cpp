@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -582,6 +583,174 @@ TEST(RawOffsetTest, APointOverrideGivesTheUseThroughItsDistance)
     ASSERT_EQ(geo_list_count(working.get()), 1);
     EXPECT_EQ(static_cast<cam_offset_override*>(geo_list_first_data(working.get()))->key,
               geo_node_data(geo_list_second(uses.get())));
+}
+
+// --- Cutting and offsetting in one walk ---------------------------------------------------
+
+// A value's exact bits, as hexadecimal floating point.
+std::string bits(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+// Every record of a raw offset, one line each, with the exact bits of its numbers; pointers
+// are told as the index of the source use (or contour) they name.
+std::vector<std::string> rawRecords(const geo_list* raw, const cam_contour* source, const geo_list* pieceOverrides)
+{
+    const auto sourceIndex = [source](const void* p) {
+        int k = 0;
+        for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n), ++k)
+            if (geo_node_data(n) == p)
+                return std::to_string(k);
+        return std::string(p == source ? "contour" : p ? "other" : "none");
+    };
+    const auto boxOf = [](const geo_bbox& b) {
+        return bits(b.xmin) + " " + bits(b.ymin) + " " + bits(b.xmax) + " " + bits(b.ymax);
+    };
+    std::vector<std::string> records;
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        const auto* contour = static_cast<const cam_contour*>(geo_node_data(c));
+        const cam_offset_override* own = cam_offset_override_find(pieceOverrides, contour, nullptr);
+        records.push_back("contour closed " + std::to_string(contour->closed) + " box " + boxOf(contour->box) +
+                          " source " + sourceIndex(contour->source) + " distance " + (own ? bits(own->distance) : "-"));
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            const geo_point s = startOf(use), e = endOf(use);
+            const double bulge =
+                use->edge->type == GEO_EDGE_ARC ? geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve)) : 0;
+            records.push_back("use type " + std::to_string(use->edge->type) + " direction " +
+                              std::to_string(use->direction) + " flags " + std::to_string(use->flags) + " corner " +
+                              std::to_string(use->corner) + " values " + bits(use->corner_values[0]) + " " +
+                              bits(use->corner_values[1]) + " source " + sourceIndex(use->source) + " own contour " +
+                              std::to_string(use->contour == contour) + " from " + bits(s.x) + " " + bits(s.y) +
+                              " to " + bits(e.x) + " " + bits(e.y) + " bulge " + bits(bulge) + " range " +
+                              bits(use->edge->start.t) + " " + bits(use->edge->end.t) + " box " +
+                              boxOf(use->edge->box));
+        }
+    }
+    return records;
+}
+
+// The records of the contour's raw offset, made by cutting and then offsetting the pieces, or
+// by both in one walk.
+std::vector<std::string> rawOffsetRecords(const cam_contour* contour, double d, int mode, const geo_list* overrides,
+                                          bool oneWalk)
+{
+    cam_offset_options options;
+    options.corner_mode = mode;
+    OverrideListPtr working(geo_list_new());
+    OverrideListPtr pieceOverrides(geo_list_new());
+    geo_list* uses = cam_contour_offset_copy(contour, d, overrides, working.get());
+    ContourListPtr raw;
+    if (oneWalk) {
+        raw.reset(uses ? cam_contour_offset_cut(contour, uses, d, &options, working.get(), pieceOverrides.get())
+                       : nullptr);
+    } else {
+        ContourListPtr pieces(uses ? cam_contour_offset_pieces(contour, uses, d, working.get(), pieceOverrides.get())
+                                   : nullptr);
+        raw.reset(pieces ? cam_contour_offset_raw(pieces.get(), d, &options, pieceOverrides.get()) : nullptr);
+    }
+    return rawRecords(raw.get(), contour, pieceOverrides.get());
+}
+
+struct OneWalkCase {
+    const char* name;
+    ContourPtr (*make)();
+    double d;
+    int overrideUse; // the use given distance 2.5, or -1
+};
+
+// A closed ring of a line, a clockwise half circle of radius 0.5 and a line back: offset by 1
+// to its right the arc's radius would vanish, so its piece is rebuilt from what was made.
+ContourPtr ringWithVanishingArc()
+{
+    return ringOfUses({{false, {-5, 0}, {}, {0, 0}},
+                       {true, {0, 0}, {0.5, 0.5}, {1, 0}},
+                       {false, {1, 0}, {}, {6, 0}},
+                       {false, {6, 0}, {}, {6, -4}},
+                       {false, {6, -4}, {}, {-5, -4}},
+                       {false, {-5, -4}, {}, {-5, 0}}});
+}
+
+ContourPtr openWithVanishingArc()
+{
+    ContourPtr ring = ringWithVanishingArc();
+    ring->closed = 0;
+    return ring;
+}
+
+// A ring of lines and arcs, run backwards: its uses have direction -1.
+ContourPtr reversedRoundedSquare()
+{
+    ContourPtr ring = ringOfUses({{false, {1, 0}, {}, {9, 0}},
+                                  {true, {9, 0}, {9.70710678118655, 0.29289321881345}, {10, 1}},
+                                  {false, {10, 1}, {}, {10, 9}},
+                                  {true, {10, 9}, {9.70710678118655, 9.70710678118655}, {9, 10}},
+                                  {false, {9, 10}, {}, {0, 10}},
+                                  {false, {0, 10}, {}, {0, 0}},
+                                  {false, {0, 0}, {}, {1, 0}}});
+    cam_contour_reverse(ring.get());
+    return ring;
+}
+
+const OneWalkCase kOneWalkCases[] = {
+    {"convex square, one piece", [] { return ContourPtr(polygonContour(rectangle(0, 0, 10, 10))); }, 1, -1},
+    {"clockwise square, a piece per side", [] { return ContourPtr(polygonContour(reversed(rectangle(0, 0, 10, 10)))); },
+     1, -1},
+    {"L shape starting at its concave corner",
+     [] { return ContourPtr(polygonContour({{5, 5}, {5, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}})); }, 1, -1},
+    {"ellipse of many short lines", [] { return ContourPtr(polygonContour(ellipse(20, 12, 64))); }, 5, -1},
+    {"side with a distance of its own", [] { return ContourPtr(polygonContour(rectangle(0, 0, 10, 10))); }, 1, 1},
+    {"closing side with a distance of its own", [] { return ContourPtr(polygonContour(rectangle(0, 0, 10, 10))); }, 1,
+     3},
+    {"first side with a distance of its own", [] { return ContourPtr(polygonContour(rectangle(0, 0, 10, 10))); }, 1,
+     0},
+    {"open polyline with its caps", [] { return ContourPtr(polygonContour({{0, 0}, {10, 0}, {10, 10}, {20, 5}}, false)); },
+     1, -1},
+    {"rounded square run backwards", reversedRoundedSquare, 1, -1},
+    {"closed ring whose arc vanishes", ringWithVanishingArc, 1, -1},
+    {"open ring whose arc vanishes", openWithVanishingArc, 1, 2},
+};
+
+class OneWalk : public testing::TestWithParam<OneWalkCase> {};
+
+TEST_P(OneWalk, MakesTheRecordsOfCuttingThenOffsetting)
+{
+    const OneWalkCase& c = GetParam();
+    for (const double tolerance : kTolerances) {
+        ToleranceScope scope(tolerance);
+        ContourPtr contour = c.make();
+        OverrideListPtr overrides(geo_list_new());
+        if (c.overrideUse >= 0)
+            ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(contour.get(), c.overrideUse), nullptr, 2.5));
+        for (const int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
+            const std::vector<std::string> stepwise = rawOffsetRecords(contour.get(), c.d, mode, overrides.get(), false);
+            ASSERT_FALSE(stepwise.empty()) << mode;
+            EXPECT_EQ(rawOffsetRecords(contour.get(), c.d, mode, overrides.get(), true), stepwise)
+                << "mode " << mode << ", tolerance " << tolerance;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contours, OneWalk, testing::ValuesIn(kOneWalkCases), CaseName<OneWalkCase>);
+
+TEST(RawOffsetTest, AVanishingArcRebuildsItsPieceInOneWalkToo)
+{
+    // The failure path is taken: what was made is chained again, and the chain breaks.
+    ContourPtr ring = ringWithVanishingArc();
+    OverrideListPtr working(geo_list_new());
+    OverrideListPtr pieceOverrides(geo_list_new());
+    cam_offset_options options;
+    ContourListPtr raw(cam_contour_offset_cut(ring.get(), cam_contour_offset_copy(ring.get(), 1, nullptr, working.get()),
+                                              1, &options, working.get(), pieceOverrides.get()));
+    ASSERT_NE(raw, nullptr);
+    int broken = 0;
+    for (geo_list_node* c = geo_list_first(raw.get()); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(c))->uses); n; n = geo_node_next(n))
+            broken += static_cast<cam_edge_use*>(geo_node_data(n))->corner == CAM_CORNER_UNKNOWN;
+    EXPECT_GT(broken, 0);
 }
 
 // --- Open contours and their caps -----------------------------------------------------------

@@ -177,6 +177,28 @@ TEST(LineRecord, OffsetMovesToTheRightOfTheDirection)
     EXPECT_EQ(l.x1, 1);
 }
 
+// A use run backwards knows its line's direction as the unit of the reversed direction: that
+// negated is the unit the offset takes, to the bit, normalising being odd in its argument.
+TEST(LineRecord, OffsetFromTheNegatedUnitOfTheReversedDirectionIsTheSame)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-1000, 1000), distance(-20, 20);
+    // Ordinary lines, short ones, where rounding shows most, and huge ones, whose squares overflow.
+    for (const double scale : {1.0, 1e-7, 1e300})
+        for (int i = 0; i < 200; ++i) {
+            const geo_point from = {coordinate(random), coordinate(random)};
+            const geo_line line = {from.x, from.y, from.x + scale * coordinate(random), from.y + scale * coordinate(random)};
+            const double d = distance(random);
+            geo_point back = {line.x0 - line.x1, line.y0 - line.y1};
+            ASSERT_TRUE(geo_vec_normalize(&back, &back));
+            const geo_point u = {-back.x, -back.y};
+            geo_line expected, got;
+            geo_line_offset(&line, d, &expected);
+            geo_line_offset_unit(&line, d, &u, &got);
+            EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << scale << " " << i;
+        }
+}
+
 TEST(CornerRecord, TangentsExistOnlyAtTheTwoEnds)
 {
     const geo_point v = {1, 1}, in = {1, 0}, out = {0, 1};
@@ -277,6 +299,28 @@ TEST_P(CornerInPlace, BecomesBitForBitTheArcItsOffsetMakes)
     }
 }
 
+TEST_P(CornerInPlace, IsMadeAtOnceAsTheArcItWouldBecome)
+{
+    const CornerCase& c = GetParam();
+    const geo_point v = {3.7, -1.3};
+    EdgePtr corner(geo_edge_new_corner(&v, &c.in, &c.out));
+    ASSERT_TRUE(corner);
+    ASSERT_TRUE(geo_edge_corner_to_arc(corner.get(), c.d));
+    geo_point u = c.in, w = c.out;
+    geo_vec_normalize(&u, &u);
+    geo_vec_normalize(&w, &w);
+    const EdgePtr made(geo_edge_new_corner_arc(&v, &u, &w, c.d));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->type, GEO_EDGE_ARC);
+    EXPECT_EQ(made->tag, nullptr);
+    EXPECT_EQ(std::memcmp(corner->curve, made->curve, offsetof(geo_arc, degenerate) + 1), 0);
+    EXPECT_EQ(std::memcmp(&corner->box, &made->box, sizeof(geo_bbox)), 0);
+    for (const auto& [turned, at] : {std::pair(corner->start, made->start), std::pair(corner->end, made->end)}) {
+        EXPECT_EQ(turned.t, at.t);
+        EXPECT_EQ(turned.span, at.span);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Turns, CornerInPlace,
                          testing::Values(CornerCase{"quarter_left_outside", {1, 0}, {0, 1}, 1},
                                          CornerCase{"quarter_left_inside", {1, 0}, {0, 1}, -2},
@@ -294,6 +338,12 @@ TEST(EdgeOffset, ACornerThatWouldNotOffsetStaysACorner)
         EXPECT_FALSE(geo_edge_corner_to_arc(corner.get(), d)) << d;
     EXPECT_EQ(corner->type, GEO_EDGE_CORNER);
     EXPECT_POINT_NEAR(static_cast<const geo_corner*>(corner->curve)->vertex, v, 0);
+    for (const double d : {0.0, nan, 1e308 * 10})
+        EXPECT_EQ(geo_edge_new_corner_arc(&v, &in, &out, d), nullptr) << d;
+    const geo_point bad = {nan, 0}, far = {1e308, 0};
+    EXPECT_EQ(geo_edge_new_corner_arc(&bad, &in, &out, 1), nullptr) << "no corner, so no arc";
+    EXPECT_EQ(geo_edge_new_corner_arc(&v, &bad, &out, 1), nullptr);
+    EXPECT_EQ(geo_edge_new_corner_arc(&far, &in, &out, 1e308), nullptr) << "an arc out of range";
     EdgePtr line = lineEdge(0, 0, 1, 0);
     EXPECT_FALSE(geo_edge_corner_to_arc(line.get(), 1));
     EXPECT_EQ(line->type, GEO_EDGE_LINE);
