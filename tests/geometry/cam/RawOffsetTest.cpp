@@ -723,8 +723,9 @@ TEST_P(OneWalk, MakesTheRecordsOfCuttingThenOffsetting)
         ToleranceScope scope(tolerance);
         ContourPtr contour = c.make();
         OverrideListPtr overrides(geo_list_new());
-        if (c.overrideUse >= 0)
+        if (c.overrideUse >= 0) {
             ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(contour.get(), c.overrideUse), nullptr, 2.5));
+        }
         for (const int mode : {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE}) {
             const std::vector<std::string> stepwise = rawOffsetRecords(contour.get(), c.d, mode, overrides.get(), false);
             ASSERT_FALSE(stepwise.empty()) << mode;
