@@ -778,11 +778,6 @@ public:
             ended = useEnd(use, false, &end);
         }
         toWeigh_ = toWeigh_ || (last_ && lastEnd_ && started && gapToWeigh(end_, start, step_));
-        // The first use is weighed with the second (its start found is part of the closed
-        // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
-        if (first_ && asClosed_)
-            asClosed_ = travelled && lastEnd_ && cam_joint_stays(end_, start) && outlasts(use, start, end) &&
-                        (last_ != first_ || outlasts(first_, firstStart_, end_));
         if (!first_) {
             first_ = use;
             firstStart_ = start;
@@ -791,6 +786,11 @@ public:
             boxed_ = useEnd(use, true, &exact);
             if (boxed_)
                 geo_bbox_from_point(&box_, &exact);
+        } else if (asClosed_) {
+            // The first use is weighed with the second (its start found is part of the closed
+            // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
+            asClosed_ = travelled && lastEnd_ && cam_joint_stays(end_, start) && outlasts(use, start, end) &&
+                        (last_ != first_ || outlasts(first_, firstStart_, end_));
         }
         if (boxed_ && use->edge)
             geo_bbox_add_box(&box_, &use->edge->box);
@@ -807,7 +807,7 @@ public:
         piece_->closed = first_ && firstStarted_ && lastEnd_ && geo_point_equal(&firstStart_, &end_);
         // Ends apart by more than the tolerance on either axis, as of a piece not closed, are
         // farther apart than the tolerance.
-        if (asClosed_ && last_ != first_ && piece_->closed && boxed_ && cam_joint_stays(end_, firstStart_))
+        if (piece_->closed && asClosed_ && last_ != first_ && boxed_ && cam_joint_stays(end_, firstStart_))
             piece_->flags |= CAM_CONTOUR_JOINTS_CLOSED;
         return {true, toWeigh_};
     }
