@@ -314,6 +314,10 @@ struct ClosedJoints {
     bool tallied = false;
 };
 
+// What this keeps is relied on where closing is skipped: cam_joint_use_outlasts and
+// cam_joint_stays say which uses and joints it leaves as they are (RawOffset.cpp's PieceWalk
+// flags raw contours by them, whose loops cam_loop_from_pieces then closes as they are), and
+// Offset.cpp's keepsJoints does so for the working source. A change here must be kept there.
 ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally* tally)
 {
     if (!contour || (contour->flags & CAM_CONTOUR_JOINTS_CLOSED))
