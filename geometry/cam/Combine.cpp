@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -535,6 +536,40 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pie
 
 namespace {
 
+// Whether a use copied into a loop is its original to the bit: the same ends as travelled, the
+// same box, and still outlasting the closing; its ends go to start and end.
+bool copiedAsIs(const cam_edge_use* copy, const cam_edge_use* original, double gap)
+{
+    geo_point start, end, s, e;
+    return copy && copy != original && travelledEnds(copy, &start, &end) && travelledEnds(original, &s, &e) &&
+           !std::memcmp(&start, &s, sizeof s) && !std::memcmp(&end, &e, sizeof e) &&
+           !std::memcmp(&copy->edge->box, &original->edge->box, sizeof(geo_bbox)) &&
+           cam_joint_use_outlasts(copy, start, end, gap);
+}
+
+// A loop of one piece that is its raw contour whole, whose offset walk found closing would change
+// nothing there (CAM_CONTOUR_JOINTS_CLOSED, see RawOffset.cpp's PieceWalk), closes as it is with
+// that contour's box: the uses inside the piece moved over unchanged, and its first and last
+// ones, copied as trimmed at their own ends, are checked to be their originals.
+struct WholeClosedContour {
+    const cam_contour* contour;
+    int count;
+    cam_edge_use *first, *last;
+
+    explicit WholeClosedContour(const cam_contour* from)
+        : contour(from), count(geo_list_count(from->uses)), first(cam_contour_first_use(from)),
+          last(cam_contour_last_use(from))
+    {
+    }
+
+    bool closes(const cam_isect_piece& piece, const cam_contour* loop, double gap) const
+    {
+        return (contour->flags & CAM_CONTOUR_JOINTS_CLOSED) && count >= 2 && piece.start_use == first &&
+               piece.end_use == last && geo_list_count(loop->uses) == count &&
+               copiedAsIs(cam_contour_first_use(loop), first, gap) && copiedAsIs(cam_contour_last_use(loop), last, gap);
+    }
+};
+
 // Moves the first piece that may be left on past the pieces taken.
 void skipTaken(cam_isect_pieces& pieces)
 {
@@ -559,6 +594,8 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
     const geo_point start = piece->start;
     const cam_contour* from = piece->start_use->contour;
     const geo_bbox fromBox = from->box;
+    const WholeClosedContour whole(from);
+    const cam_isect_piece firstPiece = *piece;
     int taken = 0;
     bool closed = false;
     // Each round takes one piece.
@@ -604,7 +641,13 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
     // have its neighbours rebuilt off their distance, into the wall. The closing also gives the
     // loop its box.
     // A loop of one piece is most often a whole contour, whose box it takes over.
-    if (orientation)
+    if (takeUses && taken == 1 && whole.closes(firstPiece, loop, p)) {
+        loop->flags |= CAM_CONTOUR_JOINTS_CLOSED;
+        loop->box = fromBox;
+        cam_contour_update_closed(loop);
+        if (orientation)
+            *orientation = cam_contour_orientation(loop);
+    } else if (orientation)
         cam_loop_close_joints(loop, p, taken == 1 ? &fromBox : nullptr, orientation);
     else
         cam_contour_close_joints(loop, p);

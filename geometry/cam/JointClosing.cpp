@@ -44,6 +44,18 @@ JointEnds jointEndsOf(const cam_edge_use* use)
     return ends;
 }
 
+double jointChordSquared(const geo_point& start, const geo_point& end)
+{
+    const double dx = end.x - start.x, dy = end.y - start.y;
+    return dx * dx + dy * dy;
+}
+
+// Whether a chord of that square shows its use longer than the limit.
+bool chordExceeds(double chordSquared, double limit)
+{
+    return chordSquared > 4 * limit * limit;
+}
+
 // What the tidying and the closing ask of a use, read once as the tidying reaches it: its ends
 // as travelled and their distance, which is no longer than the use and decides without weighing
 // its length where it passes twice a limit (room for rounding). Each use is the second of one
@@ -59,14 +71,13 @@ struct JointUse {
         use = u;
         length = -1;
         ends = jointEndsOf(u);
-        const double dx = ends.end.x - ends.start.x, dy = ends.end.y - ends.start.y;
-        chordSquared = ends.found ? dx * dx + dy * dy : -1;
+        chordSquared = ends.found ? jointChordSquared(ends.start, ends.end) : -1;
     }
 
     // Whether the use is longer than the limit.
     bool exceeds(double limit)
     {
-        if (chordSquared > 4 * limit * limit)
+        if (chordExceeds(chordSquared, limit))
             return true;
         if (length < 0)
             length = geo_edge_length(use->edge);
@@ -78,6 +89,13 @@ struct JointUse {
 // room for rounding): one longer than the gap by that much cannot be short.
 constexpr double kChordOfHalfTurn = 0.5;
 
+// An arc use within its own record's half turn.
+bool withinOwnHalfTurn(const cam_edge_use* use)
+{
+    const geo_edge* edge = use->edge;
+    return edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
+}
+
 bool jointUseIsShort(JointUse& use, double gap)
 {
     const geo_edge* edge = use.use->edge;
@@ -85,9 +103,7 @@ bool jointUseIsShort(JointUse& use, double gap)
         return !use.exceeds(gap);
     if (edge->type != GEO_EDGE_ARC)
         return false;
-    const bool ownHalfTurn =
-        edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use.use))) <= 1;
-    return !(ownHalfTurn && use.exceeds(gap / kChordOfHalfTurn)) &&
+    return !(withinOwnHalfTurn(use.use) && use.exceeds(gap / kChordOfHalfTurn)) &&
            geo_arc_span_is_short(jointArcOf(use.use), edge->start.t, edge->end.t, gap);
 }
 
@@ -168,6 +184,7 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
     if (ofA.end.x == ofB.start.x && ofA.end.y == ofB.start.y)
         return 0;
     const double gap = geo_point_dist(&ofA.end, &ofB.start);
+    // cam_joint_stays says where this leaves the joint.
     if (gap > geo_point_tolerance() && !cam_edge_uses_join(a, b))
         cam_edge_uses_meet(a, b);
     return gap;
@@ -297,6 +314,10 @@ struct ClosedJoints {
     bool tallied = false;
 };
 
+// What this keeps is relied on where closing is skipped: cam_joint_use_outlasts and
+// cam_joint_stays say which uses and joints it leaves as they are (RawOffset.cpp's PieceWalk
+// flags raw contours by them, whose loops cam_loop_from_pieces then closes as they are), and
+// Offset.cpp's keepsJoints does so for the working source. A change here must be kept there.
 ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally* tally)
 {
     if (!contour || (contour->flags & CAM_CONTOUR_JOINTS_CLOSED))
@@ -330,6 +351,25 @@ bool sameBits(const geo_point& a, const geo_point& b)
 }
 
 } // namespace
+
+bool cam_joint_use_outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end, double gap)
+{
+    const geo_edge* edge = use ? use->edge : nullptr;
+    if (!edge || (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC))
+        return false;
+    // Past these chords jointUseIsShort never weighs the use, and jointUsesMergeable finds it
+    // exceeding the gap (an arc's limit is the larger): two such uses never merge.
+    const double chordSquared = jointChordSquared(start, end);
+    if (edge->type == GEO_EDGE_LINE)
+        return chordExceeds(chordSquared, gap);
+    return withinOwnHalfTurn(use) && chordExceeds(chordSquared, gap / kChordOfHalfTurn);
+}
+
+bool cam_joint_stays(const geo_point& end, const geo_point& start)
+{
+    // Where closeJoint moves nothing.
+    return (end.x == start.x && end.y == start.y) || geo_point_dist(&end, &start) <= geo_point_tolerance();
+}
 
 double cam_contour_close_joints(cam_contour* contour, double gap)
 {

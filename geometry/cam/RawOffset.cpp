@@ -1,5 +1,6 @@
 #include "geometry/cam/RawOffset.h"
 
+#include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/NodeData.h"
@@ -691,8 +692,10 @@ void closeGaps(geo_list* contours, double step, const std::vector<Settled>* sett
     }
     k = 0;
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
-        if (rebuilt[k])
+        if (rebuilt[k]) {
             updateBox(dataOf<cam_contour>(n));
+            dataOf<cam_contour>(n)->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
+        }
         if (rebuilt[k] || !settled || !(*settled)[k].walked)
             updateClosed(dataOf<cam_contour>(n));
     }
@@ -747,10 +750,16 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
 // Follows a piece's offset uses as they are made, in order, so that no later pass walks them
 // again: each gets the piece as its contour, and the walk finds the piece's box as updateBox
 // makes it, its closed flag as updateClosed does, and whether gap repair must weigh any of its
-// joints (that from the given use before the piece included).
+// joints (that from the given use before the piece included). Where told to mark, it flags a
+// piece CAM_CONTOUR_JOINTS_CLOSED whose closing at the point tolerance (the gap its loop is
+// closed at) would change nothing: every joint, the last one's with the first's included, stays
+// (cam_joint_stays) and every use outlasts the closing (cam_joint_use_outlasts); its box is then
+// the one closing gives. The loop made of such a piece whole relies on the flag to skip the closing
+// (cam_loop_from_pieces): a change to what cam_contour_close_joints edits must be kept there.
 class PieceWalk {
 public:
-    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step) : piece_(piece), step_(step)
+    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, bool markClosed)
+        : piece_(piece), step_(step), asClosed_(markClosed)
     {
         last_ = before;
         lastEnd_ = before && useEnd(before, false, &end_);
@@ -763,7 +772,8 @@ public:
         // stored. The box starts from the first use's start as evaluated.
         geo_point start, end;
         bool started = true, ended = true;
-        if (!travelledEnds(use, &start, &end)) {
+        const bool travelled = travelledEnds(use, &start, &end);
+        if (!travelled) {
             started = useEnd(use, true, &start);
             ended = useEnd(use, false, &end);
         }
@@ -776,6 +786,11 @@ public:
             boxed_ = useEnd(use, true, &exact);
             if (boxed_)
                 geo_bbox_from_point(&box_, &exact);
+        } else if (asClosed_) {
+            // The first use is weighed with the second (its start found is part of the closed
+            // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
+            asClosed_ = travelled && lastEnd_ && cam_joint_stays(end_, start) && outlasts(use, start, end) &&
+                        (last_ != first_ || outlasts(first_, firstStart_, end_));
         }
         if (boxed_ && use->edge)
             geo_bbox_add_box(&box_, &use->edge->box);
@@ -790,16 +805,26 @@ public:
         if (boxed_)
             piece_->box = box_;
         piece_->closed = first_ && firstStarted_ && lastEnd_ && geo_point_equal(&firstStart_, &end_);
+        // Ends apart by more than the tolerance on either axis, as of a piece not closed, are
+        // farther apart than the tolerance.
+        if (piece_->closed && asClosed_ && last_ != first_ && boxed_ && cam_joint_stays(end_, firstStart_))
+            piece_->flags |= CAM_CONTOUR_JOINTS_CLOSED;
         return {true, toWeigh_};
     }
 
 private:
+    static bool outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end)
+    {
+        return cam_joint_use_outlasts(use, start, end, geo_point_tolerance());
+    }
+
     cam_contour* piece_;
     double step_;
     const cam_edge_use* first_ = nullptr;
     const cam_edge_use* last_ = nullptr;
     geo_point firstStart_{}, end_{};
     bool firstStarted_ = false, lastEnd_ = false, boxed_ = false, toWeigh_ = false;
+    bool asClosed_;
     geo_bbox box_{};
 };
 
@@ -878,7 +903,8 @@ bool rechain(cam_contour* piece, geo_list* made, geo_list* result)
 class RawContours {
 public:
     RawContours(double d, const cam_offset_options* options, const geo_list* pieceOverrides)
-        : d_(d), step_(std::fabs(d) * kGapStepPerDistance), options_(options), pieceOverrides_(pieceOverrides)
+        : d_(d), step_(std::fabs(d) * kGapStepPerDistance), options_(options), pieceOverrides_(pieceOverrides),
+          marksClosed_(!geo_list_count(pieceOverrides) && !(options && geo_list_count(options->overrides)))
     {
     }
     ~RawContours()
@@ -897,7 +923,8 @@ public:
     double begin(cam_contour* piece)
     {
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides_, piece, nullptr);
-        walk_.emplace(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_))), step_);
+        walk_.emplace(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_))), step_,
+                      marksClosed_);
         allOffset_ = true;
         return std::fabs(own ? own->distance : d_);
     }
@@ -961,6 +988,9 @@ private:
     std::vector<Settled> settled_;
     std::optional<PieceWalk> walk_;
     bool allOffset_ = true, failed_ = false;
+    // Pieces are flagged as closed only where no distance of their own calls for bridges, which
+    // join raw contours after the walk.
+    const bool marksClosed_;
 };
 
 // The cut's sink that offsets each use as soon as the cut hands it on, while its records are

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace joint_closing_test {
@@ -330,6 +331,102 @@ TEST(JointClosingTest, TheBoxSpansTheUsesAsClosed)
     }
 }
 
+
+// The limits at which a use outlasts the closing, bit for bit: a line's chord past twice the gap,
+// an arc's within its half turn past four times it (a power of two, so the limits are exact).
+TEST(JointClosingTest, AUseOutlastsTheClosingOnlyPastItsLimit)
+{
+    constexpr double gap = 1.0 / 64;
+    const double justOver = std::nextafter(1.0, 2.0);
+    struct Case {
+        const char* name;
+        geo_edge* edge;
+        bool outlasts;
+    };
+    const Case cases[] = {
+        {"line of twice the gap", segment(0, 0, 2 * gap, 0), false},
+        {"line just past twice the gap", segment(0, 0, 2 * gap * justOver, 0), true},
+        {"line of the gap", segment(0, 0, gap, 0), false},
+        {"arc over a quarter turn well past the limit", arcDegrees(0, 0, 1, 0, 90), true},
+        {"arc over three quarter turns", arcDegrees(0, 0, 1, 0, 270), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr contour(contourOfEdges({c.edge}));
+        const cam_edge_use* use = cam_contour_first_use(contour.get());
+        EXPECT_EQ(cam_joint_use_outlasts(use, startOf(use), endOf(use), gap), c.outlasts);
+    }
+    // An arc whose chord is four times the gap to the bit, and one an ulp longer.
+    for (const double reach : {4 * gap, 4 * gap * justOver}) {
+        SCOPED_TRACE(reach);
+        const geo_point s = {0, 0}, m = {2 * gap, gap / 8}, e = {reach, 0};
+        ContourPtr contour(contourOfEdges({geo_edge_new_arc_3pt(&s, &m, &e)}));
+        const cam_edge_use* use = cam_contour_first_use(contour.get());
+        ASSERT_EQ(endOf(use).x, reach);
+        EXPECT_EQ(cam_joint_use_outlasts(use, startOf(use), endOf(use), gap), reach > 4 * gap);
+    }
+}
+
+// A slot 10 long and 2 wide, its half circles' ends (evaluated off their centres) taken as the
+// lines' ends, so that every joint meets to the bit.
+std::vector<geo_edge*> slotMeetingItsArcs()
+{
+    geo_edge* right = arcDegrees(10, 1, 1, -90, 90);
+    geo_edge* left = arcDegrees(0, 1, 1, 90, 270);
+    geo_point rs, re, ls, le;
+    geo_edge_start_point(right, &rs);
+    geo_edge_end_point(right, &re);
+    geo_edge_start_point(left, &ls);
+    geo_edge_end_point(left, &le);
+    return {geo_edge_new_line(&le, &rs), right, geo_edge_new_line(&re, &ls), left};
+}
+
+// A closed contour of uses that all outlast the closing, whose joints meet to the bit, keeps
+// every use and every end as it was: continuing lines that would merge were they short, arcs
+// meeting their neighbours exactly.
+TEST(JointClosingTest, AContourOfUsesOutlastingTheClosingIsLeftAsItIs)
+{
+    constexpr double gap = 1.0 / 64;
+    const double side = 2 * gap * std::nextafter(1.0, 2.0);
+    struct Case {
+        const char* name;
+        std::vector<geo_edge*> edges;
+    };
+    const Case cases[] = {
+        {"square just past the limit on every side",
+         {segment(0, 0, side, 0), segment(side, 0, side, side), segment(side, side, 0, side), segment(0, side, 0, 0)}},
+        {"square of sides cut in two continuing lines",
+         {segment(0, 0, 5, 0), segment(5, 0, 10, 0), segment(10, 0, 10, 5), segment(10, 5, 10, 10),
+          segment(10, 10, 0, 10), segment(0, 10, 0, 0)}},
+        {"slot of two half circles", slotMeetingItsArcs()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr contour(contourOfEdges(c.edges));
+        contour->closed = 1;
+        std::vector<const cam_edge_use*> uses;
+        std::vector<geo_point> ends;
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            ASSERT_TRUE(cam_joint_use_outlasts(use, startOf(use), endOf(use), gap));
+            uses.push_back(use);
+            ends.push_back(startOf(use));
+            ends.push_back(endOf(use));
+        }
+        EXPECT_EQ(cam_contour_close_joints(contour.get(), gap), 0);
+        size_t k = 0;
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++k) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            ASSERT_LT(k, uses.size());
+            EXPECT_EQ(use, uses[k]);
+            const geo_point start = startOf(use), end = endOf(use);
+            EXPECT_EQ(std::memcmp(&ends[2 * k], &start, sizeof start), 0) << "use " << k;
+            EXPECT_EQ(std::memcmp(&ends[2 * k + 1], &end, sizeof end), 0) << "use " << k;
+        }
+        EXPECT_EQ(k, uses.size());
+        EXPECT_TRUE(contour->closed);
+    }
+}
 
 // A loop through the points, its last use ending the given distance above the first point (an
 // open path has no last use back); marked closed as the loops' assembly marks it.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -585,6 +586,7 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
         {"neck, inward, two loops of single-use pieces", reversed(kNeck), 0.6, -1, true},
         {"slot, outward closing it", kSlot, 1.5, -1, true},
         {"slot, sharp corners overlapping twice", kSlot, 1.5, CAM_CORNER_MODE_SHARP, true},
+        {"square, round corners, one raw loop taken whole", rectangle(0, 0, 10, 10), 1, CAM_CORNER_MODE_ROUND, true},
         {"L shape, round corners", kL, 1, CAM_CORNER_MODE_ROUND, true},
         {"L shape, square corners", kL, 1, CAM_CORNER_MODE_SQUARE, true},
         {"L shape, inward, raw pieces of one use crossing their neighbours", reversed(kL), 1, CAM_CORNER_MODE_ROUND,
@@ -610,6 +612,8 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
                 const geo_point end = endOf(use);
                 cam_edge_use* point = cam_edge_use_new(first, geo_edge_new_line(&end, &end), 1);
                 geo_list_insert_after(first->uses, geo_list_first(first->uses), point);
+                // What the offset walk found of the joints no longer holds.
+                first->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
             }
             rawUses = usesOf(raw.get());
             cam_contours_untangle(source.get(), c.d, &options, raw.get());
@@ -649,6 +653,91 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
                 EXPECT_EQ(endOf(ys[k]).x, endOf(xs[k]).x) << c.name << " use " << k;
                 EXPECT_EQ(endOf(ys[k]).y, endOf(xs[k]).y) << c.name << " use " << k;
             }
+        }
+    }
+}
+
+// A raw contour whose offset walk found closing would change nothing is flagged so, and the
+// loop made of it whole, which then skips the closing, is the loop the closing makes: the same
+// uses to the bit, box, closed flag and orientation. At the edges: a use of the removal length
+// (twice the point tolerance, to the bit) and one an ulp longer, a joint of the source one ulp
+// apart (left as it is) and one the closing moves, arcs of the source meeting their neighbours
+// exactly, and many short sides whose offsets meet their corner arcs only within an ulp.
+TEST_P(Untangling, ALoopOfARawContourWholeIsTheLoopTheClosingMakes)
+{
+    const double p = geo_point_tolerance();
+    const double ulpLonger = 2 * p * std::nextafter(1.0, 2.0);
+    auto lines = [](const std::vector<geo_point>& from, const std::vector<geo_point>& to) {
+        ContourPtr c(cam_contour_new(nullptr, nullptr));
+        for (size_t k = 0; k < from.size(); ++k)
+            cam_contour_push_edge(c.get(), geo_edge_new_line(&from[k], &to[k]), 0);
+        c->closed = 1;
+        cam_contour_update_bbox(c.get());
+        return c;
+    };
+    const double past10 = std::nextafter(10.0, 11.0);
+    const geo_point a = {0, 0}, b = {10, 0}, c = {10, 10}, d = {0, 10};
+    struct Case {
+        const char* name;
+        ContourPtr source;
+        bool flagged;
+    };
+    Case cases[] = {
+        {"square", ContourPtr(polygonContour(rectangle(0, 0, 10, 10))), true},
+        {"polygon of many short sides", ContourPtr(polygonContour(ellipse(50, 30, 400))), true},
+        {"square with a side of the removal length", ContourPtr(polygonContour({{0, 0}, {2 * p, 0}, b, c, d})),
+         false},
+        {"square with a side an ulp longer", ContourPtr(polygonContour({{0, 0}, {ulpLonger, 0}, b, c, d})), true},
+        {"square with a joint an ulp apart", lines({a, {past10, 0}, c, d}, {b, c, d, a}), true},
+        {"square with a joint twice the point tolerance apart", lines({a, {10 + 2 * p, 0}, c, d}, {b, c, d, a}),
+         false},
+        {"slot of half circles", ringOfUses({{false, {0, 0}, {}, {10, 0}},
+                                             {true, {10, 0}, {11, 1}, {10, 2}},
+                                             {false, {10, 2}, {}, {0, 2}},
+                                             {true, {0, 2}, {-1, 1}, {0, 0}}}),
+         true},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        cam_offset_options options;
+        auto assembled = [&](bool flagKept, cam_known_orientations& known, bool& flagged) {
+            ContourListPtr raw(rawOffsetOf(k.source.get(), 1, &options));
+            EXPECT_EQ(geo_list_count(raw.get()), 1);
+            auto* contour = static_cast<cam_contour*>(geo_list_first_data(raw.get()));
+            flagged = contour->flags & CAM_CONTOUR_JOINTS_CLOSED;
+            if (!flagKept)
+                contour->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
+            cam_contours_untangle(k.source.get(), 1, &options, raw.get());
+            return ContourListPtr(cam_contours_offset_to_loops(raw.get(), nullptr, true, &known));
+        };
+        cam_known_orientations closedKnown, skippedKnown;
+        bool flagged = false, unused = false;
+        ContourListPtr closed = assembled(false, closedKnown, unused);
+        ContourListPtr skipped = assembled(true, skippedKnown, flagged);
+        EXPECT_EQ(flagged, k.flagged);
+        ASSERT_EQ(geo_list_count(skipped.get()), 1);
+        ASSERT_EQ(geo_list_count(closed.get()), 1);
+        const auto* x = static_cast<cam_contour*>(geo_list_first_data(closed.get()));
+        const auto* y = static_cast<cam_contour*>(geo_list_first_data(skipped.get()));
+        EXPECT_EQ(y->closed, x->closed);
+        EXPECT_EQ(y->flags, x->flags);
+        EXPECT_EQ(std::memcmp(&y->box, &x->box, sizeof(geo_bbox)), 0);
+        ASSERT_EQ(skippedKnown.size(), 1u);
+        ASSERT_EQ(closedKnown.size(), 1u);
+        EXPECT_EQ(skippedKnown[0].orientation, closedKnown[0].orientation);
+        EXPECT_EQ(skippedKnown[0].orientation, CAM_CCW);
+        ASSERT_EQ(geo_list_count(y->uses), geo_list_count(x->uses));
+        int n = 0;
+        for (geo_list_node *u = geo_list_first(x->uses), *v = geo_list_first(y->uses); u && v;
+             u = geo_node_next(u), v = geo_node_next(v), ++n) {
+            const auto* xu = static_cast<const cam_edge_use*>(geo_node_data(u));
+            const auto* yu = static_cast<const cam_edge_use*>(geo_node_data(v));
+            const geo_point xs = startOf(xu), xe = endOf(xu), ys = startOf(yu), ye = endOf(yu);
+            EXPECT_EQ(yu->edge->type, xu->edge->type) << "use " << n;
+            EXPECT_EQ(yu->direction, xu->direction) << "use " << n;
+            EXPECT_EQ(std::memcmp(&ys, &xs, sizeof xs), 0) << "use " << n;
+            EXPECT_EQ(std::memcmp(&ye, &xe, sizeof xe), 0) << "use " << n;
+            EXPECT_EQ(std::memcmp(&yu->edge->box, &xu->edge->box, sizeof(geo_bbox)), 0) << "use " << n;
         }
     }
 }
