@@ -542,7 +542,7 @@ bool copiedAsIs(const cam_edge_use* copy, const cam_edge_use* original, double g
 {
     geo_point start, end, s, e;
     return copy && copy != original && travelledEnds(copy, &start, &end) && travelledEnds(original, &s, &e) &&
-           !std::memcmp(&start, &s, sizeof s) && !std::memcmp(&end, &e, sizeof e) &&
+           geo_point_same_bits(&start, &s) && geo_point_same_bits(&end, &e) &&
            !std::memcmp(&copy->edge->box, &original->edge->box, sizeof(geo_bbox)) &&
            cam_joint_use_outlasts(copy, start, end, gap);
 }

@@ -14,9 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -344,12 +342,6 @@ ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally
     return closed;
 }
 
-bool sameBits(const geo_point& a, const geo_point& b)
-{
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
-}
-
 } // namespace
 
 bool cam_joint_use_outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end, double gap)
@@ -388,7 +380,7 @@ double cam_loop_close_joints(cam_contour* loop, double gap, const geo_bbox* gues
         geo_bbox_center(&loop->box, &centre);
     // The tally's terms are those cam_contour_orientation sums where the reference is the
     // centre of the loop's box as it ends.
-    const bool asOriented = guess && closed.tallied && sameBits(centre, reference);
+    const bool asOriented = guess && closed.tallied && geo_point_same_bits(&centre, &reference);
     if (orientation)
         *orientation = asOriented ? tally.orientation() : cam_contour_orientation(loop);
     return closed.largest;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -1030,7 +1029,7 @@ public:
         if (!round_)
             return geo_edge_new_corner(&vertex, &in, &out);
         geo_point u = in;
-        if (!lastOutKept_ || std::memcmp(&in, &lastOut_, sizeof in) != 0)
+        if (!lastOutKept_ || !geo_point_same_bits(&in, &lastOut_))
             geo_vec_normalize(&u, &u);
         else
             u = lastOutUnit_;

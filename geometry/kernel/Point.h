@@ -6,6 +6,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 struct geo_point {
@@ -65,6 +66,11 @@ inline bool geo_point_equal(const geo_point* a, const geo_point* b)
 {
     const double ptol = geo_point_tolerance();
     return std::fabs(a->x - b->x) <= ptol && std::fabs(a->y - b->y) <= ptol;
+}
+// The same bits: what a step that must change nothing is checked against.
+inline bool geo_point_same_bits(const geo_point* a, const geo_point* b)
+{
+    return std::memcmp(a, b, sizeof *a) == 0;
 }
 bool geo_point_is_finite(const geo_point* p);
 
