@@ -126,11 +126,7 @@ void* newBlock(geo_cache* pool, std::size_t size)
     }
     if (static_cast<std::size_t>(pool->carve_end - pool->carve_next) < stride && !startChunk(pool, stride))
         return nullptr;
-    auto** header = reinterpret_cast<Chunk**>(pool->carve_next);
-    *header = pool->chunk;
-    pool->carve_next += stride;
-    ++pool->carved;
-    return header + 1;
+    return geo_cache_carve(pool, stride);
 }
 #endif
 

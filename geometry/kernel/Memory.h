@@ -110,6 +110,16 @@ struct geo_cache {
     int live() const { return owned - kept; }
 };
 
+// The next block carved from the pool's chunk, which has room for its stride.
+inline void* geo_cache_carve(geo_cache* pool, std::size_t stride)
+{
+    auto** header = reinterpret_cast<geo_cache_chunk**>(pool->carve_next);
+    *header = pool->chunk;
+    pool->carve_next += stride;
+    ++pool->carved;
+    return header + 1;
+}
+
 // The out-of-line halves of taking and giving back: a block when none of the size is kept, and
 // keeping or freeing a block whose destructor has run.
 void* geo_cache_take_new(geo_cache* pool, std::size_t size);
@@ -131,13 +141,9 @@ inline void* geo_cache_take(geo_cache* pool, std::size_t size)
         const std::size_t stride = geo_cache_stride(size);
         const auto room = static_cast<std::size_t>(pool->carve_end - pool->carve_next);
         if (pool->kept == 0 && pool->capacity > 0 && stride <= GEO_CACHE_LARGEST_CARVED_STRIDE && room >= stride) {
-            auto** header = reinterpret_cast<geo_cache_chunk**>(pool->carve_next);
-            *header = pool->chunk;
-            pool->carve_next += stride;
-            ++pool->carved;
             ++pool->owned;
             pool->fewest_kept = 0;
-            return header + 1;
+            return geo_cache_carve(pool, stride);
         }
     }
 #endif
