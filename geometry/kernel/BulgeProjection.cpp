@@ -59,6 +59,24 @@ void addAxisExtremes(const geo_arc& arc, geo_bbox* box)
         box->ymin = std::min(box->ymin, M.y - r * gap(-n.y, n.x));
 }
 
+// Whether the record reaches no axis extreme, told from squares where they tell it beyond
+// rounding; false where they do not. addAxisExtremes adds none when (1 - B^2) |D| is at least
+// (1 + B^2) m, m the larger of |D.x| and |D.y|: squared, with a margin above the dozen units in
+// the last place by which the roundings of both tests can differ. Only for 1 - B^2 of a half or
+// more (turns of no more than about 140 degrees; any turn past a right angle reaches an extreme)
+// and a square sum D.D where no square overflows or loses digits.
+bool missesAxisExtremes(const geo_arc& arc)
+{
+    constexpr double kMargin = 1 + 1e-12;
+    const double B2 = arc.bulge * arc.bulge, a = 1 - B2, h = 1 + B2;
+    const geo_point D = {arc.x1 - arc.x0, arc.y1 - arc.y0};
+    const double S = D.x * D.x + D.y * D.y;
+    if (!(a >= 0.5) || !geo_square_sum_is_exact(S))
+        return false;
+    const double m = std::max(std::fabs(D.x), std::fabs(D.y));
+    return a * a * S > kMargin * (h * h) * (m * m);
+}
+
 } // namespace
 
 // The parameter where the ray from the centre through p meets the circle, from the point's
@@ -224,7 +242,8 @@ void geo_arc_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
         const geo_point start = {arc->x0, arc->y0}, end = {arc->x1, arc->y1};
         geo_bbox_from_point(box, &start);
         geo_bbox_add_point(box, &end);
-        addAxisExtremes(*arc, box);
+        if (!missesAxisExtremes(*arc))
+            addAxisExtremes(*arc, box);
         return;
     }
     if (arc->degenerate) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -378,6 +379,49 @@ TEST(BulgeProjection, AWholeArcsBoxIsItsBulgesBoxBitForBit)
         geo_bulge_bbox(&a, 0, 1, &span);
         EXPECT_EQ(std::memcmp(&whole, &span, sizeof whole), 0) << i;
     }
+}
+
+void expectWholeBoxIsBulgeBox(const geo_arc& a, const std::string& what)
+{
+    geo_bbox whole, span;
+    geo_arc_bbox(&a, 0, 1, &whole);
+    geo_bulge_bbox(&a, 0, 1, &span);
+    EXPECT_EQ(std::memcmp(&whole, &span, sizeof whole), 0) << what;
+}
+
+// Arcs whose chord lies at the edge of reaching an extreme along its axis: an arc of sweep h
+// reaches it when its chord is tilted off the axis by less than h / 2. Around that edge, the
+// whole record's box still agrees with its bulge's to the bit, for small turns and for those
+// past where every arc reaches one, chords long, short and too short for their squares to keep
+// their digits, near the origin and far from it.
+TEST(BulgeProjection, AWholeArcsBoxIsItsBulgesBoxAtTheEdgeOfEachExtreme)
+{
+    const double halfBulgeLimit = std::sqrt(0.5);
+    for (const double axis : {0.0, GEO_PI / 2, GEO_PI, 3 * GEO_PI / 2})
+        for (const double b : {1e-12, 1e-6, 0.01, 0.2, quarter, std::nextafter(halfBulgeLimit, 0.0), halfBulgeLimit,
+                               std::nextafter(halfBulgeLimit, 1.0), 1.0, 1.5, 1 / quarter, 4.0})
+            for (const double bulge : {b, -b})
+                for (const double edge : {0.0, 0.5, 1 - 1e-9, 1 - 1e-15, 1.0, 1 + 1e-15, 1 + 1e-9, 2.0})
+                    for (const double side : {1.0, -1.0})
+                        for (const geo_point start : {geo_point{0, 0}, geo_point{0.3, -0.2}, geo_point{1e6, -1e6}})
+                            for (const double chord : {1.0, 1e-7, 1e-160}) {
+                                const double tilt = axis + side * edge * 2 * std::atan(std::fabs(bulge));
+                                const geo_arc a = arc(start.x, start.y, bulge, start.x + chord * std::cos(tilt),
+                                                      start.y + chord * std::sin(tilt));
+                                expectWholeBoxIsBulgeBox(a, "axis " + std::to_string(axis) + " bulge " +
+                                                                std::to_string(bulge) + " tilt " + std::to_string(tilt));
+                            }
+}
+
+// Chords whose squares come near the ends of the normal range of doubles.
+TEST(BulgeProjection, AWholeArcsBoxIsItsBulgesBoxForChordsOfExtremeLength)
+{
+    for (const double chord : {1e-146, 1e-145, 1e-144, 3e-139, 1e153, 1e154, 1e-300, 1e300})
+        for (const double bulge : {0.01, -0.2})
+            for (const double angle : {0.3, 1.2, 2.9, -0.7}) {
+                const geo_arc a = arc(0, 0, bulge, chord * std::cos(angle), chord * std::sin(angle));
+                expectWholeBoxIsBulgeBox(a, "chord " + std::to_string(chord) + " bulge " + std::to_string(bulge));
+            }
 }
 
 TEST(BulgeProjection, AxisExtremaOfAHalfCircle)
