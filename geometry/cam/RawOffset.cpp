@@ -1021,21 +1021,21 @@ public:
     }
 
     // In the round mode the arc the corner's offset would turn it into, made at once, the
-    // tangents normalised as the kernel would: a corner's tangent in is mostly the tangent out
-    // of the corner before, whose normalised form is kept. Else, and where that fails, the
-    // corner.
+    // tangents normalised as the kernel would: they are the joint's unit tangents, normalised
+    // again (geo_vec_renormalize), and a corner's tangent in is mostly the tangent out of the
+    // corner before, whose normalised form is kept. Else, and where that fails, the corner.
     geo_edge* cornerEdge(cam_contour* piece, const geo_point& vertex, const geo_point& in, const geo_point& out)
     {
         if (!round_)
             return geo_edge_new_corner(&vertex, &in, &out);
         geo_point u = in;
         if (!lastOutKept_ || !geo_point_same_bits(&in, &lastOut_))
-            geo_vec_normalize(&u, &u);
+            geo_vec_renormalize(&u, &u);
         else
             u = lastOutUnit_;
         lastOut_ = lastOutUnit_ = out;
         lastOutKept_ = true;
-        geo_vec_normalize(&lastOutUnit_, &lastOutUnit_);
+        geo_vec_renormalize(&lastOutUnit_, &lastOutUnit_);
         geo_edge* arc = geo_edge_new_corner_arc(&vertex, &u, &lastOutUnit_, distanceOf(piece));
         return arc ? arc : geo_edge_new_corner(&vertex, &in, &out);
     }

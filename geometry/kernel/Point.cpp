@@ -41,6 +41,12 @@ bool geo_vec_normalize_any(const geo_point* v, geo_point* out)
     return true;
 }
 
+geo_unit_sum_inverses::geo_unit_sum_inverses()
+{
+    for (int k = -steps; k <= 2 * steps; ++k)
+        inverse[k + steps] = 1 / std::sqrt(1 + k / stepsPerOne);
+}
+
 bool geo_vec_normalize_l1(const geo_point* v, geo_point* out)
 {
     const double l1 = std::fabs(v->x) + std::fabs(v->y);

@@ -85,6 +85,31 @@ inline bool geo_vec_normalize(const geo_point* v, geo_point* out)
     *out = {v->x * inverse, v->y * inverse};
     return true;
 }
+// The inverse square root geo_vec_normalize takes of each square sum a unit vector may have:
+// 1 + k 2^-53 for k from -steps to 2 steps (even k only above one, where doubles lie twice as
+// far apart). Rounding leaves a unit vector's square sum a few of these steps from one.
+struct geo_unit_sum_inverses {
+    static constexpr int steps = 16;
+    static constexpr double stepsPerOne = 0x1p53;
+    double inverse[3 * steps + 1];
+    geo_unit_sum_inverses();
+};
+// geo_vec_normalize to the bit, for a vector already one long but for rounding (one that
+// geo_vec_normalize made): its inverse length is looked up rather than taken. Any other vector
+// is normalised by geo_vec_normalize itself.
+inline bool geo_vec_renormalize(const geo_point* v, geo_point* out)
+{
+    static const geo_unit_sum_inverses table;
+    const double s = v->x * v->x + v->y * v->y;
+    // Exact for s between a half and two: an integer, even above one.
+    const double k = (s - 1) * geo_unit_sum_inverses::stepsPerOne;
+    constexpr int steps = geo_unit_sum_inverses::steps;
+    if (!(k >= -steps && k <= 2 * steps) || !(std::fabs(v->x) + std::fabs(v->y) > geo_numeric_tolerance()))
+        return geo_vec_normalize(v, out);
+    const double inverse = table.inverse[static_cast<int>(k) + steps];
+    *out = {v->x * inverse, v->y * inverse};
+    return true;
+}
 // v over its L1 length; false (out unchanged) when that is within the point tolerance.
 bool geo_vec_normalize_l1(const geo_point* v, geo_point* out);
 // Parallel or antiparallel within the numeric tolerance; a null vector is parallel to all.

@@ -1,11 +1,14 @@
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 #include "tests/geometry/kernel/NonFinite.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -30,6 +33,67 @@ TEST(Vector, NormaliseGivesAUnitVectorOrLeavesTheOutputAlone)
     ASSERT_TRUE(geo_vec_normalize_l1(&v, &out));
     EXPECT_DOUBLE_EQ(out.x, 0.75);
     EXPECT_DOUBLE_EQ(out.y, -0.25);
+}
+
+// Normalising again and renormalising agree bit for bit, in the result and in the answer, with
+// the output left alone wherever normalising fails.
+void expectRenormalisedAsNormalised(const geo_point& v, const std::string& what)
+{
+    geo_point normalised = {9, 9}, renormalised = {9, 9};
+    const bool normalises = geo_vec_normalize(&v, &normalised);
+    EXPECT_EQ(geo_vec_renormalize(&v, &renormalised), normalises) << what;
+    EXPECT_EQ(std::memcmp(&normalised, &renormalised, sizeof normalised), 0)
+        << what << ": " << normalised.x << " " << normalised.y << " against " << renormalised.x << " "
+        << renormalised.y;
+}
+
+TEST(Vector, RenormalisingAUnitVectorIsNormalisingItAgainBitForBit)
+{
+    // Directions all round, those next to the axes and the diagonals included, at many lengths.
+    constexpr int directions = 4000;
+    for (int i = 0; i < directions; ++i) {
+        const double angle = 2 * M_PI * i / directions;
+        for (const double length : {1e-9, 0.37, 1.0, 3.0, 7e5, 1e200}) {
+            const geo_point raw = {length * std::cos(angle), length * std::sin(angle)};
+            geo_point unit = raw;
+            ASSERT_TRUE(geo_vec_normalize(&raw, &unit));
+            expectRenormalisedAsNormalised(unit, "direction " + std::to_string(i));
+        }
+    }
+    for (const geo_point nearAxis : {geo_point{1, 1e-17}, geo_point{-1e-300, 1}, geo_point{0, -1}, geo_point{-0.0, 1},
+                                     geo_point{M_SQRT1_2, -M_SQRT1_2}}) {
+        geo_point unit = nearAxis;
+        geo_vec_normalize(&nearAxis, &unit);
+        expectRenormalisedAsNormalised(unit, "next to an axis");
+    }
+}
+
+// Square sums on every step next to one that the lookup holds, and past its last step on
+// either side, where the vector is normalised as any other.
+TEST(Vector, RenormalisingIsExactOnEveryStepNextToOneAndBeyond)
+{
+    for (int below = -60; below <= 60; ++below) {
+        const double x = below < 0 ? 1 + below * 0x1p-53 : 1 + below * 0x1p-52;
+        for (const double y : {0.0, 1e-8, 2e-8, 3e-8, 5e-8, -8e-8, 1.3e-7}) {
+            expectRenormalisedAsNormalised({x, y}, "x " + std::to_string(below) + " steps from one, y " + std::to_string(y));
+            expectRenormalisedAsNormalised({y, -x}, "turned a quarter");
+        }
+    }
+}
+
+TEST(Vector, RenormalisingAnyOtherVectorNormalisesIt)
+{
+    for (const geo_point v : {geo_point{3, 4}, geo_point{0.6, 0.8000001}, geo_point{1e300, 1e300}, geo_point{1e-13, 0},
+                              geo_point{nan, 1}, geo_point{1, inf}, geo_point{0, 0}, geo_point{1.5, 0}})
+        expectRenormalisedAsNormalised(v, std::to_string(v.x) + " " + std::to_string(v.y));
+}
+
+// Where the tolerance reaches the length of a unit vector, it has no direction to either.
+TEST(Vector, RenormalisingKeepsTheToleranceOfNormalising)
+{
+    const ToleranceScope scope(1.5);
+    for (const geo_point v : {geo_point{1, 0}, geo_point{M_SQRT1_2, M_SQRT1_2}, geo_point{0.6, -0.8}})
+        expectRenormalisedAsNormalised(v, std::to_string(v.x) + " " + std::to_string(v.y));
 }
 
 // Lengths and distances stay exact where the squares of the components overflow or fall
