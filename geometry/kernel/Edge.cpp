@@ -580,9 +580,13 @@ bool geo_edge_corner_to_arc(geo_edge* edge, double d)
 
 geo_edge* geo_edge_new_corner_arc(const geo_point* vertex, const geo_point* u, const geo_point* v, double d)
 {
-    // The corner's own checks: a corner that could not be made has no arc either.
-    if (!finite(vertex) || !finite(u) || !finite(v))
+    // The corner's own checks, that its vertex and tangents are finite, hold where the arc is
+    // finite: d is finite and not zero, so anything not finite among them makes an end of the
+    // arc infinite or NaN. The record is finite, as newArc asks.
+    geo_arc* arc = geo_arc_alloc();
+    if (!arc || !finiteCornerArc(vertex, d, u, v, arc)) {
+        geo_arc_free(arc);
         return nullptr;
-    geo_arc record;
-    return finiteCornerArc(vertex, d, u, v, &record) ? arcEdge(newArc(record), 1.0) : nullptr;
+    }
+    return arcEdge(arc, 1.0);
 }

@@ -1,3 +1,4 @@
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -329,6 +330,44 @@ INSTANTIATE_TEST_SUITE_P(Turns, CornerInPlace,
                                          CornerCase{"unnormalised_tangents", {3, 4}, {-2, 0.5}, 0.75}),
                          [](const testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
 
+// Corners at the edge of every shortcut taken in making their arcs at once: turns just short of
+// and just past an axis direction, tiny turns and turns of nearly half a turn, out of each
+// quadrant, either way round, offset to either side, near the origin and far from it. Each
+// arc is the record the corner becomes, and its box is the one the bulge's general sweep finds.
+TEST(EdgeOffset, CornerArcsMadeAtOnceAreTheGeneralOnesAtTheEdgeOfEveryShortcut)
+{
+    for (const double from : {0.0, 0.3, GEO_PI / 2, 2.0, GEO_PI, 4.0, 3 * GEO_PI / 2, 5.9})
+        for (const double side : {1.0, -1.0}) {
+            // The turn onto the next axis direction that way round.
+            const double past = std::fmod(from, GEO_PI / 2);
+            const double toAxis = side > 0 ? GEO_PI / 2 - past : past > 0 ? past : GEO_PI / 2;
+            for (const double turn : {1e-12, 1e-7, 0.3, toAxis * (1 - 1e-12), toAxis * (1 + 1e-12), GEO_PI / 2,
+                                      GEO_PI - 1e-9, GEO_PI})
+                for (const double d : {0.5, -5.0})
+                    for (const geo_point v : {geo_point{3.7, -1.3}, geo_point{1e6, -2e6}}) {
+                        const double to = from + side * turn;
+                        const geo_point in = {std::cos(from), std::sin(from)}, out = {std::cos(to), std::sin(to)};
+                        const std::string what = "from " + std::to_string(from) + " turning " +
+                                                 std::to_string(side * turn) + " by " + std::to_string(d);
+                        EdgePtr corner(geo_edge_new_corner(&v, &in, &out));
+                        ASSERT_TRUE(corner);
+                        ASSERT_TRUE(geo_edge_corner_to_arc(corner.get(), d)) << what;
+                        geo_point u = in, w = out;
+                        geo_vec_normalize(&u, &u);
+                        geo_vec_normalize(&w, &w);
+                        const EdgePtr made(geo_edge_new_corner_arc(&v, &u, &w, d));
+                        ASSERT_TRUE(made) << what;
+                        EXPECT_EQ(std::memcmp(corner->curve, made->curve, offsetof(geo_arc, degenerate) + 1), 0) << what;
+                        geo_bbox swept;
+                        geo_bulge_bbox(arcOf(made), 0, 1, &swept);
+                        EXPECT_EQ(std::memcmp(&swept, &made->box, sizeof swept), 0) << what;
+                        EXPECT_EQ(std::memcmp(&corner->box, &made->box, sizeof swept), 0) << what;
+                        EXPECT_EQ(made->end.t, 1);
+                        EXPECT_EQ(made->end.span, 0);
+                    }
+        }
+}
+
 TEST(EdgeOffset, ACornerThatWouldNotOffsetStaysACorner)
 {
     const geo_point v = {1, 2}, in = {1, 0}, out = {0, 1};
@@ -343,6 +382,16 @@ TEST(EdgeOffset, ACornerThatWouldNotOffsetStaysACorner)
     const geo_point bad = {nan, 0}, far = {1e308, 0};
     EXPECT_EQ(geo_edge_new_corner_arc(&bad, &in, &out, 1), nullptr) << "no corner, so no arc";
     EXPECT_EQ(geo_edge_new_corner_arc(&v, &bad, &out, 1), nullptr);
+    // Whatever is not finite, in any coordinate of the vertex or of either tangent, at any
+    // distance either side.
+    for (const double notFinite : {nan, inf, -inf})
+        for (int slot = 0; slot < 6; ++slot)
+            for (const double d : {1e-9, -1.0, 1e300}) {
+                geo_point points[3] = {v, in, out};
+                (slot % 2 ? points[slot / 2].y : points[slot / 2].x) = notFinite;
+                EXPECT_EQ(geo_edge_new_corner_arc(&points[0], &points[1], &points[2], d), nullptr)
+                    << notFinite << " in coordinate " << slot << " at " << d;
+            }
     EXPECT_EQ(geo_edge_new_corner_arc(&far, &in, &out, 1e308), nullptr) << "an arc out of range";
     EdgePtr line = lineEdge(0, 0, 1, 0);
     EXPECT_FALSE(geo_edge_corner_to_arc(line.get(), 1));
