@@ -33,7 +33,15 @@ struct geo_extremum {
 // Sine and cosine of half the included angle, the S and W of the rational form.
 inline double geo_bulge_half_sin(double bulge) { return 2 * bulge / (1 + bulge * bulge); }
 inline double geo_bulge_half_cos(double bulge) { return (1 - bulge * bulge) / (1 + bulge * bulge); }
-void geo_bulge_set(const geo_point* p0, const geo_point* p1, double bulge, geo_arc* out);
+// Inline: every arc made is set so, a corner's at each joint of an offset.
+inline void geo_bulge_set(const geo_point* p0, const geo_point* p1, double bulge, geo_arc* out)
+{
+    out->x0 = p0->x;
+    out->y0 = p0->y;
+    out->bulge = bulge;
+    out->x1 = p1->x;
+    out->y1 = p1->y;
+}
 geo_arc* geo_bulge_copy(const geo_arc* src, geo_arc* dst);
 void geo_bulge_get(const geo_arc* arc, geo_point* start, geo_point* end, double* bulge);
 double geo_bulge_value(const geo_arc* arc);

@@ -14,15 +14,6 @@ geo_point chordOf(const geo_arc* arc) { return {arc->x1 - arc->x0, arc->y1 - arc
 
 } // namespace
 
-void geo_bulge_set(const geo_point* p0, const geo_point* p1, double bulge, geo_arc* out)
-{
-    out->x0 = p0->x;
-    out->y0 = p0->y;
-    out->bulge = bulge;
-    out->x1 = p1->x;
-    out->y1 = p1->y;
-}
-
 geo_arc* geo_bulge_copy(const geo_arc* src, geo_arc* dst)
 {
     if (!src || !dst)

@@ -384,20 +384,6 @@ void geo_line_offset(const geo_line* line, double d, geo_line* out)
     geo_line_offset_unit(line, d, &u, out);
 }
 
-void geo_line_offset_unit(const geo_line* line, double d, const geo_point* u, geo_line* out)
-{
-    *out = {line->x0 + d * u->y, line->y0 - d * u->x, line->x1 + d * u->y, line->y1 - d * u->x};
-}
-
-void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)
-{
-    geo_point p;
-    geo_line_point_tangent(line, a, &p, nullptr);
-    geo_bbox_from_point(box, &p);
-    geo_line_point_tangent(line, b, &p, nullptr);
-    geo_bbox_add_point(box, &p);
-}
-
 void geo_line_rotate_cs(const geo_line* line, const geo_point* centre, double c, double s, geo_line* out)
 {
     geo_point p0 = {line->x0, line->y0}, p1 = {line->x1, line->y1};

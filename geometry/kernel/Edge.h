@@ -115,14 +115,25 @@ inline void geo_line_point_tangent(const geo_line* line, double t, geo_point* po
 double geo_line_param_of_point(const geo_line* line, const geo_point* p, geo_point* foot);
 // Positive d moves the line to the right of its direction; out may be the line.
 void geo_line_offset(const geo_line* line, double d, geo_line* out);
-// The same with the line's direction as it takes it, through geo_vec_normalize.
-void geo_line_offset_unit(const geo_line* line, double d, const geo_point* u, geo_line* out);
+// The same with the line's direction as it takes it, through geo_vec_normalize. Inline, as the
+// box below: every line of an offset is moved and boxed so.
+inline void geo_line_offset_unit(const geo_line* line, double d, const geo_point* u, geo_line* out)
+{
+    *out = {line->x0 + d * u->y, line->y0 - d * u->x, line->x1 + d * u->y, line->y1 - d * u->x};
+}
 inline double geo_line_length(const geo_line* line, double a, double b)
 {
     const geo_point d = {line->x1 - line->x0, line->y1 - line->y0};
     return geo_vec_length(&d) * (b - a);
 }
-void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box);
+inline void geo_line_bbox(const geo_line* line, double a, double b, geo_bbox* box)
+{
+    geo_point p;
+    geo_line_point_tangent(line, a, &p, nullptr);
+    geo_bbox_from_point(box, &p);
+    geo_line_point_tangent(line, b, &p, nullptr);
+    geo_bbox_add_point(box, &p);
+}
 void geo_line_rotate_cs(const geo_line* line, const geo_point* centre, double c, double s, geo_line* out);
 bool geo_line_is_horizontal(const geo_line* line);
 

@@ -11,7 +11,6 @@ void geo_vec_add(const geo_point* a, const geo_point* b, geo_point* out) { *out 
 void geo_vec_sub(const geo_point* a, const geo_point* b, geo_point* out) { *out = {a->x - b->x, a->y - b->y}; }
 void geo_vec_neg(const geo_point* v, geo_point* out) { *out = {-v->x, -v->y}; }
 void geo_vec_scale(const geo_point* v, double s, geo_point* out) { *out = {s * v->x, s * v->y}; }
-void geo_point_mid(const geo_point* a, const geo_point* b, geo_point* out) { *out = {(a->x + b->x) / 2, (a->y + b->y) / 2}; }
 
 void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_point* out)
 {

@@ -25,7 +25,10 @@ void geo_vec_add(const geo_point* a, const geo_point* b, geo_point* out);
 void geo_vec_sub(const geo_point* a, const geo_point* b, geo_point* out);
 void geo_vec_neg(const geo_point* v, geo_point* out);
 void geo_vec_scale(const geo_point* v, double s, geo_point* out);
-void geo_point_mid(const geo_point* a, const geo_point* b, geo_point* out);
+inline void geo_point_mid(const geo_point* a, const geo_point* b, geo_point* out)
+{
+    *out = {(a->x + b->x) / 2, (a->y + b->y) / 2};
+}
 void geo_line_point_along(const geo_point* p, const geo_point* v, double s, geo_point* out);
 // Inline, as the box growing below: the offsets ask for them at every joint.
 inline double geo_vec_dot(const geo_point* a, const geo_point* b) { return a->x * b->x + a->y * b->y; }
