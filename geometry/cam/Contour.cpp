@@ -6,6 +6,7 @@
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
+#include "geometry/kernel/RecordPools.h"
 #include "geometry/kernel/SpanQueries.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -63,38 +64,40 @@ cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int directi
     return use;
 }
 
+cam_use_record_pools cam_use_record_pools_of_thread()
+{
+    return {geo_list_node_pool(), &usePool(), geo_edge_pool(), geo_line_pool()};
+}
+
 namespace {
 
-// A copy of the edge; a line's record is copied here, without the kernel's dispatch on the
-// type: most uses copied are of lines.
-geo_edge* copyEdge(const geo_edge* edge)
+// A copy of the edge; a line's records are copied here, from the pools given, without the
+// kernel's dispatch on the type: most uses copied are of lines.
+geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
 {
     if (edge->type != GEO_EDGE_LINE || !edge->curve)
         return geo_edge_copy(edge);
-    geo_edge* copy = geo_edge_alloc();
-    if (!copy)
-        return nullptr;
-    *copy = *edge;
-    auto* line = geo_line_alloc();
-    copy->curve = line;
+    auto* copy = static_cast<geo_edge*>(geo_cache_take(pools.edges, sizeof(geo_edge)));
+    auto* line = copy ? static_cast<geo_line*>(geo_cache_take(pools.lines, sizeof(geo_line))) : nullptr;
     if (!line) {
-        geo_edge_free(copy);
+        geo_cache_give(pools.edges, copy, nullptr);
         return nullptr;
     }
+    *copy = *edge;
     *line = *static_cast<const geo_line*>(edge->curve);
+    copy->curve = line;
     return copy;
 }
 
-} // namespace
-
-cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
+// cam_edge_use_copy with its records from the pools given.
+cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools)
 {
     if (!use || !use->edge)
         return nullptr;
-    geo_edge* edge = copyEdge(use->edge);
+    geo_edge* edge = copyEdge(use->edge, pools);
     if (!edge)
         return nullptr;
-    cam_edge_use* copy = cam_edge_use_alloc();
+    auto* copy = static_cast<cam_edge_use*>(geo_cache_take(pools.uses, sizeof(cam_edge_use)));
     if (!copy) {
         geo_edge_free(edge);
         return nullptr;
@@ -106,6 +109,10 @@ cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
     copy->direction = use->direction < 0 ? -1 : 1;
     return copy;
 }
+
+} // namespace
+
+cam_edge_use* cam_edge_use_copy(const cam_edge_use* use) { return copyUse(use, cam_use_record_pools_of_thread()); }
 
 cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end)
 {
@@ -261,15 +268,25 @@ bool cam_contour_push_use(cam_contour* contour, cam_edge_use* use, unsigned char
     return true;
 }
 
-bool cam_contour_push_use_deferred(cam_contour* contour, cam_edge_use* use, unsigned char front)
+namespace {
+
+// The use, just put in the contour's list, belongs to it: the contour's box grows by its edge's.
+void joinContour(cam_contour* contour, cam_edge_use* use)
 {
-    if (!contour || !use || !use->edge || !geo_list_push(contour->uses, use, front))
-        return false;
     use->contour = contour;
     if (geo_list_count(contour->uses) == 1)
         geo_bbox_copy(&use->edge->box, &contour->box);
     else
         geo_bbox_add_box(&contour->box, &use->edge->box);
+}
+
+} // namespace
+
+bool cam_contour_push_use_deferred(cam_contour* contour, cam_edge_use* use, unsigned char front)
+{
+    if (!contour || !use || !use->edge || !geo_list_push(contour->uses, use, front))
+        return false;
+    joinContour(contour, use);
     return true;
 }
 
@@ -338,7 +355,8 @@ void takeReversedJoint(cam_edge_use* use, const cam_edge_use& joint)
 
 } // namespace
 
-cam_contour_copier::cam_contour_copier(const cam_contour* contour, bool reversed) : reversed_(reversed)
+cam_contour_copier::cam_contour_copier(const cam_contour* contour, bool reversed)
+    : reversed_(reversed), pools_(cam_use_record_pools_of_thread())
 {
     copy_ = contour ? cam_contour_new(nullptr, nullptr) : nullptr;
     if (!copy_)
@@ -353,18 +371,24 @@ void cam_contour_copier::add(const cam_edge_use* use)
 {
     if (!copy_)
         return;
-    cam_edge_use* u = cam_edge_use_copy(use);
-    if (u && reversed_) {
-        u->direction = -u->direction;
-        if (last_)
-            takeReversedJoint(u, *last_);
-    }
-    if (!u || !cam_contour_push_use_deferred(copy_, u, reversed_ ? 1 : 0)) {
+    // The records come from the pools looked up once, the node linked in place: this is the
+    // whole work of a copy of a contour, made for every offset.
+    cam_edge_use* u = copyUse(use, pools_);
+    auto* node = u ? static_cast<geo_list_node*>(geo_cache_take(pools_.nodes, sizeof(geo_list_node))) : nullptr;
+    if (!node) {
         cam_edge_use_free(u);
         cam_contour_free(copy_);
         copy_ = nullptr;
         return;
     }
+    if (reversed_) {
+        u->direction = -u->direction;
+        if (last_)
+            takeReversedJoint(u, *last_);
+    }
+    node->data = u;
+    geo_list_link_end(copy_->uses, node, reversed_);
+    joinContour(copy_, u);
     first_ = first_ ? first_ : u;
     last_ = use;
 }

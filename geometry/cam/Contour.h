@@ -14,6 +14,7 @@
 
 struct cam_contour;
 struct cam_region;
+struct geo_cache;
 
 // Origin flags of a use (at most one of the first two is set).
 enum : std::uint32_t {
@@ -179,6 +180,15 @@ bool cam_contour_is_connected(const cam_contour* contour, double gap);
 void cam_contour_update_bbox(cam_contour* contour);
 // Copies of the uses from first through last (null: the contour's ends).
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last);
+// The calling thread's pools a copy of uses takes its records from (a use and, for a line, its
+// edge and line record; a list node for each use), looked up once for a whole copy.
+struct cam_use_record_pools {
+    geo_cache* nodes;
+    geo_cache* uses;
+    geo_cache* edges;
+    geo_cache* lines;
+};
+cam_use_record_pools cam_use_record_pools_of_thread();
 // A copy made use by use, for a walk over the uses that asks other things of them too: add uses
 // of the contour in travel order, then finish. The copy is the one cam_contour_copy_span makes of
 // them, reversed (as cam_contour_reverse leaves it) when asked: each use then goes in front.
@@ -194,6 +204,7 @@ public:
 
 private:
     bool reversed_;
+    cam_use_record_pools pools_;
     cam_contour* copy_ = nullptr;
     cam_edge_use* first_ = nullptr;      // the copy of the first use added
     const cam_edge_use* last_ = nullptr; // the last use added

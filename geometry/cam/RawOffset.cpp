@@ -409,16 +409,10 @@ geo_list* cam_contour_offset_copy(const cam_contour* contour, double d, const ge
 {
     if (!contour || !geo_list_count(contour->uses))
         return nullptr;
-    geo_list* uses = geo_list_new();
-    for (geo_list_node* n = geo_list_first(contour->uses); uses && n; n = geo_node_next(n)) {
-        cam_edge_use* copy = cam_edge_use_copy(dataOf<cam_edge_use>(n));
-        if (!copy || !geo_list_append(uses, copy)) {
-            if (copy)
-                cam_edge_use_free(copy);
-            freeUses(uses);
-            return nullptr;
-        }
-    }
+    // The copier's records, taken from the pools looked up once; its contour only hands them on.
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    geo_list* uses = copy ? geo_list_splice(geo_list_new(), copy->uses) : nullptr;
+    cam_contour_free(copy);
     return uses ? looseWorkingUses(contour, uses, d, overrides, workingOverrides) : nullptr;
 }
 

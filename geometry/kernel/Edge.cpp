@@ -3,6 +3,7 @@
 
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Polyline.h"
+#include "geometry/kernel/RecordPools.h"
 #include "geometry/kernel/Spline.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -84,6 +85,9 @@ const geo_arc* arcOrNull(const geo_edge* edge)
 }
 
 } // namespace
+
+geo_cache* geo_edge_pool() { return &edgePool(); }
+geo_cache* geo_line_pool() { return &linePool(); }
 
 geo_edge* geo_edge_alloc() { return static_cast<geo_edge*>(geo_cache_take(&edgePool(), sizeof(geo_edge))); }
 

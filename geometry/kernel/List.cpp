@@ -1,6 +1,7 @@
 #include "geometry/kernel/List.h"
 
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/RecordPools.h"
 
 namespace {
 
@@ -42,29 +43,8 @@ void unlink(geo_list* list, geo_list_node* node)
     --list->count;
 }
 
-void linkAtTail(geo_list* list, geo_list_node* node)
-{
-    node->previous = list->last;
-    node->next = nullptr;
-    if (list->last)
-        list->last->next = node;
-    else
-        list->first = node;
-    list->last = node;
-    ++list->count;
-}
-
-void linkAtHead(geo_list* list, geo_list_node* node)
-{
-    node->next = list->first;
-    node->previous = nullptr;
-    if (list->first)
-        list->first->previous = node;
-    else
-        list->last = node;
-    list->first = node;
-    ++list->count;
-}
+void linkAtTail(geo_list* list, geo_list_node* node) { geo_list_link_end(list, node, false); }
+void linkAtHead(geo_list* list, geo_list_node* node) { geo_list_link_end(list, node, true); }
 
 template <typename Pred>
 geo_list* bubbleSort(geo_list* list, Pred mayStayBefore)
@@ -86,6 +66,8 @@ geo_list* bubbleSort(geo_list* list, Pred mayStayBefore)
 }
 
 } // namespace
+
+geo_cache* geo_list_node_pool() { return &nodePool(); }
 
 geo_list* geo_list_new()
 {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -395,10 +396,7 @@ TEST(ContourTest, ACopyMadeBackwardsIsTheCopyReversed)
     top->direction = -1;
     ContourPtr path(polygonContour({{0, 0}, {4, 1}, {6, 5}}, false));
     useAt(path.get(), 1)->corner = CAM_CORNER_TANGENT;
-    ContourPtr ring = ringOfUses({{false, {0, 0}, {}, {10, 0}},
-                                  {true, {10, 0}, {12, 5}, {10, 10}},
-                                  {false, {10, 10}, {}, {0, 10}},
-                                  {true, {0, 10}, {-2, 5}, {0, 0}}});
+    ContourPtr ring = barrelRing();
     useAt(ring.get(), 1)->corner = CAM_CORNER_CONVEX;
     ContourPtr single(circleContour(1, 2, 3));
     const struct {
@@ -446,6 +444,32 @@ TEST(ContourTest, ACopierOfNoContourMakesNoCopy)
     EXPECT_EQ(none.finish(), nullptr);
     cam_contour_copier abandoned(square.get(), true);
     abandoned.add(cam_contour_first_use(square.get())); // freed with the copier
+}
+
+// A copy takes its records from the pools of the thread that makes it; it may be freed on
+// another thread, while that thread's pools are in use and after the maker has ended.
+TEST(ContourTest, ACopyMadeOnOneThreadIsFreedOnAnother)
+{
+    ContourPtr ellipseContour(polygonContour(ellipse(10, 6, 64)));
+    ContourPtr held(cam_contour_copy_span(ellipseContour.get(), nullptr, nullptr)); // keeps this thread's pools in use
+    ContourPtr forward, backward;
+    std::thread maker([&] {
+        ContourPtr own(cam_contour_copy_span(ellipseContour.get(), nullptr, nullptr));
+        forward.reset(cam_contour_copy_span(ellipseContour.get(), nullptr, nullptr));
+        cam_contour_copier copier(own.get(), true);
+        for (geo_list_node* n = geo_list_first(own->uses); n; n = geo_node_next(n))
+            copier.add(static_cast<cam_edge_use*>(geo_node_data(n)));
+        backward.reset(copier.finish());
+    });
+    maker.join();
+    ASSERT_TRUE(forward && backward);
+    EXPECT_EQ(geo_list_count(forward->uses), geo_list_count(ellipseContour->uses));
+    EXPECT_EQ(geo_list_count(backward->uses), geo_list_count(ellipseContour->uses));
+    EXPECT_EQ(std::memcmp(&forward->box, &ellipseContour->box, sizeof(geo_bbox)), 0);
+    EXPECT_NEAR(cam_contour_area(backward.get()), -cam_contour_area(ellipseContour.get()), 1e-9);
+    std::thread freer([&] { forward.reset(); });
+    freer.join();
+    backward.reset();
 }
 
 // A contour filled by deferred pushes keeps its old closed flag until it is updated.

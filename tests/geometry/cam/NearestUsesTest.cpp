@@ -5,11 +5,13 @@
 #include "../kernel/ToleranceScope.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/NearestUses.h"
+#include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace nearest_uses_test {
@@ -347,6 +349,93 @@ TEST_P(NearestUses, AHintAnywhereLeavesTheAnswerAsTheWalkGivesIt)
                 }
             }
         EXPECT_GT(found, 0) << name;
+    }
+}
+
+// The distance of the nearest of all candidates the rule weighs (each use's projection and
+// ends), whichever the rule takes among near ties.
+double nearestCandidateDistance(const cam_contour* contour, const geo_point& p)
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_param param;
+        geo_point q;
+        if (geo_edge_project_point(use->edge, &p, &param, &q))
+            nearest = std::min(nearest, geo_point_dist(&p, &q));
+        for (const geo_point& end : {startOf(use), endOf(use)})
+            nearest = std::min(nearest, geo_point_dist(&p, &end));
+    }
+    return nearest;
+}
+
+struct TravelCase {
+    const char* name;
+    std::function<cam_contour*()> make;
+    double distance; // of the points from their use, either side of it
+};
+
+// The untangling of an offset asks about points along the raw offset in travel, each with the
+// use it lies on: a point beside each use's start, middle and end, either side, just past its
+// end and a rounding step off, each with the limit just inside and just outside its distance and
+// with the limit the validity check sets. Whatever the index keeps from one question for the
+// next, every answer must be the walk's, and nearer only where the walk finds a point nearer.
+TEST_P(NearestUses, QuestionsInTravelAlongAnOffsetGetTheWalksAnswers)
+{
+    ToleranceScope tolerance{GetParam()};
+    const TravelCase cases[] = {
+        {"flat ellipse, near", [] { return polygonContour(ellipse(20, 3, 300)); }, 0.05},
+        {"flat ellipse, past its narrow middle", [] { return polygonContour(ellipse(20, 3, 300)); }, 2},
+        {"ring of arcs", [] { return arcRing(48, 8, 0.3, 1); }, 1},
+        {"ring of arcs run backwards", [] { return arcRing(48, 8, -0.3, -1); }, 1},
+        {"fine open run", [] { return fineRun(400, 1); }, 0.01},
+        {"flat ellipse far out", [] { return polygonContour(shifted(ellipse(20, 3, 300), 1e6, -1e6)); }, 0.5},
+    };
+    const double tol = geo_point_tolerance();
+    // Along each use, as shares of its parameter span; past the end by a rounding step.
+    const double shares[] = {0, 0.5, 1, 1 + 1e-9};
+    for (const TravelCase& c : cases) {
+        ContourPtr contour(c.make());
+        const cam_nearest_uses index(contour.get());
+        index.expectQuestions(2);
+        int nearer = 0, found = 0;
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            const geo_param start = cam_edge_use_start_param(use), end = cam_edge_use_end_param(use);
+            for (double share : shares)
+                for (double side : {1.0, -1.0}) {
+                    const geo_param at = {start.t + share * (end.t - start.t), start.span};
+                    geo_point foot, tangent;
+                    ASSERT_TRUE(cam_edge_use_point_tangent_at(use, &at, &foot, &tangent)) << c.name;
+                    ASSERT_TRUE(geo_vec_normalize(&tangent, &tangent)) << c.name;
+                    const geo_point p = {foot.x + side * c.distance * tangent.y, foot.y - side * c.distance * tangent.x};
+                    cam_contour_pos want{};
+                    geo_point wantFoot{};
+                    ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+                    const double distance = nearestCandidateDistance(contour.get(), p);
+                    for (double limit : {distance * (1 - 1e-9), distance * (1 + 1e-9), c.distance - 1000 * tol}) {
+                        cam_contour_pos got{};
+                        geo_point gotFoot{};
+                        const auto outcome = index.nearestUnlessNearer(&p, limit, &got, &gotFoot, use);
+                        if (distance < limit) {
+                            ++nearer;
+                            EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer)
+                                << c.name << " at " << p.x << ", " << p.y << ", limit " << limit;
+                            continue;
+                        }
+                        ++found;
+                        ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
+                            << c.name << " at " << p.x << ", " << p.y << ", limit " << limit;
+                        EXPECT_EQ(got.use, want.use) << c.name << " at " << p.x << ", " << p.y;
+                        EXPECT_EQ(got.param.t, want.param.t) << c.name << " at " << p.x << ", " << p.y;
+                        EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << " at " << p.x << ", " << p.y;
+                        EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << " at " << p.x << ", " << p.y;
+                    }
+                }
+        }
+        // Both answers come for every shape: the table reaches either side of the limits.
+        EXPECT_GT(nearer, 0) << c.name;
+        EXPECT_GT(found, 0) << c.name;
     }
 }
 

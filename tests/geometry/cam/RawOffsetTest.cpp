@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,71 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RawConvex,
 
 // A half disc: its arc's offset adds its length times d plus d^2 times half its turn, and the
 // two right-angled corners grow as above.
+// The working copy is of loose uses, each a deep copy of the contour's use in its place, run
+// forward or backwards as that use, traced to where that use first came from and given the
+// distance of its own that use has; an open contour's lie between its two caps.
+TEST(RawOffsetTest, TheWorkingCopyIsLooseDeepAndTracedToTheFirstSource)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourPtr copyOfSquare(cam_contour_copy_span(square.get(), nullptr, nullptr));
+    cam_contour_reverse(copyOfSquare.get());
+    ContourPtr path(polygonContour({{0, 0}, {4, 1}, {6, 5}}, false));
+    ContourPtr ring = barrelRing();
+    const struct {
+        const char* name;
+        const cam_contour* contour;
+        int ownUse; // the use with a distance of its own
+    } cases[] = {{"square", square.get(), 1},
+                 {"copy of the square run backwards", copyOfSquare.get(), 2},
+                 {"open path, its first use with a distance", path.get(), 0},
+                 {"open path, its last use with a distance", path.get(), 1},
+                 {"ring of lines and arcs", ring.get(), 3}};
+    constexpr double kOwnDistance = 2.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverrideListPtr overrides(geo_list_new()), working(geo_list_new());
+        ASSERT_TRUE(cam_offset_overrides_set(overrides.get(), useAt(c.contour, c.ownUse), nullptr, kOwnDistance));
+        UseListPtr uses(cam_contour_offset_copy(c.contour, 1, overrides.get(), working.get()));
+        ASSERT_TRUE(uses);
+        const int count = geo_list_count(c.contour->uses);
+        const int caps = c.contour->closed ? 0 : 1;
+        ASSERT_EQ(geo_list_count(uses.get()), count + 2 * caps);
+        // A cap has the distance of the use it caps.
+        const auto expectCap = [&](const geo_list_node* n, int capped) {
+            const auto* cap = static_cast<cam_edge_use*>(geo_node_data(n));
+            EXPECT_EQ(cap->flags, CAM_USE_CAP);
+            EXPECT_EQ(cam_offset_override_find(working.get(), cap, nullptr) != nullptr, capped == c.ownUse);
+        };
+        geo_list_node* n = geo_list_first(uses.get());
+        if (caps) {
+            expectCap(n, 0);
+            n = geo_node_next(n);
+        }
+        for (int k = 0; k < count; ++k, n = geo_node_next(n)) {
+            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+            const cam_edge_use* from = useAt(c.contour, k);
+            EXPECT_EQ(use->contour, nullptr) << k;
+            EXPECT_EQ(use->source, from->source ? from->source : from) << k;
+            EXPECT_EQ(use->direction, from->direction) << k;
+            // The last use of an open contour runs on tangent into its end cap.
+            EXPECT_EQ(use->corner, caps && k + 1 == count ? CAM_CORNER_TANGENT : from->corner) << k;
+            EXPECT_NE(use->edge, from->edge) << k;
+            EXPECT_NE(use->edge->curve, from->edge->curve) << k;
+            EXPECT_EQ(use->edge->type, from->edge->type) << k;
+            const geo_point s = startOf(use), e = endOf(use), fs = startOf(from), fe = endOf(from);
+            EXPECT_EQ(std::memcmp(&s, &fs, sizeof s), 0) << k;
+            EXPECT_EQ(std::memcmp(&e, &fe, sizeof e), 0) << k;
+            const cam_offset_override* own = cam_offset_override_find(working.get(), use, nullptr);
+            EXPECT_EQ(own != nullptr, k == c.ownUse) << k;
+            if (own) {
+                EXPECT_EQ(own->distance, kOwnDistance);
+            }
+        }
+        if (caps)
+            expectCap(n, count - 1);
+    }
+}
+
 TEST(RawOffsetTest, AHalfDiscGrowsByItsArcAndTwoCorners)
 {
     const geo_point centre = {0, 0}, bottom = {0, -5}, top = {0, 5};

@@ -132,3 +132,12 @@ inline ContourPtr ringOfUses(const std::vector<RingUse>& uses)
     cam_contour_update_bbox(ring.get());
     return ring;
 }
+
+// A ring of 10 x 10 of lines along the bottom and the top and arcs bulging out at the sides.
+inline ContourPtr barrelRing()
+{
+    return ringOfUses({{false, {0, 0}, {}, {10, 0}},
+                       {true, {10, 0}, {12, 5}, {10, 10}},
+                       {false, {10, 10}, {}, {0, 10}},
+                       {true, {0, 10}, {-2, 5}, {0, 0}}});
+}

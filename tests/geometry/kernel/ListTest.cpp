@@ -1,5 +1,6 @@
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/RecordPools.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,37 @@ TEST_F(ListTest, PushAtTheFrontOfAnEmptyListMakesHeadAndTail)
     geo_list_push(list, item(8), 1);
     geo_list_push(list, item(9), 0);
     EXPECT_EQ(values(), (Values{8, 7, 9}));
+}
+
+// A node taken from the thread's pool and linked at either end of an empty, one-node or longer
+// list is its new head or tail, linked both ways, and counted.
+TEST_F(ListTest, ANodeLinkedAtEitherEndJoinsItsNeighboursBothWays)
+{
+    const struct {
+        const char* name;
+        Values before;
+        bool front;
+        Values after;
+    } cases[] = {
+        {"head of an empty list", {}, true, {9}},
+        {"tail of an empty list", {}, false, {9}},
+        {"head of one node", {1}, true, {9, 1}},
+        {"tail of one node", {1}, false, {1, 9}},
+        {"head of three nodes", {1, 2, 3}, true, {9, 1, 2, 3}},
+        {"tail of three nodes", {1, 2, 3}, false, {1, 2, 3, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        geo_list_clear(list);
+        for (const std::intptr_t v : c.before)
+            geo_list_append(list, item(v));
+        auto* fresh = static_cast<geo_list_node*>(geo_cache_take(geo_list_node_pool(), sizeof(geo_list_node)));
+        ASSERT_NE(fresh, nullptr);
+        fresh->data = item(9);
+        geo_list_link_end(list, fresh, c.front);
+        EXPECT_EQ(c.front ? list->first : list->last, fresh);
+        EXPECT_EQ(values(), c.after);
+    }
 }
 
 TEST_F(ListTest, InsertsBeforeAndAfterNodesAndAtBothEnds)
