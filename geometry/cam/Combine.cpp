@@ -570,6 +570,16 @@ struct WholeClosedContour {
     }
 };
 
+// The orientation of a loop made of the contour whole: as the offset walk proved it, if it did.
+int wholeLoopOrientation(const cam_contour* from, const cam_contour* loop)
+{
+    if (loop->closed && (from->flags & CAM_CONTOUR_WALKED_CCW))
+        return CAM_CCW;
+    if (loop->closed && (from->flags & CAM_CONTOUR_WALKED_CW))
+        return CAM_CW;
+    return cam_contour_orientation(loop);
+}
+
 // Moves the first piece that may be left on past the pieces taken.
 void skipTaken(cam_isect_pieces& pieces)
 {
@@ -646,7 +656,7 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         loop->box = fromBox;
         cam_contour_update_closed(loop);
         if (orientation)
-            *orientation = cam_contour_orientation(loop);
+            *orientation = wholeLoopOrientation(from, loop);
     } else if (orientation)
         cam_loop_close_joints(loop, p, taken == 1 ? &fromBox : nullptr, orientation);
     else

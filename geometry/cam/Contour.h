@@ -26,6 +26,10 @@ enum : std::uint32_t {
 // Contour flags of this library (other bits belong to the strategies).
 enum : std::uint32_t {
     CAM_CONTOUR_JOINTS_CLOSED = 0x2000, // cam_contour_close_joints has run
+    // Set by the offset walk with CAM_CONTOUR_JOINTS_CLOSED, and cleared with it: the loop made
+    // of the raw contour whole runs this way.
+    CAM_CONTOUR_WALKED_CCW = 0x4000,
+    CAM_CONTOUR_WALKED_CW = 0x8000,
 };
 
 // Joints and gaps of a contour lie within this many point tolerances.

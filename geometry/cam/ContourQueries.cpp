@@ -2,6 +2,7 @@
 
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseHelpers.h"
+#include "geometry/cam/WalkedOrientation.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/SplineQueries.h"
@@ -57,9 +58,8 @@ bool cam_area_is_sliver(double area, double length)
 
 namespace {
 
-// A bound the contour's length cannot exceed, from the boxes of its edges: a line is no longer
-// than its box's half perimeter, an arc (a convex curve) no longer than its box's perimeter.
-// Infinite where an edge of another type has a length.
+// A bound the contour's length cannot exceed, from the boxes of its edges; infinite where an edge
+// of another type than a line, an arc or a corner has a length.
 double lengthBoundOfBoxes(const cam_contour* contour)
 {
     double bound = 0;
@@ -69,7 +69,7 @@ double lengthBoundOfBoxes(const cam_contour* contour)
             continue;
         if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC && edge->type != GEO_EDGE_CORNER)
             return std::numeric_limits<double>::infinity();
-        bound += 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin));
+        bound += cam_edge_length_bound(edge);
     }
     return bound;
 }
@@ -98,19 +98,15 @@ inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use*
     if (!edge)
         return;
     const bool bounded = edge->type == GEO_EDGE_LINE || edge->type == GEO_EDGE_ARC || edge->type == GEO_EDGE_CORNER;
-    sums.lengthBound += bounded ? 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin))
-                                : std::numeric_limits<double>::infinity();
+    sums.lengthBound += bounded ? cam_edge_length_bound(edge) : std::numeric_limits<double>::infinity();
     geo_point s, e;
     double term;
     if (wholeRecordEnds(edge, &s, &e)) {
         const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
         term = (p0.x * p1.y - p0.y * p1.x) / 2;
         sums.products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
-        if (edge->type == GEO_EDGE_ARC) {
-            const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
-            const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
-            sums.segments += b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
-        }
+        if (edge->type == GEO_EDGE_ARC)
+            sums.segments += cam_arc_segment_bound(edge, s, e);
     } else
         term = geo_edge_area_term(edge, &r);
     sums.area += use->direction < 0 ? -term : term;
@@ -125,16 +121,33 @@ geo_point referenceOf(const cam_contour* contour)
     return r;
 }
 
+// A bound on the roundings of the sums' terms and of their sum: the estimate lies within it of
+// the exact sum of the chord triangles about the same reference.
+double roundingOf(const cam_area_sums& sums)
+{
+    return 8 * kUnitRoundoff * sums.products +
+           4 * (sums.count + 4) * kUnitRoundoff * (sums.magnitude + sums.segments + sums.products);
+}
+
+// How far cam_contour_area, about the reference of the sums, lies from their estimate.
+double errorOf(const cam_area_sums& sums)
+{
+    return kSegmentRoom * (sums.segments + roundingOf(sums)) + 8 * kUnitRoundoff * std::fabs(sums.area);
+}
+
+// Whether an area this far at most from the estimate of the sums is no sliver's: the test
+// closedContourIsSliver makes first.
+bool signDecides(const cam_area_sums& sums, double error)
+{
+    return sums.lengthBound >= 0 && 2 * (std::fabs(sums.area) - error) > geo_point_tolerance() * sums.lengthBound;
+}
+
 // The orientation from the sums of every use, as cam_contour_orientation gives it.
 int orientationOf(const cam_contour* contour, cam_area_sums sums)
 {
     if (!contour || !contour->closed)
         return CAM_NO_ORIENTATION;
-    // The estimate's error bound; the test on it is the one closedContourIsSliver makes first.
-    const double rounding = 8 * kUnitRoundoff * sums.products +
-                            4 * (sums.count + 4) * kUnitRoundoff * (sums.magnitude + sums.segments + sums.products);
-    const double error = kSegmentRoom * (sums.segments + rounding) + 8 * kUnitRoundoff * std::fabs(sums.area);
-    if (sums.lengthBound >= 0 && 2 * (std::fabs(sums.area) - error) > geo_point_tolerance() * sums.lengthBound)
+    if (signDecides(sums, errorOf(sums)))
         return sums.area > 0 ? CAM_CCW : CAM_CW;
     const double area = cam_contour_area(contour);
     return closedContourIsSliver(contour, area) ? CAM_NO_ORIENTATION : area > 0 ? CAM_CCW : CAM_CW;
@@ -173,6 +186,33 @@ void cam_orientation_tally::add(const cam_edge_use* const* uses, int count)
 }
 
 int cam_orientation_tally::orientation() const { return orientationOf(contour_, sums_); }
+
+bool cam_walked_orientation::proven(const geo_bbox& box, int* orientation) const
+{
+    if (!weighable_ || !sums_.count)
+        return false;
+    geo_point r;
+    geo_bbox_center(&box, &r);
+    // Every end lies in the box, so within these of the centre as the loop's terms take it, and
+    // within its extents of the first start (subtracting rounds monotonically): each product of
+    // either sums is within their product, its sums with twice the room.
+    const double hx = std::fmax(std::fabs(box.xmax - r.x), std::fabs(box.xmin - r.x));
+    const double hy = std::fmax(std::fabs(box.ymax - r.y), std::fabs(box.ymin - r.y));
+    cam_area_sums loop = sums_, walked = sums_;
+    loop.products = loop.magnitude = loop.area = 4 * sums_.count * hx * hy;
+    walked.products = walked.magnitude = 4 * sums_.count * (box.xmax - box.xmin) * (box.ymax - box.ymin);
+    // The gaps sum the chords' vectors, negated; the cross product is within the larger offset
+    // times their length on both axes, here with four times the room for the roundings.
+    const double gaps = gaps_ + std::fabs(firstStart_.x - lastEnd_.x) + std::fabs(firstStart_.y - lastEnd_.y);
+    const double shift = 2 * std::fmax(std::fabs(r.x - firstStart_.x), std::fabs(r.y - firstStart_.y)) * gaps;
+    // From the loop's area to its estimate, to the exact sums about either reference, to the
+    // tally's estimate.
+    const double error = errorOf(loop) + roundingOf(loop) + shift + roundingOf(walked);
+    if (!signDecides(sums_, error))
+        return false;
+    *orientation = sums_.area > 0 ? CAM_CCW : CAM_CW;
+    return true;
+}
 
 bool cam_contour_is_sliver(const cam_contour* contour)
 {

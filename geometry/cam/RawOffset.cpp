@@ -5,6 +5,7 @@
 #include "geometry/cam/ContourEdits.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseHelpers.h"
+#include "geometry/cam/WalkedOrientation.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -687,7 +688,8 @@ void closeGaps(geo_list* contours, double step, const std::vector<Settled>* sett
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n), ++k) {
         if (rebuilt[k]) {
             updateBox(dataOf<cam_contour>(n));
-            dataOf<cam_contour>(n)->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
+            dataOf<cam_contour>(n)->flags &=
+                ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED | CAM_CONTOUR_WALKED_CCW | CAM_CONTOUR_WALKED_CW};
         }
         if (rebuilt[k] || !settled || !(*settled)[k].walked)
             updateClosed(dataOf<cam_contour>(n));
@@ -748,7 +750,8 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
 // closed at) would change nothing: every joint, the last one's with the first's included, stays
 // (cam_joint_stays) and every use outlasts the closing (cam_joint_use_outlasts); its box is then
 // the one closing gives. The loop made of such a piece whole relies on the flag to skip the closing
-// (cam_loop_from_pieces): a change to what cam_contour_close_joints edits must be kept there.
+// (cam_loop_from_pieces): a change to what cam_contour_close_joints edits must be kept there. The
+// walk also weighs such a piece's orientation, flagged where proven, which that loop takes on.
 class PieceWalk {
 public:
     PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, bool markClosed)
@@ -784,6 +787,11 @@ public:
             // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
             asClosed_ = travelled && lastEnd_ && cam_joint_stays(end_, start) && outlasts(use, start, end) &&
                         (last_ != first_ || outlasts(first_, firstStart_, end_));
+            // Only a piece that may be flagged is weighed, while its records are at hand.
+            if (asClosed_ && last_ == first_)
+                orientation_.add(first_, firstStart_, end_);
+            if (asClosed_)
+                orientation_.add(use, start, end);
         }
         if (boxed_ && use->edge)
             geo_bbox_add_box(&box_, &use->edge->box);
@@ -800,8 +808,12 @@ public:
         piece_->closed = first_ && firstStarted_ && lastEnd_ && geo_point_equal(&firstStart_, &end_);
         // Ends apart by more than the tolerance on either axis, as of a piece not closed, are
         // farther apart than the tolerance.
-        if (piece_->closed && asClosed_ && last_ != first_ && boxed_ && cam_joint_stays(end_, firstStart_))
+        if (piece_->closed && asClosed_ && last_ != first_ && boxed_ && cam_joint_stays(end_, firstStart_)) {
             piece_->flags |= CAM_CONTOUR_JOINTS_CLOSED;
+            int orientation;
+            if (orientation_.proven(box_, &orientation))
+                piece_->flags |= orientation == CAM_CCW ? CAM_CONTOUR_WALKED_CCW : CAM_CONTOUR_WALKED_CW;
+        }
         return {true, toWeigh_};
     }
 
@@ -819,6 +831,7 @@ private:
     bool firstStarted_ = false, lastEnd_ = false, boxed_ = false, toWeigh_ = false;
     bool asClosed_;
     geo_bbox box_{};
+    cam_walked_orientation orientation_;
 };
 
 // cam_edge_use_offset of the node's use, in its list, what it makes settled in the walk: a line

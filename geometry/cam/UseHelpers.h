@@ -61,12 +61,20 @@ inline geo_point wholeUseMiddle(const cam_edge_use* use)
     return cam_edge_use_mid_between(use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t);
 }
 
+// Whether the edge is a line, or an arc that is not degenerate, run over its whole record.
+inline bool wholeRecord(const geo_edge* edge)
+{
+    return edge->curve && edge->start.t == 0 && edge->end.t == 1 &&
+           (edge->type == GEO_EDGE_LINE ||
+            (edge->type == GEO_EDGE_ARC && !static_cast<const geo_arc*>(edge->curve)->degenerate));
+}
+
 // A line's or an arc's own end points, when the edge runs over its whole record (from 0 to 1):
 // there the kernel's evaluation returns the record's points unchanged (a line's as 1 x0 + 0 x1,
 // the same but for the sign of a zero, which no distance sees). False for any other edge.
 inline bool wholeRecordEnds(const geo_edge* edge, geo_point* start, geo_point* end)
 {
-    if (!edge->curve || edge->start.t != 0 || edge->end.t != 1)
+    if (!wholeRecord(edge))
         return false;
     if (edge->type == GEO_EDGE_LINE) {
         const auto* line = static_cast<const geo_line*>(edge->curve);
@@ -75,8 +83,6 @@ inline bool wholeRecordEnds(const geo_edge* edge, geo_point* start, geo_point* e
         return true;
     }
     const auto* arc = static_cast<const geo_arc*>(edge->curve);
-    if (edge->type != GEO_EDGE_ARC || arc->degenerate)
-        return false;
     *start = {arc->x0, arc->y0};
     *end = {arc->x1, arc->y1};
     return true;

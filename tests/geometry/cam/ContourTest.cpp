@@ -3,6 +3,7 @@
 #include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/WalkedOrientation.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
@@ -246,6 +247,99 @@ TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
         EXPECT_EQ(tally.orientation(), c.orientation) << c.name;
         EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name;
     }
+}
+
+// The orientation weighed over the contour's uses as a walk making them would.
+cam_walked_orientation walkedOver(const cam_contour* contour)
+{
+    cam_walked_orientation walked;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+        walked.add(use, startOf(use), endOf(use));
+    }
+    return walked;
+}
+
+// A ring of lines climbing by the gap at each joint along a run of the given length, and one
+// line back to its start: about its box's centre its terms sum to next to nothing, about its
+// start (a reference far from that centre) to more than a sliver's area.
+std::vector<RingUse> climbingRing(double length, double gap, int steps)
+{
+    std::vector<RingUse> uses;
+    double y = 0;
+    for (int i = 0; i < steps; ++i, y += gap)
+        uses.push_back({false, {length * i / steps, y}, {}, {length * (i + 1) / steps, y}});
+    uses.push_back({false, {length, y - gap}, {}, {0, 0}});
+    return uses;
+}
+
+// The orientation weighed as the uses were made, for the box the loop ends with, wherever that
+// weighing proves one; the loop's own must be the same. The table runs along the edges of what
+// is proven: strips either side of the width where the lengths' bound stops deciding, loops of
+// both orientations far from the origin, arcs whose chords turn the other way, and gaps at the
+// joints that move the terms about a reference far from the box's centre.
+TEST(ContourTest, AnOrientationProvenAsTheUsesAreMadeIsTheFinishedLoops)
+{
+    const double tol = geo_point_tolerance();
+    const double far = 1e6;
+    const std::vector<RingUse> slot = {{false, {0, 0}, {}, {10, 0}},
+                                       {true, {10, 0}, {12, 2}, {10, 4}},
+                                       {false, {10, 4}, {}, {0, 4}},
+                                       {true, {0, 4}, {-2, 2}, {0, 0}}};
+    // Two chords turning clockwise under an arc most of a circle round: counter-clockwise.
+    const std::vector<RingUse> tentUnderArc = {{false, {0, 0}, {}, {1, 0.1}},
+                                               {false, {1, 0.1}, {}, {2, 0}},
+                                               {true, {2, 0}, {1, 3}, {0, 0}}};
+    auto strip = [tol](double width) {
+        return polygonContour({{0, 0}, {1e6 * tol, 0}, {1e6 * tol, width * tol}, {0, width * tol}});
+    };
+    const struct {
+        const char* name;
+        cam_contour* contour;
+        bool proven;
+        int orientation;
+    } cases[] = {
+        {"counter-clockwise square", polygonContour(rectangle(0, 0, 10, 10)), true, CAM_CCW},
+        {"clockwise square", polygonContour(reversed(rectangle(0, 0, 10, 10))), true, CAM_CW},
+        {"square far from the origin", polygonContour(rectangle(far, far, far + 10, far + 10)), true, CAM_CCW},
+        {"clockwise square far from the origin", polygonContour(reversed(rectangle(-far, far, 10 - far, far + 10))),
+         true, CAM_CW},
+        {"many-sided polygon", polygonContour(ellipse(50, 30, 2000)), true, CAM_CCW},
+        {"strip just wider than twice the tolerance", strip(2.1), true, CAM_CCW},
+        {"strip just narrower than twice the tolerance", strip(1.9), false, CAM_CCW},
+        {"strip just wider than the tolerance", strip(1.1), false, CAM_CCW},
+        {"sliver just narrower than the tolerance", strip(0.9), false, CAM_NO_ORIENTATION},
+        {"slot of lines and arcs", ringOfUses(slot).release(), true, CAM_CCW},
+        {"slot run backwards", runBackwards(ringOfUses(slot).release()), true, CAM_CW},
+        {"chords turning clockwise under a large arc", ringOfUses(tentUnderArc).release(), false, CAM_CCW},
+        {"ring climbing by gaps within the tolerance", ringOfUses(climbingRing(1000 * tol, 0.9 * tol, 20)).release(),
+         false, CAM_NO_ORIENTATION},
+        {"climbing ring run backwards", runBackwards(ringOfUses(climbingRing(1000 * tol, 0.9 * tol, 20)).release()),
+         false, CAM_NO_ORIENTATION},
+    };
+    for (const auto& c : cases) {
+        ContourPtr contour(c.contour);
+        const cam_walked_orientation walked = walkedOver(contour.get());
+        int orientation = -1;
+        const bool proven = walked.proven(contour->box, &orientation);
+        EXPECT_EQ(proven, c.proven) << c.name;
+        EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name;
+        if (proven) {
+            EXPECT_EQ(orientation, c.orientation) << c.name;
+        }
+    }
+}
+
+// Only whole records of lines and arcs are weighed: a loop with a use trimmed inside its edge is
+// left to its own walk.
+TEST(ContourTest, AnOrientationIsNotProvenForALoopWithATrimmedUse)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_edge_use* first = cam_contour_first_use(square.get());
+    first->edge->end.t = 0.5;
+    const cam_walked_orientation walked = walkedOver(square.get());
+    int orientation = -1;
+    EXPECT_FALSE(walked.proven(square->box, &orientation));
 }
 
 TEST(ContourTest, OpenContourHasNoOrientationAndIsNotReversedBySettingOne)

@@ -659,7 +659,7 @@ TEST_P(Untangling, LoopsTakingTheRawUsesOverAreTheLoopsCopiesMake)
 
 // A raw contour whose offset walk found closing would change nothing is flagged so, and the
 // loop made of it whole, which then skips the closing, is the loop the closing makes: the same
-// uses to the bit, box, closed flag and orientation. At the edges: a use of the removal length
+// uses to the bit, box, closed flag and orientation (as the walk proved it). At the edges: a use of the removal length
 // (twice the point tolerance, to the bit) and one an ulp longer, a joint of the source one ulp
 // apart (left as it is) and one the closing moves, arcs of the source meeting their neighbours
 // exactly, and many short sides whose offsets meet their corner arcs only within an ulp.
@@ -705,6 +705,9 @@ TEST_P(Untangling, ALoopOfARawContourWholeIsTheLoopTheClosingMakes)
             EXPECT_EQ(geo_list_count(raw.get()), 1);
             auto* contour = static_cast<cam_contour*>(geo_list_first_data(raw.get()));
             flagged = contour->flags & CAM_CONTOUR_JOINTS_CLOSED;
+            // The walk proves the orientation of every flagged one here, which its loop takes on.
+            EXPECT_EQ(static_cast<bool>(contour->flags & CAM_CONTOUR_WALKED_CCW), flagged);
+            EXPECT_FALSE(contour->flags & CAM_CONTOUR_WALKED_CW);
             if (!flagKept)
                 contour->flags &= ~std::uint32_t{CAM_CONTOUR_JOINTS_CLOSED};
             cam_contours_untangle(k.source.get(), 1, &options, raw.get());
