@@ -72,8 +72,19 @@ geo_arc* geo_bulge_from_center(const geo_point* start, const geo_point* end, con
 void geo_bulge_corner_arc(const geo_point* vertex, double d, const geo_point* tangentIn, const geo_point* tangentOut,
                           geo_arc* out);
 // The same with the tangents as it takes them, each through geo_vec_normalize (left as it was
-// where that fails): a caller that has them at hand saves normalising them again.
-void geo_bulge_corner_arc_unit(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out);
+// where that fails): a caller that has them at hand saves normalising them again. Inline: an
+// offset makes one at each convex joint.
+inline void geo_bulge_corner_arc_unit(const geo_point* vertex, double d, const geo_point* u, const geo_point* v,
+                                      geo_arc* out)
+{
+    const geo_point p0 = {vertex->x + d * u->y, vertex->y - d * u->x};
+    const geo_point p1 = {vertex->x + d * v->y, vertex->y - d * v->x};
+    const double s = geo_vec_cross(u, v);
+    const double k = geo_vec_dot(u, v);
+    // Turns past 90 degrees always come out counter-clockwise (see the header of the offsets).
+    const double bulge = k >= 0 ? s / (std::sqrt(2 * (1 + k)) + 1 + k) : (std::sqrt(2 * (1 - k)) - s) / (1 - k);
+    geo_bulge_set(&p0, &p1, bulge, out);
+}
 // Concentric offset, positive d to the right of travel; false when the radius would vanish.
 bool geo_bulge_offset(const geo_arc* arc, double d, geo_arc* out);
 void geo_bulge_scale_about_center(const geo_arc* arc, double e, geo_arc* out);
@@ -106,6 +117,8 @@ void geo_bulge_bbox(const geo_arc* arc, double a, double b, geo_bbox* box);
 void geo_bulge_bbox_grow_span(double a, double b, geo_bbox* box, const geo_arc* arc);
 void geo_bulge_bbox_add(const geo_arc* arc, double a, double b, geo_bbox* box);
 void geo_arc_bbox(const geo_arc* arc, double a, double b, geo_bbox* box);
+// geo_arc_bbox over 0..1 of a record that is not degenerate, as an arc edge made whole asks it.
+void geo_arc_record_bbox(const geo_arc* arc, geo_bbox* box);
 bool geo_arc_add_extremum(geo_list* list, double t, double value, int kind);
 int geo_arc_axis_extrema(const geo_arc* arc, double a, double b, int axis, geo_list* list);
 void geo_bulge_middle_control(const geo_arc* arc, double out[3]);

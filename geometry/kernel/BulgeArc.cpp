@@ -295,17 +295,6 @@ void geo_bulge_corner_arc(const geo_point* vertex, double d, const geo_point* ta
     geo_bulge_corner_arc_unit(vertex, d, &u, &v, out);
 }
 
-void geo_bulge_corner_arc_unit(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out)
-{
-    const geo_point p0 = {vertex->x + d * u->y, vertex->y - d * u->x};
-    const geo_point p1 = {vertex->x + d * v->y, vertex->y - d * v->x};
-    const double s = geo_vec_cross(u, v);
-    const double k = geo_vec_dot(u, v);
-    // Turns past 90 degrees always come out counter-clockwise (see the header of the offsets).
-    const double bulge = k >= 0 ? s / (std::sqrt(2 * (1 + k)) + 1 + k) : (std::sqrt(2 * (1 - k)) - s) / (1 - k);
-    geo_bulge_set(&p0, &p1, bulge, out);
-}
-
 bool geo_bulge_offset(const geo_arc* arc, double d, geo_arc* out)
 {
     const geo_point D = chordOf(arc);

@@ -234,16 +234,22 @@ void geo_bulge_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
     geo_bulge_bbox_grow_span(a, b, box, arc);
 }
 
+// From the record's stored ends: geo_bulge_bbox's steps.
+void geo_arc_record_bbox(const geo_arc* arc, geo_bbox* box)
+{
+    const geo_point start = {arc->x0, arc->y0}, end = {arc->x1, arc->y1};
+    geo_bbox_from_point(box, &start);
+    geo_bbox_add_point(box, &end);
+    if (!missesAxisExtremes(*arc))
+        addAxisExtremes(*arc, box);
+}
+
 void geo_arc_bbox(const geo_arc* arc, double a, double b, geo_bbox* box)
 {
     geo_point c;
-    // Most boxes asked for are of a whole record, from its stored ends: geo_bulge_bbox's steps.
+    // Most boxes asked for are of a whole record.
     if (a == 0 && b == 1 && !arc->degenerate) {
-        const geo_point start = {arc->x0, arc->y0}, end = {arc->x1, arc->y1};
-        geo_bbox_from_point(box, &start);
-        geo_bbox_add_point(box, &end);
-        if (!missesAxisExtremes(*arc))
-            addAxisExtremes(*arc, box);
+        geo_arc_record_bbox(arc, box);
         return;
     }
     if (arc->degenerate) {

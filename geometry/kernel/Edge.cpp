@@ -523,8 +523,9 @@ bool unitCornerOffset(const geo_point* vertex, double d, const geo_point* u, con
     return true;
 }
 
-// The same where the arc is finite, as an edge's record must be.
-bool finiteCornerArc(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out)
+// The same where the arc is finite, as an edge's record must be. Inline: a raw offset makes an
+// arc so at each convex joint.
+inline bool finiteCornerArc(const geo_point* vertex, double d, const geo_point* u, const geo_point* v, geo_arc* out)
 {
     if (!unitCornerOffset(vertex, d, u, v, out))
         return false;
@@ -564,7 +565,7 @@ bool geo_edge_corner_to_arc(geo_edge* edge, double d)
     edge->type = GEO_EDGE_ARC;
     edge->start = {0.0, 0};
     edge->end = {1.0, 0};
-    geo_arc_bbox(arc, 0.0, 1.0, &edge->box);
+    geo_arc_record_bbox(arc, &edge->box);
     return true;
 }
 
@@ -572,11 +573,18 @@ geo_edge* geo_edge_new_corner_arc(const geo_point* vertex, const geo_point* u, c
 {
     // The corner's own checks, that its vertex and tangents are finite, hold where the arc is
     // finite: d is finite and not zero, so anything not finite among them makes an end of the
-    // arc infinite or NaN. The record is finite, as newArc asks.
+    // arc infinite or NaN. The record is finite, as newArc asks, and whole: arcEdge's range
+    // and box, without its questions.
+    geo_arc record;
+    if (!finiteCornerArc(vertex, d, u, v, &record))
+        return nullptr;
     geo_arc* arc = geo_arc_alloc();
-    if (!arc || !finiteCornerArc(vertex, d, u, v, arc)) {
+    geo_edge* edge = arc ? newEdge(GEO_EDGE_ARC, arc, 0.0, 0, 1.0, 0) : nullptr;
+    if (!edge) {
         geo_arc_free(arc);
         return nullptr;
     }
-    return arcEdge(arc, 1.0);
+    *arc = record;
+    geo_arc_record_bbox(arc, &edge->box);
+    return edge;
 }

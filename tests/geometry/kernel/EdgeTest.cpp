@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(Turns, CornerInPlace,
 
 // Corners at the edge of every shortcut taken in making their arcs at once: turns just short of
 // and just past an axis direction, tiny turns and turns of nearly half a turn, out of each
-// quadrant, either way round, offset to either side, near the origin and far from it. Each
+// quadrant, either way round, offset to either side by radii from just past the point
+// tolerance to far beyond the vertex's size, near the origin and far from it. Each
 // arc is the record the corner becomes, and its box is the one the bulge's general sweep finds.
 TEST(EdgeOffset, CornerArcsMadeAtOnceAreTheGeneralOnesAtTheEdgeOfEveryShortcut)
 {
@@ -343,7 +344,7 @@ TEST(EdgeOffset, CornerArcsMadeAtOnceAreTheGeneralOnesAtTheEdgeOfEveryShortcut)
             const double toAxis = side > 0 ? GEO_PI / 2 - past : past > 0 ? past : GEO_PI / 2;
             for (const double turn : {1e-12, 1e-7, 0.3, toAxis * (1 - 1e-12), toAxis * (1 + 1e-12), GEO_PI / 2,
                                       GEO_PI - 1e-9, GEO_PI})
-                for (const double d : {0.5, -5.0})
+                for (const double d : {0.5, -5.0, 2e-11, -2e-11, 1e9, -1e15})
                     for (const geo_point v : {geo_point{3.7, -1.3}, geo_point{1e6, -2e6}}) {
                         const double to = from + side * turn;
                         const geo_point in = {std::cos(from), std::sin(from)}, out = {std::cos(to), std::sin(to)};
