@@ -48,32 +48,15 @@ int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* en
     return cam_edge_use_convexity_from(a, b, tangents ? &t1 : nullptr, tangents ? &t2 : nullptr);
 }
 
-int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, const geo_point* endTangent,
-                                const geo_point* startTangent)
+int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b)
 {
-    if (!a || !b || !a->edge || !b->edge)
-        return CAM_CORNER_UNKNOWN;
-    int code = CAM_CORNER_TANGENT;
-    if (endTangent && startTangent && a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER) {
-        const double s = geo_vec_cross(endTangent, startTangent), c = geo_vec_dot(endTangent, startTangent);
-        if (s > kTurnThreshold)
-            code = CAM_CORNER_CONVEX;
-        else if (s < -kTurnThreshold)
-            code = CAM_CORNER_CONCAVE;
-        else if (c < 0) {
-            // Turning back: the side each use curves to says whether the corner closes.
-            const geo_param end = cam_edge_use_end_param(a), start = cam_edge_use_start_param(b);
-            double k1 = 0, k2 = 0;
-            int c1 = 0, c2 = 0;
-            cam_edge_curvature_sign(&end, a, &k1, &c1);
-            cam_edge_curvature_sign(&start, b, &k2, &c2);
-            const bool concave = c1 < 0 ? c2 > 0 && std::fabs(k1) < std::fabs(k2)
-                                        : c2 >= 0 || std::fabs(k1) > std::fabs(k2);
-            code = concave ? CAM_CORNER_CONCAVE : CAM_CORNER_CONVEX;
-        }
-    }
-    a->corner = code;
-    return code;
+    const geo_param end = cam_edge_use_end_param(a), start = cam_edge_use_start_param(b);
+    double k1 = 0, k2 = 0;
+    int c1 = 0, c2 = 0;
+    cam_edge_curvature_sign(&end, a, &k1, &c1);
+    cam_edge_curvature_sign(&start, b, &k2, &c2);
+    const bool concave = c1 < 0 ? c2 > 0 && std::fabs(k1) < std::fabs(k2) : c2 >= 0 || std::fabs(k1) > std::fabs(k2);
+    return concave ? CAM_CORNER_CONCAVE : CAM_CORNER_CONVEX;
 }
 
 bool cam_contour_append(cam_contour* first, cam_contour* second)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geometry/cam/Contour.h"
+#include "geometry/cam/Turns.h"
 
 #include <cstdint>
 
@@ -14,10 +15,30 @@
 // in a cusp close: concave). The unit tangents at the joint are written when asked for.
 int cam_edge_use_convexity(cam_edge_use* a, const cam_edge_use* b, geo_point* endTangent = nullptr,
                            geo_point* startTangent = nullptr);
+// The code of a joint between uses that are not corner edges where the tangents turn back on
+// each other: the side each use curves to says whether the corner closes.
+int cam_edge_use_turning_back_convexity(const cam_edge_use* a, const cam_edge_use* b);
 // The same from the unit tangents at the joint the caller has worked out: a's at its end and b's
-// at its start as travelled, null where a use has none.
-int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, const geo_point* endTangent,
-                                const geo_point* startTangent);
+// at its start as travelled, null where a use has none. Inline: a raw offset classifies every
+// joint so, and mostly from the sign of the turn alone.
+inline int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, const geo_point* endTangent,
+                                       const geo_point* startTangent)
+{
+    if (!a || !b || !a->edge || !b->edge)
+        return CAM_CORNER_UNKNOWN;
+    int code = CAM_CORNER_TANGENT;
+    if (endTangent && startTangent && a->edge->type != GEO_EDGE_CORNER && b->edge->type != GEO_EDGE_CORNER) {
+        const double s = geo_vec_cross(endTangent, startTangent);
+        if (s > kTurnThreshold)
+            code = CAM_CORNER_CONVEX;
+        else if (s < -kTurnThreshold)
+            code = CAM_CORNER_CONCAVE;
+        else if (geo_vec_dot(endTangent, startTangent) < 0)
+            code = cam_edge_use_turning_back_convexity(a, b);
+    }
+    a->corner = code;
+    return code;
+}
 // The signed curvature (positive turning left as travelled) of the use's edge at the parameter
 // and its sign (0 within the point tolerance); false when the edge cannot be evaluated there.
 bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign);

@@ -31,11 +31,29 @@ TEST_P(JointConvexity, IsClassifiedAndStoredOnTheFirstUse)
     EXPECT_EQ(a->corner, GetParam().code);
 }
 
+// A joint at (1, 0) of a path along +x that then turns by the angle: turns either side of the
+// least that counts, going on or turning back.
+JointCase turnCase(const char* name, double angle, int code)
+{
+    return {name, {{0, 0}, {1, 0}, {1 + std::cos(angle), std::sin(angle)}}, code};
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, JointConvexity,
                          testing::Values(JointCase{"left turn", {{0, 0}, {1, 0}, {1, 1}}, CAM_CORNER_CONVEX},
                                          JointCase{"right turn", {{0, 0}, {1, 0}, {1, -1}}, CAM_CORNER_CONCAVE},
                                          JointCase{"straight on", {{0, 0}, {1, 0}, {2, 0}}, CAM_CORNER_TANGENT},
                                          JointCase{"lines turning back", {{0, 0}, {1, 0}, {0.5, 0}}, CAM_CORNER_CONCAVE}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TurnsAtTheLeastThatCounts, JointConvexity,
+    testing::Values(turnCase("left just past no turn", 1.01 * kTurnThreshold, CAM_CORNER_CONVEX),
+                    turnCase("left just short of a turn", 0.99 * kTurnThreshold, CAM_CORNER_TANGENT),
+                    turnCase("right just past no turn", -1.01 * kTurnThreshold, CAM_CORNER_CONCAVE),
+                    turnCase("right just short of a turn", -0.99 * kTurnThreshold, CAM_CORNER_TANGENT),
+                    turnCase("left nearly turning back", GEO_PI - 1.01 * kTurnThreshold, CAM_CORNER_CONVEX),
+                    turnCase("right nearly turning back", 1.01 * kTurnThreshold - GEO_PI, CAM_CORNER_CONCAVE),
+                    turnCase("left turning back within no turn", GEO_PI - 0.99 * kTurnThreshold, CAM_CORNER_CONCAVE),
+                    turnCase("right turning back within no turn", 0.99 * kTurnThreshold - GEO_PI, CAM_CORNER_CONCAVE)));
 
 TEST(ContourEditsTest, AppendingMakesTheEndsMeetAndEmptiesTheSecond)
 {
