@@ -40,6 +40,8 @@ bool geo_vec_normalize_any(const geo_point* v, geo_point* out)
     return true;
 }
 
+bool geo_vec_normalize_out_of_line(const geo_point* v, geo_point* out) { return geo_vec_normalize(v, out); }
+
 geo_unit_sum_inverses::geo_unit_sum_inverses()
 {
     for (int k = -steps; k <= 2 * steps; ++k)

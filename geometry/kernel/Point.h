@@ -97,6 +97,9 @@ struct geo_unit_sum_inverses {
     double inverse[3 * steps + 1];
     geo_unit_sum_inverses();
 };
+// geo_vec_normalize, not inline: the lookup below calls it on its rare path, which so stays out
+// of the code of its callers.
+bool geo_vec_normalize_out_of_line(const geo_point* v, geo_point* out);
 // geo_vec_normalize to the bit, for a vector already one long but for rounding (one that
 // geo_vec_normalize made): its inverse length is looked up rather than taken. Any other vector
 // is normalised by geo_vec_normalize itself.
@@ -108,7 +111,7 @@ inline bool geo_vec_renormalize(const geo_point* v, geo_point* out)
     const double k = (s - 1) * geo_unit_sum_inverses::stepsPerOne;
     constexpr int steps = geo_unit_sum_inverses::steps;
     if (!(k >= -steps && k <= 2 * steps) || !(std::fabs(v->x) + std::fabs(v->y) > geo_numeric_tolerance()))
-        return geo_vec_normalize(v, out);
+        return geo_vec_normalize_out_of_line(v, out);
     const double inverse = table.inverse[static_cast<int>(k) + steps];
     *out = {v->x * inverse, v->y * inverse};
     return true;
