@@ -73,7 +73,7 @@ namespace {
 
 // A copy of the edge; a line's records are copied here, from the pools given, without the
 // kernel's dispatch on the type: most uses copied are of lines.
-geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
+inline geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
 {
     if (edge->type != GEO_EDGE_LINE || !edge->curve)
         return geo_edge_copy(edge);
@@ -89,8 +89,18 @@ geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
     return copy;
 }
 
-// cam_edge_use_copy with its records from the pools given.
-cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools)
+// A joint's corner code as the joint ends the other use once the list runs backwards: convex
+// and concave swap.
+int reversedCorner(int code)
+{
+    return code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX : code;
+}
+
+// A copy of the use in the contour given, with its records from the pools given and its record
+// written once: run the other way when reversed, the joint at its end being joint's (its code
+// swapped by reversedCorner when reversed). Null when out of memory or the use has no edge.
+inline cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools, cam_contour* contour,
+                             bool reversed, const cam_edge_use& joint)
 {
     if (!use || !use->edge)
         return nullptr;
@@ -102,17 +112,23 @@ cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools
         geo_edge_free(edge);
         return nullptr;
     }
-    *copy = *use;
-    copy->edge = edge;
-    copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
-    copy->spare = nullptr;
-    copy->direction = use->direction < 0 ? -1 : 1;
+    *copy = {.edge = edge,
+             .direction = (use->direction < 0) != reversed ? -1 : 1,
+             .flags = use->flags,
+             .corner = reversed ? reversedCorner(joint.corner) : joint.corner,
+             .contour = contour,
+             .source = use->source ? use->source : const_cast<cam_edge_use*>(use),
+             .spare = nullptr,
+             .corner_values = {joint.corner_values[0], joint.corner_values[1]}};
     return copy;
 }
 
 } // namespace
 
-cam_edge_use* cam_edge_use_copy(const cam_edge_use* use) { return copyUse(use, cam_use_record_pools_of_thread()); }
+cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
+{
+    return use ? copyUse(use, cam_use_record_pools_of_thread(), use->contour, false, *use) : nullptr;
+}
 
 cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end)
 {
@@ -347,10 +363,9 @@ namespace {
 // which was before it: its values move over and convex and concave swap.
 void takeReversedJoint(cam_edge_use* use, const cam_edge_use& joint)
 {
-    const int code = joint.corner;
     use->corner_values[0] = joint.corner_values[0];
     use->corner_values[1] = joint.corner_values[1];
-    use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX : code;
+    use->corner = reversedCorner(joint.corner);
 }
 
 } // namespace
@@ -371,9 +386,10 @@ void cam_contour_copier::add(const cam_edge_use* use)
 {
     if (!copy_)
         return;
-    // The records come from the pools looked up once, the node linked in place: this is the
-    // whole work of a copy of a contour, made for every offset.
-    cam_edge_use* u = copyUse(use, pools_);
+    // The records come from the pools looked up once, the node linked in place and the box
+    // grown here: this is the whole work of a copy of a contour, made for every offset. A copy
+    // made backwards takes the joint of the use before it, the first's at the end.
+    cam_edge_use* u = copyUse(use, pools_, copy_, reversed_, reversed_ && last_ ? *last_ : *use);
     auto* node = u ? static_cast<geo_list_node*>(geo_cache_take(pools_.nodes, sizeof(geo_list_node))) : nullptr;
     if (!node) {
         cam_edge_use_free(u);
@@ -381,14 +397,12 @@ void cam_contour_copier::add(const cam_edge_use* use)
         copy_ = nullptr;
         return;
     }
-    if (reversed_) {
-        u->direction = -u->direction;
-        if (last_)
-            takeReversedJoint(u, *last_);
-    }
     node->data = u;
     geo_list_link_end(copy_->uses, node, reversed_);
-    joinContour(copy_, u);
+    if (first_)
+        geo_bbox_add_box(&copy_->box, &u->edge->box);
+    else
+        copy_->box = u->edge->box;
     first_ = first_ ? first_ : u;
     last_ = use;
 }

@@ -241,10 +241,17 @@ TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
     };
     for (const auto& c : cases) {
         ContourPtr contour(c.contour);
-        cam_orientation_tally tally(contour.get());
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
-            tally.add(static_cast<cam_edge_use*>(geo_node_data(n)));
+        // The second tally is given the records' ends as a walk reads them (none for the circle,
+        // whose edge runs past its record's end).
+        cam_orientation_tally tally(contour.get()), givenEnds(contour.get());
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+            tally.add(use);
+            geo_point ends[2];
+            givenEnds.add(use, wholeRecordEnds(use->edge, &ends[0], &ends[1]) ? &ends : nullptr);
+        }
         EXPECT_EQ(tally.orientation(), c.orientation) << c.name;
+        EXPECT_EQ(givenEnds.orientation(), c.orientation) << c.name;
         EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name;
     }
 }
