@@ -20,13 +20,32 @@ geo_list_node* nodeOf(const cam_edge_use* use)
     return use && use->contour ? geo_list_find(use->contour->uses, use) : nullptr;
 }
 
+// Frees the edge; a line's or an arc's records go straight to the pools given, without the
+// kernel's dispatch on the type, as geo_edge_free gives them back.
+void freeEdge(geo_edge* edge, const cam_use_record_pools& pools)
+{
+    if (!edge || !edge->curve || (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC)) {
+        geo_edge_free(edge);
+        return;
+    }
+    geo_cache_give(edge->type == GEO_EDGE_LINE ? pools.lines : pools.arcs, edge->curve, nullptr);
+    edge->curve = nullptr;
+    geo_cache_give(pools.edges, edge, nullptr);
+}
+
+// A use given back leaves no edge nor contour behind.
+void forgetRecords(cam_edge_use* use)
+{
+    use->edge = nullptr;
+    use->contour = nullptr;
+}
+
 // The pool's destructor: the use's edge goes with it.
 void releaseUse(void* block)
 {
     auto* use = static_cast<cam_edge_use*>(block);
     geo_edge_free(use->edge);
-    use->edge = nullptr;
-    use->contour = nullptr;
+    forgetRecords(use);
 }
 
 // One pool of uses and one of contours per thread, released with the thread.
@@ -66,7 +85,7 @@ cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int directi
 
 cam_use_record_pools cam_use_record_pools_of_thread()
 {
-    return {geo_list_node_pool(), &usePool(), geo_edge_pool(), geo_line_pool()};
+    return {geo_list_node_pool(), &usePool(), geo_edge_pool(), geo_line_pool(), geo_arc_pool()};
 }
 
 namespace {
@@ -230,7 +249,22 @@ void cam_contour_free(void* contour)
     if (!c)
         return;
     cam_contour_clear_vertices(c);
-    geo_list_delete_with(c->uses, cam_edge_use_free);
+    // The uses freed as cam_edge_use_free frees them, with the pools looked up once: a
+    // contour's records go together, most of them when an offset ends. A contour whose uses
+    // were taken over (a raw offset's) needs none of them.
+    if (!geo_list_count(c->uses)) {
+        geo_list_delete_with(c->uses, nullptr);
+    } else {
+        const cam_use_record_pools pools = cam_use_record_pools_of_thread();
+        geo_list_delete_each(c->uses, pools.nodes, [&pools](void* data) {
+            auto* use = static_cast<cam_edge_use*>(data);
+            if (!use)
+                return;
+            freeEdge(use->edge, pools);
+            forgetRecords(use);
+            geo_cache_give(pools.uses, use, nullptr);
+        });
+    }
     geo_cache_give(&contourPool(), c, nullptr);
 }
 
