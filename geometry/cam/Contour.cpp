@@ -20,13 +20,32 @@ geo_list_node* nodeOf(const cam_edge_use* use)
     return use && use->contour ? geo_list_find(use->contour->uses, use) : nullptr;
 }
 
+// Frees the edge; a line's or an arc's records go straight to the pools given, without the
+// kernel's dispatch on the type, as geo_edge_free gives them back.
+void freeEdge(geo_edge* edge, const cam_use_record_pools& pools)
+{
+    if (!edge || !edge->curve || (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC)) {
+        geo_edge_free(edge);
+        return;
+    }
+    geo_cache_give(edge->type == GEO_EDGE_LINE ? pools.lines : pools.arcs, edge->curve, nullptr);
+    edge->curve = nullptr;
+    geo_cache_give(pools.edges, edge, nullptr);
+}
+
+// A use given back leaves no edge nor contour behind.
+void forgetRecords(cam_edge_use* use)
+{
+    use->edge = nullptr;
+    use->contour = nullptr;
+}
+
 // The pool's destructor: the use's edge goes with it.
 void releaseUse(void* block)
 {
     auto* use = static_cast<cam_edge_use*>(block);
     geo_edge_free(use->edge);
-    use->edge = nullptr;
-    use->contour = nullptr;
+    forgetRecords(use);
 }
 
 // One pool of uses and one of contours per thread, released with the thread.
@@ -66,14 +85,14 @@ cam_edge_use* cam_edge_use_new(cam_contour* contour, geo_edge* edge, int directi
 
 cam_use_record_pools cam_use_record_pools_of_thread()
 {
-    return {geo_list_node_pool(), &usePool(), geo_edge_pool(), geo_line_pool()};
+    return {geo_list_node_pool(), &usePool(), geo_edge_pool(), geo_line_pool(), geo_arc_pool()};
 }
 
 namespace {
 
 // A copy of the edge; a line's records are copied here, from the pools given, without the
 // kernel's dispatch on the type: most uses copied are of lines.
-geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
+inline geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
 {
     if (edge->type != GEO_EDGE_LINE || !edge->curve)
         return geo_edge_copy(edge);
@@ -89,8 +108,18 @@ geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
     return copy;
 }
 
-// cam_edge_use_copy with its records from the pools given.
-cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools)
+// A joint's corner code as the joint ends the other use once the list runs backwards: convex
+// and concave swap.
+int reversedCorner(int code)
+{
+    return code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX : code;
+}
+
+// A copy of the use in the contour given, with its records from the pools given and its record
+// written once: run the other way when reversed, the joint at its end being joint's (its code
+// swapped by reversedCorner when reversed). Null when out of memory or the use has no edge.
+inline cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools, cam_contour* contour,
+                             bool reversed, const cam_edge_use& joint)
 {
     if (!use || !use->edge)
         return nullptr;
@@ -102,17 +131,23 @@ cam_edge_use* copyUse(const cam_edge_use* use, const cam_use_record_pools& pools
         geo_edge_free(edge);
         return nullptr;
     }
-    *copy = *use;
-    copy->edge = edge;
-    copy->source = use->source ? use->source : const_cast<cam_edge_use*>(use);
-    copy->spare = nullptr;
-    copy->direction = use->direction < 0 ? -1 : 1;
+    *copy = {.edge = edge,
+             .direction = (use->direction < 0) != reversed ? -1 : 1,
+             .flags = use->flags,
+             .corner = reversed ? reversedCorner(joint.corner) : joint.corner,
+             .contour = contour,
+             .source = use->source ? use->source : const_cast<cam_edge_use*>(use),
+             .spare = nullptr,
+             .corner_values = {joint.corner_values[0], joint.corner_values[1]}};
     return copy;
 }
 
 } // namespace
 
-cam_edge_use* cam_edge_use_copy(const cam_edge_use* use) { return copyUse(use, cam_use_record_pools_of_thread()); }
+cam_edge_use* cam_edge_use_copy(const cam_edge_use* use)
+{
+    return use ? copyUse(use, cam_use_record_pools_of_thread(), use->contour, false, *use) : nullptr;
+}
 
 cam_edge_use* cam_edge_use_copy_trimmed(const cam_edge_use* use, const geo_param* start, const geo_param* end)
 {
@@ -214,7 +249,22 @@ void cam_contour_free(void* contour)
     if (!c)
         return;
     cam_contour_clear_vertices(c);
-    geo_list_delete_with(c->uses, cam_edge_use_free);
+    // The uses freed as cam_edge_use_free frees them, with the pools looked up once: a
+    // contour's records go together, most of them when an offset ends. A contour whose uses
+    // were taken over (a raw offset's) needs none of them.
+    if (!geo_list_count(c->uses)) {
+        geo_list_delete_with(c->uses, nullptr);
+    } else {
+        const cam_use_record_pools pools = cam_use_record_pools_of_thread();
+        geo_list_delete_each(c->uses, pools.nodes, [&pools](void* data) {
+            auto* use = static_cast<cam_edge_use*>(data);
+            if (!use)
+                return;
+            freeEdge(use->edge, pools);
+            forgetRecords(use);
+            geo_cache_give(pools.uses, use, nullptr);
+        });
+    }
     geo_cache_give(&contourPool(), c, nullptr);
 }
 
@@ -347,10 +397,9 @@ namespace {
 // which was before it: its values move over and convex and concave swap.
 void takeReversedJoint(cam_edge_use* use, const cam_edge_use& joint)
 {
-    const int code = joint.corner;
     use->corner_values[0] = joint.corner_values[0];
     use->corner_values[1] = joint.corner_values[1];
-    use->corner = code == CAM_CORNER_CONVEX ? CAM_CORNER_CONCAVE : code == CAM_CORNER_CONCAVE ? CAM_CORNER_CONVEX : code;
+    use->corner = reversedCorner(joint.corner);
 }
 
 } // namespace
@@ -371,9 +420,10 @@ void cam_contour_copier::add(const cam_edge_use* use)
 {
     if (!copy_)
         return;
-    // The records come from the pools looked up once, the node linked in place: this is the
-    // whole work of a copy of a contour, made for every offset.
-    cam_edge_use* u = copyUse(use, pools_);
+    // The records come from the pools looked up once, the node linked in place and the box
+    // grown here: this is the whole work of a copy of a contour, made for every offset. A copy
+    // made backwards takes the joint of the use before it, the first's at the end.
+    cam_edge_use* u = copyUse(use, pools_, copy_, reversed_, reversed_ && last_ ? *last_ : *use);
     auto* node = u ? static_cast<geo_list_node*>(geo_cache_take(pools_.nodes, sizeof(geo_list_node))) : nullptr;
     if (!node) {
         cam_edge_use_free(u);
@@ -381,14 +431,12 @@ void cam_contour_copier::add(const cam_edge_use* use)
         copy_ = nullptr;
         return;
     }
-    if (reversed_) {
-        u->direction = -u->direction;
-        if (last_)
-            takeReversedJoint(u, *last_);
-    }
     node->data = u;
     geo_list_link_end(copy_->uses, node, reversed_);
-    joinContour(copy_, u);
+    if (first_)
+        geo_bbox_add_box(&copy_->box, &u->edge->box);
+    else
+        copy_->box = u->edge->box;
     first_ = first_ ? first_ : u;
     last_ = use;
 }

@@ -185,12 +185,14 @@ void cam_contour_update_bbox(cam_contour* contour);
 // Copies of the uses from first through last (null: the contour's ends).
 cam_contour* cam_contour_copy_span(const cam_contour* contour, const cam_edge_use* first, const cam_edge_use* last);
 // The calling thread's pools a copy of uses takes its records from (a use and, for a line, its
-// edge and line record; a list node for each use), looked up once for a whole copy.
+// edge and line record; a list node for each use), and that freeing a contour gives them back
+// to (an arc's record too), looked up once for a whole contour.
 struct cam_use_record_pools {
     geo_cache* nodes;
     geo_cache* uses;
     geo_cache* edges;
     geo_cache* lines;
+    geo_cache* arcs;
 };
 cam_use_record_pools cam_use_record_pools_of_thread();
 // A copy made use by use, for a walk over the uses that asks other things of them too: add uses

@@ -89,9 +89,12 @@ bool closedContourIsSliver(const cam_contour* contour, double area)
 constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
 constexpr double kSegmentRoom = 1.01;
 
-// One use's share of the estimate: its term about the reference and the bounds' parts. Inline
-// in the loops over every use of a contour, where the sums stay in registers.
-inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use* use)
+// One use's share of the estimate: its term about the reference and the bounds' parts. The ends
+// of its record come from endsOf(edge, &s, &e), as wholeRecordEnds gives them where the use runs
+// over its whole line or arc record (false elsewhere). Inline in the loops over every use of a
+// contour, where the sums stay in registers.
+template <class EndsOf>
+inline void addTermOf(cam_area_sums& sums, const geo_point& r, const cam_edge_use* use, EndsOf endsOf)
 {
     ++sums.count;
     const geo_edge* edge = use->edge;
@@ -101,7 +104,7 @@ inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use*
     sums.lengthBound += bounded ? cam_edge_length_bound(edge) : std::numeric_limits<double>::infinity();
     geo_point s, e;
     double term;
-    if (wholeRecordEnds(edge, &s, &e)) {
+    if (endsOf(edge, &s, &e)) {
         const geo_point p0 = {s.x - r.x, s.y - r.y}, p1 = {e.x - r.x, e.y - r.y};
         term = (p0.x * p1.y - p0.y * p1.x) / 2;
         sums.products += std::fabs(p0.x * p1.y) + std::fabs(p0.y * p1.x);
@@ -111,6 +114,11 @@ inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use*
         term = geo_edge_area_term(edge, &r);
     sums.area += use->direction < 0 ? -term : term;
     sums.magnitude += std::fabs(term);
+}
+
+inline void addTerm(cam_area_sums& sums, const geo_point& r, const cam_edge_use* use)
+{
+    addTermOf(sums, r, use, wholeRecordEnds);
 }
 
 geo_point referenceOf(const cam_contour* contour)
@@ -175,6 +183,17 @@ cam_orientation_tally::cam_orientation_tally(const cam_contour* contour, const g
 }
 
 void cam_orientation_tally::add(const cam_edge_use* use) { addTerm(sums_, reference_, use); }
+
+void cam_orientation_tally::add(const cam_edge_use* use, const geo_point (*ends)[2])
+{
+    addTermOf(sums_, reference_, use, [ends](const geo_edge*, geo_point* s, geo_point* e) {
+        if (ends) {
+            *s = (*ends)[0];
+            *e = (*ends)[1];
+        }
+        return ends != nullptr;
+    });
+}
 
 void cam_orientation_tally::add(const cam_edge_use* const* uses, int count)
 {

@@ -50,6 +50,10 @@ public:
     // contour has when asked.
     cam_orientation_tally(const cam_contour* contour, const geo_point& reference);
     void add(const cam_edge_use* use);
+    // The same for a walk that read the ends of the use's record already: where the use runs over
+    // its whole line or arc record, ends holds that record's own start and end, as
+    // wholeRecordEnds gives them; elsewhere it is null.
+    void add(const cam_edge_use* use, const geo_point (*ends)[2]);
     // Adds the uses in this order, as add would one by one.
     void add(const cam_edge_use* const* uses, int count);
     int orientation() const;

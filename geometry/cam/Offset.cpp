@@ -284,7 +284,8 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
         const auto* use = dataOf<cam_edge_use>(n);
         // The record's own ends, read once for the questions below, where the edge runs over a
         // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
-        geo_point rs, re;
+        geo_point ends[2];
+        geo_point &rs = ends[0], &re = ends[1];
         const bool whole = use->edge && wholeRecordEnds(use->edge, &rs, &re);
         if (whole) {
             start = use->direction < 0 ? re : rs;
@@ -304,7 +305,7 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
         walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
         if (closed) {
             turns.add(use);
-            area.add(use);
+            area.add(use, whole ? &ends : nullptr);
         }
         copier.add(use);
     }

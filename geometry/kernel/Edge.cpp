@@ -88,6 +88,7 @@ const geo_arc* arcOrNull(const geo_edge* edge)
 
 geo_cache* geo_edge_pool() { return &edgePool(); }
 geo_cache* geo_line_pool() { return &linePool(); }
+geo_cache* geo_arc_pool() { return &arcPool(); }
 
 geo_edge* geo_edge_alloc() { return static_cast<geo_edge*>(geo_cache_take(&edgePool(), sizeof(geo_edge))); }
 

@@ -94,16 +94,11 @@ int geo_list_delete_with(geo_list* list, geo_list_fn destructor)
 {
     if (!list)
         return 0;
-    // One walk: each node goes right after its data, into the pool looked up once.
-    geo_cache& pool = nodePool();
-    for (geo_list_node* node = list->first; node;) {
-        geo_list_node* next = node->next;
+    // One walk, into the pool looked up once.
+    geo_list_delete_each(list, &nodePool(), [destructor](void* data) {
         if (destructor)
-            destructor(node->data);
-        geo_cache_give(&pool, node, nullptr);
-        node = next;
-    }
-    geo_cache_give(&pool, list, nullptr);
+            destructor(data);
+    });
     return 1;
 }
 

@@ -1,7 +1,9 @@
-// The calling thread's pools of list nodes, edges and line records, for code that makes many of
-// them in one walk (a copy of a contour's uses): it looks each pool up once, not once a record,
-// and takes from it inline. The pools live as long as the thread; a block taken from one is
-// freed as any other record of its kind (geo_list_delete, geo_edge_free, geo_line_free).
+// The calling thread's pools of list nodes, edges, line and arc records, for code that makes or
+// frees many of them in one walk (a copy of a contour's uses, or the contour freed): it looks
+// each pool up once, not once a record, and takes from it and gives back to it inline. The
+// pools live as long as the thread; a block taken from one is freed as any other record of its
+// kind (geo_list_delete, geo_edge_free, geo_line_free, geo_arc_free), and a record of the kind
+// may be given back to one as those free it.
 #pragma once
 
 #include "geometry/kernel/List.h"
@@ -10,6 +12,7 @@
 geo_cache* geo_list_node_pool();
 geo_cache* geo_edge_pool();
 geo_cache* geo_line_pool();
+geo_cache* geo_arc_pool();
 
 // Links a node not in any list at the list's head (front) or tail.
 inline void geo_list_link_end(geo_list* list, geo_list_node* node, bool front)
@@ -24,4 +27,19 @@ inline void geo_list_link_end(geo_list* list, geo_list_node* node, bool front)
     else
         neighbour->next = list->last = node;
     ++list->count;
+}
+
+// Frees the list as geo_list_delete_with does, with a destructor the compiler may inline: each
+// node goes right after its data, to the node pool given.
+template <class Destroy> void geo_list_delete_each(geo_list* list, geo_cache* nodes, Destroy destroy)
+{
+    if (!list)
+        return;
+    for (geo_list_node* node = list->first; node;) {
+        geo_list_node* next = node->next;
+        destroy(node->data);
+        geo_cache_give(nodes, node, nullptr);
+        node = next;
+    }
+    geo_cache_give(nodes, list, nullptr);
 }

@@ -1,18 +1,23 @@
 #include "Shapes.h"
 
+#include "../kernel/Polylines.h"
 #include "../kernel/ToleranceScope.h"
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/WalkedOrientation.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
+#include "geometry/kernel/RecordPools.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -241,10 +246,17 @@ TEST(ContourTest, TheOrientationGatheredUseByUseIsTheContours)
     };
     for (const auto& c : cases) {
         ContourPtr contour(c.contour);
-        cam_orientation_tally tally(contour.get());
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
-            tally.add(static_cast<cam_edge_use*>(geo_node_data(n)));
+        // The second tally is given the records' ends as a walk reads them (none for the circle,
+        // whose edge runs past its record's end).
+        cam_orientation_tally tally(contour.get()), givenEnds(contour.get());
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<cam_edge_use*>(geo_node_data(n));
+            tally.add(use);
+            geo_point ends[2];
+            givenEnds.add(use, wholeRecordEnds(use->edge, &ends[0], &ends[1]) ? &ends : nullptr);
+        }
         EXPECT_EQ(tally.orientation(), c.orientation) << c.name;
+        EXPECT_EQ(givenEnds.orientation(), c.orientation) << c.name;
         EXPECT_EQ(cam_contour_orientation(contour.get()), c.orientation) << c.name;
     }
 }
@@ -564,6 +576,52 @@ TEST(ContourTest, ACopyMadeOnOneThreadIsFreedOnAnother)
     std::thread freer([&] { forward.reset(); });
     freer.join();
     backward.reset();
+}
+
+// Freeing a contour gives every record it owns back where it came from, whatever its edges'
+// types: the live counts of the pools of nodes, uses, edges, lines and arcs (which corners share)
+// are what they were before it was made. A record left out, or given to another kind's pool,
+// moves them; the leak checker sees a record freed nowhere.
+TEST(ContourTest, FreeingAContourGivesEveryRecordBackToItsPool)
+{
+    const geo_point a = {0, 0}, b = {10, 0}, c = {10, 10}, alongX = {1, 0}, alongY = {0, 1};
+    auto ofEdges = [](std::vector<geo_edge*> edges) {
+        cam_contour* contour = cam_contour_new(nullptr, nullptr);
+        for (geo_edge* edge : edges)
+            cam_contour_push_edge(contour, edge, 0);
+        return contour;
+    };
+    const struct {
+        const char* name;
+        std::function<cam_contour*()> make;
+        int uses;
+    } cases[] = {
+        {"lines", [] { return polygonContour(rectangle(0, 0, 10, 10)); }, 4},
+        {"lines and arcs", [] { return barrelRing().release(); }, 4},
+        {"a whole circle", [] { return circleContour(1, 2, 3); }, 1},
+        {"a corner between lines",
+         [&] { return ofEdges({geo_edge_new_line(&a, &b), geo_edge_new_corner(&b, &alongX, &alongY),
+                               geo_edge_new_line(&b, &c)}); },
+         3},
+        {"a polyline", [&] { return ofEdges({geo_edge_new_polyline(chain({0, 0, 0.5, 4, 0, 0, 4, 4, 0}))}); }, 1},
+        {"no uses", [] { return cam_contour_new(nullptr, nullptr); }, 0},
+    };
+    const cam_use_record_pools pools = cam_use_record_pools_of_thread();
+    const std::pair<const char*, geo_cache*> kinds[] = {{"nodes", pools.nodes}, {"uses", pools.uses},
+                                                        {"edges", pools.edges}, {"lines", pools.lines},
+                                                        {"arcs", pools.arcs}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<int> before;
+        for (const auto& kind : kinds)
+            before.push_back(kind.second->live());
+        cam_contour* contour = k.make();
+        ASSERT_NE(contour, nullptr);
+        EXPECT_EQ(geo_list_count(contour->uses), k.uses);
+        cam_contour_free(contour);
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            EXPECT_EQ(kinds[i].second->live(), before[i]) << kinds[i].first;
+    }
 }
 
 // A contour filled by deferred pushes keeps its old closed flag until it is updated.

@@ -272,6 +272,28 @@ TEST_F(ListTest, DeleteWithCallsTheDestructorOnEveryElement)
     EXPECT_EQ(geo_list_delete_with(nullptr, geo_free_data), 0);
 }
 
+// Freeing a list element by element visits the elements head to tail, each once, and gives every
+// node and the header back to the pool: its live count is what it was before the list was made.
+TEST(ListDeleteEach, VisitsEveryElementInOrderAndGivesEveryNodeBack)
+{
+    const std::vector<std::vector<std::intptr_t>> cases = {{}, {7}, {1, 2, 3}, {4, 4, 9, 0}};
+    geo_cache* nodes = geo_list_node_pool();
+    for (const auto& elements : cases) {
+        const int before = nodes->live();
+        geo_list* list = geo_list_new();
+        for (const std::intptr_t v : elements)
+            geo_list_append(list, reinterpret_cast<void*>(v));
+        std::vector<std::intptr_t> visited;
+        geo_list_delete_each(list, nodes,
+                             [&visited](void* data) { visited.push_back(reinterpret_cast<std::intptr_t>(data)); });
+        EXPECT_EQ(visited, elements);
+        EXPECT_EQ(nodes->live(), before) << elements.size() << " elements";
+    }
+    int calls = 0;
+    geo_list_delete_each(nullptr, nodes, [&calls](void*) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(ListOfLists, IsFreedWithTheListDestructor)
 {
     geo_list* lists = geo_list_new();
