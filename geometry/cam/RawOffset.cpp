@@ -757,8 +757,9 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
 // walk also weighs such a piece's orientation, flagged where proven, which that loop takes on.
 class PieceWalk {
 public:
-    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, bool markClosed)
-        : piece_(piece), step_(step), limits_(geo_point_tolerance()), asClosed_(markClosed)
+    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, const cam_joint_limits& limits,
+              bool markClosed)
+        : piece_(piece), step_(step), limits_(limits), asClosed_(markClosed)
     {
         last_ = before;
         lastEnd_ = before && useEnd(before, false, &end_);
@@ -847,7 +848,7 @@ private:
     cam_contour* piece_;
     double step_;
     // The closing's limits at the point tolerance, the gap its loop is closed at.
-    cam_joint_limits limits_;
+    const cam_joint_limits& limits_;
     const cam_edge_use* first_ = nullptr;
     const cam_edge_use* last_ = nullptr;
     geo_point firstStart_{}, end_{};
@@ -952,8 +953,8 @@ public:
     double begin(cam_contour* piece)
     {
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides_, piece, nullptr);
-        walk_.emplace(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_))), step_,
-                      marksClosed_);
+        const cam_edge_use* before = cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_)));
+        walk_.emplace(piece, before, step_, limits_, marksClosed_);
         allOffset_ = true;
         return std::fabs(own ? own->distance : d_);
     }
@@ -1020,6 +1021,8 @@ private:
     // Pieces are flagged as closed only where no distance of their own calls for bridges, which
     // join raw contours after the walk.
     const bool marksClosed_;
+    // Found once for all the pieces.
+    const cam_joint_limits limits_{geo_point_tolerance()};
 };
 
 // The cut's sink that offsets each use as soon as the cut hands it on, while its records are
