@@ -795,9 +795,10 @@ public:
             // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
             // Only a piece that may be flagged is weighed, while its records are at hand, and its
             // joints' checks inline: most joints meet to the bit.
-            asClosed_ = started && ended && lastEnd_ && cam_joint_stays(end_, start) &&
-                        (last_ != first_ || weigh(first_, firstWhole_, firstStart_, end_)) &&
-                        weigh(use, whole, start, end);
+            const bool met = end_.x == start.x && end_.y == start.y;
+            asClosed_ = started && ended && lastEnd_ && (met || cam_joint_stays(end_, start)) &&
+                        (last_ != first_ || weigh(first_, firstWhole_, firstStart_, end_, true)) &&
+                        weigh(use, whole, start, end, met);
         }
         if (boxed_ && edge)
             geo_bbox_add_box(&box_, &edge->box);
@@ -825,8 +826,9 @@ public:
 
 private:
     // Whether the use, its ends as travelled given, outlasts the closing; if so it is added to
-    // the orientation. A whole record's chord and box serve both, read once.
-    bool weigh(const cam_edge_use* use, bool whole, const geo_point& start, const geo_point& end)
+    // the orientation. A whole record's chord and box serve both, read once. Met says whether
+    // its start is the end before it to the bit, as the orientation last added it.
+    bool weigh(const cam_edge_use* use, bool whole, const geo_point& start, const geo_point& end, bool met)
     {
         if (!whole)
             return weighAny(use, start, end);
@@ -834,7 +836,7 @@ private:
         const double chord2 = geo_point_dist2(&end, &start);
         if (!limits_.wholeOutlasts(edge, chord2))
             return false;
-        orientation_.addWhole(edge, edge->box, start, end, chord2);
+        orientation_.addWhole(edge, edge->box, start, end, chord2, met);
         return true;
     }
     bool weighAny(const cam_edge_use* use, const geo_point& start, const geo_point& end)

@@ -45,20 +45,22 @@ public:
     {
         const geo_edge* edge = use->edge;
         if (edge && wholeRecord(edge))
-            addWhole(edge, edge->box, start, end, geo_point_dist2(&end, &start));
+            addWhole(edge, edge->box, start, end, geo_point_dist2(&end, &start),
+                     start.x == lastEnd_.x && start.y == lastEnd_.y);
         else
             weighable_ = false;
     }
     // The same for a use over its whole record (wholeRecord), given what a walk has read of it
-    // already: its edge's box and the square of its chord.
+    // already: its edge's box, the square of its chord, and whether its start is the end of the
+    // use added before to the bit (met).
     void addWhole(const geo_edge* edge, const geo_bbox& box, const geo_point& start, const geo_point& end,
-                  double chord2)
+                  double chord2, bool met)
     {
         if (!weighable_)
             return;
         if (!sums_.count)
             firstStart_ = start;
-        else if (start.x != lastEnd_.x || start.y != lastEnd_.y)
+        else if (!met)
             gaps_ += std::fabs(start.x - lastEnd_.x) + std::fabs(start.y - lastEnd_.y);
         lastEnd_ = end;
         ++sums_.count;
