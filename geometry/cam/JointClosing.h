@@ -64,13 +64,14 @@ private:
     double line2_, arc2_;
 };
 
+// cam_joint_limits::outlasts at the gap, for a single question.
 inline bool cam_joint_use_outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end, double gap)
 {
     return cam_joint_limits(gap).outlasts(use, start, end);
 }
 
-// Squares within these parts of the limit's square lie on the same side of it as the lengths
-// geo_plane_length gives (each square and the length round by parts in 2^53 at most).
+// Squares this far from the limit's square lie on the same side of it as the lengths
+// geo_plane_length gives: the squares, their sum and the root each round by a part in 2^53.
 inline constexpr double CAM_JOINT_SURELY_WITHIN = 1 - 1.0 / (1 << 20);
 inline constexpr double CAM_JOINT_SURELY_BEYOND = 1 + 1.0 / (1 << 20);
 

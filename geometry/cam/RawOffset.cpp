@@ -839,6 +839,7 @@ private:
         orientation_.addWhole(edge, edge->box, start, end, chord2, met);
         return true;
     }
+    // weigh for a use over part of its record, or of a kind the orientation does not weigh.
     bool weighAny(const cam_edge_use* use, const geo_point& start, const geo_point& end)
     {
         if (!limits_.outlasts(use, start, end))
