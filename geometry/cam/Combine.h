@@ -6,6 +6,7 @@
 
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
+#include "geometry/cam/JointClosing.h"
 
 #include <cstddef>
 #include <vector>
@@ -82,13 +83,6 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = fals
 // box is given, the loop's box ends with its centre and no join moved a use already passed;
 // else in a walk of its own. The guess for a loop of one whole contour is that contour's box.
 double cam_loop_close_joints(cam_contour* loop, double gap, const geo_bbox* guess, int* orientation);
-// Whether the use, whose ends as travelled are given, is too long for cam_contour_close_joints
-// with the gap to drop it as short or to merge it with a neighbour that is so too; and whether
-// the closing leaves the joint of a use's end and the next one's start where it is (they lie
-// within the point tolerance). A contour of such uses and joints is left as it is: a raw
-// contour's offset walk asks these of every use and joint it makes (RawOffset.cpp's PieceWalk).
-bool cam_joint_use_outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end, double gap);
-bool cam_joint_stays(const geo_point& end, const geo_point& start);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
 // loops of no area are dropped. The closed loops kept and their orientations go to known when
 // given.

@@ -1,8 +1,9 @@
 // Closing the joints of a contour once it is built: short uses dropped, uses that continue
 // each other merged, and every joint made to meet with the kernel's join for its edge types.
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/JointClosing.h"
 
 #include "geometry/cam/Combine.h"
+#include "geometry/cam/Contour.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/UseJoins.h"
@@ -42,18 +43,6 @@ JointEnds jointEndsOf(const cam_edge_use* use)
     return ends;
 }
 
-double jointChordSquared(const geo_point& start, const geo_point& end)
-{
-    const double dx = end.x - start.x, dy = end.y - start.y;
-    return dx * dx + dy * dy;
-}
-
-// Whether a chord of that square shows its use longer than the limit.
-bool chordExceeds(double chordSquared, double limit)
-{
-    return chordSquared > 4 * limit * limit;
-}
-
 // What the tidying and the closing ask of a use, read once as the tidying reaches it: its ends
 // as travelled and their distance, which is no longer than the use and decides without weighing
 // its length where it passes twice a limit (room for rounding). Each use is the second of one
@@ -69,30 +58,19 @@ struct JointUse {
         use = u;
         length = -1;
         ends = jointEndsOf(u);
-        chordSquared = ends.found ? jointChordSquared(ends.start, ends.end) : -1;
+        chordSquared = ends.found ? geo_point_dist2(&ends.end, &ends.start) : -1;
     }
 
     // Whether the use is longer than the limit.
     bool exceeds(double limit)
     {
-        if (chordExceeds(chordSquared, limit))
+        if (chordSquared > cam_joint_chord_limit2(limit))
             return true;
         if (length < 0)
             length = geo_edge_length(use->edge);
         return length > limit;
     }
 };
-
-// An arc within its own half turn is at least this fraction of its length across (2 / pi, with
-// room for rounding): one longer than the gap by that much cannot be short.
-constexpr double kChordOfHalfTurn = 0.5;
-
-// An arc use within its own record's half turn.
-bool withinOwnHalfTurn(const cam_edge_use* use)
-{
-    const geo_edge* edge = use->edge;
-    return edge->start.t >= 0 && edge->end.t <= 1 && std::fabs(geo_arc_bulge(jointArcOf(use))) <= 1;
-}
 
 bool jointUseIsShort(JointUse& use, double gap)
 {
@@ -101,7 +79,7 @@ bool jointUseIsShort(JointUse& use, double gap)
         return !use.exceeds(gap);
     if (edge->type != GEO_EDGE_ARC)
         return false;
-    return !(withinOwnHalfTurn(use.use) && use.exceeds(gap / kChordOfHalfTurn)) &&
+    return !(cam_joint_within_own_half_turn(use.use) && use.exceeds(gap / CAM_JOINT_CHORD_OF_HALF_TURN)) &&
            geo_arc_span_is_short(jointArcOf(use.use), edge->start.t, edge->end.t, gap);
 }
 
@@ -343,25 +321,6 @@ ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally
 }
 
 } // namespace
-
-bool cam_joint_use_outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end, double gap)
-{
-    const geo_edge* edge = use ? use->edge : nullptr;
-    if (!edge || (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC))
-        return false;
-    // Past these chords jointUseIsShort never weighs the use, and jointUsesMergeable finds it
-    // exceeding the gap (an arc's limit is the larger): two such uses never merge.
-    const double chordSquared = jointChordSquared(start, end);
-    if (edge->type == GEO_EDGE_LINE)
-        return chordExceeds(chordSquared, gap);
-    return withinOwnHalfTurn(use) && chordExceeds(chordSquared, gap / kChordOfHalfTurn);
-}
-
-bool cam_joint_stays(const geo_point& end, const geo_point& start)
-{
-    // Where closeJoint moves nothing.
-    return (end.x == start.x && end.y == start.y) || geo_point_dist(&end, &start) <= geo_point_tolerance();
-}
 
 double cam_contour_close_joints(cam_contour* contour, double gap)
 {

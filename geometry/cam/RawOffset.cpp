@@ -3,6 +3,7 @@
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/JointClosing.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseHelpers.h"
 #include "geometry/cam/WalkedOrientation.h"
@@ -144,24 +145,26 @@ cam_edge_use* cornerUseAt(const cam_edge_use* a, const geo_point& e, const geo_p
 }
 
 // The joint from a's end to b's start as cutting into pieces weighs it: its unit tangents, once
-// both are known, and its code.
+// both are known, whether b is a line (found with them), and its code.
 struct PieceJoint {
     geo_point t1, t2;
     bool tangents = false;
+    bool lineAfter = false;
     int code = CAM_CORNER_UNKNOWN;
 };
 
 // Classifies the joint as cam_edge_use_convexity does. The joint before, when given, lends a
-// line its start tangent as its end tangent: a line's unit tangent is the same all along.
+// line its start tangent as its end tangent: a line's unit tangent is the same all along. The
+// cut changes no use's edge before it has weighed both its joints.
 PieceJoint pieceJointOf(cam_edge_use* a, const cam_edge_use* b, const PieceJoint* before = nullptr)
 {
     PieceJoint j;
     if (!a || !b || !a->edge || !b->edge)
         return j;
-    const bool carried = before && before->tangents && lineDirection(a, nullptr);
+    const bool carried = before && before->tangents && before->lineAfter;
     if (carried)
         j.t1 = before->t2;
-    j.tangents = (carried || unitTangent(a, false, &j.t1)) && unitTangent(b, true, &j.t2);
+    j.tangents = (carried || unitTangent(a, false, &j.t1)) && unitTangent(b, true, &j.t2, &j.lineAfter);
     j.code = cam_edge_use_convexity_from(a, b, j.tangents ? &j.t1 : nullptr, j.tangents ? &j.t2 : nullptr);
     return j;
 }
@@ -754,8 +757,9 @@ bool moveCornerUseToOffset(cam_edge_use* use, double d, const cam_offset_options
 // walk also weighs such a piece's orientation, flagged where proven, which that loop takes on.
 class PieceWalk {
 public:
-    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, bool markClosed)
-        : piece_(piece), step_(step), asClosed_(markClosed)
+    PieceWalk(cam_contour* piece, const cam_edge_use* before, double step, const cam_joint_limits& limits,
+              bool markClosed)
+        : piece_(piece), step_(step), limits_(limits), asClosed_(markClosed)
     {
         last_ = before;
         lastEnd_ = before && useEnd(before, false, &end_);
@@ -764,20 +768,24 @@ public:
     void settle(cam_edge_use* use)
     {
         use->contour = piece_;
+        const geo_edge* edge = use->edge;
         // Gaps and the closed flag weigh only differences of ends: a whole record's are read as
         // stored. The box starts from the first use's start as evaluated.
         geo_point start, end;
         bool started = true, ended = true;
-        const bool travelled = travelledEnds(use, &start, &end);
-        if (!travelled) {
+        const bool whole = edge && wholeRecordEnds(edge, &start, &end);
+        if (!whole) {
             started = useEnd(use, true, &start);
             ended = useEnd(use, false, &end);
+        } else if (use->direction < 0) {
+            std::swap(start, end);
         }
         toWeigh_ = toWeigh_ || (last_ && lastEnd_ && started && gapToWeigh(end_, start, step_));
         if (!first_) {
             first_ = use;
             firstStart_ = start;
             firstStarted_ = started;
+            firstWhole_ = whole;
             geo_point exact;
             boxed_ = useEnd(use, true, &exact);
             if (boxed_)
@@ -785,16 +793,15 @@ public:
         } else if (asClosed_) {
             // The first use is weighed with the second (its start found is part of the closed
             // flag): a piece of one use, as most pieces of an inward offset are, is never flagged.
-            asClosed_ = travelled && lastEnd_ && cam_joint_stays(end_, start) && outlasts(use, start, end) &&
-                        (last_ != first_ || outlasts(first_, firstStart_, end_));
-            // Only a piece that may be flagged is weighed, while its records are at hand.
-            if (asClosed_ && last_ == first_)
-                orientation_.add(first_, firstStart_, end_);
-            if (asClosed_)
-                orientation_.add(use, start, end);
+            // Only a piece that may be flagged is weighed, while its records are at hand, and its
+            // joints' checks inline: most joints meet to the bit.
+            const bool met = end_.x == start.x && end_.y == start.y;
+            asClosed_ = started && ended && lastEnd_ && (met || cam_joint_stays(end_, start)) &&
+                        (last_ != first_ || weigh(first_, firstWhole_, firstStart_, end_, true)) &&
+                        weigh(use, whole, start, end, met);
         }
-        if (boxed_ && use->edge)
-            geo_bbox_add_box(&box_, &use->edge->box);
+        if (boxed_ && edge)
+            geo_bbox_add_box(&box_, &edge->box);
         last_ = use;
         end_ = end;
         lastEnd_ = ended;
@@ -818,17 +825,37 @@ public:
     }
 
 private:
-    static bool outlasts(const cam_edge_use* use, const geo_point& start, const geo_point& end)
+    // Whether the use, its ends as travelled given, outlasts the closing; if so it is added to
+    // the orientation. A whole record's chord and box serve both, read once. Met says whether
+    // its start is the end before it to the bit, as the orientation last added it.
+    bool weigh(const cam_edge_use* use, bool whole, const geo_point& start, const geo_point& end, bool met)
     {
-        return cam_joint_use_outlasts(use, start, end, geo_point_tolerance());
+        if (!whole)
+            return weighAny(use, start, end);
+        const geo_edge* edge = use->edge;
+        const double chord2 = geo_point_dist2(&end, &start);
+        if (!limits_.wholeOutlasts(edge, chord2))
+            return false;
+        orientation_.addWhole(edge, edge->box, start, end, chord2, met);
+        return true;
+    }
+    // weigh for a use over part of its record, or of a kind the orientation does not weigh.
+    bool weighAny(const cam_edge_use* use, const geo_point& start, const geo_point& end)
+    {
+        if (!limits_.outlasts(use, start, end))
+            return false;
+        orientation_.add(use, start, end);
+        return true;
     }
 
     cam_contour* piece_;
     double step_;
+    // The closing's limits at the point tolerance, the gap its loop is closed at.
+    const cam_joint_limits& limits_;
     const cam_edge_use* first_ = nullptr;
     const cam_edge_use* last_ = nullptr;
     geo_point firstStart_{}, end_{};
-    bool firstStarted_ = false, lastEnd_ = false, boxed_ = false, toWeigh_ = false;
+    bool firstStarted_ = false, firstWhole_ = false, lastEnd_ = false, boxed_ = false, toWeigh_ = false;
     bool asClosed_;
     geo_bbox box_{};
     cam_walked_orientation orientation_;
@@ -929,8 +956,8 @@ public:
     double begin(cam_contour* piece)
     {
         const cam_offset_override* own = cam_offset_override_find(pieceOverrides_, piece, nullptr);
-        walk_.emplace(piece, cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_))), step_,
-                      marksClosed_);
+        const cam_edge_use* before = cam_contour_last_use(static_cast<cam_contour*>(geo_list_last_data(result_)));
+        walk_.emplace(piece, before, step_, limits_, marksClosed_);
         allOffset_ = true;
         return std::fabs(own ? own->distance : d_);
     }
@@ -997,6 +1024,8 @@ private:
     // Pieces are flagged as closed only where no distance of their own calls for bridges, which
     // join raw contours after the walk.
     const bool marksClosed_;
+    // Found once for all the pieces.
+    const cam_joint_limits limits_{geo_point_tolerance()};
 };
 
 // The cut's sink that offsets each use as soon as the cut hands it on, while its records are

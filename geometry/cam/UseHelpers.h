@@ -49,11 +49,18 @@ inline bool lineDirection(const cam_edge_use* use, geo_point* direction)
     return true;
 }
 
-// The unit tangent at the use's start (end); false when it has none. Most uses are lines.
+// The unit tangent at the use's start (end); false when it has none. Most uses are lines: line
+// says whether this one is (lineDirection), its unit tangent the same all along.
+inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t, bool* line)
+{
+    *line = lineDirection(use, t);
+    return (*line || (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t))) &&
+           geo_vec_normalize(t, t);
+}
 inline bool unitTangent(const cam_edge_use* use, bool atStart, geo_point* t)
 {
-    return (lineDirection(use, t) || (atStart ? cam_edge_use_start_tangent(use, t) : cam_edge_use_end_tangent(use, t))) &&
-           geo_vec_normalize(t, t);
+    bool line;
+    return unitTangent(use, atStart, t, &line);
 }
 
 inline geo_point wholeUseMiddle(const cam_edge_use* use)

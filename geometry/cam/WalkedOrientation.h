@@ -8,19 +8,26 @@
 
 // A bound on the length of a line, an arc or a corner from its box: a line is no longer than its
 // box's half perimeter, an arc (a convex curve) no longer than its box's perimeter.
+inline double cam_box_length_bound(const geo_bbox& box)
+{
+    return 2 * ((box.xmax - box.xmin) + (box.ymax - box.ymin));
+}
 inline double cam_edge_length_bound(const geo_edge* edge)
 {
-    return 2 * ((edge->box.xmax - edge->box.xmin) + (edge->box.ymax - edge->box.ymin));
+    return cam_box_length_bound(edge->box);
 }
 
 // A bound on the segment between a whole arc record (see wholeRecordEnds) from s to e and its
 // chord: within the chord times its height or, past a half turn, the circle's width times that
 // height.
+inline double cam_arc_chord_segment_bound(const geo_arc* arc, double chord2)
+{
+    const double b = std::fabs(arc->bulge);
+    return b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
+}
 inline double cam_arc_segment_bound(const geo_edge* edge, const geo_point& s, const geo_point& e)
 {
-    const double b = std::fabs(static_cast<const geo_arc*>(edge->curve)->bulge);
-    const double chord2 = (e.x - s.x) * (e.x - s.x) + (e.y - s.y) * (e.y - s.y);
-    return b <= 1 ? b * chord2 / 2 : chord2 * (1 + b * b) / 4;
+    return cam_arc_chord_segment_bound(static_cast<const geo_arc*>(edge->curve), geo_point_dist2(&e, &s));
 }
 
 // cam_contour_orientation of a closed loop still to be made of the uses added, as they stand
@@ -37,21 +44,32 @@ public:
     void add(const cam_edge_use* use, const geo_point& start, const geo_point& end)
     {
         const geo_edge* edge = use->edge;
-        weighable_ = weighable_ && edge && wholeRecord(edge);
+        if (edge && wholeRecord(edge))
+            addWhole(edge, edge->box, start, end, geo_point_dist2(&end, &start),
+                     start.x == lastEnd_.x && start.y == lastEnd_.y);
+        else
+            weighable_ = false;
+    }
+    // The same for a use over its whole record (wholeRecord), given what a walk has read of it
+    // already: its edge's box, the square of its chord, and whether its start is the end of the
+    // use added before to the bit (met).
+    void addWhole(const geo_edge* edge, const geo_bbox& box, const geo_point& start, const geo_point& end,
+                  double chord2, bool met)
+    {
         if (!weighable_)
             return;
         if (!sums_.count)
             firstStart_ = start;
-        else if (start.x != lastEnd_.x || start.y != lastEnd_.y)
+        else if (!met)
             gaps_ += std::fabs(start.x - lastEnd_.x) + std::fabs(start.y - lastEnd_.y);
         lastEnd_ = end;
         ++sums_.count;
-        sums_.lengthBound += cam_edge_length_bound(edge);
+        sums_.lengthBound += cam_box_length_bound(box);
         const geo_point p0 = {start.x - firstStart_.x, start.y - firstStart_.y};
         const geo_point p1 = {end.x - firstStart_.x, end.y - firstStart_.y};
         sums_.area += (p0.x * p1.y - p0.y * p1.x) / 2;
         if (edge->type == GEO_EDGE_ARC)
-            sums_.segments += cam_arc_segment_bound(edge, start, end);
+            sums_.segments += cam_arc_chord_segment_bound(static_cast<const geo_arc*>(edge->curve), chord2);
     }
     // The orientation where the sums prove it for the loop of this box, which holds the edges'
     // boxes (and so their ends); false where they do not.

@@ -272,19 +272,6 @@ cam_walked_orientation walkedOver(const cam_contour* contour)
     return walked;
 }
 
-// A ring of lines climbing by the gap at each joint along a run of the given length, and one
-// line back to its start: about its box's centre its terms sum to next to nothing, about its
-// start (a reference far from that centre) to more than a sliver's area.
-std::vector<RingUse> climbingRing(double length, double gap, int steps)
-{
-    std::vector<RingUse> uses;
-    double y = 0;
-    for (int i = 0; i < steps; ++i, y += gap)
-        uses.push_back({false, {length * i / steps, y}, {}, {length * (i + 1) / steps, y}});
-    uses.push_back({false, {length, y - gap}, {}, {0, 0}});
-    return uses;
-}
-
 // The orientation weighed as the uses were made, for the box the loop ends with, wherever that
 // weighing proves one; the loop's own must be the same. The table runs along the edges of what
 // is proven: strips either side of the width where the lengths' bound stops deciding, loops of

@@ -4,6 +4,7 @@
 
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/JointClosing.h"
 #include "geometry/cam/UseJoins.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace joint_closing_test {
 
@@ -365,6 +367,101 @@ TEST(JointClosingTest, AUseOutlastsTheClosingOnlyPastItsLimit)
         ASSERT_EQ(endOf(use).x, reach);
         EXPECT_EQ(cam_joint_use_outlasts(use, startOf(use), endOf(use), gap), reach > 4 * gap);
     }
+}
+
+// A walk over uses it reads whole asks the same of each record's chord, read once: the limits
+// to the bit for lines and arcs, either way round, an arc at its half turn and just past it,
+// and ends that carry a NaN or an infinity.
+TEST(JointClosingTest, AWholeRecordOutlastsTheClosingAsAnyUseOfItDoes)
+{
+    constexpr double gap = 1.0 / 64;
+    const double justOver = std::nextafter(1.0, 2.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto arc = [](double reach, double bulge) {
+        const geo_point s = {0, 0}, e = {reach, 0};
+        return geo_edge_new_arc_bulge(&s, &e, bulge);
+    };
+    // The kernel makes no line to such an end, but a record moved in place (as by an offset far
+    // out) may hold one.
+    auto lineMovedTo = [](double x) {
+        geo_edge* line = segment(0, 0, 1, 0);
+        static_cast<geo_line*>(line->curve)->x1 = x;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        geo_edge* edge;
+        int direction;
+        bool outlasts;
+    };
+    const Case cases[] = {
+        {"line of twice the gap", segment(0, 0, 2 * gap, 0), 1, false},
+        {"line an ulp past twice the gap", segment(0, 0, 2 * gap * justOver, 0), 1, true},
+        {"line an ulp past twice the gap, run backwards", segment(0, 0, 2 * gap * justOver, 0), -1, true},
+        {"flat arc of four times the gap across", arc(4 * gap, 0.1), 1, false},
+        {"flat arc an ulp wider", arc(4 * gap * justOver, 0.1), 1, true},
+        {"flat arc an ulp wider, run backwards", arc(4 * gap * justOver, -0.1), -1, true},
+        {"half circle well past the limit", arc(1, 1), 1, true},
+        {"arc just past its half turn", arc(1, justOver), 1, false},
+        {"line to a point at infinity", lineMovedTo(inf), 1, true},
+        {"line with an end that is not a number", lineMovedTo(nan), 1, false},
+    };
+    const cam_joint_limits limits(gap);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr contour(contourOfEdges({c.edge}));
+        cam_edge_use* use = cam_contour_first_use(contour.get());
+        use->direction = c.direction;
+        ASSERT_TRUE(wholeRecord(use->edge));
+        geo_point start, end;
+        ASSERT_TRUE(travelledEnds(use, &start, &end));
+        EXPECT_EQ(limits.wholeOutlasts(use->edge, geo_point_dist2(&end, &start)), c.outlasts);
+        EXPECT_EQ(cam_joint_use_outlasts(use, start, end, gap), c.outlasts);
+    }
+}
+
+// Whether a joint stays as the closing leaves it: where its ends lie within the point tolerance.
+// The distance is told by its square away from the tolerance and measured near it; the cases
+// lie at the tolerance on an axis and just inside and outside it across, either side of where
+// the squares stop deciding, and at a tolerance whose square is too small to be exact. Ends that
+// are one point stay, even at infinity; a NaN never does.
+TEST(JointClosingTest, AJointStaysOnlyWithinThePointTolerance)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double across = std::sqrt(0.5);
+    struct Case {
+        const char* name;
+        geo_point start;
+        geo_point offset; // of the end from the start, in point tolerances
+        bool stays;
+    };
+    const Case cases[] = {
+        {"one point", {3, 4}, {0, 0}, true},
+        {"zeros of either sign", {-0.0, -0.0}, {0, 0}, true},
+        {"the tolerance along an axis", {0, 0}, {1, 0}, true},
+        {"an ulp past the tolerance along an axis", {0, 0}, {std::nextafter(1.0, 2.0), 0}, false},
+        {"the tolerance less a part in a billion across", {0, 0}, {across * (1 - 1e-9), across * (1 - 1e-9)}, true},
+        {"the tolerance and a part in a billion across", {0, 0}, {across * (1 + 1e-9), across * (1 + 1e-9)}, false},
+        {"the tolerance less a part in 100,000 across", {0, 0}, {across * (1 - 1e-5), -across * (1 - 1e-5)}, true},
+        {"the tolerance and a part in 100,000 across", {0, 0}, {-across * (1 + 1e-5), across * (1 + 1e-5)}, false},
+        {"far apart", {0, 0}, {1e6, 1e6}, false},
+        {"one point at infinity", {inf, -inf}, {0, 0}, true},
+        {"a point at infinity and a finite one", {0, 0}, {inf, 0}, false},
+        {"an end that is not a number", {0, 0}, {nan, 0}, false},
+    };
+    // The default tolerance, a coarse one, and one whose square lies below the exact squares.
+    for (const double tolerance : {1e-12, 1e-6, 1e-153}) {
+        geo_set_tolerance(tolerance);
+        const double p = geo_point_tolerance();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at the tolerance " << tolerance);
+            const geo_point end = {c.start.x + c.offset.x * p, c.start.y + c.offset.y * p};
+            EXPECT_EQ(cam_joint_stays(end, c.start), c.stays);
+        }
+    }
+    geo_set_tolerance(1e-12);
 }
 
 // A slot 10 long and 2 wide, its half circles' ends (evaluated off their centres) taken as the

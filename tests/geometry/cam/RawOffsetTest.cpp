@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -569,6 +570,37 @@ TEST(RawOffsetTest, LShapeIsCutIntoTwoPiecesAtItsConcaveCorner)
     const geo_point next = startOf(cam_contour_first_use(static_cast<cam_contour*>(geo_list_last_data(raw.get()))));
     EXPECT_NEAR(next.x, 6, kExact);
     EXPECT_NEAR(next.y, 5, kExact);
+}
+
+// A raw contour whose offset walk finds closing would change nothing carries the orientation
+// the walk proves only where the finished loop has it. Offset by nothing, each ring is its own
+// raw contour, its joints as they were: a square, and a ring climbing by gaps within the
+// tolerance, a sliver that only the gaps' share of the walk's bound keeps from being proven.
+TEST(RawOffsetTest, TheOrientationAWalkProvesIsTheRawLoopsOwn)
+{
+    struct Case {
+        const char* name;
+        ContourPtr ring;
+        std::uint32_t walked;
+        int orientation;
+    };
+    Case cases[] = {
+        {"square", ContourPtr(polygonContour(rectangle(0, 0, 10, 10))), CAM_CONTOUR_WALKED_CCW, CAM_CCW},
+        {"ring climbing by gaps within the tolerance",
+         ringOfUses(climbingRing(1000 * geo_point_tolerance(), 0.9 * geo_point_tolerance(), 20)), 0,
+         CAM_NO_ORIENTATION},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourListPtr pieces(geo_list_new());
+        geo_list_append(pieces.get(), c.ring.release());
+        ContourListPtr raw(cam_contour_offset_raw(pieces.get(), 0, nullptr, nullptr));
+        ASSERT_EQ(geo_list_count(raw.get()), 1);
+        const auto* contour = static_cast<const cam_contour*>(geo_list_first_data(raw.get()));
+        EXPECT_TRUE(contour->flags & CAM_CONTOUR_JOINTS_CLOSED);
+        EXPECT_EQ(contour->flags & (CAM_CONTOUR_WALKED_CCW | CAM_CONTOUR_WALKED_CW), c.walked);
+        EXPECT_EQ(cam_contour_orientation(contour), c.orientation);
+    }
 }
 
 // A piece is closed when it runs all the way round (a convex loop is one piece, its closing

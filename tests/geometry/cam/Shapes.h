@@ -133,6 +133,19 @@ inline ContourPtr ringOfUses(const std::vector<RingUse>& uses)
     return ring;
 }
 
+// A ring of lines climbing by the gap at each joint along a run of the given length, and one
+// line back to its start: about its box's centre its terms sum to next to nothing, about its
+// start (a reference far from that centre) to more than a sliver's area.
+inline std::vector<RingUse> climbingRing(double length, double gap, int steps)
+{
+    std::vector<RingUse> uses;
+    double y = 0;
+    for (int i = 0; i < steps; ++i, y += gap)
+        uses.push_back({false, {length * i / steps, y}, {}, {length * (i + 1) / steps, y}});
+    uses.push_back({false, {length, y - gap}, {}, {0, 0}});
+    return uses;
+}
+
 // A ring of 10 x 10 of lines along the bottom and the top and arcs bulging out at the sides.
 inline ContourPtr barrelRing()
 {
