@@ -449,13 +449,15 @@ geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool t
         out = geo_list_new();
     if (!out)
         return out;
+    // A piece holds its ends by value, and no later contour's pieces look at a vertex's partner:
+    // each contour's vertices go as soon as its pieces are collected, while they are at hand.
     cam_isect_pieces pieces;
-    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
+    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c)) {
         cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, &pieces);
+        cam_contour_clear_vertices(dataOf<cam_contour>(c));
+    }
     geo_list_node* before = geo_node_next(out);
     cam_loops_from_pieces(&pieces, out, takeUses, known);
     mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
-    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
-        cam_contour_clear_vertices(dataOf<cam_contour>(c));
     return out;
 }
