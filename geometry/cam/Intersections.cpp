@@ -424,6 +424,14 @@ void cam_isect_remove(cam_isect_vertex* vertex)
     freeVertex(vertex);
 }
 
+bool cam_contour_has_done_vertices(const cam_contour* contour)
+{
+    for (geo_list_node* n = contour ? geo_list_first(contour->vertices) : nullptr; n; n = geo_node_next(n))
+        if (dataOf<cam_isect_vertex>(n)->flags & CAM_ISECT_DONE)
+            return true;
+    return false;
+}
+
 void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
 {
     if (!contour || !contour->vertices)

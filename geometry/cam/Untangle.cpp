@@ -11,6 +11,7 @@
 #include "geometry/kernel/Tolerance.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -436,10 +437,19 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
             cam_isect_classify_offset(n, near, d, options);
     }
-    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
-        cam_contour_add_offset_end_vertices(dataOf<cam_contour>(c), near, d, options);
-    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
-        cam_contour_remove_done_vertices(dataOf<cam_contour>(c), true);
+    // From here on nothing marks a vertex done, and a contour's removal reaches another contour
+    // only through the partners of its own done vertices: a contour with none, found so while its
+    // end vertices have just brought its list near, is one the removal would leave as it is. The
+    // others go through it in their order once every contour has its end vertices.
+    std::vector<cam_contour*> withDone;
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        auto* contour = dataOf<cam_contour>(c);
+        cam_contour_add_offset_end_vertices(contour, near, d, options);
+        if (cam_contour_has_done_vertices(contour))
+            withDone.push_back(contour);
+    }
+    for (cam_contour* contour : withDone)
+        cam_contour_remove_done_vertices(contour, true);
 }
 
 geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses,

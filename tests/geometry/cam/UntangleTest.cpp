@@ -411,6 +411,39 @@ TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirst
     }
 }
 
+TEST_P(Untangling, ADonePartnerAtAContoursStartStandsInForItsStartVertexBeforeItGoes)
+{
+    // A valid raw line beside the square's bottom, and a second valid one starting in its middle,
+    // crossing it there by hand: both stretches beside the crossing are valid, so the crossing is
+    // done, its partner too. The partner sits at the second contour's start when the end vertices
+    // are added, and only then is it removed: in either order of the two contours in the list.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const cam_nearest_uses near(square.get());
+    for (const bool crossedFirst : {true, false}) {
+        const char* name = crossedFirst ? "the crossed contour first" : "the crossed contour last";
+        ContourListPtr raw(geo_list_new());
+        cam_contour* crossed = polygonContour({{2, -1}, {8, -1}}, false);
+        cam_contour* starting = polygonContour({{5, -1}, {5, -3}}, false);
+        for (cam_contour* c : crossedFirst ? std::vector{crossed, starting} : std::vector{starting, crossed}) {
+            cam_contour_update_bbox(c);
+            geo_list_append(raw.get(), c);
+        }
+        cam_edge_use* a = cam_contour_first_use(crossed);
+        cam_edge_use* b = cam_contour_first_use(starting);
+        const geo_param middle = {0.5, 0}, start = cam_edge_use_start_param(b);
+        const geo_point p = {5, -1};
+        ASSERT_NE(cam_isect_vertex_new(a, &middle, b, &start, CAM_ISECT_KIND_PLAIN, &p), nullptr) << name;
+        cam_contours_untangle(near, 1, nullptr, raw.get(), true);
+        ASSERT_EQ(geo_list_count(crossed->vertices), 2) << name;
+        ASSERT_EQ(geo_list_count(starting->vertices), 1) << name;
+        const auto* end = static_cast<cam_isect_vertex*>(geo_list_first_data(starting->vertices));
+        EXPECT_EQ(end->param.t, cam_edge_use_end_param(b).t) << name;
+        EXPECT_EQ(end->partner, nullptr) << name;
+        for (geo_list_node* n = geo_list_first(crossed->vertices); n; n = geo_node_next(n))
+            EXPECT_FALSE(static_cast<cam_isect_vertex*>(geo_node_data(n))->flags & CAM_ISECT_DONE) << name;
+    }
+}
+
 TEST_P(Untangling, PiecesAreTakenFromValidToValid)
 {
     struct PredCase {
