@@ -424,6 +424,14 @@ void cam_isect_remove(cam_isect_vertex* vertex)
     freeVertex(vertex);
 }
 
+bool cam_contour_has_done_vertices(const cam_contour* contour)
+{
+    for (geo_list_node* n = contour ? geo_list_first(contour->vertices) : nullptr; n; n = geo_node_next(n))
+        if (dataOf<cam_isect_vertex>(n)->flags & CAM_ISECT_DONE)
+            return true;
+    return false;
+}
+
 void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
 {
     if (!contour || !contour->vertices)
@@ -648,17 +656,19 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
     const bool seam = count > 1 &&
                       (closed || (cam_contour_start_point(list.front(), &firstStart) &&
                                   cam_contour_end_point(list.back(), &lastEnd) && nearPoint(firstStart, lastEnd, p)));
-    // Only open contours have ends that join the next one.
-    std::vector<bool> joinsNext(list.size(), false);
-    for (int i = 0; i + 1 < count; ++i) {
-        geo_point end, start;
-        joinsNext[i] = !list[i]->closed && cam_contour_end_point(list[i], &end) &&
-                       cam_contour_start_point(list[i + 1], &start) && nearPoint(end, start, p);
-    }
     // The uses of all contours in one sweep: each pair of contours meets only where their uses do.
+    // Only open contours have ends that join the next one. Both are found in one walk over the
+    // contours, which takes each contour's records in once.
     std::vector<SweepEntry> entries;
     std::vector<int> useCounts;
+    std::vector<bool> joinsNext(list.size(), false);
+    geo_point end = {0, 0}; // of the contour before, where it is open and has one
+    bool endKnown = false;
     for (int c = 0; c < count; ++c) {
+        geo_point start;
+        if (endKnown)
+            joinsNext[c - 1] = cam_contour_start_point(list[c], &start) && nearPoint(end, start, p);
+        endKnown = !list[c]->closed && cam_contour_end_point(list[c], &end);
         useCounts.push_back(geo_list_count(list[c]->uses));
         int index = 0;
         for (geo_list_node* n = geo_list_first(list[c]->uses); n; n = geo_node_next(n), ++index)

@@ -77,6 +77,8 @@ void cam_isect_unlink_partner(cam_isect_vertex* vertex);
 void cam_isect_remove(cam_isect_vertex* vertex);
 // Frees the done vertices of the contour, and their partners too when asked.
 void cam_contour_remove_done_vertices(cam_contour* contour, bool partners);
+// Whether any vertex of the contour is marked done.
+bool cam_contour_has_done_vertices(const cam_contour* contour);
 void cam_contour_clear_vertices(cam_contour* contour);
 void cam_region_clear_vertices(cam_region* region);
 // Whether two consecutive vertices of a list lie at one place: within the point tolerance, on

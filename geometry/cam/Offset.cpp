@@ -535,10 +535,11 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
         !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && walk.convex * turn > 0;
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
-    cam_contours_untangle(near, base, &work.options, raw, crossesNothing);
+    cam_offset_early_pieces early;
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early);
     geo_list_node* last = geo_node_next(loops);
     // The raw contours go once their stretches are assembled: the loops take their uses over.
-    cam_contours_offset_to_loops(raw, loops, true, known);
+    cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
     keepValidLoops(work, near, base, turn, source, loops, last, known);
     return CAM_OK;

@@ -10,7 +10,9 @@
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,24 @@ void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const c
         cam_isect_vertex_new_last(use, &at, kind);
 }
 
+// Collects the contour's valid stretches as pieces and empties its vertex list.
+void takePieces(cam_contour* contour, cam_isect_pieces* pieces)
+{
+    cam_isect_collect_pieces(contour, cam_piece_pred_offset, pieces);
+    cam_contour_clear_vertices(contour);
+}
+
+// Whether a vertex of the contour is partner to a done one.
+bool partnersDone(const cam_contour* contour)
+{
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+        const cam_isect_vertex* partner = dataOf<cam_isect_vertex>(n)->partner;
+        if (partner && hasAny(partner, CAM_ISECT_DONE))
+            return true;
+    }
+    return false;
+}
+
 // Joins each open loop from the node on with the open loop after it while they continue one
 // another smoothly.
 void mergeTangentJoins(geo_list* loops, geo_list_node* from)
@@ -415,7 +435,7 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
 }
 
 void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw,
-                           bool crossesNothing)
+                           bool crossesNothing, cam_offset_early_pieces* early)
 {
     const cam_contour* source = near.contour();
     if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed)))
@@ -436,26 +456,61 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
             cam_isect_classify_offset(n, near, d, options);
     }
-    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
-        cam_contour_add_offset_end_vertices(dataOf<cam_contour>(c), near, d, options);
-    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c))
-        cam_contour_remove_done_vertices(dataOf<cam_contour>(c), true);
+    // From here on nothing marks a vertex done, and a contour's removal reaches another contour
+    // only through the partners of its own done vertices: a contour with none, found so while its
+    // end vertices have just brought its list near, is one the removal would leave as it is. The
+    // others go through it in their order once every contour has its end vertices. The removal
+    // changes no vertex of a contour with none done nor partner to one: such a contour's vertices
+    // are settled, and its pieces taken while at hand when asked.
+    std::vector<cam_contour*> withDone;
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        auto* contour = dataOf<cam_contour>(c);
+        cam_contour_add_offset_end_vertices(contour, near, d, options);
+        const bool done = cam_contour_has_done_vertices(contour);
+        if (done)
+            withDone.push_back(contour);
+        if (!early)
+            continue;
+        if (done || partnersDone(contour)) {
+            early->ranges.push_back({-1, -1});
+            continue;
+        }
+        const auto begin = static_cast<long>(early->pieces.items.size());
+        takePieces(contour, &early->pieces);
+        early->ranges.push_back({begin, static_cast<long>(early->pieces.items.size())});
+    }
+    for (cam_contour* contour : withDone)
+        cam_contour_remove_done_vertices(contour, true);
 }
 
 geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses,
-                                       cam_known_orientations* known)
+                                       cam_known_orientations* known, cam_offset_early_pieces* early)
 {
     if (!out)
         out = geo_list_new();
     if (!out)
         return out;
+    // A piece holds its ends by value, and no later contour's pieces look at a vertex's partner:
+    // each contour's vertices go as soon as its pieces are collected, while they are at hand.
+    // The early pieces are taken over whole where every contour's are among them.
+    const std::size_t count = static_cast<std::size_t>(geo_list_count(contours));
+    const bool allEarly = early && early->ranges.size() == count &&
+                          std::none_of(early->ranges.begin(), early->ranges.end(),
+                                       [](const cam_offset_early_pieces::Range& r) { return r.begin < 0; });
     cam_isect_pieces pieces;
-    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
-        cam_isect_collect_pieces(dataOf<cam_contour>(c), cam_piece_pred_offset, &pieces);
+    if (allEarly)
+        pieces = std::move(early->pieces);
+    std::size_t k = 0;
+    for (geo_list_node* c = geo_list_first(contours); c && !allEarly; c = geo_node_next(c), ++k) {
+        if (!early || k >= early->ranges.size() || early->ranges[k].begin < 0) {
+            takePieces(dataOf<cam_contour>(c), &pieces);
+            continue;
+        }
+        for (long i = early->ranges[k].begin; i < early->ranges[k].end; ++i)
+            pieces.add(early->pieces.items[static_cast<std::size_t>(i)]);
+    }
     geo_list_node* before = geo_node_next(out);
     cam_loops_from_pieces(&pieces, out, takeUses, known);
     mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
-    for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
-        cam_contour_clear_vertices(dataOf<cam_contour>(c));
     return out;
 }

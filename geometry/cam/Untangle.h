@@ -4,6 +4,7 @@
 // into loops.
 #pragma once
 
+#include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Intersections.h"
 #include "geometry/cam/NearestUses.h"
@@ -42,6 +43,17 @@ void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest
 // Accepts the stretch from v to w when it is a valid part of the offset.
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w);
 
+// The valid stretches of raw contours taken while they are untangled, where nothing that follows
+// can change their vertices any more: their pieces, in their order, and for each raw contour in
+// the list's order the range of its pieces, or none where they are left to be collected.
+struct cam_offset_early_pieces {
+    struct Range {
+        long begin, end; // begin -1: not collected
+    };
+    cam_isect_pieces pieces;
+    std::vector<Range> ranges;
+};
+
 // Makes and classifies the vertices of the raw offset contours (in order, each following the
 // one before; the last joins the first when the source is closed) of the source by d.
 void cam_contours_untangle(const cam_contour* source, double d, const cam_offset_options* options,
@@ -49,12 +61,17 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
 // The same, asking the source's index, which the caller may go on asking. Raw contours the
 // caller knows to cross nowhere (the one raw loop of a convex source offset to its outside)
 // are not searched for crossings.
+// With early given, the pieces of every raw contour whose vertices are settled once its end
+// vertices are made are collected there (as cam_contours_offset_to_loops collects them) and its
+// vertex list emptied, while they are at hand.
 void cam_contours_untangle(const cam_nearest_uses& source, double d, const cam_offset_options* options,
-                           geo_list* raw, bool crossesNothing = false);
+                           geo_list* raw, bool crossesNothing = false, cam_offset_early_pieces* early = nullptr);
 // Assembles the valid stretches of untangled contours into loops appended to out (a new list
 // when null), which is returned; open loops that continue one another smoothly are joined.
 // The contours' vertex lists are emptied. The loops' uses are copies; with takeUses the uses
 // lying whole inside a stretch move into the loops instead, and the contours are fit only to be
-// freed. The closed loops and their orientations go to known when given.
+// freed. The closed loops and their orientations go to known when given. The pieces of the
+// untangling's early collection (when given) stand in their contours' places.
 geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses = false,
-                                       cam_known_orientations* known = nullptr);
+                                       cam_known_orientations* known = nullptr,
+                                       cam_offset_early_pieces* early = nullptr);

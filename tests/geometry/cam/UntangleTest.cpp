@@ -411,6 +411,116 @@ TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirst
     }
 }
 
+TEST_P(Untangling, ADonePartnerAtAContoursStartStandsInForItsStartVertexBeforeItGoes)
+{
+    // A valid raw line beside the square's bottom, and a second valid one starting in its middle,
+    // crossing it there by hand: both stretches beside the crossing are valid, so the crossing is
+    // done, its partner too. The partner sits at the second contour's start when the end vertices
+    // are added, and only then is it removed: in either order of the two contours in the list.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const cam_nearest_uses near(square.get());
+    for (const bool crossedFirst : {true, false}) {
+        const char* name = crossedFirst ? "the crossed contour first" : "the crossed contour last";
+        ContourListPtr raw(geo_list_new());
+        cam_contour* crossed = polygonContour({{2, -1}, {8, -1}}, false);
+        cam_contour* starting = polygonContour({{5, -1}, {5, -3}}, false);
+        for (cam_contour* c : crossedFirst ? std::vector{crossed, starting} : std::vector{starting, crossed}) {
+            cam_contour_update_bbox(c);
+            geo_list_append(raw.get(), c);
+        }
+        cam_edge_use* a = cam_contour_first_use(crossed);
+        cam_edge_use* b = cam_contour_first_use(starting);
+        const geo_param middle = {0.5, 0}, start = cam_edge_use_start_param(b);
+        const geo_point p = {5, -1};
+        ASSERT_NE(cam_isect_vertex_new(a, &middle, b, &start, CAM_ISECT_KIND_PLAIN, &p), nullptr) << name;
+        cam_contours_untangle(near, 1, nullptr, raw.get(), true);
+        ASSERT_EQ(geo_list_count(crossed->vertices), 2) << name;
+        ASSERT_EQ(geo_list_count(starting->vertices), 1) << name;
+        const auto* end = static_cast<cam_isect_vertex*>(geo_list_first_data(starting->vertices));
+        EXPECT_EQ(end->param.t, cam_edge_use_end_param(b).t) << name;
+        EXPECT_EQ(end->partner, nullptr) << name;
+        for (geo_list_node* n = geo_list_first(crossed->vertices); n; n = geo_node_next(n))
+            EXPECT_FALSE(static_cast<cam_isect_vertex*>(geo_node_data(n))->flags & CAM_ISECT_DONE) << name;
+    }
+}
+
+// The ends of every use of every loop, as travelled, in order.
+std::vector<geo_point> loopEnds(const geo_list* loops)
+{
+    std::vector<geo_point> ends;
+    for (geo_list_node* l = geo_list_first(loops); l; l = geo_node_next(l))
+        for (geo_list_node* n = geo_list_first(static_cast<cam_contour*>(geo_node_data(l))->uses); n;
+             n = geo_node_next(n)) {
+            geo_point s = {0, 0}, e = {0, 0};
+            cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_node_data(n)), &s);
+            cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_node_data(n)), &e);
+            ends.push_back(s);
+            ends.push_back(e);
+        }
+    return ends;
+}
+
+TEST_P(Untangling, PiecesTakenDuringTheUntanglingMakeTheLoopsTakenAfterIt)
+{
+    // Raw contours beside the square: lines along its sides, and a line along its bottom crossed
+    // by hand in its middle by one starting there, a crossing done with both its sides valid.
+    // Contours with a done vertex, or partner to one, leave their pieces for later; the others
+    // are taken early, and every loop comes out the same to the bit, in the same order.
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    const cam_nearest_uses near(square.get());
+    const auto top = [] { return polygonContour({{8, 11}, {2, 11}}, false); };
+    const auto right = [] { return polygonContour({{11, 2}, {11, 8}}, false); };
+    struct EarlyCase {
+        const char* name;
+        bool crossing; // the crossed line and the one starting on it, between the other two
+        int taken;     // contours whose pieces are taken early
+        int loops;     // the line starting on the crossing loses its start vertex, and its piece
+    };
+    const EarlyCase cases[] = {
+        {"every contour settled", false, 2, 2},
+        {"a done crossing between settled contours", true, 2, 3},
+    };
+    for (const EarlyCase& c : cases) {
+        std::vector<std::vector<geo_point>> results;
+        for (const bool early : {false, true}) {
+            ContourListPtr raw(geo_list_new());
+            std::vector<cam_contour*> contours = {right()};
+            if (c.crossing) {
+                contours.push_back(polygonContour({{2, -1}, {8, -1}}, false));
+                contours.push_back(polygonContour({{5, -1}, {5, -3}}, false));
+            }
+            contours.push_back(top());
+            for (cam_contour* contour : contours) {
+                cam_contour_update_bbox(contour);
+                geo_list_append(raw.get(), contour);
+            }
+            if (c.crossing) {
+                cam_edge_use* a = cam_contour_first_use(contours[1]);
+                cam_edge_use* b = cam_contour_first_use(contours[2]);
+                const geo_param middle = {0.5, 0}, start = cam_edge_use_start_param(b);
+                const geo_point p = {5, -1};
+                ASSERT_NE(cam_isect_vertex_new(a, &middle, b, &start, CAM_ISECT_KIND_PLAIN, &p), nullptr) << c.name;
+            }
+            cam_offset_early_pieces pieces;
+            cam_contours_untangle(near, 1, nullptr, raw.get(), true, early ? &pieces : nullptr);
+            if (early) {
+                ASSERT_EQ(pieces.ranges.size(), contours.size()) << c.name;
+                EXPECT_EQ(std::count_if(pieces.ranges.begin(), pieces.ranges.end(),
+                                        [](const cam_offset_early_pieces::Range& r) { return r.begin >= 0; }),
+                          c.taken)
+                    << c.name;
+            }
+            ContourListPtr loops(
+                cam_contours_offset_to_loops(raw.get(), nullptr, true, nullptr, early ? &pieces : nullptr));
+            EXPECT_EQ(geo_list_count(loops.get()), c.loops) << c.name;
+            results.push_back(loopEnds(loops.get()));
+        }
+        ASSERT_EQ(results[0].size(), results[1].size()) << c.name;
+        for (size_t i = 0; i < results[0].size(); ++i)
+            EXPECT_TRUE(geo_point_same_bits(&results[0][i], &results[1][i])) << c.name << ", end " << i;
+    }
+}
+
 TEST_P(Untangling, PiecesAreTakenFromValidToValid)
 {
     struct PredCase {
