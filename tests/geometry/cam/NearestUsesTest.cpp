@@ -466,6 +466,98 @@ TEST_P(NearestUses, AUseWithoutAnEdgeLeavesTheOthersAnswersAsTheWalkGivesThem)
     }
 }
 
+// Separate lines from a to b, each the middle third of its line record, so that its
+// parameters run over a part of the record only; with direction -1 each use runs against it.
+cam_contour* cutLines(const std::vector<std::pair<geo_point, geo_point>>& lines, int direction)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (const auto& [a, b] : lines) {
+        const geo_point before = {2 * a.x - b.x, 2 * a.y - b.y}, after = {2 * b.x - a.x, 2 * b.y - a.y};
+        geo_edge* e = geo_edge_new_line(&before, &after);
+        const geo_param start = {1.0 / 3, 1}, end = {2.0 / 3, 1};
+        geo_edge_set_range(e, &start, &end);
+        cam_edge_use* use = cam_edge_use_new(c, e, direction);
+        if (!cam_contour_push_use(c, use, 0))
+            cam_edge_use_free(use);
+    }
+    return c;
+}
+
+cam_contour* reversedContour(cam_contour* c)
+{
+    cam_contour_reverse(c);
+    return c;
+}
+
+// Every kind of use the tree holds, at the edges of what it works out itself: a single use,
+// lines of no length (alone, among others, or all on one point), lines over a part of their
+// records, uses running against their edges, and arcs among lines. About each use and across
+// its box, with the tree and with each use as the hint, the answers must be the walk's.
+TEST_P(NearestUses, EveryKindOfUseGetsTheWalksAnswer)
+{
+    ToleranceScope tolerance{GetParam()};
+    const std::pair<const char*, std::function<cam_contour*()>> shapes[] = {
+        {"one line", [] { return polygonContour({{0, 0}, {3, 1}}, false); }},
+        {"one line of no length", [] { return polygonContour({{1, 1}, {1, 1}}, false); }},
+        {"every use on one point", [] { return polygonContour(std::vector<geo_point>(7, {2, -1})); }},
+        {"lines of no length among others",
+         [] { return polygonContour({{0, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}, {4, 3}, {0, 3}}); }},
+        {"lines over part of their records",
+         [] { return cutLines({{{0, 0}, {4, 1}}, {{4, 1}, {5, 4}}, {{5, 4}, {-1, 3}}}, 1); }},
+        {"lines over part of their records, run against them",
+         [] { return cutLines({{{0, 0}, {4, 1}}, {{4, 1}, {5, 4}}, {{5, 4}, {-1, 3}}}, -1); }},
+        {"lines run backwards", [] { return reversedContour(polygonContour(ellipse(6, 2, 40))); }},
+        {"arcs and lines in turn", [] { return barrelRing().release(); }},
+    };
+    constexpr int kGrid = 13;
+    constexpr double kOff = 0.25; // of the points beside each use's ends and middle
+    for (const auto& [name, make] : shapes) {
+        ContourPtr contour(make());
+        std::vector<geo_point> points;
+        const geo_bbox& box = contour->box;
+        const double w = box.xmax - box.xmin + 2, h = box.ymax - box.ymin + 2;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j)
+                points.push_back({box.xmin - 1 + w * i / (kGrid - 1), box.ymin - 1 + h * j / (kGrid - 1)});
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+            const geo_point s = startOf(use), e = endOf(use);
+            for (const geo_point& q : {s, e, geo_point{(s.x + e.x) / 2, (s.y + e.y) / 2}})
+                for (const geo_point& off : {geo_point{kOff, kOff}, geo_point{-kOff, kOff / 2}})
+                    points.push_back({q.x + off.x, q.y + off.y});
+        }
+        const int count = geo_list_count(contour->uses);
+        const cam_nearest_uses index(contour.get());
+        index.expectQuestions(2);
+        for (const geo_point& p : points) {
+            cam_contour_pos want{}, got{};
+            geo_point wantFoot{}, gotFoot{};
+            ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot)) << name;
+            ASSERT_TRUE(index.nearest(&p, &got, &gotFoot)) << name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(got.use, want.use) << name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(got.param.t, want.param.t) << name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.x, wantFoot.x) << name << " at " << p.x << ", " << p.y;
+            EXPECT_EQ(gotFoot.y, wantFoot.y) << name << " at " << p.x << ", " << p.y;
+            const double distance = geo_point_dist(&p, &wantFoot);
+            if (!(distance > 0))
+                continue;
+            for (int k = 0; k < count; ++k) {
+                const cam_edge_use* hint = useAt(contour.get(), k);
+                EXPECT_EQ(index.nearestUnlessNearer(&p, 2 * distance, &got, &gotFoot, hint),
+                          cam_nearest_uses::outcome::nearer)
+                    << name << " at " << p.x << ", " << p.y << ", hint " << k;
+                ASSERT_EQ(index.nearestUnlessNearer(&p, distance / 2, &got, &gotFoot, hint),
+                          cam_nearest_uses::outcome::found)
+                    << name << " at " << p.x << ", " << p.y << ", hint " << k;
+                EXPECT_EQ(got.use, want.use) << name << " at " << p.x << ", " << p.y << ", hint " << k;
+                EXPECT_EQ(got.param.t, want.param.t) << name << " at " << p.x << ", " << p.y << ", hint " << k;
+                EXPECT_EQ(gotFoot.x, wantFoot.x) << name << " at " << p.x << ", " << p.y << ", hint " << k;
+                EXPECT_EQ(gotFoot.y, wantFoot.y) << name << " at " << p.x << ", " << p.y << ", hint " << k;
+            }
+        }
+    }
+}
+
 TEST_P(NearestUses, EmptyContourAndMissingPointHaveNoNearestPoint)
 {
     ToleranceScope tolerance{GetParam()};
