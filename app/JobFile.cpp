@@ -76,10 +76,10 @@ bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops,
         hasJob = hasJob || op->Type() == kJobSettingsType;
         ops.push_back(std::move(op));
     }
-    if (!ops.empty() && !hasJob) {
+    if (!hasJob) {
+        message = ops.empty() ? "The file holds no job" : "The file holds no job settings";
         ops.clear();
         if (unread) unread->clear();
-        message = "The file holds no job settings";
         return false;
     }
     return true;

@@ -18,9 +18,9 @@ bool CheckPath(const std::string& path, std::string& message);
 
 // Reads a job file into operations without touching the current job, so that a wrong file
 // loses nothing: false with the message to show when the name is not a ".job" file, the file
-// is missing or cannot be read, or it holds operations but no job settings. Lines that give no
-// operation go to `unread` when given (blank lines are dropped); Windows paths ("\") in the
-// stored file names become "/".
+// is missing or cannot be read, or it holds no job settings (an empty file holds no job at
+// all). Lines that give no operation go to `unread` when given (blank lines are dropped);
+// Windows paths ("\") in the stored file names become "/".
 bool Read(const std::string& path, std::vector<std::unique_ptr<Operation>>& ops, std::string& message,
           std::vector<KeptLine>* unread = nullptr);
 

@@ -69,8 +69,9 @@ bool JobList::PassesValidation(int row, std::vector<Refusal>& refusals)
     Operation& op = *ops[row];
     const bool refusedBefore = refused.erase(&op) > 0;
     if (refusedBefore) op.SetEnabled(true);
-    std::string message = op.Validate(Job(), &tool);
-    if (message.empty() && op.IsEnabled() && CutsWithTool(op.Type()) && !hasTool) message = kNoToolMessage;
+    // Without a tool the operation's own checks would judge it by an empty tool's size.
+    const bool wantsTool = op.IsEnabled() && CutsWithTool(op.Type()) && !hasTool;
+    std::string message = wantsTool ? std::string(kNoToolMessage) : op.Validate(Job(), &tool);
     if (message.empty()) return true;
     op.SetEnabled(false);
     refused.emplace(&op, message);

@@ -8,8 +8,9 @@
 #include "common/NumberField.h"
 #include "common/Numbers.h"
 #include "common/Text.h"
-#include "operations/Operation.h"
+#include "operations/DepthChecks.h"
 #include "operations/DepthPasses.h"
+#include "operations/Operation.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -26,7 +27,19 @@ wxIMPLEMENT_DYNAMIC_CLASS(NewJob, SmallDialog);
 
 namespace {
 constexpr int kHeightDecimals = 4;
+// The top of the work that every operation dialog starts from.
+constexpr double kWorkTop = 0;
+
+// Whether an operation on the work top could rapid above its clearance plane: heights that
+// fail here would refuse every operation added to the job.
+bool RapidClearsTheWorkTop(double rapid, double clear)
+{
+    JobSetup heights;
+    heights.Rapid = rapid;
+    heights.Clear = clear;
+    return CheckClearance(heights, kWorkTop).empty();
 }
+}  // namespace
 
 NewJob::NewJob(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                long style)
@@ -135,6 +148,12 @@ void NewJob::OnOK(wxCommandEvent& event)
     if (!ReadNumber(rapidHeightText, _("Rapid Height"), rapid, true) ||
         !ReadNumber(clearanceHeightText, _("Clearance Height"), clear, true))
         return;
+    if (!RapidClearsTheWorkTop(rapid, clear)) {
+        MessageBox::Show(std::string(kRapidNotAboveClearanceMessage), _("Invalid Entry").utf8_string(),
+                         wxOK | wxICON_EXCLAMATION);
+        rapidHeightText->SetFocus();
+        return;
+    }
     // Both go into the job's line, whose fields "|" separates: refused here, not later.
     const std::string material = Text::WithoutInvisibleMarks(materialList->GetString(selected).utf8_string());
     const std::string customCode = customCodeText->GetValue().utf8_string();

@@ -89,6 +89,16 @@ bool QuorlaneCorvane::HasUnsavedJob() const
     return jobs.JobLines() != savedJobLines;
 }
 
+std::vector<std::string> QuorlaneCorvane::ProgramSource() const
+{
+    if (jobs.Count() == 0) return {};
+    std::vector<std::string> source = jobs.JobLines();
+    std::string enabled;
+    for (int row = 0; row < jobs.Count(); ++row) enabled += jobs.FindOp(row)->IsEnabled() ? '1' : '0';
+    source.push_back(enabled);
+    return source;
+}
+
 void QuorlaneCorvane::OfferToSaveJob()
 {
     if (jobs.Count() > 2 && HasUnsavedJob() &&
@@ -101,6 +111,7 @@ void QuorlaneCorvane::ClearJob()
     OfferToSaveJob();
     jobs.Clear();
     savedJobLines.clear();
+    savedProgramSource.clear();
     jobFileText->SetValue(wxEmptyString);
     ShowCurrentJobLabels();
     RefreshList(false);  // the list must not go on showing operations that are gone
@@ -113,12 +124,8 @@ void QuorlaneCorvane::SelectRow(int row)
     moveDownButton->Enable(jobs.CanMoveDown(row));
 }
 
-// The list is rebuilt after every change to the job, so from here the job and its program
-// count as unsaved until they are saved again.
 void QuorlaneCorvane::RefreshList(bool keepSelection)
 {
-    jobSaved = false;
-    gcodeSaved = false;
     const long kept = keepSelection ? operationList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
     operationList->ClearAll();
     operationList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 150);

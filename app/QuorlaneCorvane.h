@@ -79,9 +79,10 @@ public:
     // The data folder, which stored tool-table names write as "%WORKING_DIR%".
     const std::string& WorkingDir() const { return folders.data; }
     wxFileConfig* Settings() const { return settings; }
-    // Whether the job, and the program, were saved since the job last changed.
-    bool JobSaved() const { return jobSaved; }
-    bool GcodeSaved() const { return gcodeSaved; }
+    // Whether the job, and the program, are as last saved or opened: what the exit question
+    // asks about.
+    bool JobSaved() const { return !HasUnsavedJob(); }
+    bool GcodeSaved() const { return ProgramSource() == savedProgramSource; }
     int SelectedRow() const { return selectedRow; }
 
     // Replaces the file dialog (tests answer it); an empty chooser restores the dialog.
@@ -186,10 +187,13 @@ public:
     // could not read; a file that is no job is refused before the job is touched.
     bool LoadJob(const wxString& path);
     bool OpenJob();
+    // How SaveGcode ended: a write that failed was reported already, with the file's name.
+    enum class GcodeSave { kSaved, kCancelled, kFailed };
     // Asks for a ".tap" file name (proposing the job's) and writes the program to it; a name
     // holding "|", or an existing file the user will not replace, asks again.
-    bool SaveGcode();
-    // Writes the program to the ".tap" file and makes it the job's output file.
+    GcodeSave SaveGcode();
+    // Writes the program to the ".tap" file; once it is written whole, the file becomes the
+    // job's output file. A failure is reported and changes nothing.
     bool WriteGcodeFile(const wxString& path);
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files);
     // The listing window of the program, as the ".tap" file holds it; the caller destroys it.
@@ -288,9 +292,13 @@ private:
     MachineLimits maxima;
     std::string controllerDir;
     FileChooser chooseFile;
-    bool jobSaved = false;
-    bool gcodeSaved = false;
+    // What the program is written from: the job's lines and which rows write G-code (the
+    // program's own text carries the time it was made). Empty without a job.
+    std::vector<std::string> ProgramSource() const;
+
     // The job's lines as last opened or saved: what counts as unsaved work.
     std::vector<std::string> savedJobLines;
+    // The program's source as last written or opened.
+    std::vector<std::string> savedProgramSource;
     int selectedRow = 0;
 };

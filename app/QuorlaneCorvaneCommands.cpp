@@ -103,6 +103,7 @@ void QuorlaneCorvane::BindCommands()
 
 void QuorlaneCorvane::OnCloseWindow(wxCloseEvent& event)
 {
+    const bool jobSaved = JobSaved(), gcodeSaved = GcodeSaved();
     const char* question = jobSaved ? (gcodeSaved ? "Are you sure?" : "You have not saved Gcode, do you really want to exit?")
                                     : (gcodeSaved ? "You have not saved Job file, do you really want to exit?"
                                                   : "You have not saved Job file or gcode, do you really want to exit?");
@@ -144,11 +145,11 @@ void QuorlaneCorvane::OnSaveJobAs(wxCommandEvent&)
 void QuorlaneCorvane::OnSaveGcode(wxCommandEvent&)
 {
     if (!HasJobForGcode()) return;
-    const bool saved = SaveGcode();
+    const GcodeSave saved = SaveGcode();
     const std::string name = jobs.CurrentJob()->FileName;
-    if (saved)
+    if (saved == GcodeSave::kSaved)
         MessageBox::Show("Saved :" + name, "File saved...", wxOK);
-    else
+    else if (saved == GcodeSave::kCancelled)
         MessageBox::Show("Unable to Save :" + name, "File ERROR...", wxOK);
 }
 
@@ -173,23 +174,28 @@ void QuorlaneCorvane::OnMaterials(wxCommandEvent&)
     editor->Destroy();
 }
 
-// Accepted limits are the frame's, the settings file's and the current job's; nothing is
-// written again, since no program text depends on them.
+// Accepted limits are the frame's, the settings file's and the current job's. The job is
+// checked against them at once: a tool or strategy over a new maximum is refused now, with the
+// operations that cut with it, so that no program asks more than the machine gives.
 void QuorlaneCorvane::OnMachineSettings(wxCommandEvent&)
 {
     MachineLimits edited = maxima;
     auto* dialog = new MachineSettings(nullptr, MachineSettings::kId, _("Machine Max Settings"));
     dialog->SetData(&edited);
-    if (dialog->ShowModal() == wxID_OK) {
-        maxima = edited;
-        // Written at once: a run that ends without a clean exit keeps them too.
-        if (settings) {
-            maxima.Save(*settings);
-            FlushSettings();
-        }
-        if (JobSetup* job = jobs.CurrentJob()) maxima.ApplyTo(*job);
-    }
+    const bool accepted = dialog->ShowModal() == wxID_OK;
     dialog->Destroy();
+    if (!accepted) return;
+    maxima = edited;
+    // Written at once: a run that ends without a clean exit keeps them too.
+    if (settings) {
+        maxima.Save(*settings);
+        FlushSettings();
+    }
+    if (JobSetup* job = jobs.CurrentJob()) {
+        maxima.ApplyTo(*job);
+        jobs.RegenerateAll();
+        RefreshList(true);
+    }
 }
 
 void QuorlaneCorvane::OnHelpContents(wxCommandEvent&)

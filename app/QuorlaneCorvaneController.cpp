@@ -29,7 +29,7 @@ void QuorlaneCorvane::OnPostToController(wxCommandEvent&)
 {
     ipc_set_search_dir(controllerDir.c_str());
     ipc_close_gcode_file(kControllerInstance);
-    if (!HasJobForGcode() || !SaveGcode()) return;
+    if (!HasJobForGcode() || SaveGcode() != GcodeSave::kSaved) return;
     int state = -1;
     if (ipc_get_state(kControllerInstance, &state) != 0 || state != kIdle) {
         MessageBox::Show("Torvo4 is busy and unable to load the file at this time", "Unable to load to Torvo4", wxOK);

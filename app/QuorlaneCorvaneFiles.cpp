@@ -61,7 +61,6 @@ bool QuorlaneCorvane::SaveJob(const wxString& given)
         return false;
     }
     jobFileText->SetValue(path);
-    jobSaved = true;
     savedJobLines = std::move(lines);
     return true;
 }
@@ -89,6 +88,7 @@ bool QuorlaneCorvane::LoadJob(const wxString& path)
     jobFileText->SetValue(path);
     jobs.Load(std::move(loaded), maxima, unread);
     savedJobLines = jobs.JobLines();
+    savedProgramSource = ProgramSource();
     ShowCurrentJobLabels();
     RefreshList(true);
     FitPreview();
@@ -113,7 +113,7 @@ bool QuorlaneCorvane::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
     return true;
 }
 
-bool QuorlaneCorvane::SaveGcode()
+QuorlaneCorvane::GcodeSave QuorlaneCorvane::SaveGcode()
 {
     // The dialog proposes the job's program file, in its own folder; a job that has none yet
     // proposes its job file's name.
@@ -129,13 +129,13 @@ bool QuorlaneCorvane::SaveGcode()
     for (;;) {
         const wxString path = chooseFile(_("Save Gcode File"), wxString::FromUTF8(folder), name,
                                          "Gcode files (*.tap)|*.tap", wxFD_SAVE);
-        if (path.empty()) return false;
+        if (path.empty()) return GcodeSave::kCancelled;
         // The name is stored in the job's line, whose fields "|" separates.
         if (path.Contains("|")) {
             MessageBox::Show(JobFile::kBarInNameMessage, "File ERROR...", wxOK | wxICON_EXCLAMATION);
             continue;
         }
-        if (MayReplace(path)) return WriteGcodeFile(path);
+        if (MayReplace(path)) return WriteGcodeFile(path) ? GcodeSave::kSaved : GcodeSave::kFailed;
     }
 }
 
@@ -143,14 +143,14 @@ bool QuorlaneCorvane::SaveGcode()
 // changed nothing in the job.
 bool QuorlaneCorvane::WriteGcodeFile(const wxString& path)
 {
-    const bool unsaved = HasUnsavedJob();
-    if (JobSetup* job = jobs.CurrentJob()) job->FileName = path.utf8_string();
-    if (!unsaved) savedJobLines = jobs.JobLines();
     std::string error;
     if (!JobFile::WriteProgram(path.utf8_string(), jobs.BuildProgramText(), error)) {
         MessageBox::Show("Unable to Create :" + path.utf8_string(), "File ERROR...", wxOK);
         return false;
     }
-    gcodeSaved = true;
+    const bool unsaved = HasUnsavedJob();
+    if (JobSetup* job = jobs.CurrentJob()) job->FileName = path.utf8_string();
+    if (!unsaved) savedJobLines = jobs.JobLines();
+    savedProgramSource = ProgramSource();
     return true;
 }

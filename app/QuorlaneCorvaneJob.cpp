@@ -130,6 +130,7 @@ int QuorlaneCorvane::AddNewJob()
     }
     jobs.Clear();
     savedJobLines.clear();
+    savedProgramSource.clear();
     jobFileText->SetValue(wxEmptyString);
     maxima.ApplyTo(fresh);
     jobs.Append(std::make_unique<opJobSettings>(fresh));

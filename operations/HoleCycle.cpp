@@ -20,10 +20,10 @@ std::string FirstHoleLine(const HoleCycle& c, double x, double y, const JobSetup
         return (c.Type == kHoleDeep ? "G83" : "G73") + at + " R " + F(c.Ztop + job.Clear) + " Q " + F(c.Peck) +
                " F " + F(c.Feed);
     case kHoleTapped: {
-        // The tapping R plane is the clearance height alone, not above the top of the work.
+        // The tap rapids down to the clearance above the top of the work, as the drills do.
         const bool floating = tool.TapHolder == 1, rightHand = tool.TapHand == 0;
         const char* code = floating ? (rightHand ? "G84" : "G74") : (rightHand ? "G84.2" : "G84.3");
-        std::string line = code + at + " R " + F(job.Clear) + " L " + F(tool.TapReps) + " F " +
+        std::string line = code + at + " R " + F(c.Ztop + job.Clear) + " L " + F(tool.TapReps) + " F " +
                            FormatFeedRate(tool.TapRPM * tool.TapPitch);
         if (!floating) line += " J " + F(rightHand ? tool.TapDwell : tool.TapRetRPM);
         return line;

@@ -12,6 +12,11 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <utility>
+
+using FeedsAndSpeeds::kPlungeDecimals;
+using FeedsAndSpeeds::kSpeedDecimals;
+
 namespace {
 
 constexpr int kPropertyWidth = 60;
@@ -93,12 +98,10 @@ void CuttingDataDialog::ShowCuttingData(const ToolStrategyRecord& data)
 void CuttingDataDialog::ShowFeedAndSpeed(double speed, double feed, double plunge)
 {
     const JobSetup& j = Job();
-    ShowValue(rpmText, FeedsAndSpeeds::Limited(speed, j.MaxRPM), 0);
-    ShowValue(feedText, FeedsAndSpeeds::Limited(feed, j.MaxFeed), feedDecimals);
-    ShowValue(plungeText, FeedsAndSpeeds::Limited(plunge, j.MaxPlunge), 2);
-    MarkLimit(rpmText, j.MaxRPM);
-    MarkLimit(feedText, j.MaxFeed);
-    MarkLimit(plungeText, j.MaxPlunge);
+    ShowValue(rpmText, FeedsAndSpeeds::Limited(speed, j.MaxRPM, kSpeedDecimals), kSpeedDecimals);
+    ShowValue(feedText, FeedsAndSpeeds::Limited(feed, j.MaxFeed, feedDecimals), feedDecimals);
+    ShowValue(plungeText, FeedsAndSpeeds::Limited(plunge, j.MaxPlunge, kPlungeDecimals), kPlungeDecimals);
+    for (wxTextCtrl* field : {rpmText, feedText, plungeText}) MarkLimit(field);
 }
 
 bool CuttingDataDialog::ReadCuttingData(ToolStrategyRecord& data) const
@@ -122,9 +125,13 @@ void CuttingDataDialog::CalcFeedAndSpeed(double diameter, int flutes)
         ShowFeedAndSpeed(cutting->speed, cutting->feed, cutting->plunge);
 }
 
-void CuttingDataDialog::MarkLimit(wxTextCtrl* field, double maximum)
+void CuttingDataDialog::MarkLimit(wxTextCtrl* field)
 {
-    const bool atMaximum = FeedsAndSpeeds::AtMaximum(SketchNumber(field), maximum);
+    const JobSetup& j = Job();
+    const auto [maximum, decimals] = field == rpmText    ? std::pair{j.MaxRPM, kSpeedDecimals}
+                                     : field == feedText ? std::pair{j.MaxFeed, feedDecimals}
+                                                         : std::pair{j.MaxPlunge, kPlungeDecimals};
+    const bool atMaximum = FeedsAndSpeeds::AtMaximum(SketchNumber(field), maximum, decimals);
     field->SetForegroundColour(atMaximum ? kAtMaximum : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     field->Refresh();
 }
@@ -132,9 +139,7 @@ void CuttingDataDialog::MarkLimit(wxTextCtrl* field, double maximum)
 // Typing follows the maxima as the calculation does.
 void CuttingDataDialog::OnLimitedValueChanged(wxCommandEvent& event)
 {
-    const JobSetup& j = Job();
-    if (event.GetEventObject() == rpmText) MarkLimit(rpmText, j.MaxRPM);
-    if (event.GetEventObject() == feedText) MarkLimit(feedText, j.MaxFeed);
-    if (event.GetEventObject() == plungeText) MarkLimit(plungeText, j.MaxPlunge);
+    for (wxTextCtrl* field : {rpmText, feedText, plungeText})
+        if (event.GetEventObject() == field) MarkLimit(field);
     event.Skip();
 }

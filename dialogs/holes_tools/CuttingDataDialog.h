@@ -69,8 +69,9 @@ protected:
     const JobSetup* job = nullptr;
 
 private:
-    // Red when the field's number (0 when it holds none) reaches the maximum.
-    void MarkLimit(wxTextCtrl* field, double maximum);
+    // Red when the number of the speed, feed or plunge field (0 when it holds none) reaches
+    // its maximum as the field shows it.
+    void MarkLimit(wxTextCtrl* field);
     void OnLimitedValueChanged(wxCommandEvent& event);
 
     int feedDecimals;

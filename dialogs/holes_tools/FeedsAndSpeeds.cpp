@@ -3,6 +3,7 @@
 #include "operations/UnitSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace FeedsAndSpeeds {
 namespace {
@@ -55,19 +56,28 @@ std::optional<Cutting> Compute(double diameter, double surfaceSpeed, double chip
 {
     if (!(diameter > 0)) return std::nullopt;
     const double perUnit = Metric(job) ? 1000.0 : 12.0;  // millimetres in a metre, inches in a foot
-    const double speed = Limited(surfaceSpeed * perUnit / (diameter * kPi), job.MaxRPM);
+    const double speed = Limited(surfaceSpeed * perUnit / (diameter * kPi), job.MaxRPM, kSpeedDecimals);
     const double feed = speed * flutes * chipLoad;
     return Cutting{speed, feed, std::max(job.PlungeFactor * feed, kLeastPlunge)};
 }
 
-double Limited(double value, double maximum)
+// A whole count of the last decimal over a power of ten is the double that the shown text reads
+// back as; the count is rounded down where rounding to nearest would pass the maximum.
+double ShownMaximum(double maximum, int decimals)
 {
-    return AtMaximum(value, maximum) ? maximum : value;
+    const double scale = std::pow(10.0, decimals);
+    const double count = std::round(maximum * scale);
+    return count / scale > maximum ? (count - 1) / scale : count / scale;
 }
 
-bool AtMaximum(double value, double maximum)
+double Limited(double value, double maximum, int decimals)
 {
-    return value >= maximum;
+    return AtMaximum(value, maximum, decimals) ? ShownMaximum(maximum, decimals) : value;
+}
+
+bool AtMaximum(double value, double maximum, int decimals)
+{
+    return value >= ShownMaximum(maximum, decimals);
 }
 
 }  // namespace FeedsAndSpeeds

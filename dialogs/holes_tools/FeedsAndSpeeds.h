@@ -33,9 +33,17 @@ struct Cutting {
 // that is not above 0.
 std::optional<Cutting> Compute(double diameter, double surfaceSpeed, double chipLoad, int flutes, const JobSetup& job);
 
-// A value as the dialogs show it: the maximum when it is at or above it.
-double Limited(double value, double maximum);
-// Whether a value reaches the maximum, and is shown in red.
-bool AtMaximum(double value, double maximum);
+// The decimals the dialogs show the spindle speed and the plunge feed with (the feed's depend
+// on the dialog).
+inline constexpr int kSpeedDecimals = 0;
+inline constexpr int kPlungeDecimals = 2;
+
+// The largest number of that many decimals not above the maximum: what a field shows for it,
+// so that the value offered is one the machine's checks accept.
+double ShownMaximum(double maximum, int decimals);
+// A value as the dialogs show it: the shown maximum when it is at or above that.
+double Limited(double value, double maximum, int decimals);
+// Whether a value reaches the shown maximum, and is shown in red.
+bool AtMaximum(double value, double maximum, int decimals);
 
 }  // namespace FeedsAndSpeeds

@@ -151,6 +151,9 @@ TEST(JobFile, FilesThatAreNoJobAreRefusedWithTheirReason)
         {(dir.Path() / "folder.job").string(), "File could not be found"},
         {dir.Write("huge.job", std::string(TextFile::MaxBytes + 1, 'x')), "File could not be opened"},
         {dir.Write("nojob.job", "5|1|CIRCLE|0|0|4|0|0|0|-1|0.5|0|50\r\n"), "The file holds no job settings"},
+        {dir.Write("empty.JOB", ""), "The file holds no job"},
+        {dir.Write("blank.job", "\r\n \r\n"), "The file holds no job"},
+        {dir.Write("unknown.job", "99|1|FUTURE|1|2\r\n"), "The file holds no job"},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<Operation>> ops;
@@ -159,15 +162,6 @@ TEST(JobFile, FilesThatAreNoJobAreRefusedWithTheirReason)
         EXPECT_EQ(message, c.message) << c.path;
         EXPECT_TRUE(ops.empty());
     }
-}
-
-TEST(JobFile, AnEmptyFileIsAnEmptyJob)
-{
-    TempDir dir;
-    std::vector<std::unique_ptr<Operation>> ops;
-    std::string message;
-    EXPECT_TRUE(JobFile::Read(dir.Write("empty.JOB", ""), ops, message));
-    EXPECT_TRUE(ops.empty());
 }
 
 TEST(ProgramFile, HoldsTheProgramTheEndLinesAndOneMoreLineEnd)

@@ -2,6 +2,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/ToolStrategyRecord.h"
 #include "tests/app/JobFixture.h"
+#include "tests/operations/PolylineShapes.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
@@ -358,6 +359,29 @@ TEST_F(JobListTest, ARefusedOrDisabledFirstToolLeavesTheCutsAfterItWithoutATool)
         EXPECT_EQ(text.find("Row 2, Tool Change: ") != std::string::npos, c.refuse) << text;
         EXPECT_NE(text.find(std::string("Row 3, Circle: ") + JobList::kNoToolMessage), std::string::npos) << text;
     }
+}
+
+// A tool over the machine's maximum feed is refused; the pocket after it is refused for want of
+// a tool, not for the rings an empty tool's size would give it.
+TEST_F(JobListTest, ARowWithoutAToolIsRefusedForThatAlone)
+{
+    namespace shapes = PolylineShapes;
+    JobList list;
+    list.Append(std::make_unique<opJobSettings>(Job()));
+    list.Append(std::make_unique<opTool>(Tool(2, 150)));
+    shapes::Header pocket;
+    pocket.InOut = 3;
+    list.Append(std::make_unique<opPolyline>(shapes::Record(
+        pocket, {shapes::Open(0, 0), shapes::Line(1, 0), shapes::Line(1, 1), shapes::Line(0, 1), shapes::Close()})));
+    list.Append(std::make_unique<opCircle>(Circle(1)));
+    list.RegenerateAll();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message,
+              "Row 2, Tool Change: Requested feed greater than Machine maximum\r"
+              "Row 3, Polyline: " + std::string(JobList::kNoToolMessage) + "\r"
+              "Row 4, Circle: " + JobList::kNoToolMessage + "\r"
+              "These operations will be disabled");
+    for (int row = 1; row < list.Count(); ++row) EXPECT_FALSE(list.FindOp(row)->IsEnabled()) << row;
 }
 
 TEST_F(JobListTest, ARefusedToolStrategyHandsNoCuttingDataOn)

@@ -305,15 +305,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"emptied rapid height", 1, "", "0.1", "Rapid Height must be a number", "Invalid Entry"},
         RefusalCase{"letters after the rapid height", 1, "12abc", "0.1", "Rapid Height must be a number",
                     "Invalid Entry"},
-        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"}),
+        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"},
+        // Every operation on the work top would be refused: its rapids would not clear it.
+        RefusalCase{"rapid height under the clearance", 1, "0.05", "0.1",
+                    "Rapid Height must be above the Clearance Height", "Invalid Entry"},
+        RefusalCase{"rapid height at the clearance", 1, "2", "2", "Rapid Height must be above the Clearance Height",
+                    "Invalid Entry"},
+        RefusalCase{"both heights zero", 1, "0", "0", "Rapid Height must be above the Clearance Height",
+                    "Invalid Entry"}),
     CaseName<RefusalCase>);
 
-// The rapid height is an absolute Z, the clearance a height above each operation's top of work:
-// a metric job whose work top is at -10 rapids at 1 and stops its descents at -8. Whether the
-// rapid plane stands above the clearance plane is for the operations to say, each with its top.
-TEST_F(NewJobDialog, HeightsAreAcceptedWhateverTheWorkTop)
+// The rapid height is an absolute Z, the clearance a height above an operation's top of work:
+// the dialog takes any rapid plane above the clearance plane of a work top at zero, where every
+// operation dialog starts; a raised top is for the operation to check.
+TEST_F(NewJobDialog, HeightsAreAcceptedWithTheRapidAboveTheClearance)
 {
-    for (auto [rapid, clear] : {std::pair{"1", "2"}, std::pair{"0", "0"}}) {
+    for (auto [rapid, clear] : {std::pair{"0.1001", "0.1"}, std::pair{"1", "-2"}, std::pair{"25", "2"}}) {
         JobSetup job = Existing();
         MessageBoxAnswerer boxes;
         NewJob dialog(nullptr);

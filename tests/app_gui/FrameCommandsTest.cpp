@@ -100,19 +100,33 @@ protected:
     std::vector<FileRequest> fileRequests;
 };
 
+// Changes the X of the circle at row 2 as an edit would, so the job has unsaved work.
+void EditFirstCircle(QuorlaneCorvane& frame, double x)
+{
+    static_cast<CircleParams*>(frame.Jobs().FindOp(2)->GetData())->Xorign = x;
+    frame.Jobs().GenerateAt(2);
+    frame.RefreshList(true);
+}
+
 TEST_F(FrameCommands, ExitAsksAboutWhatIsUnsavedSinceTheLastChange)
 {
+    // Nothing to lose before a job, and none after one was only opened and looked at.
+    EXPECT_EQ(ExitQuestion(0), "Are you sure?");
     OpenFiveRowJob();
-    const std::string neither = "You have not saved Job file or gcode, do you really want to exit?";
-    for (int route = 0; route < 3; ++route) EXPECT_EQ(ExitQuestion(route), neither) << route;
+    frame->SelectRow(2);
+    frame->RefreshList(true);
+    for (int route = 0; route < 3; ++route) EXPECT_EQ(ExitQuestion(route), "Are you sure?") << route;
 
+    const std::string neither = "You have not saved Job file or gcode, do you really want to exit?";
+    frame->SelectRow(4);
+    Command(FrameId::PopupEnable);
+    EXPECT_EQ(ExitQuestion(0), neither);
     ASSERT_TRUE(frame->WriteGcodeFile((Documents() / "Gcode" / "part.tap").string()));
     EXPECT_EQ(ExitQuestion(1), "You have not saved Job file, do you really want to exit?");
     ASSERT_TRUE(frame->SaveJob(JobPath().string()));
     EXPECT_EQ(ExitQuestion(2), "Are you sure?");
 
     // A change after both saves leaves both unsaved again.
-    frame->SelectRow(4);
     Command(FrameId::PopupEnable);
     EXPECT_EQ(ExitQuestion(0), neither);
     ASSERT_TRUE(frame->SaveJob(JobPath().string()));
@@ -357,6 +371,41 @@ TEST_F(FrameCommands, EditingTheJobSettingsRowRewritesTheWholeJob)
     EXPECT_EQ(frame->EditOp(9), JobList::kNoRow);
 }
 
+// Heights under which every operation would be refused keep New Job Setup open, and the next
+// New Job does not offer them again; in Job Settings they leave the job as it was.
+TEST_F(FrameCommands, TheJobDialogsRefuseARapidHeightUnderTheClearance)
+{
+    auto enterHeights = [](wxDialog& dialog) {
+        auto& job = dynamic_cast<NewJob&>(dialog);
+        job.materialList->SetSelection(0);
+        job.unitsRadio->SetSelection(0);
+        job.rapidHeightText->SetValue("0.05");
+        job.clearanceHeightText->SetValue("0.1");
+        Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal()) << "refused heights closed the dialog";
+        Press(dialog, wxID_CANCEL);
+    };
+    WhenModalOpens(enterHeights);
+    EXPECT_EQ(frame->AddNewJob(), wxID_CANCEL);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Rapid Height must be above the Clearance Height");
+    EXPECT_EQ(frame->Jobs().Count(), 0);
+    WhenModalOpens([](wxDialog& dialog) {
+        EXPECT_NE(dynamic_cast<NewJob&>(dialog).rapidHeightText->GetValue(), "0.0500");
+        Press(dialog, wxID_CANCEL);
+    });
+    frame->AddNewJob();
+
+    OpenFiveRowJob();
+    WhenModalOpens(enterHeights);
+    ListEvent(wxEVT_LIST_ITEM_ACTIVATED, 0);
+    toolkit->Yield();
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(frame->Jobs().CurrentJob()->Rapid, 1);
+    for (int row = 0; row < frame->Jobs().Count(); ++row)
+        EXPECT_EQ(frame->Jobs().FindOp(row)->IsEnabled(), row != 3) << row;
+}
+
 TEST_F(FrameCommands, ChangingTheUnitsOfAJobWithOperationsWarnsThatNothingIsConverted)
 {
     auto editUnits = [&](int units) {
@@ -402,9 +451,10 @@ TEST_F(FrameCommands, SaveGcodeNeedsAJobAndReportsWhereItSaved)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].caption, "Error Saving Gcode");
     EXPECT_TRUE(fileRequests.empty());
-    EXPECT_FALSE(frame->GcodeSaved());
 
     OpenFiveRowJob();
+    EditFirstCircle(*frame, 7);
+    EXPECT_FALSE(frame->GcodeSaved());
     const fs::path tap = Documents() / "Gcode" / "part.tap";
     AnswerFileDialogs({wxString(tap.string()), wxString()});
     Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
@@ -480,12 +530,50 @@ TEST_F(FrameCommands, JobFilesAreSavedAndOpenedThroughTheFileDialog)
     EXPECT_EQ(frame->jobFileText->GetValue(), copy.string());
 }
 
-// Changes the X of the circle at row 2 as an edit would, so the job has unsaved work.
-void EditFirstCircle(QuorlaneCorvane& frame, double x)
+// A program that cannot be written leaves the job naming the file it had, as saved as it was,
+// and says so once.
+TEST_F(FrameCommands, AFailedProgramSaveChangesNothingAndSaysSoOnce)
 {
-    static_cast<CircleParams*>(frame.Jobs().FindOp(2)->GetData())->Xorign = x;
-    frame.Jobs().GenerateAt(2);
-    frame.RefreshList(true);
+    OpenFiveRowJob();
+    const std::string before = frame->Jobs().CurrentJob()->FileName;
+    const fs::path tap = home.Path() / "no" / "such" / "part.tap";
+    AnswerFileDialogs({wxString(tap.string())});
+    Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "Unable to Create :" + tap.string());
+    EXPECT_EQ(boxes.Shown()[0].caption, "File ERROR...");
+    EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, before);
+    EXPECT_FALSE(fs::exists(tap));
+
+    // After a change the failure leaves the job unsaved: the question comes.
+    EditFirstCircle(*frame, 7);
+    AnswerFileDialogs({wxString(tap.string())});
+    Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+    EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, before);
+    EXPECT_FALSE(frame->JobSaved());
+    EXPECT_FALSE(frame->GcodeSaved());
+    boxes.Queue(wxNO);
+    frame->OfferToSaveJob();
+    EXPECT_EQ(boxes.Shown().back().message, "Would you like to save Job?");
+}
+
+// An empty file is no job: it is refused, and the job that was open stays, its program too.
+TEST_F(FrameCommands, AnEmptyJobFileIsRefusedAndTheOpenJobKept)
+{
+    OpenFiveRowJob();
+    const fs::path empty = Documents() / "Jobs" / "empty.job";
+    std::ofstream(empty).flush();
+    EXPECT_FALSE(frame->LoadJob(empty.string()));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message, "The file holds no job");
+    EXPECT_EQ(boxes.Shown()[0].caption, JobFile::kFileError);
+    EXPECT_EQ(frame->Jobs().Count(), 5);
+    EXPECT_EQ(frame->operationList->GetItemCount(), 5);
+    EXPECT_EQ(frame->jobFileText->GetValue(), JobPath().string());
+    const fs::path tap = Documents() / "Gcode" / "part.tap";
+    AnswerFileDialogs({wxString(tap.string())});
+    Command(FrameId::SaveGcodeButton, wxEVT_BUTTON);
+    EXPECT_EQ(boxes.Shown().back().message, "Saved :" + tap.string());
 }
 
 TEST_F(FrameCommands, ReopeningTheJobAsksFirstThenShowsTheFileAsSaved)
@@ -601,7 +689,7 @@ TEST_F(FrameCommands, SaveGcodeProposesTheJobsNameAndAsksBeforeReplacing)
     boxes.Queue(wxOK);
     boxes.Queue(wxNO);
     AnswerFileDialogs({wxString((Documents() / "Gcode" / "a|b.tap").string()), wxString(tap.string()), wxString()});
-    EXPECT_FALSE(frame->SaveGcode());
+    EXPECT_EQ(frame->SaveGcode(), QuorlaneCorvane::GcodeSave::kCancelled);
     ASSERT_EQ(fileRequests.size(), 3u);
     EXPECT_EQ(fileRequests[0].name, "part.tap");
     ASSERT_EQ(boxes.Shown().size(), 2u);
@@ -612,7 +700,7 @@ TEST_F(FrameCommands, SaveGcodeProposesTheJobsNameAndAsksBeforeReplacing)
 
     boxes.Queue(wxYES);
     AnswerFileDialogs({wxString(tap.string())});
-    EXPECT_TRUE(frame->SaveGcode());
+    EXPECT_EQ(frame->SaveGcode(), QuorlaneCorvane::GcodeSave::kSaved);
     EXPECT_EQ(FileBytes(tap.string()), ProgramListing(frame->Jobs().BuildProgramText()) + "\r\n");
     EXPECT_TRUE(frame->Jobs().FindOp(0)->IsEnabled());
 }
@@ -709,6 +797,61 @@ TEST_F(FrameCommands, MachineLimitsReachTheSettingsFileAtOnceAndAFailedWriteIsRe
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].message, "The settings could not be saved to \"" + ini + "\"");
     fs::remove(ini);
+}
+
+// A metric job whose tool feeds 540 mm/min, on a machine lowered to 400 mm/min: the tool is
+// refused at once, and the rows that would cut with it for want of a tool; no program asks for
+// the feed, and the saved job reopens as it was left. Raised again, the rows come back.
+TEST_F(FrameCommands, LoweredMachineMaximaRefuseTheRowsOverThemAtOnce)
+{
+    JobSetup metric = Job();
+    metric.Units = 1;
+    JobList saved;
+    saved.Append(std::make_unique<opJobSettings>(metric));
+    saved.Append(std::make_unique<opTool>(Tool(2, 540)));
+    saved.Append(std::make_unique<opCircle>(Circle(1)));
+    saved.Append(std::make_unique<opCircle>(Circle(3)));
+    std::string message;
+    ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].message;
+    ASSERT_NE(frame->Jobs().BuildProgramText().find("F540.00"), std::string::npos);
+
+    auto setMaximumFeed = [&](const char* feed) {
+        WhenModalOpens([feed](wxDialog& dialog) {
+            auto& limits = dynamic_cast<MachineSettings&>(dialog);
+            limits.maxFeedText->SetValue(feed);
+            limits.feedUnitsRadio->SetSelection(1);
+            Press(dialog, wxID_OK);
+        });
+        Command(FrameId::MenuMachineSettings);
+    };
+    const std::string refusals = "Row 2, Tool Change: Requested feed greater than Machine maximum\r"
+                                 "Row 3, Circle: " + std::string(JobList::kNoToolMessage) + "\r"
+                                 "Row 4, Circle: " + JobList::kNoToolMessage + "\r"
+                                 "These operations will be disabled";
+    // One box more, naming the rows; the rows grey, the feed in no program.
+    auto expectRefused = [&](size_t boxesBefore) {
+        ASSERT_EQ(boxes.Shown().size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.Shown().back().message, refusals);
+        EXPECT_EQ(boxes.Shown().back().caption, "Invalid Entry");
+        for (int row = 1; row < 4; ++row) EXPECT_EQ(frame->operationList->GetItemTextColour(row), *wxLIGHT_GREY);
+        EXPECT_EQ(frame->Jobs().BuildProgramText().find("F540"), std::string::npos);
+    };
+    setMaximumFeed("400");
+    expectRefused(0);
+    const fs::path tap = Documents() / "Gcode" / "part.tap";
+    ASSERT_TRUE(frame->WriteGcodeFile(tap.string()));
+    EXPECT_EQ(FileBytes(tap.string()).find("F540"), std::string::npos);
+    ASSERT_TRUE(frame->SaveJob(JobPath().string()));
+
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    expectRefused(1);
+
+    setMaximumFeed("600");
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    for (int row = 1; row < 4; ++row) EXPECT_TRUE(frame->Jobs().FindOp(row)->IsEnabled()) << row;
+    EXPECT_NE(frame->Jobs().BuildProgramText().find("F540.00"), std::string::npos);
 }
 
 TEST_F(FrameCommands, AMachineProfileThatCannotBeSavedAtExitIsReported)

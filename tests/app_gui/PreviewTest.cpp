@@ -22,7 +22,6 @@
 #include <wx/toplevel.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -306,13 +305,7 @@ TEST_P(PreviewEmptied, ShowsNoToolpathAndNoJobLabels)
 
 INSTANTIATE_TEST_SUITE_P(
     Emptying, PreviewEmptied,
-    testing::Values(EmptyingCase{"Cleared", [](QuorlaneCorvane& frame, const fs::path&) { frame.ClearJob(); }},
-                    EmptyingCase{"DroppedFileWithoutOperations",
-                                 [](QuorlaneCorvane& frame, const fs::path& folder) {
-                                     const fs::path junk = folder / "notes.job";
-                                     std::ofstream(junk) << "shopping list\r\nmilk\r\n";
-                                     frame.OnDropFiles(0, 0, wxArrayString(1, wxString(junk.string())));
-                                 }}),
+    testing::Values(EmptyingCase{"Cleared", [](QuorlaneCorvane& frame, const fs::path&) { frame.ClearJob(); }}),
     [](const testing::TestParamInfo<EmptyingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, ANewJobIsShownWholeWhateverViewTheLastOneHad)

@@ -222,7 +222,10 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_EQ(listing->listingText->GetValue().utf8_string(), ProgramListing(saved.BuildProgramText()));
     listing->Destroy();
 
-    // A failed write is reported and leaves the saved flags clear.
+    // A failed write is reported and leaves the job as it was: unsaved after a change.
+    frame->Jobs().ToggleEnable(4);
+    frame->RefreshList(true);
+    const std::string fileName = frame->Jobs().CurrentJob()->FileName;
     const fs::path nowhere = home.Path() / "no" / "such";
     EXPECT_FALSE(frame->WriteGcodeFile((nowhere / "part.tap").string()));
     EXPECT_EQ(boxes.Shown().back().caption, "File ERROR...");
@@ -230,10 +233,11 @@ TEST_F(ShellTest, OpensAJobRegeneratesSavesTheProgramAndExits)
     EXPECT_EQ(boxes.Shown().back().message, "Unable to Save :" + (nowhere / "part.job").string());
     EXPECT_FALSE(frame->GcodeSaved());
     EXPECT_FALSE(frame->JobSaved());
+    EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, fileName);
 
     const fs::path tap = Documents() / "Gcode" / "part.tap";
     ASSERT_TRUE(frame->WriteGcodeFile(tap.string()));
-    EXPECT_EQ(FileBytes(tap.string()), ProgramListing(saved.BuildProgramText()) + "\r\n");
+    EXPECT_EQ(FileBytes(tap.string()), ProgramListing(frame->Jobs().BuildProgramText()) + "\r\n");
     EXPECT_EQ(frame->Jobs().CurrentJob()->FileName, tap.string());
     EXPECT_TRUE(frame->GcodeSaved());
 

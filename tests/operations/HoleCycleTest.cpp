@@ -1,8 +1,11 @@
 #include "operations/DepthPasses.h"
 #include "operations/opHolePatterns.h"
+#include "tests/core/interp/Rs274Reference.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,23 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "X 3.0000  Y 2.0000 \r\n"
                   "M01\r\n"
                   "G80\r\n"},
-        // Taps: R is the clearance alone, the feed is rpm x pitch with two decimals; G94 once.
+        // Taps: R is the top of the work plus the clearance too, the feed is rpm x pitch with two
+        // decimals; G94 once.
         CycleCase{"floating right-hand tap", 6, 0, 1,
                   "G94\r\n"
-                  "G84 X 1.0000  Y 2.0000  Z -0.5000  R 0.1000  L 1.0000  F 25.00 \r\n"
+                  "G84 X 1.0000  Y 2.0000  Z -0.5000  R 0.3500  L 1.0000  F 25.00 \r\n"
                   "X 3.0000  Y 2.0000 \r\n"
                   "G80\r\n"},
         CycleCase{"floating left-hand tap", 6, 1, 1,
                   "G94\r\n"
-                  "G74 X 1.0000  Y 2.0000  Z -0.5000  R 0.1000  L 1.0000  F 25.00 \r\n"
+                  "G74 X 1.0000  Y 2.0000  Z -0.5000  R 0.3500  L 1.0000  F 25.00 \r\n"
                   "X 3.0000  Y 2.0000 \r\n"
                   "G80\r\n"},
         CycleCase{"rigid right-hand tap dwells", 6, 0, 0,
-                  "G84.2 X 1.0000  Y 2.0000  Z -0.5000  R 0.1000  L 1.0000  F 25.00  J 0.5000 \r\n"
+                  "G84.2 X 1.0000  Y 2.0000  Z -0.5000  R 0.3500  L 1.0000  F 25.00  J 0.5000 \r\n"
                   "X 3.0000  Y 2.0000 \r\n"
                   "G80\r\n"},
         CycleCase{"rigid left-hand tap gives the retract speed", 6, 7, 2,
-                  "G84.3 X 1.0000  Y 2.0000  Z -0.5000  R 0.1000  L 1.0000  F 25.00  J 300.0000 \r\n"
+                  "G84.3 X 1.0000  Y 2.0000  Z -0.5000  R 0.3500  L 1.0000  F 25.00  J 300.0000 \r\n"
                   "X 3.0000  Y 2.0000 \r\n"
                   "G80\r\n"},
         CycleCase{"negative type: no first-hole line", -1, 0, 0,
@@ -114,6 +118,38 @@ TEST(HoleCycle, OneHoleClosesAtOnceAndTheListDrillsAtThePlungeRate)
               "G00 Z2.0000 \r\n"
               "G81 X -1.2500  Y 0.5000  Z -1.0000  R 0.0500  F 7.5000 \r\n"
               "G80\r\n");
+}
+
+// A floating tap on a raised top of work (0.25 above zero, clearance 0.1): the reference
+// interpreter's rapids stop at the clearance above that top, never in the work. (It knows G84
+// of the tapping cycles; the table above shows the others take the same R.)
+TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    constexpr double kTop = 0.25, kClear = 0.1, kMmPerInch = 25.4;
+    JobSetup job;
+    job.Rapid = 1;
+    job.Clear = kClear;
+    HoleLineParams p;
+    p.Num = 2;
+    p.Inc = 2;
+    p.Depth = -0.5;
+    p.Type = kHoleTapped;
+    p.Ztop = kTop;
+    ToolRecord tool;
+    tool.TapHolder = 1;
+    tool.TapRPM = 500;
+    tool.TapPitch = 0.05;
+    tool.TapReps = 1;
+    opHoleLine op(p);
+    op.GenerateGCode(job, tool);
+    const auto trace = Rs274Reference::Run(rs274, "G20 G17 G90 G40 G49 G80\nS500 M3\n" + op.GetGcodeText() + "M2\n");
+    ASSERT_EQ(trace.error, "") << op.GetGcodeText();
+    double lowest = 1e300;
+    for (const auto& m : trace.moves)
+        if (m.kind == Rs274Reference::MoveKind::Traverse) lowest = std::min(lowest, m.end.z);
+    EXPECT_NEAR(lowest, (kTop + kClear) * kMmPerInch, 1e-3) << op.GetGcodeText();
 }
 
 TEST(HoleCycle, ZeroTapValuesAreWrittenAsTheyAre)

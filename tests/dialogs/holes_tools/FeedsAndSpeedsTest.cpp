@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -68,9 +71,9 @@ TEST_P(WorkedTool, ShowsTheValuesWorkedOutFromTheMaterialAndTheMachine)
     Numbers::ParseDouble(c.chipLoad, shownLoad);
     const auto cutting = Compute(c.diameter, shownSurface, shownLoad, c.flutes, c.job);
     ASSERT_TRUE(cutting);
-    EXPECT_EQ(Numbers::Fixed(Limited(cutting->speed, c.job.MaxRPM), 0), c.speed);
-    EXPECT_EQ(Numbers::Fixed(Limited(cutting->feed, c.job.MaxFeed), 2), c.feed);
-    EXPECT_EQ(Numbers::Fixed(Limited(cutting->plunge, c.job.MaxPlunge), 2), c.plunge);
+    EXPECT_EQ(Numbers::Fixed(Limited(cutting->speed, c.job.MaxRPM, kSpeedDecimals), 0), c.speed);
+    EXPECT_EQ(Numbers::Fixed(Limited(cutting->feed, c.job.MaxFeed, 2), 2), c.feed);
+    EXPECT_EQ(Numbers::Fixed(Limited(cutting->plunge, c.job.MaxPlunge, kPlungeDecimals), 2), c.plunge);
 }
 
 JobSetup WithoutPlunge()
@@ -134,10 +137,43 @@ TEST(FeedsAndSpeeds, TheDiameterIsTakenInTheJobsUnits)
 
 TEST(FeedsAndSpeeds, AValueAtTheMaximumIsShownAsTheMaximumAndMarked)
 {
-    EXPECT_TRUE(AtMaximum(4500, 4500));
-    EXPECT_FALSE(AtMaximum(4499.9, 4500));
-    EXPECT_EQ(Limited(5000, 4500), 4500);
-    EXPECT_EQ(Limited(100, 4500), 100);
+    EXPECT_TRUE(AtMaximum(4500, 4500, 0));
+    EXPECT_FALSE(AtMaximum(4499.9, 4500, 0));
+    EXPECT_EQ(Limited(5000, 4500, 0), 4500);
+    EXPECT_EQ(Limited(100, 4500, 0), 100);
+}
+
+// A machine maximum of 400 mm/min is 15.748 in/min: a field of two decimals offers 15.74, which
+// the checks accept, and marks it; 15.75 would be over the maximum.
+TEST(FeedsAndSpeeds, AMaximumBetweenTheShownDecimalsIsOfferedRoundedDown)
+{
+    const double maximum = 400 / 25.4;
+    EXPECT_EQ(Numbers::Fixed(Limited(500, maximum, 2), 2), "15.74");
+    EXPECT_EQ(Numbers::Fixed(Limited(500, maximum, 3), 3), "15.748");
+    EXPECT_EQ(Numbers::Fixed(Limited(3000.6, 3000.55, kSpeedDecimals), 0), "3000");
+    EXPECT_TRUE(AtMaximum(15.74, maximum, 2));
+    EXPECT_FALSE(AtMaximum(15.73, maximum, 2));
+    EXPECT_EQ(Limited(15.73, maximum, 2), 15.73);
+}
+
+// Maxima of every size and fraction, as the machine settings and the unit conversion give
+// them: the text a field shows for a value over the maximum reads back as a number not above
+// it and less than one last decimal below it.
+TEST(FeedsAndSpeeds, TheOfferedMaximumReadsBackWithinTheMaximum)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> size(0.01, 30000);
+    for (int i = 0; i < 20000; ++i) {
+        const double raw = size(random);
+        const double maximum = i % 3 == 0 ? raw / 25.4 : i % 3 == 1 ? raw * 25.4 : raw;
+        for (int decimals : {0, 2, 3}) {
+            const std::string shown = Numbers::Fixed(Limited(maximum * 2, maximum, decimals), decimals);
+            const double read = std::strtod(shown.c_str(), nullptr);
+            ASSERT_LE(read, maximum) << shown << " for " << maximum;
+            ASSERT_GT(read, maximum - std::pow(10.0, -decimals) * (1 + 1e-9)) << shown << " for " << maximum;
+            ASSERT_TRUE(AtMaximum(read, maximum, decimals)) << shown;
+        }
+    }
 }
 
 }  // namespace

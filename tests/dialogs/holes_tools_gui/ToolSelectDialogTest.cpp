@@ -222,6 +222,25 @@ TEST_F(ToolSelectDialog, TypingAValueAtTheMaximumMarksItRed)
     });
 }
 
+// A machine of 400 mm/min in an inch job: the feed is held to 15.74 in/min, marked, and OK
+// takes what the dialog offered.
+TEST_F(ToolSelectDialog, TheFeedHeldToAMaximumBetweenItsDecimalsIsAccepted)
+{
+    job.MaxFeed = 400 / 25.4;
+    ToolRecord record = QuarterInch();
+    const int result = Run(record, [&](ToolSelect& d) {
+        Choose(d.toolChoice, 1);
+        Type(d.sfmText, "400");  // the 1/2 in tool at 3056 rpm: 24.45 in/min before the limit
+        Type(d.chipLoadText, "0.004");
+        Click(d, ToolSelect::ID_CALC_FEED_SPEED);
+        EXPECT_EQ(Fields(d), "400 0.004 3056 15.74(red) 12.22 ");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].message;
+    EXPECT_EQ(record.Feed, 15.74);
+}
+
 TEST_F(ToolSelectDialog, OkWritesTheToolAsEnteredWithItsDiameterInTheJobsUnits)
 {
     job.Units = 1;
