@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/filepicker.h>
 #include <wx/filename.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
@@ -117,6 +118,9 @@ void DescribeSizer(const wxSizer& sizer, int depth, std::ostringstream& out)
 // The room a header's or cell's text needs on each side to stand clear of the grid's lines: the
 // grid draws a text two pixels in from its edge.
 constexpr int kGridTextMargin = 4;
+// What GTK's file button shows beside the file's name: the file's icon before it, a separator
+// and the open icon after it (16 pixels each icon), and the spacing between them.
+constexpr int kFileButtonChrome = 48;
 // A size within this many pixels of the best one still shows its text: rounding of the theme.
 constexpr int kSlack = 1;
 
@@ -206,6 +210,16 @@ void CheckWindow(wxWindow& window, std::vector<std::string>& out)
         if (need.x > size.x + kSlack) out.push_back(Cut(window, "text " + Quoted(shown), need, size));
     }
     if (auto* grid = dynamic_cast<wxGrid*>(&window)) CheckGrid(*grid, out);
+    // GTK's own file button shows the chosen file's name, shortened to its width ("d...").
+    if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(&window); picker && !picker->GetPath().empty()) {
+        const wxControl* button = picker->GetPickerCtrl();
+        if (button && ClassOf(*button) == "wxFileButton") {
+            const wxString name = wxFileName(picker->GetPath()).GetFullName();
+            const int need = button->GetTextExtent(name).x + kFileButtonChrome;
+            if (need > button->GetSize().x + kSlack)
+                out.push_back(Cut(window, "file name " + Quoted(name), {need, 0}, {button->GetSize().x, 0}));
+        }
+    }
     // Inside its parent: a control past the edge of its page or dialog is cut by it.
     // (A notebook places its pages itself.)
     if (const wxWindow* parent = window.GetParent();
