@@ -45,7 +45,6 @@ void MaterialTable::CreateControls()
     materialGrid->SetRowLabelSize(50);
     materialGrid->CreateGrid(kMinimumRows, MaterialRow::kFields, wxGrid::wxGridSelectCells);
     for (int c = 0; c < MaterialRow::kFields; ++c) materialGrid->SetColLabelValue(c, MaterialFile::ColumnNames[c]);
-    WidenColumnsToLabels(*materialGrid);
     column->Add(materialGrid, 0, centred, 5);
 
     for (const wxString& text : {_("Values are Surface Feet Per Minute"), _("Rirode will convert to metric units when needed")}) {
@@ -62,6 +61,7 @@ void MaterialTable::CreateControls()
     materialGrid->Bind(wxEVT_GRID_CELL_CHANGED, &MaterialTable::OnCellChanged, this);
 
     LoadGrid();
+    FitGridToContents(*materialGrid);
 }
 
 // Every material of the file gets a row, plus one empty row to add to; a missing or unreadable

@@ -5,6 +5,7 @@
 #include "app/JobFileDropTarget.h"
 #include "app/Pictures.h"
 #include "app/QuorlaneCorvane.h"
+#include "common/PathField.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -207,9 +208,11 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     box->Add(file, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     file->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, _("Job File:")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    // It shows the job's file and the saves go there: a typed path would be written over.
+    // It shows the job's file and the saves go there: a typed path would be written over. The
+    // file's name stays in view, the whole path in the tooltip.
     jobFileText = new wxTextCtrl(box->GetStaticBox(), FrameId::JobFileText, wxEmptyString, wxDefaultPosition,
                                  wxSize(160, -1), wxTE_READONLY);
+    FollowPathEnd(*jobFileText);
     file->Add(jobFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* listRow = new wxBoxSizer(wxHORIZONTAL);

@@ -2,6 +2,7 @@
 // Tool Change button and the tool rows), the tool table editor and the toolpath colours.
 #include "app/DialogHelp.h"
 #include "app/FrameIds.h"
+#include "app/JobSetupSettings.h"
 #include "app/QuorlaneCorvane.h"
 #include "app/RememberedValues.h"
 #include "common/MessageBox.h"
@@ -9,6 +10,7 @@
 #include "core/tvApi.h"
 #include "dialogs/holes_tools/ToolSelect.h"
 #include "dialogs/holes_tools/ToolTable.h"
+#include "dialogs/holes_tools/ToolTableFolder.h"
 #include "dialogs/holes_tools/ToolpathColors.h"
 #include "operations/opTool.h"
 
@@ -90,7 +92,9 @@ int QuorlaneCorvane::AddTool(bool force)
                          "Error Adding Operation", wxOK | wxICON_EXCLAMATION);
         return 0;
     }
+    // A tool not yet given is in the job's units until the user says otherwise.
     ToolRecord record;
+    record.ToolUnits = UnitSystem::IsMetric(jobs.Units()) ? UnitSystem::kMetric : UnitSystem::kInch;
     if (settings) RememberedValues::Read(*settings, record, {}, jobs.Units());
     const int result = RunToolSelectDialog(&record);
     if (result != wxID_OK) return result;
@@ -110,13 +114,19 @@ void QuorlaneCorvane::OnToolChange(wxCommandEvent&)
     AddTool(false);
 }
 
-// The job's table, or the one last chosen when there is no job. On OK the table chosen becomes
-// the job's and is remembered for the next job.
+// The table in use: the job's, or the one last chosen when there is no job; without a name, the
+// default table of the job's units (or of the units New Job remembers), as the tool dialog
+// offers. On OK the table chosen becomes the job's and is remembered for the next job.
 void QuorlaneCorvane::OnToolTable(wxCommandEvent&)
 {
     JobSetup* job = jobs.CurrentJob();
-    std::string name = job ? job->ToolTableName
-                           : (settings ? settings->Read("/JobSetup/ToolTableName", wxEmptyString).utf8_string() : "");
+    JobSetup remembered;
+    if (!job && settings) {
+        JobSetupSettings::Read(*settings, remembered);
+        remembered.ToolTableName = settings->Read("/JobSetup/ToolTableName", wxEmptyString).utf8_string();
+    }
+    const JobSetup& inUse = job ? *job : remembered;
+    std::string name = ToolTableFolder::TableInUse(inUse.ToolTableName, inUse.Units);
     Text::ReplaceAll(name, RememberedValues::kWorkingDirMark, WorkingDir());
     auto* editor = new ToolTable(nullptr, ToolTable::kId, _("Edit Tool table"));
     editor->SetFileChooser([this](const wxString& title, const wxString& folder, const wxString& wildcard, long style) {
@@ -126,6 +136,9 @@ void QuorlaneCorvane::OnToolTable(wxCommandEvent&)
     editor->LoadToolFile();
     if (editor->ShowModal() == wxID_OK) {
         name = editor->GetFileName();
+        // The default table stays unnamed, so that the job keeps following its units' default
+        // and names no file of this machine's home.
+        if (name == ToolTableFolder::DefaultTable(inUse.Units)) name.clear();
         Text::ReplaceAll(name, WorkingDir(), RememberedValues::kWorkingDirMark);
         if (job) job->ToolTableName = name;
         if (settings) {

@@ -1,6 +1,6 @@
 #pragma once
 // The canvas of a lathe: a fixed dark-blue gradient and the path, viewed with +Z to the right
-// and +X downwards at home, and sized by its X and Z extents. Unlike the mill canvas it draws
+// and +X downwards at home. Unlike the mill canvas it draws
 // from its first render, has no axis triad and no trail, and refuses mouse-click signalling.
 #include "core/toolpath/tvGLCanvas.h"
 
@@ -19,7 +19,5 @@ public:
 
 protected:
     void PresetRotation(ToolPathView::Preset preset, float q[4]) const override;
-    // Lathe motion lies in X and Z: Z takes the place of the mill's Y extent.
-    int UpAxis() const override { return 2; }
     void DrawBackground();
 };

@@ -191,13 +191,33 @@ bool ArcsWantRebuilding(double built, double wanted)
     return built > 2.0 * wanted || built < wanted / 4.0;
 }
 
-ViewFrame FrameOfExtents(const ToolPathRenderData& render, int upAxis)
+ViewSize ExtentInView(const float minima[3], const float maxima[3], const float rotation[4])
+{
+    // The screen's x and y of each world axis, as the canvases turn the world (MapOfView).
+    float turn[16];
+    tb_quat_matrix(turn, rotation);
+    double low[2] = {0, 0};
+    double high[2] = {0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        double screen[2] = {0, 0};
+        for (int axis = 0; axis < 3; ++axis) {
+            const double world = double((corner >> axis) & 1 ? maxima[axis] : minima[axis]) - minima[axis];
+            for (int s = 0; s < 2; ++s) screen[s] += turn[4 * axis + s] * world;
+        }
+        for (int s = 0; s < 2; ++s) {
+            low[s] = corner == 0 ? screen[s] : std::min(low[s], screen[s]);
+            high[s] = corner == 0 ? screen[s] : std::max(high[s], screen[s]);
+        }
+    }
+    return {high[0] - low[0], high[1] - low[1]};
+}
+
+ViewFrame FrameOfExtents(const ToolPathRenderData& render, const float rotation[4])
 {
     ViewFrame frame{};
     for (int axis = 0; axis < 3; ++axis)
         frame.centre[axis] = (render.maxima[axis] - render.minima[axis]) * 0.5f + render.minima[axis];
-    frame.extent.width = render.maxima[0] - render.minima[0];
-    frame.extent.height = render.maxima[upAxis] - render.minima[upAxis];
+    frame.extent = ExtentInView(render.minima, render.maxima, rotation);
     return frame;
 }
 

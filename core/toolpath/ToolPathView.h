@@ -72,13 +72,18 @@ bool IsNearWindow(const WindowMap& map, const Circle& circle);
 // same turn, at any zoom, and a window within that region.
 bool IsWithinNearRegion(const WindowMap& built, const WindowMap& now);
 
-// The middle of the path extents (X, Y, Z) and the extent the view must show: X across, and
-// up the world axis `upAxis` (1 Y on the mill, 2 Z on the lathe).
+// The size on the screen of the box between the minima and maxima (X, Y, Z) turned by the
+// quaternion: the width and height that its eight corners span, so that a view of that size
+// holds the whole box in any turn (in the top view, X across and Y up).
+ViewSize ExtentInView(const float minima[3], const float maxima[3], const float rotation[4]);
+
+// The middle of the path extents (X, Y, Z) and the extent a view in the turn must show to
+// hold the whole path (ExtentInView).
 struct ViewFrame {
     float centre[3];
     ViewSize extent;
 };
-ViewFrame FrameOfExtents(const ToolPathRenderData& render, int upAxis);
+ViewFrame FrameOfExtents(const ToolPathRenderData& render, const float rotation[4]);
 
 // One step of a right-button zoom drag: dy pixels downwards shrink the picture by 3 % of
 // the zoom each. Unbounded, so a long step can turn the zoom negative (a mirrored picture).

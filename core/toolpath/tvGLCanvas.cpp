@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 
@@ -103,6 +104,7 @@ tvGLCanvas::FrameInputs tvGLCanvas::InputsOf(const ToolPathRenderData& render) c
 void tvGLCanvas::ApplyPreset(ToolPathView::Preset preset)
 {
     PresetRotation(preset, view_rotation);
+    std::copy(std::begin(view_rotation), std::end(view_rotation), std::begin(fit_rotation));
 }
 
 int tvGLCanvas::SetSignalMouseClicks(bool on)
@@ -139,8 +141,8 @@ int tvGLCanvas::GetLeftMouseUp(double& x, double& y, double& z) const
 
 double tvGLCanvas::PixelSize(const float maxima[3], const float minima[3], double atZoom) const
 {
-    const ToolPathView::ViewSize extent{double(maxima[0]) - minima[0], double(maxima[UpAxis()]) - minima[UpAxis()]};
-    return ToolPathView::PixelSize(extent, client_width, client_height, atZoom);
+    return ToolPathView::PixelSize(ToolPathView::ExtentInView(minima, maxima, fit_rotation), client_width,
+                                   client_height, atZoom);
 }
 
 ToolPathView::WindowMap tvGLCanvas::GetWindowMap() const
@@ -216,7 +218,7 @@ void tvGLCanvas::EndFrame()
 
 void tvGLCanvas::FrameExtents(const ToolPathRenderData& render)
 {
-    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, UpAxis());
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(render, fit_rotation);
     for (int axis = 0; axis < 3; ++axis) centre[axis] = frame.centre[axis];
     view = frame.extent;
 }

@@ -67,7 +67,7 @@ public:
     virtual void Render(const ToolPathRenderData* render) = 0;
 
     // The world length one pixel spans when the path of these extents (X, Y, Z) is framed at
-    // the zoom; 0 while the canvas has no pixels or the zoom is 0.
+    // the zoom in the turn of the last preset; 0 while the canvas has no pixels or the zoom is 0.
     double PixelSize(const float maxima[3], const float minima[3], double atZoom) const;
     // Where world points fall in the window at the canvas's zoom, pan and turn, the path framed
     // as the last frame framed it; a map without scale before the first frame.
@@ -128,8 +128,6 @@ protected:
     bool ActivateContext();
     // The highlight colour from the controller's path colours.
     void FetchHighlight();
-    // The world axis the view shows upwards: Y (1); the lathe's Z (2).
-    virtual int UpAxis() const { return 1; }
     // The view centre and size from the extents.
     void FrameExtents(const ToolPathRenderData& render);
     // The start of a frame once the context is current: the highlight colour and the view
@@ -182,6 +180,9 @@ protected:
     bool glew_ready = false;
     bool software_renderer = false;  // of this canvas's context, read once GLEW is ready
     float view_rotation[4] = {0, 0, 0, 1};
+    // The turn of the last preset: the path is fitted to the view as this turn shows it, so
+    // that the whole path shows in every preset view and a trackball turn keeps the scale.
+    float fit_rotation[4] = {0, 0, 0, 1};
     double zoom = kWholePathZoom;
     ToolPathView::ViewSize view{2.0, 2.0};
     float box_width = 10.0f;  // the fixed box of the background and the axis triad

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "dialogs/holes_tools/FeedsAndSpeeds.h"
+#include "operations/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -88,6 +89,8 @@ void CuttingDataDialog::AddCoolantAndButtons(wxSizer* column)
 
 void CuttingDataDialog::ShowCuttingData(const ToolStrategyRecord& data)
 {
+    // The surface speed is the job's: feet a minute in an inch job, metres in a metric one.
+    sfmLabel->SetLabel(UnitSystem::IsMetric(Job().Units) ? "SMM" : "SFM");
     ShowValue(sfmText, data.SFM, 0);
     ShowValue(chipLoadText, data.ChipLoad, 4);
     ShowFeedAndSpeed(data.Speed, data.Feed, data.Plunge);

@@ -122,7 +122,7 @@ wxPanel* ToolSelect::CreateMillPage()
     for (int c = 0; c < kColumns; ++c) toolGrid->SetColLabelValue(c, kColumnLabels[c]);
     toolGrid->SetColSize(kRampAngle, 75);
     toolGrid->SetColSize(kDescription, 250);
-    WidenColumnsToLabels(*toolGrid);
+    FitGridToContents(*toolGrid);
     toolGrid->SetCellEditor(0, kToolNumber, new wxGridCellNumberEditor(1, kMaxToolNumber));
     toolGrid->SetCellEditor(0, kDiameter, new wxGridCellFloatEditor(-1, 4));
     toolGrid->SetCellEditor(0, kUnits, new wxGridCellChoiceEditor(Choices(ToolTexts::kUnits, std::size(ToolTexts::kUnits))));
@@ -190,7 +190,6 @@ void ToolSelect::SetData(ToolRecord* r, const JobSetup* j)
     ShowValue(repsText, r->TapReps, 0);
     ShowValue(retractRpmText, r->TapRetRPM, 0);
     const bool metric = Job().Units != 0;
-    sfmLabel->SetLabel(metric ? "SMM" : "SFM");
     unitLabel->SetLabel(metric ? "Current job is in METRIC units" : "Current job is in INCH units");
     pitchLabel->SetLabel(metric ? "Pitch in mm" : "TPI");
     notebook->SetSelection(r->ToolType != 0 ? 1 : 0);
@@ -206,8 +205,7 @@ void ToolSelect::LoadToolList()
     toolChoice->Clear();
     toolChoice->Append(kNoSelection);
     toolChoice->SetSelection(0);
-    const std::string name =
-        Job().ToolTableName.empty() ? ToolTableFolder::DefaultTable(Job().Units) : Job().ToolTableName;
+    const std::string name = ToolTableFolder::TableInUse(Job().ToolTableName, Job().Units);
     if (!wxFileName::FileExists(wxString::FromUTF8(name))) return;
     ToolTableStore store(name);
     if (!store.IsOpen()) return;
@@ -234,6 +232,8 @@ void ToolSelect::FillToolRow(const ToolRecord& tool)
                                  Numbers::Fixed(tool.RampAngle, 3),
                                  std::string(std::string_view(JobLine::FixedText(tool.Description)))};
     for (int c = 0; c < kColumns; ++c) toolGrid->SetCellValue(0, c, wxString::FromUTF8(cells[c]));
+    FitGridToContents(*toolGrid);
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 
 bool ToolSelect::ReadToolRow(ToolRecord& tool) const

@@ -1,7 +1,9 @@
 #include "dialogs/holes_tools/ToolTable.h"
 
+#include "common/GridColumns.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
+#include "common/PathField.h"
 #include "dialogs/holes_tools/ToolTableFolder.h"
 
 #include <wx/button.h>
@@ -77,10 +79,10 @@ void ToolTable::BuildControls()
     columnEditor(kFlutes, new wxGridCellNumberEditor(1, kMaxFlutes));
     columnEditor(kType, new wxGridCellChoiceEditor(Choices(ToolTexts::kTypes, std::size(ToolTexts::kTypes))));
     columnEditor(kRampAngle, new wxGridCellFloatEditor(-1, 2, wxGRID_FLOAT_FORMAT_FIXED));
-    toolGrid->AutoSize();
     toolGrid->SetColSize(kType, 50);
     toolGrid->SetColSize(kDescription, 125);
     toolGrid->SetRowLabelSize(60);
+    FitGridToContents(*toolGrid);
     column->Add(toolGrid, 1, wxEXPAND | wxALL, kBorder);
 
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
@@ -116,6 +118,7 @@ bool ToolTable::LoadToolFile()
     if (!store->IsOpen()) return false;
     table = std::move(store);
     fileText->ChangeValue(wxString::FromUTF8(fileName));
+    ShowPathEnd(*fileText);
     if (!table->Notes().empty()) {
         std::string text = "The tool table \"" + fileName + "\" has lines that give no tool; they are kept as they are:";
         for (const std::string& note : table->Notes()) text += "\r" + note;
@@ -132,6 +135,8 @@ bool ToolTable::LoadToolFile()
                                      held ? t.description : ""};
         for (int c = 0; c < kColumns; ++c) toolGrid->SetCellValue(number - 1, c, wxString::FromUTF8(cells[c]));
     }
+    FitGridToContents(*toolGrid);
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
     return true;
 }
 
@@ -151,6 +156,7 @@ bool ToolTable::OpenForSaving(const std::string& name)
         return false;
     }
     fileText->ChangeValue(wxString::FromUTF8(fileName));
+    ShowPathEnd(*fileText);
     return true;
 }
 

@@ -17,4 +17,9 @@ std::string DefaultTable(int units)
         .utf8_string();
 }
 
+std::string TableInUse(const std::string& named, int units)
+{
+    return named.empty() ? DefaultTable(units) : named;
+}
+
 }  // namespace ToolTableFolder

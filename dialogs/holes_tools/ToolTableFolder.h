@@ -9,5 +9,7 @@ namespace ToolTableFolder {
 std::string Path();
 // The table a job without one of its own uses: by the job's units, 0 inch, else millimetre.
 std::string DefaultTable(int units);
+// The table a job uses: the one it names, else the default one of its units.
+std::string TableInUse(const std::string& named, int units);
 
 }  // namespace ToolTableFolder

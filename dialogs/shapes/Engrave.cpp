@@ -1,11 +1,11 @@
 #include "dialogs/shapes/Engrave.h"
 
 #include "common/NumberField.h"
-
+#include "common/PathField.h"
+#include "dialogs/shapes/BrowseFilePicker.h"
 #include "operations/StrokeFont.h"
 
 #include <wx/filename.h>
-#include <wx/filepicker.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -60,8 +60,7 @@ void Engrave::BuildControls()
         new wxTextCtrl(this, ID_FONT_FILE, wxEmptyString, wxDefaultPosition, wxSize(200, -1), wxTE_READONLY),
         &EngraveParams::FontFile);
     fontRow->Add(fontFileText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    fontPicker = new wxFilePickerCtrl(this, ID_FONT_PICKER, wxEmptyString, wxEmptyString, "*.chr", wxDefaultPosition,
-                                      wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    fontPicker = new BrowseFilePicker(this, ID_FONT_PICKER, "*.chr", wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     fontRow->Add(fontPicker, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     left->Add(fontRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
 
@@ -105,6 +104,7 @@ void Engrave::ChooseFont(const wxString& path)
 
 void Engrave::LoadFont(const wxString& path)
 {
+    ShowPathEnd(*fontFileText);
     auto loaded = std::make_unique<StrokeFont>(path.utf8_string());
     if (loaded->IsOpened()) {
         font = std::move(loaded);

@@ -62,6 +62,7 @@ public:
 
 private:
     void BuildControls() override;
+    // Loads the font the field names (its file's name brought into view).
     void LoadFont(const wxString& path);
     void UpdatePreview();
     void OnPreviewChanged(wxCommandEvent& event);

@@ -58,12 +58,17 @@ void PaintShape(const SketchShape& s, wxDC& dc)
 
 }  // namespace
 
+wxFont LabelFont()
+{
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+}
+
 void Paint(const Sketch& sketch, wxDC& dc)
 {
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetFont(LabelFont());
     dc.SetTextForeground(*wxBLACK);
     for (const SketchShape& shape : sketch.Shapes()) {
         dc.SetPen(PenOf(shape.pen));

@@ -9,8 +9,9 @@ namespace {
 
 constexpr double kMiddle = Sketch::kCentre;
 constexpr SketchPen kAngleArc{SketchColour::Blue, 1, SketchDash::Solid};
-// Where the name of the angle a slot's sketch shows stands.
-constexpr SketchPoint kAngleLabel{220, 130};
+// Where the name of the angle a slot's sketch shows stands: right of the centre, above the
+// horizontal centre line, with room for "StartAngle" in the label font before the edge.
+constexpr SketchPoint kAngleLabel{200, 130};
 
 // The point at the radius and angle (radians) about the panel's centre.
 SketchPoint Polar(double radius, double angle)

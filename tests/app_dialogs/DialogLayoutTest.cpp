@@ -6,6 +6,8 @@
 #include "app/MaterialTable.h"
 #include "app/NewJob.h"
 #include "app/OutputSettings.h"
+#include "tests/app/MaterialDefaults.h"
+#include "tests/app_dialogs/SmallDialogDriver.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/DialogLayout.h"
 
@@ -46,5 +48,14 @@ INSTANTIATE_TEST_SUITE_P(EveryOtherDialog, SmallDialogFit,
                                          LayoutCase{"GcodeListing",
                                                     [] { return std::make_unique<ListOps>(nullptr, wxID_ANY, "Gcode"); }}),
                          CaseName<LayoutCase>);
+
+// Filled as in use: the material table with the materials a first start writes.
+class FilledSmallDialog : public SmallDialogTest {};
+
+TEST_F(FilledSmallDialog, TheMaterialTableShowsEveryMaterialWhole)
+{
+    WriteMaterials(kDefaultMaterialBytes);
+    ExpectNothingClipped(LayoutOf<MaterialTable>("MaterialTable"));
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dialogs/holes_tools/ToolTable.h"
 #include "dialogs/holes_tools/ToolpathColors.h"
 #include "dialogs/shapes/CutCircle.h"
+#include "operations/UnitSystem.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
 #include "tests/support/DialogDriver.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <tuple>
 
 using namespace JobFixture;
 namespace fs = std::filesystem;
@@ -334,6 +336,45 @@ TEST_F(ToolCommands, TheToolDialogExpandsTheWorkingFolderInTheJobsTableName)
     EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, frame->WorkingDir() + "/ToolTable/DefaultINCH.wtl");
 }
 
+// Without a table of its own a job uses the default one of its units: the editor opens that
+// one, and OK leaves the job without a name of its own. Without a job it opens the one a new
+// job would use.
+TEST_F(ToolCommands, TheToolTableEditorOpensTheTableInUse)
+{
+    const fs::path tables = fs::path(app->Folders().userData) / "ToolTable";
+    const auto expectTable = [&](const fs::path& table, const char* firstTool, const char* units) {
+        DialogScript script;
+        script.Then<ToolTable>([&](ToolTable& d) {
+            EXPECT_EQ(d.fileText->GetValue(), table.string());
+            EXPECT_EQ(d.toolGrid->GetCellValue(0, ToolTable::kDescription), firstTool);
+            EXPECT_EQ(d.toolGrid->GetCellValue(0, ToolTable::kUnits), units);
+            Press(d, wxID_OK);
+        });
+        Send(FrameId::MenuToolTable, wxEVT_MENU);
+        ASSERT_TRUE(script.Done());
+    };
+    frame->Settings()->Write("/JobSetup/Units", "1");  // as a metric New Job left it
+    expectTable(tables / "DefaultMM.wtl", "3 mm end mill", "MM");
+
+    for (const int units : {UnitSystem::kMetric, UnitSystem::kInch}) {
+        JobList saved;
+        JobSetup job = Job();
+        job.Units = units;
+        saved.Append(std::make_unique<opJobSettings>(job));
+        std::string message;
+        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+        if (frame->Jobs().Count() > 0) boxes.Queue(wxNO);  // should the job open before be saved
+        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+        if (units == UnitSystem::kMetric)
+            expectTable(tables / "DefaultMM.wtl", "3 mm end mill", "MM");
+        else
+            expectTable(tables / "DefaultINCH.wtl", "1/8 end mill", "Inch");
+        // OK in the default table leaves the job following its units' default.
+        EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, "");
+        EXPECT_EQ(frame->Settings()->Read("/JobSetup/ToolTableName"), "");
+    }
+}
+
 TEST_F(ToolCommands, TheToolTableChosenInTheEditorBecomesTheJobsAndIsOffered)
 {
     JobList saved;
@@ -341,39 +382,72 @@ TEST_F(ToolCommands, TheToolTableChosenInTheEditorBecomesTheJobsAndIsOffered)
     std::string message;
     ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
     ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    const fs::path shipped = fs::path(app->Folders().userData) / "ToolTable" / "DefaultINCH.wtl";
+    const std::string shippedBytes = FileBytes(shipped.string());
     const fs::path table = fs::path(app->Folders().userData) / "ToolTable" / "Shop.wtl";
-    fileAnswer = table.string();
     DialogScript script;
-    script.Then<ToolTable>([](ToolTable& d) {
+    script.Then<ToolTable>([&](ToolTable& d) {
         EXPECT_EQ(d.GetTitle(), "Edit Tool table");
-        EXPECT_EQ(d.fileText->GetValue(), "");  // the job names no table yet
-        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.375");
-        d.toolGrid->SetCellValue(2, ToolTable::kDescription, "3/8 end mill");
+        EXPECT_EQ(d.fileText->GetValue(), shipped.string());  // the job names no table yet
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.5");
+        // Saved to a new file, the shipped table left as it was.
+        d.fileText->ChangeValue(table.string());
+        boxes.Queue(wxYES);  // "Save to New File"
+        wxCommandEvent save(wxEVT_BUTTON, ToolTable::ID_SAVE);
+        d.saveButton->ProcessWindowEvent(save);
         Press(d, wxID_OK);
     });
     Send(FrameId::MenuToolTable, wxEVT_MENU);
     ASSERT_TRUE(script.Done());
-    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+    EXPECT_EQ(FileBytes(shipped.string()), shippedBytes);
+    EXPECT_NE(FileBytes(table.string()).find("3|3/8 end mill|0.5000|3|2|3.0000|0\r\n"), std::string::npos)
+        << FileBytes(table.string());
     EXPECT_EQ(frame->Jobs().CurrentJob()->ToolTableName, table.string());
     EXPECT_EQ(frame->Settings()->Read("/JobSetup/ToolTableName"), table.string());
 
     script.Then<ToolSelect>([](ToolSelect& d) {
-        ASSERT_EQ(d.toolChoice->GetCount(), 2u);
-        EXPECT_EQ(d.toolChoice->GetString(1), "Tool#:3 Dia:0.3750 Units:Inch HSS  Dec:3/8 end mill");
+        ASSERT_EQ(d.toolChoice->GetCount(), 9u);
+        EXPECT_EQ(d.toolChoice->GetString(3), "Tool#:3 Dia:0.5000 Units:Inch Carb  Dec:3/8 end mill");
         Press(d, wxID_CANCEL);
     });
     Send(FrameId::ToolChangeButton);
     ASSERT_TRUE(script.Done());
 
     // Cancel keeps the job's table and writes nothing.
-    script.Then<ToolTable>([](ToolTable& d) {
-        EXPECT_EQ(d.toolGrid->GetCellValue(2, ToolTable::kDescription), "3/8 end mill");
-        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.5");
+    const std::string savedBytes = FileBytes(table.string());
+    script.Then<ToolTable>([&](ToolTable& d) {
+        EXPECT_EQ(d.fileText->GetValue(), table.string());
+        EXPECT_EQ(d.toolGrid->GetCellValue(2, ToolTable::kDiameter), "0.5000");
+        d.toolGrid->SetCellValue(2, ToolTable::kDiameter, "0.75");
         Press(d, wxID_CANCEL);
     });
     Send(FrameId::MenuToolTable, wxEVT_MENU);
     ASSERT_TRUE(script.Done());
-    EXPECT_EQ(FileBytes(table.string()), "3|3/8 end mill|0.3750|0|0|0.0000|0\r\n");
+    EXPECT_EQ(FileBytes(table.string()), savedBytes);
+}
+
+// A new tool starts in the job's units, its surface speed named in them.
+TEST_F(ToolCommands, ANewToolShowsTheJobsUnits)
+{
+    for (const auto& [units, unitsText, speed] :
+         {std::tuple{UnitSystem::kMetric, "MM", "SMM"}, std::tuple{UnitSystem::kInch, "Inch", "SFM"}}) {
+        JobList saved;
+        JobSetup job = Job();
+        job.Units = units;
+        saved.Append(std::make_unique<opJobSettings>(job));
+        std::string message;
+        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+        if (frame->Jobs().Count() > 0) boxes.Queue(wxNO);  // should the job open before be saved
+        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+        DialogScript script;
+        script.Then<ToolSelect>([&](ToolSelect& d) {
+            EXPECT_EQ(d.toolGrid->GetCellValue(0, ToolSelect::kUnits), unitsText);
+            EXPECT_EQ(d.sfmLabel->GetLabel(), speed);
+            Press(d, wxID_CANCEL);
+        });
+        Send(FrameId::ToolChangeButton);
+        ASSERT_TRUE(script.Done());
+    }
 }
 
 TEST_F(ToolCommands, PickedToolpathColoursReachThePreviewAndOkSavesThem)

@@ -7,6 +7,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/filepicker.h>
+#include <wx/filename.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -113,8 +115,12 @@ void DescribeSizer(const wxSizer& sizer, int depth, std::ostringstream& out)
     }
 }
 
-// The grid draws a header's or cell's text inside its rectangle shrunk by this on each side.
-constexpr int kGridTextMargin = 2;
+// The room a header's or cell's text needs on each side to stand clear of the grid's lines: the
+// grid draws a text two pixels in from its edge.
+constexpr int kGridTextMargin = 4;
+// What GTK's file button shows beside the file's name: the file's icon before it, a separator
+// and the open icon after it (16 pixels each icon), and the spacing between them.
+constexpr int kFileButtonChrome = 48;
 // A size within this many pixels of the best one still shows its text: rounding of the theme.
 constexpr int kSlack = 1;
 
@@ -137,11 +143,39 @@ bool ShowsItsTextWhole(const wxWindow& window)
            dynamic_cast<const wxSlider*>(&window);
 }
 
+bool ShowsPathEnd(const wxTextCtrl& field)
+{
+    const wxToolTip* tip = field.GetToolTip();
+    return tip && !field.GetValue().empty() && tip->GetTip() == field.GetValue() &&
+           field.GetInsertionPoint() == field.GetLastPosition();
+}
+
 void CheckGrid(wxGrid& grid, std::vector<std::string>& out)
 {
+    // The columns as the grid opens, unscrolled: each within the part of the grid that shows
+    // cells (a column past it shows only as far as the edge).
+    const int visible = grid.GetGridWindow()->GetClientSize().x;
+    int right = 0;
+    for (int at = 0; at < grid.GetNumberCols(); ++at) {
+        const int col = grid.GetColAt(at);
+        right += grid.GetColSize(col);
+        if (right > visible + kSlack)
+            out.push_back(Cut(grid, "column " + std::to_string(col) + " " + Quoted(grid.GetColLabelValue(col)) +
+                                        " past the grid's visible width",
+                              {right, 0}, {visible, 0}));
+    }
+    wxWindowDC dc(&grid);
+    dc.SetFont(grid.GetLabelFont());
+    for (int row = 0; row < grid.GetNumberRows() && grid.GetRowLabelSize() > 0; ++row) {
+        const int label = dc.GetTextExtent(grid.GetRowLabelValue(row)).x + 2 * kGridTextMargin;
+        if (label > grid.GetRowLabelSize() + kSlack) {
+            out.push_back(Cut(grid, "row " + std::to_string(row) + " label " + Quoted(grid.GetRowLabelValue(row)),
+                              {label, 0}, {grid.GetRowLabelSize(), 0}));
+            break;
+        }
+    }
     for (int col = 0; col < grid.GetNumberCols(); ++col) {
         const int width = grid.GetColSize(col);
-        wxWindowDC dc(&grid);
         dc.SetFont(grid.GetLabelFont());
         const int header = dc.GetTextExtent(grid.GetColLabelValue(col)).x + 2 * kGridTextMargin;
         if (header > width + kSlack)
@@ -167,13 +201,25 @@ void CheckWindow(wxWindow& window, std::vector<std::string>& out)
         const wxSize best = window.GetBestSize();
         if (best.x > size.x + kSlack || best.y > size.y + kSlack) out.push_back(Cut(window, "size", best, size));
     }
-    // An empty field is measured with a number as wide as a field shows before it is filled.
+    // An empty field is measured with a number as wide as a field shows before it is filled; one
+    // that keeps the end of a path in view, the whole path its tooltip, with the file's name.
     if (auto* text = dynamic_cast<wxTextCtrl*>(&window); text && !text->IsMultiLine()) {
-        const wxString shown = text->GetValue().empty() ? wxString(kWidestUsualNumber) : text->GetValue();
+        wxString shown = text->GetValue().empty() ? wxString(kWidestUsualNumber) : text->GetValue();
+        if (ShowsPathEnd(*text)) shown = wxFileName(text->GetValue()).GetFullName();
         const wxSize need = text->GetSizeFromTextSize(text->GetTextExtent(shown).x);
         if (need.x > size.x + kSlack) out.push_back(Cut(window, "text " + Quoted(shown), need, size));
     }
     if (auto* grid = dynamic_cast<wxGrid*>(&window)) CheckGrid(*grid, out);
+    // GTK's own file button shows the chosen file's name, shortened to its width ("d...").
+    if (auto* picker = dynamic_cast<wxFilePickerCtrl*>(&window); picker && !picker->GetPath().empty()) {
+        const wxControl* button = picker->GetPickerCtrl();
+        if (button && ClassOf(*button) == "wxFileButton") {
+            const wxString name = wxFileName(picker->GetPath()).GetFullName();
+            const int need = button->GetTextExtent(name).x + kFileButtonChrome;
+            if (need > button->GetSize().x + kSlack)
+                out.push_back(Cut(window, "file name " + Quoted(name), {need, 0}, {button->GetSize().x, 0}));
+        }
+    }
     // Inside its parent: a control past the edge of its page or dialog is cut by it.
     // (A notebook places its pages itself.)
     if (const wxWindow* parent = window.GetParent();

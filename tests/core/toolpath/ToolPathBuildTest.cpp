@@ -85,7 +85,8 @@ TEST_F(ToolPathBuildTest, ViewFramesAPartAwayFromTheOrigin)
         recorded::Straight(*path, corner);
     ASSERT_EQ(path->BuildGLArrays({5}), 0);
     path->FillRenderData();
-    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(path->GetRenderData(), 1);
+    const float top[4] = {0, 0, 0, 1};
+    const ToolPathView::ViewFrame frame = ToolPathView::FrameOfExtents(path->GetRenderData(), top);
     EXPECT_FLOAT_EQ(frame.centre[0], 105);
     EXPECT_FLOAT_EQ(frame.centre[1], 105);
     EXPECT_FLOAT_EQ(frame.centre[2], 5);

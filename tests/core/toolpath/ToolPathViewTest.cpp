@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,24 +184,93 @@ TEST(ToolPathViewTest, AViewStaysWithinTheNearRegionOfItsBuildUntilPannedOrTurne
     for (const Case& c : cases) EXPECT_EQ(IsWithinNearRegion(built, c.now), c.within) << c.name;
 }
 
-TEST(ToolPathViewTest, ViewFrameTakesYOnTheMillAndZOnTheLathe)
+TEST(ToolPathViewTest, TheTopViewFramesTheExtentsOfXAcrossAndYUp)
 {
     ToolPathRenderData render;
     const float maxima[4] = {1, 7, 0, 0};
     const float minima[4] = {-1, -3, -5, 0};
     std::copy(maxima, maxima + 4, render.maxima);
     std::copy(minima, minima + 4, render.minima);
+    const float top[4] = {0, 0, 0, 1};
 
-    const ViewFrame mill = FrameOfExtents(render, 1);
-    EXPECT_DOUBLE_EQ(mill.extent.width, 2);
-    EXPECT_DOUBLE_EQ(mill.extent.height, 10);
-    EXPECT_FLOAT_EQ(mill.centre[0], 0);
-    EXPECT_FLOAT_EQ(mill.centre[1], 2);
-    EXPECT_FLOAT_EQ(mill.centre[2], -2.5f);
+    const ViewFrame frame = FrameOfExtents(render, top);
+    EXPECT_DOUBLE_EQ(frame.extent.width, 2);
+    EXPECT_DOUBLE_EQ(frame.extent.height, 10);  // whatever the depth
+    EXPECT_FLOAT_EQ(frame.centre[0], 0);
+    EXPECT_FLOAT_EQ(frame.centre[1], 2);
+    EXPECT_FLOAT_EQ(frame.centre[2], -2.5f);
+}
 
-    const ViewFrame lathe = FrameOfExtents(render, 2);  // whatever the Y extent
-    EXPECT_DOUBLE_EQ(lathe.extent.width, 2);
-    EXPECT_DOUBLE_EQ(lathe.extent.height, 5);
+// Framed in any turn, the whole path shows: every corner of its box falls inside the window
+// the canvases draw (MapOfView) at a zoom of 1, and the box touches two of its edges.
+TEST(ToolPathViewTest, EveryViewFitsEveryCornerOfThePathsBox)
+{
+    // A pocket 100 x 60 cut 12 deep, with its rapids 5 above the work; a flat engraving; a
+    // lathe profile in X and Z.
+    struct Box {
+        const char* name;
+        float minima[3];
+        float maxima[3];
+    };
+    const Box boxes[] = {
+        {"pocket", {0, 0, -12}, {100, 60, 5}},
+        {"flat", {-40, 10, 0}, {40, 12, 0}},
+        {"lathe profile", {0, 0, -80}, {25, 0, 2}},
+    };
+    struct Turn {
+        const char* name;
+        float q[4];
+    };
+    std::vector<Turn> turns;
+    for (const Preset preset : {kTop, kBottom, kYPlus90, kYMinus90, kIsometric, kHome}) {
+        Turn mill{"mill", {}};
+        MillPreset(preset, mill.q);
+        Turn lathe{"lathe", {}};
+        LathePreset(preset, lathe.q);
+        turns.push_back(mill);
+        turns.push_back(lathe);
+    }
+    const double pan[3] = {0, 0, 0};
+    for (const Box& box : boxes) {
+        for (const Turn& turn : turns) {
+            for (const auto& [width, height] : {std::pair{600, 400}, std::pair{300, 700}}) {
+                ToolPathRenderData render;
+                std::copy(box.minima, box.minima + 3, render.minima);
+                std::copy(box.maxima, box.maxima + 3, render.maxima);
+                const ViewFrame frame = FrameOfExtents(render, turn.q);
+                const double centre[3] = {frame.centre[0], frame.centre[1], frame.centre[2]};
+                const WindowMap map =
+                    MapOfView(AspectFit(frame.extent, width, height), turn.q, 1.0, pan, centre, width, height);
+                ASSERT_GT(map.scale, 0.0);
+                double low[2] = {1e9, 1e9};
+                double high[2] = {-1e9, -1e9};
+                for (int corner = 0; corner < 8; ++corner) {
+                    double p[3];
+                    for (int axis = 0; axis < 3; ++axis)
+                        p[axis] = (corner >> axis) & 1 ? box.maxima[axis] : box.minima[axis];
+                    const double at[2] = {map.x[0] * p[0] + map.x[1] * p[1] + map.x[2] * p[2] + map.x[3],
+                                          map.y[0] * p[0] + map.y[1] * p[1] + map.y[2] * p[2] + map.y[3]};
+                    for (int s = 0; s < 2; ++s) {
+                        low[s] = std::min(low[s], at[s]);
+                        high[s] = std::max(high[s], at[s]);
+                    }
+                }
+                const std::string where = std::string(box.name) + " in a " + turn.name + " view, window " +
+                                          std::to_string(width) + "x" + std::to_string(height);
+                constexpr double kPixel = 1e-3;
+                EXPECT_GE(low[0], -kPixel) << where;
+                EXPECT_GE(low[1], -kPixel) << where;
+                EXPECT_LE(high[0], width + kPixel) << where;
+                EXPECT_LE(high[1], height + kPixel) << where;
+                // Fitted, not merely inside: it spans the window's width or its height (unless a
+                // side without extent counts as 100, AspectFit).
+                if (frame.extent.width > 0 && frame.extent.height > 0)
+                    EXPECT_TRUE(std::fabs(high[0] - low[0] - width) < kPixel ||
+                                std::fabs(high[1] - low[1] - height) < kPixel)
+                        << where;
+            }
+        }
+    }
 }
 
 TEST(ToolPathViewTest, ZoomStepsOfDragsAndWheelNotches)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 class HoleAndToolDialogLayout : public testing::TestWithParam<LayoutCase> {};
@@ -40,5 +43,73 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, HoleAndToolDialogFit, kHeldLayouts, CaseNa
 // The tool table editor's layout is not held; it is still shown whole.
 INSTANTIATE_TEST_SUITE_P(ToolTable, HoleAndToolDialogFit, testing::Values(LayoutOf<ToolTable>("ToolTable")),
                          CaseName<LayoutCase>);
+
+// Filled as in use, in a metric job: the shipped metric table in the editor, at the long path of
+// this build's resources; a tool of it chosen in the tool dialog, which lists the whole table.
+const std::string kMetricTable = DEVIZEV_RESOURCES_DIR "/ToolTable/DefaultMM.wtl";
+
+const JobSetup& MetricJob()
+{
+    static const JobSetup job = [] {
+        JobSetup j;
+        j.Units = 1;
+        j.ToolTableName = kMetricTable;
+        j.SfmHss = 95;
+        j.FeedFactor = 1;
+        j.PlungeFactor = 0.5;
+        j.MaxRPM = 24000;
+        j.MaxFeed = 5000;
+        j.MaxPlunge = 2500;
+        return j;
+    }();
+    return job;
+}
+
+ToolRecord MetricTool()
+{
+    ToolRecord t;
+    t.ToolNum = 3;
+    t.UserDia = t.ToolDia = 10;
+    t.ToolUnits = 1;
+    t.Flutes = 3;
+    t.Type = 2;
+    t.SFM = 250;
+    t.ChipLoad = 0.05;
+    t.Speed = 7958;
+    t.Feed = 1193.7;
+    t.Plunge = 596.8;
+    t.RampAngle = 3;
+    std::snprintf(t.Description, sizeof t.Description, "%s", "10 mm end mill");
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InUse, HoleAndToolDialogFit,
+    testing::Values(LayoutCase{"ToolTableOfAMetricJob",
+                               [] {
+                                   auto dialog = std::make_unique<ToolTable>(nullptr);
+                                   dialog->SetFileName(kMetricTable);
+                                   EXPECT_TRUE(dialog->LoadToolFile());
+                                   return dialog;
+                               }},
+                    LayoutCase{"ToolSelectOfAMetricJob",
+                               [] {
+                                   static ToolRecord tool;
+                                   tool = MetricTool();
+                                   auto dialog = std::make_unique<ToolSelect>(nullptr);
+                                   dialog->SetData(&tool, &MetricJob());
+                                   return dialog;
+                               }},
+                    LayoutCase{"ToolStrategyOfAMetricJob",
+                               [] {
+                                   static ToolRecord tool;
+                                   static ToolStrategyRecord strategy;
+                                   tool = MetricTool();
+                                   strategy = ToolStrategyRecord::Of(tool);
+                                   auto dialog = std::make_unique<ToolStrategy>(nullptr);
+                                   dialog->SetData(&strategy, &MetricJob(), &tool);
+                                   return dialog;
+                               }}),
+    CaseName<LayoutCase>);
 
 }  // namespace

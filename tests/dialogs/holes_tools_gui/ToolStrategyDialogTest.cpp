@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -49,11 +50,11 @@ TEST_F(ToolStrategyDialog, ShowsTheValuesAsStoredHeldToTheMachine)
 {
     ToolStrategyRecord record = Slower();
     record.Speed = 6000;
-    job.Units = 1;  // no conversion, and the label stays
+    job.Units = 1;  // no conversion: the surface speed is in metres a minute
     ToolStrategy dialog(nullptr);
     dialog.SetData(&record, &job, &tool);
     EXPECT_EQ(dialog.GetTitle(), "Tool Strategy");
-    EXPECT_EQ(dialog.sfmLabel->GetLabel(), "SFM");
+    EXPECT_EQ(dialog.sfmLabel->GetLabel(), "SMM");
     EXPECT_EQ(dialog.sfmText->GetValue(), "95");
     EXPECT_EQ(dialog.chipLoadText->GetValue(), "0.0017");
     EXPECT_EQ(dialog.rampAngleText->GetValue(), "2.000");
@@ -68,6 +69,18 @@ TEST_F(ToolStrategyDialog, ShowsTheValuesAsStoredHeldToTheMachine)
     EXPECT_EQ(record.Speed, 4500);
     EXPECT_EQ(record.Feed, 12.346);
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The surface speed is named in the job's units, as the tool dialog names it.
+TEST_F(ToolStrategyDialog, NamesTheSurfaceSpeedInTheJobsUnits)
+{
+    for (const auto& [units, label] : {std::pair{0, "SFM"}, std::pair{1, "SMM"}}) {
+        ToolStrategyRecord record = Slower();
+        job.Units = units;
+        ToolStrategy dialog(nullptr);
+        dialog.SetData(&record, &job, &tool);
+        EXPECT_EQ(dialog.sfmLabel->GetLabel(), label) << "units " << units;
+    }
 }
 
 TEST_F(ToolStrategyDialog, OkWritesTheEnteredValues)

@@ -59,7 +59,7 @@ TEST(ArcSlotSketch, DrawsAQuarterSlotWithItsCapsAndTheLabel)
         {Line(kCentreLine, {150, 150}, {230, 150}), Line(kCentreLine, {150, 150}, {150, 70}),
          Arc(kCentreLine, {230, 150}, {150, 70}, {150, 150}), Arc(kOutline, {210, 150}, {250, 150}, {230, 150}),
          Arc(kOutline, {150, 50}, {150, 90}, {150, 70}), Arc(kOutline, {210, 150}, {150, 90}, {150, 150}),
-         Arc(kOutline, {250, 150}, {150, 50}, {150, 150}), Text({220, 130}, "StartAngle")},
+         Arc(kOutline, {250, 150}, {150, 50}, {150, 150}), Text({200, 130}, "StartAngle")},
     });
     EXPECT_EQ(sketch.Shapes(), expected);
 }
@@ -69,7 +69,7 @@ TEST(ArcSlotSketch, ShowsAPositiveStartAngleAsAnArcFromTheXAxis)
     const Sketch sketch = SlotSketches::ArcSlot(1, 0.5, 30, 90);
     // The centre start point: 80 pixels out at 30 degrees.
     EXPECT_EQ(sketch.Shapes().back(), Arc(kAngleArc, {230, 150}, {219, 110}, {150, 150}));
-    EXPECT_EQ(SlotSketches::ArcSlot(1, 0.5, -30, 90).Shapes().back(), Text({220, 130}, "StartAngle"));
+    EXPECT_EQ(SlotSketches::ArcSlot(1, 0.5, -30, 90).Shapes().back(), Text({200, 130}, "StartAngle"));
 }
 
 TEST(ArcSlotSketch, DrawsFullCirclesForAnArcAngleOfZero)
@@ -82,7 +82,7 @@ TEST(ArcSlotSketch, DrawsFullCirclesForAnArcAngleOfZero)
 
 TEST(ArcSlotSketch, KeepsTheFixedPartsWithoutAScale)
 {
-    const std::vector<SketchShape> fixed = Joined({Mark({150, 150}), CentreLines(275), {Text({220, 130}, "StartAngle")}});
+    const std::vector<SketchShape> fixed = Joined({Mark({150, 150}), CentreLines(275), {Text({200, 130}, "StartAngle")}});
     EXPECT_EQ(SlotSketches::ArcSlot(0, 0, 45, 90).Shapes(), fixed);
     EXPECT_EQ(SlotSketches::ArcSlot(1, -1, 45, 90).Shapes(), fixed);
     EXPECT_TRUE(AllPixelsBounded(SlotSketches::ArcSlot(1e-300, 1e-310, 1e300, std::nan(""))));
@@ -108,7 +108,7 @@ TEST(KeywaySlotSketch, TurnsTheSlotByItsAngleAndNamesAPositiveOne)
     ASSERT_EQ(up.size(), 12u);
     EXPECT_EQ(up[2], Line(kCentreLine, {150, 150}, {150, 60}));
     EXPECT_EQ(up[6], Line(kOutline, {165, 150}, {165, 60}));
-    EXPECT_EQ(up[10], Text({220, 130}, "Angle"));
+    EXPECT_EQ(up[10], Text({200, 130}, "Angle"));
     EXPECT_EQ(up[11], Arc(kAngleArc, {240, 150}, {150, 60}, {150, 150}));
     // Below the centre line, without the angle's name or arc.
     const std::vector<SketchShape> down = SlotSketches::KeywaySlot(3, -90, 1).Shapes();

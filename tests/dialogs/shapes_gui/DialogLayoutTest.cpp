@@ -44,4 +44,30 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, ShapeDialogLayout,
                                          LayoutOf<ThreadMill>("ThreadMill")),
                          CaseName<LayoutCase>);
 
+// Filled as in use: the engraving of a text in a metric job, its font at the long path of this
+// test's data.
+class ShapeDialogInUse : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ShapeDialogInUse, ShowsEveryControlWholeAtItsOpeningSize)
+{
+    ExpectNothingClipped(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Filled, ShapeDialogInUse,
+                         testing::Values(LayoutCase{"EngraveInAMetricJob",
+                                                    [] {
+                                                        static EngraveParams record;
+                                                        static JobSetup job;
+                                                        static ToolRecord tool;
+                                                        record = {10, 20, 6, "ABBA BAAB", 0, -0.2,
+                                                                  DEVIZEV_TEST_DATA_DIR "/Fonts/default.chr", 15};
+                                                        job.Units = 1;
+                                                        tool.ToolDia = 3;
+                                                        auto dialog = std::make_unique<Engrave>(nullptr);
+                                                        dialog->SetFontFolder(DEVIZEV_TEST_DATA_DIR "/Fonts");
+                                                        dialog->SetData(&record, &job, &tool);
+                                                        return dialog;
+                                                    }}),
+                         CaseName<LayoutCase>);
+
 }  // namespace

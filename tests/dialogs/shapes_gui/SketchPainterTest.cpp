@@ -1,5 +1,6 @@
 #include "dialogs/shapes/ShapeSketches.h"
 #include "dialogs/shapes/SketchPainter.h"
+#include "dialogs/shapes/SlotSketches.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -64,4 +65,32 @@ TEST(SketchPainter, WritesALabelInBlackFromItsTopLeftCorner)
         for (int x = 220; x < 300; ++x) black += IsColour(image, x, y, 0, 0, 0) ? 1 : 0;
     EXPECT_GT(black, 20);
     for (int x = 0; x < 300; ++x) EXPECT_TRUE(IsColour(image, x, 125, 255, 255, 255)) << x;  // nothing above it
+}
+
+// The names a sketch writes stand whole inside its panel, clear of its edges, in the font they
+// are painted in, whatever the values drawn.
+TEST(SketchPainter, EveryLabelOfTheSlotSketchesStandsInsideThePanel)
+{
+    const Sketch sketches[] = {
+        SlotSketches::ArcSlot(2, 0.5, 30, 90), SlotSketches::ArcSlot(2, 0.5, 0, 360),
+        SlotSketches::ArcSlot(0, 0, 0, 0),     SlotSketches::KeywaySlot(2, 30, 0.5),
+        SlotSketches::KeywaySlot(2, 0, 0.5),
+    };
+    wxBitmap bitmap(Sketch::kPanelSize, Sketch::kPanelSize);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(SketchPainter::LabelFont());
+    constexpr int kRoom = 4;  // pixels between a label and the panel's edge
+    int labels = 0;
+    for (const Sketch& sketch : sketches) {
+        for (const SketchShape& shape : sketch.Shapes()) {
+            if (shape.kind != SketchShape::Kind::Text) continue;
+            ++labels;
+            const wxSize size = dc.GetTextExtent(wxString::FromUTF8(shape.text));
+            EXPECT_GE(shape.a.x, kRoom) << shape.text;
+            EXPECT_GE(shape.a.y, kRoom) << shape.text;
+            EXPECT_LE(shape.a.x + size.x, Sketch::kPanelSize - kRoom) << shape.text << " is " << size.x << " wide";
+            EXPECT_LE(shape.a.y + size.y, Sketch::kPanelSize - kRoom) << shape.text << " is " << size.y << " high";
+        }
+    }
+    EXPECT_GE(labels, 4);
 }
