@@ -325,8 +325,11 @@ PathPiece PieceOf(const cam_edge_use* use)
     cam_edge_use_start_point(use, &start);
     cam_edge_use_end_point(use, &end);
     int arcDirection = 0;
+    double radius = 0;
+    // An arc the kernel takes as straight has no radius, and its centre is its end: its chord.
     if (use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(use->edge, &centre) ||
-        !geo_edge_arc_direction(use->edge, &arcDirection))
+        !geo_edge_arc_direction(use->edge, &arcDirection) || !geo_edge_arc_radius(use->edge, &radius) ||
+        !(radius > 0))
         return PathPiece::Line(start, end);
     return PathPiece::Arc(centre, start, end, (use->direction > 0) == (arcDirection > 0));
 }
@@ -336,22 +339,29 @@ void PocketPathBuilder::WriteArc(GCodeWriter& writer, geo_point start, geo_point
                                  double depth)
 {
     const PathPiece arc = PathPiece::Arc(centre, start, end, ccw);
-    if (std::fabs(arc.sweep) > GEO_PI + 1e-9) {
-        // Past half a turn the rounded ends could close the arc into a circle or open it wide.
-        const double half = std::atan2(start.y - centre.y, start.x - centre.x) + arc.sweep / 2;
-        const geo_point middle{centre.x + arc.r * std::cos(half), centre.y + arc.r * std::sin(half)};
-        WriteArc(writer, start, middle, centre, ccw, depth);
-        WriteArc(writer, middle, end, centre, ccw, depth);
+    if (std::fabs(arc.sweep) <= GEO_PI + 1e-9) {
+        WriteArcUpToHalfTurn(writer, arc, ccw, depth);
         return;
     }
-    const double sagitta = arc.r * (1 - std::cos(arc.sweep / 2));
-    const double i = Grid(centre.x - start.x), j = Grid(centre.y - start.y);
-    if (sagitta <= kOutputStep / 2 || SameWhenWritten(start, end) || (Rounded(i) == 0 && Rounded(j) == 0)) {
-        writer.LinearMove(1, Grid(end.x), Grid(end.y), depth);
+    // Past half a turn the rounded ends could close the arc into a circle or open it wide: it is
+    // written in two halves, each no more than half a turn when both ends lie on the circle.
+    // Once only, so that an end off the circle (the centre, say) cannot keep it splitting.
+    const double half = std::atan2(start.y - centre.y, start.x - centre.x) + arc.sweep / 2;
+    const geo_point middle{centre.x + arc.r * std::cos(half), centre.y + arc.r * std::sin(half)};
+    WriteArcUpToHalfTurn(writer, PathPiece::Arc(centre, start, middle, ccw), ccw, depth);
+    WriteArcUpToHalfTurn(writer, PathPiece::Arc(centre, middle, end, ccw), ccw, depth);
+}
+
+void PocketPathBuilder::WriteArcUpToHalfTurn(GCodeWriter& writer, const PathPiece& arc, bool ccw, double depth)
+{
+    const double sagitta = arc.r * (1 - std::cos(std::min(std::fabs(arc.sweep), GEO_PI) / 2));
+    const double i = Grid(arc.c.x - arc.a.x), j = Grid(arc.c.y - arc.a.y);
+    if (sagitta <= kOutputStep / 2 || SameWhenWritten(arc.a, arc.b) || (Rounded(i) == 0 && Rounded(j) == 0)) {
+        writer.LinearMove(1, Grid(arc.b.x), Grid(arc.b.y), depth);
         return;
     }
     // An offset that the decimals write as zero is left out, as a zero one is.
-    writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
+    writer.ArcMove(ccw ? 3 : 2, Grid(arc.b.x), Grid(arc.b.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
 }
 
 void PocketPathBuilder::WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth)

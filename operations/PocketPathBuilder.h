@@ -167,6 +167,7 @@ private:
     // height, and at the plunge feed down to the cut depth; the feed is then the tool's.
     void Plunge(geo_point at, double cutDepth, double startHeight);
     static void WriteArc(GCodeWriter& writer, geo_point start, geo_point end, geo_point centre, bool ccw, double depth);
+    static void WriteArcUpToHalfTurn(GCodeWriter& writer, const PathPiece& arc, bool ccw, double depth);
 
 
     // The step between rings or rows for a percentage of the tool diameter.
