@@ -187,6 +187,14 @@ const std::vector<ReproCase> kReproCases = {
     // Its step-over of 0.11 % would make some 26,000 rings.
     {"SlowRings", "polyline_slow-45s-rings.job", kTooManyRings},
     {"SpikeInsideProfile", "polyline_spike-inside-profile.job", ""},
+    // The pocket's rings over a notch in the wall held an arc the kernel takes as straight (its
+    // end as centre), which the writer halved without end.
+    {"ArcEndingAtItsCentre", "polyline_hang_arc-ending-at-its-centre-split-forever.job", ""},
+    // An excursion out to a ring's corner where an island meets the ring cut the island.
+    {"PocketRingsBesideIsland", "polyline_refused_pocket-rings-nick-island.job", ""},
+    // An inside profile follows the outer contour alone: an island within the tool's reach of
+    // it stands in the way and is named.
+    {"InsideProfileIslandNearWall", "polyline_refused_inside-profile-island-near-wall.job", "Entity "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PolylineReproducers, testing::ValuesIn(kReproCases), CaseName<ReproCase>);
