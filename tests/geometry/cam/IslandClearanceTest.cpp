@@ -218,6 +218,9 @@ const ClearanceCase kClearanceCases[] = {
     {"ProfileLeadsBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::Profile},
     // A ring corner where an island meets the ring: the excursion to it would cut the island.
     {"PocketExcursionsBesideAnIslandOnARing", "pocket-island-at-ring-corner", Strategy::Pocket},
+    // A diamond touching the wall at a vertex, nearly level passes: a cut from another island's
+    // lowest point ran out through the diamond, and the passes with it.
+    {"RasterBesideADiamondTouchingTheWall", "raster-diamond-touching-wall", Strategy::Raster},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
 };
