@@ -464,10 +464,60 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeRegionProfiles(double stepove
     return moves;
 }
 
+bool PocketPathBuilder::HasIslands(const cam_contour* first) const
+{
+    geo_list* contours = ChainCopies();
+    bool islands = false;
+    for (geo_list_node* n = geo_list_first(contours); n && !islands; n = geo_node_next(n)) {
+        const auto* contour = static_cast<const cam_contour*>(geo_node_data(n));
+        bool holdsFirstEdge = false;
+        for (geo_list_node* u = geo_list_first(contour->uses); u && !holdsFirstEdge; u = geo_node_next(u))
+            holdsFirstEdge = static_cast<const cam_edge_use*>(geo_node_data(u))->edge->tag == this;
+        geo_point p{};
+        islands = !holdsFirstEdge && cam_contour_start_point(contour, &p) &&
+                  cam_contour_classify_point(first, &p) == CAM_INSIDE;
+    }
+    geo_list_delete_with(contours, cam_contour_free);
+    return islands;
+}
+
+PocketPathBuilder::MoveList PocketPathBuilder::MakeInsideProfile(double stepover, bool counterClockwise,
+                                                                 const cam_contour* first) const
+{
+    geo_list* regions = BuildRegions(0);
+    if (!regions) return nullptr;
+    geo_point start{};
+    cam_contour_start_point(first, &start);
+    MoveList moves(cam_moves_new());
+    cam_profile_params* params =
+        ProfileParams(tool.ToolDia * 0.5, stepover, leadDistance, counterClockwise, CAM_PROFILE_SIDE_LEFT);
+    bool found = false;
+    // The region whose outer contour is the first contour; the profile follows the outer loop of
+    // its offset, which runs round an island where the island comes near the wall.
+    for (geo_list_node* n = geo_list_first(regions); n && moves; n = geo_node_next(n)) {
+        auto* region = static_cast<cam_region*>(geo_node_data(n));
+        geo_point foot{};
+        if (!cam_contour_nearest_point(cam_region_outer(region), &start, nullptr, &foot) ||
+            geo_point_dist(&foot, &start) > kJoinTolerance)
+            continue;
+        found = true;
+        if (!params || cam_profile_region_outer(region, params, moves.get()) != CAM_OK) moves.reset();
+    }
+    if (!found) moves.reset();
+    cam_profile_params_free(params);
+    geo_list_delete_with(regions, cam_region_free);
+    return moves;
+}
+
 PocketPathBuilder::MoveList PocketPathBuilder::MakeBoundaryProfile(double stepover, bool counterClockwise) const
 {
     cam_contour* contour = FirstContour();
     if (!contour) return nullptr;
+    if (profileSide == ProfileSide::Inside && HasIslands(contour)) {
+        MoveList moves = MakeInsideProfile(stepover, counterClockwise, contour);
+        cam_contour_free(contour);
+        return moves;
+    }
     cam_contour_set_orientation(contour, 1);
     // On a counter-clockwise contour the inside lies left of travel. The library takes the
     // side as seen along the cut, which runs reversed when it is clockwise.

@@ -528,8 +528,10 @@ int profileContour(cam_contour* contour, cam_profile_params* params, cam_move_li
     return CAM_OK;
 }
 
-// The region's profile; alternate: the walls cut inside and the islands outside.
-int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list* moves, bool alternate)
+// The region's profile; alternate: the walls cut inside and the islands outside; outerOnly:
+// the outer loop of each offset region alone.
+int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list* moves, bool alternate,
+                   bool outerOnly = false)
 {
     if (!params || !moves || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
@@ -574,7 +576,7 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
         const int outerSign = alternate ? (work.direction ? 1 : -1)
                                         : ((work.side == CAM_PROFILE_SIDE_LEFT) == (work.direction != 0) ? -1 : 1);
         geo_list_node* outer = geo_list_first(dataOf<cam_region>(n)->contours);
-        for (geo_list_node* c = outer; c; c = geo_node_next(c)) {
+        for (geo_list_node* c = outer; c && (c == outer || !outerOnly); c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);
             // Every island lies on the other side of its wall from the outer contour.
             const int contourSign = c == outer ? outerSign : -outerSign;
@@ -613,4 +615,9 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
 int cam_profile_regions_alternate(cam_region* region, cam_profile_params* params, cam_move_list* moves)
 {
     return profileRegions(region, params, moves, true);
+}
+
+int cam_profile_region_outer(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+{
+    return profileRegions(region, params, moves, true, true);
 }

@@ -192,9 +192,8 @@ const std::vector<ReproCase> kReproCases = {
     {"ArcEndingAtItsCentre", "polyline_hang_arc-ending-at-its-centre-split-forever.job", ""},
     // An excursion out to a ring's corner where an island meets the ring cut the island.
     {"PocketRingsBesideIsland", "polyline_refused_pocket-rings-nick-island.job", ""},
-    // An inside profile follows the outer contour alone: an island within the tool's reach of
-    // it stands in the way and is named.
-    {"InsideProfileIslandNearWall", "polyline_refused_inside-profile-island-near-wall.job", "Entity "},
+    // An inside profile with an island within the tool's reach of the wall runs round the island.
+    {"InsideProfileIslandNearWall", "polyline_refused_inside-profile-island-near-wall.job", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PolylineReproducers, testing::ValuesIn(kReproCases), CaseName<ReproCase>);
@@ -295,8 +294,8 @@ PolylineParams WithIsland(int inOut, std::initializer_list<PolylineEntity> islan
 
 class PolylineIslands : public testing::TestWithParam<IslandCase> {};
 
-// Islands are material the user keeps: a profile of the first contour that would run through
-// one is refused naming it, one that passes clear is cut.
+// Islands are material the user keeps: an inside profile runs round one that comes within the
+// tool's reach of the wall; a cut that would still come near one is refused naming it.
 TEST_P(PolylineIslands, AreNeverCutInto)
 {
     using namespace PolylineShapes;
@@ -316,9 +315,12 @@ using namespace PolylineShapes;
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PolylineIslands,
     testing::Values(
-        IslandCase{"InsideProfileThroughAnIslandNearTheWall",
-                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false,
-                   "Entity 7 (Line) of an island lies within the tool radius of the cut: the tool would cut into it"},
+        // The profile runs round the island where it stands within the tool's reach of the wall.
+        IslandCase{"InsideProfileRoundAnIslandNearTheWall",
+                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false, ""},
+        // An island in a corner, near both walls: the profile goes round it there.
+        IslandCase{"InsideProfileRoundAnIslandInACorner",
+                   WithIsland(kInside, {Open(1, 1), Line(5, 1), Line(5, 5), Line(1, 5), Close()}), 6, false, ""},
         IslandCase{"InsideProfileClearOfAnIsland",
                    WithIsland(kInside, {Open(15, 10), Line(20, 10), Line(20, 15), Line(15, 15), Close()}), 6, false, ""},
         IslandCase{"PocketRoundAnIslandNearTheWall",

@@ -125,7 +125,7 @@ RegionListPtr centresOf(const geo_list* material, double r)
     return centres;
 }
 
-enum class Strategy { Pocket, Raster, Profile, Passes };
+enum class Strategy { Pocket, Raster, Profile, InsideProfile, Passes };
 
 struct ClearanceCase {
     const char* name;
@@ -169,7 +169,8 @@ double runStrategy(Strategy strategy, const IslandCase& c, geo_list* material, c
         EXPECT_TRUE(result == CAM_OK || result == CAM_NO_CUT_REGION || result == CAM_OFFSET_FAILED) << result;
         radius = c.rp;
     } else {
-        // The finishing pass of a pocket: round every wall and island, arc leads of a tenth of r.
+        // The finishing pass of a pocket, round every wall and island, or the inside profile of
+        // the outer contour alone; arc leads of a tenth of r.
         cam_profile_params* profile = cam_profile_params_new();
         cam_profile_params_set_offset(profile, c.r);
         cam_profile_params_set_direction(profile, 1);
@@ -179,8 +180,9 @@ double runStrategy(Strategy strategy, const IslandCase& c, geo_list* material, c
         cam_profile_params_set_lead_out_radius(profile, c.r / 10);
         cam_profile_params_set_corner_mode(profile, CAM_PROFILE_CORNER_ROUND);
         cam_profile_params_set_alternate(profile, 1);
+        const auto run = strategy == Strategy::Profile ? cam_profile_regions : cam_profile_region_outer;
         for (geo_list_node* n = geo_list_first(material); n; n = geo_node_next(n))
-            EXPECT_EQ(cam_profile_regions(static_cast<cam_region*>(geo_node_data(n)), profile, moves), CAM_OK);
+            EXPECT_EQ(run(static_cast<cam_region*>(geo_node_data(n)), profile, moves), CAM_OK);
         cam_profile_params_free(profile);
     }
     cam_pocket_params_free(pocket);
@@ -216,6 +218,10 @@ const ClearanceCase kClearanceCases[] = {
     {"ContourPassesBesideAnIslandInACorner", "passes-island-near-corner", Strategy::Passes},
     // Circles 1.02 from the walls: the neck between island and wall is narrower than a lead arc.
     {"ProfileLeadsBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::Profile},
+    // An inside profile with an island within the tool's reach of the wall runs round it, its
+    // leads clear of it.
+    {"InsideProfileRoundAnIslandNearTheWall", "inside-profile-island-near-wall", Strategy::InsideProfile},
+    {"InsideProfileBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::InsideProfile},
     // A ring corner where an island meets the ring: the excursion to it would cut the island.
     {"PocketExcursionsBesideAnIslandOnARing", "pocket-island-at-ring-corner", Strategy::Pocket},
     // A diamond touching the wall at a vertex, nearly level passes: a cut from another island's
@@ -232,30 +238,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
                                     (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
                          });
 
-// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers.
-TEST(IslandClearanceArcs, PocketRingsHoldNoArcWithoutARadius)
+// The moves of the strategy over the case at the tolerance in force.
+MovesPtr strategyMoves(const char* file, Strategy strategy)
 {
-    for (double tolerance : {1e-12, 1e-6}) {
-        SCOPED_TRACE(tolerance);
-        geo_set_tolerance(tolerance);
-        const IslandCase c = loadCase("pocket-arc-at-notch");
-        RegionListPtr material = materialOf(c);
-        MovesPtr moves(cam_moves_new());
-        runStrategy(Strategy::Pocket, c, material.get(), moves.get());
-        int flat = 0;
-        for (const cam_move* m : movesOf(moves.get())) {
-            if (m->type != CAM_MOVE_CONTOUR)
-                continue;
-            const auto* contour = static_cast<const cam_contour*>(m->payload);
-            for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-                const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
-                double radius = 0;
-                flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
-            }
-        }
-        EXPECT_EQ(flat, 0);
-        geo_set_tolerance(1e-12);
-    }
+    const IslandCase c = loadCase(file);
+    RegionListPtr material = materialOf(c);
+    MovesPtr moves(cam_moves_new());
+    runStrategy(strategy, c, material.get(), moves.get());
+    return moves;
 }
+
+class IslandClearanceAtTolerance : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override { geo_set_tolerance(GetParam()); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers.
+TEST_P(IslandClearanceAtTolerance, PocketRingsHoldNoArcWithoutARadius)
+{
+    const MovesPtr moves = strategyMoves("pocket-arc-at-notch", Strategy::Pocket);
+    int flat = 0;
+    for (const cam_move* m : movesOf(moves.get())) {
+        if (m->type != CAM_MOVE_CONTOUR)
+            continue;
+        const auto* contour = static_cast<const cam_contour*>(m->payload);
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+            double radius = 0;
+            flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+        }
+    }
+    EXPECT_EQ(flat, 0);
+}
+
+// The inside profile follows the wall and goes round the island where the two meet: the island's
+// right side is cut at the tool radius, and nothing else is cut but the outer loop.
+TEST_P(IslandClearanceAtTolerance, InsideProfileGoesRoundAnIslandNearTheWall)
+{
+    const MovesPtr moves = strategyMoves("inside-profile-island-near-wall", Strategy::InsideProfile);
+    int contours = 0;
+    for (const cam_move* m : movesOf(moves.get()))
+        contours += m->type == CAM_MOVE_CONTOUR;
+    EXPECT_EQ(contours, 1);
+    const std::vector<geo_point> cut = cutPoints(moves.get(), 0.1);
+    EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const geo_point& p) {
+        return std::fabs(p.x - 8) < 1e-6 && p.y > 10.5 && p.y < 13.5;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, IslandClearanceAtTolerance, testing::Values(1e-12, 1e-6),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return info.param < 1e-9 ? "Default" : "Millionth";
+                         });
 
 } // namespace
