@@ -11,6 +11,7 @@
 #include "operations/Limits.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/kernel/Edge.h"
+#include "geometry/kernel/Tolerance.h"
 #include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/opPolyline.h"
@@ -121,6 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "G03 X-1.0000 Y0.0000 I-1.0000 \r\nX1.0000 Y-0.0000 I1.0000 \r\n"},
         ArcCase{"AQuarterTurn", {1, 0}, {0, 1}, {0, 0}, 1, "G03 X0.0000 Y1.0000 I-1.0000 \r\n"}),
     CaseName<ArcCase>);
+
+// An arc so flat that the kernel takes it as straight has no radius, and the kernel gives its end
+// as its centre: it is written as its chord (halving it about that centre never ended).
+TEST(PolylineArcOutputOfAFlatArc, IsItsChordAtEitherTolerance)
+{
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        geo_set_tolerance(tolerance);
+        std::string out;
+        GCodeWriter writer(out);
+        const geo_point start = {2.069946756, 0.9031914448}, end = {2.069974797, 0.9031914409};
+        writer.LinearMove(1, start.x, start.y, -1);
+        geo_list* uses = geo_list_new();
+        geo_list_append(uses, cam_edge_use_new(nullptr, geo_edge_new_arc_bulge(&start, &end, tolerance / 8), 1));
+        cam_contour* contour = cam_contour_new(nullptr, uses);
+        PocketPathBuilder::WriteContour(writer, contour, -1);
+        cam_contour_free(contour);
+        EXPECT_EQ(out.substr(out.find("\r\n") + 2), "X2.0700 Y0.9032 \r\n");
+        geo_set_tolerance(1e-12);
+    }
+}
 
 // --- The reproducers -------------------------------------------------------------------------
 
