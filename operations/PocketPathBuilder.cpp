@@ -325,8 +325,11 @@ PathPiece PieceOf(const cam_edge_use* use)
     cam_edge_use_start_point(use, &start);
     cam_edge_use_end_point(use, &end);
     int arcDirection = 0;
+    double radius = 0;
+    // An arc the kernel takes as straight has no radius, and its centre is its end: its chord.
     if (use->edge->type != GEO_EDGE_ARC || !geo_edge_arc_center(use->edge, &centre) ||
-        !geo_edge_arc_direction(use->edge, &arcDirection))
+        !geo_edge_arc_direction(use->edge, &arcDirection) || !geo_edge_arc_radius(use->edge, &radius) ||
+        !(radius > 0))
         return PathPiece::Line(start, end);
     return PathPiece::Arc(centre, start, end, (use->direction > 0) == (arcDirection > 0));
 }
@@ -336,22 +339,29 @@ void PocketPathBuilder::WriteArc(GCodeWriter& writer, geo_point start, geo_point
                                  double depth)
 {
     const PathPiece arc = PathPiece::Arc(centre, start, end, ccw);
-    if (std::fabs(arc.sweep) > GEO_PI + 1e-9) {
-        // Past half a turn the rounded ends could close the arc into a circle or open it wide.
-        const double half = std::atan2(start.y - centre.y, start.x - centre.x) + arc.sweep / 2;
-        const geo_point middle{centre.x + arc.r * std::cos(half), centre.y + arc.r * std::sin(half)};
-        WriteArc(writer, start, middle, centre, ccw, depth);
-        WriteArc(writer, middle, end, centre, ccw, depth);
+    if (std::fabs(arc.sweep) <= GEO_PI + 1e-9) {
+        WriteArcUpToHalfTurn(writer, arc, ccw, depth);
         return;
     }
-    const double sagitta = arc.r * (1 - std::cos(arc.sweep / 2));
-    const double i = Grid(centre.x - start.x), j = Grid(centre.y - start.y);
-    if (sagitta <= kOutputStep / 2 || SameWhenWritten(start, end) || (Rounded(i) == 0 && Rounded(j) == 0)) {
-        writer.LinearMove(1, Grid(end.x), Grid(end.y), depth);
+    // Past half a turn the rounded ends could close the arc into a circle or open it wide: it is
+    // written in two halves, each no more than half a turn when both ends lie on the circle.
+    // Once only, so that an end off the circle (the centre, say) cannot keep it splitting.
+    const double half = std::atan2(start.y - centre.y, start.x - centre.x) + arc.sweep / 2;
+    const geo_point middle{centre.x + arc.r * std::cos(half), centre.y + arc.r * std::sin(half)};
+    WriteArcUpToHalfTurn(writer, PathPiece::Arc(centre, start, middle, ccw), ccw, depth);
+    WriteArcUpToHalfTurn(writer, PathPiece::Arc(centre, middle, end, ccw), ccw, depth);
+}
+
+void PocketPathBuilder::WriteArcUpToHalfTurn(GCodeWriter& writer, const PathPiece& arc, bool ccw, double depth)
+{
+    const double sagitta = arc.r * (1 - std::cos(std::min(std::fabs(arc.sweep), GEO_PI) / 2));
+    const double i = Grid(arc.c.x - arc.a.x), j = Grid(arc.c.y - arc.a.y);
+    if (sagitta <= kOutputStep / 2 || SameWhenWritten(arc.a, arc.b) || (Rounded(i) == 0 && Rounded(j) == 0)) {
+        writer.LinearMove(1, Grid(arc.b.x), Grid(arc.b.y), depth);
         return;
     }
     // An offset that the decimals write as zero is left out, as a zero one is.
-    writer.ArcMove(ccw ? 3 : 2, Grid(end.x), Grid(end.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
+    writer.ArcMove(ccw ? 3 : 2, Grid(arc.b.x), Grid(arc.b.y), depth, Rounded(i) == 0 ? 0 : i, Rounded(j) == 0 ? 0 : j);
 }
 
 void PocketPathBuilder::WriteContour(GCodeWriter& writer, const cam_contour* contour, double depth)
@@ -454,10 +464,60 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeRegionProfiles(double stepove
     return moves;
 }
 
+bool PocketPathBuilder::HasIslands(const cam_contour* first) const
+{
+    geo_list* contours = ChainCopies();
+    bool islands = false;
+    for (geo_list_node* n = geo_list_first(contours); n && !islands; n = geo_node_next(n)) {
+        const auto* contour = static_cast<const cam_contour*>(geo_node_data(n));
+        bool holdsFirstEdge = false;
+        for (geo_list_node* u = geo_list_first(contour->uses); u && !holdsFirstEdge; u = geo_node_next(u))
+            holdsFirstEdge = static_cast<const cam_edge_use*>(geo_node_data(u))->edge->tag == this;
+        geo_point p{};
+        islands = !holdsFirstEdge && cam_contour_start_point(contour, &p) &&
+                  cam_contour_classify_point(first, &p) == CAM_INSIDE;
+    }
+    geo_list_delete_with(contours, cam_contour_free);
+    return islands;
+}
+
+PocketPathBuilder::MoveList PocketPathBuilder::MakeInsideProfile(double stepover, bool counterClockwise,
+                                                                 const cam_contour* first) const
+{
+    geo_list* regions = BuildRegions(0);
+    if (!regions) return nullptr;
+    geo_point start{};
+    cam_contour_start_point(first, &start);
+    MoveList moves(cam_moves_new());
+    cam_profile_params* params =
+        ProfileParams(tool.ToolDia * 0.5, stepover, leadDistance, counterClockwise, CAM_PROFILE_SIDE_LEFT);
+    bool found = false;
+    // The region whose outer contour is the first contour; the profile follows the outer loop of
+    // its offset, which runs round an island where the island comes near the wall.
+    for (geo_list_node* n = geo_list_first(regions); n && moves; n = geo_node_next(n)) {
+        auto* region = static_cast<cam_region*>(geo_node_data(n));
+        geo_point foot{};
+        if (!cam_contour_nearest_point(cam_region_outer(region), &start, nullptr, &foot) ||
+            geo_point_dist(&foot, &start) > kJoinTolerance)
+            continue;
+        found = true;
+        if (!params || cam_profile_region_outer(region, params, moves.get()) != CAM_OK) moves.reset();
+    }
+    if (!found) moves.reset();
+    cam_profile_params_free(params);
+    geo_list_delete_with(regions, cam_region_free);
+    return moves;
+}
+
 PocketPathBuilder::MoveList PocketPathBuilder::MakeBoundaryProfile(double stepover, bool counterClockwise) const
 {
     cam_contour* contour = FirstContour();
     if (!contour) return nullptr;
+    if (profileSide == ProfileSide::Inside && HasIslands(contour)) {
+        MoveList moves = MakeInsideProfile(stepover, counterClockwise, contour);
+        cam_contour_free(contour);
+        return moves;
+    }
     cam_contour_set_orientation(contour, 1);
     // On a counter-clockwise contour the inside lies left of travel. The library takes the
     // side as seen along the cut, which runs reversed when it is clockwise.

@@ -146,6 +146,10 @@ private:
     MoveList MakePocket(double inset, double stepover, bool rings, bool counterClockwise) const;
     MoveList MakeRegionProfiles(double stepover, bool counterClockwise) const;
     MoveList MakeBoundaryProfile(double stepover, bool counterClockwise) const;
+    // The inside profile of the first contour where other contours lie inside it.
+    MoveList MakeInsideProfile(double stepover, bool counterClockwise, const cam_contour* first) const;
+    // Whether another contour of the shape lies inside the first.
+    bool HasIslands(const cam_contour* first) const;
     MoveList MakeOutline(bool counterClockwise) const;
     // The rest areas of the shape for the tool radius into the contour-pass regions.
     void MakeContourPasses();
@@ -167,6 +171,7 @@ private:
     // height, and at the plunge feed down to the cut depth; the feed is then the tool's.
     void Plunge(geo_point at, double cutDepth, double startHeight);
     static void WriteArc(GCodeWriter& writer, geo_point start, geo_point end, geo_point centre, bool ccw, double depth);
+    static void WriteArcUpToHalfTurn(GCodeWriter& writer, const PathPiece& arc, bool ccw, double depth);
 
 
     // The step between rings or rows for a percentage of the tool diameter.

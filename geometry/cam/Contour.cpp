@@ -506,6 +506,13 @@ void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
         edge = geo_edge_new_line(&s, &e);
     else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
         edge = geo_edge_new_arc_3pt(&s, &m, &e);
+    double radius = 0;
+    if (edge && edge->type == GEO_EDGE_ARC && (!geo_edge_arc_radius(edge, &radius) || !(radius > 0))) {
+        // Rebuilt so short or flat that the kernel takes it as straight: it has no centre to be
+        // cut about (the kernel gives its end), so it becomes the line it is.
+        geo_edge_free(edge);
+        edge = geo_edge_new_line(&s, &e);
+    }
     if (!edge)
         return;
     geo_edge_inherit_tag(use->edge, edge);

@@ -118,12 +118,15 @@ struct OffsetRuns {
 };
 
 // The walls offset inwards by p, the opening's outline outwards; false when an offset fails.
-bool offsetRuns(const geo_list* runs, double p, OffsetRuns& out)
+// *lost is set when a wall's offset came out empty: joining the runs round it would let the
+// tool through that wall.
+bool offsetRuns(const geo_list* runs, double p, OffsetRuns& out, bool* lost)
 {
     for (geo_list_node* n = geo_list_first(runs); n; n = geo_node_next(n)) {
         const bool island = isIslandRun(dataOf<cam_contour>(n));
         geo_list* pieces = geo_list_new();
         bool ok = pieces && cam_contour_offset_side(dataOf<cam_contour>(n), island ? p : -p, nullptr, pieces) == CAM_OK;
+        *lost = *lost || (ok && !island && !geo_list_count(pieces));
         while (geo_list_count(pieces)) {
             auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
             geo_list_remove_first(pieces);
@@ -234,12 +237,10 @@ bool offsetPiecewise(const cam_contour* contour, double p, geo_list* out)
     geo_list* runs = runsOf(contour);
     if (!runs)
         return false;
-    bool ok = true;
-    if (geo_list_count(runs) == 1) {
-        auto* run = static_cast<cam_contour*>(geo_list_first_data(runs));
-        const bool island = isIslandRun(run);
+    // The contour offset whole, as a wall or as the opening's outline.
+    const auto offsetWhole = [&](const cam_contour* whole, bool island) {
         const int before = geo_list_count(out);
-        ok = cam_contour_offset(run, island ? p : -p, out) == CAM_OK;
+        const bool done = cam_contour_offset(whole, island ? p : -p, out) == CAM_OK;
         geo_list_node* n = geo_list_first(out);
         for (int i = 0; n && i < before; ++i)
             n = geo_node_next(n);
@@ -248,9 +249,22 @@ bool offsetPiecewise(const cam_contour* contour, double p, geo_list* out)
             dataOf<cam_contour>(n)->flags = contour->flags;
             dataOf<cam_contour>(n)->source = contour->source;
         }
+        return done;
+    };
+    bool ok = true;
+    if (geo_list_count(runs) == 1) {
+        auto* run = static_cast<cam_contour*>(geo_list_first_data(runs));
+        ok = offsetWhole(run, isIslandRun(run));
     } else if (geo_list_count(runs) > 1) {
         OffsetRuns offset;
-        ok = offsetRuns(runs, p, offset) && (offset.runs.empty() || closeRuns(offset, contour, out));
+        bool lost = false;
+        ok = offsetRuns(runs, p, offset, &lost);
+        // Without a wall's offset the whole contour is taken as wall: the small tool then keeps
+        // off the opening's outline too, which leaves a little uncut but never cuts a wall.
+        if (ok && lost)
+            ok = offsetWhole(contour, false);
+        else
+            ok = ok && (offset.runs.empty() || closeRuns(offset, contour, out));
     }
     geo_list_delete_with(runs, cam_contour_free);
     return ok;

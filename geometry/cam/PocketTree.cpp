@@ -6,6 +6,7 @@
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/ContourUses.h"
+#include "geometry/cam/Emission.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RegionLists.h"
@@ -158,10 +159,12 @@ bool onContour(const cam_contour* c, const geo_point* p)
 
 using Excursions = cam_reach_segments;
 
-// The excursions of the rest corners of the inner loop m, out to the previous loop k offset
-// inwards by d; false when a corner's excursion cannot be placed.
-bool restCornerCheck(const cam_contour* m, const cam_contour* k, double s, double d, Excursions* out)
+// The excursions of the rest corners of the inner loop m, out to the previous loop k (the outer
+// contour of region r) offset inwards by d; false when a corner's excursion cannot be placed,
+// also where it would leave r: the offset of k alone knows nothing of r's islands.
+bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double d, Excursions* out)
 {
+    const cam_contour* k = cam_region_outer(r);
     geo_list* offs = geo_list_new();
     if (!offs)
         return false;
@@ -177,7 +180,7 @@ bool restCornerCheck(const cam_contour* m, const cam_contour* k, double s, doubl
         ok = onContour(c, &pa) && onContour(c, &pb) && geo_vec_normalize(&dir, &dir);
         if (ok) {
             geo_line_point_along(&j.p, &dir, 2 * s / std::max(halfCos, 0.05) + s, &reach);
-            ok = cam_contour_segment_hit(c, &j.p, &reach, 0, nullptr, &target);
+            ok = cam_contour_segment_hit(c, &j.p, &reach, 0, nullptr, &target) && cam_segment_inside(r, &j.p, &target);
         }
         if (!ok)
             break;
@@ -424,7 +427,7 @@ struct Builder {
             Excursions excursions;
             double step = last ? d : s;
             if (restFound &&
-                !restCornerCheck(cam_region_outer(next.first()), cam_region_outer(r), s, d, &excursions)) {
+                !restCornerCheck(cam_region_outer(next.first()), r, s, d, &excursions)) {
                 excursions.clear();
                 next.clear();
                 if (shrinkingOffset(r, s, d, next.list, &step) == CAM_OUT_OF_MEMORY)

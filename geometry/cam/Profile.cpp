@@ -237,7 +237,8 @@ void cam_profile_merge_lines(cam_contour* contour)
     cam_contour_update_bbox(contour);
 }
 
-bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn)
+bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn,
+                           const cam_region* within)
 {
     geo_edge* lead = leadEdge(loop, params, turn);
     geo_point p, middle;
@@ -245,19 +246,25 @@ bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* pa
         geo_edge_free(lead);
         return true;
     }
-    // Where the lead meets the loop away from its end, it crosses to the loop's other side.
+    // Where the lead meets the loop away from its end, it crosses to the loop's other side; where
+    // it meets another contour of the region, it crosses into another wall's reach.
     const double atTheEnd = 0.05 * geo_edge_length(lead);
     bool fits = true;
     geo_list* hits = geo_list_new();
-    for (geo_list_node* n = geo_list_first(loop->uses); n && hits && fits; n = geo_node_next(n)) {
-        geo_edge_intersect(lead, dataOf<cam_edge_use>(n)->edge, hits);
-        for (geo_list_node* h = geo_list_first(hits); h && fits; h = geo_node_next(h)) {
-            const geo_point at = {dataOf<geo_hit>(h)->x, dataOf<geo_hit>(h)->y};
-            fits = geo_point_dist(&at, &p) <= atTheEnd;
+    const auto meetsOnlyAtTheEnd = [&](const cam_contour* contour) {
+        for (geo_list_node* n = geo_list_first(contour->uses); n && hits && fits; n = geo_node_next(n)) {
+            geo_edge_intersect(lead, dataOf<cam_edge_use>(n)->edge, hits);
+            for (geo_list_node* h = geo_list_first(hits); h && fits; h = geo_node_next(h)) {
+                const geo_point at = {dataOf<geo_hit>(h)->x, dataOf<geo_hit>(h)->y};
+                fits = geo_point_dist(&at, &p) <= atTheEnd;
+            }
+            geo_list_delete_with(hits, geo_free_data);
+            hits = geo_list_new();
         }
-        geo_list_delete_with(hits, geo_free_data);
-        hits = geo_list_new();
-    }
+    };
+    meetsOnlyAtTheEnd(loop);
+    for (geo_list_node* c = geo_list_first(within ? within->contours : nullptr); c && fits; c = geo_node_next(c))
+        meetsOnlyAtTheEnd(dataOf<cam_contour>(c));
     geo_list_delete_with(hits, geo_free_data);
     geo_edge_free(lead);
     // The classification's inside is the left of the travel: the lead must be on its side.
@@ -351,12 +358,12 @@ struct LeadRoom {
     bool in = true, out = true;
 };
 
-LeadRoom leadRoom(cam_contour* loop, const cam_profile_params* params, int turn)
+LeadRoom leadRoom(cam_contour* loop, const cam_profile_params* params, int turn, const cam_region* within)
 {
     LeadRoom room;
-    room.in = cam_profile_lead_fits(loop, params, turn);
+    room.in = cam_profile_lead_fits(loop, params, turn, within);
     cam_contour_reverse(loop);
-    room.out = cam_profile_lead_fits(loop, params, -turn);
+    room.out = cam_profile_lead_fits(loop, params, -turn, within);
     cam_contour_reverse(loop);
     return room;
 }
@@ -364,10 +371,11 @@ LeadRoom leadRoom(cam_contour* loop, const cam_profile_params* params, int turn)
 // The loop, or a copy of it restarted in the middle of one of its longer uses, where both
 // leads keep to their side; the loop as it is when no start gives them room, with room
 // telling which of its leads still fit. A loop replaced is freed.
-cam_contour* startWhereLeadsFit(cam_contour* loop, const cam_profile_params* params, int turn, LeadRoom& room)
+cam_contour* startWhereLeadsFit(cam_contour* loop, const cam_profile_params* params, int turn,
+                                const cam_region* within, LeadRoom& room)
 {
     constexpr size_t kStartsTried = 16;
-    room = leadRoom(loop, params, turn);
+    room = leadRoom(loop, params, turn, within);
     if (room.in && room.out)
         return loop;
     std::vector<std::pair<double, int>> uses;
@@ -387,7 +395,7 @@ cam_contour* startWhereLeadsFit(cam_contour* loop, const cam_profile_params* par
             cam_contour_pos pos = {use, {(s.t + e.t) / 2, 0}};
             geo_edge_param_span(use->edge, &pos.param);
             cam_contour_start_at(copy, &pos);
-            if (const LeadRoom there = leadRoom(copy, params, turn); there.in && there.out) {
+            if (const LeadRoom there = leadRoom(copy, params, turn, within); there.in && there.out) {
                 cam_contour_free(loop);
                 room = there;
                 return copy;
@@ -416,9 +424,8 @@ bool usableContour(const cam_contour* c)
            cam_contour_length(c) > geo_point_tolerance();
 }
 
-} // namespace
-
-int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves)
+// cam_profile_contour; a loop's leads keep clear of the region's other contours too.
+int profileContour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves, const cam_region* within)
 {
     if (!params || !moves || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
@@ -507,7 +514,7 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
         const int turn = loop ? -(sign * offsetSign) : -sign;
         LeadRoom room;
         if (loop)
-            r = startWhereLeadsFit(r, params, turn, room);
+            r = startWhereLeadsFit(r, params, turn, within, room);
         if (room.in)
             cam_profile_add_lead(r, params, turn);
         cam_contour_reverse(r);
@@ -521,10 +528,10 @@ int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_mo
     return CAM_OK;
 }
 
-namespace {
-
-// The region's profile; alternate: the walls cut inside and the islands outside.
-int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list* moves, bool alternate)
+// The region's profile; alternate: the walls cut inside and the islands outside; outerOnly:
+// the outer loop of each offset region alone.
+int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list* moves, bool alternate,
+                   bool outerOnly = false)
 {
     if (!params || !moves || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
@@ -569,7 +576,7 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
         const int outerSign = alternate ? (work.direction ? 1 : -1)
                                         : ((work.side == CAM_PROFILE_SIDE_LEFT) == (work.direction != 0) ? -1 : 1);
         geo_list_node* outer = geo_list_first(dataOf<cam_region>(n)->contours);
-        for (geo_list_node* c = outer; c; c = geo_node_next(c)) {
+        for (geo_list_node* c = outer; c && (c == outer || !outerOnly); c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);
             // Every island lies on the other side of its wall from the outer contour.
             const int contourSign = c == outer ? outerSign : -outerSign;
@@ -581,7 +588,7 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
             cam_profile_merge_lines(contour);
             // The profile takes its own copy: the offset region is freed below.
             // A contour that cannot be cut fails the run; the others are still cut.
-            const int single = cam_profile_contour(contour, &work, moves);
+            const int single = profileContour(contour, &work, moves, dataOf<cam_region>(n));
             result = result > 0 ? single : result;
             if (single == CAM_OUT_OF_MEMORY)
                 break;
@@ -594,6 +601,11 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
 
 } // namespace
 
+int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves)
+{
+    return profileContour(contour, params, moves, nullptr);
+}
+
 int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves)
 {
     return params && params->alternate == 1 ? cam_profile_regions_alternate(region, params, moves)
@@ -603,4 +615,9 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
 int cam_profile_regions_alternate(cam_region* region, cam_profile_params* params, cam_move_list* moves)
 {
     return profileRegions(region, params, moves, true);
+}
+
+int cam_profile_region_outer(cam_region* region, cam_profile_params* params, cam_move_list* moves)
+{
+    return profileRegions(region, params, moves, true, true);
 }

@@ -26,5 +26,8 @@ bool cam_profile_lead_arc(cam_contour* contour, double radius, int turn);
 // The lead of the block's type (lead_length, lead_radius); any other type adds nothing.
 void cam_profile_add_lead(cam_contour* contour, const cam_profile_params* params, int turn);
 // Whether that lead stays on its side of the closed loop, meeting it only where it joins:
-// the side of the loop away from the material, which the offset keeps at its distance.
-bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn);
+// the side of the loop away from the material, which the offset keeps at its distance. With a
+// region (the one the loop bounds, as offset), the lead must not meet its other contours either:
+// beyond them lie the other walls.
+bool cam_profile_lead_fits(const cam_contour* loop, const cam_profile_params* params, int turn,
+                           const cam_region* within = nullptr);

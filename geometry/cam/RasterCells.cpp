@@ -262,8 +262,9 @@ struct Cut {
 };
 
 // The cuts towards +x from the events into the region, each once: a cut that ends where the one
-// before it ended, or joins two places already joined, is dropped, and so is one that ends at
-// a joint with its middle not inside (a ray along the boundary) or that grazes the boundary.
+// before it ended, or joins two places already joined, is dropped, and so is one with its
+// middle not inside (a ray along the boundary, or out of the material) or that grazes the
+// boundary.
 std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
     std::vector<Cut> cuts;
@@ -276,9 +277,11 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         Place hit;
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
+        // A cut whose middle is not inside runs outside the material: at an event where the
+        // boundary arrives and leaves along the ray (a tangent extreme where a cut of the first
+        // run ends), which side the ray opens into cannot be told from the tangents.
         const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        const bool atJoint = std::fabs(hit.param.t - cam_edge_use_start_param(hit.use).t) <= geo_numeric_tolerance();
-        if ((atJoint && !boundary.inside(mid)) || boundary.grazes(mid, e, hit) ||
+        if (!boundary.inside(mid) || boundary.grazes(mid, e, hit) ||
             (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) || known(e, hit))
             continue;
         cuts.push_back({e, hit});

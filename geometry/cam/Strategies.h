@@ -197,3 +197,7 @@ int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move
 // The alternating form, whatever the block's alternate: the outer contour inside, the islands
 // outside, from the middle of the outer contour's first edge unless a start point is given.
 int cam_profile_regions_alternate(cam_region* region, cam_profile_params* params, cam_move_list* moves);
+// The outer loop alone of each region of the alternate profile's offset (the region shrunk by
+// the offset, islands included): it follows the outer contour and runs round an island where
+// the two meet, so that an inside profile keeps off the islands. Results as the alternate's.
+int cam_profile_region_outer(cam_region* region, cam_profile_params* params, cam_move_list* moves);

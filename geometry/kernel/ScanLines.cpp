@@ -1,5 +1,6 @@
 #include "geometry/kernel/ScanLines.h"
 
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/Memory.h"
@@ -30,11 +31,10 @@ struct Family {
     }
 };
 
-int lineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
+// The hits of the segment a-b whose parameters run from ta to tb on the edge, filed with span.
+int segmentHits(const geo_point& a, const geo_point& b, double ta, double tb, int span, const Family& fam,
+                void* owner, geo_list** lists)
 {
-    geo_point a, b;
-    if (!geo_edge_start_point(edge, &a) || !geo_edge_end_point(edge, &b))
-        return 0;
     const double fa = fam.f(a), fb = fam.f(b);
     if (std::fabs(fb - fa) <= geo_point_tolerance())
         return 0; // runs along the lines
@@ -43,13 +43,20 @@ int lineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** li
     const double tol = geo_numeric_tolerance();
     for (int i = first; i <= last; ++i) {
         const double u = (i * fam.spacing - fa) / (fb - fa);
-        const geo_point p = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
-        const geo_param param = {edge->start.t + u * (edge->end.t - edge->start.t), 1};
-        if (!geo_scan_hit_add(lists[i], &p, &param, owner, u > tol && u < 1 - tol))
+        if (!geo_scan_hit_add(lists[i], a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), ta + u * (tb - ta), span, owner,
+                              u > tol && u < 1 - tol))
             return -1;
         ++added;
     }
     return added;
+}
+
+int lineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
+{
+    geo_point a, b;
+    if (!geo_edge_start_point(edge, &a) || !geo_edge_end_point(edge, &b))
+        return 0;
+    return segmentHits(a, b, edge->start.t, edge->end.t, 1, fam, owner, lists);
 }
 
 int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lists)
@@ -60,14 +67,17 @@ int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lis
         !geo_edge_end_point(edge, &e))
         return 0;
     const double ptol = geo_point_tolerance(), tol = geo_numeric_tolerance();
+    const auto* arc = static_cast<const geo_arc*>(edge->curve);
+    if (!geo_arc_is_degenerate(arc) && geo_bulge_is_straight(arc))
+        // Nearly straight (the kernel gives it no radius): it crosses the lines as its chord does.
+        return segmentHits(s, e, edge->start.t, edge->end.t, 0, fam, owner, lists);
     if (!std::isfinite(r) || r <= ptol) {
         // A point: on a line only when it lies on it.
         int first, last;
         fam.range(fam.f(c), fam.f(c), &first, &last);
         if (first != last)
             return 0;
-        const geo_param param = {edge->start.t, 0};
-        return geo_scan_hit_add(lists[first], &c, &param, owner, 0) ? 1 : -1;
+        return geo_scan_hit_add(lists[first], c.x, c.y, edge->start.t, 0, owner, 0) ? 1 : -1;
     }
     const double h = fam.f(c);
     int first, last, added = 0;
@@ -91,7 +101,7 @@ int arcHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** lis
             // A line touching the circle inside the span does not cross it.
             if (touch && !atEnd)
                 continue;
-            if (!geo_scan_hit_add(lists[i], &p, &param, owner, !touch && !atEnd))
+            if (!geo_scan_hit_add(lists[i], p.x, p.y, param.t, param.span, owner, !touch && !atEnd))
                 return -1;
             ++added;
         }
@@ -136,7 +146,7 @@ int splineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** 
                 geo_point_rotate_about_cs(&p, &fam.origin, fam.dx, fam.dy, &p);
             const bool interior =
                 h->order % 2 != 0 && h->first.t > edge->start.t + tol && h->first.t < edge->end.t - tol;
-            if (!geo_scan_hit_add(lists[i], &p, &h->first, owner, interior ? 1 : 0))
+            if (!geo_scan_hit_add(lists[i], p.x, p.y, h->first.t, h->first.span, owner, interior ? 1 : 0))
                 return -1;
             ++added;
         }
@@ -149,13 +159,20 @@ int splineHits(const geo_edge* edge, const Family& fam, void* owner, geo_list** 
 
 } // namespace
 
-geo_scan_hit* geo_scan_hit_add(geo_list* list, const geo_point* p, const geo_param* param, void* owner,
-                               unsigned char interior)
+geo_scan_hit* geo_scan_hit_new(double x, double y, double t, int span, void* owner, unsigned char interior)
 {
     auto* hit = static_cast<geo_scan_hit*>(geo_alloc(sizeof(geo_scan_hit)));
+    if (hit)
+        *hit = {x, y, {t, span}, owner, interior};
+    return hit;
+}
+
+geo_scan_hit* geo_scan_hit_add(geo_list* list, double x, double y, double t, int span, void* owner,
+                               unsigned char interior)
+{
+    geo_scan_hit* hit = geo_scan_hit_new(x, y, t, span, owner, interior);
     if (!hit)
         return nullptr;
-    *hit = {p->x, p->y, *param, owner, interior};
     if (!geo_list_append(list, hit))
         return static_cast<geo_scan_hit*>(geo_free(hit));
     return hit;

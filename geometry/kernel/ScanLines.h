@@ -13,8 +13,10 @@ struct geo_scan_hit {
     unsigned char interior; // a true crossing strictly inside the edge's span
 };
 
-// A new record appended to the list (freed with geo_free_data); null when out of memory.
-geo_scan_hit* geo_scan_hit_add(geo_list* list, const geo_point* p, const geo_param* param, void* owner,
+// A new record (freed with geo_free_data); null when out of memory.
+geo_scan_hit* geo_scan_hit_new(double x, double y, double t, int span, void* owner, unsigned char interior);
+// The same appended to the list; null when either allocation fails.
+geo_scan_hit* geo_scan_hit_add(geo_list* list, double x, double y, double t, int span, void* owner,
                                unsigned char interior);
 
 // Files the edge's crossings with lines 0 .. n - 1 in lists[i]; a touching line files nothing

@@ -11,6 +11,7 @@
 #include "operations/Limits.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/kernel/Edge.h"
+#include "geometry/kernel/Tolerance.h"
 #include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/opPolyline.h"
@@ -122,6 +123,27 @@ INSTANTIATE_TEST_SUITE_P(
         ArcCase{"AQuarterTurn", {1, 0}, {0, 1}, {0, 0}, 1, "G03 X0.0000 Y1.0000 I-1.0000 \r\n"}),
     CaseName<ArcCase>);
 
+// An arc so flat that the kernel takes it as straight has no radius, and the kernel gives its end
+// as its centre: it is written as its chord (halving it about that centre never ended).
+TEST(PolylineArcOutputOfAFlatArc, IsItsChordAtEitherTolerance)
+{
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        geo_set_tolerance(tolerance);
+        std::string out;
+        GCodeWriter writer(out);
+        const geo_point start = {2.069946756, 0.9031914448}, end = {2.069974797, 0.9031914409};
+        writer.LinearMove(1, start.x, start.y, -1);
+        geo_list* uses = geo_list_new();
+        geo_list_append(uses, cam_edge_use_new(nullptr, geo_edge_new_arc_bulge(&start, &end, tolerance / 8), 1));
+        cam_contour* contour = cam_contour_new(nullptr, uses);
+        PocketPathBuilder::WriteContour(writer, contour, -1);
+        cam_contour_free(contour);
+        EXPECT_EQ(out.substr(out.find("\r\n") + 2), "X2.0700 Y0.9032 \r\n");
+        geo_set_tolerance(1e-12);
+    }
+}
+
 // --- The reproducers -------------------------------------------------------------------------
 
 struct ReproCase {
@@ -187,6 +209,13 @@ const std::vector<ReproCase> kReproCases = {
     // Its step-over of 0.11 % would make some 26,000 rings.
     {"SlowRings", "polyline_slow-45s-rings.job", kTooManyRings},
     {"SpikeInsideProfile", "polyline_spike-inside-profile.job", ""},
+    // The pocket's rings over a notch in the wall held an arc the kernel takes as straight (its
+    // end as centre), which the writer halved without end.
+    {"ArcEndingAtItsCentre", "polyline_hang_arc-ending-at-its-centre-split-forever.job", ""},
+    // An excursion out to a ring's corner where an island meets the ring cut the island.
+    {"PocketRingsBesideIsland", "polyline_refused_pocket-rings-nick-island.job", ""},
+    // An inside profile with an island within the tool's reach of the wall runs round the island.
+    {"InsideProfileIslandNearWall", "polyline_refused_inside-profile-island-near-wall.job", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, PolylineReproducers, testing::ValuesIn(kReproCases), CaseName<ReproCase>);
@@ -287,8 +316,8 @@ PolylineParams WithIsland(int inOut, std::initializer_list<PolylineEntity> islan
 
 class PolylineIslands : public testing::TestWithParam<IslandCase> {};
 
-// Islands are material the user keeps: a profile of the first contour that would run through
-// one is refused naming it, one that passes clear is cut.
+// Islands are material the user keeps: an inside profile runs round one that comes within the
+// tool's reach of the wall; a cut that would still come near one is refused naming it.
 TEST_P(PolylineIslands, AreNeverCutInto)
 {
     using namespace PolylineShapes;
@@ -308,9 +337,12 @@ using namespace PolylineShapes;
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PolylineIslands,
     testing::Values(
-        IslandCase{"InsideProfileThroughAnIslandNearTheWall",
-                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false,
-                   "Entity 7 (Line) of an island lies within the tool radius of the cut: the tool would cut into it"},
+        // The profile runs round the island where it stands within the tool's reach of the wall.
+        IslandCase{"InsideProfileRoundAnIslandNearTheWall",
+                   WithIsland(kInside, {Open(1, 10), Line(5, 10), Line(5, 14), Line(1, 14), Close()}), 6, false, ""},
+        // An island in a corner, near both walls: the profile goes round it there.
+        IslandCase{"InsideProfileRoundAnIslandInACorner",
+                   WithIsland(kInside, {Open(1, 1), Line(5, 1), Line(5, 5), Line(1, 5), Close()}), 6, false, ""},
         IslandCase{"InsideProfileClearOfAnIsland",
                    WithIsland(kInside, {Open(15, 10), Line(20, 10), Line(20, 15), Line(15, 15), Close()}), 6, false, ""},
         IslandCase{"PocketRoundAnIslandNearTheWall",

@@ -873,6 +873,37 @@ TEST(RasterTest, RectangleIsOneZigZagOfPassesAStepoverApartJoinedAtAlternateSide
     geo_set_tolerance(1e-12);
 }
 
+// A side that is an arc of a bulge the tolerance takes as none crosses the passes as its chord:
+// the square is cut, never answered with success and no path.
+TEST(RasterTest, SquareWithANearlyStraightArcSideIsCutAsTheSquare)
+{
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        geo_set_tolerance(tolerance);
+        cam_contour* square = cam_contour_new(nullptr, nullptr);
+        const std::vector<geo_point> corners = rectangle(0, 0, 10, 10);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const geo_point& a = corners[i];
+            const geo_point& b = corners[(i + 1) % corners.size()];
+            cam_contour_push_edge(square, i == 1 ? geo_edge_new_arc_bulge(&a, &b, tolerance / 8) : geo_edge_new_line(&a, &b), 0);
+        }
+        RegionListPtr regions(geo_list_new());
+        geo_list_append(regions.get(), regionOf({square}));
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_stepover(params, 1);
+        MovesPtr moves(cam_moves_new());
+        ASSERT_EQ(cam_raster_run(regions.get(), params, moves.get()), CAM_OK);
+        const std::vector<geo_point> cut = cutPoints(moves.get(), 0.1);
+        double right = -INFINITY;
+        for (const geo_point& p : cut)
+            right = std::max(right, p.x);
+        EXPECT_GT(cut.size(), 100u);
+        EXPECT_NEAR(right, 10, 1e-6);
+        cam_pocket_params_free(params);
+        geo_set_tolerance(1e-12);
+    }
+}
+
 TEST(RasterTest, RectangleAtFortyFiveDegreesIsCutAlongTheDiagonalAndLeftAsItWas)
 {
     geo_set_tolerance(1e-6);

@@ -4,6 +4,7 @@
 #include "geometry/kernel/ScanLines.h"
 
 #include "Splines.h"
+#include "ToleranceScope.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,43 @@ TEST(ScanLinesTest, DegenerateArcIsOneHitOnlyWhenItLiesOnALine)
             EXPECT_DOUBLE_EQ(family.on(2)[0]->x, 4);
         }
     }
+}
+
+// An arc whose bulge the tolerance takes as none has no radius (its end stands for its centre):
+// it crosses the lines where its chord does, at either tolerance.
+TEST(ScanLinesTest, NearlyStraightArcCrossesTheLinesAsItsChord)
+{
+    for (double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        ToleranceScope scope(tolerance);
+        const geo_point a = {0.5, -1}, b = {0.5, 3.5};
+        std::unique_ptr<geo_edge, void (*)(void*)> arc(geo_edge_new_arc_bulge(&a, &b, tolerance / 8), geo_edge_free);
+        ASSERT_TRUE(arc);
+        Family family(5);
+        EXPECT_EQ(hits(arc.get(), family), 4);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(family.on(i).size(), 1u);
+            EXPECT_NEAR(family.on(i)[0]->x, 0.5, 1e-9);
+            EXPECT_DOUBLE_EQ(family.on(i)[0]->y, i);
+            EXPECT_EQ(family.on(i)[0]->param.span, 0);
+            EXPECT_NEAR(family.on(i)[0]->param.t, (i + 1) / 4.5, 1e-9);
+            EXPECT_TRUE(family.on(i)[0]->interior);
+        }
+    }
+}
+
+TEST(ScanLinesTest, NewHitHoldsWhatItIsGiven)
+{
+    int owner = 0;
+    geo_scan_hit* hit = geo_scan_hit_new(1.5, -2, 0.25, 1, &owner, 1);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->x, 1.5);
+    EXPECT_EQ(hit->y, -2);
+    EXPECT_EQ(hit->param.t, 0.25);
+    EXPECT_EQ(hit->param.span, 1);
+    EXPECT_EQ(hit->owner, &owner);
+    EXPECT_EQ(hit->interior, 1);
+    geo_free_data(hit);
 }
 
 TEST(ScanLinesTest, VerticalFamilyCountsLinesToTheRight)
