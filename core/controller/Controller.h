@@ -36,7 +36,7 @@ class GcodeExec;
 class ToolPath;
 class TrajectoryControl;
 class wxConfigBase;
-class wxFileConfig;
+class ConfigFile;
 
 // One hand-wheel slot. Any thread sets and reads its values, each on its own.
 struct MpgSlot {
@@ -483,7 +483,7 @@ private:
     std::unique_ptr<ToolPath> tool_path;
     Spindle spindle;
     std::atomic<bool> initialised{false};
-    std::unique_ptr<wxFileConfig> profile;
+    std::unique_ptr<ConfigFile> profile;
     wxConfigBase* previous_global_config = nullptr;
     wxString profile_name;
     int instance;

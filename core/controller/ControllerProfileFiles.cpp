@@ -1,10 +1,10 @@
 // Two file utilities kept with the profile: numbered backups of a profile file and the
 // one-way conversion of an XML profile into an ini profile.
+#include "common/ConfigFile.h"
 #include "core/controller/Controller.h"
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
-#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
@@ -71,10 +71,7 @@ void Controller::ConvertProfile(const wxString& base)
     wxXmlDocument document;
     if (!document.Load(base + ".xml", "UTF-8") || !document.GetRoot() || document.GetRoot()->GetName() != "profile")
         return;
-    wxFileConfig ini(wxEmptyString, wxEmptyString, base + ".ini", wxEmptyString,
-                     wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
-    // Profile texts are G-code and paths: a "$" in them is not an environment variable.
-    ini.SetExpandEnvVars(false);
+    ConfigFile ini(std::string((base + ".ini").fn_str()));
     for (const wxXmlNode* section = document.GetRoot()->GetChildren(); section; section = section->GetNext()) {
         if (section->GetType() != wxXML_ELEMENT_NODE) continue;
         for (const wxXmlNode* key = section->GetChildren(); key; key = key->GetNext())
