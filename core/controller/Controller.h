@@ -548,4 +548,8 @@ private:
 
     wxString tool_file_path;     // empty until a tool file is loaded
     wxString fixture_file_path;  // empty until a fixture file is loaded
+    // The file of that path was refused when loaded: a save keeps it rather than replace it
+    // with a table it never held.
+    bool tool_file_refused = false;
+    bool fixture_file_refused = false;
 };
