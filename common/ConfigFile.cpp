@@ -7,11 +7,6 @@
 #include <wx/mstream.h>
 #include <wx/stream.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 struct ConfigFile::Loaded {
     bool refused = false;
     std::string bytes;
@@ -40,29 +35,6 @@ bool ReadText(const std::string& path, std::string& bytes, std::string& error)
     }
     return true;
 }
-
-// Saves of the files of one folder, by any program that takes this lock, follow each other:
-// none reads the file between another's reading and renaming.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& path)
-    {
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderLock()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd = -1;
-};
 
 void Collect(wxConfigBase& config, const wxString& group, ConfigFile::Entries& out)
 {
@@ -136,7 +108,7 @@ void ConfigFile::AllowReplacing()
 bool ConfigFile::Flush(bool)
 {
     if (refused) return false;
-    const FolderLock lock(path);
+    const TextFile::FolderLock lock(path);
     if (!replaceWhole) {
         std::string bytes;
         if (!ReadText(path, bytes, error)) return false;

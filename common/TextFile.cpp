@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,12 @@ std::string EncodeText(std::string_view utf8, Encoding encoding)
         }
     }
     return out;
+}
+
+std::string ReadBackAsWritten(std::string text)
+{
+    if (EncodingOf(text) != Encoding::Utf8) text.insert(0, "\xEF\xBB\xBF");
+    return text;
 }
 
 std::vector<std::string> SplitLines(std::string_view whole)
@@ -246,6 +253,20 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
     }
     SyncFolder(target.parent_path());
     return true;
+}
+
+FolderLock::FolderLock(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd >= 0) ::close(fd);
 }
 
 void SetReplaceHook(std::function<bool(const std::string&)> hook)

@@ -33,11 +33,29 @@ std::string EncodeText(std::string_view utf8, Encoding encoding);
 // a message when anything fails.
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
+// Saves that reread a file and merge what another program saved into it take this lock on the
+// file's folder, from the reading to the renaming: such saves follow each other. Released
+// when the object goes; without effect when the folder cannot be opened.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 // Tests stand in for a process killed after the new file is written and before it is renamed
 // over the old one: while the hook answers false, WriteAtomically stops there as such a
 // process would, leaving the old file and the new one beside it, and answers false. An empty
 // hook ends the stand-in.
 void SetReplaceHook(std::function<bool(const std::string& temporary)> hook);
+
+// UTF-8 text as bytes that SplitLines gives back as this text: a text that starts with U+FEFF
+// gets a byte-order mark before it, which the reading takes away in its place.
+std::string ReadBackAsWritten(std::string text);
 
 // The lines of a file's bytes, as ReadLines returns them.
 std::vector<std::string> SplitLines(std::string_view bytes);
