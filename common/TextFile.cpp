@@ -255,6 +255,12 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
     return true;
 }
 
+bool CopyAtomically(const std::string& source, const std::string& target, std::string& error)
+{
+    std::string bytes;
+    return ReadBytes(source, bytes, error) && WriteAtomically(target, bytes, error);
+}
+
 FolderLock::FolderLock(const std::string& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();

@@ -33,6 +33,10 @@ std::string EncodeText(std::string_view utf8, Encoding encoding);
 // a message when anything fails.
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
+// Copies the file's bytes into a new file or over one, as WriteAtomically replaces a file;
+// false with a message when the source cannot be read or the copy written.
+bool CopyAtomically(const std::string& source, const std::string& target, std::string& error);
+
 // Saves that reread a file and merge what another program saved into it take this lock on the
 // file's folder, from the reading to the renaming: such saves follow each other. Released
 // when the object goes; without effect when the folder cannot be opened.

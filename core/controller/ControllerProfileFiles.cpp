@@ -1,6 +1,7 @@
 // Two file utilities kept with the profile: numbered backups of a profile file and the
 // one-way conversion of an XML profile into an ini profile.
 #include "common/ConfigFile.h"
+#include "common/TextFile.h"
 #include "core/controller/Controller.h"
 
 #include <wx/datetime.h>
@@ -62,7 +63,10 @@ void Controller::BackupProfile(const wxString& name)
     }
     wxFileName target(folder.GetPath(), wxString::Format("%s.%02ld", kProfileFile, largest + 1));
     if (count >= kProfileBackups && oldest) target.SetFullName(*oldest);
-    if (wxCopyFile(source.GetFullPath(), target.GetFullPath(), true)) target.Touch();
+    std::string error;
+    if (TextFile::CopyAtomically(std::string(source.GetFullPath().fn_str()), std::string(target.GetFullPath().fn_str()),
+                                 error))
+        target.Touch();
 }
 
 void Controller::ConvertProfile(const wxString& base)
