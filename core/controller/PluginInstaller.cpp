@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,7 +429,8 @@ std::string Join(const std::string& folder, const std::vector<std::string>& part
 }
 
 // A new folder beside the target, where a package is unpacked whole before any of it moves
-// into the target; removed with what it still holds.
+// into the target; removed with what it still holds. It is locked while in use, so that one a
+// killed install left behind is known by its lock being free, and removed by the next.
 class Staging {
 public:
     explicit Staging(const std::string& target)
@@ -438,13 +440,22 @@ public:
         const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : ".";
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        std::string name = (parent / ("." + folder.filename().string() + ".installing-XXXXXX")).string();
-        if (mkdtemp(name.data())) path = name;
+        const std::string prefix = "." + folder.filename().string() + ".installing-";
+        RemoveAbandoned(parent, prefix);
+        std::string name = (parent / (prefix + "XXXXXX")).string();
+        if (!mkdtemp(name.data())) return;
+        lock = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            path = name;
+        } else {
+            std::filesystem::remove(name, ec);
+        }
     }
     ~Staging()
     {
         std::error_code ec;
         if (!path.empty()) std::filesystem::remove_all(path, ec);
+        if (lock >= 0) close(lock);
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
@@ -453,7 +464,20 @@ public:
     const std::string& Path() const { return path; }
 
 private:
+    static void RemoveAbandoned(const std::filesystem::path& parent, const std::string& prefix)
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+            if (!entry.path().filename().string().starts_with(prefix)) continue;
+            const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(entry.path(), ec);
+            close(fd);
+        }
+    }
+
     std::string path;
+    int lock = -1;
 };
 
 // Unpacks every entry into `folder`; false, with the reason in the log, when any cannot be,

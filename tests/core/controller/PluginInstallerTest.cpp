@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -246,6 +247,21 @@ TEST_F(PluginInstallerTest, APackageThatStopsHalfWayWritesNothing)
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << name;
         fs::remove(pkg);
     }
+}
+
+// An install killed while unpacking leaves its folder beside the target, and nothing in it.
+TEST_F(PluginInstallerTest, WhatAKilledInstallLeftBesideTheTargetGoesAtTheNextInstall)
+{
+    const fs::path left = dir.Path() / ".plugins.installing-abc123";
+    fs::create_directories(left / "lib");
+    std::ofstream(left / "lib" / "half.so") << "half";
+    ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugl", Pack("t4plugl", kGoodEntries)), Target().string())) << log.Text();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(Target() / "lib" / "half.so"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pkg.t4plugl", "plugins"}));
 }
 
 TEST_F(PluginInstallerTest, APackageNamedAfterTheListOfPackagesIsRefused)
