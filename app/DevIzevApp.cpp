@@ -4,8 +4,8 @@
 #include "app/FirstRunSetup.h"
 #include "app/OnScreen.h"
 #include "app/QuorlaneCorvane.h"
+#include "common/ConfigFile.h"
 
-#include <wx/fileconf.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
@@ -35,8 +35,7 @@ bool DevIzevApp::OnInit()
     FirstRunSetup();  // start-up goes on without the copies: every setting then reads its default
 
     // The application's own settings; the toolkit's global configuration belongs to the core.
-    settings = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxString::FromUTF8(folders.SettingsFile()),
-                                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    settings = std::make_unique<ConfigFile>(folders.SettingsFile());
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     // The help pages' type comes from their extension by the toolkit's own table: the system's
     // type database can read ".htm" as XHTML, which the help window shows as plain text.

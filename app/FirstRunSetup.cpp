@@ -1,6 +1,7 @@
 #include "app/FirstRunSetup.h"
 
 #include "common/MessageBox.h"
+#include "common/TextFile.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -25,7 +26,8 @@ bool CopyIfMissing(const AppFolders& folders, const std::string& name)
     const std::string target = JoinPath(folders.userData, name);
     if (wxFileName::FileExists(Wx(target))) return true;
     const std::string source = JoinPath(folders.data, name);
-    return wxFileName::FileExists(Wx(source)) && wxCopyFile(Wx(source), Wx(target), true);
+    std::string error;
+    return wxFileName::FileExists(Wx(source)) && TextFile::CopyAtomically(source, target, error);
 }
 
 // A missing folder is made and filled with the files (not the folders) of the shipped one.
@@ -39,8 +41,9 @@ void CopyFolderIfMissing(const AppFolders& folders, const std::string& name)
     wxDir dir(Wx(source));
     if (!dir.IsOpened()) return;
     wxString file;
+    std::string error;  // a copy that fails is left out, as the setup says
     for (bool more = dir.GetFirst(&file, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&file))
-        wxCopyFile(Wx(JoinPath(source, file.utf8_string())), Wx(JoinPath(target, file.utf8_string())), true);
+        TextFile::CopyAtomically(JoinPath(source, file.utf8_string()), JoinPath(target, file.utf8_string()), error);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ bool Write(const std::string& path, const std::vector<std::string>& lines, std::
 {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
-    return TextFile::WriteAtomically(path, bytes, message);
+    return TextFile::WriteAtomically(path, TextFile::ReadBackAsWritten(bytes), message);
 }
 
 bool WriteProgram(const std::string& path, const std::string& program, std::string& message)

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <filesystem>
 
 wxIMPLEMENT_DYNAMIC_CLASS(MaterialTable, SmallDialog);
 
@@ -65,13 +66,21 @@ void MaterialTable::CreateControls()
 }
 
 // Every material of the file gets a row, plus one empty row to add to; a missing or unreadable
-// file gives an empty grid, and lines that had to be read with care are named once.
+// file gives an empty grid, and lines that had to be read with care are named once. A file that
+// is there but cannot be read is named too, and kept unless OK is confirmed.
 void MaterialTable::LoadGrid()
 {
     path = AppFolders::StandardMaterialsFile();
     MaterialFile materials;
     std::string error;
-    if (!materials.Read(path, error)) return;
+    if (!materials.Read(path, error)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return;
+        unreadable = error;
+        MessageBox::Show(unreadable + "\rIt is kept as it is unless you replace it with this table.",
+                         _("Material Table").utf8_string(), wxOK | wxICON_ERROR);
+        return;
+    }
     const int rows = static_cast<int>(materials.rows.size());
     if (rows + 1 > materialGrid->GetNumberRows()) materialGrid->AppendRows(rows + 1 - materialGrid->GetNumberRows());
     for (int r = 0; r < rows; ++r) {
@@ -120,6 +129,10 @@ void MaterialTable::OnOK(wxCommandEvent& event)
         materialGrid->SetGridCursor(r, problem.field);
         return;
     }
+    if (!unreadable.empty() &&
+        MessageBox::Show(unreadable + "\rReplace it with this table?", _("Material Table").utf8_string(),
+                         wxYES_NO | wxICON_QUESTION) != wxYES)
+        return;
     std::string error;
     if (!materials.Write(path, error)) {
         MessageBox::Show(error, _("Material Table").utf8_string(), wxOK | wxICON_ERROR);

@@ -34,6 +34,7 @@ private:
     void OnCellChanged(wxGridEvent& event);
 
     std::string path;  // the file read when the dialog was built, and written on OK
+    std::string unreadable;  // why the file, which is there, could not be read: OK asks first
 
     wxDECLARE_DYNAMIC_CLASS(MaterialTable);
 };

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/string.h>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,15 +66,59 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 
 }  // namespace
 
-std::vector<std::string> SplitLines(std::string_view bytes)
+Encoding EncodingOf(std::string_view bytes)
 {
-    std::string utf16;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        utf16 = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
-        bytes = utf16;
+    if (bytes.starts_with("\xEF\xBB\xBF")) return Encoding::Utf8WithMark;
+    if (bytes.starts_with("\xFF\xFE")) return Encoding::Utf16Le;
+    if (bytes.starts_with("\xFE\xFF")) return Encoding::Utf16Be;
+    return Encoding::Utf8;
+}
+
+std::string DecodeText(std::string_view bytes)
+{
+    switch (EncodingOf(bytes)) {
+    case Encoding::Utf8: return std::string(bytes);
+    case Encoding::Utf8WithMark: return std::string(bytes.substr(3));
+    case Encoding::Utf16Le: return Utf16ToUtf8(bytes.substr(2), false);
+    case Encoding::Utf16Be: return Utf16ToUtf8(bytes.substr(2), true);
     }
+    return std::string(bytes);
+}
+
+std::string EncodeText(std::string_view utf8, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8) return std::string(utf8);
+    if (encoding == Encoding::Utf8WithMark) return "\xEF\xBB\xBF" + std::string(utf8);
+    const bool bigEndian = encoding == Encoding::Utf16Be;
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](char32_t u) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    const std::string valid = Text::ToUtf8(utf8);
+    for (const wxUniChar wide : wxString::FromUTF8(valid.data(), valid.size())) {
+        const auto c = static_cast<char32_t>(wide.GetValue());
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string ReadBackAsWritten(std::string text)
+{
+    if (EncodingOf(text) != Encoding::Utf8) text.insert(0, "\xEF\xBB\xBF");
+    return text;
+}
+
+std::vector<std::string> SplitLines(std::string_view whole)
+{
+    const std::string text = DecodeText(whole);
+    std::string_view bytes = text;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -85,6 +132,14 @@ std::vector<std::string> SplitLines(std::string_view bytes)
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& error)
 {
+    std::string bytes;
+    if (!ReadBytes(path, bytes, error)) return false;
+    lines = SplitLines(bytes);
+    return true;
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes, std::string& error)
+{
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         error = "\"" + path + "\" is a folder, not a file";
@@ -95,7 +150,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
         error = "Cannot open \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    std::string bytes;
+    bytes.clear();
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<size_t>(in.gcount()));
@@ -108,11 +163,16 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
         error = "Cannot read \"" + path + "\"";
         return false;
     }
-    lines = SplitLines(bytes);
     return true;
 }
 
 namespace {
+
+std::function<bool(const std::string&)>& ReplaceHook()
+{
+    static std::function<bool(const std::string&)> hook;
+    return hook;
+}
 
 // A new file beside the target, named after it and not existing yet; the process's umask
 // applies as it does to any new file. -1 with errno set when none could be made.
@@ -182,6 +242,10 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
         ::unlink(temporary.c_str());
         return false;
     }
+    if (ReplaceHook() && !ReplaceHook()(temporary)) {
+        error = "Cannot replace \"" + path + "\": stopped before the rename";
+        return false;
+    }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         error = "Cannot replace \"" + path + "\": " + std::strerror(errno);
         ::unlink(temporary.c_str());
@@ -189,6 +253,31 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
     }
     SyncFolder(target.parent_path());
     return true;
+}
+
+bool CopyAtomically(const std::string& source, const std::string& target, std::string& error)
+{
+    std::string bytes;
+    return ReadBytes(source, bytes, error) && WriteAtomically(target, bytes, error);
+}
+
+FolderLock::FolderLock(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd >= 0) ::close(fd);
+}
+
+void SetReplaceHook(std::function<bool(const std::string&)> hook)
+{
+    ReplaceHook() = std::move(hook);
 }
 
 }  // namespace TextFile

@@ -95,7 +95,7 @@ TV_API int tvCntlGetGcodeLineCount(int inst, int* count);  // lines of the curre
 
 // Tools: value index 0..9 (core/machine/CoreToolTable.h) of tool 1..255; -2 outside.
 TV_API int tvToolLoadFile(int inst, const char* path);  // path in the local code page; -6: created empty
-TV_API int tvToolSaveFile(int inst);                    // -8: no file loaded; -41: not written
+TV_API int tvToolSaveFile(int inst);                    // -8: no file loaded; -41: not written; -42: kept, refused when loaded
 TV_API int tvToolGetData(int inst, int index, int tool, double* value);
 TV_API int tvToolSetData(int inst, int index, int tool, double value);
 TV_API int tvToolGetDesc(int inst, int tool, char* buffer, int len);
@@ -106,7 +106,7 @@ TV_API int tvToolGetSelected(int inst, int* tool);
 
 // Fixtures (work offsets) G54..G59 and G54.1 P1..P39.
 TV_API int tvFixtureLoadFile(int inst, const char* path);  // -6: created empty
-TV_API int tvFixtureSaveFile(int inst);                    // -8: no file loaded; -41: not written
+TV_API int tvFixtureSaveFile(int inst);                    // -8: no file loaded; -41: not written; -42: kept, refused when loaded
 // Programs and run control. Loading or closing a program ends a running toolpath generation
 // first; ask for a new generation afterwards.
 TV_API int tvCntlLoadGcodeFile(int inst, const char* path);  // -18 outside Idle; -5..-9, -33 open failures

@@ -1,11 +1,37 @@
 #include "operations/DepthPasses.h"
 
+#include "common/Numbers.h"
+#include "operations/Operation.h"
+
 #include <cmath>
 
 namespace {
-// Half the last decimal of a job file's numbers: the most a saved step differs from the step
-// that was cut.
-constexpr double kSavedStepTolerance = 0.00005;
+
+// How many more passes are tried for a step that reads back as its own count.
+constexpr int kMoreCounts = 4;
+
+double SavedStep(double step)
+{
+    double saved = step;
+    Numbers::ParseDouble(Operation::FormatDouble(step), saved);
+    return saved;
+}
+
+// The equal passes for a step that does not divide the depth. An equal step read back from a
+// job file (1/3 saved as 0.3333) divides the depth into the passes it was computed for, not
+// one more: the count, of the two around the ratio and the nearer first, whose step a job
+// line writes as this one. Otherwise the smallest count above the ratio.
+double EqualPassCount(double depth, double step)
+{
+    const double ratio = depth / step;
+    if (ratio - std::trunc(ratio) == 0) return ratio;
+    const std::string saved = Operation::FormatDouble(step);
+    const double nearer = std::round(ratio);
+    const double other = nearer == std::floor(ratio) ? std::ceil(ratio) : std::floor(ratio);
+    for (const double whole : {nearer, other})
+        if (whole >= 1 && Operation::FormatDouble(depth / whole) == saved) return whole;
+    return std::trunc(ratio + 1);
+}
 
 std::string& Strategy()
 {
@@ -42,14 +68,10 @@ double CalcZPasses(double Ztop, double Zdepth, double Zstep, double& count)
         return Zstep;
     }
     if (ZStepStrategy() == "Equal ") {
-        // An equal step read back from a job file (1/3 saved as 0.3333) divides the depth into
-        // the passes it was computed for, not one more.
-        const double whole = std::round(ratio);
-        if (whole >= 1 && std::fabs(depth / whole - Zstep) <= kSavedStepTolerance) {
-            count = whole;
-            return depth / whole;
-        }
-        count = std::trunc(ratio + 1);
+        // The step is written back and saved with the job: a count whose saved step would
+        // read back as another gives way to the next that does (more passes, none deeper).
+        count = EqualPassCount(depth, Zstep);
+        for (int i = 0; i < kMoreCounts && EqualPassCount(depth, SavedStep(depth / count)) != count; ++i) ++count;
         return depth / count;
     }
     count = ratio + 1;

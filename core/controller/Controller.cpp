@@ -1,12 +1,12 @@
 #include "core/controller/Controller.h"
 
+#include "common/ConfigFile.h"
 #include "core/ApiResult.h"
 #include "core/exec/GcodeExec.h"
 #include "core/controller/MacroAlarm.h"
 #include "core/toolpath/ToolPath.h"
 #include "core/exec/TrajectoryControl.h"
 
-#include <wx/fileconf.h>
 #include <wx/filefn.h>
 
 namespace {
@@ -39,11 +39,8 @@ void Controller::Init(const wxString& profileName, int instanceNumber)
     torvo_dir = wxGetCwd();
     current_state = &machine_state;
 
-    profile = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, profile_name + ".ini",
-                                             wxEmptyString,
-                                             wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
-    // Profile texts are G-code and paths: a "$" in them is not an environment variable.
-    profile->SetExpandEnvVars(false);
+    // Profile texts are G-code and paths, read as they stand.
+    profile = std::make_unique<ConfigFile>(std::string((profile_name + ".ini").fn_str()));
     {
         const qlMutexLocker lock(&global_config_mutex);
         previous_global_config = wxConfigBase::Set(profile.get());

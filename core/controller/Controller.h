@@ -36,7 +36,7 @@ class GcodeExec;
 class ToolPath;
 class TrajectoryControl;
 class wxConfigBase;
-class wxFileConfig;
+class ConfigFile;
 
 // One hand-wheel slot. Any thread sets and reads its values, each on its own.
 struct MpgSlot {
@@ -483,7 +483,7 @@ private:
     std::unique_ptr<ToolPath> tool_path;
     Spindle spindle;
     std::atomic<bool> initialised{false};
-    std::unique_ptr<wxFileConfig> profile;
+    std::unique_ptr<ConfigFile> profile;
     wxConfigBase* previous_global_config = nullptr;
     wxString profile_name;
     int instance;
@@ -548,4 +548,8 @@ private:
 
     wxString tool_file_path;     // empty until a tool file is loaded
     wxString fixture_file_path;  // empty until a fixture file is loaded
+    // The file of that path was refused when loaded: a save keeps it rather than replace it
+    // with a table it never held.
+    bool tool_file_refused = false;
+    bool fixture_file_refused = false;
 };

@@ -1,9 +1,7 @@
 // The controller's profile: values of its ini file addressed by section and key.
-#include "core/controller/Controller.h"
-
+#include "common/ConfigFile.h"
 #include "common/Numbers.h"
-
-#include <wx/fileconf.h>
+#include "core/controller/Controller.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,11 @@
 // Two file utilities kept with the profile: numbered backups of a profile file and the
 // one-way conversion of an XML profile into an ini profile.
+#include "common/ConfigFile.h"
+#include "common/TextFile.h"
 #include "core/controller/Controller.h"
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
-#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
@@ -62,7 +63,10 @@ void Controller::BackupProfile(const wxString& name)
     }
     wxFileName target(folder.GetPath(), wxString::Format("%s.%02ld", kProfileFile, largest + 1));
     if (count >= kProfileBackups && oldest) target.SetFullName(*oldest);
-    if (wxCopyFile(source.GetFullPath(), target.GetFullPath(), true)) target.Touch();
+    std::string error;
+    if (TextFile::CopyAtomically(std::string(source.GetFullPath().fn_str()), std::string(target.GetFullPath().fn_str()),
+                                 error))
+        target.Touch();
 }
 
 void Controller::ConvertProfile(const wxString& base)
@@ -71,10 +75,7 @@ void Controller::ConvertProfile(const wxString& base)
     wxXmlDocument document;
     if (!document.Load(base + ".xml", "UTF-8") || !document.GetRoot() || document.GetRoot()->GetName() != "profile")
         return;
-    wxFileConfig ini(wxEmptyString, wxEmptyString, base + ".ini", wxEmptyString,
-                     wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
-    // Profile texts are G-code and paths: a "$" in them is not an environment variable.
-    ini.SetExpandEnvVars(false);
+    ConfigFile ini(std::string((base + ".ini").fn_str()));
     for (const wxXmlNode* section = document.GetRoot()->GetChildren(); section; section = section->GetNext()) {
         if (section->GetType() != wxXML_ELEMENT_NODE) continue;
         for (const wxXmlNode* key = section->GetChildren(); key; key = key->GetNext())

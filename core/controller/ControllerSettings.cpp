@@ -1,8 +1,8 @@
 // The machine settings the controller loads from its profile and saves back.
+#include "common/ConfigFile.h"
 #include "core/controller/Controller.h"
 #include "core/exec/TrajectoryControl.h"
 
-#include <wx/fileconf.h>
 #include <wx/intl.h>
 
 namespace {

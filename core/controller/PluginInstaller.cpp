@@ -1,8 +1,9 @@
 #include "core/controller/PluginInstaller.h"
 
+#include "common/ConfigFile.h"
+
 #include <wx/archive.h>
 #include <wx/ffile.h>
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/tarstrm.h>
@@ -11,7 +12,9 @@
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +42,8 @@ constexpr mode_t kKeptModeBits = 0755;
 
 // The installer's record in the target folder.
 const char* const kRecordName = "Plugins.ini";
+// Its group listing the packages; no package may take its name.
+const char* const kListGroup = "Plugins";
 
 enum class Format { Zip, TarGz, Tar, Unknown };
 
@@ -408,6 +414,108 @@ bool WriteEntryFile(wxArchiveInputStream& archive, const std::string& dest, mode
     return false;
 }
 
+// An entry unpacked into the staging folder.
+struct StagedEntry {
+    wxString name;  // as the archive names it
+    std::vector<std::string> parts;
+    bool dir = false;
+};
+
+std::string Join(const std::string& folder, const std::vector<std::string>& parts)
+{
+    std::string path = folder;
+    for (const std::string& part : parts) path += "/" + part;
+    return path;
+}
+
+// A new folder beside the target, where a package is unpacked whole before any of it moves
+// into the target; removed with what it still holds. It is locked while in use, so that one a
+// killed install left behind is known by its lock being free, and removed by the next.
+class Staging {
+public:
+    explicit Staging(const std::string& target)
+    {
+        std::filesystem::path folder = std::filesystem::path(target).lexically_normal();
+        if (folder.filename().empty()) folder = folder.parent_path();
+        const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : ".";
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        const std::string prefix = "." + folder.filename().string() + ".installing-";
+        RemoveAbandoned(parent, prefix);
+        std::string name = (parent / (prefix + "XXXXXX")).string();
+        if (!mkdtemp(name.data())) return;
+        lock = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            path = name;
+        } else {
+            std::filesystem::remove(name, ec);
+        }
+    }
+    ~Staging()
+    {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+        if (lock >= 0) close(lock);
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    bool Ok() const { return !path.empty(); }
+    const std::string& Path() const { return path; }
+
+private:
+    static void RemoveAbandoned(const std::filesystem::path& parent, const std::string& prefix)
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+            if (!entry.path().filename().string().starts_with(prefix)) continue;
+            const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(entry.path(), ec);
+            close(fd);
+        }
+    }
+
+    std::string path;
+    int lock = -1;
+};
+
+// Unpacks every entry into `folder`; false, with the reason in the log, when any cannot be,
+// among them a file and a folder of one name.
+bool Unpack(const wxString& archivePath, Format format, const std::string& folder, std::vector<StagedEntry>& entries)
+{
+    ArchiveReader reader(archivePath, format);
+    if (!reader.IsOk()) return false;  // the file may have gone since it was checked
+    wxArchiveInputStream& archive = reader.Archive();
+    unsigned long long total = 0;
+    for (std::unique_ptr<wxArchiveEntry> entry; entry.reset(archive.GetNextEntry()), entry;) {
+        StagedEntry staged{entry->GetName(), NameParts(entry->GetInternalName().utf8_string()), entry->IsDir()};
+        const size_t folders = staged.dir ? staged.parts.size() : staged.parts.size() - 1;
+        if (!MakeFolders(folder, staged.parts, folders) ||
+            (!staged.dir && !WriteEntryFile(archive, Join(folder, staged.parts), FileMode(*entry, format), total))) {
+            wxLogError(_("The package \"%s\" was not installed: the entry \"%s\" cannot be unpacked."), archivePath,
+                       staged.name);
+            return false;
+        }
+        entries.push_back(std::move(staged));
+    }
+    return true;
+}
+
+// Whether a file of these parts may go into the target: each folder above it is a real
+// folder or none yet, and no folder stands where it goes.
+bool CanPlace(const std::string& target, const std::vector<std::string>& parts)
+{
+    std::string path = target;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        path += "/" + parts[i];
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+        if (i + 1 < parts.size() ? !S_ISDIR(info.st_mode) : S_ISDIR(info.st_mode)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ExtractArchive(const wxString& archivePath, const wxString& targetDir)
@@ -422,47 +530,53 @@ bool ExtractArchive(const wxString& archivePath, const wxString& targetDir)
         wxLogError(_("The package \"%s\" was not installed: %s."), archivePath, wxString::FromUTF8(reason));
         return false;
     }
-    const std::string target = targetDir.utf8_string();
-    if (!wxFileName::Mkdir(targetDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
-
     const wxString package = wxFileName(archivePath).GetName();
-    wxFileConfig record(wxEmptyString, wxEmptyString, targetDir + "/" + kRecordName, wxEmptyString,
-                        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
+    if (package.empty() || package.IsSameAs(kListGroup, false)) {
+        wxLogError(_("The package \"%s\" was not installed: its name would replace the list of packages."),
+                   archivePath);
+        return false;
+    }
+    const std::string target = targetDir.utf8_string();
+    std::vector<StagedEntry> entries;
+    const Staging staging(target);
+    if (!staging.Ok() || !Unpack(archivePath, format, staging.Path(), entries)) return false;
+    for (const StagedEntry& entry : entries)
+        if (!entry.dir && !CanPlace(target, entry.parts)) {
+            wxLogError(_("Cannot create file '%s'."), targetDir + "/" + entry.name);
+            return false;
+        }
+
+    if (!wxFileName::Mkdir(targetDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
+    // The record names the files before they are in place: a process that dies while moving
+    // them leaves no file of a package the record does not name.
+    ConfigFile record(target + "/" + kRecordName);
     const bool installed = record.HasGroup("/" + package) || record.HasEntry("/" + package);
     record.DeleteGroup("/" + package);
     record.DeleteEntry("/" + package, false);
     record.SetPath("/" + package);
-
-    ArchiveReader reader(archivePath, format);
-    bool result = reader.IsOk();  // the file may have gone since it was checked
-    wxArchiveInputStream* archive = result ? &reader.Archive() : nullptr;
-    unsigned long long total = 0;
     long files = 0;
-    for (std::unique_ptr<wxArchiveEntry> entry; result && (entry.reset(archive->GetNextEntry()), entry);) {
-        const wxString name = entry->GetName();
-        const std::vector<std::string> parts = NameParts(entry->GetInternalName().utf8_string());
-        const bool dir = entry->IsDir();
-        if (!MakeFolders(target, parts, dir ? parts.size() : parts.size() - 1)) {
-            wxLogError(_("Cannot create file '%s'."), targetDir + "/" + name);
-            result = false;
-        } else if (!dir) {
-            std::string dest = target;
-            for (const std::string& part : parts) dest += "/" + part;
-            if (!WriteEntryFile(*archive, dest, FileMode(*entry, format), total)) {
-                wxLogError(_("Cannot create file '%s'."), wxString::FromUTF8(dest));
-                result = false;
-            } else {
-                ++files;
-                record.Write(wxString::Format("File%ld", files), name);
-                record.Write("FileCount", files);
-            }
-        }
+    for (const StagedEntry& entry : entries) {
+        if (entry.dir) continue;
+        record.Write(wxString::Format("File%ld", ++files), entry.name);
+        record.Write("FileCount", files);
     }
     if (!installed) {
-        record.SetPath("/Plugins");
+        record.SetPath("/" + wxString(kListGroup));
         const long count = record.ReadLong("Count", 0) + 1;
         record.Write("Count", count);
         record.Write(wxString::Format("Package%ld", count), package);
     }
-    return record.Flush() && result;
+    if (!record.Flush()) {
+        wxLogError(_("The package \"%s\" was not installed: %s."), archivePath, wxString::FromUTF8(record.Error()));
+        return false;
+    }
+    for (const StagedEntry& entry : entries) {
+        const std::string staged = Join(staging.Path(), entry.parts);
+        if (!MakeFolders(target, entry.parts, entry.dir ? entry.parts.size() : entry.parts.size() - 1) ||
+            (!entry.dir && rename(staged.c_str(), Join(target, entry.parts).c_str()) != 0)) {
+            wxLogError(_("Cannot create file '%s'."), targetDir + "/" + entry.name);
+            return false;
+        }
+    }
+    return true;
 }

@@ -8,6 +8,9 @@
 // True when every entry was unpacked. Before anything is written the whole archive is read:
 // an archive that cannot be read to its end, or holds an entry that could land outside the
 // target folder (an absolute name, "..", a drive letter) or is a link or a device, fails
-// whole, with nothing written and the reason in the log. Each file is written under a
-// temporary name and renamed into place.
+// whole, with nothing written and the reason in the log. So does a package named "Plugins"
+// (the record's list of packages). The package is then unpacked into a new folder beside the
+// target: one that cannot be unpacked whole (a file and a folder of one name, a full disk) or
+// whose files cannot all go into the target fails whole too, with nothing written. Only then
+// is the record replaced, naming the package's files, and the files moved into the target.
 bool ExtractArchive(const wxString& archivePath, const wxString& targetDir);

@@ -97,6 +97,14 @@ int WriteTableFile(Controller& controller, const wxString& path, const char* kin
     return ApiResult::WriteFailed;
 }
 
+// The answer to a save to a file that was refused when loaded.
+int KeepRefusedFile(Controller& controller, const wxString& path, const char* kind)
+{
+    controller.SetLastError(wxString::Format(
+        "%s file \"%s\" could not be read, so it is not replaced: load it again or load another file", kind, path));
+    return ApiResult::FileUnreadable;
+}
+
 bool HasGroup(inidoc_handle* doc, const std::string& group)
 {
     return inidoc_find_section(doc, group) == INIDOC_OK;
@@ -134,6 +142,7 @@ int Controller::LoadToolTable(const wxString& path)
     tool_file_path = path;
     Document doc(nullptr, inidoc_close);
     const int status = ReadTableFile(*this, path, "Tool", doc);
+    tool_file_refused = status == ApiResult::FileUnreadable;
     if (status != ApiResult::Ok) return status;
     MachineState& state = *current_state;
     // A group that is missing leaves its tool as it was; a missing key sets its value to 0.
@@ -151,6 +160,7 @@ int Controller::SaveToolTable()
 {
     const qlMutexLocker lock(&state_mutex);
     if (tool_file_path.empty()) return ApiResult::FileBadType;
+    if (tool_file_refused) return KeepRefusedFile(*this, tool_file_path, "Tool");
     Document doc = NewDocument();
     const MachineState& state = *current_state;
     for (int tool = 1; tool <= MachineState::kMaxToolNumber; ++tool) {
@@ -173,6 +183,7 @@ int Controller::LoadFixtures(const wxString& path)
     fixture_file_path = path;
     Document doc(nullptr, inidoc_close);
     const int status = ReadTableFile(*this, path, "Fixture", doc);
+    fixture_file_refused = status == ApiResult::FileUnreadable;
     if (status != ApiResult::Ok) return status;
     // Groups beyond the fixture table are not read: their parameters hold tool values.
     for (int fixture = 0; fixture < FixtureTable::kFixtureCount; ++fixture) {
@@ -191,6 +202,7 @@ int Controller::SaveFixtures()
 {
     const qlMutexLocker lock(&state_mutex);
     if (fixture_file_path.empty()) return ApiResult::FileBadType;
+    if (fixture_file_refused) return KeepRefusedFile(*this, fixture_file_path, "Fixture");
     Document doc = NewDocument();
     for (int fixture = 0; fixture < FixtureTable::kFixtureCount; ++fixture) {
         inidoc_add_section(doc.get(), FixtureGroup(fixture + 1));

@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -75,7 +76,8 @@ bool ToolTableStore::Open(const std::string& name)
     }
     std::vector<std::string> read;
     if (!TextFile::ReadLines(name, read, error)) return false;
-    lines = std::move(read);
+    lines = read;
+    onDisk = std::move(read);
     fileName = name;
     Read();
     return true;
@@ -131,9 +133,36 @@ std::string ToolTableStore::Read()
     return {};
 }
 
+ToolTableStore ToolTableStore::Parsed(std::vector<std::string> fileLines)
+{
+    ToolTableStore parsed("");
+    parsed.lines = std::move(fileLines);
+    parsed.Read();
+    return parsed;
+}
+
+void ToolTableStore::TakeInChanges(const std::vector<std::string>& fileLines)
+{
+    const ToolTableStore before = Parsed(onDisk);
+    const ToolTableStore after = Parsed(fileLines);
+    auto text = [](const std::optional<ToolTableEntry>& tool) { return tool ? FormatLine(*tool) : std::string(); };
+    for (int i = 0; i < kSlots; ++i)
+        if (text(after.slots[i]) != text(before.slots[i]) && text(slots[i]) == text(before.slots[i]))
+            slots[i] = after.slots[i];
+    for (const std::string& line : after.unread)
+        if (std::find(before.unread.begin(), before.unread.end(), line) == before.unread.end() &&
+            std::find(unread.begin(), unread.end(), line) == unread.end())
+            unread.push_back(line);
+    onDisk = fileLines;
+}
+
 std::string ToolTableStore::Write()
 {
     if (!IsOpen()) return kNotLoaded;
+    const TextFile::FolderLock lock(fileName);
+    std::vector<std::string> current;
+    std::string error;
+    if (TextFile::ReadLines(fileName, current, error) && current != onDisk) TakeInChanges(current);
     // A tool taken out (diameter 0) still holds its number while a kept line has that number,
     // which would otherwise become the tool at the next read.
     std::array<bool, kSlots> heldByUnread{};
@@ -151,8 +180,8 @@ std::string ToolTableStore::Write()
     // What the user entered stays in the store even when the disk refuses it, so that a later
     // save can still write it.
     lines = std::move(written);
-    std::string error;
     if (!TextFile::WriteAtomically(fileName, bytes, error)) return error;
+    onDisk = *lines;
     return {};
 }
 

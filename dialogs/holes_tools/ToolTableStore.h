@@ -48,7 +48,9 @@ public:
     // Replaces the file, through a temporary file renamed over it, with the tools whose
     // diameter is above 0 in ascending number (and those of diameter 0 whose number a kept
     // line has), then the lines that gave no tool. Empty, or why not (the file on disk is then
-    // as it was).
+    // as it was). What another program saved to the file since this store last read or wrote
+    // it is taken in first: each tool this store left as it was takes the other's version, and
+    // the other's new lines that give no tool are kept; a tool both changed keeps this store's.
     std::string Write();
 
     // A copy of the tool of that number; false (out untouched) when the slot is empty or the
@@ -75,10 +77,14 @@ public:
 
 private:
     void Note(size_t lineNumber, const std::string& why);
+    // The tools and kept lines of other lines of the file, parsed as Read does.
+    static ToolTableStore Parsed(std::vector<std::string> fileLines);
+    void TakeInChanges(const std::vector<std::string>& fileLines);
 
     std::array<std::optional<ToolTableEntry>, kSlots> slots;
     std::string fileName;
     std::optional<std::vector<std::string>> lines;  // the attached file's lines
+    std::vector<std::string> onDisk;                 // its lines as last read or written here
     std::vector<std::string> unread;                 // lines that gave no tool, as they stand
     std::vector<std::string> notes;
     size_t unnamedNotes = 0;

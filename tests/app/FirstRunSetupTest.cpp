@@ -1,4 +1,5 @@
 #include "app/FirstRunSetup.h"
+#include "common/TextFile.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TempHome.h"
@@ -63,6 +64,18 @@ TEST_F(FirstRunSetupTest, WithoutASettingsFileToCopyItStopsAfterSaying)
     EXPECT_TRUE(fs::is_directory(folders.userData));
     EXPECT_FALSE(fs::exists(User("ToolTable")));
     EXPECT_FALSE(fs::exists(home.Path() / "QLS_Mill"));
+}
+
+// A copy stopped where a killed process would stop leaves no half-copied settings to be taken
+// for the user's own at the next start, which copies them whole.
+TEST_F(FirstRunSetupTest, ACopyKilledBeforeItsRenameLeavesNoSettingsFile)
+{
+    TextFile::SetReplaceHook([](const std::string&) { return false; });
+    EXPECT_FALSE(RunFirstRunSetup(folders));
+    TextFile::SetReplaceHook({});
+    EXPECT_FALSE(fs::exists(User("DevIzev.ini")));
+    ASSERT_TRUE(RunFirstRunSetup(folders));
+    EXPECT_EQ(fs::file_size(User("DevIzev.ini")), fs::file_size(fs::path(DEVIZEV_RESOURCES_DIR) / "DevIzev.ini"));
 }
 
 }  // namespace

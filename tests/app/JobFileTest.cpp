@@ -1,11 +1,13 @@
 #include "app/JobFile.h"
 #include "common/TextFile.h"
+#include "operations/DepthPasses.h"
 #include "operations/opJobSettings.h"
 #include "tests/app/JobFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 using namespace JobFixture;
 
@@ -121,6 +123,38 @@ TEST(JobFile, UnreadLinesAreKeptWithTheirNumbersAndPlaceAndNamedInTheMessage)
     EXPECT_EQ(JobFile::UnreadLinesMessage("x.job", {{3, 0, "x", ""}}),
               "1 line of \"x.job\" could not be read as an operation (line 3).\r"
               "It is kept as written and saved back with the job.");
+}
+
+// Open, save, open: the list, its program and the file's bytes stay as they were.
+TEST(JobFile, AReopenedJobSavesTheSameBytesAndProgram)
+{
+    const std::filesystem::path repro = std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / "repro";
+    for (const char* name :
+         {"job_roundtrip_equal-step-tie-adds-a-pass-after-save.job", "job_roundtrip_kept-line-second-BOM-lost.job"}) {
+        TempDir dir;
+        const std::string path = dir.Write("job.job", FileBytes((repro / name).string()));
+        std::vector<std::string> bytes, programs;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::unique_ptr<Operation>> ops;
+            std::vector<KeptLine> unread;
+            std::string message;
+            ASSERT_TRUE(JobFile::Read(path, ops, message, &unread)) << name << ": " << message;
+            JobList jobs;
+            jobs.Load(std::move(ops), MachineLimits{}, unread);
+            std::string program = jobs.BuildProgramText();
+            // The header's time of writing is no part of what is compared.
+            const size_t started = program.find("(New File Started ");
+            if (started != std::string::npos) program.erase(started, program.find('\n', started) - started);
+            programs.push_back(program);
+            ASSERT_TRUE(JobFile::Write(path, jobs.JobLines(), message)) << message;
+            bytes.push_back(FileBytes(path));
+        }
+        EXPECT_EQ(programs[1], programs[0]) << name;
+        EXPECT_EQ(programs[2], programs[0]) << name;
+        EXPECT_EQ(bytes[1], bytes[0]) << name;
+        EXPECT_EQ(bytes[2], bytes[0]) << name;
+    }
+    SetZStepStrategy("");
 }
 
 TEST(JobFile, WindowsPathsOfStoredFilesUseSlashes)

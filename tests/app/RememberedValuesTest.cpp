@@ -1,5 +1,6 @@
 #include "app/RememberedValues.h"
 
+#include "common/ConfigFile.h"
 #include "common/Numbers.h"
 #include "operations/EngraveParams.h"
 #include "operations/HoleParams.h"
@@ -19,6 +20,7 @@
 #include "operations/opSurface.h"
 #include "operations/opThreadmill.h"
 #include "tests/app/SettingsText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
@@ -257,6 +259,30 @@ TEST_F(RememberedValuesTest, StoresAFontInsideTheWorkingDirectoryByItsMark)
     engrave.FontFile = "/elsewhere/a.chr";
     RememberedValues::Write(*settings, engrave, "/opt/devizev");
     EXPECT_EQ(settings->Read("/Engrave/FontFile"), "/elsewhere/a.chr");
+}
+
+// The settings file as the application opens it: the texts come back as the user typed them.
+TEST_F(RememberedValuesTest, TextsTypedWithADollarComeBackFromTheSettingsFileAsTyped)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "DevIzev.ini").string();
+    EngraveParams engrave;
+    engrave.Text = "Made by $USER in $HOME";
+    UserGCodeParams code;
+    code.Code = "(${PATH})\nG0 X1";
+    {
+        ConfigFile settings(path);
+        RememberedValues::Write(settings, engrave);
+        RememberedValues::Write(settings, code);
+        ASSERT_TRUE(settings.Flush()) << settings.Error();
+    }
+    ConfigFile settings(path);
+    EngraveParams engraveRead;
+    UserGCodeParams codeRead;
+    RememberedValues::Read(settings, engraveRead);
+    RememberedValues::Read(settings, codeRead);
+    EXPECT_EQ(engraveRead.Text, "Made by $USER in $HOME");
+    EXPECT_EQ(codeRead.Code, "(${PATH})\nG0 X1");
 }
 
 TEST_F(RememberedValuesTest, ReadingAGroupNeverStoredAddsNothingToTheFile)

@@ -115,6 +115,29 @@ TEST_F(MaterialTableDialog, AMissingFileGivesAnEmptyGridAndCancelWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(MaterialPath()));
 }
 
+// Larger than any text file the program reads: it is there, and cannot be read.
+TEST_F(MaterialTableDialog, AFileThatCannotBeReadIsReplacedOnlyWhenOkIsConfirmed)
+{
+    const std::string unreadable(17 * 1024 * 1024, 'x');
+    WriteMaterials(unreadable);
+    MessageBoxAnswerer boxes({wxOK, wxNO, wxOK, wxYES});
+    MaterialTable dialog(nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].message.find("It is kept as it is"), std::string::npos) << boxes.Shown()[0].message;
+    auto addWood = [](MaterialTable& table) {
+        table.materialGrid->SetCellValue(0, 0, "Wood");
+        for (int c = 1; c < 7; ++c) table.materialGrid->SetCellValue(0, c, "1");
+        Press(table, wxID_OK);
+    };
+    EXPECT_EQ(RunModal(dialog, [&] { addWood(dialog); }), kLeftOpen);
+    EXPECT_NE(boxes.Shown()[1].message.find("Replace it with this table?"), std::string::npos);
+    EXPECT_EQ(ReadMaterials().size(), unreadable.size());
+
+    MaterialTable again(nullptr);
+    ASSERT_EQ(RunModal(again, [&] { addWood(again); }), wxID_OK);
+    EXPECT_EQ(ReadMaterials(), "Wood,1,1,1,1,1,1\r\n");
+}
+
 TEST_F(MaterialTableDialog, CancelLeavesTheFileUntouched)
 {
     WriteMaterials(kDefaultMaterialBytes);

@@ -1,8 +1,13 @@
 #include "operations/DepthPasses.h"
 
+#include "common/Numbers.h"
+#include "operations/Operation.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +52,44 @@ INSTANTIATE_TEST_SUITE_P(
                     PassCase{"", 0, -1, 0, 1, 1}, PassCase{"Equal ", 0, -1, -0.2, 1, 1},
                     PassCase{"", 0, -1, NAN, 1, 1}, PassCase{"", 0, -1, INFINITY, 1, 1},
                     PassCase{"", 0, 0, 0, 0, 0}, PassCase{"", NAN, -1, 0.1, 0, 0}));
+
+// A job line holds the step a cut wrote back with four decimals: read again, it must cut the
+// same passes and write the same step. Four-decimal depths and steps, from several tops.
+TEST(EqualPasses, AStepSavedAndReadBackCutsTheSamePasses)
+{
+    SetZStepStrategy("Equal ");
+    auto saved = [](double v) {
+        double back = 0;
+        Numbers::ParseDouble(Operation::FormatDouble(v), back);
+        return back;
+    };
+    constexpr int kMaxDepth = 3000;  // 0.3000, in the last decimal
+    constexpr int kStepsPerDepth = 34;
+    size_t pairs = 0;
+    std::vector<std::string> changed;
+    for (const double top : {0.0, 0.5, -1.2345}) {
+        for (int d = 1; d <= kMaxDepth; ++d) {
+            const double depth = saved(top - d * 1e-4);
+            for (int k = 0; k < kStepsPerDepth && k < d; ++k) {
+                const double step = (1 + (k * 7919 + d * 31) % d) * 1e-4;
+                double count = 0, again = 0;
+                const double written = saved(CalcZPasses(top, depth, step, count));
+                const double rewritten = saved(CalcZPasses(top, depth, written, again));
+                ++pairs;
+                if ((again != count || rewritten != written) && changed.size() < 5)
+                    changed.push_back("depth " + Operation::FormatDouble(top - depth) + " step " +
+                                      Operation::FormatDouble(step) + ": " + std::to_string(count) + " passes, then " +
+                                      std::to_string(again));
+                else if (again != count || rewritten != written)
+                    changed.push_back({});
+            }
+        }
+    }
+    EXPECT_GT(pairs, 250000u);
+    EXPECT_TRUE(changed.empty()) << changed.size() << " pairs change, among them\n"
+                                 << changed[0] << "\n" << (changed.size() > 1 ? changed[1] : "");
+    SetZStepStrategy("");
+}
 
 TEST(CutArithmetic, DegreesAndLegs)
 {

@@ -129,6 +129,9 @@ const std::vector<ReproCase> kCases = {
     {"job_hang_tool-ramp-angle-1e-300_circle-pocket.job", {"RampAngle must have at most 4 decimals"}},
     {"job_nonfinite_circle-dia-1e300_I-nan-J-nan.job", {"Dia is out of range"}},
     {"job_oom_polygon-2e9-sides_reserve-32GB.job", {kTooManySides}},
+    // Saved and reopened in the application's job file tests.
+    {"job_roundtrip_equal-step-tie-adds-a-pass-after-save.job", {}},
+    {"job_roundtrip_kept-line-second-BOM-lost.job", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReproJobs, testing::ValuesIn(kCases),

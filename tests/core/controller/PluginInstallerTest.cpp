@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -229,6 +230,62 @@ TEST_F(PluginInstallerTest, TheReproducerPackagesFailWholeAndWriteNothing)
         EXPECT_FALSE(ExtractArchive((repro / name).string(), Target().string())) << name;
         EXPECT_FALSE(fs::exists(Target())) << name;
     }
+}
+
+// A file and a folder of one name pass the check and can only fail as they are unpacked.
+TEST_F(PluginInstallerTest, APackageThatStopsHalfWayWritesNothing)
+{
+    const fs::path repro = fs::path(DEVIZEV_TEST_DATA_DIR) / "repro";
+    for (const char* name : {"plugin_partial_dup-file-then-folder.t4plugl", "plugin_partial_dup-file-then-folder.t4plugw",
+                             "plugin_partial_dup-folder-then-file.t4plugl", "plugin_partial_dup-folder-then-file.t4plugw"}) {
+        const std::string pkg = Package("dup." + fs::path(name).extension().string().substr(1),
+                                        Bytes(repro / name));
+        EXPECT_FALSE(ExtractArchive(pkg, Target().string())) << name;
+        EXPECT_FALSE(fs::exists(Target())) << name;
+        EXPECT_NE(log.Text().find("cannot be unpacked"), std::string::npos) << name << log.Text();
+        // Nor is anything left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << name;
+        fs::remove(pkg);
+    }
+}
+
+// An install killed while unpacking leaves its folder beside the target, and nothing in it.
+TEST_F(PluginInstallerTest, WhatAKilledInstallLeftBesideTheTargetGoesAtTheNextInstall)
+{
+    const fs::path left = dir.Path() / ".plugins.installing-abc123";
+    fs::create_directories(left / "lib");
+    std::ofstream(left / "lib" / "half.so") << "half";
+    ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugl", Pack("t4plugl", kGoodEntries)), Target().string())) << log.Text();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(Target() / "lib" / "half.so"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pkg.t4plugl", "plugins"}));
+}
+
+TEST_F(PluginInstallerTest, APackageNamedAfterTheListOfPackagesIsRefused)
+{
+    ASSERT_TRUE(ExtractArchive(Package("first.t4plugl", Pack("t4plugl", {{"first.so", "x"}})), Target().string()));
+    const fs::path repro = fs::path(DEVIZEV_TEST_DATA_DIR) / "repro";
+    for (const char* name : {"Plugins.t4plugl", "plugins.t4plugw"}) {
+        const std::string pkg = Package(name, Bytes(repro / "plugin_dataloss_package-named-plugins-erases-record.t4plugl"));
+        EXPECT_FALSE(ExtractArchive(pkg, Target().string())) << name;
+        EXPECT_NE(log.Text().find("would replace the list of packages"), std::string::npos) << log.Text();
+    }
+    EXPECT_FALSE(fs::exists(Target() / "plug.so"));
+    EXPECT_EQ(Read("/Plugins/Count"), "1");
+    EXPECT_EQ(Read("/Plugins/Package1"), "first");
+}
+
+// A file of the package in the way of a folder already in the target, or the other way round.
+TEST_F(PluginInstallerTest, APackageWhoseFilesCannotAllGoInWritesNothing)
+{
+    fs::create_directories(Target() / "readme.txt");
+    const std::string pkg = Package("pkg.t4plugl", Pack("t4plugl", kGoodEntries));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_FALSE(fs::exists(Target() / "lib"));
+    EXPECT_FALSE(fs::exists(Target() / "Plugins.ini"));
 }
 
 TEST_F(PluginInstallerTest, ATruncatedPackageWritesNothing)

@@ -1,5 +1,7 @@
 // The profile's two file utilities: numbered backups of a profile and the conversion of an XML
 // profile into an ini profile.
+#include "common/TextFile.h"
+#include "core/ApiResult.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
@@ -135,6 +137,54 @@ TEST_F(ProfileFilesTest, AnXmlFileThatIsNoProfileWritesNothing)
     }
     Controller::ConvertProfile(wxString::FromUTF8((folder.Path() / "Absent").string()));
     EXPECT_FALSE(fs::exists(folder.Path() / "Absent.ini"));
+}
+
+// How the profile is replaced: in its own encoding, "$" as typed, and whole or not at all.
+class ProfileSavingTest : public ControllerFixture {
+protected:
+    std::string Get(const char* section, const char* key)
+    {
+        char text[256];
+        EXPECT_EQ(tvProfileGetString(kInstance, section, key, text, sizeof text, "(none)"), ApiResult::Ok);
+        return text;
+    }
+    // Cleaning up saves the profile: the file is written in between.
+    void StartOn(const std::string& bytes)
+    {
+        ASSERT_EQ(tvCntlCleanup(kInstance), 0);
+        WriteProfile(bytes);
+        ASSERT_EQ(tvCntlInit(ProfileBase().c_str(), kInstance), kInstance);
+    }
+};
+
+TEST_F(ProfileSavingTest, AUtf16ProfileIsSavedInUtf16AndReadsBack)
+{
+    std::ifstream in(std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / "repro" /
+                         "profile_dataloss_utf16-bom-profile-unreadable-after-save.ini",
+                     std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    StartOn(bytes.str());
+    EXPECT_EQ(Get("Spindle", "Name"), "Fr\xC3\xA4se");
+    ASSERT_EQ(tvProfileWriteString(kInstance, "Spindle", "Start", "G0 X$HOME"), ApiResult::Ok);
+    ASSERT_EQ(tvProfileSave(kInstance), ApiResult::Ok);
+    EXPECT_EQ(TextFile::EncodingOf(ProfileText()), TextFile::Encoding::Utf16Le);
+
+    Reinit();
+    EXPECT_EQ(Get("Spindle", "Name"), "Fr\xC3\xA4se");
+    EXPECT_EQ(Get("Spindle", "MaxRPM"), "24000");
+    EXPECT_EQ(Get("Spindle", "Start"), "G0 X$HOME");
+}
+
+TEST_F(ProfileSavingTest, AKillAtTheRenameLeavesTheOldProfileWhole)
+{
+    StartOn("[Spindle]\nMaxRPM=24000\n");
+    ASSERT_EQ(tvProfileWriteInt(kInstance, "Spindle", "MaxRPM", 12000), ApiResult::Ok);
+    TextFile::SetReplaceHook([](const std::string&) { return false; });
+    const int saved = tvProfileSave(kInstance);
+    TextFile::SetReplaceHook({});
+    EXPECT_NE(saved, ApiResult::Ok);
+    EXPECT_EQ(ProfileText(), "[Spindle]\nMaxRPM=24000\n");
 }
 
 }  // namespace

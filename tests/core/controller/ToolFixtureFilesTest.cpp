@@ -253,6 +253,32 @@ TEST_F(ToolFixtureTablesTest, BadToolFilesGiveAClearResult)
     EXPECT_EQ(Desc(1), "caf\xC3\xA9");
 }
 
+// A table exported by another program, which this one cannot read.
+TEST_F(ToolFixtureTablesTest, AFileRefusedWhenLoadedIsNotReplacedBySaving)
+{
+    const std::string exported =
+        FileText(std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / "repro" / "coretools_dataloss_refused-file-overwritten-by-save.ini");
+    const std::string tools = dir.Write("tools.tbl", exported);
+    const std::string fixtures = dir.Write("fixtures.fix", exported);
+    ASSERT_EQ(tvToolLoadFile(kInstance, tools.c_str()), ApiResult::FileUnreadable);
+    ASSERT_EQ(tvFixtureLoadFile(kInstance, fixtures.c_str()), ApiResult::FileUnreadable);
+    char pending[256];
+    for (int i = 0; i < 10 && tvCntlGetLastError(kInstance, pending, sizeof pending) == ApiResult::Ok; ++i) {
+    }
+    EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::FileUnreadable);
+    EXPECT_EQ(LastError(), "Tool file \"" + tools +
+                               "\" could not be read, so it is not replaced: load it again or load another file");
+    EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::FileUnreadable);
+    EXPECT_EQ(FileText(tools), exported);
+    EXPECT_EQ(FileText(fixtures), exported);
+
+    // Under a new name the table is saved.
+    const std::string other = Path("other.tbl");
+    ASSERT_EQ(tvToolLoadFile(kInstance, other.c_str()), ApiResult::FileEmpty);
+    EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::Ok);
+    EXPECT_NE(FileText(other).find("[Tool1]"), std::string::npos);
+}
+
 TEST_F(ToolFixtureTablesTest, AFailedSaveIsReportedAndLeavesNoPartialFile)
 {
     const std::string path = Path("gone/tools.tbl");

@@ -242,6 +242,44 @@ TEST_F(ToolTableStoreTest, AFailedSaveSaysWhyAndLeavesThePreviousFileAsItWas)
     EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
+// Two programs with one table open, each saving its own edits.
+TEST_F(ToolTableStoreTest, TwoStoresSavingOneFileKeepWhatEachSaved)
+{
+    const std::string path = folder.Write("shop.wtl", "1|first|0.1000|2|2|3.0000|0\r\n"
+                                                      "2|second|0.2000|2|2|3.0000|0\r\n"
+                                                      "3|third|0.3000|2|2|3.0000|0\r\n"
+                                                      "4|fourth|0.4000|2|2|3.0000|0\r\n");
+    ToolTableStore one(path), two(path);
+    ASSERT_TRUE(one.Set(Tool(1, "first, reground", 0.0950)));
+    ASSERT_TRUE(one.Set(Tool(9, "new in one", 0.9000)));
+    ASSERT_TRUE(one.Set(Tool(3, "third as one has it", 0.3100)));
+    ASSERT_EQ(one.Write(), "");
+
+    ASSERT_TRUE(two.Set(Tool(2, "second, reground", 0.1950)));
+    ASSERT_TRUE(two.Set(Tool(3, "third as two has it", 0.3200)));  // changed by both: the later save stands
+    ASSERT_TRUE(two.Set(Tool(4, "fourth", 0)));                      // taken out
+    ASSERT_EQ(two.Write(), "");
+
+    ToolTableStore reread(path);
+    ExpectTool(reread, Tool(1, "first, reground", 0.0950));
+    ExpectTool(reread, Tool(2, "second, reground", 0.1950));
+    ExpectTool(reread, Tool(3, "third as two has it", 0.3200));
+    ExpectTool(reread, Tool(9, "new in one", 0.9000));
+    ToolTableEntry gone;
+    EXPECT_FALSE(reread.Get(4, gone));
+    // What the second took in is its own from now on.
+    ExpectTool(two, Tool(9, "new in one", 0.9000));
+
+    // The first, saving again, takes in the second's edits and keeps its own.
+    ASSERT_TRUE(one.Set(Tool(5, "fifth", 0.5000)));
+    ASSERT_EQ(one.Write(), "");
+    ToolTableStore last(path);
+    ExpectTool(last, Tool(2, "second, reground", 0.1950));
+    ExpectTool(last, Tool(3, "third as two has it", 0.3200));
+    ExpectTool(last, Tool(5, "fifth", 0.5000));
+    EXPECT_FALSE(last.Get(4, gone));
+}
+
 TEST_F(ToolTableStoreTest, SetKeepsACopyInTheSlotOfItsNumberAndWriteKeepsItInMemory)
 {
     const std::string path = Copy("good.wtl");

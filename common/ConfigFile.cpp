@@ -1,0 +1,155 @@
+#include "common/ConfigFile.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <wx/mstream.h>
+#include <wx/stream.h>
+
+struct ConfigFile::Loaded {
+    bool refused = false;
+    std::string bytes;
+    std::string error;
+};
+
+namespace {
+
+constexpr long kFileStyle = wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH;
+
+bool OnDisk(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+// The file's bytes; a file that exists and cannot be read as text is refused.
+bool ReadText(const std::string& path, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    if (!OnDisk(path)) return true;
+    if (!TextFile::ReadBytes(path, bytes, error)) return false;
+    if (TextFile::DecodeText(bytes).find('\0') != std::string::npos) {
+        error = "\"" + path + "\" is not a text file";
+        return false;
+    }
+    return true;
+}
+
+void Collect(wxConfigBase& config, const wxString& group, ConfigFile::Entries& out)
+{
+    config.SetPath(group.empty() ? wxString("/") : group);
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
+        out[group + "/" + name] = config.Read(name, wxString());
+    std::vector<wxString> groups;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
+        groups.push_back(name);
+    for (const wxString& child : groups) Collect(config, group + "/" + child, out);
+}
+
+std::optional<wxString> At(const ConfigFile::Entries& entries, const wxString& key)
+{
+    const auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace
+
+ConfigFile::Loaded ConfigFile::Load(const std::string& path)
+{
+    Loaded loaded;
+    loaded.refused = !ReadText(path, loaded.bytes, loaded.error);
+    return loaded;
+}
+
+ConfigFile::ConfigFile(const std::string& path) : ConfigFile(path, Load(path)) {}
+
+// A refused file is not even named to the toolkit, whose own flush could then replace it.
+ConfigFile::ConfigFile(const std::string& filePath, Loaded loaded)
+    : wxFileConfig(wxEmptyString, wxEmptyString, loaded.refused ? wxString() : wxString(filePath.c_str(), *wxConvFileName),
+                   wxEmptyString, loaded.refused ? 0 : kFileStyle),
+      path(filePath),
+      refused(loaded.refused),
+      error(loaded.refused ? loaded.error + "; it is kept as it is and not replaced" : std::string()),
+      encoding(TextFile::EncodingOf(loaded.bytes)),
+      diskBytes(std::move(loaded.bytes))
+{
+    SetExpandEnvVars(false);
+    diskEntries = EntriesOf(*this);
+}
+
+ConfigFile::~ConfigFile()
+{
+    Flush();
+    // The toolkit's destructor would write what is still unsaved by its own flush: what this
+    // one could not save is dropped instead.
+    wxCountingOutputStream sink;
+    wxFileConfig::Save(sink);
+}
+
+ConfigFile::Entries ConfigFile::EntriesOf(wxConfigBase& config)
+{
+    const wxString current = config.GetPath();
+    Entries entries;
+    Collect(config, wxString(), entries);
+    config.SetPath(current.empty() ? wxString("/") : current);
+    return entries;
+}
+
+void ConfigFile::AllowReplacing()
+{
+    refused = false;
+    replaceWhole = true;
+}
+
+bool ConfigFile::Flush(bool)
+{
+    if (refused) return false;
+    const TextFile::FolderLock lock(path);
+    if (!replaceWhole) {
+        std::string bytes;
+        if (!ReadText(path, bytes, error)) return false;
+        if (OnDisk(path) && bytes != diskBytes) TakeInChangesOnDisk(bytes);
+        if (EntriesOf(*this) == diskEntries) return true;
+    }
+    const std::string text = Serialized();
+    if (!TextFile::WriteAtomically(path, text, error)) return false;
+    replaceWhole = false;
+    diskBytes = text;
+    diskEntries = EntriesOf(*this);
+    return true;
+}
+
+void ConfigFile::TakeInChangesOnDisk(const std::string& bytes)
+{
+    wxFileConfig theirs(wxEmptyString, wxEmptyString, wxString(path.c_str(), *wxConvFileName), wxEmptyString,
+                        kFileStyle);
+    theirs.SetExpandEnvVars(false);
+    const Entries saved = EntriesOf(theirs);
+    const Entries mine = EntriesOf(*this);
+    Entries keys = diskEntries;
+    keys.insert(saved.begin(), saved.end());
+    for (const auto& [key, unused] : keys) {
+        const std::optional<wxString> before = At(diskEntries, key);
+        const std::optional<wxString> after = At(saved, key);
+        if (after == before || At(mine, key) != before) continue;
+        if (after)
+            Write(key, *after);
+        else
+            DeleteEntry(key, true);
+    }
+    diskBytes = bytes;
+    diskEntries = saved;
+}
+
+std::string ConfigFile::Serialized()
+{
+    wxMemoryOutputStream out;
+    Save(out, wxConvUTF8);
+    std::string utf8(out.GetSize(), '\0');
+    out.CopyTo(utf8.data(), utf8.size());
+    return TextFile::EncodeText(utf8, encoding);
+}
