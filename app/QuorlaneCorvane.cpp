@@ -4,6 +4,7 @@
 #include "app/FrameSettings.h"
 #include "app/Pictures.h"
 #include "app/PreviewStatus.h"
+#include "common/ConfigFile.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 
@@ -59,8 +60,12 @@ QuorlaneCorvane::~QuorlaneCorvane()
 bool QuorlaneCorvane::FlushSettings()
 {
     if (!settings || settings->Flush()) return true;
-    MessageBox::Show("The settings could not be saved to \"" + folders.SettingsFile() + "\"", "File ERROR...",
-                     wxOK | wxICON_ERROR);
+    const auto* file = dynamic_cast<const ConfigFile*>(settings);
+    // A file refused when it was read was named once, as the settings were loaded.
+    if (file && file->Refused()) return false;
+    std::string message = "The settings could not be saved to \"" + folders.SettingsFile() + "\"";
+    if (file && !file->Error().empty()) message += ": " + file->Error();
+    MessageBox::Show(message, "File ERROR...", wxOK | wxICON_ERROR);
     return false;
 }
 
@@ -74,6 +79,9 @@ bool QuorlaneCorvane::Show(bool show)
 void QuorlaneCorvane::LoadSettings(wxFileConfig* config)
 {
     settings = config;
+    if (const auto* file = dynamic_cast<const ConfigFile*>(config); file && file->Refused())
+        MessageBox::Show(file->Error() + ": the settings changed in this session will not be saved", "File ERROR...",
+                         wxOK | wxICON_ERROR);
     const FrameSettings s = FrameSettings::Read(*config);
     preview.SetColors(s.colors);
     maxima = s.maxima;

@@ -8,6 +8,7 @@
 #include "app/MachineSettings.h"
 #include "app/MaterialTable.h"
 #include "app/NewJob.h"
+#include "common/ConfigFile.h"
 #include "dialogs/holes_tools/ToolSelect.h"
 #include "operations/opEngrave.h"
 #include "operations/opPocketCircle.h"
@@ -795,8 +796,36 @@ TEST_F(FrameCommands, MachineLimitsReachTheSettingsFileAtOnceAndAFailedWriteIsRe
     });
     Command(FrameId::MenuMachineSettings);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].message, "The settings could not be saved to \"" + ini + "\"");
+    EXPECT_EQ(boxes.Shown()[0].message.rfind("The settings could not be saved to \"" + ini + "\": ", 0), 0u)
+        << boxes.Shown()[0].message;
     fs::remove(ini);
+}
+
+// A settings file that could not be read is named once, as it is loaded, and kept as it was:
+// the saves after each dialog neither replace it nor ask again.
+TEST_F(FrameCommands, ASettingsFileThatCannotBeReadIsNamedOnceAndKept)
+{
+    const std::string ini = app->Folders().SettingsFile();
+    const std::string unreadable("[Machine]\nMaxRPM=\0\0\0\n", 20);
+    {
+        std::ofstream out(ini, std::ios::binary | std::ios::trunc);
+        out << unreadable;
+    }
+    ConfigFile refused(ini);
+    wxFileConfig* own = frame->Settings();
+    frame->LoadSettings(&refused);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].message.find(ini), std::string::npos) << boxes.Shown()[0].message;
+    EXPECT_NE(boxes.Shown()[0].message.find("will not be saved"), std::string::npos) << boxes.Shown()[0].message;
+
+    WhenModalOpens([](wxDialog& dialog) {
+        dynamic_cast<MachineSettings&>(dialog).maxRpmText->SetValue("2500");
+        Press(dialog, wxID_OK);
+    });
+    Command(FrameId::MenuMachineSettings);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(FileBytes(ini), unreadable);
+    frame->LoadSettings(own);
 }
 
 // A metric job whose tool feeds 540 mm/min, on a machine lowered to 400 mm/min: the tool is
