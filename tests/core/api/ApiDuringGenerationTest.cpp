@@ -56,6 +56,33 @@ std::string RunProgram(int moves)
     return text + "M5\nM30\n";
 }
 
+// Arcs in the XZ plane: an interpreter left in the XY plane refuses their K words.
+std::string XzArcProgram(int arcs)
+{
+    std::string text = "G21 G90 G18 F300\nG0 X0 Z0\n";
+    for (int i = 0; i < arcs; ++i) text += i % 2 == 0 ? "G2 X10 Z0 I5 K0\n" : "G3 X0 Z0 I-5 K0\n";
+    return text + "M30\n";
+}
+
+// The display records of the last generation, byte for byte.
+std::string GeneratedRecords()
+{
+    std::string bytes;
+    void* record = nullptr;
+    int size = 0;
+    for (int n = 0; tvToolPathGetExecution(0, n, &record, &size) == 0 && record; ++n)
+        bytes.append(static_cast<const char*>(record), std::size_t(size));
+    return bytes;
+}
+
+std::vector<std::string> PendingErrors()
+{
+    std::vector<std::string> errors;
+    char text[2048];
+    while (tvCntlGetLastError(0, text, sizeof text) == 0) errors.push_back(text);
+    return errors;
+}
+
 // Ends the process with a message when it is not disarmed in time: a deadlock would otherwise
 // hang the test run instead of failing it.
 class Watchdog {
@@ -426,6 +453,93 @@ TEST_F(ApiDuringGenerationTest, MachineStateStackAndFilesAreUsedSafely)
             EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::Ok);
         }
     });
+}
+
+// A pop on another thread in the middle of a generation: the preview goes on with the plane
+// and values it started with, and the stack acts on the controller's state, which the worker
+// puts back at its end.
+TEST_F(ApiDuringGenerationTest, PushesAndPopsDuringAGenerationLeaveThePreviewAlone)
+{
+    constexpr int kPushed = 20;
+    constexpr int kArcs = 20'000;
+    ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 1.0), ApiResult::Ok);
+    for (int i = 0; i < kPushed; ++i) ASSERT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
+    ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 2.0), ApiResult::Ok);
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, XzArcProgram(kArcs).c_str()), ApiResult::Ok);
+    ToolPath& path = *C().GetToolPath();
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    path.WaitForGeneration();
+    const std::string undisturbed = GeneratedRecords();
+    ASSERT_TRUE(PendingErrors().empty());
+    ASSERT_FALSE(undisturbed.empty());
+
+    const Watchdog watchdog("from the state stack", kDeadlockBound);
+    int popsDuring = 0;
+    bool pushedDuring = false;
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    std::thread stack([&] {
+        for (int i = 0; i < kPushed; ++i) {
+            // Spread over the program: the first pop once the plane is set.
+            while (path.IsGenerating() && path.GetRecordCount() < 1 + i * kArcs / (2 * kPushed))
+                std::this_thread::yield();
+            const bool before = path.IsGenerating();
+            EXPECT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+            if (before && path.IsGenerating()) ++popsDuring;
+        }
+        // The one state left on the stack is pushed during the generation.
+        const bool before = path.IsGenerating();
+        EXPECT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
+        pushedDuring = before && path.IsGenerating();
+    });
+    stack.join();
+    path.WaitForGeneration();
+
+    EXPECT_EQ(PendingErrors(), std::vector<std::string>{});
+    EXPECT_GT(popsDuring, 0) << "the generation ended before the first pop";
+    EXPECT_TRUE(GeneratedRecords() == undisturbed) << "the preview changed";
+    double value = 0.0;
+    ASSERT_EQ(tvCntlGetPoundVar(kInstance, 600, &value), ApiResult::Ok);
+    EXPECT_EQ(value, 1.0) << "the pops restored the controller's state";
+    if (pushedDuring) {
+        ASSERT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+        ASSERT_EQ(tvCntlGetPoundVar(kInstance, 4002, &value), ApiResult::Ok);
+        EXPECT_EQ(value, 17.0) << "the push kept the controller's plane, not the preview's";
+    }
+}
+
+// Two threads load, generate and abort two programs (one a file, which the read-ahead reads
+// through its mapping) while two more call every exported accessor: no load or close may
+// unmap or replace a program a generation still reads.
+TEST_F(ApiDuringGenerationTest, LoadsGenerationsAndAbortsOfTwoProgramsFromTwoThreads)
+{
+    const std::string folder = files.Path().string();
+    const std::string programs[] = {files.Write("first.tap", ParameterHeavyProgram(300)),
+                                    files.Write("second.tap", XzArcProgram(3'000))};
+    const std::string text = RunProgram(500);
+    constexpr int kRounds = 24;
+    ToolPath& path = *C().GetToolPath();
+    Hammer([&](int round) { CallEveryAccessor(round, folder); },
+           [&] {
+               auto loadAndGenerate = [&](int first) {
+                   for (int round = first; round < first + kRounds; ++round) {
+                       switch (round % 6) {
+                       case 0:
+                       case 3: EXPECT_EQ(tvCntlLoadGcodeFile(kInstance, programs[round % 2].c_str()), ApiResult::Ok); break;
+                       case 1: EXPECT_EQ(tvCntlLoadGcodeString(kInstance, text.c_str()), ApiResult::Ok); break;
+                       case 2: EXPECT_EQ(tvToolPathGenerateAbort(kInstance), ApiResult::Ok); break;
+                       case 4: tvCntlCloseGCodeFile(kInstance); break;
+                       default: break;
+                       }
+                       EXPECT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+                       // Let the read-ahead get under way now and then.
+                       if (round % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                   }
+               };
+               std::thread other(loadAndGenerate, 1);
+               loadAndGenerate(0);
+               other.join();
+               path.WaitForGeneration();
+           });
 }
 
 }  // namespace
