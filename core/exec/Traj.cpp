@@ -96,7 +96,7 @@ int Traj::ResetRun()
 int Traj::InitBlock(TrajBlock* block, const MachineState* state, int line, int kind) const
 {
     if (!block) return -1;
-    // The prototype's state is copied by reference to its pages; a fresh block would build one.
+    // The prototype's state is copied by reference to its pages.
     if (state) {
         *block = prototype;
         block->state = *state;

@@ -9,6 +9,7 @@
 #include "core/exec/StateMachine.h"
 #include "core/exec/Traj.h"
 #include "core/exec/TrajectoryControl.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -505,6 +507,32 @@ TEST_F(ApiDuringGenerationTest, PushesAndPopsDuringAGenerationLeaveThePreviewAlo
         ASSERT_EQ(tvCntlGetPoundVar(kInstance, 4002, &value), ApiResult::Ok);
         EXPECT_EQ(value, 17.0) << "the push kept the controller's plane, not the preview's";
     }
+}
+
+// A generation asked for while a load waits for the state lock (held here by the test) starts
+// only once the new program is in: its read-ahead would read the old program's mapping as the
+// load closes it.
+TEST_F(ApiDuringGenerationTest, AGenerationAskedForDuringALoadRunsOnTheNewProgram)
+{
+    const std::string first = files.Write("first.tap", XzArcProgram(2'000));
+    const std::string second = files.Write("second.tap", "G0 X7\nG0 X8\nM30\n");
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, first.c_str()), ApiResult::Ok);
+    ToolPath& path = *C().GetToolPath();
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    path.WaitForGeneration();
+    ASSERT_TRUE(path.IsPathReady());
+
+    const Watchdog watchdog("from a load", kDeadlockBound);
+    std::optional<qlMutexLocker> stateLock(std::in_place, &C().StateMutex());
+    std::thread load([&] { EXPECT_EQ(tvCntlLoadGcodeFile(kInstance, second.c_str()), ApiResult::Ok); });
+    // Once the old path is gone, the load has stopped the preview and waits for the lock.
+    while (path.IsPathReady()) std::this_thread::yield();
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    EXPECT_FALSE(path.IsGenerating()) << "a generation started while the program was replaced";
+    stateLock.reset();
+    load.join();
+    path.WaitForGeneration();
+    EXPECT_EQ(GeneratedRecords().size(), 2 * sizeof(ToolPathDisplayRecord));
 }
 
 // Two threads load, generate and abort two programs (one a file, which the read-ahead reads
