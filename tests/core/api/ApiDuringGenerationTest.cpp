@@ -457,56 +457,46 @@ TEST_F(ApiDuringGenerationTest, MachineStateStackAndFilesAreUsedSafely)
     });
 }
 
-// A pop on another thread in the middle of a generation: the preview goes on with the plane
-// and values it started with, and the stack acts on the controller's state, which the worker
-// puts back at its end.
+// Pops in the middle of a generation (of a program that never ends, so that each pop comes
+// while it runs): the preview goes on with the plane it set, and the stack acts on the
+// controller's state, which the worker puts back at its end.
 TEST_F(ApiDuringGenerationTest, PushesAndPopsDuringAGenerationLeaveThePreviewAlone)
 {
     constexpr int kPushed = 20;
-    constexpr int kArcs = 20'000;
+    constexpr int kRecordsBetweenPops = 50;
     ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 1.0), ApiResult::Ok);
     for (int i = 0; i < kPushed; ++i) ASSERT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
     ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 2.0), ApiResult::Ok);
-    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, XzArcProgram(kArcs).c_str()), ApiResult::Ok);
+    // Arcs in the XZ plane: an interpreter put back in the XY plane refuses their K words.
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G21 G90 G18 F300\nG0 X0 Z0\nWHILE [1 EQ 1] DO1\n"
+                                               "G2 X10 Z0 I5 K0\nG3 X0 Z0 I-5 K0\nEND1\n"),
+              ApiResult::Ok);
     ToolPath& path = *C().GetToolPath();
-    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
-    path.WaitForGeneration();
-    const std::string undisturbed = GeneratedRecords();
-    ASSERT_TRUE(PendingErrors().empty());
-    ASSERT_FALSE(undisturbed.empty());
 
     const Watchdog watchdog("from the state stack", kDeadlockBound);
-    int popsDuring = 0;
-    bool pushedDuring = false;
     ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
-    std::thread stack([&] {
-        for (int i = 0; i < kPushed; ++i) {
-            // Spread over the program: the first pop once the plane is set.
-            while (path.IsGenerating() && path.GetRecordCount() < 1 + i * kArcs / (2 * kPushed))
-                std::this_thread::yield();
-            const bool before = path.IsGenerating();
-            EXPECT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
-            if (before && path.IsGenerating()) ++popsDuring;
-        }
-        // The one state left on the stack is pushed during the generation.
-        const bool before = path.IsGenerating();
-        EXPECT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
-        pushedDuring = before && path.IsGenerating();
-    });
-    stack.join();
+    auto waitForRecords = [&](int count) {
+        while (path.IsGenerating() && path.GetRecordCount() < count) std::this_thread::yield();
+    };
+    for (int i = 1; i <= kPushed; ++i) {
+        waitForRecords(i * kRecordsBetweenPops);
+        ASSERT_TRUE(path.IsGenerating()) << "the generation ended after pop " << i - 1;
+        EXPECT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+    }
+    // The one state left on the stack is pushed during the generation.
+    EXPECT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
+    waitForRecords((kPushed + 1) * kRecordsBetweenPops);
+    ASSERT_TRUE(path.IsGenerating()) << "the generation ended after the last pop";
+    ASSERT_EQ(tvToolPathGenerateAbort(kInstance), ApiResult::Ok);
     path.WaitForGeneration();
 
     EXPECT_EQ(PendingErrors(), std::vector<std::string>{});
-    EXPECT_GT(popsDuring, 0) << "the generation ended before the first pop";
-    EXPECT_TRUE(GeneratedRecords() == undisturbed) << "the preview changed";
     double value = 0.0;
     ASSERT_EQ(tvCntlGetPoundVar(kInstance, 600, &value), ApiResult::Ok);
     EXPECT_EQ(value, 1.0) << "the pops restored the controller's state";
-    if (pushedDuring) {
-        ASSERT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
-        ASSERT_EQ(tvCntlGetPoundVar(kInstance, 4002, &value), ApiResult::Ok);
-        EXPECT_EQ(value, 17.0) << "the push kept the controller's plane, not the preview's";
-    }
+    ASSERT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+    ASSERT_EQ(tvCntlGetPoundVar(kInstance, 4002, &value), ApiResult::Ok);
+    EXPECT_EQ(value, 17.0) << "the push kept the controller's plane, not the preview's";
 }
 
 // A generation asked for while a load waits for the state lock (held here by the test) starts
