@@ -4,7 +4,7 @@ namespace {
 
 // The values every new record starts with, made once a process: a new record shares their
 // parameter pages and their (empty) tool descriptions until it writes them, so it allocates
-// nothing. A controller makes a record for every block of its planner's queue.
+// nothing. A controller makes one for every slot of its planner's queue that it fills.
 const MachineWorkingValues& InitialValues()
 {
     static const MachineWorkingValues initial = [] {
