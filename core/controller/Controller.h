@@ -82,6 +82,9 @@ public:
     // The current machine state. The file executor's interpreter works on it, also on the
     // generation worker: other threads take it with LockCurrentState (or hold StateMutex).
     MachineState& CurrentState() override { return *current_state; }
+    // The current state, or during a generation the controller's own that its worker restores
+    // at the end (under the state lock).
+    MachineState& StateOutsidePreview();
     LockedState LockCurrentState() override
     {
         return LockedState(state_mutex, [this]() -> MachineState& { return *current_state; });
@@ -156,6 +159,7 @@ public:
 
     // Machine-state stack: push keeps a copy of the current state; pop makes the top copy
     // current again and applies its feed rate and spindle speed (nothing on an empty stack).
+    // During a generation both act on the state the worker restores at its end.
     void MachineStatePush();
     void MachineStatePop();
     void MachineStateClear();
@@ -476,7 +480,8 @@ private:
     GcodeFile file_source{this};
     GcodeString string_source{this};
     GcodeStringArray mdi_source{this};
-    GcodeContainer* current_source = &file_source;
+    // Switched under the state lock; the windows' updates read it without.
+    std::atomic<GcodeContainer*> current_source{&file_source};
     std::unique_ptr<TrajectoryControl> trajectory;
     std::unique_ptr<GcodeExec> file_exec;
     std::unique_ptr<GcodeExec> mdi_exec;

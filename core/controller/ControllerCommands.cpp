@@ -92,8 +92,8 @@ int Controller::RunScanToLine(int target, int mode)
 {
     if (!file_exec || !file_exec->GetInterpreter()) return ApiResult::Ok;
     // The generation worker drives the same interpreter, layer and machine state: it ends
-    // first, and one that starts meanwhile waits for the lock.
-    if (tool_path) tool_path->StopGeneration();
+    // first, and one asked for meanwhile waits for the scan's end.
+    const ToolPath::Hold hold(tool_path.get());
     const qlMutexLocker lock(&state_mutex);
     file_exec->FollowMachineType();
     GCodeInterpreter* interp = file_exec->GetInterpreter();

@@ -17,11 +17,13 @@ constexpr int kControlLockParameters[] = {3003, 3004};
 
 }  // namespace
 
-// Each of these stops a running generation before it takes the state lock: the worker needs
-// that lock to reach its end.
+// Each of these stops a running generation before it takes the state lock (the worker needs
+// that lock to reach its end), and holds off any other until the program is replaced: the
+// read-ahead of one started in between would read the mapping the load closes.
 int Controller::LoadGcodeFile(const wxString& path)
 {
     if (GetState() != kStateIdle) return ApiResult::Refused;
+    const ToolPath::Hold hold(tool_path.get());
     StopPreview();
     const qlMutexLocker lock(&state_mutex);
     for (const int number : kLoadClearedParameters) CurrentState().parameters[number] = 0.0;
@@ -41,6 +43,7 @@ int Controller::LoadGcodeString(const wxString& text)
 
 int Controller::LoadGcodeUtf8(std::string_view text)
 {
+    const ToolPath::Hold hold(tool_path.get());
     StopPreview();
     const qlMutexLocker lock(&state_mutex);
     const int taken = string_source.SetUtf8(text);
@@ -53,6 +56,7 @@ int Controller::LoadGcodeUtf8(std::string_view text)
 
 int Controller::CloseGcodeFile()
 {
+    const ToolPath::Hold hold(tool_path.get());
     StopPreview();
     const qlMutexLocker lock(&state_mutex);
     int result = ApiResult::Ok;
@@ -69,7 +73,7 @@ int Controller::CloseGcodeFile()
 void Controller::StopPreview()
 {
     if (!tool_path) return;
-    tool_path->StopGeneration();
+    const ToolPath::Hold hold(tool_path.get());
     tool_path->DiscardPath();
     SetToolPathGenerating(false);
 }
@@ -84,7 +88,7 @@ int Controller::RewindFile()
 int Controller::RunResetCodes(const wxString& codes)
 {
     // The generation worker drives the same interpreter, layer and machine state.
-    if (tool_path) tool_path->StopGeneration();
+    const ToolPath::Hold hold(tool_path.get());
     // A reset ends a run under way first, with its motion.
     EndRun();
     const qlMutexLocker lock(&state_mutex);
@@ -125,17 +129,25 @@ void Controller::RunResetLines(const wxString& codes)
     layer->Clear();  // the reset codes move nothing
 }
 
+MachineState& Controller::StateOutsidePreview()
+{
+    MachineState* kept = tool_path ? tool_path->GetStateAfterGeneration() : nullptr;
+    return kept ? *kept : CurrentState();
+}
+
+// The stack holds and restores the controller's state: during a generation that is the state
+// the worker puts back at its end, never the record the preview is running on.
 void Controller::MachineStatePush()
 {
     const qlMutexLocker lock(&state_mutex);
-    machine_state_stack.push_back(std::make_unique<MachineState>(CurrentState()));
+    machine_state_stack.push_back(std::make_unique<MachineState>(StateOutsidePreview()));
 }
 
 void Controller::MachineStatePop()
 {
     const qlMutexLocker lock(&state_mutex);
     if (machine_state_stack.empty()) return;
-    MachineState& state = CurrentState();
+    MachineState& state = StateOutsidePreview();
     state = *machine_state_stack.back();
     if (trajectory) trajectory->SetFeed(state.parameters[2134]);
     spindle.SetCommandRPM(state.parameters[2132]);

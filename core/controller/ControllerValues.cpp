@@ -109,7 +109,7 @@ int Controller::GetValue(int id, int index, double* value)
     case CV_FEED_OVERRIDE: result = planner.GetFeedOverride(); break;
     case CV_INTERP_POSITION: result = IsAxis(index) ? *current_state->end_point[index] : 0.0; break;
     case CV_LINE_NUMBER: result = CurrentLine(); break;
-    case CV_LINE_COUNT: result = current_source ? current_source->GetLineCount() : 0; break;
+    case CV_LINE_COUNT: if (GcodeContainer* source = current_source) result = source->GetLineCount(); break;
     case CV_LINE_SOURCE: result = CurrentLineSource(); break;
     case CV_PARAMETER: {
         const int status = GetParameter(index, result);
@@ -206,7 +206,8 @@ int Controller::CurrentLineSource()
     if (IsFileRunning())
         source = trajectory->GetTraj()->ReadCurrentBlock(
             [](const TrajBlock* block) { return block ? block->state.container_number : -1; });
-    if (source == -1 && current_source) source = current_source->GetActiveNumber();
+    const GcodeContainer* program = current_source;
+    if (source == -1 && program) source = program->GetActiveNumber();
     return source;
 }
 

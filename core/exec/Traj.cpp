@@ -43,8 +43,6 @@ Traj::Traj(double cycle, MachineState* state)
       axis_planner(std::make_unique<AxisPlanner>(cycle, 200.0 / cycle, 20.0 / cycle, 0))
 {
     axis_planner->SetMode(AxisPlanner::kDistanceMode);
-    // Copies of one block share its state's pages, so the storage costs little until used.
-    storage.assign(kStorageSize, prototype);
 }
 
 Traj::~Traj() = default;
@@ -72,7 +70,7 @@ int Traj::SetupQueue(int capacity)
     if (capacity <= 0) capacity = 32;
     capacity = std::min(capacity, kStorageSize);
     requested_capacity = capacity;
-    if (queue.Init(capacity, storage.data()) < 0) return -1;
+    if (queue.Init(capacity, &storage) < 0) return -1;
     return InitRunState();
 }
 
@@ -98,7 +96,7 @@ int Traj::ResetRun()
 int Traj::InitBlock(TrajBlock* block, const MachineState* state, int line, int kind) const
 {
     if (!block) return -1;
-    // The prototype's state is copied by reference to its pages; a fresh block would build one.
+    // The prototype's state is copied by reference to its pages.
     if (state) {
         *block = prototype;
         block->state = *state;

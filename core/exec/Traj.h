@@ -279,7 +279,7 @@ private:
     int last_mpg_slot = -1;
 
     TrajBlock prototype;  // the defaults of every block
-    std::vector<TrajBlock> storage;
+    TrajBlockStorage storage{kStorageSize, prototype};
     TrajQueue queue;
     int requested_capacity = 0;
 

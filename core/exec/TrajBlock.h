@@ -95,11 +95,35 @@ struct TrajBlock {
     bool IsMotion() const { return type == kSegmentLine || type == kSegmentRapid || type == kSegmentArc; }
 };
 
+// The slots of a planner's queue, allocated once for a fixed number of blocks. A slot becomes a
+// copy of the block defaults when the queue first reaches it: a block is some 9 KB, and the
+// memory of slots never reached is never touched (the queue fills its slots in order from the
+// first, so slots are made in order too).
+class TrajBlockStorage {
+public:
+    TrajBlockStorage(int size, const TrajBlock& defaults);
+    ~TrajBlockStorage();
+    TrajBlockStorage(const TrajBlockStorage&) = delete;
+    TrajBlockStorage& operator=(const TrajBlockStorage&) = delete;
+
+    int Size() const { return size; }
+    // Slot i, 0 <= i < Size(); made (with those before it) when first reached.
+    TrajBlock& operator[](int i);
+    // Slot i, which the queue has reached before.
+    const TrajBlock& operator[](int i) const { return blocks[i]; }
+
+private:
+    TrajBlock defaults;
+    int size;
+    int made = 0;  // slots 0 to made - 1 hold blocks
+    TrajBlock* blocks;
+};
+
 // A ring queue over storage given at set-up; it never allocates.
 class TrajQueue {
 public:
-    // -1 for a capacity <= 0 or no storage.
-    int Init(int capacity, TrajBlock* storage);
+    // -1 for a capacity <= 0 (or above the storage's size) or no storage.
+    int Init(int capacity, TrajBlockStorage* storage);
     int Clear();
     // -1 without storage or when full.
     int Push(const TrajBlock& block);
@@ -118,7 +142,7 @@ public:
     bool IsNearlyFull() const { return capacity > 10 ? count >= capacity - 10 : full != 0; }
 
 private:
-    TrajBlock* storage = nullptr;
+    TrajBlockStorage* storage = nullptr;
     int capacity = 0;
     int count = 0;
     int start = 0;

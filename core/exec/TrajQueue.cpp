@@ -1,8 +1,28 @@
 #include "core/exec/TrajBlock.h"
 
-int TrajQueue::Init(int size, TrajBlock* blocks)
+#include <memory>
+#include <new>
+
+TrajBlockStorage::TrajBlockStorage(int size, const TrajBlock& defaults)
+    : defaults(defaults), size(size), blocks(std::allocator<TrajBlock>().allocate(std::size_t(size)))
 {
-    if (size <= 0) return -1;
+}
+
+TrajBlockStorage::~TrajBlockStorage()
+{
+    std::destroy_n(blocks, made);
+    std::allocator<TrajBlock>().deallocate(blocks, std::size_t(size));
+}
+
+TrajBlock& TrajBlockStorage::operator[](int i)
+{
+    for (; made <= i; ++made) new (&blocks[made]) TrajBlock(defaults);
+    return blocks[i];
+}
+
+int TrajQueue::Init(int size, TrajBlockStorage* blocks)
+{
+    if (size <= 0 || (blocks && size > blocks->Size())) return -1;
     storage = blocks;
     capacity = size;
     count = start = tail = full = 0;
@@ -18,7 +38,7 @@ int TrajQueue::Clear()
 int TrajQueue::Push(const TrajBlock& block)
 {
     if (!storage || full) return -1;
-    storage[tail] = block;
+    (*storage)[tail] = block;
     tail = (tail + 1) % capacity;
     ++count;
     if (tail == start) full = 1;
@@ -34,7 +54,7 @@ const TrajBlock* TrajQueue::At(int i, int* error) const
 {
     const bool inside = storage && i >= 0 && i < count;
     if (error) *error = inside ? 0 : -1;
-    return inside ? &storage[(start + i) % capacity] : nullptr;
+    return inside ? &(*storage)[(start + i) % capacity] : nullptr;
 }
 
 int TrajQueue::Drop(int n)
@@ -58,7 +78,7 @@ TrajBlock TrajQueue::Pop(int* error)
         return empty;
     }
     if (error) *error = 0;
-    TrajBlock front = storage[start];
+    TrajBlock front = (*storage)[start];
     --count;
     full = 0;
     start = (start + 1) % capacity;

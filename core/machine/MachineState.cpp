@@ -1,20 +1,31 @@
 #include "core/machine/MachineState.h"
 
-MachineState::MachineState()
+namespace {
+
+// The values every new record starts with, made once a process: a new record shares their
+// parameter pages and their (empty) tool descriptions until it writes them, so it allocates
+// nothing. A controller makes one for every slot of its planner's queue that it fills.
+const MachineWorkingValues& InitialValues()
 {
-    tool_description = std::make_shared<const std::vector<wxString>>(kMaxToolNumber);
-    // Macro arguments, locals and the common variables #100-#199 start vacant.
-    for (int number = 0; number < 34; ++number) parameters[number] = kVacant;
-    for (int number = 100; number < 200; ++number) parameters[number] = kVacant;
-    macro_call_active = false;
-    parameters[3100] = kVacant;
-    parameters[3101] = 3.141592653589793;
-    parameters[3102] = 2.718281828459045;
-    FixPointers();
-    spindle_override_enabled = true;
-    feed_override_enabled = true;
-    line_source = nullptr;
+    static const MachineWorkingValues initial = [] {
+        MachineWorkingValues values;
+        values.tool_description = std::make_shared<const std::vector<wxString>>(MachineWorkingValues::kMaxToolNumber);
+        // Macro arguments, locals and the common variables #100-#199 start vacant.
+        for (int number = 0; number < 34; ++number) values.parameters[number] = MachineWorkingValues::kVacant;
+        for (int number = 100; number < 200; ++number) values.parameters[number] = MachineWorkingValues::kVacant;
+        values.parameters[3100] = MachineWorkingValues::kVacant;
+        values.parameters[3101] = 3.141592653589793;
+        values.parameters[3102] = 2.718281828459045;
+        values.spindle_override_enabled = true;
+        values.feed_override_enabled = true;
+        return values;
+    }();
+    return initial;
 }
+
+}  // namespace
+
+MachineState::MachineState() : MachineState(InitialValues()) {}
 
 MachineState::MachineState(const MachineState& other) : MachineStateValues(other)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // One recorded motion of a tool-path generation, and the record of the display file
-// "Display%d.dat": 68 bytes, little-endian, floats in IEEE single precision, no header.
+// ("Display%d-<process>.dat"): 68 bytes, little-endian, floats in IEEE single precision, no header.
 // Peers read the file record by record, so the layout below never changes.
 #include <cstddef>
 #include <cstdint>

@@ -45,18 +45,42 @@ public:
     // mode; every motion becomes a display record. Nothing signals the end: the progress
     // reaches 100, and the path-ready flag rises when no line failed and no abort came.
 
-    // Starts a worker. While one runs, the request is remembered and the worker generates
-    // once more after its current run, so the latest program is always the one generated.
+    // Starts a worker. While one runs (or a hold lasts), the request is remembered and the
+    // worker generates once more after its current run (or once the last hold goes), so the
+    // latest program is always the one generated.
     void Generate();
     // Raises the controller's generating flag, then Generate; 0.
     int RequestGenerate();
     // Asks a running worker to stop before its next line and forgets a remembered request; 0.
     int GenerateAbort();
-    // Aborts a running worker and waits for its end: called before the program it reads is
-    // replaced or closed, and before the recorder goes.
+    // Aborts a running worker and waits for its end: called before the recorder goes.
     void StopGeneration();
-    // Waits for the worker's end, a remembered request included.
+    // Waits for the worker's end, a remembered request included; also when another thread
+    // waits for it too.
     void WaitForGeneration();
+
+    // Keeps generations from running while what they read is changed (the program, the
+    // interpreter): aborts a running one, forgets a request made before the first hold and
+    // waits for the worker's end; a generation asked for while a hold lasts runs once the last
+    // one goes. Holds nest.
+    // Without it, a generation asked for on another thread between the stop and the change
+    // would read a program while it is unmapped. Take it before the state lock, which the
+    // worker needs to end.
+    class Hold {
+    public:
+        explicit Hold(ToolPath* path);  // null: no recorder, nothing to hold
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        ToolPath* path;
+    };
+
+    // During a generation, the state its worker restores at its end: the controller's own,
+    // which pushes and pops of the machine-state stack act on while the worker's record is
+    // the preview's. Null when no generation runs. Under the controller's state lock.
+    MachineState* GetStateAfterGeneration() const { return state_after_generation; }
     // The program was replaced or closed: its path leaves the windows at their next update,
     // and a rebuild of its arrays still under way is not shown. Call it with no worker running.
     void DiscardPath();
@@ -169,6 +193,10 @@ private:
     // The worker's body: generations until no request is left.
     int Entry();
     void RunGeneration();
+    // Starts a worker (under generation_mutex, none running); the one that ended before, to join.
+    [[nodiscard]] std::thread StartWorkerLocked();
+    void TakeHold();
+    void ReleaseHold();
 
     // The records this generation wrote, through the mapping; empty when there are none.
     std::span<const ToolPathDisplayRecord> Records();
@@ -346,9 +374,13 @@ private:
     // Generation state: the worker, whether it runs and whether a request waits for it, all
     // under generation_mutex; the flags the GUI thread reads while the worker runs.
     mutable qlMutex generation_mutex;
+    qlCondition generation_ended{&generation_mutex};  // `running` fell
     std::thread worker;
     bool running = false;
     bool pending = false;
+    int holds = 0;
+    // The running generation's copy of the state it started on (under the state lock).
+    MachineState* state_after_generation = nullptr;
     std::atomic<bool> abort_requested{false};
     std::atomic<int> progress{0};
     std::atomic<bool> busy{false};

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,12 +95,15 @@ ToolPathDisplayFile::ToolPathDisplayFile(int instance) : path(PathFor(instance))
 ToolPathDisplayFile::~ToolPathDisplayFile()
 {
     FinishWriting();
+    mapping.Close();
+    ::unlink(path.c_str());
 }
 
 std::string ToolPathDisplayFile::PathFor(int instance)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "Display%d.dat", instance);
+    static const unsigned mark = std::random_device()();
+    char name[64];
+    std::snprintf(name, sizeof name, "Display%d-%ld-%08x.dat", instance, static_cast<long>(::getpid()), mark);
     return wxFileName(UserDataDir(), name).GetFullPath().utf8_string();
 }
 

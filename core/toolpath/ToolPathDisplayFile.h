@@ -1,8 +1,11 @@
 #pragma once
-// The display file of one controller, "Display%d.dat" in the user data directory: the
-// display records of the last generation, appended one by one on the worker (written to the
-// file in batches, and all of them once writing finishes) and read back through a read-only
-// mapping.
+// The display file of one controller in the user data directory: the display records of the
+// last generation, appended one by one on the worker (written to the file in batches, and all
+// of them once writing finishes) and read back through a read-only mapping.
+//
+// Its name, "Display%d-<process>.dat", carries the instance number and a mark of the process:
+// two processes of one user (one home) each write and read their own records. The file goes
+// with the controller.
 //
 // A new generation never truncates the file in place: the old file is unlinked and a new one
 // created, so a mapping of the old records (ours or a peer's) never loses its pages.
@@ -49,7 +52,9 @@ public:
     ToolPathDisplayFile(const ToolPathDisplayFile&) = delete;
     ToolPathDisplayFile& operator=(const ToolPathDisplayFile&) = delete;
 
-    // The user data directory joined with "Display%d.dat".
+    // The user data directory joined with "Display%d-<process>.dat": the process's process id
+    // and a random number drawn once a process (processes of one home in two process-id
+    // namespaces may have the same id).
     static std::string PathFor(int instance);
 
     // Unmaps, then replaces the file with a new empty one (mode 0600, creating the user data

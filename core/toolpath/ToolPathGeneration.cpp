@@ -57,18 +57,24 @@ void ToolPath::Generate()
     std::thread finished;
     {
         const qlMutexLocker lock(&generation_mutex);
-        if (running) {
+        if (running || holds > 0) {
             pending = true;
             return;
         }
-        finished = std::move(worker);
-        running = true;
-        busy = true;
-        abort_requested = false;
-        progress = 0;
-        worker = std::thread([this] { Entry(); });
+        finished = StartWorkerLocked();
     }
     if (finished.joinable()) finished.join();  // a worker that has already ended
+}
+
+std::thread ToolPath::StartWorkerLocked()
+{
+    std::thread finished = std::move(worker);
+    running = true;
+    busy = true;
+    abort_requested = false;
+    progress = 0;
+    worker = std::thread([this] { Entry(); });
+    return finished;
 }
 
 int ToolPath::RequestGenerate()
@@ -100,7 +106,45 @@ void ToolPath::WaitForGeneration()
     std::thread finished;
     {
         const qlMutexLocker lock(&generation_mutex);
+        // Not the worker's join alone: a thread that finds the worker taken by another's join
+        // must not go on while it still runs.
+        while (running) generation_ended.Wait();
         finished = std::move(worker);
+    }
+    if (finished.joinable()) finished.join();
+}
+
+ToolPath::Hold::Hold(ToolPath* path) : path(path)
+{
+    if (path) path->TakeHold();
+}
+
+ToolPath::Hold::~Hold()
+{
+    if (path) path->ReleaseHold();
+}
+
+void ToolPath::TakeHold()
+{
+    {
+        const qlMutexLocker lock(&generation_mutex);
+        // A request made while another hold lasts is for after it.
+        if (holds++ == 0) pending = false;
+        if (running) abort_requested = true;
+    }
+    WaitForGeneration();
+}
+
+void ToolPath::ReleaseHold()
+{
+    std::thread finished;
+    {
+        const qlMutexLocker lock(&generation_mutex);
+        if (--holds > 0 || !pending || running) return;
+        pending = false;
+        // Asked for while held: the flag may have been lowered since by the holder.
+        if (controller) controller->SetToolPathGenerating(true);
+        finished = StartWorkerLocked();
     }
     if (finished.joinable()) finished.join();
 }
@@ -116,14 +160,16 @@ int ToolPath::Entry()
     for (;;) {
         RunGeneration();
         const qlMutexLocker lock(&generation_mutex);
-        if (!pending) {
+        // A request made while a hold lasts waits for its end.
+        if (!pending || holds > 0) {
             running = false;
             busy = false;
             // Only now: a caller that polls the progress may read the records once it is 100.
             progress = 100;
             // A window's update lowers the generating flag once it has the path; without a
             // window nothing would.
-            if (!has_windows) controller->SetToolPathGenerating(false);
+            if (!has_windows && !pending) controller->SetToolPathGenerating(false);
+            generation_ended.Broadcast();
             return 0;
         }
         pending = false;
@@ -150,6 +196,7 @@ void ToolPath::RunGeneration()
     const int lineCount = program->GetLineCount();
     MachineState* state = interp->get_machine_state();
     const auto saved = std::make_unique<MachineState>(*state);
+    state_after_generation = saved.get();
     SetToolValueSource(
         [interp](int index, int tool, double& value) { return interp->get_tool_value(index, tool, value); });
     BeginGeneration();
@@ -272,6 +319,7 @@ void ToolPath::RunGeneration()
     layer->Clear();
     layer->SetMotionPending(false);
     *state = *saved;
+    state_after_generation = nullptr;
     if (Traj* traj = trajectory ? trajectory->GetTraj() : nullptr) {
         traj->ResetRun();
         traj->ResyncOverrides();

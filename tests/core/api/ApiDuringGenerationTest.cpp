@@ -9,6 +9,7 @@
 #include "core/exec/StateMachine.h"
 #include "core/exec/Traj.h"
 #include "core/exec/TrajectoryControl.h"
+#include "core/machine/ToolPathDisplayRecord.h"
 #include "core/toolpath/ToolPath.h"
 #include "tests/core/ControllerFixture.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,33 @@ std::string RunProgram(int moves)
         if (i % 50 == 0) text += "G4 P0.001\nM5\nT" + std::to_string(1 + i % 3) + " M6\nM3\n";
     }
     return text + "M5\nM30\n";
+}
+
+// Arcs in the XZ plane: an interpreter left in the XY plane refuses their K words.
+std::string XzArcProgram(int arcs)
+{
+    std::string text = "G21 G90 G18 F300\nG0 X0 Z0\n";
+    for (int i = 0; i < arcs; ++i) text += i % 2 == 0 ? "G2 X10 Z0 I5 K0\n" : "G3 X0 Z0 I-5 K0\n";
+    return text + "M30\n";
+}
+
+// The display records of the last generation, byte for byte.
+std::string GeneratedRecords()
+{
+    std::string bytes;
+    void* record = nullptr;
+    int size = 0;
+    for (int n = 0; tvToolPathGetExecution(0, n, &record, &size) == 0 && record; ++n)
+        bytes.append(static_cast<const char*>(record), std::size_t(size));
+    return bytes;
+}
+
+std::vector<std::string> PendingErrors()
+{
+    std::vector<std::string> errors;
+    char text[2048];
+    while (tvCntlGetLastError(0, text, sizeof text) == 0) errors.push_back(text);
+    return errors;
 }
 
 // Ends the process with a message when it is not disarmed in time: a deadlock would otherwise
@@ -426,6 +455,109 @@ TEST_F(ApiDuringGenerationTest, MachineStateStackAndFilesAreUsedSafely)
             EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::Ok);
         }
     });
+}
+
+// Pops in the middle of a generation (of a program that never ends, so that each pop comes
+// while it runs): the preview goes on with the plane it set, and the stack acts on the
+// controller's state, which the worker puts back at its end.
+TEST_F(ApiDuringGenerationTest, PushesAndPopsDuringAGenerationLeaveThePreviewAlone)
+{
+    constexpr int kPushed = 20;
+    constexpr int kRecordsBetweenPops = 50;
+    ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 1.0), ApiResult::Ok);
+    for (int i = 0; i < kPushed; ++i) ASSERT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
+    ASSERT_EQ(tvCntlSetPoundVar(kInstance, 600, 2.0), ApiResult::Ok);
+    // Arcs in the XZ plane: an interpreter put back in the XY plane refuses their K words.
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G21 G90 G18 F300\nG0 X0 Z0\nWHILE [1 EQ 1] DO1\n"
+                                               "G2 X10 Z0 I5 K0\nG3 X0 Z0 I-5 K0\nEND1\n"),
+              ApiResult::Ok);
+    ToolPath& path = *C().GetToolPath();
+
+    const Watchdog watchdog("from the state stack", kDeadlockBound);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    auto waitForRecords = [&](int count) {
+        while (path.IsGenerating() && path.GetRecordCount() < count) std::this_thread::yield();
+    };
+    for (int i = 1; i <= kPushed; ++i) {
+        waitForRecords(i * kRecordsBetweenPops);
+        ASSERT_TRUE(path.IsGenerating()) << "the generation ended after pop " << i - 1;
+        EXPECT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+    }
+    // The one state left on the stack is pushed during the generation.
+    EXPECT_EQ(tvCntlMachineStatePush(kInstance), ApiResult::Ok);
+    waitForRecords((kPushed + 1) * kRecordsBetweenPops);
+    ASSERT_TRUE(path.IsGenerating()) << "the generation ended after the last pop";
+    ASSERT_EQ(tvToolPathGenerateAbort(kInstance), ApiResult::Ok);
+    path.WaitForGeneration();
+
+    EXPECT_EQ(PendingErrors(), std::vector<std::string>{});
+    double value = 0.0;
+    ASSERT_EQ(tvCntlGetPoundVar(kInstance, 600, &value), ApiResult::Ok);
+    EXPECT_EQ(value, 1.0) << "the pops restored the controller's state";
+    ASSERT_EQ(tvCntlMachineStatePop(kInstance), ApiResult::Ok);
+    ASSERT_EQ(tvCntlGetPoundVar(kInstance, 4002, &value), ApiResult::Ok);
+    EXPECT_EQ(value, 17.0) << "the push kept the controller's plane, not the preview's";
+}
+
+// A generation asked for while a load waits for the state lock (held here by the test) starts
+// only once the new program is in: its read-ahead would read the old program's mapping as the
+// load closes it.
+TEST_F(ApiDuringGenerationTest, AGenerationAskedForDuringALoadRunsOnTheNewProgram)
+{
+    const std::string first = files.Write("first.tap", XzArcProgram(2'000));
+    const std::string second = files.Write("second.tap", "G0 X7\nG0 X8\nM30\n");
+    ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, first.c_str()), ApiResult::Ok);
+    ToolPath& path = *C().GetToolPath();
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    path.WaitForGeneration();
+    ASSERT_TRUE(path.IsPathReady());
+
+    const Watchdog watchdog("from a load", kDeadlockBound);
+    std::optional<qlMutexLocker> stateLock(std::in_place, &C().StateMutex());
+    std::thread load([&] { EXPECT_EQ(tvCntlLoadGcodeFile(kInstance, second.c_str()), ApiResult::Ok); });
+    // Once the old path is gone, the load has stopped the preview and waits for the lock.
+    while (path.IsPathReady()) std::this_thread::yield();
+    ASSERT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+    EXPECT_FALSE(path.IsGenerating()) << "a generation started while the program was replaced";
+    stateLock.reset();
+    load.join();
+    path.WaitForGeneration();
+    EXPECT_EQ(GeneratedRecords().size(), 2 * sizeof(ToolPathDisplayRecord));
+}
+
+// Two threads load, generate and abort two programs (one a file, which the read-ahead reads
+// through its mapping) while two more call every exported accessor: no load or close may
+// unmap or replace a program a generation still reads.
+TEST_F(ApiDuringGenerationTest, LoadsGenerationsAndAbortsOfTwoProgramsFromTwoThreads)
+{
+    const std::string folder = files.Path().string();
+    const std::string programs[] = {files.Write("first.tap", ParameterHeavyProgram(300)),
+                                    files.Write("second.tap", XzArcProgram(3'000))};
+    const std::string text = RunProgram(500);
+    constexpr int kRounds = 24;
+    ToolPath& path = *C().GetToolPath();
+    Hammer([&](int round) { CallEveryAccessor(round, folder); },
+           [&] {
+               auto loadAndGenerate = [&](int first) {
+                   for (int round = first; round < first + kRounds; ++round) {
+                       switch (round % 6) {
+                       case 0:
+                       case 3: EXPECT_EQ(tvCntlLoadGcodeFile(kInstance, programs[round % 2].c_str()), ApiResult::Ok); break;
+                       case 1: EXPECT_EQ(tvCntlLoadGcodeString(kInstance, text.c_str()), ApiResult::Ok); break;
+                       case 2: EXPECT_EQ(tvToolPathGenerateAbort(kInstance), ApiResult::Ok); break;
+                       case 4: tvCntlCloseGCodeFile(kInstance); break;
+                       default: break;
+                       }
+                       EXPECT_EQ(tvToolPathGenerate(kInstance), ApiResult::Ok);
+                       // Let the read-ahead get under way now and then.
+                       if (round % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                   }
+               };
+               std::thread other(loadAndGenerate, 1);
+               loadAndGenerate(0);
+               other.join();
+               path.WaitForGeneration();
+           });
 }
 
 }  // namespace

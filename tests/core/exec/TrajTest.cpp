@@ -29,10 +29,11 @@ protected:
 
 TEST(TrajQueue, FillsToCapacityWrapsAroundAndRefusesPastIt)
 {
-    std::vector<TrajBlock> storage(4);
+    TrajBlockStorage storage(4, TrajBlock{});
     TrajQueue queue;
-    EXPECT_EQ(queue.Init(0, storage.data()), -1);
-    ASSERT_EQ(queue.Init(4, storage.data()), 0);
+    EXPECT_EQ(queue.Init(0, &storage), -1);
+    EXPECT_EQ(queue.Init(5, &storage), -1) << "more than the storage holds";
+    ASSERT_EQ(queue.Init(4, &storage), 0);
     TrajBlock block;
     for (int i = 0; i < 4; ++i) {
         block.block_number = i;

@@ -52,6 +52,29 @@ TEST(MachineState, StartsWithVacantArgumentsAndCommonsAndTheConstants)
     ExpectReferencesInside(*s);
 }
 
+// New records start from one set of initial values that they share until they write: what one
+// writes, a record made before or after it never sees.
+TEST(MachineState, NewRecordsNeverSeeEachOthersWrites)
+{
+    auto first = std::make_unique<MachineState>();
+    first->parameters[100] = 5.0;
+    first->parameters[3101] = 3.0;
+    first->parameters[14999] = 7.0;
+    *first->position_x = 4.0;
+    first->SetToolDescription(7, "drill");
+    first->feed_override_enabled = false;
+    auto second = std::make_unique<MachineState>();
+    EXPECT_EQ(second->parameters[100], MachineState::kVacant);
+    EXPECT_EQ(second->parameters[3101], 3.141592653589793);
+    EXPECT_EQ(second->parameters[14999], 0.0);
+    EXPECT_EQ(*second->position_x, 0.0);
+    EXPECT_EQ(second->ToolDescription(7), "");
+    EXPECT_TRUE(second->feed_override_enabled);
+    second->parameters[14999] = 9.0;
+    EXPECT_EQ(first->parameters[14999], 7.0);
+    ExpectReferencesInside(*second);
+}
+
 TEST(MachineState, CopiesAndAssignmentsReferToTheirOwnStorage)
 {
     auto source = std::make_unique<MachineState>();

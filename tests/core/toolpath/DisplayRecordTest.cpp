@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -153,7 +154,28 @@ TEST_F(DisplayRecordTest, FileHoldsTheRecordsBackToBack)
     struct stat info {};
     ASSERT_EQ(::stat(path->GetDisplayFilePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
-    EXPECT_EQ(std::filesystem::path(path->GetDisplayFilePath()).filename(), "Display0.dat");
+    const std::string name = std::filesystem::path(path->GetDisplayFilePath()).filename().string();
+    EXPECT_TRUE(name.starts_with("Display0-") && name.ends_with(".dat")) << name;
+}
+
+// Another process of the same user (the same home) previews a program meanwhile, and ends
+// without cleaning up: each process reads back its own records.
+TEST_F(DisplayRecordTest, AnotherProcessOfTheUserKeepsToItsOwnRecords)
+{
+    for (int i = 0; i < 3; ++i) recorded::Straight(*path, {double(i), 0, 0, 0});
+    const std::filesystem::path program = home.Path() / "peer.ngc";
+    std::ofstream(program) << "G0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\nG0 X6\nG0 X7\nM2\n";
+    const std::string command = std::string("'") + DISPLAY_FILE_PEER + "' '" + ProfileBase() + "' '" + program.string() + "'";
+    FILE* peer = ::popen(command.c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    int peerRecords = -1;
+    EXPECT_EQ(std::fscanf(peer, "%d", &peerRecords), 1);
+    EXPECT_EQ(::pclose(peer), 0);
+    EXPECT_EQ(peerRecords, 7);
+
+    ASSERT_NE(path->GetExecutionRecord(2), nullptr);
+    EXPECT_FLOAT_EQ(path->GetExecutionRecord(2)->end[0], 2.0f);
+    EXPECT_EQ(path->GetExecutionRecord(3), nullptr);
 }
 
 // Records reach the file in batches: a generation of several batches and a part batch comes
@@ -198,14 +220,16 @@ TEST_F(DisplayRecordTest, NewGenerationStartsAnEmptyFileAndOldMappingsStayWhole)
     EXPECT_FLOAT_EQ(static_cast<const ToolPathDisplayRecord*>(peer.GetData())[2].end[0], 2.0f);
 }
 
-TEST_F(DisplayRecordTest, NoRecordsMeansNullNeverAnOlderFile)
+TEST_F(DisplayRecordTest, CleanupRemovesTheFileAndANewSessionHasNoRecords)
 {
     EXPECT_EQ(path->GetExecutionRecord(0), nullptr);  // nothing generated yet
     for (int i = 0; i < 2; ++i) recorded::Straight(*path, {double(i), 0, 0, 0});
     ASSERT_NE(path->GetExecutionRecord(0), nullptr);
-    Reinit();  // a new session finds the old file on disk but has recorded nothing
+    const std::string file = path->GetDisplayFilePath();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Reinit();
+    EXPECT_FALSE(std::filesystem::exists(file));
     controller = ControllerTable::Find(kInstance);
-    ASSERT_TRUE(std::filesystem::exists(controller->GetToolPath()->GetDisplayFilePath()));
     EXPECT_EQ(controller->GetToolPath()->GetExecutionRecord(0), nullptr);
 }
 

@@ -163,6 +163,26 @@ TEST_F(GenerationTest, LoadingAProgramEndsARunningGenerationFirst)
     EXPECT_FLOAT_EQ(Record(0).end[0], 4.0f);
 }
 
+// A load holds generations off from its stop of the running one until the new program is in: a
+// generation asked for on another thread meanwhile waits, then runs on the new program.
+TEST_F(GenerationTest, AGenerationAskedForWhileTheProgramIsReplacedRunsOnTheNewOne)
+{
+    ASSERT_EQ(tvCntlLoadGcodeString(kInstance, kEndless), 0);
+    ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+    {
+        const ToolPath::Hold hold(&Path());
+        EXPECT_FALSE(Path().IsGenerating()) << "the hold ended the running generation";
+        ASSERT_EQ(tvToolPathGenerate(kInstance), 0);
+        EXPECT_FALSE(Path().IsGenerating()) << "nothing runs while the program is replaced";
+        ASSERT_EQ(tvCntlLoadGcodeString(kInstance, "G0 X4\nG0 X5\n"), 0);
+        EXPECT_FALSE(Path().IsGenerating());
+    }
+    EXPECT_EQ(Generating(), 1) << "the request is carried out";
+    Path().WaitForGeneration();
+    ASSERT_EQ(RecordCount(), 2);
+    EXPECT_FLOAT_EQ(Record(1).end[0], 5.0f);
+}
+
 TEST_F(GenerationTest, ClosingTheProgramEndsARunningGenerationFirst)
 {
     ASSERT_EQ(tvCntlLoadGcodeString(kInstance, kEndless), 0);
