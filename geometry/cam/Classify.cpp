@@ -254,6 +254,29 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
     return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
 }
 
+int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first)
+{
+    geo_point p;
+    if (first)
+        p = *first;
+    else if (!cam_contour_start_point(contour, &p))
+        return CAM_UNDETERMINED;
+    int result = cam_contour_classify_point(against, &p);
+    bool undetermined = result == CAM_UNDETERMINED;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr);
+         n && result != CAM_INSIDE && result != CAM_OUTSIDE; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        geo_param mid;
+        if (!use->edge || !geo_edge_mid_param(use->edge, &mid) || !cam_edge_use_point_at(use, &mid, &p))
+            continue;
+        result = cam_contour_classify_point(against, &p);
+        undetermined = undetermined || result == CAM_UNDETERMINED;
+    }
+    if (result == CAM_INSIDE || result == CAM_OUTSIDE)
+        return result;
+    return undetermined ? CAM_UNDETERMINED : CAM_ON_BOUNDARY;
+}
+
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
 {
     for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
@@ -273,24 +296,26 @@ cam_contour* loopOf(const cam_nest_candidate& candidate)
     return candidate.pos.use->contour;
 }
 
-// Whether p lies inside the area the contour bounds, whatever its orientation.
-bool boundsPoint(const cam_contour* contour, const geo_point& p)
+// Whether the inner contour (from its start) lies inside the area the outer one bounds,
+// whatever the outer one's orientation.
+bool boundsContour(const cam_contour* outer, const cam_contour* inner, const geo_point& start)
 {
-    const double tol = geo_point_tolerance();
-    const geo_bbox& b = contour->box;
-    if (p.x < b.xmin - tol || p.x > b.xmax + tol || p.y < b.ymin - tol || p.y > b.ymax + tol)
+    // Boxes of arcs may be a little loose: the filter leaves room.
+    const double tol = cam_tolerance_scale * geo_point_tolerance();
+    const geo_bbox &b = outer->box, &c = inner->box;
+    if (c.xmin < b.xmin - tol || c.xmax > b.xmax + tol || c.ymin < b.ymin - tol || c.ymax > b.ymax + tol)
         return false;
-    const int r = cam_contour_classify_point(contour, &p);
-    return r == (cam_contour_orientation(contour) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
+    const int r = cam_contour_classify_contour(inner, outer, &start);
+    return r == (cam_contour_orientation(outer) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
 }
 
-// Sets each candidate's direct-child byte: its start point lies inside no other candidate.
+// Sets each candidate's direct-child byte: it lies inside no other candidate.
 void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<geo_point>& starts)
 {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         candidates[i].direct_child = 1;
         for (std::size_t j = 0; j < candidates.size() && candidates[i].direct_child; ++j)
-            if (j != i && boundsPoint(loopOf(candidates[j]), starts[i]))
+            if (j != i && boundsContour(loopOf(candidates[j]), loopOf(candidates[i]), starts[i]))
                 candidates[i].direct_child = 0;
     }
 }
@@ -340,7 +365,7 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             const cam_nest_candidate& c = candidates[i];
             if (c.rightmost < outer->box.xmin || !c.direct_child || (byOrientation && c.ccw))
                 continue;
-            const int r = cam_contour_classify_point(outer, &starts[i]);
+            const int r = cam_contour_classify_contour(loopOf(c), outer, &starts[i]);
             if (r != CAM_INSIDE && r != CAM_ON_BOUNDARY)
                 continue;
             cam_contour* island = loopOf(c);

@@ -7,7 +7,9 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RawOffset.h"
+#include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Turns.h"
 #include "geometry/cam/Untangle.h"
@@ -545,8 +547,20 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     return CAM_OK;
 }
 
-// cam_contours_cross without its test of convexity.
-bool contoursCross(const std::vector<const cam_contour*>& contours);
+// How contours meet: whether one crosses another (or itself), and whether two of them run
+// along each other over a stretch.
+struct ContourContact {
+    bool crossed = false;
+    bool shareStretch = false;
+};
+
+// The contact of the contours (cam_contours_cross without its test of convexity).
+ContourContact contactOf(const std::vector<const cam_contour*>& contours);
+
+bool contoursCross(const std::vector<const cam_contour*>& contours)
+{
+    return contactOf(contours).crossed;
+}
 
 // Offsets the source (closed, or open) by its distances, the closed loops' orientations to
 // known when given. The caller may have checked already that it crosses nowhere.
@@ -602,19 +616,13 @@ int cam_region_offset(const cam_region* region, double d, geo_list* out)
     return cam_region_offset(region, d, nullptr, out);
 }
 
-int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+namespace {
+
+// Offsets each contour of the region (their contact checked) and combines the loops.
+int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
 {
-    if (!out)
-        return CAM_OUT_OF_MEMORY;
-    if (!region || !geo_list_count(region->contours))
-        return CAM_OFFSET_FAILED;
-    std::vector<const cam_contour*> sources;
-    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
-        sources.push_back(dataOf<cam_contour>(n));
-    // A lone contour is checked as it is offset.
     const bool several = sources.size() > 1;
-    if (several && cam_contours_cross(sources))
-        return CAM_OFFSET_FAILED;
     // The outer contour's loops and the islands' clockwise loops bound the area together;
     // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
     geo_list* loops = geo_list_new();
@@ -639,6 +647,96 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
+}
+
+std::vector<const cam_contour*> contoursOf(const cam_region* region)
+{
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    return contours;
+}
+
+const cam_contour* originOf(const cam_contour* c)
+{
+    return c->source ? c->source : c;
+}
+
+// Gives each contour of the merged regions the origin (source and flags) of a contour of the
+// region it was made from: an outer contour that of the outer contour, an island that of an
+// island lying within it (of the outer contour when none does).
+void adoptOrigins(const geo_list* merged, const std::vector<const cam_contour*>& sources)
+{
+    for (geo_list_node* r = geo_list_first(merged); r; r = geo_node_next(r))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_region>(r)->contours); n; n = geo_node_next(n)) {
+            auto* c = dataOf<cam_contour>(n);
+            const cam_contour* from = sources.front();
+            for (size_t k = 1; k < sources.size() && n != geo_list_first(dataOf<cam_region>(r)->contours); ++k) {
+                // Within the clockwise island: on its outside as a material side goes.
+                const int side = cam_contour_classify_contour(sources[k], c, nullptr);
+                if (side == CAM_OUTSIDE || side == CAM_ON_BOUNDARY) {
+                    from = sources[k];
+                    break;
+                }
+            }
+            c->source = const_cast<cam_contour*>(originOf(from));
+            c->flags = from->flags;
+        }
+}
+
+// Grows the material of a region whose contours run along each other over some stretch. The
+// material a grown island leaves does not reach into a stretch it shares (an island flush with
+// the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
+// its own misses: the outer contour minus the islands is made first, so that every stretch
+// bounds the material once, and the offsets of its regions are united.
+int offsetMerged(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
+{
+    cam_owned_regions islands, merged, grown;
+    cam_region* outer = cam_region_of_contour_copy(sources.front(), true);
+    bool ok = outer && islands.list && merged.list && grown.list;
+    for (size_t k = 1; k < sources.size() && ok; ++k) {
+        cam_region* island = cam_region_of_contour_copy(sources[k], true);
+        ok = island && geo_list_append(islands.list, island);
+        if (island && !ok)
+            cam_region_free(island);
+    }
+    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list);
+    cam_region_free(outer);
+    if (!ok)
+        return CAM_OUT_OF_MEMORY;
+    adoptOrigins(merged.list, sources);
+    int result = CAM_OK;
+    for (geo_list_node* n = geo_list_first(merged.list); n && result == CAM_OK; n = geo_node_next(n))
+        result = offsetRegion(contoursOf(dataOf<cam_region>(n)), d, options, grown.list);
+    if (result != CAM_OK)
+        return result;
+    if (geo_list_count(grown.list) < 2) {
+        geo_list_splice(out, grown.list);
+        return CAM_OK;
+    }
+    return cam_regions_union_all(grown.list, out) ? CAM_OK : CAM_OUT_OF_MEMORY;
+}
+
+} // namespace
+
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    const std::vector<const cam_contour*> sources = contoursOf(region);
+    // A lone contour is checked as it is offset.
+    const ContourContact contact = sources.size() > 1 ? contactOf(sources) : ContourContact{};
+    if (contact.crossed)
+        return CAM_OFFSET_FAILED;
+    // Distances of their own belong to the contours as they are.
+    const bool ownDistances = options && geo_list_count(options->overrides);
+    if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
+        cam_contour_orientation(sources.front()) == CAM_CCW)
+        return offsetMerged(sources, d, options, out);
+    return offsetRegion(sources, d, options, out);
 }
 
 namespace {
@@ -762,21 +860,26 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 namespace {
 
-bool contoursCross(const std::vector<const cam_contour*>& contours)
+ContourContact contactOf(const std::vector<const cam_contour*>& contours)
 {
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
     const double tol = 100 * geo_point_tolerance();
-    bool crossed = false;
+    bool crossed = false, shareStretch = false;
+    // Crossings inside two uses, each waiting for a partner.
+    std::vector<cam_use_crossing> inside;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
     // where one contour passes through a vertex of the other (or of itself).
     cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
         if (crossed)
             return;
+        if (x.order < 0 && x.a.loop != x.b.loop)
+            shareStretch = true; // an end of a stretch two contours have in common
         if (x.a.interior && x.b.interior) {
-            crossed = x.order == GEO_HIT_CROSSING;
+            if (x.order == GEO_HIT_CROSSING)
+                inside.push_back(x);
             return;
         }
         geo_point fromA, toA, fromB, toB;
@@ -784,7 +887,25 @@ bool contoursCross(const std::vector<const cam_contour*>& contours)
                   passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
                   passesCross(fromA, toA, fromB, toB);
     });
-    return crossed;
+    // A tangent touch found as two crossings of the same two uses within the tolerance (the
+    // curves overlap by a rounding error there) passes in and back out: no crossing.
+    const auto sameUses = [](const cam_use_crossing& x, const cam_use_crossing& y) {
+        const auto same = [](const cam_use_place& p, const cam_use_place& q) {
+            return p.loop == q.loop && p.index == q.index;
+        };
+        return (same(x.a, y.a) && same(x.b, y.b)) || (same(x.a, y.b) && same(x.b, y.a));
+    };
+    for (size_t i = 0; i < inside.size() && !crossed; ++i) {
+        size_t j = i + 1;
+        while (j < inside.size() && !(sameUses(inside[i], inside[j]) &&
+                                      geo_point_dist(&inside[i].point, &inside[j].point) <= tol))
+            ++j;
+        if (j == inside.size())
+            crossed = true;
+        else
+            inside.erase(inside.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    return {crossed, shareStretch};
 }
 
 } // namespace
