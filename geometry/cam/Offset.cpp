@@ -5,6 +5,7 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
 #include "geometry/cam/PocketTree.h"
@@ -766,6 +767,50 @@ void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientation
     geo_list_remove_first(combined);
 }
 
+// Whether no two loops can cross: of every two, the uses of one keep off the other's box
+// (where they cross, a use of each comes into the other's box). Looking at the boxes costs far
+// less than the search for crossings, which would find none.
+bool loopsApart(const geo_list* loops)
+{
+    const double tol = geo_point_tolerance();
+    const auto usesKeepOff = [tol](const cam_contour* a, const geo_bbox& box) {
+        for (geo_list_node* n = geo_list_first(a->uses); n; n = geo_node_next(n)) {
+            const cam_edge_use* use = dataOf<cam_edge_use>(n);
+            if (!use->edge || geo_bbox_overlap_with(&use->edge->box, &box, tol))
+                return false;
+        }
+        return true;
+    };
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i))
+        for (geo_list_node* j = geo_node_next(i); j; j = geo_node_next(j)) {
+            const cam_contour *a = dataOf<cam_contour>(i), *b = dataOf<cam_contour>(j);
+            if (!a->closed || !b->closed || !(usesKeepOff(a, b->box) || usesKeepOff(b, a->box)))
+                return false;
+        }
+    return true;
+}
+
+// Drops (frees) the loops lying inside another clockwise loop of the list, as combining would.
+void dropInsideIslands(geo_list* loops, const cam_known_orientations* known)
+{
+    std::vector<geo_list_node*> inside;
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i)) {
+        geo_point p;
+        if (!cam_contour_probe_point(dataOf<cam_contour>(i), &p, nullptr))
+            continue;
+        for (geo_list_node* j = geo_list_first(loops); j; j = geo_node_next(j))
+            if (j != i && cam_contour_orientation(dataOf<cam_contour>(j), known) == CAM_CW &&
+                cam_contour_classify_point(dataOf<cam_contour>(j), &p) == CAM_OUTSIDE) {
+                inside.push_back(i);
+                break;
+            }
+    }
+    for (geo_list_node* n : inside) {
+        cam_contour_free(geo_node_data(n));
+        geo_list_remove(loops, n);
+    }
+}
+
 } // namespace
 
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
@@ -775,21 +820,24 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    // One loop crosses nothing: it is its own combination.
+    // One loop crosses nothing, nor do loops apart: they are their own combination.
     const bool alone = geo_list_count(loops) == 1;
-    geo_list* combined = alone ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
+    const bool apart = !alone && loopsApart(loops);
+    geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
     if (!combined)
         return out;
+    if (apart)
+        dropInsideIslands(combined, known);
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
     // A lone loop is one of the loops as they were given, its orientation known when the list has it.
     if (geo_list_count(combined) == 1)
-        takeLoneLoop(combined, out, alone ? known : nullptr);
+        takeLoneLoop(combined, out, alone || apart ? known : nullptr);
     else
-        cam_regions_from_contours(combined, out, true);
+        cam_regions_from_loops(combined, out);
     if (extra)
-        cam_regions_from_contours(extra, out, true);
+        cam_regions_from_loops(extra, out);
     geo_list_delete_with(combined, cam_contour_free);
     return out;
 }
@@ -887,18 +935,29 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
                   passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
                   passesCross(fromA, toA, fromB, toB);
     });
-    // A tangent touch found as two crossings of the same two uses within the tolerance (the
-    // curves overlap by a rounding error there) passes in and back out: no crossing.
-    const auto sameUses = [](const cam_use_crossing& x, const cam_use_crossing& y) {
-        const auto same = [](const cam_use_place& p, const cam_use_place& q) {
-            return p.loop == q.loop && p.index == q.index;
-        };
-        return (same(x.a, y.a) && same(x.b, y.b)) || (same(x.a, y.b) && same(x.b, y.a));
+    // A tangent touch found as two crossings of the same two uses (the curves overlap by a
+    // rounding error there) passes in and back out: no crossing. Between the two, the one curve
+    // keeps within the point tolerance of the other.
+    const auto same = [](const cam_use_place& p, const cam_use_place& q) {
+        return p.loop == q.loop && p.index == q.index;
+    };
+    const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
+        const bool straight = same(x.a, y.a) && same(x.b, y.b);
+        if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
+            return false;
+        if (geo_point_dist(&x.point, &y.point) <= tol)
+            return true;
+        const geo_edge* a = loops[x.a.loop][x.a.index]->edge;
+        const geo_edge* b = loops[x.b.loop][x.b.index]->edge;
+        geo_param between = {(x.a.t + (straight ? y.a.t : y.b.t)) / 2, 0}, t;
+        geo_edge_param_span(a, &between);
+        geo_point p, foot;
+        return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
+               geo_point_dist(&p, &foot) <= geo_point_tolerance();
     };
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;
-        while (j < inside.size() && !(sameUses(inside[i], inside[j]) &&
-                                      geo_point_dist(&inside[i].point, &inside[j].point) <= tol))
+        while (j < inside.size() && !touch(inside[i], inside[j]))
             ++j;
         if (j == inside.size())
             crossed = true;
