@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -28,14 +29,14 @@ constexpr double kSingleOffset = -5;
 constexpr double kOutwardOffset = 5;
 constexpr double kStepover = 2;
 
-std::vector<geo_point> ellipsePoints(int n)
+std::vector<geo_point> ellipsePoints(int n, double size = 1)
 {
     std::vector<geo_point> pts;
     for (int i = 0; i < n; ++i) {
         const double t = 2 * 3.141592653589793 * i / n;
         // On Clipper's grid, so both see the same polygon.
-        pts.push_back({std::round(kSemiMajor * std::cos(t) * kScale) / kScale,
-                       std::round(kSemiMinor * std::sin(t) * kScale) / kScale});
+        pts.push_back({std::round(size * kSemiMajor * std::cos(t) * kScale) / kScale,
+                       std::round(size * kSemiMinor * std::sin(t) * kScale) / kScale});
     }
     return pts;
 }
@@ -241,11 +242,9 @@ void BM_RawOffsetOutward(benchmark::State& state)
 // of half the vertices.
 struct IslandRegion {
     std::vector<geo_point> outer, island;
-    explicit IslandRegion(int n) : outer(ellipsePoints(n / 2)), island(ellipsePoints(n / 2))
+    explicit IslandRegion(int n) : outer(ellipsePoints(n / 2)), island(ellipsePoints(n / 2, 1.0 / 3))
     {
-        for (geo_point& p : island)
-            p = {std::round(p.x / 3 * kScale) / kScale, std::round(p.y / 3 * kScale) / kScale};
-        island.assign(island.rbegin(), island.rend());
+        std::reverse(island.begin(), island.end());
     }
     cam_region* region() const
     {

@@ -30,6 +30,8 @@
 
 namespace {
 
+// A hit within this many point tolerances of a joint lies at the joint.
+constexpr double kJointHit = 10;
 // Turning angles (radians) within this count as going straight on; the total turning of a
 // convex loop lies within the sum tolerance of one full turn.
 constexpr double kStraightTurn = 1e-9;
@@ -914,7 +916,7 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
-    const double tol = 100 * geo_point_tolerance();
+    const double tol = 100 * geo_point_tolerance(), atJoint = kJointHit * geo_point_tolerance();
     bool crossed = false, shareStretch = false;
     // Crossings inside two uses, each waiting for a partner.
     std::vector<cam_use_crossing> inside;
@@ -930,9 +932,11 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
                 inside.push_back(x);
             return;
         }
+        // Near a joint by the search's wide tolerance, the pass is taken through the joint only
+        // where the hit lies at it: on a short use the hit may lie well inside the use.
         geo_point fromA, toA, fromB, toB;
-        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, tol, &fromA, &toA) &&
-                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
+        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
+                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
                   passesCross(fromA, toA, fromB, toB);
     });
     // A tangent touch found as two crossings of the same two uses (the curves overlap by a
