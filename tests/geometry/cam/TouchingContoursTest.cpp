@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -171,6 +172,11 @@ struct GrowCase {
     std::vector<Outline> outlines;
 };
 
+void PrintTo(const GrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GrowingTouchingIslands : public testing::TestWithParam<std::tuple<GrowCase, double>> {
 protected:
     ToleranceScope tolerance{std::get<1>(GetParam())};
@@ -225,6 +231,17 @@ struct TangentCase {
     double tolerance, origin;
 };
 
+std::string nameOf(const TangentCase& c)
+{
+    return std::string(c.origin > 0 ? "far_from" : "at") + "_the_origin" +
+           (c.tolerance < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
+}
+
+void PrintTo(const TangentCase& c, std::ostream* os)
+{
+    *os << nameOf(c);
+}
+
 class CircleTangentToTheWall : public testing::TestWithParam<TangentCase> {
 protected:
     ToleranceScope tolerance{GetParam().tolerance};
@@ -247,7 +264,8 @@ TEST_P(CircleTangentToTheWall, TheRegionIsOffsetBothWays)
 // Far from the origin only at the polyline operation's tolerance: the default one lies below
 // the rounding of coordinates that large.
 INSTANTIATE_TEST_SUITE_P(Table, CircleTangentToTheWall,
-                         testing::Values(TangentCase{1e-6, kFar}, TangentCase{1e-6, 0}, TangentCase{1e-12, 0}));
+                         testing::Values(TangentCase{1e-6, kFar}, TangentCase{1e-6, 0}, TangentCase{1e-12, 0}),
+                         [](const auto& info) { return nameOf(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e-6));
 
