@@ -394,11 +394,78 @@ geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out
     return cam_regions_from_contours(contours, out, false);
 }
 
+namespace {
+
+// Moves the uses at the nodes into a new contour; null when out of memory (nothing moved).
+cam_contour* takeUses(cam_contour* from, const std::vector<geo_list_node*>& nodes)
+{
+    cam_contour* part = cam_contour_new(from->region, nullptr);
+    if (!part)
+        return nullptr;
+    for (geo_list_node* n : nodes) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_list_remove(from->uses, n);
+        use->contour = nullptr;
+        if (!cam_contour_push_use_deferred(part, use, 0))
+            cam_edge_use_free(use);
+    }
+    part->flags = from->flags;
+    cam_contour_update_closed(part);
+    return part;
+}
+
+// Splits each closed contour that passes twice through a point where two of its uses meet into
+// two closed contours there (an area pinched where an island touches the wall is two areas, or
+// one with an island), until none does.
+void splitAtRepeatedJoints(geo_list* contours)
+{
+    const double tol = geo_point_tolerance();
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* c = dataOf<cam_contour>(n);
+        for (bool again = c->closed != 0; again;) {
+            again = false;
+            std::vector<geo_list_node*> uses;
+            std::vector<geo_point> ends;
+            for (geo_list_node* u = geo_list_first(c->uses); u; u = geo_node_next(u)) {
+                geo_point p = {0, 0};
+                cam_edge_use_end_point(dataOf<cam_edge_use>(u), &p);
+                uses.push_back(u);
+                ends.push_back(p);
+            }
+            const size_t m = uses.size();
+            std::vector<size_t> order(m);
+            for (size_t k = 0; k < m; ++k)
+                order[k] = k;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+            // Joints i < j at one point, with at least two uses on either side of them.
+            for (size_t a = 0; a < m && !again; ++a)
+                for (size_t b = a + 1; b < m && ends[order[b]].x - ends[order[a]].x <= tol && !again; ++b) {
+                    const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
+                    if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
+                        continue;
+                    cam_contour* part =
+                        takeUses(c, std::vector<geo_list_node*>(uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                                uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
+                    if (!part || !geo_list_append(contours, part)) {
+                        cam_contour_free(part);
+                        return;
+                    }
+                    cam_contour_update_closed(c);
+                    cam_contour_update_bbox(c);
+                    again = true;
+                }
+        }
+    }
+}
+
+} // namespace
+
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
 {
     geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
     if (!contours)
         return nullptr;
+    splitAtRepeatedJoints(contours);
     out = cam_regions_from_contours_by_nesting(contours, out);
     geo_list_delete(contours);
     return out;

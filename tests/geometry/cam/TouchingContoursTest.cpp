@@ -5,6 +5,7 @@
 #include "ClipperReference.h"
 
 #include "geometry/cam/Boolean.h"
+#include "geometry/cam/Moves.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/ReturnCodes.h"
@@ -268,5 +269,27 @@ INSTANTIATE_TEST_SUITE_P(Table, CircleTangentToTheWall,
                          [](const auto& info) { return nameOf(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e-6));
+
+// The rest areas either side of the tangent point are two areas, not one outline through the
+// point twice, whose pass offset would cross itself. CONTOUR PASSES runs at the polyline
+// operation's tolerance.
+TEST(ContourPassesBesideATangentCircle, PocketTheRestAreasEitherSideOfTheTangentPoint)
+{
+    ToleranceScope tolerance(1e-6);
+    for (const double origin : {kFar, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "origin " << origin);
+        RegionListPtr regions = regionsOf(shifted(kTangentToTheWall, origin - kFar));
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, 2.1387859894247336);
+        params->pass_offset = params->pass_stepover = 0.49012585990442165;
+        params->emit_passes = 1;
+        cam_move_list* moves = cam_moves_new();
+        RegionListPtr rest(geo_list_new());
+        EXPECT_EQ(cam_contour_passes_run(regions.get(), params, rest.get(), moves), CAM_OK);
+        EXPECT_GE(geo_list_count(rest.get()), 2);
+        cam_moves_free(moves);
+        cam_pocket_params_free(params);
+    }
+}
 
 } // namespace touching_contours
