@@ -292,4 +292,34 @@ TEST(ContourPassesBesideATangentCircle, PocketTheRestAreasEitherSideOfTheTangent
     }
 }
 
+// A dumbbell whose neck is narrower than the tool, with a round island: the offset runs of the
+// rest area beside the neck, walls in and the opening's outline out by the small tool's radius,
+// cross each other.
+class NarrowRestAreas : public testing::TestWithParam<double> {
+protected:
+    ToleranceScope tolerance{GetParam()};
+};
+
+TEST_P(NarrowRestAreas, ContourPassesPocketThemAll)
+{
+    const double y0 = 13.781608960491718, y1 = 16.218391039508283;
+    const Outline dumbbell = {{0, 0, 18, 0, 0},    {18, 0, 18, y0, 0},   {18, y0, 22, y0, 0}, {22, y0, 22, 0, 0},
+                              {22, 0, 40, 0, 0},   {40, 0, 40, 30, 0},   {40, 30, 22, 30, 0}, {22, 30, 22, y1, 0},
+                              {22, y1, 18, y1, 0}, {18, y1, 18, 30, 0}, {18, 30, 0, 30, 0},  {0, 30, 0, 0, 0}};
+    const Outline island = {{2.5713114562882979, 13.04648364929025, 3.4286885437117021, 16.953516350709751, -1},
+                            {3.4286885437117021, 16.953516350709751, 2.5713114562882979, 13.04648364929025, -1}};
+    RegionListPtr regions = regionsOf({dumbbell, island});
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, 1.4297156923719503);
+    params->pass_offset = params->pass_stepover = 0.6129316615765239;
+    params->emit_passes = 1;
+    cam_move_list* moves = cam_moves_new();
+    EXPECT_EQ(cam_contour_passes_run(regions.get(), params, nullptr, moves), CAM_OK);
+    EXPECT_GT(geo_list_count(moves->moves), 0);
+    cam_moves_free(moves);
+    cam_pocket_params_free(params);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, NarrowRestAreas, testing::Values(1e-12, 1e-6));
+
 } // namespace touching_contours
