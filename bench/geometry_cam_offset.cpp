@@ -2,7 +2,8 @@
 // offset: one inward and one outward offset, and the full set of concentric inward offsets a
 // pocket uses; the same through the offset built from pieces, its loops combined into regions
 // as the region offset combines them; and the raw offset stage alone (working copy, pieces,
-// offset uses) beside Clipper's whole offset.
+// offset uses) beside Clipper's whole offset; and the outward offset of a region of 2,000 and
+// 8,000 vertices, half of them on an island, beside Clipper's.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -27,14 +29,14 @@ constexpr double kSingleOffset = -5;
 constexpr double kOutwardOffset = 5;
 constexpr double kStepover = 2;
 
-std::vector<geo_point> ellipsePoints(int n)
+std::vector<geo_point> ellipsePoints(int n, double size = 1)
 {
     std::vector<geo_point> pts;
     for (int i = 0; i < n; ++i) {
         const double t = 2 * 3.141592653589793 * i / n;
         // On Clipper's grid, so both see the same polygon.
-        pts.push_back({std::round(kSemiMajor * std::cos(t) * kScale) / kScale,
-                       std::round(kSemiMinor * std::sin(t) * kScale) / kScale});
+        pts.push_back({std::round(size * kSemiMajor * std::cos(t) * kScale) / kScale,
+                       std::round(size * kSemiMinor * std::sin(t) * kScale) / kScale});
     }
     return pts;
 }
@@ -236,8 +238,61 @@ void BM_RawOffsetOutward(benchmark::State& state)
     runRaw(state, kOutwardOffset);
 }
 
+// The ellipse with a clockwise ellipse of a third its size about its centre as an island, each
+// of half the vertices.
+struct IslandRegion {
+    std::vector<geo_point> outer, island;
+    explicit IslandRegion(int n) : outer(ellipsePoints(n / 2)), island(ellipsePoints(n / 2, 1.0 / 3))
+    {
+        std::reverse(island.begin(), island.end());
+    }
+    cam_region* region() const
+    {
+        cam_region* r = bench_polygons::PolygonRegion(outer);
+        cam_region* hole = bench_polygons::PolygonRegion(island);
+        geo_list_append(r->contours, geo_list_first_data(hole->contours));
+        static_cast<cam_contour*>(geo_list_first_data(hole->contours))->region = r;
+        geo_list_clear(hole->contours);
+        cam_region_free(hole);
+        return r;
+    }
+    ClipperLib::Paths paths() const
+    {
+        ClipperLib::Paths p = bench_polygons::ClipperPaths(outer);
+        p.push_back(bench_polygons::ClipperPaths(island).front());
+        return p;
+    }
+};
+
+void BM_OffsetOutwardWithIsland(benchmark::State& state)
+{
+    const IslandRegion shape(static_cast<int>(state.range(0)));
+    cam_region* region = shape.region();
+    const ClipperLib::Paths paths = shape.paths();
+    const std::vector<double> distances = {kOutwardOffset};
+    long count = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(count = ours(region, distances));
+    constexpr int calls = 5;
+    const double oursT = secondsPerCall([&] { return ours(region, distances); }, calls);
+    const double theirsT = secondsPerCall([&] { return clipper(paths, distances); }, calls);
+    state.counters["vertices"] = static_cast<double>(count);
+    state.counters["clipper_vertices"] = static_cast<double>(clipper(paths, distances));
+    state.counters["time_vs_clipper"] = oursT / theirsT;
+    cam_region_free(region);
+}
+
+void BM_ClipperOffsetOutwardWithIsland(benchmark::State& state)
+{
+    const ClipperLib::Paths paths = IslandRegion(static_cast<int>(state.range(0))).paths();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clipper(paths, {kOutwardOffset}));
+}
+
 } // namespace
 
+BENCHMARK(BM_OffsetOutwardWithIsland)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipperOffsetOutwardWithIsland)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

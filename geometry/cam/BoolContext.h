@@ -32,7 +32,8 @@ cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge);
 void cam_bool_piece_free(void* piece);
 
 // Cleans and snaps both regions onto each other in place, then cuts every edge of each at its
-// crossings with the other region into the contexts' pieces.
+// crossings with the other region into the contexts' pieces; the stretches where two contours
+// of one region run back along each other leave no piece.
 void cam_bool_split(cam_bool_context* a, cam_bool_context* b);
 // Sorts a's pieces against b's, then b's remaining pieces against a's.
 void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b);

@@ -254,6 +254,29 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
     return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
 }
 
+int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first)
+{
+    geo_point p;
+    if (first)
+        p = *first;
+    else if (!cam_contour_start_point(contour, &p))
+        return CAM_UNDETERMINED;
+    int result = cam_contour_classify_point(against, &p);
+    bool undetermined = result == CAM_UNDETERMINED;
+    for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr);
+         n && result != CAM_INSIDE && result != CAM_OUTSIDE; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        geo_param mid;
+        if (!use->edge || !geo_edge_mid_param(use->edge, &mid) || !cam_edge_use_point_at(use, &mid, &p))
+            continue;
+        result = cam_contour_classify_point(against, &p);
+        undetermined = undetermined || result == CAM_UNDETERMINED;
+    }
+    if (result == CAM_INSIDE || result == CAM_OUTSIDE)
+        return result;
+    return undetermined ? CAM_UNDETERMINED : CAM_ON_BOUNDARY;
+}
+
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p)
 {
     for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
@@ -273,24 +296,26 @@ cam_contour* loopOf(const cam_nest_candidate& candidate)
     return candidate.pos.use->contour;
 }
 
-// Whether p lies inside the area the contour bounds, whatever its orientation.
-bool boundsPoint(const cam_contour* contour, const geo_point& p)
+// Whether the inner contour (from its start) lies inside the area the outer one bounds,
+// whatever the outer one's orientation.
+bool boundsContour(const cam_contour* outer, const cam_contour* inner, const geo_point& start)
 {
-    const double tol = geo_point_tolerance();
-    const geo_bbox& b = contour->box;
-    if (p.x < b.xmin - tol || p.x > b.xmax + tol || p.y < b.ymin - tol || p.y > b.ymax + tol)
+    // Boxes of arcs may be a little loose: the filter leaves room.
+    const double tol = cam_tolerance_scale * geo_point_tolerance();
+    const geo_bbox &b = outer->box, &c = inner->box;
+    if (c.xmin < b.xmin - tol || c.xmax > b.xmax + tol || c.ymin < b.ymin - tol || c.ymax > b.ymax + tol)
         return false;
-    const int r = cam_contour_classify_point(contour, &p);
-    return r == (cam_contour_orientation(contour) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
+    const int r = cam_contour_classify_contour(inner, outer, &start);
+    return r == (cam_contour_orientation(outer) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
 }
 
-// Sets each candidate's direct-child byte: its start point lies inside no other candidate.
+// Sets each candidate's direct-child byte: it lies inside no other candidate.
 void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<geo_point>& starts)
 {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         candidates[i].direct_child = 1;
         for (std::size_t j = 0; j < candidates.size() && candidates[i].direct_child; ++j)
-            if (j != i && boundsPoint(loopOf(candidates[j]), starts[i]))
+            if (j != i && boundsContour(loopOf(candidates[j]), loopOf(candidates[i]), starts[i]))
                 candidates[i].direct_child = 0;
     }
 }
@@ -340,7 +365,7 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             const cam_nest_candidate& c = candidates[i];
             if (c.rightmost < outer->box.xmin || !c.direct_child || (byOrientation && c.ccw))
                 continue;
-            const int r = cam_contour_classify_point(outer, &starts[i]);
+            const int r = cam_contour_classify_contour(loopOf(c), outer, &starts[i]);
             if (r != CAM_INSIDE && r != CAM_ON_BOUNDARY)
                 continue;
             cam_contour* island = loopOf(c);
@@ -369,11 +394,78 @@ geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out
     return cam_regions_from_contours(contours, out, false);
 }
 
+namespace {
+
+// Moves the uses at the nodes into a new contour; null when out of memory (nothing moved).
+cam_contour* takeUses(cam_contour* from, const std::vector<geo_list_node*>& nodes)
+{
+    cam_contour* part = cam_contour_new(from->region, nullptr);
+    if (!part)
+        return nullptr;
+    for (geo_list_node* n : nodes) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_list_remove(from->uses, n);
+        use->contour = nullptr;
+        if (!cam_contour_push_use_deferred(part, use, 0))
+            cam_edge_use_free(use);
+    }
+    part->flags = from->flags;
+    cam_contour_update_closed(part);
+    return part;
+}
+
+// Splits each closed contour that passes twice through a point where two of its uses meet into
+// two closed contours there (an area pinched where an island touches the wall is two areas, or
+// one with an island), until none does.
+void splitAtRepeatedJoints(geo_list* contours)
+{
+    const double tol = geo_point_tolerance();
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
+        auto* c = dataOf<cam_contour>(n);
+        for (bool again = c->closed != 0; again;) {
+            again = false;
+            std::vector<geo_list_node*> uses;
+            std::vector<geo_point> ends;
+            for (geo_list_node* u = geo_list_first(c->uses); u; u = geo_node_next(u)) {
+                geo_point p = {0, 0};
+                cam_edge_use_end_point(dataOf<cam_edge_use>(u), &p);
+                uses.push_back(u);
+                ends.push_back(p);
+            }
+            const size_t m = uses.size();
+            std::vector<size_t> order(m);
+            for (size_t k = 0; k < m; ++k)
+                order[k] = k;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+            // Joints i < j at one point, with at least two uses on either side of them.
+            for (size_t a = 0; a < m && !again; ++a)
+                for (size_t b = a + 1; b < m && ends[order[b]].x - ends[order[a]].x <= tol && !again; ++b) {
+                    const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
+                    if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
+                        continue;
+                    cam_contour* part =
+                        takeUses(c, std::vector<geo_list_node*>(uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                                uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
+                    if (!part || !geo_list_append(contours, part)) {
+                        cam_contour_free(part);
+                        return;
+                    }
+                    cam_contour_update_closed(c);
+                    cam_contour_update_bbox(c);
+                    again = true;
+                }
+        }
+    }
+}
+
+} // namespace
+
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
 {
     geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
     if (!contours)
         return nullptr;
+    splitAtRepeatedJoints(contours);
     out = cam_regions_from_contours_by_nesting(contours, out);
     geo_list_delete(contours);
     return out;

@@ -37,13 +37,19 @@ int cam_region_ray_crossings_dir(const cam_region* region, const geo_point* p, d
 int cam_region_classify_point(const cam_region* region, const geo_point* p);
 // CAM_INSIDE on the material side of a closed contour (left of a counter-clockwise one).
 int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
+// Where the closed contour lies against the other, as cam_contour_classify_point answers for
+// its points: first (the contour's start when null), then, while the points tried lie on the
+// other contour or go undetermined, the middle points of its uses in turn. A contour that
+// touches the other at a point or along a stretch lies on the side its other points are on.
+// CAM_ON_BOUNDARY when every point tried lies on the other contour.
+int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first);
 // The first region whose answer is inside or on the boundary decides; else outside.
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 
 // Groups closed contours into regions appended to out (a new list when null), which is
 // returned. Round by round the nesting candidate reaching farthest right is an outer contour,
-// and the candidates whose start point lies inside (or on) it and inside no other remaining
-// candidate become its islands. By nesting (byOrientation clear) the outer contour is made
+// and the candidates lying inside it and inside no other remaining candidate become its
+// islands (cam_contour_classify_contour from their start points; one lying wholly on it too). By nesting (byOrientation clear) the outer contour is made
 // counter-clockwise and its islands clockwise; by orientation (set) only counter-clockwise
 // contours are outer contours, only clockwise ones islands, and a clockwise contour that no
 // outer one takes is dropped. Open contours and those of no area are dropped. The list is

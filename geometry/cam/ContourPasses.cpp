@@ -280,7 +280,16 @@ bool offsetRestArea(const cam_region* area, double p, geo_list* out, std::vector
     bool ok = contours != nullptr;
     for (geo_list_node* n = geo_list_first(area->contours); n && ok; n = geo_node_next(n))
         ok = offsetPiecewise(dataOf<cam_contour>(n), p, contours);
-    ok = ok && cam_region_offset_combine(contours, true, out, nullptr) != nullptr;
+    // Where the area is narrower than the small tool, the offset runs joined into one contour
+    // cross each other, which no region can hold: the tool centre then keeps the pass offset
+    // from the opening's outline too, and the area's tips the tool cannot enter stay.
+    bool crossing = false;
+    for (geo_list_node* n = geo_list_first(contours); n && ok && !crossing; n = geo_node_next(n))
+        crossing = cam_contours_cross({dataOf<cam_contour>(n)});
+    if (crossing)
+        ok = cam_region_offset(area, -p, out) == CAM_OK;
+    else
+        ok = ok && cam_region_offset_combine(contours, true, out, nullptr) != nullptr;
     geo_list_delete_with(contours, cam_contour_free);
     areaOf.resize(static_cast<size_t>(geo_list_count(out)), area);
     return ok;

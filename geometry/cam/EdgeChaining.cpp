@@ -480,7 +480,8 @@ cam_region* cam_region_from_edge_soup(geo_list* edges, const geo_edge* firstEdge
         geo_list_node* next = geo_node_next(n);
         geo_point sample;
         auto* c = dataOf<cam_contour>(n);
-        if (!cam_contour_probe_point(c, &sample, nullptr) || cam_contour_classify_point(outer, &sample) != CAM_INSIDE) {
+        if (!cam_contour_probe_point(c, &sample, nullptr) ||
+            cam_contour_classify_contour(c, outer, &sample) != CAM_INSIDE) {
             cam_contour_release_edges(c, edges);
             geo_list_remove(contours, n);
         }

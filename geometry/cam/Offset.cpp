@@ -5,9 +5,12 @@
 #include "geometry/cam/Classify.h"
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourQueries.h"
+#include "geometry/cam/ContourUses.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
+#include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RawOffset.h"
+#include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/cam/Turns.h"
 #include "geometry/cam/Untangle.h"
@@ -27,6 +30,8 @@
 
 namespace {
 
+// A hit within this many point tolerances of a joint lies at the joint.
+constexpr double kJointHit = 10;
 // Turning angles (radians) within this count as going straight on; the total turning of a
 // convex loop lies within the sum tolerance of one full turn.
 constexpr double kStraightTurn = 1e-9;
@@ -545,8 +550,20 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     return CAM_OK;
 }
 
-// cam_contours_cross without its test of convexity.
-bool contoursCross(const std::vector<const cam_contour*>& contours);
+// How contours meet: whether one crosses another (or itself), and whether two of them run
+// along each other over a stretch.
+struct ContourContact {
+    bool crossed = false;
+    bool shareStretch = false;
+};
+
+// The contact of the contours (cam_contours_cross without its test of convexity).
+ContourContact contactOf(const std::vector<const cam_contour*>& contours);
+
+bool contoursCross(const std::vector<const cam_contour*>& contours)
+{
+    return contactOf(contours).crossed;
+}
 
 // Offsets the source (closed, or open) by its distances, the closed loops' orientations to
 // known when given. The caller may have checked already that it crosses nowhere.
@@ -602,19 +619,13 @@ int cam_region_offset(const cam_region* region, double d, geo_list* out)
     return cam_region_offset(region, d, nullptr, out);
 }
 
-int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+namespace {
+
+// Offsets each contour of the region (their contact checked) and combines the loops.
+int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
 {
-    if (!out)
-        return CAM_OUT_OF_MEMORY;
-    if (!region || !geo_list_count(region->contours))
-        return CAM_OFFSET_FAILED;
-    std::vector<const cam_contour*> sources;
-    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
-        sources.push_back(dataOf<cam_contour>(n));
-    // A lone contour is checked as it is offset.
     const bool several = sources.size() > 1;
-    if (several && cam_contours_cross(sources))
-        return CAM_OFFSET_FAILED;
     // The outer contour's loops and the islands' clockwise loops bound the area together;
     // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
     geo_list* loops = geo_list_new();
@@ -639,6 +650,96 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
     return result;
+}
+
+std::vector<const cam_contour*> contoursOf(const cam_region* region)
+{
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    return contours;
+}
+
+const cam_contour* originOf(const cam_contour* c)
+{
+    return c->source ? c->source : c;
+}
+
+// Gives each contour of the merged regions the origin (source and flags) of a contour of the
+// region it was made from: an outer contour that of the outer contour, an island that of an
+// island lying within it (of the outer contour when none does).
+void adoptOrigins(const geo_list* merged, const std::vector<const cam_contour*>& sources)
+{
+    for (geo_list_node* r = geo_list_first(merged); r; r = geo_node_next(r))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_region>(r)->contours); n; n = geo_node_next(n)) {
+            auto* c = dataOf<cam_contour>(n);
+            const cam_contour* from = sources.front();
+            for (size_t k = 1; k < sources.size() && n != geo_list_first(dataOf<cam_region>(r)->contours); ++k) {
+                // Within the clockwise island: on its outside as a material side goes.
+                const int side = cam_contour_classify_contour(sources[k], c, nullptr);
+                if (side == CAM_OUTSIDE || side == CAM_ON_BOUNDARY) {
+                    from = sources[k];
+                    break;
+                }
+            }
+            c->source = const_cast<cam_contour*>(originOf(from));
+            c->flags = from->flags;
+        }
+}
+
+// Grows the material of a region whose contours run along each other over some stretch. The
+// material a grown island leaves does not reach into a stretch it shares (an island flush with
+// the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
+// its own misses: the outer contour minus the islands is made first, so that every stretch
+// bounds the material once, and the offsets of its regions are united.
+int offsetMerged(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
+{
+    cam_owned_regions islands, merged, grown;
+    cam_region* outer = cam_region_of_contour_copy(sources.front(), true);
+    bool ok = outer && islands.list && merged.list && grown.list;
+    for (size_t k = 1; k < sources.size() && ok; ++k) {
+        cam_region* island = cam_region_of_contour_copy(sources[k], true);
+        ok = island && geo_list_append(islands.list, island);
+        if (island && !ok)
+            cam_region_free(island);
+    }
+    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list);
+    cam_region_free(outer);
+    if (!ok)
+        return CAM_OUT_OF_MEMORY;
+    adoptOrigins(merged.list, sources);
+    int result = CAM_OK;
+    for (geo_list_node* n = geo_list_first(merged.list); n && result == CAM_OK; n = geo_node_next(n))
+        result = offsetRegion(contoursOf(dataOf<cam_region>(n)), d, options, grown.list);
+    if (result != CAM_OK)
+        return result;
+    if (geo_list_count(grown.list) < 2) {
+        geo_list_splice(out, grown.list);
+        return CAM_OK;
+    }
+    return cam_regions_union_all(grown.list, out) ? CAM_OK : CAM_OUT_OF_MEMORY;
+}
+
+} // namespace
+
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    const std::vector<const cam_contour*> sources = contoursOf(region);
+    // A lone contour is checked as it is offset.
+    const ContourContact contact = sources.size() > 1 ? contactOf(sources) : ContourContact{};
+    if (contact.crossed)
+        return CAM_OFFSET_FAILED;
+    // Distances of their own belong to the contours as they are.
+    const bool ownDistances = options && geo_list_count(options->overrides);
+    if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
+        cam_contour_orientation(sources.front()) == CAM_CCW)
+        return offsetMerged(sources, d, options, out);
+    return offsetRegion(sources, d, options, out);
 }
 
 namespace {
@@ -668,6 +769,50 @@ void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientation
     geo_list_remove_first(combined);
 }
 
+// Whether no two loops can cross: of every two, the uses of one keep off the other's box
+// (where they cross, a use of each comes into the other's box). Looking at the boxes costs far
+// less than the search for crossings, which would find none.
+bool loopsApart(const geo_list* loops)
+{
+    const double tol = geo_point_tolerance();
+    const auto usesKeepOff = [tol](const cam_contour* a, const geo_bbox& box) {
+        for (geo_list_node* n = geo_list_first(a->uses); n; n = geo_node_next(n)) {
+            const cam_edge_use* use = dataOf<cam_edge_use>(n);
+            if (!use->edge || geo_bbox_overlap_with(&use->edge->box, &box, tol))
+                return false;
+        }
+        return true;
+    };
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i))
+        for (geo_list_node* j = geo_node_next(i); j; j = geo_node_next(j)) {
+            const cam_contour *a = dataOf<cam_contour>(i), *b = dataOf<cam_contour>(j);
+            if (!a->closed || !b->closed || !(usesKeepOff(a, b->box) || usesKeepOff(b, a->box)))
+                return false;
+        }
+    return true;
+}
+
+// Drops (frees) the loops lying inside another clockwise loop of the list, as combining would.
+void dropInsideIslands(geo_list* loops, const cam_known_orientations* known)
+{
+    std::vector<geo_list_node*> inside;
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i)) {
+        geo_point p;
+        if (!cam_contour_probe_point(dataOf<cam_contour>(i), &p, nullptr))
+            continue;
+        for (geo_list_node* j = geo_list_first(loops); j; j = geo_node_next(j))
+            if (j != i && cam_contour_orientation(dataOf<cam_contour>(j), known) == CAM_CW &&
+                cam_contour_classify_point(dataOf<cam_contour>(j), &p) == CAM_OUTSIDE) {
+                inside.push_back(i);
+                break;
+            }
+    }
+    for (geo_list_node* n : inside) {
+        cam_contour_free(geo_node_data(n));
+        geo_list_remove(loops, n);
+    }
+}
+
 } // namespace
 
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
@@ -677,21 +822,24 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    // One loop crosses nothing: it is its own combination.
+    // One loop crosses nothing, nor do loops apart: they are their own combination.
     const bool alone = geo_list_count(loops) == 1;
-    geo_list* combined = alone ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
+    const bool apart = !alone && loopsApart(loops);
+    geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
     if (!combined)
         return out;
+    if (apart)
+        dropInsideIslands(combined, known);
     if (closed)
         cam_contours_drop_open(combined, nullptr);
     cam_contours_open_to_regions(combined, out);
     // A lone loop is one of the loops as they were given, its orientation known when the list has it.
     if (geo_list_count(combined) == 1)
-        takeLoneLoop(combined, out, alone ? known : nullptr);
+        takeLoneLoop(combined, out, alone || apart ? known : nullptr);
     else
-        cam_regions_from_contours(combined, out, true);
+        cam_regions_from_loops(combined, out);
     if (extra)
-        cam_regions_from_contours(extra, out, true);
+        cam_regions_from_loops(extra, out);
     geo_list_delete_with(combined, cam_contour_free);
     return out;
 }
@@ -762,29 +910,65 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
 
 namespace {
 
-bool contoursCross(const std::vector<const cam_contour*>& contours)
+ContourContact contactOf(const std::vector<const cam_contour*>& contours)
 {
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
-    const double tol = 100 * geo_point_tolerance();
-    bool crossed = false;
+    const double tol = 100 * geo_point_tolerance(), atJoint = kJointHit * geo_point_tolerance();
+    bool crossed = false, shareStretch = false;
+    // Crossings inside two uses, each waiting for a partner.
+    std::vector<cam_use_crossing> inside;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
     // where one contour passes through a vertex of the other (or of itself).
     cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
         if (crossed)
             return;
+        if (x.order < 0 && x.a.loop != x.b.loop)
+            shareStretch = true; // an end of a stretch two contours have in common
         if (x.a.interior && x.b.interior) {
-            crossed = x.order == GEO_HIT_CROSSING;
+            if (x.order == GEO_HIT_CROSSING)
+                inside.push_back(x);
             return;
         }
+        // Near a joint by the search's wide tolerance, the pass is taken through the joint only
+        // where the hit lies at it: on a short use the hit may lie well inside the use.
         geo_point fromA, toA, fromB, toB;
-        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, tol, &fromA, &toA) &&
-                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, tol, &fromB, &toB) &&
+        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
+                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
                   passesCross(fromA, toA, fromB, toB);
     });
-    return crossed;
+    // A tangent touch found as two crossings of the same two uses (the curves overlap by a
+    // rounding error there) passes in and back out: no crossing. Between the two, the one curve
+    // keeps within the point tolerance of the other.
+    const auto same = [](const cam_use_place& p, const cam_use_place& q) {
+        return p.loop == q.loop && p.index == q.index;
+    };
+    const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
+        const bool straight = same(x.a, y.a) && same(x.b, y.b);
+        if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
+            return false;
+        if (geo_point_dist(&x.point, &y.point) <= tol)
+            return true;
+        const geo_edge* a = loops[x.a.loop][x.a.index]->edge;
+        const geo_edge* b = loops[x.b.loop][x.b.index]->edge;
+        geo_param between = {(x.a.t + (straight ? y.a.t : y.b.t)) / 2, 0}, t;
+        geo_edge_param_span(a, &between);
+        geo_point p, foot;
+        return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
+               geo_point_dist(&p, &foot) <= geo_point_tolerance();
+    };
+    for (size_t i = 0; i < inside.size() && !crossed; ++i) {
+        size_t j = i + 1;
+        while (j < inside.size() && !touch(inside[i], inside[j]))
+            ++j;
+        if (j == inside.size())
+            crossed = true;
+        else
+            inside.erase(inside.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    return {crossed, shareStretch};
 }
 
 } // namespace

@@ -154,14 +154,15 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 
 namespace {
 
-// Whether the probe point of the candidate's loop classifies as one of the two results against
-// the contour.
+// Whether the candidate's loop, from its probe point on, classifies as one of the two results
+// against the contour.
 bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b)
 {
     geo_point p;
-    if (!cam_contour_probe_point(candidate.pos.use->contour, &p, nullptr))
+    const cam_contour* loop = candidate.pos.use->contour;
+    if (!cam_contour_probe_point(loop, &p, nullptr))
         return false;
-    const int r = cam_contour_classify_point(against, &p);
+    const int r = cam_contour_classify_contour(loop, against, &p);
     return r == a || r == b;
 }
 

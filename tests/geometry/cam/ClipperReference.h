@@ -45,13 +45,14 @@ inline ClipperLib::Paths regionPaths(const cam_region* region)
     return paths;
 }
 
-inline ClipperLib::Paths clipperClip(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::ClipType op)
+inline ClipperLib::Paths clipperClip(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::ClipType op,
+                                     ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd)
 {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(a, ClipperLib::ptSubject, true);
     clipper.AddPaths(b, ClipperLib::ptClip, true);
     ClipperLib::Paths out;
-    clipper.Execute(op, out, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    clipper.Execute(op, out, fill, fill);
     return out;
 }
 
