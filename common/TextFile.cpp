@@ -66,11 +66,11 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 std::vector<std::string> SplitLines(std::string_view bytes)
 {
     std::string utf16;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         utf16 = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
         bytes = utf16;
+    } else {
+        bytes = Text::WithoutUtf8ByteOrderMark(bytes);
     }
     std::vector<std::string> lines;
     size_t start = 0;

@@ -82,12 +82,10 @@ void GcodeExec::StopLoop()
 void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
 {
     interpreter = std::move(dialect);
-    if (interpreter) interpreter->line_maps = source->GetLineMaps();
 }
 
 void GcodeExec::AttachProgram(GcodeContainer* program)
 {
-    interpreter->line_maps = program->GetLineMaps();
     interpreter->source = program;
     program->ClearSubs();
 }

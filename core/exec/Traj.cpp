@@ -142,6 +142,7 @@ bool Traj::IsCvDistanceEnabled() const { const qlMutexLocker lock(&mutex); retur
 
 int Traj::SetFeedOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     stored_feed_override = fraction;
     return ApplyFeedOverrideLocked(fraction);
@@ -149,6 +150,7 @@ int Traj::SetFeedOverride(double fraction)
 
 int Traj::SetRapidOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     stored_rapid_override = fraction;
     return ApplyRapidOverrideLocked(fraction);
@@ -159,12 +161,14 @@ double Traj::GetRapidOverride() const { const qlMutexLocker lock(&mutex); return
 
 int Traj::ApplyFeedOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     return ApplyFeedOverrideLocked(fraction);
 }
 
 int Traj::ApplyRapidOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     return ApplyRapidOverrideLocked(fraction);
 }

@@ -70,7 +70,7 @@ public:
     bool IsCvDistanceEnabled() const;
 
     // Overrides as fractions (1.0 = 100 %). Set stores and applies; a negative fraction is
-    // stored as given and applied as 0.
+    // stored as given and applied as 0; NaN or an infinity is refused (-1), changing nothing.
     int SetFeedOverride(double fraction);
     int SetRapidOverride(double fraction);
     double GetFeedOverride() const;

@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "core/interp/BackEndHooks.h"
 #include "core/interp/CanonHost.h"
+#include "core/interp/InterpreterErrors.h"
 #include "core/machine/MachineState.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -114,8 +116,24 @@ void Canon::CheckFinite(std::initializer_list<double> values)
     non_finite = non_finite || std::isnan(sum);
 }
 
+void Canon::CheckRecordRange(std::initializer_list<double> values)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    double largest = 0.0;
+    for (const double value : values) largest = std::max(largest, std::fabs(value));
+    beyond_record_range = beyond_record_range || largest > kLargest;
+}
+
+int Canon::TakeValueFault()
+{
+    const bool nonFinite = std::exchange(non_finite, false);
+    const bool beyond = std::exchange(beyond_record_range, false);
+    return nonFinite ? kErrorValueNotFinite : beyond ? kErrorValueBeyondRecordRange : 0;
+}
+
 void Canon::PushMotion(int code, std::initializer_list<double> values)
 {
+    CheckRecordRange(values);
     if (!motions_apart || !queue.empty() || values.size() > CanonMotion::kMaxValues) {
         Push(code, values);
         return;

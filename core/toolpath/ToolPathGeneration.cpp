@@ -34,6 +34,15 @@ wxString LinePrefix(const GcodeContainer& program, int line)
     return wxString::Format("File \"%s\", Line %d: ", file, line + 1);
 }
 
+// Why a program that ends where a call or a loop is still open is refused: its lines have lost
+// their way (a loop or a sub-program left without its END or M99), and a preview that simply
+// stopped there would look complete.
+wxString OpenAtEndText(const GcodeContainer& program)
+{
+    return program.GetCallStack().empty() ? "The program ended inside a WHILE loop: its END was never reached."
+                                          : "The program ended inside a sub-program: its M99 was never reached.";
+}
+
 // Runner results after which the generation goes on with the next line: a completed batch,
 // a stop or optional stop (nothing waits for a cycle start in a preview), an empty queue.
 bool GoesOn(CanonRunResult result)
@@ -209,7 +218,10 @@ void ToolPath::RunGeneration()
             queueLock.emplace(&layer->Mutex());
         }
         const LexedLine* lexed = program->GetActive() == program ? reader->Take(line) : nullptr;
-        if (!lexed && program->GetLineUtf8(line, text) != 0) break;  // past the end
+        if (!lexed && program->GetLineUtf8(line, text) != 0) {  // past the end
+            if (program->IsCallOrLoopOpen()) fail(line - 1, OpenAtEndText(*program));
+            break;
+        }
         if (executed == lineLimit) {
             fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), ToolPathHost::kLineLimitKey));
             break;
@@ -263,7 +275,12 @@ void ToolPath::RunGeneration()
             const int percent = std::min(static_cast<int>(line / double(lineCount) * 100.0), kLastRunningPercent);
             if (percent != progress.load(std::memory_order_relaxed)) progress = percent;
         }
-        if (!GoesOn(ran)) break;
+        if (!GoesOn(ran)) {
+            // M99 without a call ends a preview, but not inside a loop.
+            if (ran == CanonRun::TV_CANON_RERUN && program->IsCallOrLoopOpen())
+                fail(executing, OpenAtEndText(*program));
+            break;
+        }
     }
 
     reader.reset();
