@@ -1,6 +1,7 @@
 // Previews of programs whose loops and sub-programs nest: a loop number belongs to its own call
 // level, a program that ends inside a call or a loop is refused, and every generated nesting
 // previews as the same program written out without loops or calls.
+#include "core/machine/CoreToolTable.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 #include "tests/core/toolpath/GenerationFixture.h"
 
@@ -113,6 +114,7 @@ TEST_F(CallsAndLoopsGenerationTest, ProgramsEndingInsideACallOrALoopAreRefused)
 // the same moves written out: its corners, the exit corner before G40 included.
 TEST_F(CallsAndLoopsGenerationTest, CutterCompensationInARepeatedSubProgramKeepsItsCorners)
 {
+    ASSERT_EQ(tvToolSetData(kInstance, CoreToolTable::TOOL_RADIUS, 1, 0.05), 0);  // inches
     const std::string head = "G21 G17 G90 G40 F100\nG0 X-39.0116 Y-4.2556 Z1.9068\nG41 D1 G1 X-25.0044 Y-13.3307\n";
     const std::string contour = "G1 X-17.9236 Y-26.8600\nG3 X0.0580 Y-29.9381 I11.7852 J14.7856\n"
                                 "G1 X12.6145 Y-14.4901\nG1 X-25.0044 Y-13.3307\n";
