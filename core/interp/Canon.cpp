@@ -147,8 +147,12 @@ void Canon::PushMotion(int code, std::initializer_list<double> values)
 
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
+    return Push(code, values, state_copied ? machine_state : nullptr);
+}
+
+CanonCommand& Canon::Push(int code, std::initializer_list<double> values, const MachineState* state)
+{
     CheckFinite(values);
-    const MachineState* state = state_copied ? machine_state : nullptr;
     std::unique_ptr<CanonCommand> command = TakeSpare();
     if (command)
         command->Assign(code, state, values);
@@ -177,9 +181,18 @@ void Canon::WaitForMotion() const
     }
 }
 
+void Canon::CheckZThreshold(double z)
+{
+    if (!host || !host->IsZDirectionMarking()) return;
+    const double current = machine_state->parameters[5023];
+    if (z == current) Push(0, {}, nullptr);
+    else Push(z > current ? TV_CANON_Z_ABOVE : TV_CANON_Z_BELOW, {z}, nullptr);
+}
+
 void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
                          int index, int kind)
 {
+    CheckZThreshold(z);
     PushMotion(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index),
                                         double(kind), MoveTag()});
 }
@@ -187,6 +200,7 @@ void Canon::StraightFeed(double x, double y, double z, double a, double b, doubl
 void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
                              int index)
 {
+    CheckZThreshold(z);
     PushMotion(TV_CANON_STRAIGHT_TRAVERSE, {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
     last_rapid_z = z;
 }
@@ -199,6 +213,7 @@ void Canon::SetFeedRate(double feed)
 void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
                     double axisEnd, double a, double b, double c, int mask, int system, int index)
 {
+    CheckZThreshold(axisEnd);
     PushMotion(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
                                    double(mask), double(system), double(index), MoveTag()});
 }

@@ -231,6 +231,12 @@ public:
 private:
     // Builds a command with the layer's state and the values and appends it.
     CanonCommand& Push(int code, std::initializer_list<double> values = {});
+    // The same with the given state copy (none for null).
+    CanonCommand& Push(int code, std::initializer_list<double> values, const MachineState* state);
+    // With the host's Z-direction marking on, queues before a move ending at height z a command
+    // without a state: TV_CANON_Z_ABOVE with z when z is above the current Z (#5023, not yet
+    // moved), TV_CANON_Z_BELOW when below, code 0 without values when level.
+    void CheckZThreshold(double z);
     // A move: kept apart when the layer keeps moves apart and no command waits, else Push.
     void PushMotion(int code, std::initializer_list<double> values);
     // Marks the layer when a value is NaN or infinite (TakeValueFault).
