@@ -158,6 +158,16 @@ TEST_F(TrajTest, OverridesReachTheBlocksThatFollowThem)
     EXPECT_EQ(Block(1).feed_scale, 1.0) << "the block does not follow overrides";
     traj().SetRapidOverride(0.25);
     EXPECT_EQ(Block(2).feed_scale, 0.25);
+    // A fraction that is no number would stall the queued blocks for good: refused.
+    for (const double refused : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(traj().SetFeedOverride(refused), -1);
+        EXPECT_EQ(traj().SetRapidOverride(refused), -1);
+        EXPECT_EQ(traj().ApplyFeedOverride(refused), -1);
+        EXPECT_EQ(traj().ApplyRapidOverride(refused), -1);
+    }
+    EXPECT_EQ(traj().GetFeedOverride(), -0.5);
+    EXPECT_EQ(Block(0).feed_scale, 0.0);
+    EXPECT_EQ(Block(2).feed_scale, 0.25);
 }
 
 TEST_F(TrajTest, AHoldStopsEveryBlockAndRemembersOverridesSetMeanwhile)
