@@ -3,6 +3,7 @@
 // previews as the same program written out without loops or calls.
 #include "core/machine/CoreToolTable.h"
 #include "core/machine/ToolPathDisplayRecord.h"
+#include "tests/core/interp/Rs274Reference.h"
 #include "tests/core/toolpath/GenerationFixture.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,8 @@ struct Item {
 
 class NestingGenerator {
 public:
-    explicit NestingGenerator(unsigned seed) : random(seed) {}
+    // Without loops the programs are plain RS274NGC, which the reference interpreter reads.
+    NestingGenerator(unsigned seed, bool loops) : random(seed), with_loops(loops) {}
 
     // Sub-program k may call only the sub-programs after it, so that the calls end.
     std::string Program(int subs)
@@ -167,7 +169,7 @@ private:
             std::vector<int> free;
             for (int n = 1; n <= 3; ++n)
                 if (std::find(open.begin(), open.end(), n) == open.end()) free.push_back(n);
-            if (kind < 4 && depth < 2 && !free.empty()) {
+            if (with_loops && kind < 4 && depth < 2 && !free.empty()) {
                 item.kind = Item::kLoop;
                 item.loop = free[std::size_t(Pick(0, int(free.size()) - 1))];
                 item.count = Pick(0, 3);
@@ -230,6 +232,7 @@ private:
     }
 
     std::mt19937 random;
+    bool with_loops;
     std::vector<std::vector<Item>> bodies;
     int variables = 0;
 };
@@ -238,10 +241,35 @@ TEST_F(CallsAndLoopsGenerationTest, NestedLoopsAndCallsPreviewAsTheirWrittenOutF
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        NestingGenerator generator(seed);
+        NestingGenerator generator(seed, true);
         const std::string program = generator.Program(int(seed % 4));
         ExpectSamePath(program, generator.written_out);
         if (HasFatalFailure()) return;
+    }
+}
+
+// Programs of nested, repeated sub-program calls draw the moves the reference interpreter
+// makes of them, in order.
+TEST_F(CallsAndLoopsGenerationTest, NestedCallsDrawTheReferenceInterpretersMoves)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr double kMillimetresPerInch = 25.4;  // records hold inches
+    for (unsigned seed = 100; seed < 116; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        NestingGenerator generator(seed, false);
+        const std::string program = generator.Program(3);
+        const Rs274Reference::Trace reference = Rs274Reference::Run(rs274, program);
+        ASSERT_EQ(reference.error, "") << program;
+        const int count = Generate(program);
+        ASSERT_EQ(LastError(), "") << program;
+        ASSERT_EQ(std::size_t(count), reference.moves.size()) << program;
+        for (int i = 0; i < count; ++i) {
+            const pose_cart& end = reference.moves[std::size_t(i)].program_end;
+            EXPECT_NEAR(Record(i).end[0] * kMillimetresPerInch, end.x, 1e-3) << "record " << i;
+            EXPECT_NEAR(Record(i).end[1] * kMillimetresPerInch, end.y, 1e-3) << "record " << i;
+            EXPECT_NEAR(Record(i).end[2] * kMillimetresPerInch, end.z, 1e-3) << "record " << i;
+        }
     }
 }
 
