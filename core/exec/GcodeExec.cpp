@@ -487,9 +487,16 @@ void GcodeExec::FilePass()
         wxString text;
         int container = 0;
         if (ReadLine(text, container) != 0) {
-            // The end of the text: a program without M2 or M30 ends once its motion has.
+            // The end of the text: a program without M2 or M30 ends once its motion has, but not
+            // silently inside a call or a loop.
             FlushCanon();
             WaitForMotion("end of program text");
+            wxString open;
+            {
+                const qlMutexLocker lock(&controller->StateMutex());
+                open = source->OpenAtEndText();
+            }
+            if (!open.empty()) controller->SetLastError(open);
             if (IsFileRunState() && !paused && !IsSingleBlock())
                 Post(evtStop, "Can't transition from RUNNING to STOP");
             return;

@@ -141,6 +141,13 @@ int GcodeContainer::ClearCallStack()
     return 0;
 }
 
+wxString GcodeContainer::OpenAtEndText() const
+{
+    if (!call_stack.empty()) return "The program ended inside a sub-program: its M99 was never reached.";
+    if (!line_maps.loop_map.empty()) return "The program ended inside a WHILE loop: its END was never reached.";
+    return {};
+}
+
 void GcodeContainer::RestoreCallPosition(GcodeCallPosition position)
 {
     call_stack = std::move(position.calls);

@@ -143,8 +143,10 @@ public:
     int GetLoopStart(int n) const;  // -1 when none recorded
     int FindLoopEnd(int while_line, int n) const;  // -1 when none
     const GcodeLineMaps& GetLineMaps() const { return line_maps; }
-    // A program that ends here leaves a sub-program call or a loop of its own level open.
-    bool IsCallOrLoopOpen() const { return !call_stack.empty() || !line_maps.loop_map.empty(); }
+    // Why a program may not end here: a sub-program call or a loop of the current level is still
+    // open (its lines have lost their way, and a run or preview that simply stopped would look
+    // complete). Empty when it may.
+    wxString OpenAtEndText() const;
 
     const GcodeCallStack& GetCallStack() const { return call_stack; }
     GcodeCallPosition SaveCallPosition() const { return {call_stack, line_maps, active}; }
@@ -165,8 +167,8 @@ public:
 protected:
     // Searches this container's own lines (not the active container's) for N number n.
     int FindOwnLineNumber(int start, int n) const;
-    // A new program replaces the old one: loops recorded for the old lines are dropped.
-    void ProgramReplaced() { line_maps = {}; }
+    // A new program replaces the old one: the calls and loops of the old lines are dropped.
+    void ProgramReplaced() { GcodeContainer::ClearCallStack(); }
     // The non-empty pieces of `text` between any of the `separators`.
     static std::vector<wxString> NonEmptyPieces(const wxString& text, const wxString& separators);
     // Line `index` of a source kept as a list of lines: 0, or -2 for an index out of range.

@@ -34,15 +34,6 @@ wxString LinePrefix(const GcodeContainer& program, int line)
     return wxString::Format("File \"%s\", Line %d: ", file, line + 1);
 }
 
-// Why a program that ends where a call or a loop is still open is refused: its lines have lost
-// their way (a loop or a sub-program left without its END or M99), and a preview that simply
-// stopped there would look complete.
-wxString OpenAtEndText(const GcodeContainer& program)
-{
-    return program.GetCallStack().empty() ? "The program ended inside a WHILE loop: its END was never reached."
-                                          : "The program ended inside a sub-program: its M99 was never reached.";
-}
-
 // Runner results after which the generation goes on with the next line: a completed batch,
 // a stop or optional stop (nothing waits for a cycle start in a preview), an empty queue.
 bool GoesOn(CanonRunResult result)
@@ -219,7 +210,7 @@ void ToolPath::RunGeneration()
         }
         const LexedLine* lexed = program->GetActive() == program ? reader->Take(line) : nullptr;
         if (!lexed && program->GetLineUtf8(line, text) != 0) {  // past the end
-            if (program->IsCallOrLoopOpen()) fail(line - 1, OpenAtEndText(*program));
+            if (const wxString open = program->OpenAtEndText(); !open.empty()) fail(line - 1, open);
             break;
         }
         if (executed == lineLimit) {
@@ -277,8 +268,8 @@ void ToolPath::RunGeneration()
         }
         if (!GoesOn(ran)) {
             // M99 without a call ends a preview, but not inside a loop.
-            if (ran == CanonRun::TV_CANON_RERUN && program->IsCallOrLoopOpen())
-                fail(executing, OpenAtEndText(*program));
+            if (const wxString open = program->OpenAtEndText(); ran == CanonRun::TV_CANON_RERUN && !open.empty())
+                fail(executing, open);
             break;
         }
     }
