@@ -26,6 +26,12 @@ std::string ToUtf8(std::string_view bytes);
 // Whether every byte is below 0x80: such a text reads the same as UTF-8, ISO-8859-1 or ASCII.
 bool IsAscii(std::string_view bytes);
 
+// The bytes after a leading UTF-8 byte-order mark (all of them when there is none).
+constexpr std::string_view WithoutUtf8ByteOrderMark(std::string_view bytes)
+{
+    return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 // A name as the user meant it: the invisible marks (byte-order mark, zero-width space, word
 // joiner, direction marks) taken out, so that a name that looks the same is the same.
 std::string WithoutInvisibleMarks(std::string_view text);

@@ -78,7 +78,7 @@ std::string DecodeText(std::string_view bytes)
 {
     switch (EncodingOf(bytes)) {
     case Encoding::Utf8: return std::string(bytes);
-    case Encoding::Utf8WithMark: return std::string(bytes.substr(3));
+    case Encoding::Utf8WithMark: return std::string(Text::WithoutUtf8ByteOrderMark(bytes));
     case Encoding::Utf16Le: return Utf16ToUtf8(bytes.substr(2), false);
     case Encoding::Utf16Be: return Utf16ToUtf8(bytes.substr(2), true);
     }

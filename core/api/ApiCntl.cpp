@@ -55,7 +55,7 @@ TV_API int tvCntlCleanup(int inst)
 
 TV_API int tvCntlSetMode(int inst, double mode)
 {
-    return Call(inst, [&](Controller& c) { return c.SetValue(CV_MACHINE_TYPE, 0, mode); });
+    return ApiFrame::CallWithNumber(inst, mode, [&](Controller& c) { return c.SetValue(CV_MACHINE_TYPE, 0, mode); });
 }
 
 TV_API int tvCntlGetMode(int inst, int* mode)

@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include <cmath>
+
 namespace ApiFrame {
 
 // A text argument: null and invalid UTF-8 read as an empty text.
@@ -27,6 +29,16 @@ int Call(int instance, Body&& body, const Pointer*... required)
     if (!controller) return ApiResult::BadInstance;
     if (((required == nullptr) || ...)) return ApiResult::BadArgument;
     return body(*controller);
+}
+
+// A setter of a number: NaN or an infinity is refused as a missing pointer is (BadArgument),
+// before body(controller) runs.
+template <typename Body, typename... Pointer>
+int CallWithNumber(int instance, double number, Body&& body, const Pointer*... required)
+{
+    return Call(
+        instance, [&](Controller& controller) { return std::isfinite(number) ? body(controller) : ApiResult::BadArgument; },
+        required...);
 }
 
 // A function that answers one value: *out = get(controller).

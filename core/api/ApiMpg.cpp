@@ -37,10 +37,11 @@ int AnswerSlot(int inst, int mpg, T* out, std::atomic<T> MpgSlot::*field)
         out);
 }
 
-// A slot's value in, stored without a range check.
+// A slot's value in, stored without a range check but finite.
 int StoreSlot(int inst, int mpg, double value, std::atomic<double> MpgSlot::*field)
 {
     return WithSlot(inst, mpg, [&](Controller&, MpgSlot& slot) {
+        if (!std::isfinite(value)) return ApiResult::BadArgument;
         slot.*field = value;
         return ApiResult::Ok;
     });
@@ -70,7 +71,7 @@ TV_API int tvMpgGetAxis(int inst, int mpg, int* axis)
 TV_API int tvMpgSetInc(int inst, int mpg, double increment)
 {
     return WithSlot(inst, mpg, [&](Controller&, MpgSlot& slot) {
-        if (increment < 0.0 && increment != -1.0) return ApiResult::BadArgument;
+        if (!std::isfinite(increment) || (increment < 0.0 && increment != -1.0)) return ApiResult::BadArgument;
         slot.increment = increment;
         return ApiResult::Ok;
     });

@@ -53,8 +53,8 @@ TV_API int tvProfileWriteInt(int inst, const char* section, const char* key, int
 
 TV_API int tvProfileWriteDouble(int inst, const char* section, const char* key, double value)
 {
-    return Call(
-        inst,
+    return ApiFrame::CallWithNumber(
+        inst, value,
         [&](Controller& c) {
             c.ProfileWriteDouble(TextIn(section), TextIn(key), value);
             return ApiResult::Ok;

@@ -216,7 +216,7 @@ TV_API int tvCntlGetFRO(int inst, double* percent)
 
 TV_API int tvCntlSetFRO(int inst, double percent)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, percent, [&](Controller& c) {
         // #3004 bit 1 (CNTL2) locks the feed-rate override.
         const double lock = c.LockCurrentState()->parameters[3004];
         if (std::isfinite(lock) && (static_cast<long long>(lock) & 2) != 0) {
@@ -235,7 +235,7 @@ TV_API int tvCntlGetRRO(int inst, double* percent)
 
 TV_API int tvCntlSetRRO(int inst, double percent)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, percent, [&](Controller& c) {
         if (Traj* traj = Planner(c)) traj->SetRapidOverride(percent / 100.0);
         return ApiResult::Ok;
     });
@@ -310,7 +310,7 @@ TV_API int tvCntlGetCoolantDelay(int inst, double* delay)
 
 TV_API int tvCntlSetCoolantDelay(int inst, double delay)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, delay, [&](Controller& c) {
         c.preferences.coolant_delay = delay;
         return ApiResult::Ok;
     });
@@ -323,7 +323,7 @@ TV_API int tvCntlGetMistDelay(int inst, double* delay)
 
 TV_API int tvCntlSetMistDelay(int inst, double delay)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, delay, [&](Controller& c) {
         c.preferences.mist_delay = delay;
         return ApiResult::Ok;
     });

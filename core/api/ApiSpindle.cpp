@@ -31,7 +31,7 @@ int GetRangeValue(int inst, int range, double* out, int (Spindle::*get)(int, dou
 int SetRangeValue(int inst, int range, double value, int (Spindle::*set)(int, double),
                   const char* logFormat = nullptr)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, value, [&](Controller& c) {
         const int result = (c.GetSpindle().*set)(range, value);
         if (logFormat)
             ApiFrame::LogCall(c, [&] { return wxString::Format(wxGetTranslation(logFormat), inst, range, value); });
@@ -53,7 +53,8 @@ int SetDirection(int inst, int direction, bool wait, const char* logFormat)
 
 TV_API int tvSpindleCalcCSSToRPM(int inst, double diameter, int inch)
 {
-    return Call(inst, [&](Controller& c) { return c.GetSpindle().CalcCSSToRPM(diameter, inch != 0); });
+    return ApiFrame::CallWithNumber(inst, diameter,
+                                    [&](Controller& c) { return c.GetSpindle().CalcCSSToRPM(diameter, inch != 0); });
 }
 
 TV_API int tvSpindleGetCommandRPM(int inst, double* rpm) { return GetValue(inst, rpm, &Spindle::GetCommandRPM); }
@@ -65,7 +66,7 @@ TV_API int tvSpindleGetMotorMaxRPM(int inst, double* rpm) { return GetValue(inst
 
 TV_API int tvSpindleSetCommandRPM(int inst, double rpm)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, rpm, [&](Controller& c) {
         const int result = c.GetSpindle().SetCommandRPM(rpm);
         ApiFrame::LogCall(c, [&] {
             return wxString::Format(_("API: tvSpindleSetCommandRPM(inst = %d, RPM = %.4f) called."), inst, rpm);
@@ -76,7 +77,7 @@ TV_API int tvSpindleSetCommandRPM(int inst, double rpm)
 
 TV_API int tvSpindleSetSensorRPM(int inst, double rpm)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, rpm, [&](Controller& c) {
         c.GetSpindle().SetSensorRPM(rpm);
         return ApiResult::Ok;
     });
@@ -84,7 +85,7 @@ TV_API int tvSpindleSetSensorRPM(int inst, double rpm)
 
 TV_API int tvSpindleSetOverride(int inst, double factor)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, factor, [&](Controller& c) {
         ApiFrame::LogCall(c, [&] { return wxString::Format(_("API: tvSpindleSetOverride() called, percent == %.2f "), factor); });
         if (!c.GetSpindle().IsOverrideEnabled()) {
             c.SetLastError(_("Spindle Override disabled."));
@@ -96,7 +97,7 @@ TV_API int tvSpindleSetOverride(int inst, double factor)
 
 TV_API int tvSpindleSetMotorMaxRPM(int inst, double rpm)
 {
-    return Call(inst, [&](Controller& c) { return c.GetSpindle().SetMotorMaxRPM(rpm); });
+    return ApiFrame::CallWithNumber(inst, rpm, [&](Controller& c) { return c.GetSpindle().SetMotorMaxRPM(rpm); });
 }
 
 TV_API int tvSpindleGetCurrentRange(int inst, int* range)

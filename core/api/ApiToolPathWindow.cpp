@@ -43,7 +43,9 @@ TV_API int tvToolPathSetView(int inst, int hostWindowId, int view)
 
 TV_API int tvToolPathSetZoom(int inst, int hostWindowId, double zoom)
 {
-    return CallRecorder(inst, [&](ToolPath& path) { return path.SetZoom(hostWindowId, zoom); });
+    return CallRecorder(inst, [&](ToolPath& path) {
+        return std::isfinite(zoom) ? path.SetZoom(hostWindowId, zoom) : ApiResult::BadArgument;
+    });
 }
 
 TV_API int tvToolPathResetView(int inst, int hostWindowId, int view)

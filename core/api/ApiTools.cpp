@@ -79,7 +79,7 @@ TV_API int tvToolGetData(int inst, int index, int tool, double* value)
 
 TV_API int tvToolSetData(int inst, int index, int tool, double value)
 {
-    return Call(inst, [&](Controller& c) {
+    return ApiFrame::CallWithNumber(inst, value, [&](Controller& c) {
         const LockedState state = c.LockCurrentState();
         const int status = SetValue(*state, index, tool, value);
         if (status == ApiResult::Ok) ReapplyLatheOffsets(*state, tool);

@@ -29,7 +29,7 @@ int GetInt(int inst, int id, int index, int* value)
 
 int Set(int inst, int id, int index, double value)
 {
-    return Call(inst, [&](Controller& c) { return c.SetValue(id, index, value); });
+    return ApiFrame::CallWithNumber(inst, value, [&](Controller& c) { return c.SetValue(id, index, value); });
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ public:
     // ControllerCanon.cpp.
     BackEndHooks& Hooks() override { return *this; }
     bool IsSingleBlockMotion() const override;
+    bool IsZDirectionMarking() const override { return z_direction_marking; }
     void SetProgrammedSpindleSpeed(double speed) override;
     void SetSpindleDirection(int direction) override;
     bool IsStepDirRigidTap() const override { return preferences.enable_step_dir_rtap; }
@@ -381,6 +382,11 @@ public:
     // Counts configuration changes; leaving the Config state clears it.
     void ClearConfigCounter() override { config_counter = 0; }
     int GetConfigCounter() const { return config_counter; }
+
+protected:
+    // Moves queue a Z-direction command before them (Canon::CheckZThreshold). Nothing in the
+    // system switches it on.
+    bool z_direction_marking = false;
 
 private:
     // Wakes every wait of the runner (at shutdown).

@@ -11,6 +11,12 @@
 #include <cmath>
 
 namespace {
+
+// A speed limit of a range: finite and not below 0.
+bool IsSpeed(double rpm)
+{
+    return rpm >= 0.0 && std::isfinite(rpm);
+}
 constexpr double kPi = 3.141592653589793;
 constexpr double kMillisecondsPerHour = 3600000.0;
 }  // namespace
@@ -67,6 +73,7 @@ double Spindle::GetCommandRPM()
 
 int Spindle::SetCommandRPM(double rpm)
 {
+    if (!std::isfinite(rpm)) return ApiResult::BadArgument;
     bool capped = false;
     double clamped = 0.0;
     {
@@ -165,30 +172,39 @@ int Spindle::WriteRange(int range, Field field, Value value)
 
 int Spindle::SetMaxRPM(int range, double rpm)
 {
-    if (IsRange(range) && rpm < 0.0) return ApiResult::BadArgument;
+    if (IsRange(range) && !IsSpeed(rpm)) return ApiResult::BadArgument;
     return WriteRange(range, &SpindleRange::MaxRPM, rpm);
 }
 
 int Spindle::SetMinRPM(int range, double rpm)
 {
-    if (IsRange(range) && rpm < 0.0) return ApiResult::BadArgument;
+    if (IsRange(range) && !IsSpeed(rpm)) return ApiResult::BadArgument;
     return WriteRange(range, &SpindleRange::MinRPM, rpm);
 }
 
 int Spindle::SetFeedbackRatio(int range, double ratio)
 {
-    if (IsRange(range) && !(ratio > 0.0)) return ApiResult::BadArgument;
+    if (IsRange(range) && !(ratio > 0.0 && std::isfinite(ratio))) return ApiResult::BadArgument;
     return WriteRange(range, &SpindleRange::FeedbackRatio, ratio);
 }
 
 int Spindle::SetMotorAccel(int range, double accel)
 {
-    if (IsRange(range) && !(accel > 0.0)) return ApiResult::BadArgument;
+    if (IsRange(range) && !(accel > 0.0 && std::isfinite(accel))) return ApiResult::BadArgument;
     return WriteRange(range, &SpindleRange::MotorAccel, accel);
 }
 
-int Spindle::SetAccelTime(int range, double time) { return WriteRange(range, &SpindleRange::AccelTime, time); }
-int Spindle::SetDecelTime(int range, double time) { return WriteRange(range, &SpindleRange::DecelTime, time); }
+int Spindle::SetAccelTime(int range, double time)
+{
+    if (IsRange(range) && !std::isfinite(time)) return ApiResult::BadArgument;
+    return WriteRange(range, &SpindleRange::AccelTime, time);
+}
+
+int Spindle::SetDecelTime(int range, double time)
+{
+    if (IsRange(range) && !std::isfinite(time)) return ApiResult::BadArgument;
+    return WriteRange(range, &SpindleRange::DecelTime, time);
+}
 int Spindle::SetReverse(int range, bool reversed) { return WriteRange(range, &SpindleRange::Reversed, reversed); }
 int Spindle::GetMaxRPM(int range, double& out) { return ReadRange(range, &SpindleRange::MaxRPM, out); }
 int Spindle::GetMinRPM(int range, double& out) { return ReadRange(range, &SpindleRange::MinRPM, out); }
@@ -201,6 +217,7 @@ int Spindle::GetReverse(int range, bool& out) { return ReadRange(range, &Spindle
 
 int Spindle::SetMotorMaxRPM(double rpm)
 {
+    if (!std::isfinite(rpm)) return ApiResult::BadArgument;
     qlMutexLocker lock(&data_mutex);
     motor_max_rpm = rpm;
     return ApiResult::Ok;
@@ -215,6 +232,7 @@ int Spindle::GetMotorMaxRPM(double& out)
 
 int Spindle::SetOverride(double factor)
 {
+    if (!std::isfinite(factor)) return ApiResult::BadArgument;
     qlMutexLocker lock(&data_mutex);
     override_factor = factor;
     return ApiResult::Ok;

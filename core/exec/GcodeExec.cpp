@@ -82,12 +82,10 @@ void GcodeExec::StopLoop()
 void GcodeExec::SetInterpreter(std::unique_ptr<GCodeInterpreter> dialect)
 {
     interpreter = std::move(dialect);
-    if (interpreter) interpreter->line_maps = source->GetLineMaps();
 }
 
 void GcodeExec::AttachProgram(GcodeContainer* program)
 {
-    interpreter->line_maps = program->GetLineMaps();
     interpreter->source = program;
     program->ClearSubs();
 }
@@ -489,9 +487,16 @@ void GcodeExec::FilePass()
         wxString text;
         int container = 0;
         if (ReadLine(text, container) != 0) {
-            // The end of the text: a program without M2 or M30 ends once its motion has.
+            // The end of the text: a program without M2 or M30 ends once its motion has, but not
+            // silently inside a call or a loop.
             FlushCanon();
             WaitForMotion("end of program text");
+            wxString open;
+            {
+                const qlMutexLocker lock(&controller->StateMutex());
+                open = source->OpenAtEndText();
+            }
+            if (!open.empty()) controller->SetLastError(open);
             if (IsFileRunState() && !paused && !IsSingleBlock())
                 Post(evtStop, "Can't transition from RUNNING to STOP");
             return;

@@ -1,5 +1,7 @@
 #include "core/exec/Traj.h"
 
+#include "core/interp/CircleGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -111,6 +113,21 @@ int Traj::InitBlock(TrajBlock* block, const MachineState* state, int line, int k
     return 0;
 }
 
+int Traj::SetRunPassOptions(const RunPassOptions& options)
+{
+    const auto measure = [](double v) { return std::isfinite(v) && v >= 0.0; };
+    if (!measure(options.blend_angle_limit) || !measure(options.path_tolerance)) return -1;
+    const qlMutexLocker lock(&mutex);
+    run_pass_options = options;
+    return 0;
+}
+
+Traj::RunPassOptions Traj::GetRunPassOptions() const
+{
+    const qlMutexLocker lock(&mutex);
+    return run_pass_options;
+}
+
 int Traj::SetCvAngleStopEnabled(bool on)
 {
     const qlMutexLocker lock(&mutex);
@@ -140,6 +157,7 @@ bool Traj::IsCvDistanceEnabled() const { const qlMutexLocker lock(&mutex); retur
 
 int Traj::SetFeedOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     stored_feed_override = fraction;
     return ApplyFeedOverrideLocked(fraction);
@@ -147,6 +165,7 @@ int Traj::SetFeedOverride(double fraction)
 
 int Traj::SetRapidOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     stored_rapid_override = fraction;
     return ApplyRapidOverrideLocked(fraction);
@@ -157,12 +176,14 @@ double Traj::GetRapidOverride() const { const qlMutexLocker lock(&mutex); return
 
 int Traj::ApplyFeedOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     return ApplyFeedOverrideLocked(fraction);
 }
 
 int Traj::ApplyRapidOverride(double fraction)
 {
+    if (!std::isfinite(fraction)) return -1;
     const qlMutexLocker lock(&mutex);
     return ApplyRapidOverrideLocked(fraction);
 }
@@ -868,11 +889,42 @@ double Traj::CornerVelocity(const TrajBlock& out, const TrajBlock& in) const
     return std::min(out.max_a, in.max_a) * T / (2.0 * half);
 }
 
+namespace {
+
+// The block as a segment of the corner-angle measure, in the XY plane.
+cgeo_segment CornerSegment(const TrajBlock& block)
+{
+    std::array<double, 6> end{};
+    Traj::BlockEndPoint(block, &end);
+    cgeo_segment segment;
+    segment.kind = block.type;
+    segment.start = block.type == kSegmentArc ? block.circle.start.tran : block.line.start.tran;
+    segment.end = {end[0], end[1], end[2]};
+    segment.centre = block.circle.center;
+    segment.ccw = block.circle.normal.z > 0.0;
+    return segment;
+}
+
+}  // namespace
+
+bool Traj::CornerAllowsBlend(int i) const
+{
+    if (!run_pass_options.corner) return true;
+    const TrajBlock* out = queue.At(i);
+    const TrajBlock* in = queue.At(i + 1);
+    if (in && in->path_mode != TrajBlock::kContinuous) return false;
+    // Without a next block the angle counts as 3.14 degrees.
+    constexpr double kNoNextBlockDeg = 3.14;
+    const double angle = out && in ? cgeo_corner_angle_deg(CornerSegment(*out), CornerSegment(*in)) : kNoNextBlockDeg;
+    return angle <= run_pass_options.blend_angle_limit;
+}
+
 double Traj::JunctionVelocity(int i, double spindle_rpm, double sync_spindle_rpm) const
 {
     const TrajBlock* out = queue.At(i);
     const TrajBlock* in = queue.At(i + 1);
-    if (!out || !in || !in->IsMotion() || out->path_mode != TrajBlock::kContinuous) return 0.0;
+    if (!out || !in || !in->IsMotion() || out->path_mode != TrajBlock::kContinuous || !CornerAllowsBlend(i))
+        return 0.0;
     return std::min(
         {CruiseVelocity(*in, spindle_rpm, sync_spindle_rpm), in->velocity_limit, CornerVelocity(*out, *in)});
 }
@@ -1041,6 +1093,7 @@ int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindl
 int Traj::RunPass(double spindle_rpm, double sync_spindle_rpm)
 {
     const qlMutexLocker lock(&mutex);
+    if (run_pass_options.block_limit && executing_block_number > kRunPassBlockLimit) return kRunBadBlock;
     if (!axis_planner->IsDone()) axis_planner->Step();
     int result = kRunOk;
     // A stop brakes only motion: it runs no block without motion.
@@ -1081,7 +1134,8 @@ int Traj::RunPass(double spindle_rpm, double sync_spindle_rpm)
         }
         executed_position = block->end_position;
         // The rest of the cycle goes on into the next block only where the path blends.
-        const bool blends = JunctionVelocity(0, spindle_rpm, sync_spindle_rpm) > 0.0;
+        const bool blends = JunctionVelocity(0, spindle_rpm, sync_spindle_rpm) > 0.0 &&
+                            !(run_pass_options.path && IsOffPath(*block));
         Retire();
         block = blends && left_d > 0.0 ? queue.At(0) : nullptr;
         if (block) left_d = Advance(*block, left_d, next, accel);
@@ -1121,6 +1175,45 @@ void Traj::BlockPosition(const TrajBlock& block, double progress, std::array<dou
     *out = {xyz.x, xyz.y, xyz.z, abc.x, abc.y, abc.z};
 }
 
+void Traj::BlockEndPoint(const TrajBlock& block, std::array<double, 6>* out)
+{
+    pose_cart xyz;
+    if (block.type == kSegmentArc) pose_circle_point(block.circle, block.circle.angle, &xyz);
+    else if (block.IsMotion()) xyz = block.line.end.tran;
+    const pose_cart& abc = block.rotary.end.tran;
+    *out = {xyz.x, xyz.y, xyz.z, abc.x, abc.y, abc.z};
+}
+
+double Traj::FractionAfterStep(const TrajBlock* block)
+{
+    if (!block) return -1.0;
+    if (block->target <= 0.0) return 1.0;
+    const double covered = block->progress + block->current_v * block->cycle_t;
+    return covered >= block->target ? 1.0 : covered / block->target;
+}
+
+int Traj::SetBlockFraction(TrajBlock* block, double f)
+{
+    if (!block || !std::isfinite(f) || f < 0.0) return -1;
+    if (f >= 1.0) {
+        block->step_d = block->target - block->progress;
+        block->progress = block->target;
+        block->current_v = block->current_a = 0.0;
+        block->run_state = kBlockDone;
+        return 0;
+    }
+    const double T = block->cycle_t;
+    const double step = block->target * f - block->progress;
+    const double v = T > 0.0 ? step / T : 0.0;
+    const double accel = T > 0.0 ? (v - block->current_v) / T : 0.0;
+    block->step_d = step;
+    block->progress += step;
+    block->current_v = v;
+    block->current_a = accel;
+    block->run_state = accel > 0.0 ? kBlockAccelerating : accel < 0.0 ? kBlockDecelerating : kBlockCruising;
+    return 0;
+}
+
 pose_cart Traj::BlockOrientation(const TrajBlock& block, double progress)
 {
     if (block.type == kSegmentLine || block.type == kSegmentRapid)
@@ -1142,7 +1235,7 @@ bool Traj::IsOffPath(const TrajBlock& block) const
     std::array<double, 6> at{};
     BlockPosition(block, block.progress, &at);
     const std::array<double, 6>& end = block.end_position;
-    return std::hypot(end[0] - at[0], end[1] - at[1], end[2] - at[2]) > path_tolerance_d;
+    return std::hypot(end[0] - at[0], end[1] - at[1], end[2] - at[2]) > run_pass_options.path_tolerance;
 }
 
 int Traj::MpgMoveCounts(double counts, int slot, double slot_rate, double slot_accel)

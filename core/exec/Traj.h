@@ -61,6 +61,24 @@ public:
     // Between a stop and EndStop.
     bool IsStopped() const;
 
+    // Checks the run pass can make; none is made at construction. With `corner`, the path
+    // blends into the next block only where that block blends too (continuous path) and the
+    // corner between them (cgeo_corner_angle_deg) is at most `blend_angle_limit` degrees; with
+    // `path`, only where the block ends within `path_tolerance` of its geometry's end
+    // (IsOffPath); with `block_limit`, the pass fails (kRunBadBlock) once the executing block
+    // number passes kRunPassBlockLimit.
+    struct RunPassOptions {
+        bool corner = false;
+        bool path = false;
+        bool block_limit = false;
+        double blend_angle_limit = 0.0;  // degrees
+        double path_tolerance = 0.0;
+    };
+    static constexpr int kRunPassBlockLimit = 500;
+    // -1 (nothing changed) for a limit or tolerance that is not a finite number >= 0.
+    int SetRunPassOptions(const RunPassOptions& options);
+    RunPassOptions GetRunPassOptions() const;
+
     // Blending settings the controller loads from its profile.
     int SetCvAngleStopEnabled(bool on);
     int SetCvAngleStop(double degrees);
@@ -70,7 +88,7 @@ public:
     bool IsCvDistanceEnabled() const;
 
     // Overrides as fractions (1.0 = 100 %). Set stores and applies; a negative fraction is
-    // stored as given and applied as 0.
+    // stored as given and applied as 0; NaN or an infinity is refused (-1), changing nothing.
     int SetFeedOverride(double fraction);
     int SetRapidOverride(double fraction);
     double GetFeedOverride() const;
@@ -214,6 +232,17 @@ public:
 
     // Block geometry.
     static void BlockPosition(const TrajBlock& block, double progress, std::array<double, 6>* out);
+    // Where the block's geometry ends: XYZ the line's end or the circle's point at its whole
+    // sweep (the origin for a block without motion), ABC its rotary line's end.
+    static void BlockEndPoint(const TrajBlock& block, std::array<double, 6>* out);
+    // The fraction of its target that the block would have covered after one more cycle at its
+    // velocity: 1.0 when that cycle finishes it or it has no length, -1.0 without a block.
+    static double FractionAfterStep(const TrajBlock* block);
+    // Puts the block at fraction f of its target: the progress, the cycle's step and velocity
+    // from the change, the state done at f >= 1 (at rest, at its target), else accelerating,
+    // cruising or decelerating as the velocity rose, stayed or fell. -1 (nothing changed)
+    // without a block or for f not a finite number >= 0.
+    static int SetBlockFraction(TrajBlock* block, double f);
     static pose_cart BlockOrientation(const TrajBlock& block, double progress);
     bool IsOffPath(const TrajBlock& block) const;
 
@@ -245,6 +274,8 @@ private:
     // Velocity at which block i may pass into block i + 1: 0 where the chain must stop.
     double JunctionVelocity(int i, double spindle_rpm, double sync_spindle_rpm) const;
     double CornerVelocity(const TrajBlock& out, const TrajBlock& in) const;
+    // The corner option's test of the junction of block i and the next one.
+    bool CornerAllowsBlend(int i) const;
     bool PlanVelocitiesLocked();
     bool RunFrontNonMotion(double spindle_rpm, double sync_spindle_rpm, int* result);
     // A block step's velocity, and whether what is asked of the block (rather than the bound)
@@ -273,7 +304,7 @@ private:
     bool cv_angle_stop_enabled = false;
     double cv_angle_stop = 0.0;  // degrees
     bool cv_distance_enabled = false;
-    double path_tolerance_d = 0.0;
+    RunPassOptions run_pass_options;
 
     std::unique_ptr<AxisPlanner> axis_planner;
     int last_mpg_slot = -1;

@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "core/interp/BackEndHooks.h"
 #include "core/interp/CanonHost.h"
+#include "core/interp/InterpreterErrors.h"
 #include "core/machine/MachineState.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -114,8 +116,24 @@ void Canon::CheckFinite(std::initializer_list<double> values)
     non_finite = non_finite || std::isnan(sum);
 }
 
+void Canon::CheckRecordRange(std::initializer_list<double> values)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    double largest = 0.0;
+    for (const double value : values) largest = std::max(largest, std::fabs(value));
+    beyond_record_range = beyond_record_range || largest > kLargest;
+}
+
+int Canon::TakeValueFault()
+{
+    const bool nonFinite = std::exchange(non_finite, false);
+    const bool beyond = std::exchange(beyond_record_range, false);
+    return nonFinite ? kErrorValueNotFinite : beyond ? kErrorValueBeyondRecordRange : 0;
+}
+
 void Canon::PushMotion(int code, std::initializer_list<double> values)
 {
+    CheckRecordRange(values);
     if (!motions_apart || !queue.empty() || values.size() > CanonMotion::kMaxValues) {
         Push(code, values);
         return;
@@ -129,8 +147,12 @@ void Canon::PushMotion(int code, std::initializer_list<double> values)
 
 CanonCommand& Canon::Push(int code, std::initializer_list<double> values)
 {
+    return Push(code, values, state_copied ? machine_state : nullptr);
+}
+
+CanonCommand& Canon::Push(int code, std::initializer_list<double> values, const MachineState* state)
+{
     CheckFinite(values);
-    const MachineState* state = state_copied ? machine_state : nullptr;
     std::unique_ptr<CanonCommand> command = TakeSpare();
     if (command)
         command->Assign(code, state, values);
@@ -159,9 +181,18 @@ void Canon::WaitForMotion() const
     }
 }
 
+void Canon::CheckZThreshold(double z)
+{
+    if (!host || !host->IsZDirectionMarking()) return;
+    const double current = machine_state->parameters[5023];
+    if (z == current) Push(0, {}, nullptr);
+    else Push(z > current ? TV_CANON_Z_ABOVE : TV_CANON_Z_BELOW, {z}, nullptr);
+}
+
 void Canon::StraightFeed(double x, double y, double z, double a, double b, double c, int system, int mask,
                          int index, int kind)
 {
+    CheckZThreshold(z);
     PushMotion(TV_CANON_STRAIGHT_FEED, {x, y, z, a, b, c, double(system), double(mask), double(index),
                                         double(kind), MoveTag()});
 }
@@ -169,6 +200,7 @@ void Canon::StraightFeed(double x, double y, double z, double a, double b, doubl
 void Canon::StraightTraverse(double x, double y, double z, double a, double b, double c, int system, int mask,
                              int index)
 {
+    CheckZThreshold(z);
     PushMotion(TV_CANON_STRAIGHT_TRAVERSE, {x, y, z, a, b, c, double(system), double(mask), double(index), MoveTag()});
     last_rapid_z = z;
 }
@@ -181,6 +213,7 @@ void Canon::SetFeedRate(double feed)
 void Canon::ArcFeed(double firstEnd, double secondEnd, double firstCentre, double secondCentre, int turn,
                     double axisEnd, double a, double b, double c, int mask, int system, int index)
 {
+    CheckZThreshold(axisEnd);
     PushMotion(TV_CANON_ARC_FEED, {firstEnd, secondEnd, firstCentre, secondCentre, double(turn), axisEnd, a, b, c,
                                    double(mask), double(system), double(index), MoveTag()});
 }

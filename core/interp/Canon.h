@@ -119,9 +119,10 @@ public:
     // valid until the next call; the one taken before it joins the few spares kept. One lock
     // for both; null when the queue is empty.
     CanonCommand* TakeFrontForReuse();
-    // Whether a command queued since the last call carries a value that is NaN or infinite;
-    // the mark is cleared.
-    bool TakeNonFinite() { return std::exchange(non_finite, false); }
+    // Whether a command queued since the last call carries a value that is NaN or infinite
+    // (kErrorValueNotFinite), else a move one beyond the range of the 32-bit display record
+    // (kErrorValueBeyondRecordRange), else 0; the mark is cleared.
+    int TakeValueFault();
 
     // Operations that do nothing.
     void Init() {}
@@ -230,10 +231,18 @@ public:
 private:
     // Builds a command with the layer's state and the values and appends it.
     CanonCommand& Push(int code, std::initializer_list<double> values = {});
+    // The same with the given state copy (none for null).
+    CanonCommand& Push(int code, std::initializer_list<double> values, const MachineState* state);
+    // With the host's Z-direction marking on, queues before a move ending at height z a command
+    // without a state: TV_CANON_Z_ABOVE with z when z is above the current Z (#5023, not yet
+    // moved), TV_CANON_Z_BELOW when below, code 0 without values when level.
+    void CheckZThreshold(double z);
     // A move: kept apart when the layer keeps moves apart and no command waits, else Push.
     void PushMotion(int code, std::initializer_list<double> values);
-    // Marks the layer when a value is NaN or infinite (TakeNonFinite).
+    // Marks the layer when a value is NaN or infinite (TakeValueFault).
     void CheckFinite(std::initializer_list<double> values);
+    // Marks the layer when a move's value is finite but beyond a float's range.
+    void CheckRecordRange(std::initializer_list<double> values);
     // A recycled command, or null. Never waits for the mutex: appending waits for no lock.
     std::unique_ptr<CanonCommand> TakeSpare();
     double MoveTag() const;
@@ -264,5 +273,6 @@ private:
     CanonHost* host;
     bool motion_pending = false;
     bool non_finite = false;
+    bool beyond_record_range = false;
     double last_rapid_z = 0.0;
 };

@@ -23,6 +23,8 @@ public:
     virtual bool IsShuttingDown() const = 0;
     // True while the trajectory runs one block at a time.
     virtual bool IsSingleBlockMotion() const = 0;
+    // Whether every move is preceded by a command marking whether it rises or falls in Z.
+    virtual bool IsZDirectionMarking() const = 0;
 
     // The programmed spindle speed (S), taken as a surface speed in CSS mode.
     virtual void SetProgrammedSpindleSpeed(double speed) = 0;

@@ -187,14 +187,14 @@ int GCodeInterpreter::rs274ngc_execute(const char* text, int line_index, bool li
     if (state.line_length == 0) return 0;
 
     const std::size_t queued = canon->Size();
-    canon->TakeNonFinite();
+    canon->TakeValueFault();
     const int status = execute_block(state.block, state);
-    // Nothing NaN or infinite reaches the machine: the line's commands and its changes to the
-    // machine state go with its error.
-    if (canon->TakeNonFinite()) {
+    // Nothing NaN or infinite reaches the machine, nor a move that the display record cannot
+    // hold: the line's commands and its changes to the machine state go with its error.
+    if (const int fault = canon->TakeValueFault(); fault != 0) {
         canon->KeepFirst(queued);
         if (backed_up) static_cast<MachineWorkingValues&>(state) = state_backup;
-        return trace_error(kErrorValueNotFinite, __func__);
+        return trace_error(fault, __func__);
     }
     if (active_codes_deferred) {
         active_codes_due = true;

@@ -213,7 +213,6 @@ public:
     bool live_run = true;
     bool tool_length_cancelled = false;
     bool cycle_flag = false;
-    GcodeLineMaps line_maps;
     int goto_line = -1;  // line index to continue at after result 229
     // The machine state as it was before the current line, but its error trace (which the
     // error of a restored line rewrites).

@@ -260,9 +260,12 @@ enum InterpreterError : int {
     kErrorValueNotFinite = 258,
     kErrorCallsTooDeep = 259,
     kErrorIntegerOutOfRange = 260,
+    kErrorValueBeyondRecordRange = 261,
+    kErrorCycleRepeatsTooMany = 262,
+    kErrorCyclePeckTooSmall = 263,
 };
 
-constexpr int kInterpreterMessageCount = 261;
+constexpr int kInterpreterMessageCount = 264;
 extern const std::array<const char*, kInterpreterMessageCount> error_messages;
 
 // Copies the text of an error number into buffer (size bytes, always terminated after being

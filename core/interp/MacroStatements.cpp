@@ -78,6 +78,7 @@ int GCodeInterpreter::read_while(char* line, int& position, GCodeBlock& block, P
     if (condition != 0.0) return 0;
     const int end = source ? source->FindLoopEnd(current, loop) : -1;
     INTERP_CHECK(end == -1, kErrorWHILEWithoutMatchingEND);
+    source->EndLoop(loop);
     goto_line = end + 1;
     return kJump;
 }

@@ -30,8 +30,8 @@ public:
     static const Plane kXY, kYZ, kZX;
 
     // Queued commands one block may add. Each command carries a copy of the machine state, so
-    // a block that would queue more (a huge L, a peck increment tiny against the depth) is
-    // refused with kErrorCommandTooLong.
+    // a block that would queue more is refused: a peck increment tiny against the depth with
+    // kErrorCyclePeckTooSmall, a huge L with kErrorCycleRepeatsTooMany.
     static constexpr double kMaxCommands = 20000;
 
     MillCycle(MillInterpreter& interp, const Plane& plane, int code, GCodeBlock& block, MachineState& state,

@@ -235,8 +235,9 @@ int MillCycle::SettleWords()
 int MillCycle::CountCommands(int holes) const
 {
     // A hole queues at most 20 commands besides three for each peck.
-    const double commands = double(holes) * (20 + 3 * pecks);
-    return commands <= kMaxCommands ? 0 : kErrorCommandTooLong;
+    const double perHole = 20 + 3 * pecks;
+    if (perHole > kMaxCommands) return kErrorCyclePeckTooSmall;
+    return double(holes) * perHole <= kMaxCommands ? 0 : kErrorCycleRepeatsTooMany;
 }
 
 void MillCycle::StartHoles()

@@ -33,10 +33,9 @@ void MillInterpreter::scan_to_line(int line)
     // heap. (Initialising it first would be overwritten entirely by that copy.)
     auto state = std::make_unique<MachineState>(state_backup);
     Canon scan_canon(host, state.get());
-    const GcodeCallStack saved_calls = source->GetCallStack();
+    GcodeCallPosition saved_calls = source->SaveCallPosition();
     const std::unique_ptr<MillInterpreter> scan_interp = make_scan_interpreter(&scan_canon, state.get());
     MillInterpreter& scan = *scan_interp;
-    scan.line_maps = source->GetLineMaps();
     scan.pending_comp_point = pending_comp_point;
     // The scanned lines drill and tap as this interpreter would.
     scan.g81_approach = g81_approach;
@@ -91,5 +90,5 @@ void MillInterpreter::scan_to_line(int line)
     pending_comp_point = scan.pending_comp_point;
     scan_canon.SetScanMode(false);
     scan_canon.Clear();
-    source->SetCallStack(saved_calls);
+    source->RestoreCallPosition(std::move(saved_calls));
 }

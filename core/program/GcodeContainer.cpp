@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,7 @@ int GcodeContainer::CallSub(const wxString& name, int number, int repeat, int la
     frame->repeat = repeat;
     const ParameterBlock& parameters = state.parameters;
     for (std::size_t i = 0; i < frame->saved_locals.size(); ++i) frame->saved_locals[i] = parameters[i];
+    frame->saved_loops = std::exchange(line_maps, {});
     call_stack.push_back(frame);
 
     if (arguments)
@@ -110,7 +112,10 @@ int GcodeContainer::CallSub(const wxString& name, int number, int repeat, int la
 int GcodeContainer::ReturnSub(MachineState& state, int& line, int target, bool /*free_frame*/)
 {
     if (call_stack.empty()) return -1;
+    // A scan's return must leave the pass count of the stack it puts back as it was.
+    if (call_stack.back().use_count() > 1) call_stack.back() = std::make_shared<GcodeCallFrame>(*call_stack.back());
     const std::shared_ptr<GcodeCallFrame> frame = call_stack.back();
+    line_maps = {};
     if (--frame->repeat > 0) {
         line = frame->start_line;
         return 0;
@@ -118,6 +123,7 @@ int GcodeContainer::ReturnSub(MachineState& state, int& line, int target, bool /
     call_stack.pop_back();
     GcodeContainer* const before = active;
     active = frame->caller;
+    line_maps = std::move(frame->saved_loops);
     for (std::size_t i = 0; i < frame->saved_locals.size(); ++i) state.parameters[i] = frame->saved_locals[i];
     line = frame->caller_line;
     if (target >= 0) {
@@ -131,7 +137,22 @@ int GcodeContainer::ClearCallStack()
 {
     active = this;
     call_stack.clear();
+    line_maps = {};
     return 0;
+}
+
+wxString GcodeContainer::OpenAtEndText() const
+{
+    if (!call_stack.empty()) return "The program ended inside a sub-program: its M99 was never reached.";
+    if (!line_maps.loop_map.empty()) return "The program ended inside a WHILE loop: its END was never reached.";
+    return {};
+}
+
+void GcodeContainer::RestoreCallPosition(GcodeCallPosition position)
+{
+    call_stack = std::move(position.calls);
+    line_maps = std::move(position.loops);
+    active = position.active;
 }
 
 int GcodeContainer::ClearSubs()
@@ -291,6 +312,11 @@ int GcodeContainer::GetActiveNumber() const
 void GcodeContainer::SetLoopStart(int while_line, int n)
 {
     line_maps.loop_map[n] = while_line;
+}
+
+void GcodeContainer::EndLoop(int n)
+{
+    line_maps.loop_map.erase(n);
 }
 
 int GcodeContainer::GetLoopStart(int n) const

@@ -6,7 +6,8 @@
 // Besides its own lines a container (the "program container") keeps what macro programs
 // need: the sub-program files it has opened, the container lines are currently read from
 // (the active one), the sub-program call stack with repeat counts and saved locals #0-#33,
-// the sub-programs found so far, and the loop map of WHILE lines.
+// the sub-programs found so far, and the loop map of WHILE lines of the innermost call level
+// (a call keeps its caller's loops in its frame, so a loop number belongs to its own level).
 //
 // No lock: a container and its sub-program files are read by one thread at a time (an
 // executor's run loop or the toolpath worker).
@@ -25,8 +26,8 @@ class GcodeContainer;
 class MachineState;
 class wxMemoryMappedFile;
 
-// Line maps copied as a whole into the interpreters. The one map in use is the loop map:
-// loop number n of a "WHILE ... DO n" (1 to 3) -> line index of that WHILE line.
+// The loop map of one call level: loop number n of a "WHILE ... DO n" (1 to 3) whose END has
+// not yet let it go -> line index of that WHILE line.
 struct GcodeLineMaps {
     std::map<int, int> loop_map;
 };
@@ -53,12 +54,21 @@ struct GcodeCallFrame {
     int label = -1;
     int repeat = 0;  // passes still to run
     std::array<double, kSubLocalCount> saved_locals{};  // the caller's #0-#33
+    GcodeLineMaps saved_loops;  // the caller's open loops
 };
 
 // Frames are shared: the look-ahead scan saves the stack, scans (pushing and popping frames of
 // its own) and puts the saved stack back, so a popped frame lives exactly as long as the stack
-// or a saved copy holds it.
+// or a saved copy holds it. A frame that a saved copy also holds is copied before a return
+// changes it.
 using GcodeCallStack = std::vector<std::shared_ptr<GcodeCallFrame>>;
+
+// Where a run stands among its calls: what the look-ahead scan saves and puts back.
+struct GcodeCallPosition {
+    GcodeCallStack calls;
+    GcodeLineMaps loops;
+    GcodeContainer* active = nullptr;
+};
 
 class GcodeContainer {
 public:
@@ -80,21 +90,23 @@ public:
 
     // Calls sub-program O<number> (or the file `name` when not empty), starting at the line
     // labelled N<label> when label >= 0, `repeat` times. `line` is the caller's line index in,
-    // the line before the sub-program's first line out. `arguments` is 34 values for #0-#33,
+    // the line before the sub-program's first line out. The caller's loops wait in the frame;
+    // the sub-program starts without any. `arguments` is 34 values for #0-#33,
     // or null to keep them. -1 when the sub-program is not found; else 1 when the active
     // container changed, 0 when not.
     virtual int CallSub(const wxString& name, int number, int repeat, int label,
                         MachineState& state, int& line, const double* arguments);
     // Ends one pass of the innermost call. While passes remain, `line` goes back to the
-    // sub-program's start and 0 is returned. On the last pass the frame is popped, the
-    // calling container made active again, #0-#33 restored and `line` set to the call's line
+    // sub-program's start (without loops) and 0 is returned. On the last pass the frame is
+    // popped, the calling container made active again, its loops and #0-#33 restored and `line`
+    // set to the call's line
     // (or, for target >= 0, to the line before the caller's line N<target>). -1 on an empty
     // stack; else 1 when the active container changed, 0 when not.
     // `free_frame`: the canonical runner passes true, the scan runner false because the scan
     // puts its saved stack back; shared frames serve both (a popped frame is freed once no
     // saved stack holds it).
     virtual int ReturnSub(MachineState& state, int& line, int target, bool free_frame);
-    // Makes this container active and drops every call frame; 0.
+    // Makes this container active and drops every call frame and loop; 0.
     virtual int ClearCallStack();
     // Clears the call stack, closes every sub-program file and forgets every entry; 0.
     virtual int ClearSubs();
@@ -124,15 +136,21 @@ public:
     int GetNumber() const { return number; }
     GcodeSourceOwner* GetOwner() const { return owner; }
 
-    // Loops: the WHILE line of loop n, and the END n that closes it.
+    // Loops of the current call level: the WHILE line of loop n, and the END n that closes it
+    // (the first after the WHILE line in the active container).
     void SetLoopStart(int while_line, int n);
+    void EndLoop(int n);  // its WHILE found the condition false
     int GetLoopStart(int n) const;  // -1 when none recorded
     int FindLoopEnd(int while_line, int n) const;  // -1 when none
     const GcodeLineMaps& GetLineMaps() const { return line_maps; }
+    // Why a program may not end here: a sub-program call or a loop of the current level is still
+    // open (its lines have lost their way, and a run or preview that simply stopped would look
+    // complete). Empty when it may.
+    wxString OpenAtEndText() const;
 
-    // The call stack, for the look-ahead scan to save and put back.
     const GcodeCallStack& GetCallStack() const { return call_stack; }
-    void SetCallStack(GcodeCallStack stack) { call_stack = std::move(stack); }
+    GcodeCallPosition SaveCallPosition() const { return {call_stack, line_maps, active}; }
+    void RestoreCallPosition(GcodeCallPosition position);
     const std::vector<std::unique_ptr<GcodeSubEntry>>& GetSubprograms() const { return subprograms; }
 
     // Where the line of 8-bit text that starts at `start` ends: `end` is the first byte of its
@@ -149,8 +167,8 @@ public:
 protected:
     // Searches this container's own lines (not the active container's) for N number n.
     int FindOwnLineNumber(int start, int n) const;
-    // A new program replaces the old one: loops recorded for the old lines are dropped.
-    void ProgramReplaced() { line_maps = {}; }
+    // A new program replaces the old one: the calls and loops of the old lines are dropped.
+    void ProgramReplaced() { GcodeContainer::ClearCallStack(); }
     // The non-empty pieces of `text` between any of the `separators`.
     static std::vector<wxString> NonEmptyPieces(const wxString& text, const wxString& separators);
     // Line `index` of a source kept as a list of lines: 0, or -2 for an index out of range.

@@ -16,9 +16,10 @@ int GcodeFile::Open(const wxString& path, bool read_only)
     const size_t size = mapping.GetSize();
     // One pass over the bytes: every line end starts a line, but a line feed alone right
     // after another line end makes none (an empty line ended by a carriage return stays, as
-    // the empty lines of CR-LF text do); a final run without a line end is the last line.
+    // the empty lines of CR-LF text do); a final run without a line end is the last line. A
+    // byte-order mark before the first line is no part of it (it stays in the file).
     const std::string_view bytes(text, size);
-    for (size_t start = 0; start < size;) {
+    for (size_t start = size - Text::WithoutUtf8ByteOrderMark(bytes).size(); start < size;) {
         const LineEnd line = FindLineEnd(bytes, start);
         if (line.end > start || bytes[start] == '\r') line_index.push_back(start);
         start = line.next;

@@ -46,6 +46,7 @@ int GcodeString::SetText(const wxString& text)
 
 int GcodeString::SetUtf8(std::string_view bytes)
 {
+    bytes = Text::WithoutUtf8ByteOrderMark(bytes);
     if (bytes.size() >= std::numeric_limits<std::uint32_t>::max()) return ApiResult::BadArgument;
     text.clear();
     text.shrink_to_fit();

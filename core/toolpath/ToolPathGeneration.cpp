@@ -256,7 +256,10 @@ void ToolPath::RunGeneration()
             queueLock.emplace(&layer->Mutex());
         }
         const LexedLine* lexed = program->GetActive() == program ? reader->Take(line) : nullptr;
-        if (!lexed && program->GetLineUtf8(line, text) != 0) break;  // past the end
+        if (!lexed && program->GetLineUtf8(line, text) != 0) {  // past the end
+            if (const wxString open = program->OpenAtEndText(); !open.empty()) fail(line - 1, open);
+            break;
+        }
         if (executed == lineLimit) {
             fail(line, LimitText(wxString::Format("ran more than %d lines", lineLimit), ToolPathHost::kLineLimitKey));
             break;
@@ -310,7 +313,12 @@ void ToolPath::RunGeneration()
             const int percent = std::min(static_cast<int>(line / double(lineCount) * 100.0), kLastRunningPercent);
             if (percent != progress.load(std::memory_order_relaxed)) progress = percent;
         }
-        if (!GoesOn(ran)) break;
+        if (!GoesOn(ran)) {
+            // M99 without a call ends a preview, but not inside a loop.
+            if (const wxString open = program->OpenAtEndText(); ran == CanonRun::TV_CANON_RERUN && !open.empty())
+                fail(executing, open);
+            break;
+        }
     }
 
     reader.reset();

@@ -226,4 +226,71 @@ TEST_F(ApiFrameTest, SetModeTruncatesAndRefusesValuesNoIntegerHolds)
     EXPECT_EQ(mode, 1);
 }
 
+// Every exported function that sets a number, with the getter that reads it back (none where
+// nothing reads it): NaN and the infinities are refused as a bad argument and change nothing.
+struct NumberSetter {
+    const char* name;
+    std::function<int(int inst, double value)> set;
+    std::function<double(int inst)> get;
+};
+
+double Read(int (*get)(int, double*), int inst)
+{
+    double value = -7.5;
+    get(inst, &value);
+    return value;
+}
+
+double ReadRange(int (*get)(int, int, double*), int inst)
+{
+    double value = -7.5;
+    get(inst, 0, &value);
+    return value;
+}
+
+#define SETTER(fn, args, getter) NumberSetter{#fn, [](int inst, double v) { return fn args; }, getter}
+
+const NumberSetter kNumberSetters[] = {
+    SETTER(tvCntlSetMode, (inst, v), [](int inst) { int mode = -1; tvCntlGetMode(inst, &mode); return double(mode); }),
+    SETTER(tvProfileWriteDouble, (inst, S, K, v),
+           [](int inst) { double d = -7.5; tvProfileGetDouble(inst, S, K, &d, -7.5); return d; }),
+    SETTER(tvSpindleCalcCSSToRPM, (inst, v, 0), [](int inst) { return Read(tvSpindleGetCommandRPM, inst); }),
+    SETTER(tvSpindleSetCommandRPM, (inst, v), [](int inst) { return Read(tvSpindleGetCommandRPM, inst); }),
+    SETTER(tvSpindleSetSensorRPM, (inst, v), [](int inst) { return Read(tvSpindleGetSensorRPM, inst); }),
+    SETTER(tvSpindleSetOverride, (inst, v), [](int inst) { return Read(tvSpindleGetOverride, inst); }),
+    SETTER(tvSpindleSetMotorMaxRPM, (inst, v), [](int inst) { return Read(tvSpindleGetMotorMaxRPM, inst); }),
+    SETTER(tvSpindleSetMaxRPM, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetMaxRPM, inst); }),
+    SETTER(tvSpindleSetMinRPM, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetMinRPM, inst); }),
+    SETTER(tvSpindleSetFeedbackRatio, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetFeedbackRatio, inst); }),
+    SETTER(tvSpindleSetMotorAccel, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetMotorAccel, inst); }),
+    SETTER(tvSpindleSetAccelTime, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetAccelTime, inst); }),
+    SETTER(tvSpindleSetDecelTime, (inst, 0, v), [](int inst) { return ReadRange(tvSpindleGetDecelTime, inst); }),
+    SETTER(tvCntlSetValue, (inst, 2017, 1, v), [](int inst) { double d = -7.5; tvCntlGetValue(inst, 2017, 1, &d); return d; }),
+    SETTER(tvCntlSetPoundVar, (inst, 100, v), [](int inst) { double d = -7.5; tvCntlGetPoundVar(inst, 100, &d); return d; }),
+    SETTER(tvCntlSetGcodeLineNbr, (inst, v), [](int inst) { int line = -1; tvCntlGetGcodeLineNbr(inst, &line); return double(line); }),
+    SETTER(tvToolSetData, (inst, 7, 1, v), [](int inst) { double d = -7.5; tvToolGetData(inst, 7, 1, &d); return d; }),
+    SETTER(tvCntlSetFRO, (inst, v), [](int inst) { return Read(tvCntlGetFRO, inst); }),
+    SETTER(tvCntlSetRRO, (inst, v), [](int inst) { return Read(tvCntlGetRRO, inst); }),
+    SETTER(tvCntlSetCoolantDelay, (inst, v), [](int inst) { return Read(tvCntlGetCoolantDelay, inst); }),
+    SETTER(tvCntlSetMistDelay, (inst, v), [](int inst) { return Read(tvCntlGetMistDelay, inst); }),
+    SETTER(tvMpgSetInc, (inst, 0, v), [](int inst) { return ReadRange(tvMpgGetInc, inst); }),
+    SETTER(tvMpgSetAccel, (inst, 0, v), [](int inst) { return ReadRange(tvMpgGetAccel, inst); }),
+    SETTER(tvMpgSetRate, (inst, 0, v), [](int inst) { return ReadRange(tvMpgGetRate, inst); }),
+    SETTER(tvToolPathSetZoom, (inst, 1, v), nullptr),
+};
+
+TEST_F(ApiFrameTest, EverySetterOfANumberRefusesNaNAndInfinitiesAndKeepsItsValue)
+{
+    const double refused[] = {std::nan(""), INFINITY, -INFINITY};
+    for (const NumberSetter& setter : kNumberSetters) {
+        const double before = setter.get ? setter.get(kInstance) : 0.0;
+        for (const double value : refused) {
+            EXPECT_EQ(setter.set(kInstance, value), ApiResult::BadArgument) << setter.name << ' ' << value;
+            if (setter.get) {
+                EXPECT_EQ(setter.get(kInstance), before) << setter.name << ' ' << value;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -336,7 +336,7 @@ TEST_F(ProgramApiTest, SettingTheLineChecksItAndClampsItToTheProgram)
     } cases[] = {
         {2.0, 0, 2},     {3.9, 0, 3},           {0.0, 0, 0},       {40.0, 0, 4},
         {-1.0, -2, 4},   {-0.5, 0, 0},          {std::nan(""), -2, 0}, {-HUGE_VAL, -2, 0},
-        {-3e9, -2, 0},   {HUGE_VAL, 0, 4},      {3e9, 0, 4},
+        {-3e9, -2, 0},   {HUGE_VAL, -2, 0},      {3e9, 0, 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tvCntlSetGcodeLineNbr(kInstance, c.line), c.result) << c.line;

@@ -38,6 +38,8 @@ const std::map<std::string, Expectation> kExpected = {
     {"gcode_hang_lathe-m98-repeat-99999999.ngc", {Outcome::kError}},
     {"gcode_nonfinite_inf-coordinates-centres-feed-accepted.ngc", {Outcome::kError}},
     {"gcode_nonfinite_nan-coordinates-and-arc-centre-accepted.ngc", {Outcome::kError}},
+    {"gcode_nonfinite_x-1e250-record-inf.ngc", {Outcome::kError}},
+    {"gcode_nonfinite_arc-r-1e200-centre-inf.ngc", {Outcome::kError}},
     {"gcode_oom_g65-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
     {"gcode_oom_m98-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_D-nan.ngc", {Outcome::kError}},
@@ -51,6 +53,8 @@ const std::map<std::string, Expectation> kExpected = {
     {"gcode_ub_float-to-int_macro-message-3006.ngc", {Outcome::kError}},
     {"gcode_wrong_g28-retract-drawn-as-plunge-to-origin.ngc", {Outcome::kFinite, 9}},
     {"gcode_wrong_g53-retract-drawn-100-units-off.ngc", {Outcome::kFinite, 3}},
+    {"gcode_wrong_loop-do1-reused-in-sub-ends-early.ngc", {Outcome::kFinite, 6}},
+    {"gcode_wrong_loop-do3-end-jumps-into-nested-sub.ngc", {Outcome::kFinite}},
 };
 
 constexpr int kLineLimit = 100'000;

@@ -150,7 +150,7 @@ TEST_F(ControllerRunTest, StoredHoursThatAreNoCountStartFromZero)
     } cases[] = {{-DBL_MAX, 0.0}, {-5.0, -5.0}, {HUGE_VAL, HUGE_VAL}};
     for (const auto& c : cases) {
         Reinit();
-        ASSERT_EQ(tvCntlSetPoundVar(kInstance, 3002, c.stored), 0);
+        C().CurrentState().parameters[3002] = c.stored;  // the exported setter refuses an infinity
         C().StartRunTimers();
         EXPECT_GE(Parameter(3002), 0.0) << c.stored;
         EXPECT_LT(Parameter(3002), 0.01) << c.stored;

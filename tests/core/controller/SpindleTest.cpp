@@ -4,7 +4,9 @@
 #include "core/controller/ControllerTable.h"
 #include "tests/core/ControllerFixture.h"
 
+#include <array>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +214,60 @@ TEST_F(SpindleTest, OverrideIsRefusedWhileDisabled)
     EXPECT_EQ(factor, 1.5);
     tvSpindleGetCommandRPM(kInstance, &rpm);
     EXPECT_EQ(rpm, 1000.0) << "a disabled override leaves the command as it is";
+}
+
+// A controller that keeps the last state of every output signal it is given.
+class SignalRecorder : public Controller {
+public:
+    bool SetOutputSignal(int signal, int state) const override
+    {
+        outputs[signal] = state;
+        return true;
+    }
+    // On, forward and reverse, as last set (-1 when never set).
+    std::array<int, 3> Outputs() const
+    {
+        std::array<int, 3> states{};
+        int i = 0;
+        for (const int signal : {Spindle::kSignalOn, Spindle::kSignalForward, Spindle::kSignalReverse}) {
+            const auto found = outputs.find(signal);
+            states[std::size_t(i++)] = found == outputs.end() ? -1 : found->second;
+        }
+        return states;
+    }
+    mutable std::map<int, int> outputs;
+};
+
+// The on, forward and reverse outputs (1141-1143) follow the direction asked for; a reversed
+// range swaps forward and reverse; stopping clears all three, and an unchanged direction or a
+// refused one leaves them.
+TEST(SpindleSignals, OnForwardAndReverseFollowTheDirectionAndTheRangesTurning)
+{
+    struct Step {
+        int direction;
+        std::array<int, 3> normal, reversed;  // on, forward, reverse
+    };
+    const Step steps[] = {
+        {1, {1, 1, 0}, {1, 0, 1}},
+        {-1, {1, 0, 1}, {1, 1, 0}},
+        {-1, {1, 0, 1}, {1, 1, 0}},
+        {2, {1, 0, 1}, {1, 1, 0}},  // refused
+        {0, {0, 0, 0}, {0, 0, 0}},
+        {-1, {1, 0, 1}, {1, 1, 0}},
+        {0, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const bool reversed : {false, true}) {
+        SignalRecorder controller;
+        Spindle spindle;
+        spindle.SetController(&controller);
+        ASSERT_EQ(spindle.SetReverse(0, reversed), 0);
+        for (const Step& step : steps) {
+            spindle.SetDirection(step.direction);
+            EXPECT_EQ(controller.Outputs(), reversed ? step.reversed : step.normal)
+                << "reversed " << reversed << " direction " << step.direction;
+        }
+        spindle.SetController(nullptr);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the same segments, in the same order, with the machine state as it stands when the runner
 // records them, whatever else the lines queue, stop, call, jump to or refuse.
 #include "core/exec/CanonRunner.h"
+#include "core/interp/InterpreterErrors.h"
 #include "tests/core/interp/MillRig.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,8 @@ PreviewRun RunPreview(const std::string& program, bool motionsApart)
 
 TEST(MotionsApart, RecordWhatTheQueuedCommandsRecord)
 {
-    // #2 = 1e308: twice that is no double.
-    const std::string huge = "#1=1" + std::string(51, '0') + "\n#2=[#1*#1*#1*#1*#1*#1*100]\n";
+    // #2 = 3e38: twice that is beyond a display record's float.
+    const std::string huge = "#2=3" + std::string(38, '0') + "\n";
     const struct {
         const char* what;
         std::string program;
@@ -103,7 +104,7 @@ TEST(MotionsApart, RecordWhatTheQueuedCommandsRecord)
         {"a sub-program called and returned from",
          "G0 X1\nM98 P100\nG0 X9\nM30\nO100\nG1 X5 Y5 F10\nM99\n"},
         {"a loop of jumps", "#1=0\nN10 G1 X#1 F10\n#1=[#1+1]\nIF [#1 LT 3] GOTO 10\nG0 X-1\nM2\n"},
-        {"a move that leaves the finite numbers", huge + "G91 G0 X#2\nG1 X2 F10\nX#2\nX1\n", true},
+        {"a move that leaves the range of a record", huge + "G91 G0 X#2\nG1 X2 F10\nX#2\nX1\n", true},
         {"a cycle whose later move leaves them", huge + "G0 Z5\nG91 G81 X#2 Z-1 R1 L3 F10\nG80\n", true},
     };
     for (const auto& p : programs) {
@@ -154,12 +155,16 @@ TEST(MotionsApart, CountAndGoLikeQueuedCommands)
 }
 
 // Whether a move is kept apart or queued, a value that is NaN or infinite marks the layer,
-// wherever it stands among the move's values; the largest, the smallest and signed zeros do not.
-TEST(MotionsApart, MarkNonFiniteValuesAsQueuedCommandsDo)
+// wherever it stands among the move's values; one beyond a float's range (which the display
+// record would hold as infinite) marks it too; the largest and smallest floats, the smallest
+// double and signed zeros do not.
+TEST(MotionsApart, MarkNonFiniteAndBeyondRecordValuesAsQueuedCommandsDo)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double odd[] = {kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
-    const double fine[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+    const double beyond[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), 1e250,
+                             -3.5e38};
+    const double fine[] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
                            std::numeric_limits<double>::denorm_min(), -0.0};
     MachineState state;
     for (const bool apart : {false, true}) {
@@ -170,21 +175,31 @@ TEST(MotionsApart, MarkNonFiniteValuesAsQueuedCommandsDo)
                 double v[6] = {1, 2, 3, 4, 5, 6};
                 v[position] = value;
                 canon.StraightTraverse(v[0], v[1], v[2], v[3], v[4], v[5], 1, 63, 0);
-                EXPECT_TRUE(canon.TakeNonFinite()) << apart << " traverse " << position << ' ' << value;
+                EXPECT_EQ(canon.TakeValueFault(), kErrorValueNotFinite) << apart << " traverse " << position << ' ' << value;
                 canon.ArcFeed(v[0], v[1], v[2], v[3], 1, v[4], v[5], 0, 0, 63, 1, 0);
-                EXPECT_TRUE(canon.TakeNonFinite()) << apart << " arc " << position << ' ' << value;
+                EXPECT_EQ(canon.TakeValueFault(), kErrorValueNotFinite) << apart << " arc " << position << ' ' << value;
+            }
+            for (const double value : beyond) {
+                double v[6] = {1, 2, 3, 4, 5, 6};
+                v[position] = value;
+                canon.StraightFeed(v[0], v[1], v[2], v[3], v[4], v[5], 1, 63, 0, 1);
+                EXPECT_EQ(canon.TakeValueFault(), kErrorValueBeyondRecordRange) << apart << " feed " << position << ' ' << value;
+                canon.ArcFeed(v[0], v[1], v[2], v[3], 1, v[4], v[5], 0, 0, 63, 1, 0);
+                EXPECT_EQ(canon.TakeValueFault(), kErrorValueBeyondRecordRange) << apart << " arc " << position << ' ' << value;
             }
             for (const double value : fine) {
                 double v[6] = {1, 2, 3, 4, 5, 6};
                 v[position] = value;
                 canon.StraightFeed(v[0], v[1], v[2], v[3], v[4], v[5], 1, 63, 0, 1);
                 canon.ArcFeed(v[0], v[1], v[2], v[3], 1, v[4], v[5], 0, 0, 63, 1, 0);
-                EXPECT_FALSE(canon.TakeNonFinite()) << apart << ' ' << position << ' ' << value;
+                EXPECT_EQ(canon.TakeValueFault(), 0) << apart << ' ' << position << ' ' << value;
             }
         }
         canon.Dwell(kInf);
-        EXPECT_TRUE(canon.TakeNonFinite());
-        EXPECT_FALSE(canon.TakeNonFinite()) << "the mark is cleared";
+        EXPECT_EQ(canon.TakeValueFault(), kErrorValueNotFinite);
+        EXPECT_EQ(canon.TakeValueFault(), 0) << "the mark is cleared";
+        canon.Dwell(1e300);  // no move: nothing of it reaches a display record
+        EXPECT_EQ(canon.TakeValueFault(), 0);
     }
 }
 

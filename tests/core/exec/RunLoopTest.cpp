@@ -100,6 +100,30 @@ TEST_F(RunLoopTest, AProgramWithoutAnEndStopsOnceItsMotionHasRun)
     EXPECT_NEAR(Planner().GetExecutedPosition()[1], 2.0, 1e-9);
 }
 
+// A run that reaches the end of its text inside a sub-program or a loop says so once its
+// motion has run.
+TEST_F(RunLoopTest, AProgramEndingInsideACallOrALoopReportsIt)
+{
+    const struct {
+        const char* program;
+        const char* error;
+    } cases[] = {
+        {"G20\nF1200\nG1 X2\nM98 P100\nM30\nO100\nG1 Y2\n",
+         "The program ended inside a sub-program: its M99 was never reached."},
+        {"G20\nF1200\nG1 X2\nWHILE [1 LT 2] DO1\nG1 Y2\n",
+         "The program ended inside a WHILE loop: its END was never reached."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TakeError();
+        ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("open.tap", c.program).c_str()), 0);
+        ASSERT_EQ(C().CycleStart(), 0);
+        ASSERT_GT(DriveToIdle(), 0);
+        EXPECT_NEAR(Planner().GetExecutedPosition()[1], 2.0, 1e-9);
+        EXPECT_EQ(TakeError(), c.error);
+    }
+}
+
 TEST_F(RunLoopTest, AProgramLineInErrorEndsTheRunAtThatLine)
 {
     ASSERT_EQ(tvCntlLoadGcodeFile(kInstance, files.Write("bad.tap", "G20\nF600\nG1 X[1+]\nG1 X2\n").c_str()), 0);

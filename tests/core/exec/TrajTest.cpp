@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -157,6 +158,16 @@ TEST_F(TrajTest, OverridesReachTheBlocksThatFollowThem)
     EXPECT_EQ(Block(0).feed_scale, 0.0) << "a negative fraction applies as 0";
     EXPECT_EQ(Block(1).feed_scale, 1.0) << "the block does not follow overrides";
     traj().SetRapidOverride(0.25);
+    EXPECT_EQ(Block(2).feed_scale, 0.25);
+    // A fraction that is no number would stall the queued blocks for good: refused.
+    for (const double refused : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(traj().SetFeedOverride(refused), -1);
+        EXPECT_EQ(traj().SetRapidOverride(refused), -1);
+        EXPECT_EQ(traj().ApplyFeedOverride(refused), -1);
+        EXPECT_EQ(traj().ApplyRapidOverride(refused), -1);
+    }
+    EXPECT_EQ(traj().GetFeedOverride(), -0.5);
+    EXPECT_EQ(Block(0).feed_scale, 0.0);
     EXPECT_EQ(Block(2).feed_scale, 0.25);
 }
 
@@ -524,6 +535,73 @@ TEST_F(TrajTest, TheRunPassStepsAQueueOfOneBlockAsTheBlockStepsOnItsOwn)
     EXPECT_EQ(traj().GetExecutedPosition()[0], 2.0);
 }
 
+// The run pass's checks, none made unless asked for: a corner sharper than the blend angle
+// limit stops the path, a path tolerance bounds where a block counts as on its path, and past
+// the block-number limit the pass fails.
+TEST_F(TrajTest, TheRunPassChecksCornersPathAndBlockNumbersOnlyWhenAsked)
+{
+    EXPECT_EQ(traj().GetRunPassOptions().corner, false);
+    EXPECT_EQ(traj().GetRunPassOptions().path, false);
+    EXPECT_EQ(traj().GetRunPassOptions().block_limit, false);
+    // The velocity with which the run leaves the first of two feeds meeting at a 10 degree
+    // corner: a path that stops there leaves it at the last braking cycle's.
+    auto cornerVelocity = [&](const Traj::RunPassOptions& options) {
+        traj().ResetRun();
+        EXPECT_EQ(traj().SetRunPassOptions(options), 0);
+        const std::array<double, 6> at = traj().GetExecutedPosition();
+        EXPECT_TRUE(Feed(at[0] + 1.0, at[1]));
+        EXPECT_TRUE(Feed(at[0] + 2.0, at[1] + std::tan(10.0 * M_PI / 180.0)));
+        for (int i = 0; i < 100000 && traj().GetQueueCount() == 2; ++i) EXPECT_EQ(traj().RunPass(0, 0), Traj::kRunOk);
+        return traj().GetRunVelocity();
+    };
+    Traj::RunPassOptions options;
+    const double blending = cornerVelocity(options);
+    options.corner = true;
+    options.blend_angle_limit = 5.0;
+    EXPECT_LT(cornerVelocity(options), blending / 10.0) << "10 degrees is sharper than the limit";
+    options.blend_angle_limit = 15.0;
+    EXPECT_EQ(cornerVelocity(options), blending);
+    options.path = true;
+    EXPECT_EQ(cornerVelocity(options), blending) << "a line ends on its path";
+
+    // A block half way along is off its path by half its length.
+    traj().ResetRun();
+    ASSERT_TRUE(Feed(traj().GetExecutedPosition()[0] + 4.0, traj().GetExecutedPosition()[1]));
+    TrajBlock half = Block(0);
+    ASSERT_EQ(Traj::SetBlockFraction(&half, 0.5), 0);
+    options.path_tolerance = 1.9;
+    ASSERT_EQ(traj().SetRunPassOptions(options), 0);
+    EXPECT_TRUE(traj().IsOffPath(half));
+    options.path_tolerance = 2.1;
+    ASSERT_EQ(traj().SetRunPassOptions(options), 0);
+    EXPECT_FALSE(traj().IsOffPath(half));
+    for (const double refused : {-1.0, std::nan("")}) {
+        Traj::RunPassOptions bad = options;
+        bad.path_tolerance = refused;
+        EXPECT_EQ(traj().SetRunPassOptions(bad), -1);
+        bad = options;
+        bad.blend_angle_limit = refused;
+        EXPECT_EQ(traj().SetRunPassOptions(bad), -1);
+    }
+    EXPECT_EQ(traj().GetRunPassOptions().path_tolerance, 2.1);
+
+    // Block numbers past the limit.
+    for (const bool limited : {false, true}) {
+        traj().ResetRun();
+        options = {};
+        options.block_limit = limited;
+        ASSERT_EQ(traj().SetRunPassOptions(options), 0);
+        ASSERT_EQ(traj().SetNextBlockNumber(Traj::kRunPassBlockLimit + 1), 0);
+        ASSERT_TRUE(Feed(traj().GetExecutedPosition()[0] + 1.0));
+        ASSERT_EQ(Block(0).block_number, Traj::kRunPassBlockLimit + 1);
+        int result = Traj::kRunOk;
+        for (int i = 0; i < 100000 && result == Traj::kRunOk && traj().GetQueueCount() > 0; ++i)
+            result = traj().RunPass(0, 0);
+        EXPECT_EQ(result, limited ? Traj::kRunBadBlock : Traj::kRunOk) << limited;
+        EXPECT_EQ(traj().GetQueueCount(), limited ? 1 : 0) << limited;
+    }
+}
+
 TEST_F(TrajTest, ASpindleSynchronisedMoveFollowsItsOwnSpindleAndNoOverride)
 {
     constexpr int kSpindleSyncKind = 4;
@@ -558,6 +636,72 @@ TEST_F(TrajTest, AMarkerInTheQueueTakesTwoPassesAndTheMotionAfterItRuns)
     ASSERT_EQ(traj().RunPass(0, 0), Traj::kRunOk);
     EXPECT_EQ(traj().GetQueueCount(), 1);
     EXPECT_GT(traj().GetExecutedPosition()[0], 0.0) << "the line started in the same pass";
+}
+
+TEST(TrajSegments, ABlocksEndPointIsItsLinesEndOrItsWholeSweep)
+{
+    TrajBlock block;
+    std::array<double, 6> end{};
+    ASSERT_EQ(Traj::SetLineSegment(&block, LineOf({1, 1, 1}, {3, 4, 0}), LineOf({0, 0, 0}, {0, 0, 90})), 0);
+    block.progress = 1.0;  // wherever the block stands
+    Traj::BlockEndPoint(block, &end);
+    EXPECT_EQ(end, (std::array<double, 6>{3, 4, 0, 0, 0, 90}));
+
+    pose_pose start, finish;
+    start.tran = {10, 0, 0};
+    finish.tran = {0, 10, 5};
+    pose_circle circle;
+    ASSERT_EQ(pose_circle_init(start, finish, {0, 0, 0}, {0, 0, 1}, 1, &circle), 0);  // one more turn
+    ASSERT_EQ(Traj::SetArcSegment(&block, circle, LineOf({0, 0, 0}, {0, 30, 40})), 0);
+    Traj::BlockEndPoint(block, &end);
+    const std::array<double, 6> arcEnd = {0, 10, 5, 0, 30, 40};
+    for (std::size_t i = 0; i < end.size(); ++i) EXPECT_NEAR(end[i], arcEnd[i], 1e-9) << i;
+
+    ASSERT_EQ(Traj::SetSyncSegment(&block), 0);
+    TrajBlock still;
+    Traj::BlockEndPoint(still, &end);
+    EXPECT_EQ(end, (std::array<double, 6>{}));
+}
+
+// The fraction after one more cycle, and a block put at a fraction of its target with the
+// velocity and state that the change implies.
+TEST(TrajSegments, ABlockReportsAndTakesTheFractionOfItsTarget)
+{
+    EXPECT_EQ(Traj::FractionAfterStep(nullptr), -1.0);
+    TrajBlock block = MotionBlock(10.0, 100.0, 5.0, 0.5);
+    block.progress = 1.0;
+    block.current_v = 2.0;
+    EXPECT_DOUBLE_EQ(Traj::FractionAfterStep(&block), 0.2);
+    block.progress = 9.5;
+    EXPECT_EQ(Traj::FractionAfterStep(&block), 1.0) << "the next cycle finishes it";
+    TrajBlock empty;
+    EXPECT_EQ(Traj::FractionAfterStep(&empty), 1.0) << "no length";
+
+    block.progress = 2.0;
+    block.current_v = 0.0;
+    const struct {
+        double f;
+        double progress, step, v;
+        int state;
+    } steps[] = {
+        {0.3, 3.0, 1.0, 2.0, kBlockAccelerating},
+        {0.4, 4.0, 1.0, 2.0, kBlockCruising},
+        {0.45, 4.5, 0.5, 1.0, kBlockDecelerating},
+        {1.2, 10.0, 5.5, 0.0, kBlockDone},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(Traj::SetBlockFraction(&block, step.f), 0) << step.f;
+        EXPECT_DOUBLE_EQ(block.progress, step.progress) << step.f;
+        EXPECT_DOUBLE_EQ(block.step_d, step.step) << step.f;
+        EXPECT_DOUBLE_EQ(block.current_v, step.v) << step.f;
+        EXPECT_EQ(block.run_state, step.state) << step.f;
+    }
+    const TrajBlock before = block;
+    for (const double refused : {std::nan(""), -0.1, std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(Traj::SetBlockFraction(&block, refused), -1) << refused;
+        EXPECT_EQ(block.progress, before.progress) << refused;
+    }
+    EXPECT_EQ(Traj::SetBlockFraction(nullptr, 0.5), -1);
 }
 
 TEST(TrajBlockSetters, AcceptTheirRangeAndRefuseTheRestLeavingTheBlockAsItWas)

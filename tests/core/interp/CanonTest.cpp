@@ -254,6 +254,49 @@ TEST_F(CanonTest, HomingAndFlagsOfTheLayer)
     EXPECT_EQ(canon.Size(), 2u);
 }
 
+// A controller whose Z-direction marking is on (nothing in the system switches it on).
+class ZMarkingController : public Controller {
+public:
+    ZMarkingController() { z_direction_marking = true; }
+};
+
+// With the marking on, each move queues first a command without a state telling whether it
+// rises or falls from the current Z (#5023): an arc by the coordinate along its axis. Off, the
+// default, moves queue only themselves.
+TEST(CanonZDirection, MovesAreMarkedRisingOrFallingOnlyWhenTheSwitchIsOn)
+{
+    MachineState state;
+    state.parameters[5023] = 2.0;
+    Controller plain;
+    EXPECT_FALSE(plain.IsZDirectionMarking());
+    Canon quiet(&plain, &state);
+    quiet.StraightFeed(0, 0, 5, 0, 0, 0, 1, 63, 0, 1);
+    const std::vector<Queued> alone = Drain(quiet);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].code, TV_CANON_STRAIGHT_FEED);
+
+    ZMarkingController marking;
+    Canon canon(&marking, &state);
+    canon.StraightFeed(0, 0, 5, 0, 0, 0, 1, 63, 0, 1);
+    canon.StraightTraverse(0, 0, -1, 0, 0, 0, 1, 63, 0);
+    canon.ArcFeed(1, 0, 0.5, 0, 1, 2.0, 0, 0, 0, 63, 1, 0);
+    const std::vector<Queued> queued = Drain(canon);
+    ASSERT_EQ(queued.size(), 6u);
+    const struct {
+        int code;
+        std::vector<double> values;
+        int move;
+    } expected[] = {{TV_CANON_Z_ABOVE, {5.0}, TV_CANON_STRAIGHT_FEED},
+                    {TV_CANON_Z_BELOW, {-1.0}, TV_CANON_STRAIGHT_TRAVERSE},
+                    {0, {}, TV_CANON_ARC_FEED}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(queued[2 * i].code, expected[i].code) << i;
+        EXPECT_EQ(queued[2 * i].values, expected[i].values) << i;
+        EXPECT_FALSE(queued[2 * i].has_state) << i;
+        EXPECT_EQ(queued[2 * i + 1].code, expected[i].move) << i;
+    }
+}
+
 TEST(CanonLayerTest, NamesCountTheLayersAliveAndRepeatAfterOnesAreDestroyed)
 {
     MachineState state;

@@ -267,6 +267,9 @@ const std::vector<std::pair<int, const char*>> kErrorTexts = {
     {kErrorValueNotFinite, "Value not finite"},
     {kErrorCallsTooDeep, "Sub program calls nested too deep"},
     {kErrorIntegerOutOfRange, "Integer value out of range"},
+    {kErrorValueBeyondRecordRange, "Value beyond the range of a coordinate"},
+    {kErrorCycleRepeatsTooMany, "Too many canned cycle repeats (L) for one block"},
+    {kErrorCyclePeckTooSmall, "Canned cycle peck increment (Q) too small for its depth"},
 };
 
 TEST(InterpreterErrors, EveryErrorNumberHasItsText)

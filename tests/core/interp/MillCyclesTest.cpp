@@ -473,8 +473,13 @@ INSTANTIATE_TEST_SUITE_P(
         CycleErrorCase{{"M3", "M29", "G84 X1 Z-1 R1"}, 210}, CycleErrorCase{{"M3", "G84.2 X1 Z-1 R1"}, 210},
         // Safe limits: a negative count, a block that would queue too much, a zero peck.
         CycleErrorCase{{"G81 X1 Z-1 R1 L-2"}, 126}, CycleErrorCase{{"G81 X1 Z-1 R1 L-1"}, 126},
-        CycleErrorCase{{"G81 X1 Z-1 R1 L100000"}, 66}, CycleErrorCase{{"G81 X1 Z-1 R1 L99999999999"}, 66},
-        CycleErrorCase{{"G83 Z-100 R0 Q0.0001"}, 66}, CycleErrorCase{{"G73 Z0 R1 Q0"}, 128},
+        CycleErrorCase{{"G81 X1 Z-1 R1 L100000"}, kErrorCycleRepeatsTooMany},
+        CycleErrorCase{{"G81 X1 Z-1 R1 L999999999"}, kErrorCycleRepeatsTooMany},
+        CycleErrorCase{{"G81 X1 Z-1 R1 L99999999999"}, kErrorCycleRepeatsTooMany},
+        CycleErrorCase{{"G83 Z-100 R0 Q0.0001"}, kErrorCyclePeckTooSmall},
+        CycleErrorCase{{"G73 Z-1000000 R0 Q0.000000001"}, kErrorCyclePeckTooSmall},
+        CycleErrorCase{{"G83 Z-10 R0 Q0.01 L1000"}, kErrorCycleRepeatsTooMany},
+        CycleErrorCase{{"G73 Z0 R1 Q0"}, 128},
         CycleErrorCase{{"G73 Z-1 R1 Q0", "G73 Z0 R1"}, 128}));
 
 TEST(MillCycle, BadDistanceModeOrPlaneIsRefused)

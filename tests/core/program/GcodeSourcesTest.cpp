@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -325,6 +326,32 @@ TEST_F(GcodeSourcesTest, FindLoopEndMatchesItsOwnLoopNumber)
     EXPECT_EQ(program.FindLoopEnd(-1, 1), -1);
 }
 
+// A UTF-8 byte-order mark that an editor put before the first line is no part of it, in a file
+// and in a program text; one later in a line stays. A file keeps its mark when a line is
+// replaced.
+TEST_F(GcodeSourcesTest, AByteOrderMarkBeforeTheFirstLineIsNoPartOfIt)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<wxString> expected = {"G0 X1", wxString::FromUTF8("G1 X2 (\xEF\xBB\xBF)")};
+    GcodeString text(controller);
+    ASSERT_EQ(text.SetUtf8(bom + "G0 X1\nG1 X2 (" + bom + ")\n"), 0);
+    EXPECT_EQ(Lines(text), expected);
+    ASSERT_EQ(text.SetText(wxString::FromUTF8(bom + "G0 X1\r\nG1 X2 (" + bom + ")")), 0);
+    EXPECT_EQ(Lines(text), expected);
+
+    GcodeFile file(controller);
+    const std::string path = Write("bom.nc", bom + "G0 X1\r\nG1 X2 (" + bom + ")\r\n");
+    ASSERT_EQ(file.Open(path, false), 0);
+    EXPECT_EQ(Lines(file), expected);
+    EXPECT_EQ(file.ReplaceLine(0, "G0 X9"), 0);
+    file.Close();
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bom + "G0 X9\r\nG1 X2 (" + bom + ")\r\n");
+
+    ASSERT_EQ(file.Open(Write("only-bom.nc", bom), true), 0);
+    EXPECT_EQ(file.CountLines(), 0);
+}
+
 TEST_F(GcodeSourcesTest, LoopStartsAreForgottenWhenANewProgramIsLoaded)
 {
     GcodeString program(controller);
@@ -504,7 +531,7 @@ TEST_F(GcodeSubProgramTest, AScanPutsItsSavedStackBackAndItsOwnFramesAreFreed)
     WriteSub(2000, "O2000\nM99\n");
     int line = 1;
     ASSERT_EQ(program->CallSub("", 1000, 1, -1, state, line, nullptr), 1);
-    const GcodeCallStack saved = program->GetCallStack();
+    GcodeCallPosition saved = program->SaveCallPosition();
 
     // The scan calls O2000 and returns from it, then returns from O1000 too.
     line = 1;
@@ -515,8 +542,8 @@ TEST_F(GcodeSubProgramTest, AScanPutsItsSavedStackBackAndItsOwnFramesAreFreed)
     EXPECT_TRUE(program->GetCallStack().empty());
     EXPECT_TRUE(scan_frame.expired());
 
-    program->SetCallStack(saved);
-    program->SetActive(program->GetCallStack().back()->entry->container);
+    program->RestoreCallPosition(std::move(saved));
+    EXPECT_EQ(program->GetActiveNumber(), 1);
     line = 2;
     EXPECT_EQ(program->ReturnSub(state, line, -1, true), 1);
     EXPECT_EQ(line, 1);

@@ -67,12 +67,33 @@ TEST_F(MillGenerationTest, ALineWhoseMoveOverflowsEndsTheGenerationAndTheStateCo
     MachineState& state = ControllerTable::Find(kInstance)->CurrentState();
     state.parameters[100] = 1.0;
     const double x = state.parameters[5021];
-    // The second incremental step passes the largest double.
-    EXPECT_EQ(Generate("#100=[10**308]\nG1 X1 F10\nG91 G1 X#100\nG1 X#100 Y3\nG1 X2\n"), 2);
+    // The second incremental step passes the largest float of a record.
+    EXPECT_EQ(Generate("#100=[2*10**38]\nG1 X1 F10\nG91 G1 X#100\nG1 X#100 Y3\nG1 X2\n"), 2);
 
     EXPECT_EQ(LastError().rfind("Line 4: ", 0), 0u) << LastError();
     EXPECT_EQ(state.parameters[100], 1.0);
     EXPECT_EQ(state.parameters[5021], x);
+}
+
+// A move beyond the range of the display record's floats is refused naming its line, as a value
+// that is not finite is; one at the largest float is drawn.
+TEST_F(MillGenerationTest, AMoveBeyondTheRecordsRangeIsRefusedNamingItsLine)
+{
+    const std::string head = "G21 G90 G17 F500\nG0 X0 Y0 Z5\n";
+    EXPECT_EQ(Generate(head + "G1 X" + std::string(250, '9') + "\nG1 X0\nM30\n"), 1);
+    EXPECT_EQ(LastError(), "Line 3: Value beyond the range of a coordinate");
+    EXPECT_EQ(Generate(head + "G2 X1 Y0 R1" + std::string(200, '0') + "\nG1 X0 Y0\nM30\n"), 1);
+    EXPECT_EQ(LastError(), "Line 3: Value beyond the range of a coordinate");
+    EXPECT_EQ(Generate(head + "G1 X34" + std::string(37, '0') + "\nG1 X0\nM30\n"), 3);
+    EXPECT_EQ(LastError(), "");
+    EXPECT_FLOAT_EQ(Record(1).end[0], float(3.4e38 / 25.4));  // records hold inches
+}
+
+// An editor's UTF-8 byte-order mark before the first line is no character of the program.
+TEST_F(MillGenerationTest, AByteOrderMarkBeforeTheFirstLineIsSkipped)
+{
+    EXPECT_EQ(Generate("\xEF\xBB\xBFG21 G90\nG0 X1\nM30\n"), 1);
+    EXPECT_EQ(LastError(), "");
 }
 
 TEST_F(MillGenerationTest, ProgramWithoutMotionLeavesNoRecords)
