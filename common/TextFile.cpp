@@ -3,14 +3,17 @@
 #include "common/Text.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <wx/string.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +204,35 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The temporaries a killed save left beside the target: named as CreateTemporaryBeside names
+// them, by a process that is gone, and untouched for a while (a process of another PID
+// namespace sharing the folder may still be writing a recent one).
+void RemoveLeftTemporaries(const std::filesystem::path& target)
+{
+    constexpr auto kLeftFor = std::chrono::minutes(10);
+    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string suffix = ".tmp";
+    std::error_code ec;
+    std::vector<std::filesystem::path> left;
+    for (std::filesystem::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+            continue;
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const size_t dot = middle.find('.');
+        if (dot == 0 || dot == std::string::npos || dot > 9 ||
+            middle.find_first_not_of("0123456789.") != std::string::npos || middle.find('.', dot + 1) != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const auto written = std::filesystem::last_write_time(it->path(), ec);
+        if (ec || std::filesystem::file_time_type::clock::now() - written < kLeftFor) continue;
+        left.push_back(it->path());
+    }
+    for (const auto& path : left) std::filesystem::remove(path, ec);
+}
+
 // The rename is on disk only once the folder is.
 void SyncFolder(const std::filesystem::path& folder)
 {
@@ -252,6 +284,7 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
         return false;
     }
     SyncFolder(target.parent_path());
+    RemoveLeftTemporaries(target);
     return true;
 }
 

@@ -30,7 +30,8 @@ std::string EncodeText(std::string_view utf8, Encoding encoding);
 // Writes the bytes to a new file of a unique name beside the target, flushes it to disk and
 // renames it over the target, so a failed write or a crash never leaves a half-written file.
 // The target keeps its permissions, and a link keeps pointing at the replaced file; false with
-// a message when anything fails.
+// a message when anything fails. A temporary of this target that a killed process left beside
+// it ten minutes or more ago goes once the new file is in place.
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 // Copies the file's bytes into a new file or over one, as WriteAtomically replaces a file;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using Lines = std::vector<std::string>;
@@ -69,6 +71,33 @@ TEST(TextFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndLeavesNothingBeside)
     for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"job.job", "job.job.tmp", "link.job"}));
+}
+
+// A save killed before its rename leaves its temporary; the next save of the file removes it
+// once its process is gone and it has lain there a while, and nothing else.
+TEST(TextFile, ASaveRemovesTheTemporariesKilledSavesOfItLeft)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string path = dir.Write("job.job", "old\r\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Process 4194305 is above any PID Linux gives.
+    const std::string gone = ".job.job.4194305.7.tmp", live = ".job.job." + std::to_string(::getpid()) + ".0.tmp",
+                      recent = ".job.job.4194305.8.tmp", other = ".notes.txt.4194305.1.tmp", odd = ".job.job.x.1.tmp";
+    for (const std::string& name : {gone, live, recent, other, odd}) {
+        dir.Write(name, "half");
+        if (name != recent) fs::last_write_time(dir.Path() / name, old);
+    }
+
+    std::string error;
+    ASSERT_TRUE(TextFile::WriteAtomically(path, "new\r\n", error)) << error;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> kept{"job.job", live, recent, other, odd};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
 }
 
 TEST(TextFile, ANewFileGetsTheUsualPermissions)
