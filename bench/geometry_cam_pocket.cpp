@@ -1,4 +1,4 @@
-// POCKET of an ellipse of 2,000 vertices with a round island, beside the same pocket built
+// POCKET of an ellipse of 200 to 8,000 vertices with a round island, beside the same pocket built
 // from Clipper's concentric round-join offsets (the loops alone, without links or rest
 // material), measured in the same run. Counters: our moves, contour moves, retracts and loop
 // edges; Clipper's loops and vertices; our time over Clipper's. RASTER of the same region at
@@ -200,5 +200,5 @@ void BM_ContourPassesStar(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RasterEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

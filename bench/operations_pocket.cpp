@@ -1,4 +1,4 @@
-// Pocketing an ellipse of 2,000 line elements (100 by 60) with a round island through the
+// Pocketing an ellipse of 2,000 to 8,000 line elements (100 by 60) with a round island through the
 // path builder into the G-code writer, beside the same pocket built from Clipper's concentric
 // offsets and written as G1 lines, measured in the same run. Counters: processor time and
 // G-code lines of each, and our time over Clipper's.
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double U = UnknownValue;
-constexpr int kVertices = 2000;
 constexpr double kSemiMajor = 100, kSemiMinor = 60;
 constexpr double kIslandX = 30, kIslandRadius = 12;
 constexpr int kIslandVertices = 64; // Clipper's island: it takes no arcs
@@ -94,7 +93,8 @@ template <class F> double ProcessorSeconds(F f)
 
 void BM_PocketThroughWriter(benchmark::State& state)
 {
-    const std::vector<geo_point> outer = clipper_pocket::EllipsePoints(0, kSemiMajor, kSemiMinor, kVertices, false);
+    const auto vertices = static_cast<int>(state.range(0));
+    const std::vector<geo_point> outer = clipper_pocket::EllipsePoints(0, kSemiMajor, kSemiMinor, vertices, false);
     const std::vector<geo_point> island =
         clipper_pocket::EllipsePoints(kIslandX, kIslandRadius, kIslandRadius, kIslandVertices, true);
     const ClipperLib::Paths material = {clipper_pocket::ToPath(outer), clipper_pocket::ToPath(island)};
@@ -118,4 +118,4 @@ void BM_PocketThroughWriter(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PocketThroughWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketThroughWriter)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);

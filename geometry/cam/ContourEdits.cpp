@@ -19,14 +19,11 @@
 
 bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign)
 {
-    geo_point d[3];
-    if (!param || !use || !use->edge || !geo_edge_eval(use->edge, param, 2, d))
-        return false;
-    const double speed = geo_vec_length(&d[1]);
-    if (!(speed > geo_numeric_tolerance()))
+    double k = 0;
+    if (!cam_edge_curvature_at(use, param, &k))
         return false;
     // Running the edge backwards turns the other way.
-    const double k = use->direction * geo_vec_cross(&d[1], &d[2]) / (speed * speed * speed);
+    k *= use->direction;
     if (curvature)
         *curvature = k;
     if (sign)

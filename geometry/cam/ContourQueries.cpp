@@ -33,13 +33,59 @@ double cam_contour_area(const cam_contour* contour)
     return area;
 }
 
-double cam_region_area(const cam_region* region)
+double cam_contours_area(const geo_list* contours)
 {
     double area = 0.0;
-    if (region)
-        for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
-            area += cam_contour_area(dataOf<cam_contour>(n));
+    for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n))
+        area += cam_contour_area(dataOf<cam_contour>(n));
     return area;
+}
+
+double cam_region_area(const cam_region* region)
+{
+    return region ? cam_contours_area(region->contours) : 0.0;
+}
+
+double cam_edge_use_length(const cam_edge_use* use, const geo_param* from, const geo_param* to)
+{
+    if (!use || !use->edge)
+        return 0.0;
+    return geo_edge_length_between(use->edge, from ? from : cam_edge_use_start_place(use),
+                                   to ? to : cam_edge_use_end_place(use));
+}
+
+bool cam_edge_curvature_at(const cam_edge_use* use, const geo_param* param, double* curvature)
+{
+    geo_point d[3];
+    if (!param || !use || !use->edge || !geo_edge_eval(use->edge, param, 2, d))
+        return false;
+    const double speed = geo_vec_length(&d[1]);
+    if (!(speed > geo_numeric_tolerance()))
+        return false;
+    if (curvature)
+        *curvature = geo_vec_cross(&d[1], &d[2]) / (speed * speed * speed);
+    return true;
+}
+
+void cam_edge_use_param_span(const cam_edge_use* use, geo_param* param)
+{
+    if (use && use->edge && param)
+        geo_edge_param_span(use->edge, param);
+}
+
+bool cam_edge_use_project_point(const cam_edge_use* use, const geo_point* p, geo_param* param, geo_point* foot)
+{
+    return use && use->edge && p && geo_edge_project_point(use->edge, p, param, foot);
+}
+
+bool cam_double_less(double a, double b)
+{
+    return b > a;
+}
+
+void* cam_identity(void* x)
+{
+    return x;
 }
 
 double cam_contour_length(const cam_contour* contour)

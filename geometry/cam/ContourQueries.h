@@ -17,9 +17,27 @@ enum : int {
 double cam_edge_use_area_term(const cam_edge_use* use, const geo_point* reference);
 // Counter-clockwise positive.
 double cam_contour_area(const cam_contour* contour);
+// The sum of the contours' areas (a list of cam_contour).
+double cam_contours_area(const geo_list* contours);
 // The net area: an outer contour with clockwise islands.
 double cam_region_area(const cam_region* region);
 double cam_contour_length(const cam_contour* contour);
+// The length of the use between the parameters given as travelled (null: its own start or end);
+// 0 for a null use or a use without edge.
+double cam_edge_use_length(const cam_edge_use* use, const geo_param* from, const geo_param* to);
+// The signed curvature of the use's edge at the parameter (positive turning left as the edge
+// runs, whatever the use's direction): 0 on a line. False where the edge cannot be evaluated
+// there.
+bool cam_edge_curvature_at(const cam_edge_use* use, const geo_param* param, double* curvature);
+// Sets the parameter's span (the piece of the edge holding it) for the use's edge type.
+void cam_edge_use_param_span(const cam_edge_use* use, geo_param* param);
+// The kernel's projection of the point onto the use's edge: true only when the foot lies within
+// the edge's range.
+bool cam_edge_use_project_point(const cam_edge_use* use, const geo_point* p, geo_param* param, geo_point* foot);
+// An ascending sort predicate of doubles: true when b exceeds a.
+bool cam_double_less(double a, double b);
+// The pointer as it is: the shallow copy function of a list mapping.
+void* cam_identity(void* x);
 // Whether a closed contour is thinner than the point tolerance on average (twice its area over
 // its length): a loop that bounds nothing. A thin loop of some length is a sliver of material
 // all the same, however small its area.

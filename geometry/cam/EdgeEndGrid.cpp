@@ -36,13 +36,24 @@ void cam_chaining::nearestOfFour(const geo_point& contourEnd, const geo_point& c
         }
 }
 
-EdgeEndGrid::EdgeEndGrid(const geo_list* edges, double gap) : gap_(gap), cell_(gap / kCellsPerGap)
+namespace {
+
+bool edgeEnds(const void* data, geo_point* start, geo_point* end)
+{
+    const auto* edge = static_cast<const geo_edge*>(data);
+    return geo_edge_start_point(edge, start) && geo_edge_end_point(edge, end);
+}
+
+} // namespace
+
+EdgeEndGrid::EdgeEndGrid(const geo_list* edges, double gap) : EdgeEndGrid(edges, gap, edgeEnds) {}
+
+EdgeEndGrid::EdgeEndGrid(const geo_list* items, double gap, EndsOf ends) : gap_(gap), cell_(gap / kCellsPerGap)
 {
     double reach = 0;
-    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
+    for (geo_list_node* n = geo_list_first(items); n; n = geo_node_next(n)) {
         Item item = {n, {0, 0}, {0, 0}};
-        const auto* edge = static_cast<const geo_edge*>(geo_node_data(n));
-        if (!geo_edge_start_point(edge, &item.start) || !geo_edge_end_point(edge, &item.end))
+        if (!ends(geo_node_data(n), &item.start, &item.end))
             continue; // the nearest-end search skips it too
         for (const geo_point& p : {item.start, item.end})
             if (geo_point_is_finite(&p))

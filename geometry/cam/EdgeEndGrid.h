@@ -20,6 +20,10 @@ class EdgeEndGrid {
 public:
     // Indexes the edges of the list whose ends can be computed, in list order.
     EdgeEndGrid(const geo_list* edges, double gap);
+    // The same for a list of other records, whose two ends the function gives (false where it
+    // cannot): edge uses, as travelled.
+    using EndsOf = bool (*)(const void* data, geo_point* start, geo_point* end);
+    EdgeEndGrid(const geo_list* items, double gap, EndsOf ends);
 
     // The node of the edge that cam_edges_nearest_end finds, with its ends, distance and kind,
     // when that distance is within the gap; null otherwise.

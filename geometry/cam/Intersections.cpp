@@ -1,5 +1,7 @@
 #include "geometry/cam/Intersections.h"
 
+#include "geometry/cam/IsectRecords.h"
+
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseHelpers.h"
@@ -336,26 +338,9 @@ template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit v
 cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam_edge_use* b, const geo_param* pb,
                                        int kind, const geo_point* point)
 {
-    if (!a || !pa || !a->edge || !a->contour || (b && (!pb || !b->edge || !b->contour)))
-        return nullptr;
     std::uint32_t own, other;
     kindFlags(kind, own, other);
-    cam_isect_vertex* v = makeVertex(a, pa, own, point);
-    if (!v)
-        return nullptr;
-    if (!cam_isect_vertex_insert(v)) {
-        freeVertex(v);
-        return nullptr;
-    }
-    if (b) {
-        cam_isect_vertex* w = makeVertex(b, pb, other, &v->point);
-        if (w && cam_isect_vertex_insert(w)) {
-            v->partner = w;
-            w->partner = v;
-        } else
-            freeVertex(w);
-    }
-    return v;
+    return cam_isect_vertex_new_flags(a, pa, own, point, b, pb, other, nullptr, false, CAM_ISECT_INSERT_ORDERED);
 }
 
 int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
@@ -377,17 +362,66 @@ cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* 
     return v;
 }
 
-bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
+namespace {
+
+// With the tie rule, whether the new vertex goes before the existing one at its place: a plain
+// vertex before one that is not, one whose stretch before is outside before one whose stretch
+// before is on the material side.
+bool goesBeforeAtPlace(const cam_isect_vertex* added, const cam_isect_vertex* existing)
+{
+    return (hasAny(added, CAM_ISECT_PLAIN) && !hasAny(existing, CAM_ISECT_PLAIN)) ||
+           (hasAny(added, CAM_ISECT_BEFORE_OUT) && hasAny(existing, CAM_ISECT_BEFORE_IN));
+}
+
+// Puts the vertex into its contour's list as the mode asks.
+bool insertVertex(cam_isect_vertex* vertex, int mode, bool tie)
 {
     cam_contour* contour = vertex->use->contour;
     if (!vertexList(contour))
         return false;
+    if (mode == CAM_ISECT_INSERT_FRONT || mode == CAM_ISECT_INSERT_BACK)
+        return geo_list_push(contour->vertices, vertex, mode == CAM_ISECT_INSERT_FRONT) != nullptr;
     // Vertices come mostly in travel order: look from the back.
     geo_list_node* n = geo_node_next(contour->vertices);
-    while (n && compareVertices(vertex, dataOf<cam_isect_vertex>(n)) < 0)
-        n = geo_list_first(n);
+    for (; n; n = geo_list_first(n)) {
+        const auto* existing = dataOf<cam_isect_vertex>(n);
+        const int order = compareVertices(vertex, existing);
+        if (order > 0 || (order == 0 && !(tie && goesBeforeAtPlace(vertex, existing))))
+            break;
+    }
     return n ? geo_list_insert_after(contour->vertices, n, vertex) != nullptr
              : geo_list_push(contour->vertices, vertex, 1) != nullptr;
+}
+
+} // namespace
+
+bool cam_isect_vertex_insert(cam_isect_vertex* vertex)
+{
+    return insertVertex(vertex, CAM_ISECT_INSERT_ORDERED, false);
+}
+
+cam_isect_vertex* cam_isect_vertex_new_flags(cam_edge_use* a, const geo_param* pa, std::uint32_t flagsA,
+                                             const geo_point* pointA, cam_edge_use* b, const geo_param* pb,
+                                             std::uint32_t flagsB, const geo_point* pointB, bool tie, int mode)
+{
+    if (!a || !pa || !a->edge || !a->contour || (b && (!pb || !b->edge || !b->contour)))
+        return nullptr;
+    cam_isect_vertex* v = makeVertex(a, pa, flagsA, pointA);
+    if (!v)
+        return nullptr;
+    if (!insertVertex(v, mode, tie)) {
+        freeVertex(v);
+        return nullptr;
+    }
+    if (b) {
+        cam_isect_vertex* w = makeVertex(b, pb, flagsB, pointB ? pointB : &v->point);
+        if (w && insertVertex(w, mode, tie)) {
+            v->partner = w;
+            w->partner = v;
+        } else
+            freeVertex(w);
+    }
+    return v;
 }
 
 cam_isect_vertex* cam_isect_vertex_next(const geo_list_node* node)
@@ -401,6 +435,13 @@ void cam_isect_set_done(cam_isect_vertex* vertex, bool partner)
     vertex->flags |= CAM_ISECT_DONE;
     if (partner && vertex->partner)
         vertex->partner->flags |= CAM_ISECT_DONE;
+}
+
+void cam_isect_set_crossing(cam_isect_vertex* vertex)
+{
+    for (cam_isect_vertex* v : {vertex, vertex ? vertex->partner : nullptr})
+        if (v)
+            v->flags = (v->flags & ~CAM_ISECT_SIDES) | CAM_ISECT_PLAIN;
 }
 
 void cam_isect_set_side_flags(cam_isect_vertex* vertex, std::uint32_t sides)
@@ -640,6 +681,21 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
         hits += makeVerticesOfUses(eb.use, ea.use, joint, scratch, a == b ? &places : nullptr);
     });
     return hits;
+}
+
+int cam_contour_intersect_region(cam_contour* contour, const cam_region* region, geo_list* scratch)
+{
+    int hits = 0;
+    for (geo_list_node* n = geo_list_first(region ? region->contours : nullptr); n; n = geo_node_next(n))
+        hits += cam_contour_intersect_contour(contour, dataOf<cam_contour>(n), 0, scratch);
+    return hits;
+}
+
+bool cam_edge_is_horizontal_line(const geo_edge* edge)
+{
+    geo_point a, b;
+    return edge && edge->type == GEO_EDGE_LINE && geo_edge_point_at(edge, &edge->start, &a) &&
+           geo_edge_point_at(edge, &edge->end, &b) && std::fabs(a.y - b.y) <= geo_point_tolerance();
 }
 
 bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)

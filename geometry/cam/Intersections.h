@@ -59,6 +59,19 @@ cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam
 // its contour's list: the end of a contour's last stretch goes last even where a closed contour
 // meets its start. Null when out of memory or the use has no contour.
 cam_isect_vertex* cam_isect_vertex_new_last(cam_edge_use* use, const geo_param* param, int kind);
+// Where cam_isect_vertex_new_flags puts a new vertex in its contour's list.
+enum : int {
+    CAM_ISECT_INSERT_FRONT = 0,
+    CAM_ISECT_INSERT_BACK = 1,
+    CAM_ISECT_INSERT_ORDERED = 2, // in travel order, after the vertices at its place
+};
+// The same with the flags of each given (the raster's cut ends) and the insertion mode. With tie
+// set, an ordered vertex goes before one at its place when it is plain and the other is not, or
+// when its stretch before is outside and the other's on the material side. The partner's point
+// is the vertex's when not given.
+cam_isect_vertex* cam_isect_vertex_new_flags(cam_edge_use* a, const geo_param* pa, std::uint32_t flagsA,
+                                             const geo_point* pointA, cam_edge_use* b, const geo_param* pb,
+                                             std::uint32_t flagsB, const geo_point* pointB, bool tie, int mode);
 // 0 when the two vertices of one contour lie at one place (one use within the numeric
 // tolerance, or the end of one use and the start of the next within the point tolerance),
 // -1 when a comes first as travelled, else 1.
@@ -70,6 +83,8 @@ bool cam_isect_vertex_insert(cam_isect_vertex* vertex);
 cam_isect_vertex* cam_isect_vertex_next(const geo_list_node* node);
 // Marks the vertex done (its partner too when asked).
 void cam_isect_set_done(cam_isect_vertex* vertex, bool partner);
+// Makes the vertex and its partner plain crossings again: their sides not yet known.
+void cam_isect_set_crossing(cam_isect_vertex* vertex);
 // Sets side bits, clearing the plain bit.
 void cam_isect_set_side_flags(cam_isect_vertex* vertex, std::uint32_t sides);
 void cam_isect_unlink_partner(cam_isect_vertex* vertex);
@@ -97,6 +112,10 @@ int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo
 // Every use of A against every use of B (for A = B each use against itself and the later
 // ones); 0 when the boxes do not meet.
 int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch);
+// cam_contour_intersect_contour of the contour with every contour of the region, no ends meeting.
+int cam_contour_intersect_region(cam_contour* contour, const cam_region* region, geo_list* scratch);
+// Whether the edge is a line whose ends lie level within the point tolerance.
+bool cam_edge_is_horizontal_line(const geo_edge* edge);
 // Vertices for the crossings of every contour of the list with every later one (and with
 // itself when self is set); with closed set the last contour's end meets the first's start.
 // False when out of memory.

@@ -18,7 +18,12 @@ constexpr int kLineSpan = 1;
 // Halving the items at each level keeps the tree within 32 levels for any int count, and a
 // depth-first walk holds at most one node more than the depth.
 constexpr int kMaxWalk = 64;
-// Each widening of the search doubles its reach; past this many the search takes every use.
+// A search whose chain of near ties runs past its reach widens it to this many tolerances past
+// the chain's end, doubling the margin at each widening; past this many the search takes every
+// use. Widening by the chain and not by the distance keeps the uses weighed to those about the
+// chain: doubling the whole reach took in every use within twice the distance, more the denser
+// the source.
+constexpr double kFirstWidening = 4;
 constexpr int kMaxWidenings = 64;
 
 // Squared distances where only their order matters: the search is exact however near its
@@ -665,6 +670,7 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
             weighWithin(*p, n.candidates, n.count, first2, dists);
         }
         double chain = nearest;
+        double margin = kFirstWidening * tol;
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
             if (k > 0 && !tree)
                 return std::nullopt;
@@ -680,7 +686,9 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
             settled = chain + 2 * tol < reach;
             if (settled && k == 0)
                 keepChainItems(*p, near, chain + 2 * tol, items);
-            reach = 2 * reach + tol;
+            // Unsettled, the chain reaches past reach - 2 tol: the new reach lies beyond the old.
+            reach = chain + 2 * tol + margin;
+            margin *= 2;
         }
     }
     if (!settled && !tree)

@@ -484,16 +484,40 @@ void runForward(cam_contour* loop)
     }
 }
 
+// Whether an open loop of a closed source is a stretch of the offset that failed to close: longer
+// than the distance, and its start, the middle of its middle use and its end all keep the
+// distance. (A raw contour that crosses nothing is judged by its ends alone, so a loop of one
+// that turns away from the distance between them, as across a region thinner than the distance,
+// is left out as open; so are the short valid scraps where many raw uses cross at one place,
+// as about the cusps of an ellipse's inward offset.)
+bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
+{
+    if (!work.contour->closed || loop->closed || !(cam_contour_length(loop) > base))
+        return false;
+    geo_point start, middle, end;
+    const cam_edge_use* mid = nullptr;
+    int k = geo_list_count(loop->uses) / 2;
+    for (geo_list_node* n = geo_list_first(loop->uses); n && !mid; n = geo_node_next(n), --k)
+        mid = k == 0 ? dataOf<cam_edge_use>(n) : nullptr;
+    return cam_contour_start_point(loop, &start) && cam_edge_use_mid_point(mid, &middle) &&
+           cam_contour_end_point(loop, &end) && cam_offset_point_is_valid(near, base, &work.options, &start) &&
+           cam_offset_point_is_valid(near, base, &work.options, &middle) &&
+           cam_offset_point_is_valid(near, base, &work.options, &end);
+}
+
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
-// of travel; frees the others. The loops freed or edited leave the known orientations.
-void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
+// of travel; frees the others. The loops freed or edited leave the known orientations. False
+// when a stretch of the offset was lost (lostStretch).
+bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
                     const cam_contour* source, geo_list* loops, geo_list_node* last, cam_known_orientations* known)
 {
+    bool kept = true;
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
         if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
+            kept = kept && !lostStretch(work, near, base, loop);
             cam_known_orientations_forget(known, loop);
             geo_list_remove(loops, n);
             cam_contour_free(loop);
@@ -516,6 +540,7 @@ void keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
         }
         n = next;
     }
+    return kept;
 }
 
 // Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
@@ -546,8 +571,7 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // The raw contours go once their stretches are assembled: the loops take their uses over.
     cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
-    keepValidLoops(work, near, base, turn, source, loops, last, known);
-    return CAM_OK;
+    return keepValidLoops(work, near, base, turn, source, loops, last, known) ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run

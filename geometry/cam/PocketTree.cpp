@@ -401,14 +401,15 @@ struct Builder {
         cam_owned_regions next;
         if (!next.list)
             return fail(CAM_OUT_OF_MEMORY);
-        // An offset that fails ends this branch like one that leaves nothing.
-        if (offsetOuter(r, s, next.list) == CAM_OUT_OF_MEMORY)
-            return fail(CAM_OUT_OF_MEMORY);
+        // An offset that fails fails the pocket: a branch ended there would leave its material
+        // uncut without a word.
+        if (const int result = offsetOuter(r, s, next.list); result != CAM_OK)
+            return fail(result);
         // Nothing a stepover in: the last loops lie a tool radius in, and the island outlines
         // they leave uncut close the pocket round the islands.
         const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
-        if (last && offsetOuter(r, d, next.list) == CAM_OUT_OF_MEMORY)
-            return fail(CAM_OUT_OF_MEMORY);
+        if (const int result = last ? offsetOuter(r, d, next.list) : CAM_OK; result != CAM_OK)
+            return fail(result);
         bool restFound = false;
         for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
             restFound = hasRestCorner(cam_region_outer(dataOf<cam_region>(n)), s, d);

@@ -3,6 +3,8 @@
 #include "geometry/cam/Combine.h"
 #include "geometry/cam/ContourCuts.h"
 #include "geometry/cam/ContourEdits.h"
+#include "geometry/cam/EdgeChaining.h"
+#include "geometry/cam/EdgeEndGrid.h"
 #include "geometry/cam/JointClosing.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/UseHelpers.h"
@@ -1142,6 +1144,16 @@ geo_list* cam_contour_offset_cut(const cam_contour* contour, geo_list* uses, dou
     return ok ? raw.take() : nullptr;
 }
 
+namespace {
+
+bool useEnds(const void* use, geo_point* start, geo_point* end)
+{
+    return cam_edge_use_start_point(static_cast<const cam_edge_use*>(use), start) &&
+           cam_edge_use_end_point(static_cast<const cam_edge_use*>(use), end);
+}
+
+} // namespace
+
 int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
 {
     if (!uses || !out)
@@ -1153,37 +1165,24 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
     if (!geo_list_append(out, firstUse))
         return 0;
     geo_list_remove_first(uses);
-    // Where a use can join: after the chain's end as it runs (10) or reversed (11), before its
-    // start reversed (0) or as it runs (1); preferred in that order.
-    constexpr int kKinds[4] = {10, 11, 0, 1};
+    // The next use is the first with the nearest end, found among the ends in the grid cells
+    // about the chain's two ends (the kinds as EdgeEndGrid gives them): a failed piece's offset
+    // can be thousands of uses long.
+    EdgeEndGrid grid(uses, tol, useEnds);
     while (geo_list_count(uses)) {
         geo_point cs, ce;
         cam_edge_use_start_point(static_cast<cam_edge_use*>(geo_list_first_data(out)), &cs);
         cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_list_last_data(out)), &ce);
-        geo_list_node* best = nullptr;
         int kind = 0;
-        double nearest = std::numeric_limits<double>::infinity();
-        for (geo_list_node* n = geo_list_first(uses); n; n = geo_node_next(n)) {
-            geo_point us, ue;
-            if (!cam_edge_use_start_point(dataOf<cam_edge_use>(n), &us) ||
-                !cam_edge_use_end_point(dataOf<cam_edge_use>(n), &ue))
-                continue;
-            const double gaps[4] = {geo_point_dist(&ce, &us), geo_point_dist(&ce, &ue), geo_point_dist(&cs, &us),
-                                    geo_point_dist(&cs, &ue)};
-            for (int k = 0; k < 4; ++k)
-                if (gaps[k] < nearest) {
-                    nearest = gaps[k];
-                    best = n;
-                    kind = kKinds[k];
-                }
-        }
-        if (!best || nearest > tol)
+        geo_list_node* best = grid.nearestWithinGap(ce, cs, nullptr, nullptr, nullptr, &kind);
+        if (!best)
             return 0;
+        grid.remove(best);
         auto* use = dataOf<cam_edge_use>(best);
         geo_list_remove(uses, best);
-        if (kind == 0 || kind == 11)
+        if (kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_APPEND_REVERSED)
             use->direction = -use->direction;
-        if (!geo_list_push(out, use, kind == 0 || kind == 1 ? 1 : 0)) {
+        if (!geo_list_push(out, use, kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_PREPEND ? 1 : 0)) {
             cam_edge_use_free(use);
             return 0;
         }

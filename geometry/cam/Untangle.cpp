@@ -371,9 +371,14 @@ void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& so
         return;
     // Of a stretch two raw contours share running the same way, one copy is kept: the partner's
     // marks turn into those of a stretch that only bounds what lies before and after it.
+    // The kept copy's free side is decided as the partner's would be: where two shared stretches
+    // of this contour follow each other (consecutive raw uses running on within the point
+    // tolerance of each other, overlapping at both ends), nothing else decides the stretch between.
     if (hasAny(v, CAM_ISECT_SAME_START | CAM_ISECT_SAME_END)) {
+        const bool start = hasAny(v, CAM_ISECT_SAME_START);
         if (v->partner)
-            v->partner->flags = hasAny(v, CAM_ISECT_SAME_START) ? CAM_ISECT_OPPOSITE_START : CAM_ISECT_OPPOSITE_END;
+            v->partner->flags = start ? CAM_ISECT_OPPOSITE_START : CAM_ISECT_OPPOSITE_END;
+        storeSide(v, offsetSide(vertex, start, source, d, options), start);
         return;
     }
     if (hasAny(v, CAM_ISECT_OPPOSITE_START)) {

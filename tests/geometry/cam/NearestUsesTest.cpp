@@ -149,6 +149,38 @@ TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
     }
 }
 
+// Forty separate lines round the origin, the nearest candidate of each (its end) 0.9 tolerances
+// farther than the one before and met more squarely: the chain of near ties runs 35 tolerances
+// past the nearest, across many widenings of the tree's search, and carries the answer to the
+// last line.
+TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    constexpr int kLines = 40;
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    for (int k = 0; k < kLines; ++k) {
+        const double r = 1 + 0.9 * k * tol, phi = 3.141592653589793 * k / kLines;
+        const double slant = (10 + 70.0 * k / kLines) * 3.141592653589793 / 180; // from the radius
+        const geo_point end = {r * std::cos(phi), r * std::sin(phi)};
+        const geo_point start = {end.x + 0.1 * std::cos(phi + slant), end.y + 0.1 * std::sin(phi + slant)};
+        ASSERT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&start, &end), 0));
+    }
+    const geo_point origin = {0, 0}, elsewhere = {0, 5};
+    cam_contour_pos want, got, other;
+    geo_point wantFoot, gotFoot;
+    ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
+    ASSERT_EQ(want.use, useAt(contour.get(), kLines - 1));
+    const cam_nearest_uses index(contour.get());
+    for (int k = 0; k < cam_nearest_uses::kWalkedQuestions; ++k)
+        ASSERT_TRUE(index.nearest(&elsewhere, &other, nullptr));
+    ASSERT_TRUE(index.nearest(&origin, &got, &gotFoot));
+    EXPECT_EQ(got.use, want.use);
+    EXPECT_EQ(got.param.t, want.param.t);
+    EXPECT_EQ(gotFoot.x, wantFoot.x);
+    EXPECT_EQ(gotFoot.y, wantFoot.y);
+}
+
 struct GapCase {
     const char* name;
     double gap; // in point tolerances, from the nearest candidate to the next

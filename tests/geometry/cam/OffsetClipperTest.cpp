@@ -661,4 +661,38 @@ std::vector<VaryingShape> oneContour(std::vector<VaryingShape> shapes)
 INSTANTIATE_TEST_SUITE_P(OneContour, VaryingOffsetByPiecesAgainstDesign,
                          testing::ValuesIn(oneContour(varyingShapes())));
 
+// Ellipses of very many short edges at the tolerance of the strategies: so nearly straight that
+// the raw offsets of neighbouring edges run within the point tolerance of each other where they
+// overlap, as shared stretches rather than crossings. Loops and area only: the distance check
+// of the table weighs every sample against every edge.
+struct FineEllipse {
+    int vertices;
+    double d;
+};
+
+std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
+{
+    return os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << " }";
+}
+
+class FineEllipseAgainstClipper : public testing::TestWithParam<FineEllipse> {};
+
+TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
+{
+    const ToleranceScope tolerance(1e-6);
+    const std::vector<geo_point> pts = onGrid(ellipse(100, 60, GetParam().vertices));
+    ContourPtr contour(polygonContour(pts));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(contour.get(), GetParam().d, out.get()), CAM_OK);
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        area += cam_contour_area(static_cast<const cam_contour*>(geo_node_data(n)));
+    const ClipperLib::Paths expected = clipperOffset({pts}, GetParam().d, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    EXPECT_EQ(geo_list_count(out.get()), static_cast<int>(expected.size()));
+    EXPECT_NEAR(area, clipperArea(expected), 2 * perimeterOf({pts}, true) * (kArcTolerance + 1 / kClipperScale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
+                         testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5}));
+
 } // namespace
