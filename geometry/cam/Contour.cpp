@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <new>
-#include <unordered_map>
 
 namespace {
 
@@ -538,21 +537,12 @@ void rotateVerticesToFirstUse(cam_contour* contour)
 {
     if (geo_list_count(contour->vertices) < 2)
         return;
-    std::unordered_map<const cam_edge_use*, int> place;
-    int index = 0;
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
-        place.emplace(dataOf<cam_edge_use>(n), index++);
-    geo_list_node* head = nullptr;
-    int earliest = index;
-    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
-        const auto found = place.find(dataOf<cam_isect_vertex>(n)->use);
-        if (found != place.end() && found->second < earliest) {
-            earliest = found->second;
-            head = n;
-        }
-    }
-    if (head)
-        geo_list_rotate_to(contour->vertices, head);
+    for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u))
+        for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
+            if (dataOf<cam_isect_vertex>(n)->use == dataOf<cam_edge_use>(u)) {
+                geo_list_rotate_to(contour->vertices, n);
+                return;
+            }
 }
 
 } // namespace
