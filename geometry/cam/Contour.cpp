@@ -521,6 +521,30 @@ void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
     use->direction = 1;
 }
 
+// The vertices on the use lying before the parameter as travelled: that stretch is now the copy's.
+void moveVerticesBefore(cam_contour* contour, const cam_edge_use* use, cam_edge_use* copy, double t)
+{
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
+        auto* v = dataOf<cam_isect_vertex>(n);
+        if (v->use == use && !nearParam(v->param.t, t) && before(use->direction, v->param.t, t))
+            v->use = copy;
+    }
+}
+
+// After the uses were rotated, the vertex list begins with the first vertex, in list order, of
+// the earliest use in the new order that carries any.
+void rotateVerticesToFirstUse(cam_contour* contour)
+{
+    if (geo_list_count(contour->vertices) < 2)
+        return;
+    for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u))
+        for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
+            if (dataOf<cam_isect_vertex>(n)->use == dataOf<cam_edge_use>(u)) {
+                geo_list_rotate_to(contour->vertices, n);
+                return;
+            }
+}
+
 } // namespace
 
 void cam_edge_uses_meet(cam_edge_use* a, cam_edge_use* b)
@@ -556,6 +580,7 @@ cam_edge_use* cam_contour_split_at(cam_contour* contour, const cam_contour_pos* 
         cam_edge_use_free(before);
         return nullptr;
     }
+    moveVerticesBefore(contour, use, before, pos->param.t);
     return before;
 }
 
@@ -579,7 +604,10 @@ int cam_contour_start_at(cam_contour* contour, const cam_contour_pos* pos)
     } else if (!cam_contour_split_at(contour, pos)) {
         return 0;
     }
-    return geo_list_rotate_to(contour->uses, newFirst) ? 1 : 0;
+    if (!geo_list_rotate_to(contour->uses, newFirst))
+        return 0;
+    rotateVerticesToFirstUse(contour);
+    return 1;
 }
 
 void cam_edge_use_list_reverse(geo_list* uses)
@@ -599,8 +627,11 @@ void cam_edge_use_list_reverse(geo_list* uses)
 
 void cam_contour_reverse(cam_contour* contour)
 {
-    if (contour)
-        cam_edge_use_list_reverse(contour->uses);
+    if (!contour)
+        return;
+    cam_edge_use_list_reverse(contour->uses);
+    // Vertex parameters are edge parameters: only the order along the contour turns round.
+    geo_list_reverse(contour->vertices);
 }
 
 namespace {

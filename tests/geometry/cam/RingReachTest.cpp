@@ -8,6 +8,7 @@
 #include "../kernel/ToleranceScope.h"
 #include "geometry/cam/Offset.h"
 #include "geometry/cam/RingReach.h"
+#include "geometry/cam/ReturnCodes.h"
 
 #include <gtest/gtest.h>
 
