@@ -49,6 +49,19 @@ protected:
 
     Operation& Last() { return *frame->Jobs().FindOp(frame->Jobs().Count() - 1); }
 
+    // A job of the fixture's settings in those units alone, saved and opened in place of the open one.
+    void OpenJobOfUnits(int units)
+    {
+        JobList saved;
+        JobSetup job = Job();
+        job.Units = units;
+        saved.Append(std::make_unique<opJobSettings>(job));
+        std::string message;
+        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
+        if (frame->Jobs().Count() > 0) boxes.Queue(wxNO);  // should the job open before be saved
+        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    }
+
     void Send(int id, wxEventType type = wxEVT_BUTTON)
     {
         Command(id, type);
@@ -357,14 +370,7 @@ TEST_F(ToolCommands, TheToolTableEditorOpensTheTableInUse)
     expectTable(tables / "DefaultMM.wtl", "3 mm end mill", "MM");
 
     for (const int units : {UnitSystem::kMetric, UnitSystem::kInch}) {
-        JobList saved;
-        JobSetup job = Job();
-        job.Units = units;
-        saved.Append(std::make_unique<opJobSettings>(job));
-        std::string message;
-        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
-        if (frame->Jobs().Count() > 0) boxes.Queue(wxNO);  // should the job open before be saved
-        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+        ASSERT_NO_FATAL_FAILURE(OpenJobOfUnits(units));
         if (units == UnitSystem::kMetric)
             expectTable(tables / "DefaultMM.wtl", "3 mm end mill", "MM");
         else
@@ -431,14 +437,7 @@ TEST_F(ToolCommands, ANewToolShowsTheJobsUnits)
 {
     for (const auto& [units, unitsText, speed] :
          {std::tuple{UnitSystem::kMetric, "MM", "SMM"}, std::tuple{UnitSystem::kInch, "Inch", "SFM"}}) {
-        JobList saved;
-        JobSetup job = Job();
-        job.Units = units;
-        saved.Append(std::make_unique<opJobSettings>(job));
-        std::string message;
-        ASSERT_TRUE(JobFile::Write(JobPath().string(), saved.JobLines(), message));
-        if (frame->Jobs().Count() > 0) boxes.Queue(wxNO);  // should the job open before be saved
-        ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+        ASSERT_NO_FATAL_FAILURE(OpenJobOfUnits(units));
         DialogScript script;
         script.Then<ToolSelect>([&](ToolSelect& d) {
             EXPECT_EQ(d.toolGrid->GetCellValue(0, ToolSelect::kUnits), unitsText);
