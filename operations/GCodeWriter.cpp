@@ -3,7 +3,6 @@
 #include "common/Numbers.h"
 #include "operations/Angles.h"
 #include "operations/Limits.h"
-#include "operations/PocketPathBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -58,11 +57,8 @@ GCodeWriter::GCodeWriter(std::string& out) : output(out)
     Reset();
 }
 
-GCodeWriter::~GCodeWriter() = default;
-
 void GCodeWriter::Reset()
 {
-    builder.reset();
     curX = curY = curZ = UnknownValue;
     writtenX = writtenY = writtenZ = UnknownValue;
     feed = writtenFeed = UnknownValue;

@@ -6,10 +6,7 @@
 #include "operations/ToolRecord.h"
 
 #include <initializer_list>
-#include <memory>
 #include <string>
-
-class PocketPathBuilder;
 
 struct EngraveParams;
 struct ArcSlotParams;
@@ -60,7 +57,6 @@ bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double 
 class GCodeWriter {
 public:
     explicit GCodeWriter(std::string& output);
-    ~GCodeWriter();
     GCodeWriter(const GCodeWriter&) = delete;
     GCodeWriter& operator=(const GCodeWriter&) = delete;
 
@@ -73,8 +69,6 @@ public:
     std::string& output;
     double curX, curY, curZ;         // position in the operation's own coordinates
     double writtenX, writtenY, writtenZ;  // last written, after rotation
-    // The path builder of the polyline emitter while it works; Reset destroys it.
-    std::unique_ptr<PocketPathBuilder> builder;
 
     void Reset();
     void SetPosition(double x, double y, double z);

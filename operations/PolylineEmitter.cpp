@@ -9,6 +9,7 @@
 #include "operations/opPolyline.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <type_traits>
@@ -120,7 +121,7 @@ bool GCodeWriter::WritePolyline(PolylineParams& p, const JobSetup& job, const To
         AppendLine(PassComment(count, p.Zstep));
     }
 
-    builder = std::make_unique<PocketPathBuilder>(*this, job, tool);
+    auto builder = std::make_unique<PocketPathBuilder>(*this, job, tool);
     builder->SetAngle(p.ZigAngle);
     builder->SetLeadDistance(tool.ToolDia / 20);
     // Which entity made each edge of the builder, in order, to name the one a cut comes near.
