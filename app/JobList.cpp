@@ -2,6 +2,7 @@
 
 #include "common/MessageBox.h"
 #include "operations/DepthPasses.h"
+#include "operations/JobLine.h"
 #include "operations/ToolStrategyRecord.h"
 
 #include <wx/defs.h>
@@ -259,7 +260,7 @@ std::vector<std::string> JobList::JobLines() const
     keptAfter(nullptr);
     for (const auto& op : ops) {
         const bool enabled = op->IsEnabled() || refused.contains(op.get());
-        lines.push_back(Operation::FormatInt(op->Type()) + "|" + Operation::FormatBool(enabled) + "|" +
+        lines.push_back(JobLine::FormatInt(op->Type()) + "|" + JobLine::FormatBool(enabled) + "|" +
                         op->GetJobLine());
         keptAfter(op.get());
     }

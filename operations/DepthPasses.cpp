@@ -1,7 +1,7 @@
 #include "operations/DepthPasses.h"
 
 #include "common/Numbers.h"
-#include "operations/Operation.h"
+#include "operations/JobLine.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@ constexpr int kMoreCounts = 4;
 double SavedStep(double step)
 {
     double saved = step;
-    Numbers::ParseDouble(Operation::FormatDouble(step), saved);
+    Numbers::ParseDouble(JobLine::FormatDouble(step), saved);
     return saved;
 }
 
@@ -25,11 +25,11 @@ double EqualPassCount(double depth, double step)
 {
     const double ratio = depth / step;
     if (ratio - std::trunc(ratio) == 0) return ratio;
-    const std::string saved = Operation::FormatDouble(step);
+    const std::string saved = JobLine::FormatDouble(step);
     const double nearer = std::round(ratio);
     const double other = nearer == std::floor(ratio) ? std::ceil(ratio) : std::floor(ratio);
     for (const double whole : {nearer, other})
-        if (whole >= 1 && Operation::FormatDouble(depth / whole) == saved) return whole;
+        if (whole >= 1 && JobLine::FormatDouble(depth / whole) == saved) return whole;
     return std::trunc(ratio + 1);
 }
 

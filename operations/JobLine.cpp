@@ -2,19 +2,20 @@
 
 #include "common/Numbers.h"
 #include "common/Text.h"
-#include "operations/Operation.h"
 
-std::string Operation::FormatInt(int v)
+namespace JobLine {
+
+std::string FormatInt(int v)
 {
     return Numbers::Int(v);
 }
 
-std::string Operation::FormatDouble(double v)
+std::string FormatDouble(double v)
 {
     return Numbers::Fixed(v, 4);
 }
 
-std::string Operation::FormatBool(bool v)
+std::string FormatBool(bool v)
 {
     return v ? "1" : "0";
 }
@@ -25,7 +26,7 @@ namespace {
 constexpr char kLiteral = '\x1b';
 }  // namespace
 
-std::string Operation::EscapeText(std::string_view text)
+std::string EscapeText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -42,7 +43,7 @@ std::string Operation::EscapeText(std::string_view text)
     return out;
 }
 
-std::string Operation::UnescapeText(std::string_view text)
+std::string UnescapeText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -56,41 +57,39 @@ std::string Operation::UnescapeText(std::string_view text)
     return out;
 }
 
-namespace JobLine {
-
 void Writer::operator()(std::string_view, int v)
 {
-    Add(Operation::FormatInt(v));
+    Add(FormatInt(v));
 }
 
 void Writer::operator()(std::string_view, double v)
 {
-    Add(Operation::FormatDouble(v));
+    Add(FormatDouble(v));
 }
 
 void Writer::operator()(std::string_view, bool v)
 {
-    Add(Operation::FormatBool(v));
+    Add(FormatBool(v));
 }
 
 void Writer::operator()(std::string_view, const std::string& v)
 {
-    Add(Operation::EscapeText(v));
+    Add(EscapeText(v));
 }
 
 void Reader::operator()(std::string_view, std::string& v)
 {
-    v = Operation::UnescapeText(Next());
+    v = UnescapeText(Next());
 }
 
 void Writer::operator()(std::string_view, FixedText<const char> v)
 {
-    Add(Operation::EscapeText(v));
+    Add(EscapeText(v));
 }
 
 void Reader::operator()(std::string_view, FixedText<char> v)
 {
-    const std::string text = Text::ToUtf8(Operation::UnescapeText(Next()));
+    const std::string text = Text::ToUtf8(UnescapeText(Next()));
     const std::string_view kept = Text::Utf8Prefix(text, v.size - 1);
     std::memcpy(v.bytes, kept.data(), kept.size());
     std::memset(v.bytes + kept.size(), 0, v.size - kept.size());

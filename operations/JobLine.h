@@ -1,6 +1,6 @@
 #pragma once
 // The job-file line of an operation: its tag, then one "|"-separated value per record field.
-// Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (see Operation::EscapeText).
+// Doubles "%.4f", ints "%i", bools "1"/"0", texts escaped (see EscapeText).
 // A record lists its fields with `JobLineFields(record, visitor)`, calling visitor(name, field)
 // for each field in line order; the name is the field's own, for messages about it.
 #include <cstring>
@@ -9,6 +9,15 @@
 #include <vector>
 
 namespace JobLine {
+
+// Value kinds of the job-file line: "%i", "%.4f", "1"/"0", and texts whose line feeds
+// become '`' and carriage returns '~'; a '`', '~' or ESC of the text itself is written
+// after an ESC, so every text reads back exactly.
+std::string FormatInt(int v);
+std::string FormatDouble(double v);
+std::string FormatBool(bool v);
+std::string EscapeText(std::string_view text);
+std::string UnescapeText(std::string_view text);
 
 // A zero-terminated text in a fixed byte array (the tool description), visited like a text:
 // written as its bytes, read back as UTF-8 and cut on a character boundary so that it fits

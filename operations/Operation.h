@@ -38,15 +38,6 @@ public:
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool on) { enabled = on; }
 
-    // Value kinds of the job-file line: "%i", "%.4f", "1"/"0", and texts whose line feeds
-    // become '`' and carriage returns '~'; a '`', '~' or ESC of the text itself is written
-    // after an ESC, so every text reads back exactly.
-    static std::string FormatInt(int v);
-    static std::string FormatDouble(double v);
-    static std::string FormatBool(bool v);
-    static std::string EscapeText(std::string_view text);
-    static std::string UnescapeText(std::string_view text);
-
 protected:
     explicit Operation(int typeNumber) : type(typeNumber) {}
 

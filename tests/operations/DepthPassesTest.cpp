@@ -1,7 +1,7 @@
 #include "operations/DepthPasses.h"
 
 #include "common/Numbers.h"
-#include "operations/Operation.h"
+#include "operations/JobLine.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(EqualPasses, AStepSavedAndReadBackCutsTheSamePasses)
     SetZStepStrategy("Equal ");
     auto saved = [](double v) {
         double back = 0;
-        Numbers::ParseDouble(Operation::FormatDouble(v), back);
+        Numbers::ParseDouble(JobLine::FormatDouble(v), back);
         return back;
     };
     constexpr int kMaxDepth = 3000;  // 0.3000, in the last decimal
@@ -77,8 +77,8 @@ TEST(EqualPasses, AStepSavedAndReadBackCutsTheSamePasses)
                 const double rewritten = saved(CalcZPasses(top, depth, written, again));
                 ++pairs;
                 if ((again != count || rewritten != written) && changed.size() < 5)
-                    changed.push_back("depth " + Operation::FormatDouble(top - depth) + " step " +
-                                      Operation::FormatDouble(step) + ": " + std::to_string(count) + " passes, then " +
+                    changed.push_back("depth " + JobLine::FormatDouble(top - depth) + " step " +
+                                      JobLine::FormatDouble(step) + ": " + std::to_string(count) + " passes, then " +
                                       std::to_string(again));
                 else if (again != count || rewritten != written)
                     changed.push_back({});

@@ -1,6 +1,7 @@
 #include "operations/opJobSettings.h"
 
 #include "operations/DepthChecks.h"
+#include "operations/JobLine.h"
 
 #include <gtest/gtest.h>
 
@@ -138,14 +139,14 @@ TEST(JobLine, BoolTokensAreTrueOnlyAboveZero)
 
 TEST(JobLine, EscapeTextMapsLineBreaksBothWays)
 {
-    EXPECT_EQ(Operation::EscapeText("a\r\nb"), "a~`b");
-    EXPECT_EQ(Operation::UnescapeText("a~`b"), "a\r\nb");
-    EXPECT_EQ(Operation::EscapeText("G0 X1\nG0 X2"), "G0 X1`G0 X2");
-    EXPECT_EQ(Operation::UnescapeText("x`y~"), "x\ny\r");
-    EXPECT_EQ(Operation::FormatDouble(1.5), "1.5000");
-    EXPECT_EQ(Operation::FormatDouble(-0.1), "-0.1000");
-    EXPECT_EQ(Operation::FormatInt(-7), "-7");
-    EXPECT_EQ(Operation::FormatBool(true), "1");
+    EXPECT_EQ(JobLine::EscapeText("a\r\nb"), "a~`b");
+    EXPECT_EQ(JobLine::UnescapeText("a~`b"), "a\r\nb");
+    EXPECT_EQ(JobLine::EscapeText("G0 X1\nG0 X2"), "G0 X1`G0 X2");
+    EXPECT_EQ(JobLine::UnescapeText("x`y~"), "x\ny\r");
+    EXPECT_EQ(JobLine::FormatDouble(1.5), "1.5000");
+    EXPECT_EQ(JobLine::FormatDouble(-0.1), "-0.1000");
+    EXPECT_EQ(JobLine::FormatInt(-7), "-7");
+    EXPECT_EQ(JobLine::FormatBool(true), "1");
 }
 
 TEST(JobLine, TextWithABarIsRefusedSoTheLineNeverShifts)
@@ -183,7 +184,7 @@ TEST(Operation, TheRapidHeightMustStandAboveEachOperationsClearancePlane)
         {1, 0.1, 0, true},   {0.1, 0.1, 0, false}, {0, 0, 0, false},     {0.05, 0.1, 0, false},
         {1, 2, -10, true},   {1, 2, -1, false},    {1, 2, -1.0001, true}, {-1, -2, -1.5, true},
     };
-    auto f = [](double v) { return Operation::FormatDouble(v); };
+    auto f = [](double v) { return JobLine::FormatDouble(v); };
     for (const auto& c : cases) {
         JobSetup j = SampleJob();
         j.Rapid = c.rapid;

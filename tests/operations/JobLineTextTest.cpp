@@ -2,6 +2,7 @@
 // and the line breaks of job files written before literal "`" and "~" had an escape still read
 // as line breaks.
 #include "operations/EngraveParams.h"
+#include "operations/JobLine.h"
 #include "operations/opEngrave.h"
 #include "operations/opEnterGcode.h"
 #include "operations/opJobSettings.h"
@@ -38,7 +39,7 @@ std::unique_ptr<Operation> Reloaded(const Operation& op)
 TEST_P(TextRoundTrip, UserGCodeEngravedTextAndCustomCodeComeBackExactly)
 {
     const std::string& text = GetParam().text;
-    EXPECT_EQ(Operation::UnescapeText(Operation::EscapeText(text)), text);
+    EXPECT_EQ(JobLine::UnescapeText(JobLine::EscapeText(text)), text);
 
     opEnterGcode code(UserGCodeParams{text});
     auto codeBack = Reloaded(code);
@@ -103,10 +104,10 @@ TEST(JobLineText, OldFilesKeepTheirLineBreaks)
 
 TEST(JobLineText, LiteralBackquoteAndTildeAreWrittenAfterAnEscape)
 {
-    EXPECT_EQ(Operation::EscapeText("a`b~c\r\n"), "a\x1b`b\x1b~c~`");
-    EXPECT_EQ(Operation::UnescapeText("a\x1b`b\x1b~c~`"), "a`b~c\r\n");
+    EXPECT_EQ(JobLine::EscapeText("a`b~c\r\n"), "a\x1b`b\x1b~c~`");
+    EXPECT_EQ(JobLine::UnescapeText("a\x1b`b\x1b~c~`"), "a`b~c\r\n");
     // An escape at the very end has nothing to mark and stays.
-    EXPECT_EQ(Operation::UnescapeText("a\x1b"), "a\x1b");
+    EXPECT_EQ(JobLine::UnescapeText("a\x1b"), "a\x1b");
 }
 
 TEST(JobLineText, ABarIsStillRefused)
