@@ -3,7 +3,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
 #include "operations/Limits.h"
-#include "operations/opSlotArc.h"
+#include "operations/SlotParams.h"
 
 #include <cmath>
 

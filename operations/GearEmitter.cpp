@@ -1,8 +1,9 @@
 // The gear: for each tooth a number of cuts along X, each deeper in Y, then the blank is
 // turned to the next tooth. Z never moves.
 #include "operations/EmitterLines.h"
+#include "operations/GCodeWriter.h"
+#include "operations/GearParams.h"
 #include "operations/Limits.h"
-#include "operations/opGear.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
 #include "operations/Limits.h"
-#include "operations/opSlotLinear.h"
+#include "operations/SlotParams.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
 #include "operations/Limits.h"
-#include "operations/opLink.h"
+#include "operations/LinkParams.h"
 
 #include <cmath>
 

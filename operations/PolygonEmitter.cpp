@@ -3,8 +3,8 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
+#include "operations/PolygonParams.h"
 #include "operations/ShapeEmitting.h"
-#include "operations/opPolygon.h"
 
 #include <cmath>
 #include <vector>

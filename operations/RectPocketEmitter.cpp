@@ -4,8 +4,8 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
+#include "operations/RectangleParams.h"
 #include "operations/ShapeEmitting.h"
-#include "operations/opPocketRectangle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,8 @@
 #include "operations/DepthPasses.h"
 #include "operations/EmitterShorthand.h"
 #include "operations/Limits.h"
+#include "operations/RectangleParams.h"
 #include "operations/ShapeEmitting.h"
-#include "operations/opPocketRectangle.h"
-#include "operations/opRectangle.h"
 
 namespace {
 // The tool-centre path: its box and its corner radius p.

@@ -1,9 +1,10 @@
 // The spline: one keyway slot per spline along +X at Y = 0, the A axis turned between them.
 #include "operations/DepthPasses.h"
 #include "operations/EmitterLines.h"
+#include "operations/GCodeWriter.h"
 #include "operations/Limits.h"
-#include "operations/opSlotLinear.h"
-#include "operations/opSpline.h"
+#include "operations/SlotParams.h"
+#include "operations/SplineParams.h"
 
 bool GCodeWriter::EmitSpline(SplineParams& p, const JobSetup& job, const ToolRecord& tool)
 {

@@ -4,7 +4,7 @@
 #include "operations/DepthPasses.h"
 #include "operations/Limits.h"
 #include "operations/ShapeEmitting.h"
-#include "operations/opSurface.h"
+#include "operations/SurfaceParams.h"
 
 bool GCodeWriter::EmitSurface(SurfaceParams& p, const JobSetup& job, const ToolRecord& tool)
 {

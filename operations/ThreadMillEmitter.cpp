@@ -3,7 +3,7 @@
 // the helix starts and which way it turns.
 #include "operations/GCodeWriter.h"
 #include "operations/Limits.h"
-#include "operations/opThreadmill.h"
+#include "operations/ThreadMillParams.h"
 
 #include <cmath>
 
