@@ -6,7 +6,6 @@
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
 #include "operations/ShapeEmitting.h"
-#include "operations/opPolyline.h"
 
 #include <cstdio>
 #include <memory>

@@ -166,6 +166,14 @@ std::string PolylineEntityFault(const PolylineParams& p, int index)
     return Walk(p, builder, index).message;
 }
 
+std::string PolylineCutFault(const PolylineParams& p)
+{
+    if (p.InOut < 0 || p.InOut > 3) return kUnknownCutPath;
+    // A negative finish would take the pocket past the contour.
+    if (p.InOut == 3 && p.Finish < 0) return kNegativeFinish;
+    return PolylineShapeFault(p);
+}
+
 std::string PolylineInToolsWay(const PolylineParams& p, int index)
 {
     bool island = false;

@@ -27,6 +27,13 @@ void AddPolylineEntities(const PolylineParams& p, PocketPathBuilder& builder,
 // made each edge, in the order the edges were added.
 std::vector<int> AddPolylineEdges(const PolylineParams& p, PocketPathBuilder& builder);
 
+inline constexpr const char* kUnknownCutPath = "Cut Path must be Inside, Outside, Groove or Pocket";
+inline constexpr const char* kNegativeFinish = "Finish cannot be negative";
+
+// Why the polyline cannot be cut as its record says (the cut path, the finish, the shape), or
+// empty; the depths are checked with the other shapes'.
+std::string PolylineCutFault(const PolylineParams& p);
+
 // Why the polyline cannot be cut, naming the entity at fault ("Entity 3 (Line) ..."), or empty:
 // it starts with an Open, each contour is joined without a gap and ends with a Close, no entity
 // fails to join, and the contours enclose an area without crossing.

@@ -11,14 +11,6 @@ std::string opPolyline::Check(const JobSetup& job, const ToolRecord*) const
     return PolylineCutFault(params);
 }
 
-std::string PolylineCutFault(const PolylineParams& p)
-{
-    if (p.InOut < 0 || p.InOut > 3) return kUnknownCutPath;
-    // A negative finish would take the pocket past the contour.
-    if (p.InOut == 3 && p.Finish < 0) return kNegativeFinish;
-    return PolylineShapeFault(p);
-}
-
 std::string opPolyline::GetJobLine() const
 {
     return OperationOf::GetJobLine() + "|";

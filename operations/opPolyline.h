@@ -4,13 +4,6 @@
 #include "operations/Operation.h"
 #include "operations/PolylineParams.h"
 
-inline constexpr const char* kUnknownCutPath = "Cut Path must be Inside, Outside, Groove or Pocket";
-inline constexpr const char* kNegativeFinish = "Finish cannot be negative";
-
-// Why the polyline cannot be cut as its record says (the cut path, the finish, the shape), or
-// empty; the depths are checked with the other shapes'.
-std::string PolylineCutFault(const PolylineParams& p);
-
 class opPolyline : public OperationOf<opPolyline, PolylineParams> {
 public:
     static constexpr int kType = 22;
