@@ -1,9 +1,9 @@
 #include "app/JobList.h"
 
 #include "common/MessageBox.h"
-#include "operations/DepthPasses.h"
-#include "operations/JobLine.h"
-#include "operations/ToolStrategyRecord.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/base/JobLine.h"
+#include "operations/params/ToolStrategyRecord.h"
 
 #include <wx/defs.h>
 
