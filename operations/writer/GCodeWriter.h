@@ -107,7 +107,8 @@ public:
     bool HelixDown(const HelixEntry& h, const JobSetup& job, const ToolRecord& tool, double radius, double pitch);
     bool ZigZagRamp(LineRamp& l, const JobSetup& job, const ToolRecord& tool);
 
-    // Emitters: one per operation kind, each in its own source file.
+    // Emitters: one per operation kind, each in its own source file of emitters/, the layer
+    // above; only the records and the emitters call them.
     bool EmitJobHeader(const JobSetup& job);
     bool EmitEngrave(const EngraveParams& p, const JobSetup& job, const ToolRecord& tool);
     // Each writes the step it cuts with back into the record's Zstep.
