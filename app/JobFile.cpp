@@ -1,7 +1,7 @@
 #include "app/JobFile.h"
 
 #include "common/TextFile.h"
-#include "operations/EngraveParams.h"
+#include "operations/params/EngraveParams.h"
 
 #include <algorithm>
 #include <filesystem>

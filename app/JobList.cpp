@@ -1,8 +1,9 @@
 #include "app/JobList.h"
 
 #include "common/MessageBox.h"
-#include "operations/DepthPasses.h"
-#include "operations/ToolStrategyRecord.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/base/JobLine.h"
+#include "operations/params/ToolStrategyRecord.h"
 
 #include <wx/defs.h>
 
@@ -259,7 +260,7 @@ std::vector<std::string> JobList::JobLines() const
     keptAfter(nullptr);
     for (const auto& op : ops) {
         const bool enabled = op->IsEnabled() || refused.contains(op.get());
-        lines.push_back(Operation::FormatInt(op->Type()) + "|" + Operation::FormatBool(enabled) + "|" +
+        lines.push_back(JobLine::FormatInt(op->Type()) + "|" + JobLine::FormatBool(enabled) + "|" +
                         op->GetJobLine());
         keptAfter(op.get());
     }

@@ -3,8 +3,8 @@
 // current tool, and the rules of what is written again after each change. No window here: the
 // main frame shows the list and hands the program to the preview.
 #include "app/MachineLimits.h"
-#include "operations/Operation.h"
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
+#include "operations/records/Operation.h"
 
 #include <memory>
 #include <map>

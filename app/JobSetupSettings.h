@@ -1,7 +1,7 @@
 #pragma once
 // The job settings that New Job Setup remembers in "/JobSetup" of "DevIzev.ini": a new job
 // opens with the values of the last one accepted.
-#include "operations/JobSetup.h"
+#include "operations/params/JobSetup.h"
 
 class wxConfigBase;
 

@@ -4,8 +4,8 @@
 // the current job, whose tool checks are bounded by them. The two feeds carry their units
 // ("MaxFeedUnits": 0 inches a minute, as files without the key hold them, 1 millimetres) and
 // reach a job in the job's units.
-#include "operations/JobSetup.h"
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
+#include "operations/params/JobSetup.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // The material table "Materials.txt": one material a line, seven comma-separated fields (the
 // name, four surface speeds in feet per minute by tool material, the feed and plunge factors),
 // no header, no quoting. Written with "\r\n" line ends; read with any line end.
-#include "operations/JobSetup.h"
+#include "operations/params/JobSetup.h"
 
 #include <array>
 #include <string>

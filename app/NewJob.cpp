@@ -8,9 +8,9 @@
 #include "common/NumberField.h"
 #include "common/Numbers.h"
 #include "common/Text.h"
-#include "operations/DepthChecks.h"
-#include "operations/DepthPasses.h"
-#include "operations/Operation.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/records/DepthChecks.h"
+#include "operations/records/Operation.h"
 
 #include <wx/checkbox.h>
 #include <wx/listbox.h>

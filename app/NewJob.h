@@ -4,8 +4,8 @@
 // JobSetup and writes it only when OK finds every value acceptable. Switching the units
 // converts the heights shown, so that they stay the same heights.
 #include "app/SmallDialog.h"
-#include "operations/JobSetup.h"
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
+#include "operations/params/JobSetup.h"
 
 class wxCheckBox;
 class wxListBox;

@@ -23,7 +23,7 @@
 #include "dialogs/shapes/Spline.h"
 #include "dialogs/shapes/SurfaceD.h"
 #include "dialogs/shapes/ThreadMill.h"
-#include "operations/opToolStrategy.h"
+#include "operations/records/opToolStrategy.h"
 
 #include <wx/fileconf.h>
 

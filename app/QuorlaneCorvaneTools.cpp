@@ -12,7 +12,7 @@
 #include "dialogs/holes_tools/ToolTable.h"
 #include "dialogs/holes_tools/ToolTableFolder.h"
 #include "dialogs/holes_tools/ToolpathColors.h"
-#include "operations/opTool.h"
+#include "operations/records/opTool.h"
 
 #include <wx/button.h>
 #include <wx/fileconf.h>

@@ -6,7 +6,7 @@
 // Lengths mean nothing across unit systems, so every group is kept once per system: inch jobs
 // use the group by its own name ("/CutCircle"), metric jobs the same name followed by "MM"
 // ("/CutCircleMM").
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
 
 #include <string>
 

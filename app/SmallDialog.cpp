@@ -3,7 +3,7 @@
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

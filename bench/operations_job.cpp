@@ -1,5 +1,5 @@
 // Generating the program of a job: every operation of the list writes its G-code.
-#include "operations/Operation.h"
+#include "operations/records/Operation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // offsets and written as G1 lines, measured in the same run. Counters: processor time and
 // G-code lines of each, and our time over Clipper's.
 #include "bench/ClipperPocket.h"
-#include "operations/GCodeWriter.h"
-#include "operations/PocketPathBuilder.h"
+#include "operations/paths/PocketPathBuilder.h"
+#include "operations/writer/GCodeWriter.h"
 
 #include <benchmark/benchmark.h>
 

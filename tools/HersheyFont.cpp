@@ -1,7 +1,7 @@
 #include "tools/HersheyFont.h"
 
 #include "common/Numbers.h"
-#include "operations/StrokeFont.h"
+#include "operations/emitters/StrokeFont.h"
 
 #include <string_view>
 

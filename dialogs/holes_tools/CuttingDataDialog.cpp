@@ -2,7 +2,7 @@
 
 #include "common/Numbers.h"
 #include "dialogs/holes_tools/FeedsAndSpeeds.h"
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -3,7 +3,7 @@
 // spindle speed, feed and plunge feed worked out from them and held to the machine's maxima
 // (red where a maximum holds them), and the coolant. Neither dialog has a sketch.
 #include "dialogs/shapes/OperationDialog.h"
-#include "operations/ToolStrategyRecord.h"
+#include "operations/params/ToolStrategyRecord.h"
 
 class wxButton;
 class wxCheckBox;

@@ -1,7 +1,7 @@
 #include "dialogs/holes_tools/DrillCycle.h"
 
-#include "operations/opCircle.h"
-#include "operations/opPocketCircle.h"
+#include "operations/records/opCircle.h"
+#include "operations/records/opPocketCircle.h"
 
 namespace DrillCycle {
 namespace {

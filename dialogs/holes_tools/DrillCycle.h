@@ -3,9 +3,9 @@
 // hole milled as a circle or as a circular pocket, or a tapped hole (HoleType numbers them).
 // The current tool limits the choice: a tap taps and nothing else, any other tool does all but
 // tapping. A milled hole is checked further by the circle or pocket operation that cuts it.
-#include "operations/HoleParams.h"
-#include "operations/JobSetup.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/HoleParams.h"
+#include "operations/params/JobSetup.h"
+#include "operations/params/ToolRecord.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "dialogs/holes_tools/FeedsAndSpeeds.h"
 
-#include "operations/UnitSystem.h"
+#include "operations/base/UnitSystem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The cutting data the tool dialog works out for a milling tool from the job's material, the
 // tool and the machine: the surface speed and chip load first, then from those (as the user
 // sees or overrides them) the spindle speed, feed and plunge feed, held to the machine's maxima.
-#include "operations/JobSetup.h"
+#include "operations/params/JobSetup.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // The dialog of a bolt circle: centre, number of holes, circle diameter and the angle of the
 // first hole, with the hole cycle and its Z values.
 #include "dialogs/holes_tools/HoleDialog.h"
-#include "operations/opHolePatterns.h"
+#include "operations/records/opHolePatterns.h"
 
 class HoleCircle : public HoleDialog<opHoleCircle> {
 public:

@@ -8,7 +8,7 @@
 #include "dialogs/holes_tools/DrillCycle.h"
 #include "dialogs/holes_tools/DrillCyclePictures.h"
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/HolePattern.h"
+#include "operations/emitters/HolePattern.h"
 
 #include <wx/sizer.h>
 #include <wx/statbmp.h>

@@ -4,7 +4,7 @@
 // hole; any other row must hold two numbers. Importing a file replaces the whole grid and says
 // under the file's name what it skipped or left out, or why it could not read the file.
 #include "dialogs/holes_tools/HoleDialog.h"
-#include "operations/opHolePatterns.h"
+#include "operations/records/opHolePatterns.h"
 
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;

@@ -3,7 +3,7 @@
 // neighbours and the line's direction (typed in degrees, held by the record in radians), with
 // the hole cycle and its Z values.
 #include "dialogs/holes_tools/HoleDialog.h"
-#include "operations/opHolePatterns.h"
+#include "operations/records/opHolePatterns.h"
 
 class LineHoles : public HoleDialog<opHoleLine> {
 public:

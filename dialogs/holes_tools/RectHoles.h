@@ -3,7 +3,7 @@
 // rectangle it is, length, width, the number of holes along each, the outline or the full
 // array, and the rotation about the reference point, with the hole cycle and its Z values.
 #include "dialogs/holes_tools/HoleDialog.h"
-#include "operations/opHolePatterns.h"
+#include "operations/records/opHolePatterns.h"
 
 class RectHoles : public HoleDialog<opHoleRectangle> {
 public:

@@ -9,7 +9,7 @@
 #include "dialogs/holes_tools/ToolTableFolder.h"
 #include "dialogs/holes_tools/ToolTableStore.h"
 #include "dialogs/shapes/FieldText.h"
-#include "operations/opTool.h"
+#include "operations/records/opTool.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -6,7 +6,7 @@
 // writes the caller's record; nothing else writes it, and the tool table is only read.
 #include "dialogs/holes_tools/CuttingDataDialog.h"
 #include "dialogs/holes_tools/ToolTableEntry.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/ToolRecord.h"
 
 #include <string>
 #include <vector>

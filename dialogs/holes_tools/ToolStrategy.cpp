@@ -1,6 +1,6 @@
 #include "dialogs/holes_tools/ToolStrategy.h"
 
-#include "operations/opToolStrategy.h"
+#include "operations/records/opToolStrategy.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -3,7 +3,7 @@
 // shown as stored, whatever the job's units. "Calc Feed and Speed" works the speeds out from
 // the surface speed and chip load shown, for the current tool's diameter and flutes.
 #include "dialogs/holes_tools/CuttingDataDialog.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/ToolRecord.h"
 
 class ToolStrategy : public CuttingDataDialog {
 public:

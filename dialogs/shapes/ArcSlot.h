@@ -2,7 +2,7 @@
 // The dialog of an arc slot: the arc's centre and radius, the slot's width, where it starts and
 // how far it sweeps, and the Z levels.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opSlotArc.h"
+#include "operations/records/opSlotArc.h"
 
 class ArcSlot : public ShapeDialog<opSlotArc> {
 public:

@@ -2,7 +2,7 @@
 // The dialog of a circle cut: centre, diameter, direction, cut type (inside, outside, groove
 // or pocket), the Z levels, the spiral step and, for a pocket, the step-over.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opCircle.h"
+#include "operations/records/opCircle.h"
 
 class wxCheckBox;
 class wxRadioBox;

@@ -3,7 +3,7 @@
 // width, corner radius, rotation, direction, cut type (inside, outside, groove or pocket), the
 // Z levels and, for a pocket, the step-over.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opRectangle.h"
+#include "operations/records/opRectangle.h"
 
 class wxRadioBox;
 class wxSlider;

@@ -3,7 +3,7 @@
 #include "common/NumberField.h"
 #include "common/PathField.h"
 #include "dialogs/shapes/BrowseFilePicker.h"
-#include "operations/StrokeFont.h"
+#include "operations/emitters/StrokeFont.h"
 
 #include <wx/filename.h>
 #include <wx/panel.h>

@@ -5,7 +5,7 @@
 // characters of the text, is named under the preview; the dialog works on without it.
 #include "dialogs/shapes/EngraveSketch.h"
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opEngrave.h"
+#include "operations/records/opEngrave.h"
 
 #include <memory>
 #include <string>

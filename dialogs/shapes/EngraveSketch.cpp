@@ -2,7 +2,7 @@
 
 #include "common/Numbers.h"
 #include "common/Text.h"
-#include "operations/StrokeFont.h"
+#include "operations/emitters/StrokeFont.h"
 
 namespace EngraveSketch {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog of the user's own G-code: one box of text that goes into the program as typed.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opEnterGcode.h"
+#include "operations/records/opEnterGcode.h"
 
 class EnterGCode : public ShapeDialog<opEnterGcode> {
 public:

@@ -3,7 +3,7 @@
 // the number of teeth, how the blank is set up against the cutter, the tooth depth and the depth
 // of each pass. Three pictures explain the values; there is no sketch.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opGear.h"
+#include "operations/records/opGear.h"
 
 class wxRadioBox;
 

@@ -2,7 +2,7 @@
 // The dialog of a keyway slot: where its centre line starts, its length and angle, the slot's
 // width, the finish allowance on its sides and the Z levels.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opSlotLinear.h"
+#include "operations/records/opSlotLinear.h"
 
 class KeywaySlot : public ShapeDialog<opSlotLinear> {
 public:

@@ -3,7 +3,7 @@
 // by straight edges a width apart, placed by the centre of the first end; the direction of cut
 // and the Z levels.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opLink.h"
+#include "operations/records/opLink.h"
 
 class wxRadioBox;
 

@@ -6,7 +6,7 @@
 // copy that passes is written to the caller's record and ends the run with wxID_OK. Cancel and
 // the close box end it with wxID_CANCEL and write nothing.
 #include "dialogs/shapes/Sketch.h"
-#include "operations/JobSetup.h"
+#include "operations/params/JobSetup.h"
 
 #include <wx/dialog.h>
 

@@ -3,7 +3,7 @@
 // points, the number of sides and the angle of the first corner, the direction of cut and the
 // side of the outline cut, the Z levels, the spiral step and, for a pocket, the step-over.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opPolygon.h"
+#include "operations/records/opPolygon.h"
 
 class wxCheckBox;
 class wxRadioBox;

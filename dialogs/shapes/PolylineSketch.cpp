@@ -1,6 +1,6 @@
 #include "dialogs/shapes/PolylineSketch.h"
 
-#include "operations/PlaneGeometry.h"
+#include "operations/paths/PlaneGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The polyline dialog's preview: the entity list drawn to scale in the 500 x 500 panel, with a
 // marker at the origin of the work, built without a window.
 #include "dialogs/shapes/Sketch.h"
-#include "operations/PolylineParams.h"
+#include "operations/params/PolylineParams.h"
 
 #include <optional>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "common/MessageBox.h"
 #include "common/Numbers.h"
 #include "dialogs/shapes/DialogPictures.h"
-#include "operations/PolylineShape.h"
+#include "operations/paths/PolylineShape.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

@@ -5,7 +5,7 @@
 // step-over, and the Z levels.
 #include "dialogs/shapes/PolylineSketch.h"
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opPolyline.h"
+#include "operations/records/opPolyline.h"
 
 #include <vector>
 

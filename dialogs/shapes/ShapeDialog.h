@@ -6,7 +6,7 @@
 // the edited copy (which refuses, among others, a text that the job file could not hold).
 #include "dialogs/shapes/FieldText.h"
 #include "dialogs/shapes/OperationDialog.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/ToolRecord.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>

@@ -1,6 +1,6 @@
 #include "dialogs/shapes/ShapeSketches.h"
 
-#include "operations/DepthPasses.h"
+#include "operations/base/DepthPasses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "dialogs/shapes/SlotSketches.h"
 
-#include "operations/DepthPasses.h"
+#include "operations/base/DepthPasses.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The dialog of splines round a shaft on the rotary axis: where the slots start and end along X,
 // their width and number, and the Z levels. Two pictures explain the values; there is no sketch.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opSpline.h"
+#include "operations/records/opSpline.h"
 
 class Spline : public ShapeDialog<opSpline> {
 public:

@@ -2,7 +2,7 @@
 // The dialog of surfacing: the area's length and width, its reference point and where that
 // lies on the area, its rotation, the Z levels and the step-over between passes.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opSurface.h"
+#include "operations/records/opSurface.h"
 
 class wxRadioBox;
 class wxSlider;

@@ -3,7 +3,7 @@
 // (threads per inch in an inch job), the top and bottom of the thread, inside or outside, its
 // hand and the milling direction. Two pictures explain the diameter; there is no sketch.
 #include "dialogs/shapes/ShapeDialog.h"
-#include "operations/opThreadmill.h"
+#include "operations/records/opThreadmill.h"
 
 class wxRadioBox;
 class wxStaticText;

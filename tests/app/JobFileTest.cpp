@@ -1,7 +1,7 @@
 #include "app/JobFile.h"
 #include "common/TextFile.h"
-#include "operations/DepthPasses.h"
-#include "operations/opJobSettings.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/records/opJobSettings.h"
 #include "tests/app/JobFixture.h"
 #include "tests/support/TempDir.h"
 

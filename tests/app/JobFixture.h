@@ -2,10 +2,10 @@
 // A small job for the shell's tests: job settings, tools, a tool strategy and circles, built
 // from records so that every value is known.
 #include "app/JobList.h"
-#include "operations/opCircle.h"
-#include "operations/opJobSettings.h"
-#include "operations/opTool.h"
-#include "operations/opToolStrategy.h"
+#include "operations/records/opCircle.h"
+#include "operations/records/opJobSettings.h"
+#include "operations/records/opTool.h"
+#include "operations/records/opToolStrategy.h"
 
 #include <fstream>
 #include <memory>

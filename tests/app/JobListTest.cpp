@@ -1,6 +1,6 @@
 #include "app/JobList.h"
-#include "operations/DepthPasses.h"
-#include "operations/ToolStrategyRecord.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/params/ToolStrategyRecord.h"
 #include "tests/app/JobFixture.h"
 #include "tests/operations/PolylineShapes.h"
 #include "tests/support/CaseName.h"

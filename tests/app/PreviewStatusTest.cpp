@@ -1,6 +1,6 @@
 // The words under the preview: which operation wrote the program line the core names.
 #include "app/PreviewStatus.h"
-#include "operations/opEnterGcode.h"
+#include "operations/records/opEnterGcode.h"
 #include "tests/app/JobFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // job line and written as G-code that the reference interpreter runs to its end.
 #include "app/FrameIds.h"
 #include "dialogs/shapes/PolylineW.h"
-#include "operations/opPolyline.h"
+#include "operations/records/opPolyline.h"
 #include "tests/app_gui/OperationCommandsFixture.h"
 #include "tests/core/interp/Rs274Reference.h"
 

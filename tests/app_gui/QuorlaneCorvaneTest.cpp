@@ -3,7 +3,7 @@
 #include "app/JobFile.h"
 #include "app/ListOps.h"
 #include "app/QuorlaneCorvane.h"
-#include "operations/opEnterGcode.h"
+#include "operations/records/opEnterGcode.h"
 #include "tests/app/JobFixture.h"
 #include "tests/app_gui/ShellFixture.h"
 

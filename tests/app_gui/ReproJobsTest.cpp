@@ -3,7 +3,7 @@
 // program. Polylines that once cut into their walls must cut clear of them as rs274 runs the
 // program, or be refused naming why.
 #include "tests/app_gui/ShellFixture.h"
-#include "tests/operations/WallCheck.h"
+#include "tests/operations/paths/WallCheck.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 // A job, a tool and the G-code of one operation read from its job-file line, for the tests of
 // the operation classes.
-#include "operations/DepthPasses.h"
-#include "operations/Operation.h"
+#include "operations/base/DepthPasses.h"
+#include "operations/records/Operation.h"
 
 #include <gtest/gtest.h>
 

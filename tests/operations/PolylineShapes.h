@@ -1,8 +1,8 @@
 #pragma once
 // Polylines for the tests: job-file lines built from a header and a few entities, and the
 // shapes the pocket and profile tests cut.
-#include "operations/PolylineParams.h"
-#include "operations/opPolyline.h"
+#include "operations/params/PolylineParams.h"
+#include "operations/records/opPolyline.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,5 +1,5 @@
 #include "common/TextFile.h"
-#include "operations/StrokeFont.h"
+#include "operations/emitters/StrokeFont.h"
 #include "tests/support/TempDir.h"
 #include "tools/HersheyFont.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The hole dialogs' tests: the shape dialogs' fixture, and a dialog of type D run modally on a
 // record with the test's actions inside the run.
-#include "operations/Operation.h"
+#include "operations/records/Operation.h"
 #include "tests/dialogs/shapes_gui/ShapeDialogFixture.h"
 
 #include <functional>

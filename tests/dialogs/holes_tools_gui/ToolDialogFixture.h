@@ -2,8 +2,8 @@
 // The tool dialogs' tests: one toolkit for the test program, dialogs built directly and run
 // modally through the dialog driver, their boxes answered through the message-box seam, tool
 // tables written into a temporary folder.
-#include "operations/JobSetup.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/JobSetup.h"
+#include "operations/params/ToolRecord.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempDir.h"

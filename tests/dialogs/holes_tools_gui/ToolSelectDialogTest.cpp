@@ -1,6 +1,6 @@
 #include "dialogs/holes_tools/ToolSelect.h"
 #include "dialogs/holes_tools/ToolTableFolder.h"
-#include "operations/opTool.h"
+#include "operations/records/opTool.h"
 #include "tests/dialogs/holes_tools_gui/ToolDialogFixture.h"
 #include "tests/support/TempHome.h"
 

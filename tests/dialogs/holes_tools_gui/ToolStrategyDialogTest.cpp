@@ -1,5 +1,5 @@
 #include "dialogs/holes_tools/ToolStrategy.h"
-#include "operations/opToolStrategy.h"
+#include "operations/records/opToolStrategy.h"
 #include "tests/dialogs/holes_tools_gui/ToolDialogFixture.h"
 
 #include <wx/checkbox.h>

@@ -1,5 +1,5 @@
 #include "dialogs/shapes/EngraveSketch.h"
-#include "operations/StrokeFont.h"
+#include "operations/emitters/StrokeFont.h"
 #include "tests/dialogs/shapes/SketchShapes.h"
 
 #include <gtest/gtest.h>

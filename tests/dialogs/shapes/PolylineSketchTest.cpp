@@ -1,5 +1,5 @@
 #include "dialogs/shapes/PolylineSketch.h"
-#include "operations/PlaneGeometry.h"
+#include "operations/paths/PlaneGeometry.h"
 #include "tests/dialogs/shapes/SketchShapes.h"
 
 #include <gtest/gtest.h>

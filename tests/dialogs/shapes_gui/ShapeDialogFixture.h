@@ -1,8 +1,8 @@
 #pragma once
 // The shape dialogs' tests: one toolkit for the test program, dialogs built directly and run
 // modally through the dialog driver, their boxes answered through the message-box seam.
-#include "operations/JobSetup.h"
-#include "operations/ToolRecord.h"
+#include "operations/params/JobSetup.h"
+#include "operations/params/ToolRecord.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/MessageBoxAnswerer.h"
 

@@ -1,7 +1,0 @@
-#include "operations/Operation.h"
-
-const std::string& Operation::GetGcodeText() const
-{
-    static const std::string empty;
-    return enabled ? gcode : empty;
-}

@@ -1,0 +1,23 @@
+#pragma once
+// The machining every hole of a pattern gets: a canned cycle for the drilled types (one text
+// line per hole, closed by G80), hand drilling, tapping, or a circle cut or circular pocket per
+// hole for the milled types.
+#include "operations/emitters/HolePattern.h"
+#include "operations/writer/GCodeWriter.h"
+
+struct HoleCycle {
+    int Type = 0;  // HoleType
+    double Depth = 0, Peck = 0, HoleDia = 0, Ztop = 0;
+    double Feed = 0;  // the drilling feed
+
+    template <class Params>
+    static HoleCycle Of(const Params& p, double feed)
+    {
+        return {p.Type, p.Depth, p.Peck, p.HoleDia, p.Ztop, feed};
+    }
+};
+
+// Writes the holes in their visiting order; nothing at all for a pattern without holes. Drilled
+// positions go through the writer's rotation; milled holes are rotated by the writer's moves.
+void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
+                    const ToolRecord& tool);

@@ -1,0 +1,20 @@
+#pragma once
+// The depth checks most shape operations share.
+#include "operations/params/JobSetup.h"
+
+#include <string>
+#include <string_view>
+
+// Refusal of heights that would send the rapid moves between features through the clearance
+// plane, where the descents stop: Clear above the top of the work.
+inline constexpr std::string_view kRapidNotAboveClearanceMessage = "Rapid Height must be above the Clearance Height";
+
+// Empty when the rapid height (an absolute Z) stands above the clearance plane of a top of work
+// (Ztop + Clear); the message above otherwise, and for a value that is no number.
+std::string CheckClearance(const JobSetup& job, double Ztop);
+
+// In this order: a cut depth (step) of at least 0.0001, a top of work not above the rapid
+// height, the clearance plane below it, a final depth below the top (finishMessage when not).
+// Empty when all pass.
+std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double Zstep,
+                        const char* finishMessage = "Z finish must be less than Z start");

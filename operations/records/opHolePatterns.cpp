@@ -1,0 +1,62 @@
+#include "operations/records/opHolePatterns.h"
+
+#include "operations/emitters/HolePattern.h"
+#include "operations/records/DepthChecks.h"
+
+namespace {
+
+// Milled, pocketed and tapped holes need a diameter; the drilled types do not read it.
+bool LacksDiameter(int type, double holeDia)
+{
+    return type > kHoleHandDrill && holeDia <= 0;
+}
+
+constexpr const char* kBelowRapid = "Rapid Height below depth of drill";
+constexpr const char* kBelowDepth = "Ztop of work below Depth of hole";
+constexpr const char* kNoDiameter = "Hole diameter must be larger than Zero";
+
+}  // namespace
+
+std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord*) const
+{
+    if (params.Num < 2) return "Must have more than 1 hole";
+    if (params.Depth > job.Rapid) return kBelowRapid;
+    if (params.Ztop > job.Rapid) return "Rapid Height below Top of work";
+    if (params.Depth > params.Ztop) return kBelowDepth;
+    if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    return CheckPatternBounds(params);
+}
+
+// A line of one hole is valid.
+std::string opHoleLine::Check(const JobSetup& job, const ToolRecord*) const
+{
+    if (params.Num < 1) return "Must have more than 1 hole";
+    if (params.Depth > params.Ztop) return kBelowDepth;
+    if (params.Depth > job.Rapid) return kBelowRapid;
+    if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    return CheckPatternBounds(params);
+}
+
+// A depth above the rapid height is refused like in the other patterns: drilling from below
+// the rapid plane would run the tool into the work.
+std::string opHoleList::Check(const JobSetup& job, const ToolRecord*) const
+{
+    if (params.Depth > job.Rapid) return kBelowRapid;
+    if (params.Depth > params.Ztop) return kBelowDepth;
+    if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    return CheckPatternBounds(params);
+}
+
+std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord*) const
+{
+    if (params.NumLength < 2) return "Must have more than 1 hole in Length";
+    if (params.NumWidth < 2) return "Must have more than 1 hole in Width";
+    if (params.Depth > params.Ztop) return kBelowDepth;
+    if (params.Depth > job.Rapid) return kBelowRapid;
+    if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    return CheckPatternBounds(params);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The four hole patterns: a bolt circle, a line, a list and a rectangular array of holes, each
+// machined by the hole cycle its record's Type selects.
+#include "operations/params/HoleParams.h"
+#include "operations/records/Operation.h"
+
+class opHoleCircle : public OperationOf<opHoleCircle, HoleCircleParams> {
+public:
+    static constexpr int kType = 12;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitHoleCircle(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};
+
+class opHoleList : public OperationOf<opHoleList, HoleListParams> {
+public:
+    static constexpr int kType = 13;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitHoleList(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};
+
+class opHoleLine : public OperationOf<opHoleLine, HoleLineParams> {
+public:
+    static constexpr int kType = 14;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitHoleLine(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};
+
+class opHoleRectangle : public OperationOf<opHoleRectangle, HoleRectangleParams> {
+public:
+    static constexpr int kType = 15;
+    using OperationOf::OperationOf;
+
+protected:
+    bool Emit(const JobSetup& job, ToolRecord& tool) override { return writer.EmitHoleRectangle(params, job, tool); }
+    std::string Check(const JobSetup& job, const ToolRecord* tool) const override;
+};

@@ -1,0 +1,15 @@
+#include "operations/records/opLink.h"
+
+#include "operations/records/DepthChecks.h"
+
+std::string opLink::Check(const JobSetup& job, const ToolRecord*) const
+{
+    const auto& p = params;
+    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (p.Ztop > job.Rapid) return "Rapid height is below top of work";
+    if (auto message = CheckClearance(job, p.Ztop); !message.empty()) return message;
+    if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z top of material";
+    if (p.Width > 2 * p.R1) return "Width must be less than 2 times R1";
+    if (p.Width > 2 * p.R2) return "Width must be less than 2 time R2";
+    return {};
+}

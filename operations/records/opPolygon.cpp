@@ -1,0 +1,11 @@
+#include "operations/records/opPolygon.h"
+
+#include "operations/records/DepthChecks.h"
+
+std::string opPolygon::Check(const JobSetup& job, const ToolRecord* tool) const
+{
+    const auto& p = params;
+    if (p.NumSides < 3) return "Polygon Must have more than 2 sides";
+    if ((tool ? tool->ToolDia : 0) >= p.Dia) return "Tool dia larger than pocket";
+    return CheckDepths(job, p.Ztop, p.Zdepth, p.Zstep, "Z finish must be less than Z start");
+}

@@ -1,0 +1,16 @@
+#include "operations/records/opSlotLinear.h"
+
+#include "operations/records/DepthChecks.h"
+
+std::string opSlotLinear::Check(const JobSetup& job, const ToolRecord* tool) const
+{
+    const auto& p = params;
+    if (!tool) return "Bad parameter passed!";
+    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (p.Ztop > job.Rapid) return "Rapid height is below top of work";
+    if (auto message = CheckClearance(job, p.Ztop); !message.empty()) return message;
+    if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z start";
+    if (tool->ToolDia >= p.SlotWidth) return "Slot width must be more than tool diameter";
+    if (p.Length <= 0) return "Length must be larger than zero";
+    return {};
+}

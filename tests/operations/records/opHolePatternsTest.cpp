@@ -1,0 +1,237 @@
+#include "operations/records/opHolePatterns.h"
+
+#include "tests/support/CaseName.h"
+#include "tests/support/MessageBoxAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using test_cases::PrintTo;
+
+// A job with the rapid plane at 1 and sound records of each pattern, top at 0, depth -0.5.
+JobSetup Job()
+{
+    JobSetup j;
+    j.Rapid = 1;
+    j.Clear = 0.1;
+    return j;
+}
+
+template <class Params>
+Params Sound(Params p)
+{
+    p.Depth = -0.5;
+    p.Ztop = 0;
+    p.Peck = 0.1;
+    p.HoleDia = 0.25;
+    return p;
+}
+
+HoleCircleParams SoundCircle()
+{
+    HoleCircleParams p;
+    p.Num = 4;
+    p.Dia = 2;
+    return Sound(p);
+}
+
+HoleLineParams SoundLine()
+{
+    HoleLineParams p;
+    p.Num = 3;
+    p.Inc = 1;
+    return Sound(p);
+}
+
+HoleListParams SoundList()
+{
+    HoleListParams p;
+    p.Holes[0] = {1, 1, true};
+    return Sound(p);
+}
+
+HoleRectangleParams SoundRectangle()
+{
+    HoleRectangleParams p;
+    p.NumLength = 3;
+    p.NumWidth = 2;
+    p.Length = 2;
+    p.Width = 1;
+    return Sound(p);
+}
+
+struct HoleCheckCase {
+    const char* name;
+    std::function<std::string()> validate;  // builds the operation and validates it
+    const char* message;
+};
+
+template <class Op, class Params>
+std::function<std::string()> Validating(Params p, std::function<void(Params&)> change, bool enabled = true)
+{
+    return [=]() mutable {
+        change(p);
+        Op op(p);
+        op.SetEnabled(enabled);
+        return op.Validate(Job(), nullptr);
+    };
+}
+
+auto Circle(std::function<void(HoleCircleParams&)> f, bool on = true)
+{
+    return Validating<opHoleCircle>(SoundCircle(), f, on);
+}
+auto Line(std::function<void(HoleLineParams&)> f) { return Validating<opHoleLine>(SoundLine(), f); }
+auto List(std::function<void(HoleListParams&)> f) { return Validating<opHoleList>(SoundList(), f); }
+auto Rect(std::function<void(HoleRectangleParams&)> f) { return Validating<opHoleRectangle>(SoundRectangle(), f); }
+
+class HoleChecks : public testing::TestWithParam<HoleCheckCase> {};
+
+TEST_P(HoleChecks, FirstFailingCheckWinsAndNoBoxIsShown)
+{
+    MessageBoxAnswerer boxes;
+    EXPECT_EQ(GetParam().validate(), GetParam().message);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, HoleChecks,
+    testing::Values(
+        HoleCheckCase{"circle sound", Circle([](auto&) {}), ""},
+        HoleCheckCase{"circle disabled", Circle([](auto& p) { p.Num = 0; }, false), ""},
+        HoleCheckCase{"circle one hole", Circle([](auto& p) { p.Num = 1; p.Depth = 5; }), "Must have more than 1 hole"},
+        HoleCheckCase{"circle depth above rapid", Circle([](auto& p) { p.Depth = 2; p.Ztop = 3; }),
+                  "Rapid Height below depth of drill"},
+        HoleCheckCase{"circle top above rapid", Circle([](auto& p) { p.Ztop = 1.5; p.Depth = 0.5; }),
+                  "Rapid Height below Top of work"},
+        HoleCheckCase{"circle depth above top", Circle([](auto& p) { p.Depth = 0.5; p.Type = 6; p.HoleDia = 0; }),
+                  "Ztop of work below Depth of hole"},
+        HoleCheckCase{"circle tap without diameter", Circle([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
+                  "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"circle milled without diameter", Circle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
+                  "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"circle hand drill needs no diameter", Circle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
+        HoleCheckCase{"circle too many holes", Circle([](auto& p) { p.Num = 100001; }), "Too many holes"},
+        HoleCheckCase{"circle far away", Circle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
+
+        HoleCheckCase{"line of one hole", Line([](auto& p) { p.Num = 1; }), ""},
+        HoleCheckCase{"line no hole", Line([](auto& p) { p.Num = 0; p.Depth = 5; }), "Must have more than 1 hole"},
+        HoleCheckCase{"line depth above top first", Line([](auto& p) { p.Depth = 2; }), "Ztop of work below Depth of hole"},
+        HoleCheckCase{"line depth above rapid", Line([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
+                  "Rapid Height below depth of drill"},
+        // Its R plane (top and clearance) and the moves between milled holes would be in the work.
+        HoleCheckCase{"line top above rapid", Line([](auto& p) { p.Ztop = 3; }),
+                  "Rapid Height must be above the Clearance Height"},
+        HoleCheckCase{"line pocket without diameter", Line([](auto& p) { p.Type = 5; p.HoleDia = 0; }),
+                  "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"line far away", Line([](auto& p) { p.Inc = 2e9; }), "Hole positions out of range"},
+
+        // The list refuses a depth above the rapid plane like the other patterns, without a box.
+        HoleCheckCase{"list depth above rapid", List([](auto& p) { p.Depth = 2; }), "Rapid Height below depth of drill"},
+        HoleCheckCase{"list depth above top", List([](auto& p) { p.Depth = 0.5; }), "Ztop of work below Depth of hole"},
+        HoleCheckCase{"list tap without diameter", List([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
+                  "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"list without holes", List([](auto& p) { p.Holes[0].Used = false; }), ""},
+        HoleCheckCase{"list far away", List([](auto& p) { p.Holes[3] = {0, -1e10, true}; }),
+                  "Hole positions out of range"},
+        HoleCheckCase{"list unused entries are not checked", List([](auto& p) { p.Holes[3] = {0, -1e10, false}; }), ""},
+
+        HoleCheckCase{"rectangle sound", Rect([](auto&) {}), ""},
+        HoleCheckCase{"rectangle one column", Rect([](auto& p) { p.NumLength = 1; p.NumWidth = 1; }),
+                  "Must have more than 1 hole in Length"},
+        HoleCheckCase{"rectangle one row", Rect([](auto& p) { p.NumWidth = 1; p.Depth = 2; }),
+                  "Must have more than 1 hole in Width"},
+        HoleCheckCase{"rectangle depth above top first", Rect([](auto& p) { p.Depth = 2; }),
+                  "Ztop of work below Depth of hole"},
+        HoleCheckCase{"rectangle depth above rapid", Rect([](auto& p) { p.Ztop = 3; p.Depth = 2; }),
+                  "Rapid Height below depth of drill"},
+        HoleCheckCase{"rectangle milled without diameter", Rect([](auto& p) { p.Type = 4; p.HoleDia = 0; }),
+                  "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"rectangle too many holes", Rect([](auto& p) { p.NumLength = 100000; p.NumWidth = 100000; }),
+                  "Too many holes"},
+        HoleCheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),
+    CaseName<HoleCheckCase>);
+
+struct LineCase {
+    const char* name;
+    const char* line;  // a complete job-file line
+    int type;
+};
+
+class HoleJobLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(HoleJobLines, ReadBackAndWrittenAgainUnchanged)
+{
+    const auto& c = GetParam();
+    auto op = CreateOperationFromJobLine(c.line);
+    ASSERT_NE(op, nullptr) << c.line;
+    EXPECT_EQ(op->Type(), c.type);
+    EXPECT_EQ(std::to_string(c.type) + "|1|" + op->GetJobLine(), c.line);
+    EXPECT_EQ(op->Clone()->GetJobLine(), op->GetJobLine());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HoleJobLines,
+    testing::Values(
+        LineCase{"circle", "12|1|HOLECIRCLE|1.5000|-2.0000|6|10.0000|30.0000|-0.5000|0.1000|1|0.2500|0.0000", 12},
+        LineCase{"line", "14|1|HOLELINE|0.0000|1.0000|3|0.7500|0.7854|-0.5000|0.1000|2|0.0000|0.1250", 14},
+        LineCase{"rectangle",
+                 "15|1|HOLERCTANGLE|1.0000|2.0000|4.0000|3.0000|5|4|2|1|-0.2500|0.0500|6|0.2000|0.0000|-15.0000", 15}),
+    CaseName<LineCase>);
+
+TEST(HoleJobLine, TypeNumbersAndTagsMustMatch)
+{
+    EXPECT_NE(CreateOperationFromJobLine("12|1|HOLECIRCLE|0|0|4"), nullptr);
+    EXPECT_NE(CreateOperationFromJobLine("13|1|HOLELIST"), nullptr);
+    EXPECT_NE(CreateOperationFromJobLine("14|0|HOLELINE"), nullptr);
+    EXPECT_NE(CreateOperationFromJobLine("15|1|HOLERCTANGLE"), nullptr);
+    EXPECT_EQ(CreateOperationFromJobLine("15|1|HOLERECTANGLE"), nullptr);
+    EXPECT_EQ(CreateOperationFromJobLine("12|1|HOLELINE"), nullptr);
+    EXPECT_EQ(CreateOperationFromJobLine("13|1|HOLECIRCLE"), nullptr);
+}
+
+TEST(HoleJobLine, ListStoresEachEntryFlagFirst)
+{
+    HoleListParams p;
+    p.Depth = -0.5;
+    p.Peck = 0.1;
+    p.Type = 1;
+    p.HoleDia = 0.25;
+    p.Holes[3] = {1.5, 2, true};
+    p.Holes[4] = {7, 8, false};
+    p.Ztop = 0.125;
+    opHoleList op(p);
+    const std::string line = op.GetJobLine();
+    const auto tokens = JobLine::Split(line);
+    ASSERT_EQ(tokens.size(), 66u);  // the tag and 65 values
+    EXPECT_EQ(line.substr(0, 58), "HOLELIST|-0.5000|0.1000|1|0.2500|0|0.0000|0.0000|0|0.0000|");
+    EXPECT_EQ(tokens[14], "1");
+    EXPECT_EQ(tokens[15], "1.5000");
+    EXPECT_EQ(tokens[16], "2.0000");
+    EXPECT_EQ(tokens[17], "0");  // an unused entry keeps its coordinates
+    EXPECT_EQ(tokens[18], "7.0000");
+    EXPECT_EQ(tokens[65], "0.1250");
+
+    auto back = CreateOperationFromJobLine("13|1|" + line);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetJobLine(), line);
+}
+
+TEST(HoleJobLine, ListFlagsAreUsedOnlyAboveZero)
+{
+    auto op = CreateOperationFromJobLine("13|0|HOLELIST|-1|0.1|0|0|2|1|1|-1|2|2|0|3|3|x|4|4");
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->IsEnabled());
+    const auto& p = *static_cast<HoleListParams*>(op->GetData());
+    EXPECT_TRUE(p.Holes[0].Used);
+    EXPECT_FALSE(p.Holes[1].Used);
+    EXPECT_FALSE(p.Holes[2].Used);
+    EXPECT_FALSE(p.Holes[3].Used);  // no number: the flag stays as a new record has it
+    EXPECT_EQ(p.Holes[3].X, 4);
+    EXPECT_EQ(p.Ztop, 0);           // missing: stays as a new record has it
+}
+
+}  // namespace
