@@ -543,11 +543,37 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
     return kept;
 }
 
+// Takes the half turns round an open source's ends off its raw offset: the cap uses that begin
+// the first raw contour and end the last; a contour left empty goes.
+void dropEndCaps(geo_list* raw)
+{
+    for (const bool atStart : {true, false}) {
+        geo_list_node* node = atStart ? geo_list_first(raw) : geo_node_next(raw);
+        auto* contour = static_cast<cam_contour*>(geo_node_data(node));
+        if (!contour)
+            continue;
+        for (int left = geo_list_count(contour->uses); left > 0; --left) {
+            auto* use = atStart ? cam_contour_first_use(contour) : cam_contour_last_use(contour);
+            if (!(use->flags & CAM_USE_CAP))
+                break;
+            atStart ? geo_list_remove_first(contour->uses) : geo_list_remove_last(contour->uses);
+            cam_edge_use_free(use);
+        }
+        if (!geo_list_count(contour->uses)) {
+            geo_list_remove(raw, node);
+            cam_contour_free(contour);
+            continue;
+        }
+        cam_contour_update_closed(contour);
+        cam_contour_update_bbox(contour);
+    }
+}
+
 // Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
 // of its working source is untangled and the loops at the distance are appended to loops, the
 // closed ones' orientations to known when given.
 int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
-                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known)
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped)
 {
     const int turn = distances.turn();
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -557,6 +583,8 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
         return CAM_OFFSET_FAILED;
+    if (!capped && !source->closed)
+        dropEndCaps(raw);
     // The offset of a convex loop to its outside, at one distance, is one convex loop: it
     // crosses nothing, and looking for crossings between its neighbouring uses was most of
     // its untangling. The working source runs with the offset on its right: reversed when
@@ -592,7 +620,7 @@ bool contoursCross(const std::vector<const cam_contour*>& contours)
 // Offsets the source (closed, or open) by its distances, the closed loops' orientations to
 // known when given. The caller may have checked already that it crosses nowhere.
 int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
-                   bool crossingsChecked = false, cam_known_orientations* known = nullptr)
+                   bool crossingsChecked = false, cam_known_orientations* known = nullptr, bool capped = true)
 {
     UseDistances distances;
     if (!useDistances(source, d, options, distances))
@@ -609,7 +637,7 @@ int offsetContours(const cam_contour* source, double d, const cam_offset_options
     if (!crossingsChecked && !walk.convex && contoursCross({source}))
         return CAM_OFFSET_FAILED;
     if (offsetting)
-        return offsetContour(source, walk, distances, d, options, loops, known);
+        return offsetContour(source, walk, distances, d, options, loops, known, capped);
     if (!walk.copy || !geo_list_append(loops, walk.copy))
         return CAM_OUT_OF_MEMORY;
     walk.copy = nullptr;
@@ -628,6 +656,14 @@ int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_op
     if (!out)
         return CAM_OUT_OF_MEMORY;
     return offsetContours(contour, d, options, out);
+}
+
+int cam_contour_offset_uncapped(const cam_contour* contour, double d, const cam_offset_options* options,
+                                geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    return offsetContours(contour, d, options, out, false, nullptr, false);
 }
 
 int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,

@@ -22,6 +22,12 @@
 // a finite number within 1e100, or distances on both sides.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
 int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out);
+// The same without the half turns round the ends of an open contour: its offset side only, in
+// pieces where the offset splits. Where the turn round an end starts too near the contour itself
+// this keeps the offset beside it, which untangling the turn would lose; where the tool touches
+// only an end of the contour it has nothing. A closed contour is offset as by cam_contour_offset.
+int cam_contour_offset_uncapped(const cam_contour* contour, double d, const cam_offset_options* options,
+                                geo_list* out);
 // The same offset of one contour built from its working copy: cut into pieces at concave
 // corners and where the distance changes, each piece offset with its corner joins, the
 // distance changes bridged, the raw offset untangled by its crossings and the loops at the

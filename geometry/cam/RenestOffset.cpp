@@ -71,6 +71,19 @@ void keepOffsetSide(cam_contour* piece, const cam_contour* run, double distance)
     cam_contour_update_bbox(piece);
 }
 
+// Whether the offset pieces of an open run reach from beside its start to beside its end: where
+// a short use of the run was taken out as its joints were closed, they stand beside what is left.
+bool besideBothEnds(const geo_list* pieces, const cam_contour* run, double distance)
+{
+    const geo_point from = besideEnd(cam_contour_first_use(run), true, distance);
+    const geo_point to = besideEnd(cam_contour_last_use(run), false, distance);
+    geo_point first, last;
+    return geo_list_count(pieces) &&
+           cam_contour_start_point(static_cast<const cam_contour*>(geo_list_first_data(pieces)), &first) &&
+           cam_contour_end_point(static_cast<const cam_contour*>(geo_list_last_data(pieces)), &last) &&
+           geo_point_equal(&first, &from) && geo_point_equal(&last, &to);
+}
+
 // Offsets one island run into pieces (appended to out); an open run gets its connectors on the
 // first and last piece.
 bool offsetIslandRun(cam_contour* run, double distance, const cam_offset_options* options, bool arcs,
@@ -144,9 +157,14 @@ int cam_contour_offset_side(const cam_contour* contour, double distance, const c
     geo_list* pieces = geo_list_new();
     if (!pieces)
         return CAM_OUT_OF_MEMORY;
-    const int result = cam_contour_offset(contour, distance, options, pieces);
-    if (result == CAM_OK && geo_list_count(pieces) == 1)
-        keepOffsetSide(static_cast<cam_contour*>(geo_list_first_data(pieces)), contour, distance);
+    int result = cam_contour_offset_uncapped(contour, distance, options, pieces);
+    if (result != CAM_OK || !besideBothEnds(pieces, contour, distance)) {
+        geo_list_for_each(pieces, cam_contour_free);
+        geo_list_clear(pieces);
+        result = cam_contour_offset(contour, distance, options, pieces);
+        if (result == CAM_OK && geo_list_count(pieces) == 1)
+            keepOffsetSide(static_cast<cam_contour*>(geo_list_first_data(pieces)), contour, distance);
+    }
     geo_list_splice(out, pieces);
     geo_list_delete_with(pieces, cam_contour_free);
     return result;

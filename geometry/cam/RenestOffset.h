@@ -31,8 +31,9 @@ cam_contour* cam_contour_take_flag_run(cam_contour* contour);
 geo_list* cam_region_contour_offset_runs(cam_contour* contour, double distance, bool connector_arcs);
 
 // The offset of an open contour on its offset side only (to the right of travel for a positive
-// distance): the stretch of its outline from beside its start to beside its end, without the
-// turns round its ends; the whole outline where the offset splits. Appended to out; CAM_OK or
-// the result of cam_contour_offset.
+// distance): from beside its start to beside its end, without the turns round its ends. Made
+// without those turns (cam_contour_offset_uncapped) where that reaches from beside the start to
+// beside the end; otherwise the stretch of its outline between those points, or the whole
+// outline where they are not on it. Appended to out; CAM_OK or the result of the offset.
 int cam_contour_offset_side(const cam_contour* contour, double distance, const cam_offset_options* options,
                             geo_list* out);

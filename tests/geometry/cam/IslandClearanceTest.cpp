@@ -189,14 +189,14 @@ double runStrategy(Strategy strategy, const IslandCase& c, geo_list* material, c
     return radius;
 }
 
-TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
+// The strategy over the case at the tolerance in force keeps its tool's radius from the loops.
+void expectClearOfTheWalls(const char* file, Strategy strategy)
 {
-    const ClearanceCase& param = std::get<0>(GetParam());
-    const IslandCase c = loadCase(param.file);
+    const IslandCase c = loadCase(file);
     ASSERT_GE(c.loops.size(), 2u);
     RegionListPtr material = materialOf(c);
     MovesPtr moves(cam_moves_new());
-    const double radius = runStrategy(param.strategy, c, material.get(), moves.get());
+    const double radius = runStrategy(strategy, c, material.get(), moves.get());
     const std::vector<geo_point> cut = cutPoints(moves.get(), radius / 10);
     ASSERT_FALSE(cut.empty());
     EXPECT_TRUE(allFinite(moves.get()));
@@ -210,6 +210,12 @@ TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
         }
     EXPECT_LE(worst, 1e-4) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
                            << ")";
+}
+
+TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
+{
+    const ClearanceCase& param = std::get<0>(GetParam());
+    expectClearOfTheWalls(param.file, param.strategy);
 }
 
 const ClearanceCase kClearanceCases[] = {
@@ -237,6 +243,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
                          });
+
+// A wall run from a circle island round into a rectangle's corner: its offset beside it was cut
+// short where the turn round its far end began inside the rectangle, and the turns round its
+// ends ran through the circle and the rectangle. (At the default tolerance an offset of its rest
+// areas fails, and nothing is cut.)
+TEST(IslandClearanceAtAMillionth, ContourPassesAlongAWallRunBetweenTwoIslands)
+{
+    geo_set_tolerance(1e-6);
+    expectClearOfTheWalls("passes-wall-run-ends", Strategy::Passes);
+    geo_set_tolerance(1e-12);
+}
 
 // The moves of the strategy over the case at the tolerance in force.
 MovesPtr strategyMoves(const char* file, Strategy strategy)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class RenestOffsetTest : public ::testing::Test {
@@ -158,6 +161,62 @@ TEST_F(RenestOffsetTest, OneSidedOffsetOfAnOpenContourRunsFromBesideItsStartToBe
         }
         EXPECT_EQ(o.arcs, c.arcs);
     }
+}
+
+// A run along a circle (centre (16.5, 25), radius 2.5) into a corner and on past it, offset on
+// its left by 0.9: the turn round its far end starts within 0.9 of the run's other leg. The
+// offset beside it must still reach from beside its start to beside its end, every point of it
+// 0.9 from the run (measured here on the circle and the legs), at both tolerances.
+TEST(OneSidedOffset, ReachesBesideTheEndWhereTheTurnRoundTheEndStartsTooNearTheRun)
+{
+    const geo_point centre = {16.5, 25}, corner = {14, 22}, end = {13.4, 22};
+    const double radius = 2.5, d = 0.9, from = -1.2;
+    const geo_point start = {centre.x + radius * std::cos(from), centre.y + radius * std::sin(from)};
+    const geo_point mid = {centre.x + radius * std::cos((from - GEO_PI) / 2), centre.y + radius * std::sin((from - GEO_PI) / 2)};
+    const geo_point left = {centre.x - radius, centre.y};
+    const auto distance = [&](const geo_point& p) {
+        const auto toSegment = [&](const geo_point& a, const geo_point& b) {
+            const double vx = b.x - a.x, vy = b.y - a.y;
+            const double t = std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+            return std::hypot(p.x - a.x - t * vx, p.y - a.y - t * vy);
+        };
+        // The arc runs clockwise from angle `from` down round to pi (below the centre).
+        double a = std::atan2(p.y - centre.y, p.x - centre.x);
+        const bool onArc = a <= from && a >= -GEO_PI;
+        const double toArc = onArc ? std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius)
+                                   : std::min(std::hypot(p.x - start.x, p.y - start.y), std::hypot(p.x - left.x, p.y - left.y));
+        return std::min({toArc, toSegment(left, corner), toSegment(corner, end)});
+    };
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(tolerance);
+        geo_set_tolerance(tolerance);
+        ContourPtr run(cam_contour_new(nullptr, nullptr));
+        for (geo_edge* edge : {geo_edge_new_arc_3pt(&start, &mid, &left), geo_edge_new_line(&left, &corner),
+                               geo_edge_new_line(&corner, &end)})
+            ASSERT_TRUE(cam_contour_push_use(run.get(), cam_edge_use_new(run.get(), edge, 1), 0));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset_side(run.get(), -d, nullptr, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        const auto* offset = static_cast<const cam_contour*>(geo_list_first_data(out.get()));
+        geo_point first, last;
+        ASSERT_TRUE(cam_contour_start_point(offset, &first));
+        ASSERT_TRUE(cam_contour_end_point(offset, &last));
+        const geo_point besideStart = {centre.x + (radius + d) * std::cos(from), centre.y + (radius + d) * std::sin(from)};
+        EXPECT_NEAR(first.x, besideStart.x, 1e-6);
+        EXPECT_NEAR(first.y, besideStart.y, 1e-6);
+        EXPECT_NEAR(last.x, end.x, 1e-6);
+        EXPECT_NEAR(last.y, end.y - d, 1e-6);
+        for (geo_list_node* n = geo_list_first(offset->uses); n; n = geo_node_next(n))
+            for (int i = 0; i <= 16; ++i) {
+                const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+                geo_param q = {use->edge->start.t + (use->edge->end.t - use->edge->start.t) * i / 16, 0};
+                geo_param_sync_span(&q);
+                geo_point p;
+                ASSERT_TRUE(geo_edge_point_at(use->edge, &q, &p));
+                EXPECT_NEAR(distance(p), d, 1e-6) << p.x << ", " << p.y;
+            }
+    }
+    geo_set_tolerance(1e-12);
 }
 
 } // namespace
