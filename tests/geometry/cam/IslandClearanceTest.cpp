@@ -232,6 +232,9 @@ const ClearanceCase kClearanceCases[] = {
     // where the island's ring meets the wall's, a joint lies a little above the ring's lowest
     // point, and the pass along a cell's bottom ran from it across the ring.
     {"RasterBesideAnArcIslandNearTheWallOfASmallPocket", "raster-arc-island-beside-wall", Strategy::Raster, 1e-7},
+    // A rectangular island in a small dumbbell, passes at 64 degrees: a joint of the island's
+    // ring a few millionths off a cell's top bounded the pass along it.
+    {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
 };
