@@ -483,12 +483,17 @@ struct Raster {
                 const cam_scan_table* scanned = nullptr, const std::vector<int>* entries = nullptr) const
     {
         const geo_bbox& box = cell->box;
-        if (std::fabs(y - box.ymin) <= samePoint() || std::fabs(y - box.ymax) <= samePoint()) {
+        const bool atBottom = std::fabs(y - box.ymin) <= samePoint();
+        if (atBottom || std::fabs(y - box.ymax) <= samePoint()) {
+            // Only the joints on the extreme itself bound the pass (the ends of the cuts along
+            // it share their height exactly): one a little off it, where the boundary turns
+            // near the top, would make the pass slant across the boundary.
+            const double level = atBottom ? box.ymin : box.ymax;
             bool found = false;
             for (geo_list_node* n = geo_list_first(cell->uses); n; n = geo_node_next(n)) {
                 auto* use = dataOf<cam_edge_use>(n);
                 geo_point p;
-                if (!cam_edge_use_start_point(use, &p) || std::fabs(p.y - y) > samePoint())
+                if (!cam_edge_use_start_point(use, &p) || std::fabs(p.y - level) > geo_numeric_tolerance())
                     continue;
                 const Spot spot{use, cam_edge_use_start_param(use), p};
                 if (!found || p.x < pass->ends[kLeft].p.x)

@@ -131,6 +131,7 @@ struct ClearanceCase {
     const char* name;
     const char* file;
     Strategy strategy;
+    double limit = 1e-4; // how far the tool centre may come into the walls
 };
 
 void PrintTo(const ClearanceCase& c, std::ostream* os)
@@ -200,7 +201,7 @@ void expectClearOfTheWalls(const char* file, Strategy strategy)
     const std::vector<geo_point> cut = cutPoints(moves.get(), radius / 10);
     ASSERT_FALSE(cut.empty());
     EXPECT_TRUE(allFinite(moves.get()));
-    const auto polys = flattened(c, 1e-7);
+    const auto polys = flattened(c, std::min(1e-7, param.limit / 100));
     double worst = 0;
     geo_point at = {0, 0};
     for (const geo_point& p : cut)
@@ -208,7 +209,7 @@ void expectClearOfTheWalls(const char* file, Strategy strategy)
             worst = into;
             at = p;
         }
-    EXPECT_LE(worst, 1e-4) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
+    EXPECT_LE(worst, param.limit) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
                            << ")";
 }
 
@@ -233,6 +234,13 @@ const ClearanceCase kClearanceCases[] = {
     // A diamond touching the wall at a vertex, nearly level passes: a cut from another island's
     // lowest point ran out through the diamond, and the passes with it.
     {"RasterBesideADiamondTouchingTheWall", "raster-diamond-touching-wall", Strategy::Raster},
+    // An arc island 0.0003 from the wall of a pocket 0.04 wide, passes at nearly 180 degrees:
+    // where the island's ring meets the wall's, a joint lies a little above the ring's lowest
+    // point, and the pass along a cell's bottom ran from it across the ring.
+    {"RasterBesideAnArcIslandNearTheWallOfASmallPocket", "raster-arc-island-beside-wall", Strategy::Raster, 1e-7},
+    // A rectangular island in a small dumbbell, passes at 64 degrees: a joint of the island's
+    // ring a few millionths off a cell's top bounded the pass along it.
+    {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
 };
