@@ -316,6 +316,9 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
     const double reach = geo_point_tolerance() + geo_tolerance_ratio() * distance;
     for (geo_list_node* c = geo_list_first(own->contours); c; c = geo_node_next(c)) {
         auto* mine = dataOf<cam_contour>(c);
+        // Islands snap only where they run along the other outline: a touch at one point
+        // between an island and the other's outline is cut as it lies.
+        const bool outer = mine == cam_region_outer(own);
         for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
             EdgePoints ends;
@@ -328,10 +331,10 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
                     records.push_back(t);
             });
             for (const cam_bool_touch* r : thin(records, distance)) {
-                if (r->kind == CAM_TOUCH_POINT)
-                    applyTouch(*r, distance);
-                else
+                if (r->kind != CAM_TOUCH_POINT)
                     applyChain(*r, distance);
+                else if (outer)
+                    applyTouch(*r, distance);
             }
         }
         refresh(mine);

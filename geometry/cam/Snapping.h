@@ -25,9 +25,9 @@ enum : int {
 // Removes every use of an edge shorter than the length and makes its neighbours meet with the
 // join for their edge types; contours left with two uses keep them.
 void cam_region_remove_tiny_edges(cam_region* region, double length);
-// Moves the edges of own's contours that touch other's contours within the distance at an
-// end, or run along them over their whole length, onto them: an island flush with the other's
-// hole as well as two outer contours. No point moves farther than the distance, though the
+// Moves the edges of own's contours that run along other's contours over their whole length
+// onto them (an island flush with the other's hole as well as two outer contours), and the
+// edges of own's outer contour that touch other's contours within the distance at an end. No point moves farther than the distance, though the
 // kernel, asked at the distance, finds overlaps within its point tolerance there.
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance);
 // Moves the joints of a onto b's use starts, and then onto b's outline, within the distance.
