@@ -7,11 +7,14 @@
 #include "geometry/cam/Snapping.h"
 #include "geometry/cam/UseBoxes.h"
 #include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -50,6 +53,50 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
         }
 }
 
+// Whether the edge runs within the point tolerance of the other from the parameter to its end
+// there: the stretch of a tangent contact, judged at its middle, where a tangency's gap to the
+// other edge grows no faster than towards the end.
+bool touchesAlong(const geo_edge* edge, double from, double end, const geo_edge* other)
+{
+    geo_param mid = {(from + end) / 2, 0};
+    geo_edge_param_span(edge, &mid);
+    geo_point at, foot;
+    geo_param t;
+    return geo_edge_point_at(edge, &mid, &at) && geo_edge_project_point(other, &at, &t, &foot) &&
+           geo_point_dist(&at, &foot) <= geo_point_tolerance();
+}
+
+// Where a tangent or near-tangent hit lies in the stretch over which the two edges touch and
+// an end of one edge lies in it too, the parameter on the other edge beside that end: the
+// kernel places such a hit anywhere in the stretch, and the edge ending there is cut at the
+// hit and its end while the other would be cut at the hit alone, leaving a piece of the
+// touch with no partner on the other side. False when there is no such end.
+bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param)
+{
+    if (h.order < GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && !h.near_tangent))
+        return false;
+    const geo_point hit = {h.x, h.y};
+    double best = std::numeric_limits<double>::infinity();
+    for (const bool endOfFirst : {true, false}) {
+        const geo_edge* own = endOfFirst ? first : second;
+        const geo_edge* other = endOfFirst ? second : first;
+        const double from = endOfFirst ? h.first.t : h.second.t;
+        for (const double end : {own->start.t, own->end.t}) {
+            geo_param endParam = {end, 0}, foot;
+            geo_edge_param_span(own, &endParam);
+            geo_point p, q;
+            if (!geo_edge_point_at(own, &endParam, &p) || !(geo_point_dist(&p, &hit) < best) ||
+                !geo_edge_project_point(other, &p, &foot, &q) || geo_point_dist(&p, &q) > geo_point_tolerance() ||
+                !touchesAlong(own, from, end, other))
+                continue;
+            best = geo_point_dist(&p, &hit);
+            *onFirst = !endOfFirst;
+            *param = foot.t;
+        }
+    }
+    return best < std::numeric_limits<double>::infinity();
+}
+
 // Intersects every use of a with the uses of b near it, once per pair, and files each hit as
 // a cut of both: the two operands are cut at the same crossings even where the kernel would
 // find a crossing from one side and miss it from the other.
@@ -61,6 +108,10 @@ CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
             cuts[use].push_back(h.first.t);
             cuts[other].push_back(h.second.t);
+            bool onFirst = false;
+            double t = 0;
+            if (touchEnd(use->edge, other->edge, h, &onFirst, &t))
+                cuts[onFirst ? use : other].push_back(t);
         });
     return cuts;
 }

@@ -111,6 +111,7 @@ int edgeRayCrossings(const geo_edge* edge, const geo_point* p, bool boundary)
         geo_list_delete(hits);
         return GEO_RAY_AMBIGUOUS;
     }
+    const double tu = paramTolerance(ray.get());
     // Hits anywhere on the carriers; the edge's own span is taken half-open below.
     int count = 0;
     if (runsAlongRay(edge, p) || geo_edge_intersect_raw(edge, ray.get(), hits) < 0)
@@ -121,15 +122,17 @@ int edgeRayCrossings(const geo_edge* edge, const geo_point* p, bool boundary)
             const double t = hit->first.t;
             if (t < edge->start.t - tp || t > edge->end.t + tp)
                 continue;
+            // The ray's parameter is a distance: its own tolerance, not the edge's, which on a
+            // short edge stands for a far longer way along the ray.
             const double u = hit->second.t;
             const bool touching = hit->order % 2 == 0;
-            if (std::fabs(u) <= tp && boundary)
+            if (std::fabs(u) <= tu && boundary)
                 count = GEO_RAY_ON_SPAN;
-            else if (u > tp && touching && atSpanEnd(edge, t, tp))
+            else if (u > tu && touching && atSpanEnd(edge, t, tp))
                 count = GEO_RAY_AMBIGUOUS; // touching here, crossing or not by the next span
-            else if (u > tp && !closed && atSpanEnd(edge, t, tp))
+            else if (u > tu && !closed && atSpanEnd(edge, t, tp))
                 count += leavesUpwards(edge, t, tp); // a vertex: once where the outline passes on
-            else if (u > tp)
+            else if (u > tu)
                 count += touching ? 2 : 1; // a touching hit keeps the parity
         }
     geo_list_delete_with(hits, geo_free_data);

@@ -22,6 +22,8 @@ namespace {
 // An overlap chain is snapped when its length differs from the own chord by at most this
 // fraction (or the snapping distance over the chord, when smaller).
 constexpr double kChainLengthSlack = 0.05;
+// Units in the last place of the coordinates a snap may move a point beyond its distance.
+constexpr double kRoundingUlps = 4;
 
 // The points an edge is rebuilt through, in the edge's own direction.
 struct EdgePoints {
@@ -76,6 +78,15 @@ void rebuildSnapped(cam_edge_use* use, const EdgePoints& p)
     if (next && next != use && cam_edge_use_end_point(use, &moved) && cam_edge_use_start_point(next, &joint) &&
         geo_point_equal(&joint, &end))
         moveUseEnd(next, moved, false);
+}
+
+// Whether the points lie within the distance, give or take the rounding of their coordinates:
+// the kernel finds overlaps within its point tolerance at the raised numeric tolerance, farther
+// than the distance, and a snap moves nothing farther.
+bool withinSnap(const geo_point& a, const geo_point& b, double distance)
+{
+    const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return geo_point_dist(&a, &b) <= distance + kRoundingUlps * std::numeric_limits<double>::epsilon() * size;
 }
 
 bool pointOn(const geo_edge* edge, double t, geo_point* point)
@@ -184,12 +195,12 @@ void applyTouch(const cam_bool_touch& t, double distance)
     geo_point q;
     if (!edgePoints(t.own->edge, &p) || !pointOn(t.other->edge, t.other_start, &q))
         return;
-    if (geo_point_dist(&t.start_point, &p.start) <= distance)
-        p.start = q;
-    else if (geo_point_dist(&t.start_point, &p.end) <= distance)
-        p.end = q;
-    else
-        p.mid = q;
+    geo_point& moved = geo_point_dist(&t.start_point, &p.start) <= distance ? p.start
+                       : geo_point_dist(&t.start_point, &p.end) <= distance ? p.end
+                                                                             : p.mid;
+    if (!withinSnap(moved, q, distance))
+        return;
+    moved = q;
     rebuildSnapped(t.own, p);
 }
 
@@ -222,6 +233,9 @@ void applyChain(const cam_bool_touch& head, double distance)
             snapped.mid = foot;
         }
     }
+    if (!withinSnap(p.start, snapped.start, distance) || !withinSnap(p.end, snapped.end, distance) ||
+        !withinSnap(p.mid, snapped.mid, distance))
+        return;
     rebuildSnapped(head.own, snapped);
 }
 
@@ -292,35 +306,40 @@ void cam_region_remove_tiny_edges(cam_region* region, double length)
 
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance)
 {
-    cam_contour* mine = cam_region_outer(own);
     geo_list* scratch = geo_list_new();
-    if (!mine || !cam_region_outer(other) || !scratch) {
+    if (!own || !other || !scratch) {
         geo_list_delete(scratch);
         return;
     }
-    const cam_use_boxes theirs(other, true);
+    const cam_use_boxes theirs(other, false);
     // The box test the kernel makes at the raised tolerance, made before raising it.
     const double reach = geo_point_tolerance() + geo_tolerance_ratio() * distance;
-    for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
-        auto* use = dataOf<cam_edge_use>(n);
-        EdgePoints ends;
-        if (!edgePoints(use->edge, &ends))
-            continue;
-        std::vector<cam_bool_touch> records;
-        theirs.near(use->edge->box, reach, [&](cam_edge_use* other) {
-            cam_bool_touch t;
-            if (touchOf(use, ends, other, distance, scratch, &t))
-                records.push_back(t);
-        });
-        for (const cam_bool_touch* r : thin(records, distance)) {
-            if (r->kind == CAM_TOUCH_POINT)
-                applyTouch(*r, distance);
-            else
-                applyChain(*r, distance);
+    for (geo_list_node* c = geo_list_first(own->contours); c; c = geo_node_next(c)) {
+        auto* mine = dataOf<cam_contour>(c);
+        // Islands snap only where they run along the other outline: a touch at one point
+        // between an island and the other's outline is cut as it lies.
+        const bool outer = mine == cam_region_outer(own);
+        for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            EdgePoints ends;
+            if (!edgePoints(use->edge, &ends))
+                continue;
+            std::vector<cam_bool_touch> records;
+            theirs.near(use->edge->box, reach, [&](cam_edge_use* other) {
+                cam_bool_touch t;
+                if (touchOf(use, ends, other, distance, scratch, &t))
+                    records.push_back(t);
+            });
+            for (const cam_bool_touch* r : thin(records, distance)) {
+                if (r->kind != CAM_TOUCH_POINT)
+                    applyChain(*r, distance);
+                else if (outer)
+                    applyTouch(*r, distance);
+            }
         }
+        refresh(mine);
     }
     geo_list_delete(scratch);
-    refresh(mine);
 }
 
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance)

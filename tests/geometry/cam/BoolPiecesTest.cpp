@@ -145,16 +145,27 @@ TEST_P(BoolSteps, EdgesEndingJustAboveAnOutlineEndOnIt)
 
 TEST_P(BoolSteps, SnappingAnEdgeTakesItsNeighboursAlong)
 {
-    // Fifty tolerances apart: the kernel's raised tolerance finds the overlap, farther than the
-    // gap the result's chains close over.
+    // Eight tolerances apart, within the snapping distance: the neighbours follow the moved
+    // side to well within a tolerance.
     RegionPtr a(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
-    RegionPtr b(regionOf({polygonContour(rectangle(10 + 50 * tol(), 0, 20, 10))}));
+    RegionPtr b(regionOf({polygonContour(rectangle(10 + 8 * tol(), 0, 20, 10))}));
     ContextPtr ca(cam_bool_context_new(a.get())), cb(cam_bool_context_new(b.get()));
     cam_bool_split(ca.get(), cb.get());
     const cam_contour* moved = cam_region_outer(b.get());
-    EXPECT_TRUE(cam_contour_is_connected(moved, geo_point_tolerance()));
+    EXPECT_TRUE(cam_contour_is_connected(moved, 0.1 * tol()));
     expectAt(startOf(useAt(moved, 0)), 10, 0, 0.1 * tol());
     expectAt(endOf(useAt(moved, 2)), 10, 10, 0.1 * tol());
+}
+
+TEST_P(BoolSteps, AnEdgeFartherThanTheSnappingDistanceStaysWhereItIs)
+{
+    // Thirty tolerances apart: the kernel, asked at the raised tolerance, still finds the
+    // overlap within its point tolerance, ten times farther than the snapping distance.
+    RegionPtr a(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
+    RegionPtr b(regionOf({polygonContour(rectangle(10 + 30 * tol(), 0, 20, 10))}));
+    ContextPtr ca(cam_bool_context_new(a.get())), cb(cam_bool_context_new(b.get()));
+    cam_bool_split(ca.get(), cb.get());
+    expectAt(startOf(useAt(cam_region_outer(b.get()), 0)), 10 + 30 * tol(), 0, 0.1 * tol());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, BoolSteps, testing::Values(1e-12, 1e-6));

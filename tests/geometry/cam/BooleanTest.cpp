@@ -8,6 +8,7 @@
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"
+#include "geometry/cam/Strategies.h"
 #include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -520,6 +521,93 @@ TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
                                       {-4.790373, -2.681742, -0.0012066346305379949},
                                       {0.791307, -2.808652, 0.14536676393940295}})}));
     expectAsClipper(a.get(), b.get());
+}
+
+// The region the product makes of the loop's sides, as drawn: tiny sides dropped, the rest
+// chained within the join gap.
+RegionPtr drawnRegion(const std::vector<geo_point>& loop)
+{
+    constexpr double kJoinGap = 1e-4;
+    EdgeListPtr edges(geo_list_new());
+    for (size_t i = 0; i < loop.size(); ++i)
+        geo_list_append(edges.get(), geo_edge_new_line(&loop[i], &loop[(i + 1) % loop.size()]));
+    RegionListPtr regions(geo_list_new());
+    cam_regions_from_edge_list(edges.get(), nullptr, 0.0, kJoinGap, regions.get());
+    RegionPtr region(static_cast<cam_region*>(geo_list_first_data(regions.get())));
+    geo_list_remove_first(regions.get());
+    return region;
+}
+
+TEST(BooleanTest, AnIslandFlushWithAHoleWhoseSideBendsByLessThanTheToleranceMergesWithIt)
+{
+    // The first island's right side bends in by 3e-7 at a vertex: at the polyline tolerance the
+    // hole it leaves keeps the bend, the second island's left side runs along it, and the two
+    // make one hole; both holes were lost when only outer contours were snapped onto each other.
+    const std::vector<geo_point> outer = rectangle(0, 0, 40, 30), second = rectangle(35, 24, 39, 28);
+    const std::vector<geo_point> first = {{31, 22}, {35, 22}, {35, 25.130385756397086},
+                                          {34.999999718498373, 25.130385756397086}, {35, 26}, {31, 26}};
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(clipperPaths({outer}), ClipperLib::ptSubject, true);
+    clipper.AddPaths(clipperPaths({first, second}), ClipperLib::ptClip, true);
+    ClipperLib::Paths expected;
+    clipper.Execute(ClipperLib::ctDifference, expected, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        RegionPtr block = drawnRegion(outer), a = drawnRegion(first), b = drawnRegion(second);
+        ASSERT_TRUE(block && a && b);
+        RegionListPtr holed(cam_region_subtract(block.get(), a.get(), nullptr));
+        ASSERT_EQ(geo_list_count(holed.get()), 1);
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(
+            static_cast<cam_region*>(geo_list_first_data(holed.get())), b.get(), nullptr)).get());
+        EXPECT_NEAR(d.area, clipperArea(expected), perimeter({outer, first, second}) / kClipperScale);
+    }
+}
+
+TEST(BooleanTest, ACircleTangentToAHoleAtAJointOfItsArcsStaysWhole)
+{
+    // A circle of radius 25,000 of four arcs whose joint touches the hole's right side: the
+    // kernel put the touch half a thousandth below the joint, the circle was cut there and at
+    // the joint, the side only at the touch, and the piece between lay on the side without a
+    // partner: the circle was lost from the difference and the union.
+    constexpr double kRadius = 25000, kCx = 265000, kCy = 150000;
+    const double quarter = std::tan(GEO_PI / 8);
+    const std::vector<ArcCorner> circle = {{kCx, kCy + kRadius, quarter},
+                                           {kCx - kRadius, kCy, quarter},
+                                           {kCx, kCy - kRadius, quarter},
+                                           {kCx + kRadius, kCy, quarter}};
+    const double disc = GEO_PI * kRadius * kRadius;
+    const std::vector<geo_point> hole = rectangle(210000, 120000, 240000, 180000);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 400000, 300000)), polygonContour(reversed(hole))}));
+        RegionPtr disk(regionOf({arcOutline(circle)}));
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(material.get(), disk.get(), nullptr)).get());
+        EXPECT_EQ(d.regions, 1);
+        EXPECT_NEAR(d.area, 400000.0 * 300000 - 30000.0 * 60000 - disc, 1);
+        RegionPtr block(regionOf({polygonContour(hole)}));
+        const Summary u = summarise(RegionListPtr(cam_region_union(block.get(), disk.get(), nullptr)).get());
+        EXPECT_NEAR(u.area, 30000.0 * 60000 + disc, 1);
+    }
+}
+
+TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
+{
+    // The small rectangle's left side lies 8e-5 inside the large one's right side: at the
+    // polyline tolerance the kernel, asked at the raised tolerance of snapping (1e-5), sees the
+    // two sides overlap within its point tolerance (1e-4), and the side was moved onto the other:
+    // the overlap, where a pocket's ring crossed an island's offset, was lost.
+    const Loops large = {rectangle(0, 0, 0.014, 0.024)}, small = {rectangle(0.01392, 0.01, 0.016, 0.014)};
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        for (const auto& op : kClipperOps) {
+            SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+            const ClipperLib::Paths expected = clipperClip(clipperPaths(large), clipperPaths(small), op.theirs);
+            EXPECT_NEAR(run(large, small, op.ours).area, clipperArea(expected), 1e-12);
+        }
+    }
 }
 
 } // namespace boolean_more_test

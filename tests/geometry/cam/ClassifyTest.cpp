@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct RegionPointCase {
@@ -107,6 +109,34 @@ TEST(ClassifyTest, APointOfANearlyLevelArcLiesOnItsCopyMadeInHalves)
         geo_point q;
         ASSERT_TRUE(geo_edge_point_at(arc.get(), &at, &q));
         EXPECT_EQ(cam_edges_classify_point(halves.get(), &q), CAM_ON_BOUNDARY) << "at " << t;
+    }
+}
+
+TEST(ClassifyTest, APointAFewTolerancesInsideTheRoundedCornerOfASmallOutlineIsInside)
+{
+    // A square 1e-3 wide with its top right corner rounded (radius 7.5e-4), as a pocket's tool
+    // centre area at the scale of 0.001: the ray from a point 5e-5 inside the arc meets it within
+    // the arc's parameter tolerance, which once also stood for the distance along the ray, so
+    // that the point was taken on the outline and a link cut across the corner.
+    constexpr double kSide = 1e-3, kRadius = 7.5e-4, kDepth = 5e-5;
+    const geo_point centre = {kSide - kRadius, kSide - kRadius};
+    const geo_point corners[] = {{0, 0}, {kSide, 0}, {kSide, centre.y}, {centre.x, kSide}, {0, kSide}};
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        cam_contour* outline = cam_contour_new(nullptr, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            const geo_point &from = corners[i], &to = corners[(i + 1) % 5];
+            cam_contour_push_edge(outline, i == 2 ? geo_edge_new_arc_bulge(&from, &to, std::tan(GEO_PI / 8))
+                                                  : geo_edge_new_line(&from, &to), 0);
+        }
+        RegionPtr region(regionOf({outline}));
+        for (const double angle : {0.01, 0.3, 1.2}) {
+            SCOPED_TRACE(testing::Message() << "angle " << angle);
+            const geo_point p = {centre.x + (kRadius - kDepth) * std::cos(angle),
+                                 centre.y + (kRadius - kDepth) * std::sin(angle)};
+            EXPECT_EQ(cam_region_classify_point(region.get(), &p), CAM_INSIDE);
+        }
     }
 }
 

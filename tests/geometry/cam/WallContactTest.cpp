@@ -106,7 +106,7 @@ TEST_P(WallContact, SquareLessItsRoundedCopyLeavesFourCorners)
 TEST_P(WallContact, SquaresAHairApartUniteIntoOneRegion)
 {
     RegionPtr a(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
-    RegionPtr b(regionOf({polygonContour(rectangle(10 + 5e-11, 0, 20, 10))}));
+    RegionPtr b(regionOf({polygonContour(rectangle(10 + 5e-12, 0, 20, 10))}));
     RegionListPtr out(cam_region_union(a.get(), b.get(), nullptr));
     ASSERT_EQ(geo_list_count(out.get()), 1);
     EXPECT_NEAR(totalArea(out.get()), 200, 1e-6);
