@@ -127,11 +127,14 @@ RegionListPtr centresOf(const geo_list* material, double r)
 
 enum class Strategy { Pocket, Raster, Profile, InsideProfile, Passes };
 
+// How far a tool centre may come into the walls unless a case says otherwise.
+constexpr double kClearanceLimit = 1e-4;
+
 struct ClearanceCase {
     const char* name;
     const char* file;
     Strategy strategy;
-    double limit = 1e-4; // how far the tool centre may come into the walls
+    double limit = kClearanceLimit; // how far the tool centre may come into the walls
 };
 
 void PrintTo(const ClearanceCase& c, std::ostream* os)
@@ -190,8 +193,9 @@ double runStrategy(Strategy strategy, const IslandCase& c, geo_list* material, c
     return radius;
 }
 
-// The strategy over the case at the tolerance in force keeps its tool's radius from the loops.
-void expectClearOfTheWalls(const char* file, Strategy strategy)
+// The strategy over the case at the tolerance in force keeps its tool's radius from the loops,
+// its centre coming at most `limit` into them.
+void expectClearOfTheWalls(const char* file, Strategy strategy, double limit = kClearanceLimit)
 {
     const IslandCase c = loadCase(file);
     ASSERT_GE(c.loops.size(), 2u);
@@ -201,7 +205,7 @@ void expectClearOfTheWalls(const char* file, Strategy strategy)
     const std::vector<geo_point> cut = cutPoints(moves.get(), radius / 10);
     ASSERT_FALSE(cut.empty());
     EXPECT_TRUE(allFinite(moves.get()));
-    const auto polys = flattened(c, std::min(1e-7, param.limit / 100));
+    const auto polys = flattened(c, std::min(1e-7, limit / 100));
     double worst = 0;
     geo_point at = {0, 0};
     for (const geo_point& p : cut)
@@ -209,14 +213,14 @@ void expectClearOfTheWalls(const char* file, Strategy strategy)
             worst = into;
             at = p;
         }
-    EXPECT_LE(worst, param.limit) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
+    EXPECT_LE(worst, limit) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
                            << ")";
 }
 
 TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
 {
     const ClearanceCase& param = std::get<0>(GetParam());
-    expectClearOfTheWalls(param.file, param.strategy);
+    expectClearOfTheWalls(param.file, param.strategy, param.limit);
 }
 
 const ClearanceCase kClearanceCases[] = {
