@@ -1,7 +1,7 @@
 // The flags of an intersection vertex.
 #pragma once
 
-#include "geometry/cam/Combine.h"
+#include "geometry/cam/Intersections.h"
 
 #include <cstdint>
 

@@ -8,7 +8,6 @@
 #include "geometry/cam/ContourUses.h"
 #include "geometry/cam/NodeData.h"
 #include "geometry/cam/OffsetResults.h"
-#include "geometry/cam/PocketTree.h"
 #include "geometry/cam/RawOffset.h"
 #include "geometry/cam/RegionLists.h"
 #include "geometry/cam/ReturnCodes.h"

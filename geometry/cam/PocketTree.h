@@ -7,9 +7,16 @@
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Emission.h"
 #include "geometry/cam/Moves.h"
-#include "geometry/cam/Strategies.h"
+#include "geometry/cam/ReturnCodes.h"
 
 #include <vector>
+
+// Which way round POCKET cuts its loops (cam_pocket_params::direction).
+enum : int {
+    CAM_POCKET_ANY_WAY = 0,  // as the walk comes: loops cut from the centre out run backwards
+    CAM_POCKET_CCW = 1,      // loops about material outside them counter-clockwise, island loops clockwise
+    CAM_POCKET_CW = -1,      // the other way round
+};
 
 struct cam_pocket_loop {
     cam_contour* contour; // owned
@@ -41,10 +48,6 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
 // The stepover a pocket uses: at most 2 x |offset| (the tool diameter) when the offset is
 // set, since a wider one leaves ridges standing between the loops.
 double cam_pocket_stepover(double stepover, double offset);
-
-// A region of a copy of the contour alone, turned counter-clockwise (ccw) or clockwise; null
-// when out of memory.
-cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
 
 cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
 

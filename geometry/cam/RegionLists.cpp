@@ -233,3 +233,21 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         cam_contour_free(loopOf(c));
     return out;
 }
+
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    if (!copy)
+        return nullptr;
+    cam_contour_set_orientation(copy, ccw ? 1 : 0);
+    geo_list* contours = geo_list_new();
+    if (!contours || !geo_list_append(contours, copy)) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_region* region = cam_region_new(contours);
+    if (!region)
+        geo_list_delete_with(contours, cam_contour_free);
+    return region;
+}

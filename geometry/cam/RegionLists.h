@@ -34,6 +34,10 @@ int cam_region_check(const cam_region* region);
 // Copies of the edges in a new list; null when out of memory (nothing stays allocated).
 geo_list* cam_edges_copy(const geo_list* edges);
 
+// A region of a copy of the contour alone, turned counter-clockwise (ccw) or clockwise; null
+// when out of memory.
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
+
 // A list of regions owned with them, for working lists.
 struct cam_owned_regions {
     geo_list* list = geo_list_new(); // null when out of memory

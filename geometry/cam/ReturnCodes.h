@@ -10,3 +10,12 @@ enum : int {
     CAM_OFFSET_FAILED = -4,  // an offset of a region or contour failed (degenerate or self-crossing input)
     CAM_NO_REGIONS = -5,     // the region list is null or empty
 };
+
+// Results of the strategies beyond the shared ones.
+enum : int {
+    CAM_BAD_PARAMETERS = -10,  // a stepover that is not a positive finite number, or a distance that is not finite
+    CAM_TOO_MANY_PASSES = -11, // the stepover would make more than CAM_MAX_PASSES loops or lines
+};
+
+// Bound on the loops of one pocket and the lines of one raster.
+inline constexpr int CAM_MAX_PASSES = 100000;

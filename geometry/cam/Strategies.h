@@ -8,25 +8,10 @@
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/Moves.h"
 #include "geometry/cam/OffsetOptions.h"
+#include "geometry/cam/PocketTree.h"
 #include "geometry/cam/ReturnCodes.h"
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Point.h"
-
-// Results of the strategies beyond the shared ones.
-enum : int {
-    CAM_BAD_PARAMETERS = -10,  // a stepover that is not a positive finite number, or a distance that is not finite
-    CAM_TOO_MANY_PASSES = -11, // the stepover would make more than CAM_MAX_PASSES loops or lines
-};
-
-// Bound on the loops of one pocket and the lines of one raster.
-inline constexpr int CAM_MAX_PASSES = 100000;
-
-// Which way round POCKET cuts its loops (cam_pocket_params::direction).
-enum : int {
-    CAM_POCKET_ANY_WAY = 0,  // as the walk comes: loops cut from the centre out run backwards
-    CAM_POCKET_CCW = 1,      // loops about material outside them counter-clockwise, island loops clockwise
-    CAM_POCKET_CW = -1,      // the other way round
-};
 
 // --- Parameter block of POCKET, RASTER and CONTOUR PASSES --------------------------------
 struct cam_pocket_params {
