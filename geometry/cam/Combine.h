@@ -78,11 +78,6 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pie
 // the piece's contour instead, which the caller then only frees (its vertices, in travel order,
 // mark where the pieces begin and end). The loop's orientation goes to orientation when given.
 cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = false, int* orientation = nullptr);
-// cam_contour_close_joints for a loop just assembled, which also finds the loop's orientation as
-// cam_contour_orientation then would: in the walk that closes the joints where a guess of the
-// box is given, the loop's box ends with its centre and no join moved a use already passed;
-// else in a walk of its own. The guess for a loop of one whole contour is that contour's box.
-double cam_loop_close_joints(cam_contour* loop, double gap, const geo_bbox* guess, int* orientation);
 // Every loop the pieces make, appended to out (a new list when null), which is returned; closed
 // loops of no area are dropped. The closed loops kept and their orientations go to known when
 // given.

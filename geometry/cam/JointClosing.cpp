@@ -2,7 +2,6 @@
 // each other merged, and every joint made to meet with the kernel's join for its edge types.
 #include "geometry/cam/JointClosing.h"
 
-#include "geometry/cam/Combine.h"
 #include "geometry/cam/Contour.h"
 #include "geometry/cam/ContourQueries.h"
 #include "geometry/cam/UseHelpers.h"

@@ -96,3 +96,9 @@ inline bool cam_joint_stays(const geo_point& end, const geo_point& start)
     return (end.x == start.x && end.y == start.y) ||
            cam_joint_within(end.x - start.x, end.y - start.y, geo_point_tolerance());
 }
+
+// cam_contour_close_joints for a loop just assembled, which also finds the loop's orientation as
+// cam_contour_orientation then would: in the walk that closes the joints where a guess of the
+// box is given, the loop's box ends with its centre and no join moved a use already passed;
+// else in a walk of its own. The guess for a loop of one whole contour is that contour's box.
+double cam_loop_close_joints(cam_contour* loop, double gap, const geo_bbox* guess, int* orientation);
