@@ -9,7 +9,7 @@
 #include "common/TextFile.h"
 #include "operations/DepthPasses.h"
 #include "operations/Limits.h"
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/model/Contour.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Tolerance.h"
 #include "operations/GCodeWriter.h"

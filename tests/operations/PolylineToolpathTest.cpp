@@ -2,7 +2,7 @@
 // tool on its side of the shape at the tool radius, travels happen above the work, and every
 // program ends at the rapid height. The pocket's rings run the way the direction of cut asks.
 #include "PolylineShapes.h"
-#include "geometry/cam/Moves.h"
+#include "geometry/cam/model/Moves.h"
 #include "operations/GCodeWriter.h"
 #include "operations/PocketPathBuilder.h"
 #include "operations/PolylineShape.h"
