@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace use_helpers_test {
 
 using test_cases::PrintTo;
 
@@ -110,4 +110,4 @@ TEST(UseHelpersTest, ALineWithAnEndThatIsNotANumberHasNoLineDirection)
     EXPECT_FALSE(wholeRecordEnds(use->edge, &s, &e));
 }
 
-} // namespace
+} // namespace use_helpers_test
