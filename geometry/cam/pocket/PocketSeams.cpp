@@ -1,5 +1,6 @@
 #include "geometry/cam/pocket/PocketSeams.h"
 
+#include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/NodeData.h"

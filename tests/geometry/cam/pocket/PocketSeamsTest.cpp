@@ -6,6 +6,7 @@
 
 #include "geometry/cam/pocket/PocketSeams.h"
 #include "geometry/cam/pocket/PocketTree.h"
+#include "geometry/cam/strategy/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <gtest/gtest.h>
