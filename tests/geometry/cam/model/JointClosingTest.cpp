@@ -452,6 +452,8 @@ TEST(JointClosingTest, AJointStaysOnlyWithinThePointTolerance)
         {"an end that is not a number", {0, 0}, {nan, 0}, false},
     };
     // The default tolerance, a coarse one, and one whose square lies below the exact squares.
+    // Setting them scales the point tolerance with rounding: the later tests get the set back whole.
+    const geo_tolerance_set saved = geo_thread_tolerances;
     for (const double tolerance : {1e-12, 1e-6, 1e-153}) {
         geo_set_tolerance(tolerance);
         const double p = geo_point_tolerance();
@@ -461,7 +463,7 @@ TEST(JointClosingTest, AJointStaysOnlyWithinThePointTolerance)
             EXPECT_EQ(cam_joint_stays(end, c.start), c.stays);
         }
     }
-    geo_set_tolerance(1e-12);
+    geo_thread_tolerances = saved;
 }
 
 // A slot 10 long and 2 wide, its half circles' ends (evaluated off their centres) taken as the
