@@ -6,6 +6,7 @@ install_packages "${TEST_PACKAGES[@]}"
 "$ROOT/scripts/check_layers.sh" --sources --face "tvApi.h ApiResult.h" --dialects "interp: lathe tang rp" \
     core api controller toolpath exec interp program machine platform
 "$ROOT/scripts/check_layers.sh" --sources operations records emitters paths writer params base
+"$ROOT/scripts/check_layers.sh" --sources geometry/cam strategy pocket offset boolean combine classify model
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build

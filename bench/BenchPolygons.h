@@ -1,7 +1,7 @@
 #pragma once
 // Line polygons handed to ours and to Clipper alike: a region of one contour through the
 // points, and the same points on Clipper's integer grid.
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/model/Contour.h"
 
 #include <polyclipping/clipper.hpp>
 

@@ -1,9 +1,9 @@
 // Union, difference and intersection of two overlapping ellipse polygons of 200 and 2,000
 // vertices each, ours beside Clipper's on the same polygons. Counters: the result's loops and
 // the time of ours over Clipper's, measured in the same run.
-#include "geometry/cam/Boolean.h"
+#include "geometry/cam/boolean/Boolean.h"
 #include "BenchPolygons.h"
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/model/Contour.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>

@@ -3,9 +3,9 @@
 // contours, which sweeps their uses' boxes) and cleared again: outward (no crossings) and
 // inward past the radius of the tight ends (where the offset crosses itself). Counters: the
 // uses of the raw offset and the crossings found (pairs of partner vertices).
-#include "geometry/cam/Contour.h"
-#include "geometry/cam/Intersections.h"
-#include "geometry/cam/RawOffset.h"
+#include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/Intersections.h"
+#include "geometry/cam/offset/RawOffset.h"
 
 #include <benchmark/benchmark.h>
 

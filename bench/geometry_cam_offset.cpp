@@ -7,10 +7,10 @@
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
-#include "geometry/cam/Contour.h"
-#include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/Offset.h"
-#include "geometry/cam/RawOffset.h"
+#include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/offset/RawOffset.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>

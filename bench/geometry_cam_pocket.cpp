@@ -6,9 +6,9 @@
 // CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
 // smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
-#include "geometry/cam/Contour.h"
-#include "geometry/cam/Offset.h"
-#include "geometry/cam/Strategies.h"
+#include "geometry/cam/model/Contour.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/strategy/Strategies.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <benchmark/benchmark.h>

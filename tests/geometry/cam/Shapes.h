@@ -1,7 +1,7 @@
 // Owning handles and short builders of contours and regions for the contour tests.
 #pragma once
 
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/model/Contour.h"
 #include "geometry/kernel/Edge.h"
 
 #include <cmath>

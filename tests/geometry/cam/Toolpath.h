@@ -4,9 +4,9 @@
 
 #include "Shapes.h"
 
-#include "geometry/cam/Classify.h"
-#include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/Moves.h"
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/Moves.h"
 #include "geometry/kernel/EdgeOperations.h"
 
 #include <algorithm>

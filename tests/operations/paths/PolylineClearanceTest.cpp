@@ -5,7 +5,7 @@
 #include "CoverCheck.h"
 #include "WallCheck.h"
 #include "common/TextFile.h"
-#include "geometry/cam/Contour.h"
+#include "geometry/cam/model/Contour.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Tolerance.h"
 #include "operations/base/DepthPasses.h"

@@ -1,7 +1,7 @@
 // Pockets and profiles of polylines run through the reference interpreter: every cut keeps the
 // tool on its side of the shape at the tool radius, travels happen above the work, and every
 // program ends at the rapid height. The pocket's rings run the way the direction of cut asks.
-#include "geometry/cam/Moves.h"
+#include "geometry/cam/model/Moves.h"
 #include "operations/paths/PocketPathBuilder.h"
 #include "operations/paths/PolylineShape.h"
 #include "operations/writer/GCodeWriter.h"

@@ -1,6 +1,6 @@
 #include "OperationTestSupport.h"
-#include "geometry/cam/ContourQueries.h"
-#include "geometry/cam/Moves.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/Moves.h"
 #include "operations/paths/PocketPathBuilder.h"
 #include "operations/paths/PolylineShape.h"
 #include "operations/records/opPolyline.h"

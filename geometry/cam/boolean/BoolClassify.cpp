@@ -1,0 +1,141 @@
+// Classifying the pieces of a boolean's operands against each other by one sample point each.
+#include "geometry/cam/boolean/BoolContext.h"
+#include "geometry/cam/model/NodeData.h"
+
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeBands.h"
+#include "geometry/cam/classify/EdgeLists.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <initializer_list>
+#include <limits>
+
+namespace {
+
+// The classification runs at this fraction of the caller's numeric tolerance, so that only
+// pieces snapped onto each other count as lying on the other's boundary.
+constexpr double kClassifyTolerance = 0.01;
+// Where along its span a piece is sampled: away from its ends and its middle, where the ends
+// and middles of other pieces tend to lie.
+constexpr double kSampleAt = 0.3275471;
+// A piece on the other boundary finds its partner among the other's pieces passing within
+// this many of the caller's numeric tolerances of its middle, and never a farther one than
+// kPartnerLimit.
+constexpr double kPartnerSearch = 200;
+constexpr double kPartnerLimit = 1;
+
+geo_param paramAt(const geo_edge* edge, double fraction)
+{
+    geo_param p = {edge->start.t + fraction * (edge->end.t - edge->start.t), 0};
+    geo_edge_param_span(edge, &p);
+    return p;
+}
+
+// The tangent at the parameter along the piece's source use.
+bool travelTangent(const cam_bool_piece* piece, const geo_param* t, geo_point* tangent)
+{
+    if (!geo_edge_tangent_at(piece->edge, t, tangent))
+        return false;
+    if (piece->source_use->direction < 0)
+        geo_vec_neg(tangent, tangent);
+    return true;
+}
+
+// The edges of every piece of the context, not owned.
+geo_list* edgesOf(const cam_bool_context* context)
+{
+    geo_list* edges = geo_list_new();
+    for (const geo_list* list : {context->pieces, context->inside, context->outside, context->same, context->opposite})
+        for (geo_list_node* n = geo_list_first(list); n && edges; n = geo_node_next(n))
+            if (dataOf<cam_bool_piece>(n)->edge && !geo_list_append(edges, dataOf<cam_bool_piece>(n)->edge))
+                edges = geo_list_delete(edges);
+    return edges;
+}
+
+// Moves the piece's node to the list; a piece that cannot be filed is lost.
+void moveTo(geo_list* from, geo_list_node* node, geo_list* to)
+{
+    auto* piece = dataOf<cam_bool_piece>(node);
+    geo_list_remove(from, node);
+    if (!geo_list_append(to, piece))
+        cam_bool_piece_free(piece);
+}
+
+// Files a piece lying on the other's boundary with its partner there; false when none is near.
+bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other, double search)
+{
+    const auto* piece = dataOf<cam_bool_piece>(node);
+    const geo_param mid = paramAt(piece->edge, 0.5);
+    geo_point middle, tangent;
+    if (!geo_edge_point_at(piece->edge, &mid, &middle) || !travelTangent(piece, &mid, &tangent))
+        return false;
+    geo_list_node* partner = nullptr;
+    geo_param partnerParam = {0, 0};
+    double best = kPartnerLimit;
+    for (geo_list_node* n = geo_list_first(other->pieces); n; n = geo_node_next(n)) {
+        const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+        geo_bbox box = edge->box;
+        geo_bbox_inflate(&box, search);
+        geo_param t;
+        geo_point foot;
+        if (middle.x < box.xmin || middle.x > box.xmax || middle.y < box.ymin || middle.y > box.ymax ||
+            !geo_edge_project_point(edge, &middle, &t, &foot))
+            continue;
+        const double d = geo_point_dist(&middle, &foot);
+        if (d <= search && d < best) {
+            best = d;
+            partner = n;
+            partnerParam = t;
+        }
+    }
+    geo_point partnerTangent;
+    if (!partner || !travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
+        return false;
+    const bool same = geo_vec_dot(&tangent, &partnerTangent) > 0;
+    moveTo(own->pieces, node, same ? own->same : own->opposite);
+    moveTo(other->pieces, partner, same ? other->same : other->opposite);
+    return true;
+}
+
+void classify(cam_bool_context* own, cam_bool_context* other, double search)
+{
+    geo_list* edges = edgesOf(other);
+    if (!edges)
+        return;
+    const EdgeBands bands(edges);
+    for (geo_list_node* n = geo_list_first(own->pieces); n;) {
+        geo_list_node* next = geo_node_next(n);
+        const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+        const geo_param at = paramAt(edge, kSampleAt);
+        geo_point sample;
+        const bool sampled = geo_edge_point_at(edge, &at, &sample);
+        switch (sampled ? cam_edges_classify_point_in_bands(&bands, &sample) : CAM_UNDETERMINED) {
+        case CAM_INSIDE:
+            moveTo(own->pieces, n, own->inside);
+            break;
+        case CAM_OUTSIDE:
+            moveTo(own->pieces, n, own->outside);
+            break;
+        case CAM_ON_BOUNDARY:
+            fileOnBoundary(own, n, other, search);
+            break;
+        default: // undetermined pieces stay out of every result
+            break;
+        }
+        n = next;
+    }
+    geo_list_delete(edges);
+}
+
+} // namespace
+
+void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
+{
+    if (!a || !b)
+        return;
+    const double tol = geo_numeric_tolerance();
+    const cam_tolerance_scope lowered(kClassifyTolerance * tol);
+    classify(a, b, kPartnerSearch * tol);
+    classify(b, a, kPartnerSearch * tol);
+}

@@ -1,0 +1,52 @@
+// The working records of a region boolean: each operand's context holds the pieces cut from
+// its edges, sorted by where they lie against the other operand.
+#pragma once
+
+#include "geometry/cam/model/Contour.h"
+
+// A stretch of one operand's edge between two cuts.
+struct cam_bool_piece {
+    cam_edge_use* source_use; // the operand's use it was cut from (not owned)
+    geo_edge* edge;           // owned; null once handed to the result
+    geo_edge* key;            // the edge, to find the piece again after chaining
+};
+
+// One operand's pieces: pieces not classified yet (or undetermined), then the pieces inside
+// or outside the other region, and those on its boundary running the same or the opposite
+// way as the coinciding piece there.
+struct cam_bool_context {
+    cam_region* region; // not owned
+    geo_list* pieces;
+    geo_list* inside;
+    geo_list* outside;
+    geo_list* same;
+    geo_list* opposite;
+};
+
+// Null when out of memory.
+cam_bool_context* cam_bool_context_new(cam_region* region);
+// Frees the lists with the pieces still in them and their edges; null-safe.
+void cam_bool_context_free(cam_bool_context* context);
+// A piece owning the edge; null when out of memory (the caller keeps the edge).
+cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge);
+void cam_bool_piece_free(void* piece);
+
+// Cleans and snaps both regions onto each other in place, then cuts every edge of each at its
+// crossings with the other region into the contexts' pieces; the stretches where two contours
+// of one region run back along each other leave no piece.
+void cam_bool_split(cam_bool_context* a, cam_bool_context* b);
+// Sorts a's pieces against b's, then b's remaining pieces against a's.
+void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b);
+
+// Sets the kernel's numeric tolerance (and with it the point tolerance) for a scope and
+// restores the old one at its end.
+class cam_tolerance_scope {
+public:
+    explicit cam_tolerance_scope(double tolerance);
+    ~cam_tolerance_scope();
+    cam_tolerance_scope(const cam_tolerance_scope&) = delete;
+    cam_tolerance_scope& operator=(const cam_tolerance_scope&) = delete;
+
+private:
+    double saved_;
+};

@@ -1,0 +1,250 @@
+// Splitting the two operands of a boolean into pieces: cleaning, snapping onto each other,
+// cutting every edge at its crossings with the other region and dropping the stretches two
+// contours of one operand share.
+#include "geometry/cam/boolean/BoolContext.h"
+#include "geometry/cam/model/NodeData.h"
+
+#include "geometry/cam/boolean/Snapping.h"
+#include "geometry/cam/model/UseBoxes.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/LineArcIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// In numeric tolerances: edges shorter than this are removed before snapping; edges and
+// joints this close to the other outline are snapped onto it; pieces no longer are dropped.
+constexpr double kTinyEdge = 100;
+constexpr double kSnapDistance = 10;
+constexpr double kShortPiece = 10;
+
+// Edge parameters at which each use is cut.
+using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
+
+// Calls hit(use, other, hit record) for every hit between a use of the region and a use of
+// the boxes near it that pair(use, other) accepts.
+template <class Pair, class Hit>
+void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* scratch, Pair pair, Hit hit)
+{
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+            const auto* use = dataOf<cam_edge_use>(n);
+            if (!use->edge)
+                continue;
+            boxes.near(use->edge->box, geo_point_tolerance(), [&](const cam_edge_use* other) {
+                if (!pair(use, other))
+                    return;
+                geo_edge_intersect(use->edge, other->edge, scratch);
+                for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
+                    hit(use, other, *dataOf<geo_hit>(h));
+                geo_list_for_each(scratch, geo_free_data);
+                geo_list_clear(scratch);
+            });
+        }
+}
+
+// Whether the edge runs within the point tolerance of the other from the parameter to its end
+// there: the stretch of a tangent contact, judged at its middle, where a tangency's gap to the
+// other edge grows no faster than towards the end.
+bool touchesAlong(const geo_edge* edge, double from, double end, const geo_edge* other)
+{
+    geo_param mid = {(from + end) / 2, 0};
+    geo_edge_param_span(edge, &mid);
+    geo_point at, foot;
+    geo_param t;
+    return geo_edge_point_at(edge, &mid, &at) && geo_edge_project_point(other, &at, &t, &foot) &&
+           geo_point_dist(&at, &foot) <= geo_point_tolerance();
+}
+
+// Where a tangent or near-tangent hit lies in the stretch over which the two edges touch and
+// an end of one edge lies in it too, the parameter on the other edge beside that end: the
+// kernel places such a hit anywhere in the stretch, and the edge ending there is cut at the
+// hit and its end while the other would be cut at the hit alone, leaving a piece of the
+// touch with no partner on the other side. False when there is no such end.
+bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param)
+{
+    if (h.order < GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && !h.near_tangent))
+        return false;
+    const geo_point hit = {h.x, h.y};
+    double best = std::numeric_limits<double>::infinity();
+    for (const bool endOfFirst : {true, false}) {
+        const geo_edge* own = endOfFirst ? first : second;
+        const geo_edge* other = endOfFirst ? second : first;
+        const double from = endOfFirst ? h.first.t : h.second.t;
+        for (const double end : {own->start.t, own->end.t}) {
+            geo_param endParam = {end, 0}, foot;
+            geo_edge_param_span(own, &endParam);
+            geo_point p, q;
+            if (!geo_edge_point_at(own, &endParam, &p) || !(geo_point_dist(&p, &hit) < best) ||
+                !geo_edge_project_point(other, &p, &foot, &q) || geo_point_dist(&p, &q) > geo_point_tolerance() ||
+                !touchesAlong(own, from, end, other))
+                continue;
+            best = geo_point_dist(&p, &hit);
+            *onFirst = !endOfFirst;
+            *param = foot.t;
+        }
+    }
+    return best < std::numeric_limits<double>::infinity();
+}
+
+// Intersects every use of a with the uses of b near it, once per pair, and files each hit as
+// a cut of both: the two operands are cut at the same crossings even where the kernel would
+// find a crossing from one side and miss it from the other.
+CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
+{
+    CutMap cuts;
+    hitsNear(
+        a, cam_use_boxes(b, false), scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
+        [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
+            cuts[use].push_back(h.first.t);
+            cuts[other].push_back(h.second.t);
+            bool onFirst = false;
+            double t = 0;
+            if (touchEnd(use->edge, other->edge, h, &onFirst, &t))
+                cuts[onFirst ? use : other].push_back(t);
+        });
+    return cuts;
+}
+
+// Cuts the uses of the region's contours that run along another contour of the region where
+// the common stretch begins and ends, and files them in shared: an island flush with the wall
+// or with another island.
+void sharedStretchCuts(const cam_region* region, geo_list* scratch, CutMap& cuts,
+                       std::unordered_set<const cam_edge_use*>& shared)
+{
+    if (geo_list_count(region->contours) < 2)
+        return;
+    hitsNear(
+        region, cam_use_boxes(region, false), scratch,
+        // Each pair of uses of two contours once.
+        [](const cam_edge_use* use, const cam_edge_use* other) { return other->contour != use->contour && use < other; },
+        [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
+            if (h.order >= 0)
+                return;
+            cuts[use].push_back(h.first.t);
+            cuts[other].push_back(h.second.t);
+            shared.insert(use);
+            shared.insert(other);
+        });
+}
+
+// The piece's start and end as its source use travels.
+void travelEnds(const cam_bool_piece* piece, geo_point* start, geo_point* end)
+{
+    geo_edge_start_point(piece->edge, start);
+    geo_edge_end_point(piece->edge, end);
+    if (piece->source_use->direction < 0)
+        std::swap(*start, *end);
+}
+
+// Drops the pieces of shared uses that another contour of the same region runs back along:
+// the two bound nothing between them (the wall and the island flush with it are one notched
+// outline, two islands sharing a side one hole).
+void cancelShared(cam_bool_context* own, const std::unordered_set<const cam_edge_use*>& shared, double tol)
+{
+    struct Candidate {
+        geo_list_node* node;
+        geo_point start, end, middle;
+        bool gone;
+    };
+    std::vector<Candidate> candidates;
+    for (geo_list_node* n = geo_list_first(own->pieces); n; n = geo_node_next(n)) {
+        const auto* piece = dataOf<cam_bool_piece>(n);
+        if (!shared.count(piece->source_use))
+            continue;
+        Candidate c = {n, {}, {}, {}, false};
+        travelEnds(piece, &c.start, &c.end);
+        geo_param mid;
+        if (geo_edge_mid_param(piece->edge, &mid) && geo_edge_point_at(piece->edge, &mid, &c.middle))
+            candidates.push_back(c);
+    }
+    for (size_t i = 0; i < candidates.size(); ++i)
+        for (size_t j = i + 1; j < candidates.size() && !candidates[i].gone; ++j) {
+            Candidate &a = candidates[i], &b = candidates[j];
+            if (b.gone || dataOf<cam_bool_piece>(a.node)->source_use->contour ==
+                              dataOf<cam_bool_piece>(b.node)->source_use->contour)
+                continue;
+            if (geo_point_dist(&a.start, &b.end) <= tol && geo_point_dist(&a.end, &b.start) <= tol &&
+                geo_point_dist(&a.middle, &b.middle) <= tol)
+                a.gone = b.gone = true;
+        }
+    for (const Candidate& c : candidates)
+        if (c.gone) {
+            cam_bool_piece_free(geo_node_data(c.node));
+            geo_list_remove(own->pieces, c.node);
+        }
+}
+
+// Cuts each use of the context's region at its cuts; every copy between two cuts longer than
+// the limit becomes a piece.
+void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
+{
+    for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+            auto* use = dataOf<cam_edge_use>(n);
+            if (!use->edge)
+                continue;
+            std::vector<double> bounds = {use->edge->start.t};
+            std::vector<double>& at = cuts[use];
+            std::sort(at.begin(), at.end());
+            for (double t : at)
+                if (t > use->edge->start.t && t < use->edge->end.t)
+                    bounds.push_back(t);
+            bounds.push_back(use->edge->end.t);
+            for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+                geo_param from = {bounds[i], 0}, to = {bounds[i + 1], 0};
+                geo_edge_param_span(use->edge, &from);
+                geo_edge_param_span(use->edge, &to);
+                geo_edge* copy = bounds.size() == 2 ? geo_edge_copy(use->edge)
+                                                    : geo_edge_copy_between(use->edge, &from, &to);
+                if (!copy || !(geo_edge_length(copy) > shortPiece)) {
+                    geo_edge_free(copy);
+                    continue;
+                }
+                cam_bool_piece* piece = cam_bool_piece_new(use, copy);
+                if (!piece || !geo_list_append(own->pieces, piece)) {
+                    if (piece)
+                        cam_bool_piece_free(piece);
+                    else
+                        geo_edge_free(copy);
+                }
+            }
+        }
+}
+
+} // namespace
+
+void cam_bool_split(cam_bool_context* a, cam_bool_context* b)
+{
+    if (!a || !b || !a->region || !b->region)
+        return;
+    const double tol = geo_numeric_tolerance();
+    cam_region_remove_tiny_edges(a->region, kTinyEdge * tol);
+    cam_region_remove_tiny_edges(b->region, kTinyEdge * tol);
+    cam_region_snap_edges(b->region, a->region, kSnapDistance * tol);
+    cam_region_snap_edges(a->region, b->region, kSnapDistance * tol);
+    cam_region_snap_vertices(a->region, b->region, tol);
+    cam_region_snap_vertices(b->region, a->region, tol);
+    geo_list* scratch = geo_list_new();
+    if (!scratch)
+        return;
+    CutMap cuts = cutsOf(a->region, b->region, scratch);
+    std::unordered_set<const cam_edge_use*> shared;
+    sharedStretchCuts(a->region, scratch, cuts, shared);
+    sharedStretchCuts(b->region, scratch, cuts, shared);
+    geo_list_delete(scratch);
+    cut(a, cuts, kShortPiece * tol);
+    cut(b, cuts, kShortPiece * tol);
+    cancelShared(a, shared, kSnapDistance * tol);
+    cancelShared(b, shared, kSnapDistance * tol);
+}

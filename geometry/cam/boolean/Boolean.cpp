@@ -1,0 +1,176 @@
+#include "geometry/cam/boolean/Boolean.h"
+
+#include "geometry/cam/boolean/BoolContext.h"
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/model/NodeData.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+// Gap, in numeric tolerances, within which the chosen pieces chain.
+constexpr double kChainGap = 10;
+
+struct RegionFree {
+    void operator()(cam_region* r) const { cam_region_free(r); }
+};
+struct ContextFree {
+    void operator()(cam_bool_context* c) const { cam_bool_context_free(c); }
+};
+using RegionCopy = std::unique_ptr<cam_region, RegionFree>;
+using ContextPtr = std::unique_ptr<cam_bool_context, ContextFree>;
+
+// The piece lists that make the operation's result.
+struct Chosen {
+    geo_list* lists[3];
+};
+
+Chosen chosenFor(cam_bool_op op, const cam_bool_context& a, const cam_bool_context& b)
+{
+    switch (op) {
+    case CAM_BOOL_UNION:
+        return {{a.outside, b.outside, a.same}};
+    case CAM_BOOL_SUBTRACT:
+        return {{a.outside, b.inside, a.opposite}};
+    case CAM_BOOL_INTERSECT:
+        break;
+    }
+    return {{a.inside, b.inside, a.same}};
+}
+
+// Takes the edges out of the chosen pieces, chains them into regions appended to out and
+// hands the flags of each piece's source use to the use that holds its edge.
+void assemble(const Chosen& chosen, geo_list* out)
+{
+    geo_list* edges = geo_list_new();
+    if (!edges)
+        return;
+    std::unordered_map<const geo_edge*, std::uint32_t> flagsOf;
+    for (geo_list* list : chosen.lists)
+        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+            auto* piece = dataOf<cam_bool_piece>(n);
+            if (!piece->edge || !geo_list_append(edges, piece->edge))
+                continue;
+            flagsOf[piece->key] = piece->source_use->flags;
+            piece->edge = nullptr;
+        }
+    cam_regions_from_edges(edges, nullptr, kChainGap * geo_numeric_tolerance(), out);
+    geo_list_delete_with(edges, geo_edge_free);
+    for (geo_list_node* r = geo_list_first(out); r; r = geo_node_next(r))
+        for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
+            for (geo_list_node* u = geo_list_first(dataOf<cam_contour>(c)->uses); u; u = geo_node_next(u)) {
+                auto* use = dataOf<cam_edge_use>(u);
+                const auto found = flagsOf.find(use->edge);
+                if (found != flagsOf.end())
+                    use->flags = found->second;
+            }
+}
+
+int useCount(const cam_region* region)
+{
+    int count = 0;
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c))
+        count += geo_list_count(dataOf<cam_contour>(c)->uses);
+    return count;
+}
+
+bool fewerUses(void* a, void* b)
+{
+    return useCount(static_cast<cam_region*>(a)) <= useCount(static_cast<cam_region*>(b));
+}
+
+bool outerBoxesOverlap(const cam_region* a, const cam_region* b)
+{
+    const cam_contour* oa = cam_region_outer(a);
+    const cam_contour* ob = cam_region_outer(b);
+    return oa && ob && geo_bbox_overlap(&oa->box, &ob->box);
+}
+
+// Unites the list's first region with the first other one it merges with: both leave the list
+// and the merged region goes to its front. Regions beyond the first of a union that falls
+// apart go to out. False when the first region merges with none.
+bool mergeFirst(geo_list* regions, geo_list* out)
+{
+    geo_list_node* first = geo_list_first(regions);
+    auto* r = dataOf<cam_region>(first);
+    for (geo_list_node* n = geo_node_next(first); n; n = geo_node_next(n)) {
+        auto* other = dataOf<cam_region>(n);
+        if (!outerBoxesOverlap(r, other))
+            continue;
+        geo_list* united = cam_region_union(r, other, nullptr);
+        const int count = geo_list_count(united);
+        if (count == 0 || count == 2) {
+            geo_list_delete_with(united, cam_region_free);
+            continue;
+        }
+        geo_list_remove(regions, n);
+        geo_list_remove_first(regions);
+        cam_region_free(r);
+        cam_region_free(other);
+        geo_list_push(regions, geo_list_first_data(united), 1);
+        geo_list_remove_first(united);
+        geo_list_splice(out, united);
+        geo_list_delete(united);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !a || !b)
+        return out;
+    RegionCopy ca(cam_region_copy(a)), cb(cam_region_copy(b));
+    ContextPtr ctxA(ca ? cam_bool_context_new(ca.get()) : nullptr);
+    ContextPtr ctxB(cb ? cam_bool_context_new(cb.get()) : nullptr);
+    if (!ctxA || !ctxB)
+        return out;
+    cam_bool_split(ctxA.get(), ctxB.get());
+    cam_bool_classify_pieces(ctxA.get(), ctxB.get());
+    assemble(chosenFor(op, *ctxA, *ctxB), out);
+    return out;
+}
+
+geo_list* cam_region_union(const cam_region* a, const cam_region* b, geo_list* out)
+{
+    return cam_region_boolean(a, b, CAM_BOOL_UNION, out);
+}
+
+geo_list* cam_region_subtract(const cam_region* a, const cam_region* b, geo_list* out)
+{
+    return cam_region_boolean(a, b, CAM_BOOL_SUBTRACT, out);
+}
+
+geo_list* cam_region_intersect(const cam_region* a, const cam_region* b, geo_list* out)
+{
+    return cam_region_boolean(a, b, CAM_BOOL_INTERSECT, out);
+}
+
+geo_list* cam_regions_union_all(geo_list* regions, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !regions)
+        return out;
+    // Every round either merges two regions into one or moves one to out, so the rounds are
+    // bounded by twice the number of regions.
+    while (geo_list_count(regions) > 1) {
+        geo_list_sort(regions, fewerUses);
+        if (mergeFirst(regions, out))
+            continue;
+        geo_list_append(out, geo_list_first_data(regions));
+        geo_list_remove_first(regions);
+    }
+    if (geo_list_count(regions)) {
+        geo_list_append(out, geo_list_first_data(regions));
+        geo_list_clear(regions);
+    }
+    return out;
+}

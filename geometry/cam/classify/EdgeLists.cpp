@@ -1,0 +1,205 @@
+#include "geometry/cam/classify/EdgeLists.h"
+
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeBands.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The turn between two casts; rotations accumulate.
+constexpr double kRecastAngle = 0.03665191429188093;
+// Casts before giving up: far more than a full turn of rotations.
+constexpr int kMaxCasts = 400;
+// The probe's length; its carrier line takes part, so any length serves.
+constexpr double kProbeLength = 10;
+
+struct EdgeListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
+};
+struct HitListFree {
+    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
+};
+
+enum class Cast { Count, OnEdge, Ambiguous };
+
+// Calls each(edge) for the edges of a list or a band in order, until it returns false.
+template <class Each> void forEachEdge(const geo_list* edges, Each each)
+{
+    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n))
+        if (!each(static_cast<const geo_edge*>(geo_node_data(n))))
+            return;
+}
+template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges, Each each)
+{
+    for (const geo_edge* edge : *edges)
+        if (!each(edge))
+            return;
+}
+
+// Whether the point lies within the distance of the edge.
+bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
+{
+    geo_param t;
+    geo_point foot;
+    return geo_edge_project_point(edge, &p, &t, &foot) && geo_point_dist(&p, &foot) <= distance;
+}
+
+// One cast of the ray from p towards +x over the edges: the crossings counted into count.
+template <class Edges>
+Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
+{
+    const double tol = geo_numeric_tolerance();
+    const double a = 100 * tol, e = kCastMargin * tol;
+    count = 0;
+    Cast outcome = Cast::Count;
+    forEachEdge(edges, [&](const geo_edge* edge) {
+        const geo_bbox& b = edge->box;
+        if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
+            return true;
+        // The ray meets an edge running nearly along it at a graze, where the crossing's
+        // rounding across the ray grows by the inverse slope along it: a point on such an
+        // edge is found on it by its distance.
+        if (b.xmin <= p.x + e && nearEdge(edge, p, e)) {
+            outcome = Cast::OnEdge;
+            return false;
+        }
+        const int found = geo_edge_intersect_raw(edge, probe, hits);
+        Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
+        for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {
+            const auto* hit = static_cast<const geo_hit*>(geo_node_data(h));
+            if (hit->order % 2 == 0) {
+                result = Cast::Ambiguous;
+                break;
+            }
+            const double t = hit->first.t, t0 = edge->start.t, t1 = edge->end.t;
+            if (t < t0 - a || t > t1 + a || hit->x < p.x - e)
+                continue;
+            const geo_point q = {hit->x, hit->y};
+            if (geo_point_dist(&q, &p) < e)
+                result = Cast::OnEdge;
+            else if (t < t0 + a || t > t1 - a)
+                result = Cast::Ambiguous;
+            else
+                ++count;
+        }
+        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h))
+            geo_free_data(geo_node_data(h));
+        geo_list_clear(hits);
+        outcome = result;
+        return result == Cast::Count;
+    });
+    return outcome;
+}
+
+// The answer of a cast, CAM_UNDETERMINED while it is ambiguous.
+int answerOf(Cast outcome, int count)
+{
+    switch (outcome) {
+    case Cast::OnEdge: return CAM_ON_BOUNDARY;
+    case Cast::Count: return count % 2 ? CAM_INSIDE : CAM_OUTSIDE;
+    case Cast::Ambiguous: break;
+    }
+    return CAM_UNDETERMINED;
+}
+
+// The point-in-edges test with the first cast over the given edges, those of the list that
+// the ray can meet; the casts again go over turned copies of the whole list.
+template <class Edges> int classifyPoint(const Edges& firstCast, const geo_list* edges, const geo_point* p)
+{
+    const geo_point end = {p->x + kProbeLength, p->y};
+    std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(geo_edge_new_line(p, &end), geo_edge_free);
+    std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
+    if (!probe || !hits)
+        return CAM_UNDETERMINED;
+    int count = 0;
+    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), count);
+    if (const int answer = answerOf(first, count); answer != CAM_UNDETERMINED)
+        return answer;
+    std::unique_ptr<geo_list, EdgeListFree> turned(geo_list_map(edges, geo_edge_copy_data));
+    if (!turned || geo_list_count(turned.get()) != geo_list_count(edges))
+        return CAM_UNDETERMINED;
+    const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
+    for (int casts = 1; casts < kMaxCasts; ++casts) {
+        for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
+            geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
+        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), count);
+        if (const int answer = answerOf(again, count); answer != CAM_UNDETERMINED)
+            return answer;
+    }
+    return CAM_UNDETERMINED;
+}
+
+} // namespace
+
+int cam_edges_classify_point(const geo_list* edges, const geo_point* p)
+{
+    if (!edges || !p || !geo_point_is_finite(p))
+        return CAM_UNDETERMINED;
+    return classifyPoint(edges, edges, p);
+}
+
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
+{
+    if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
+        return CAM_UNDETERMINED;
+    const auto* near = bands->near(p->y);
+    return near ? classifyPoint(near, bands->edges(), p) : classifyPoint(bands->edges(), bands->edges(), p);
+}
+
+namespace {
+
+// Whether an arc edge runs over its whole circle, 0 to 2.
+bool fullCircle(const geo_edge* edge)
+{
+    const double p = geo_point_tolerance();
+    return edge && edge->type == GEO_EDGE_ARC && std::fabs(edge->start.t) <= p && std::fabs(edge->end.t - 2) <= p;
+}
+
+} // namespace
+
+bool cam_edges_explode(geo_list* edges)
+{
+    bool split = false;
+    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
+        auto* edge = static_cast<geo_edge*>(geo_node_data(n));
+        if (fullCircle(edge)) {
+            geo_edge* other = geo_edge_new_arc_complement(edge);
+            const geo_param half = {1, 0};
+            if (!other || !geo_list_insert_after(edges, n, other)) {
+                geo_edge_free(other);
+                continue;
+            }
+            geo_edge_inherit_tag(edge, other);
+            geo_edge_set_end_param(edge, &half);
+            n = geo_node_next(n);
+            split = true;
+        } else if (edge && edge->type == GEO_EDGE_POLYLINE) {
+            // The pieces go in after the polyline, which then leaves the list.
+            geo_list_node* last = n;
+            for (int i = 0;; ++i) {
+                geo_edge* piece = geo_edge_polyline_piece(edge, i);
+                if (!piece)
+                    break;
+                geo_list_node* added = geo_list_insert_after(edges, last, piece);
+                if (!added) {
+                    geo_edge_free(piece);
+                    break;
+                }
+                last = added;
+            }
+            if (last == n)
+                continue;
+            geo_list_remove(edges, n);
+            geo_edge_free(edge);
+            n = last;
+            split = true;
+        }
+    }
+    return split;
+}

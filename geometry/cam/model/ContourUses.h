@@ -1,0 +1,42 @@
+// Finding and editing single uses of a contour: the first or last use with or without origin
+// bits, the last use of some extent, a probe point and the rightmost point, smoothness at a
+// position, inserting and replacing uses, and trimming a contour between two positions.
+#pragma once
+
+#include "geometry/cam/model/Contour.h"
+
+#include <cstdint>
+
+cam_edge_use* cam_contour_first_use_with(const cam_contour* contour, std::uint32_t bits);
+cam_edge_use* cam_contour_first_use_without(const cam_contour* contour, std::uint32_t bits);
+cam_edge_use* cam_contour_last_use_without(const cam_contour* contour, std::uint32_t bits);
+// The last use whose edge has a positive extent: a line of some length or an arc of some
+// span; other edge types never count.
+cam_edge_use* cam_contour_last_solid_use(const cam_contour* contour);
+// The middle of the first use that has an edge with its position, else the contour's start;
+// false for an empty contour.
+bool cam_contour_probe_point(const cam_contour* contour, geo_point* point, cam_contour_pos* pos);
+// The largest x the contour reaches and where (pos when given); -infinity for an empty contour.
+double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos);
+// True inside a use; at a use's end (or start) whether the tangents of the joint there are
+// parallel; false where there is no neighbour.
+bool cam_contour_pos_is_smooth(const cam_contour_pos* pos);
+
+// Puts the use before (before set) or after the node of the contour's list; the box grows,
+// the owner and the closed byte are set. False (the caller keeps the use) on failure.
+bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_use* use, unsigned char before);
+// Moves the uses of the list to the end of the contour; the list is left empty.
+void cam_contour_append_uses(cam_contour* contour, geo_list* uses);
+// Gives the use a new edge: the old edge's tag passes on and the old edge is freed.
+void cam_edge_use_replace_edge(cam_edge_use* use, geo_edge* edge);
+// Moves the end as travelled to the point by the kernel's refit; lines and arcs only.
+bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point);
+bool cam_edge_use_set_start_point(cam_edge_use* use, const geo_point* point);
+
+// Keeps the contour from the first position to the last (null uses: the contour's start or
+// end): the uses outside go, the end uses are cut there, and an end use whose span collapses
+// goes too. Returns the refreshed closed byte.
+int cam_contour_trim(cam_contour* contour, cam_edge_use* first, const geo_param* firstParam, cam_edge_use* last,
+                     const geo_param* lastParam);
+// Merges the collinear lines of every contour; returns the number merged.
+int cam_region_merge_collinear(cam_region* region);

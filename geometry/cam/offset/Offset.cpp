@@ -1,0 +1,1068 @@
+#include "geometry/cam/offset/Offset.h"
+
+#include "geometry/cam/boolean/Boolean.h"
+#include "geometry/cam/offset/Bridges.h"
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/combine/Combine.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/ContourUses.h"
+#include "geometry/cam/model/NodeData.h"
+#include "geometry/cam/offset/OffsetResults.h"
+#include "geometry/cam/offset/RawOffset.h"
+#include "geometry/cam/offset/RegionLists.h"
+#include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/cam/model/Turns.h"
+#include "geometry/cam/offset/Untangle.h"
+#include "geometry/cam/model/UseHelpers.h"
+#include "geometry/cam/model/UseIndex.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Point.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// A hit within this many point tolerances of a joint lies at the joint.
+constexpr double kJointHit = 10;
+// Turning angles (radians) within this count as going straight on; the total turning of a
+// convex loop lies within the sum tolerance of one full turn.
+constexpr double kStraightTurn = 1e-9;
+constexpr double kFullTurnTolerance = 1e-6;
+constexpr double kHalfTurn = 3.141592653589793;
+// Room on a bound for the roundings it leaves out.
+constexpr double kSeriesRoom = 1.01;
+
+// A turn atan2(y, x) with x > 0 and |y| within this share of x is worked out as the odd series
+// of atan(y / x) to its seventh term, the first left out (t^15 / 15) below a rounding of the
+// result: within a few roundings of the arc tangent, for a small part of its work.
+constexpr double kSeriesRatio = 1.0 / 32;
+// Rounding of a double, and how many roundings the series and the arc tangent may differ by.
+constexpr double kRounding = std::numeric_limits<double>::epsilon() / 2;
+constexpr double kSeriesRoundings = 8;
+
+// The turn from direction out to direction in; exactly atan2 unless the series may stand for it.
+double jointTurn(const geo_point& out, const geo_point& in, bool exact)
+{
+    const double y = geo_vec_cross(&out, &in), x = geo_vec_dot(&out, &in);
+    if (exact || !(x > 0 && std::fabs(y) <= kSeriesRatio * x))
+        return std::atan2(y, x);
+    const double t = y / x, t2 = t * t;
+    const double turn =
+        t * (1 + t2 * (-1.0 / 3 + t2 * (1.0 / 5 + t2 * (-1.0 / 7 + t2 * (1.0 / 9 + t2 * (-1.0 / 11 + t2 / 13))))));
+    // Near the straight threshold the arc tangent decides.
+    const double room = 2 * kSeriesRoundings * kRounding * kStraightTurn;
+    return std::fabs(std::fabs(turn) - kStraightTurn) <= room ? std::atan2(y, x) : turn;
+}
+
+// convexTurn's tally over one walk of the uses in travel order: each use's sweep and the turn of
+// the joint before it, and at the end the joint from the last back to the first. With exact
+// unset the joints' turns may come from the series, and the total turning, where it lies too
+// near the tolerance of a full turn for their roundings, is left undecided (kUndecidedTurn).
+constexpr int kUndecidedTurn = 2;
+
+class TurnTally {
+public:
+    explicit TurnTally(bool exact) : exact_(exact) {}
+
+    void add(const cam_edge_use* use)
+    {
+        double sweep = 0;
+        geo_point in, out;
+        if (failed_ || !use->edge || !sweepOf(use, &sweep) || !tangents(use, &in, &out) ||
+            (started_ && !addJoint(in))) {
+            failed_ = true;
+            return;
+        }
+        firstIn_ = started_ ? firstIn_ : in;
+        started_ = true;
+        lastOut_ = out;
+        failed_ = !addAngle(sweep * use->direction);
+    }
+
+    int finish()
+    {
+        if (failed_ || !started_ || !addJoint(firstIn_))
+            return 0;
+        const double offTurn = std::fabs(std::fabs(total_) - kFullTurn);
+        // Each turn within the series' roundings of its arc tangent, and both sums within a
+        // rounding per term of the turning so far; and the roundings of the test itself.
+        const double room = (kSeriesRoundings + 4.0 * (added_ + 2)) * kRounding * turned_ * kSeriesRoom +
+                            4 * kRounding * (kFullTurn + std::fabs(total_));
+        if (!exact_ && std::fabs(offTurn - kFullTurnTolerance) <= room)
+            return kUndecidedTurn;
+        return offTurn <= kFullTurnTolerance ? turn_ : 0;
+    }
+
+private:
+    // An arc's sweep as its edge runs; a line sweeps nothing, and other types fail.
+    static bool sweepOf(const cam_edge_use* use, double* sweep)
+    {
+        return use->edge->type == GEO_EDGE_ARC ? geo_edge_arc_sweep(use->edge, sweep)
+                                               : use->edge->type == GEO_EDGE_LINE;
+    }
+
+    // The tangents at the use's start and end; a line's is its record's direction at either.
+    static bool tangents(const cam_edge_use* use, geo_point* in, geo_point* out)
+    {
+        if (lineDirection(use, in)) {
+            *out = *in;
+            return true;
+        }
+        return cam_edge_use_start_tangent(use, in) && cam_edge_use_end_tangent(use, out);
+    }
+
+    bool addAngle(double angle)
+    {
+        if (std::fabs(angle) <= kStraightTurn)
+            return true;
+        const int sign = angle > 0 ? 1 : -1;
+        if ((turn_ && sign != turn_) || std::fabs(angle) > kFullTurn + kFullTurnTolerance)
+            return false;
+        turn_ = sign;
+        total_ += angle;
+        turned_ += std::fabs(angle);
+        ++added_;
+        return true;
+    }
+
+    // The joint from the last use added into a use starting along in. One turning back on
+    // itself is a spike, not a corner of a convex loop.
+    bool addJoint(const geo_point& in)
+    {
+        const double joint = jointTurn(lastOut_, in, exact_);
+        return std::fabs(joint) < kHalfTurn - kStraightTurn && addAngle(joint);
+    }
+
+    bool exact_;
+    bool failed_ = false, started_ = false;
+    int turn_ = 0, added_ = 0;
+    double total_ = 0, turned_ = 0;
+    geo_point firstIn_{}, lastOut_{};
+};
+
+int convexTurnPass(const cam_contour* contour, bool exact)
+{
+    TurnTally tally(exact);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        tally.add(dataOf<cam_edge_use>(n));
+    return tally.finish();
+}
+
+// +1 for a closed contour of lines and arcs that turns only left, once round (a convex loop,
+// which cannot cross itself), -1 for one that turns only right, else 0.
+int convexTurn(const cam_contour* contour)
+{
+    if (!contour || !contour->closed || !geo_list_count(contour->uses))
+        return 0;
+    const int turn = convexTurnPass(contour, false);
+    return turn == kUndecidedTurn ? convexTurnPass(contour, true) : turn;
+}
+
+} // namespace
+
+// --- Distances -------------------------------------------------------------------------
+
+namespace {
+
+// Distances beyond this would overflow the arc arithmetic (squares and products of lengths).
+constexpr double kLargestDistance = 1e100;
+
+// The signed distance of each use of a source: a use's own, else its contour's, else d. Without
+// overrides every use is at d and no list of them is made.
+struct UseDistances {
+    double uniform = 0;
+    std::vector<double> own; // in list order; empty where every use is at uniform
+
+    double at(size_t k) const { return own.empty() ? uniform : own[k]; }
+
+    // +1 when the offsets lie right of the source (the distances are positive), else -1.
+    int turn() const
+    {
+        double side = own.empty() ? uniform : 0;
+        for (double d : own)
+            side = side ? side : d;
+        return side > 0 ? 1 : -1;
+    }
+
+    double largest() const
+    {
+        double largest = own.empty() ? std::fabs(uniform) : 0;
+        for (double du : own)
+            largest = std::max(largest, std::fabs(du));
+        return largest;
+    }
+};
+
+// False when a distance is not a finite number within the largest distance or the distances do
+// not all lie on one side.
+bool useDistances(const cam_contour* c, double d, const cam_offset_options* options, UseDistances& distances)
+{
+    if (!c || !(std::fabs(d) <= kLargestDistance))
+        return false;
+    distances.uniform = d;
+    if (!options || !geo_list_count(options->overrides))
+        return true;
+    // The overrides by key, each looked up once per use.
+    std::unordered_map<const void*, const cam_offset_override*> own;
+    for (geo_list_node* n = geo_list_first(options->overrides); n; n = geo_node_next(n))
+        if (dataOf<cam_offset_override>(n)->key)
+            own.emplace(dataOf<cam_offset_override>(n)->key, dataOf<cam_offset_override>(n));
+    auto lookup = [&](const void* key, double base) {
+        const auto found = own.find(key);
+        return found == own.end() ? base : cam_offset_override_signed(found->second, base);
+    };
+    const double dc = lookup(c, d);
+    bool right = false, left = false;
+    distances.own.reserve(static_cast<size_t>(geo_list_count(c->uses)));
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const double du = lookup(use, lookup(use->source, dc));
+        if (!(std::fabs(du) <= kLargestDistance))
+            return false;
+        right = right || du > geo_point_tolerance();
+        left = left || du < -geo_point_tolerance();
+        distances.own.push_back(du);
+    }
+    return !(right && left);
+}
+
+} // namespace
+
+// --- The source ------------------------------------------------------------------------
+
+namespace {
+
+// Ends of neighbouring uses (and of the last and first of a closed source) lie within this many
+// point tolerances of each other.
+constexpr double kSourceJointGaps = 100;
+
+// What one walk over a source's uses finds out, each use, its edge and its record read once:
+// whether every use starts within the joint gap of where the one before it ends (the first, of
+// a closed source, of where the last ends); the convex turn and orientation of a closed source;
+// whether closing the joints of a copy would leave it as it is (every joint one point, every use
+// a whole line, or arc within its own half turn, whose chord shows it longer than twice the gap
+// the closing takes: none short, no two merged); and a copy of the uses when asked for one.
+struct SourceWalk {
+    bool connected = true;
+    bool jointsMeet = true;
+    int convex = 0;
+    int orientation = CAM_NO_ORIENTATION;
+    cam_contour* copy = nullptr; // owned; null when none was asked for or out of memory
+    // The box closing the joints of the copy gives it, where the joints meet: the union of its
+    // uses' boxes, as the copy gathered it, and the source's start.
+    geo_bbox box{};
+    ~SourceWalk() { cam_contour_free(copy); }
+};
+
+enum class SourceCopy { None, Forward, Reversed };
+
+// Whether closing joints within the gap leaves the use as it is: a whole record (its chord, of
+// the square given, no longer than the use; -1 for any other edge) longer than twice the gap
+// with room for rounding, and an arc within its own half turn.
+bool keepsJoints(const cam_edge_use* use, double chord2, double gap)
+{
+    if (!use->edge || !(chord2 > 4 * (2 * gap) * (2 * gap)))
+        return false;
+    return use->edge->type != GEO_EDGE_ARC ||
+           std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
+}
+
+void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
+{
+    const double gap = kSourceJointGaps * geo_point_tolerance();
+    const double closingGap = cam_tolerance_scale * geo_point_tolerance();
+    const bool closed = source->closed;
+    cam_contour_copier copier(copying == SourceCopy::None ? nullptr : source, copying == SourceCopy::Reversed);
+    TurnTally turns(false);
+    cam_orientation_tally area(source);
+    geo_point start{}, end{}, first{}, previous{};
+    bool havePrevious = false;
+    for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        // The record's own ends, read once for the questions below, where the edge runs over a
+        // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
+        geo_point ends[2];
+        geo_point &rs = ends[0], &re = ends[1];
+        const bool whole = use->edge && wholeRecordEnds(use->edge, &rs, &re);
+        if (whole) {
+            start = use->direction < 0 ? re : rs;
+            end = use->direction < 0 ? rs : re;
+        }
+        if (!whole && !travelledEnds(use, &start, &end)) {
+            walk.connected = walk.jointsMeet = false;
+        } else if (havePrevious) {
+            // Most joints meet in one point, which needs no distance.
+            const bool meets = start.x == previous.x && start.y == previous.y;
+            walk.connected = walk.connected && (meets || !(geo_point_dist(&start, &previous) > gap));
+            walk.jointsMeet = walk.jointsMeet && meets;
+        } else
+            first = start;
+        previous = end;
+        havePrevious = true;
+        walk.jointsMeet = walk.jointsMeet && keepsJoints(use, whole ? geo_point_dist2(&re, &rs) : -1, closingGap);
+        if (closed) {
+            turns.add(use);
+            area.add(use, whole ? &ends : nullptr);
+        }
+        copier.add(use);
+    }
+    walk.copy = copier.finish();
+    if (!havePrevious)
+        return;
+    const bool closes = closed && geo_point_dist(&first, &previous) > gap;
+    walk.connected = walk.connected && !closes;
+    // The closing pair of a copy closed, or open with its ends within the closing gap.
+    const bool copyClosed = walk.copy ? walk.copy->closed : closed;
+    if (copyClosed || geo_point_dist(&previous, &first) <= closingGap)
+        walk.jointsMeet = walk.jointsMeet && first.x == previous.x && first.y == previous.y;
+    if (closed && walk.connected) {
+        const int convex = turns.finish();
+        walk.convex = convex == kUndecidedTurn ? convexTurnPass(source, true) : convex;
+        walk.orientation = area.orientation();
+    }
+    geo_point s;
+    walk.jointsMeet = walk.jointsMeet && cam_edge_use_start_point(cam_contour_first_use(source), &s);
+    if (walk.jointsMeet && walk.copy) {
+        walk.box = walk.copy->box;
+        geo_bbox_add_point(&walk.box, &s);
+    }
+}
+
+// A walked source that can be offset: a closed one bounding some area, or an open one of some
+// length.
+bool usableWalked(const cam_contour* c, const SourceWalk& walk)
+{
+    if (!geo_list_count(c->uses) || !walk.connected)
+        return false;
+    return c->closed ? walk.orientation != CAM_NO_ORIENTATION : cam_contour_length(c) > geo_point_tolerance();
+}
+
+bool usableSource(const cam_contour* c)
+{
+    SourceWalk walk;
+    if (c && c->closed)
+        walkSource(c, SourceCopy::None, walk);
+    return c && c->closed && usableWalked(c, walk);
+}
+
+} // namespace
+
+// --- Offsetting ------------------------------------------------------------------------
+
+namespace {
+
+// The working source of an offset: a copy of the contour with its joints closed, travelled so
+// that the offset lies on its right, and options giving each of its uses whose distance is not
+// the contour's that distance as a magnitude. Where none of that edited the copy, the source
+// itself stands for it and the copy's uses become the working uses of the raw offset: one
+// copy is made, not two.
+struct WorkSource {
+    const cam_contour* contour = nullptr; // the copy, or the source as the copy's twin
+    cam_contour* copy = nullptr;
+    cam_offset_options options;
+    ~WorkSource() { cam_contour_free(copy); }
+    bool twin() const { return contour != copy; }
+};
+
+// Takes out the uses of no length (a repeated vertex), which turn nowhere, unless no other is left.
+void dropPointUses(cam_contour* contour)
+{
+    const double tol = geo_point_tolerance();
+    for (geo_list_node* n = geo_list_first(contour->uses); n && geo_list_count(contour->uses) > 1;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* use = dataOf<cam_edge_use>(n);
+        // A whole record's chord past twice the tolerance shows the use long without weighing it.
+        if (!(use->edge && wholeRecordChord2(use->edge) > 4 * tol * tol) && geo_edge_length(use->edge) <= tol) {
+            geo_list_remove(contour->uses, n);
+            cam_edge_use_free(use);
+        }
+        n = next;
+    }
+}
+
+// Takes the walk's copy over as the working source's. A copy the walk made backwards, where the
+// offset lies left of the source, runs forward again while its joints are closed, unless closing
+// them would leave it as it is.
+bool makeWorkSource(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double base,
+                    int turn, const cam_offset_options* options, WorkSource& work)
+{
+    work.contour = work.copy = std::exchange(walk.copy, nullptr);
+    if (!work.copy)
+        return false;
+    work.options.corner_mode = options ? options->corner_mode : CAM_CORNER_MODE_ROUND;
+    // Per-use distances come with a forward copy.
+    size_t k = 0;
+    for (geo_list_node* n = distances.own.empty() ? nullptr : geo_list_first(work.copy->uses); n;
+         n = geo_node_next(n), ++k)
+        if (std::fabs(std::fabs(distances.at(k)) - base) > geo_point_tolerance() &&
+            !cam_offset_options_set_distance(&work.options, dataOf<cam_edge_use>(n), std::fabs(distances.at(k))))
+            return false;
+    bool backwards = turn < 0 && distances.own.empty();
+    const int count = geo_list_count(work.copy->uses);
+    bool jointsMoved = false;
+    if (walk.jointsMeet) {
+        work.copy->flags |= CAM_CONTOUR_JOINTS_CLOSED;
+        work.copy->box = walk.box;
+    } else {
+        if (backwards)
+            cam_contour_reverse(work.copy);
+        backwards = false;
+        dropPointUses(work.copy);
+        // Joints within the point tolerance are left as they are; tidying them takes uses out.
+        jointsMoved =
+            cam_contour_close_joints(work.copy, cam_tolerance_scale * geo_point_tolerance()) > geo_point_tolerance();
+    }
+    if (turn < 0 && !backwards)
+        cam_contour_reverse(work.copy);
+    // Per-use distances are keyed by the copy's uses, which the index of the source would not know.
+    if (turn > 0 && !jointsMoved && geo_list_count(work.copy->uses) == count && work.copy->closed == source->closed &&
+        !geo_list_count(work.options.overrides))
+        work.contour = source;
+    return true;
+}
+
+void freeOverrides(geo_list* overrides)
+{
+    geo_list_delete_with(overrides, geo_free_data);
+}
+
+// The raw offset of the working source by its distances (base where a use has none of its
+// own), cut into pieces at its concave corners and where the distance changes, those changes
+// bridged; null when out of memory.
+geo_list* rawOffsetPieces(const WorkSource& work, double base)
+{
+    geo_list* workingOverrides = geo_list_new();
+    geo_list* pieceOverrides = geo_list_new();
+    geo_list* uses = !workingOverrides || !pieceOverrides ? nullptr
+                     : work.twin() ? cam_contour_offset_take(work.copy, base, work.options.overrides, workingOverrides)
+                                   : cam_contour_offset_copy(work.contour, base, work.options.overrides, workingOverrides);
+    geo_list* raw =
+        uses ? cam_contour_offset_cut(work.contour, uses, base, &work.options, workingOverrides, pieceOverrides) : nullptr;
+    if (raw && work.options.overrides)
+        cam_offset_bridge_all(raw, work.contour->closed, base, &work.options, pieceOverrides);
+    freeOverrides(workingOverrides);
+    freeOverrides(pieceOverrides);
+    return raw;
+}
+
+// A closed loop offset to the left of the source begins, as one offset to the right does, where
+// the offset of the source's first use begins, when it passes there.
+void startBesideSourceStart(cam_contour* loop, const cam_contour* source, double base)
+{
+    geo_point start, tangent;
+    cam_edge_use* first = cam_contour_first_use(source);
+    if (!loop->closed || !cam_edge_use_start_point(first, &start) || !cam_edge_use_start_tangent(first, &tangent) ||
+        !geo_vec_normalize(&tangent, &tangent))
+        return;
+    const geo_point beside = {start.x - base * tangent.y, start.y + base * tangent.x};
+    cam_contour_pos pos;
+    geo_point foot;
+    if (cam_contour_nearest_point(loop, &beside, true, &pos, &foot) &&
+        geo_point_dist(&foot, &beside) <= geo_point_tolerance())
+        cam_contour_start_at(loop, &pos);
+}
+
+// The corners of a source offset on its left are joined by arcs run backwards once the loop is
+// reversed: every use of a line or an arc (not a whole circle) is made to run forward again, as
+// the other uses of the loop do and as the strategies take their loops.
+void runForward(cam_contour* loop)
+{
+    for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        geo_point start, end;
+        if (use->direction < 0 && cam_edge_use_start_point(use, &start) && cam_edge_use_end_point(use, &end) &&
+            geo_point_dist(&start, &end) > geo_point_tolerance())
+            cam_edge_use_rebuild_end(use, &end, true);
+    }
+}
+
+// Whether an open loop of a closed source is a stretch of the offset that failed to close: longer
+// than the distance, and its start, the middle of its middle use and its end all keep the
+// distance. (A raw contour that crosses nothing is judged by its ends alone, so a loop of one
+// that turns away from the distance between them, as across a region thinner than the distance,
+// is left out as open; so are the short valid scraps where many raw uses cross at one place,
+// as about the cusps of an ellipse's inward offset.)
+bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
+{
+    if (!work.contour->closed || loop->closed || !(cam_contour_length(loop) > base))
+        return false;
+    geo_point start, middle, end;
+    const cam_edge_use* mid = nullptr;
+    int k = geo_list_count(loop->uses) / 2;
+    for (geo_list_node* n = geo_list_first(loop->uses); n && !mid; n = geo_node_next(n), --k)
+        mid = k == 0 ? dataOf<cam_edge_use>(n) : nullptr;
+    return cam_contour_start_point(loop, &start) && cam_edge_use_mid_point(mid, &middle) &&
+           cam_contour_end_point(loop, &end) && cam_offset_point_is_valid(near, base, &work.options, &start) &&
+           cam_offset_point_is_valid(near, base, &work.options, &middle) &&
+           cam_offset_point_is_valid(near, base, &work.options, &end);
+}
+
+// Keeps the loops of the list after the node (from the start when null) that lie at the
+// distance from the working source, each given the source's flags and the source's direction
+// of travel; frees the others. The loops freed or edited leave the known orientations. False
+// when a stretch of the offset was lost (lostStretch).
+bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
+                    const cam_contour* source, geo_list* loops, geo_list_node* last, cam_known_orientations* known)
+{
+    bool kept = true;
+    for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
+        geo_list_node* next = geo_node_next(n);
+        auto* loop = dataOf<cam_contour>(n);
+        if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
+            kept = kept && !lostStretch(work, near, base, loop);
+            cam_known_orientations_forget(known, loop);
+            geo_list_remove(loops, n);
+            cam_contour_free(loop);
+        } else {
+            // A loop whose joints were closed as it was assembled (which, as joining open loops,
+            // left its box up to date) and which runs on as it is, stays as it was.
+            const bool asAssembled = turn > 0 && (loop->flags & CAM_CONTOUR_JOINTS_CLOSED);
+            if (!asAssembled)
+                cam_known_orientations_forget(known, loop);
+            cam_contour_close_joints(loop, cam_tolerance_scale * geo_point_tolerance());
+            loop->source = source->source ? source->source : const_cast<cam_contour*>(source);
+            loop->flags |= source->flags;
+            if (turn < 0) {
+                cam_contour_reverse(loop);
+                startBesideSourceStart(loop, source, base);
+                runForward(loop);
+            }
+            if (!asAssembled)
+                cam_contour_update_bbox(loop);
+        }
+        n = next;
+    }
+    return kept;
+}
+
+// Takes the half turns round an open source's ends off its raw offset: the cap uses that begin
+// the first raw contour and end the last; a contour left empty goes.
+void dropEndCaps(geo_list* raw)
+{
+    for (const bool atStart : {true, false}) {
+        geo_list_node* node = atStart ? geo_list_first(raw) : geo_node_next(raw);
+        auto* contour = static_cast<cam_contour*>(geo_node_data(node));
+        if (!contour)
+            continue;
+        for (int left = geo_list_count(contour->uses); left > 0; --left) {
+            auto* use = atStart ? cam_contour_first_use(contour) : cam_contour_last_use(contour);
+            if (!(use->flags & CAM_USE_CAP))
+                break;
+            atStart ? geo_list_remove_first(contour->uses) : geo_list_remove_last(contour->uses);
+            cam_edge_use_free(use);
+        }
+        if (!geo_list_count(contour->uses)) {
+            geo_list_remove(raw, node);
+            cam_contour_free(contour);
+            continue;
+        }
+        cam_contour_update_closed(contour);
+        cam_contour_update_bbox(contour);
+    }
+}
+
+// Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
+// of its working source is untangled and the loops at the distance are appended to loops, the
+// closed ones' orientations to known when given.
+int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped)
+{
+    const int turn = distances.turn();
+    const double base = std::fabs(cam_offset_options_lookup(options, source, d));
+    WorkSource work;
+    if (!makeWorkSource(source, walk, distances, base, turn, options, work))
+        return CAM_OUT_OF_MEMORY;
+    geo_list* raw = rawOffsetPieces(work, base);
+    if (!raw)
+        return CAM_OFFSET_FAILED;
+    if (!capped && !source->closed)
+        dropEndCaps(raw);
+    // The offset of a convex loop to its outside, at one distance, is one convex loop: it
+    // crosses nothing, and looking for crossings between its neighbouring uses was most of
+    // its untangling. The working source runs with the offset on its right: reversed when
+    // turn is negative, turning left when it is convex.
+    const bool crossesNothing =
+        !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && walk.convex * turn > 0;
+    // One index of the working source answers the untangling and the result check.
+    const cam_nearest_uses near(work.contour);
+    cam_offset_early_pieces early;
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early);
+    geo_list_node* last = geo_node_next(loops);
+    // The raw contours go once their stretches are assembled: the loops take their uses over.
+    cam_contours_offset_to_loops(raw, loops, true, known, &early);
+    geo_list_delete_with(raw, cam_contour_free);
+    return keepValidLoops(work, near, base, turn, source, loops, last, known) ? CAM_OK : CAM_OFFSET_FAILED;
+}
+
+// How contours meet: whether one crosses another (or itself), and whether two of them run
+// along each other over a stretch.
+struct ContourContact {
+    bool crossed = false;
+    bool shareStretch = false;
+};
+
+// The contact of the contours (cam_contours_cross without its test of convexity).
+ContourContact contactOf(const std::vector<const cam_contour*>& contours);
+
+bool contoursCross(const std::vector<const cam_contour*>& contours)
+{
+    return contactOf(contours).crossed;
+}
+
+// Offsets the source (closed, or open) by its distances, the closed loops' orientations to
+// known when given. The caller may have checked already that it crosses nowhere.
+int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
+                   bool crossingsChecked = false, cam_known_orientations* known = nullptr, bool capped = true)
+{
+    UseDistances distances;
+    if (!useDistances(source, d, options, distances))
+        return CAM_OFFSET_FAILED;
+    const bool offsetting = distances.largest() > geo_point_tolerance();
+    // The working copy runs with the offset on its right: where no use has a distance of its own
+    // it is made backwards for an offset on the left, as it is copied.
+    const bool backwards = offsetting && distances.turn() < 0 && distances.own.empty();
+    SourceWalk walk;
+    walkSource(source, backwards ? SourceCopy::Reversed : SourceCopy::Forward, walk);
+    if (!usableWalked(source, walk))
+        return CAM_OFFSET_FAILED;
+    // A convex loop cannot cross itself.
+    if (!crossingsChecked && !walk.convex && contoursCross({source}))
+        return CAM_OFFSET_FAILED;
+    if (offsetting)
+        return offsetContour(source, walk, distances, d, options, loops, known, capped);
+    if (!walk.copy || !geo_list_append(loops, walk.copy))
+        return CAM_OUT_OF_MEMORY;
+    walk.copy = nullptr;
+    return CAM_OK;
+}
+
+} // namespace
+
+int cam_contour_offset(const cam_contour* contour, double d, geo_list* out)
+{
+    return cam_contour_offset(contour, d, nullptr, out);
+}
+
+int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    return offsetContours(contour, d, options, out);
+}
+
+int cam_contour_offset_uncapped(const cam_contour* contour, double d, const cam_offset_options* options,
+                                geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    return offsetContours(contour, d, options, out, false, nullptr, false);
+}
+
+int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,
+                                 geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    return offsetContours(contour, d, options, out, true);
+}
+
+int cam_region_offset(const cam_region* region, double d, geo_list* out)
+{
+    return cam_region_offset(region, d, nullptr, out);
+}
+
+namespace {
+
+// Offsets each contour of the region (their contact checked) and combines the loops.
+int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
+{
+    const bool several = sources.size() > 1;
+    // The outer contour's loops and the islands' clockwise loops bound the area together;
+    // the islands' counter-clockwise loops (inside an island offset inwards) nest on their own.
+    geo_list* loops = geo_list_new();
+    geo_list* extra = geo_list_new();
+    geo_list* scratch = geo_list_new();
+    int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
+    // The orientations the loops were assembled with.
+    cam_known_orientations known, fromSource;
+    for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
+        fromSource.clear();
+        result = offsetContours(sources[k], d, options, scratch, several, &fromSource);
+        while (geo_list_count(scratch)) {
+            auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
+            geo_list_remove_first(scratch);
+            geo_list_append(k == 0 || cam_contour_orientation(loop, &fromSource) == CAM_CW ? loops : extra, loop);
+        }
+        known.insert(known.end(), fromSource.begin(), fromSource.end());
+    }
+    if (result == CAM_OK)
+        cam_region_offset_combine(loops, sources.front()->closed, out, extra, &known);
+    geo_list_delete_with(scratch, cam_contour_free);
+    geo_list_delete_with(extra, cam_contour_free);
+    geo_list_delete_with(loops, cam_contour_free);
+    return result;
+}
+
+std::vector<const cam_contour*> contoursOf(const cam_region* region)
+{
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    return contours;
+}
+
+const cam_contour* originOf(const cam_contour* c)
+{
+    return c->source ? c->source : c;
+}
+
+// Gives each contour of the merged regions the origin (source and flags) of a contour of the
+// region it was made from: an outer contour that of the outer contour, an island that of an
+// island lying within it (of the outer contour when none does).
+void adoptOrigins(const geo_list* merged, const std::vector<const cam_contour*>& sources)
+{
+    for (geo_list_node* r = geo_list_first(merged); r; r = geo_node_next(r))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_region>(r)->contours); n; n = geo_node_next(n)) {
+            auto* c = dataOf<cam_contour>(n);
+            const cam_contour* from = sources.front();
+            for (size_t k = 1; k < sources.size() && n != geo_list_first(dataOf<cam_region>(r)->contours); ++k) {
+                // Within the clockwise island: on its outside as a material side goes.
+                const int side = cam_contour_classify_contour(sources[k], c, nullptr);
+                if (side == CAM_OUTSIDE || side == CAM_ON_BOUNDARY) {
+                    from = sources[k];
+                    break;
+                }
+            }
+            c->source = const_cast<cam_contour*>(originOf(from));
+            c->flags = from->flags;
+        }
+}
+
+// Grows the material of a region whose contours run along each other over some stretch. The
+// material a grown island leaves does not reach into a stretch it shares (an island flush with
+// the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
+// its own misses: the outer contour minus the islands is made first, so that every stretch
+// bounds the material once, and the offsets of its regions are united.
+int offsetMerged(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                 geo_list* out)
+{
+    cam_owned_regions islands, merged, grown;
+    cam_region* outer = cam_region_of_contour_copy(sources.front(), true);
+    bool ok = outer && islands.list && merged.list && grown.list;
+    for (size_t k = 1; k < sources.size() && ok; ++k) {
+        cam_region* island = cam_region_of_contour_copy(sources[k], true);
+        ok = island && geo_list_append(islands.list, island);
+        if (island && !ok)
+            cam_region_free(island);
+    }
+    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list);
+    cam_region_free(outer);
+    if (!ok)
+        return CAM_OUT_OF_MEMORY;
+    adoptOrigins(merged.list, sources);
+    int result = CAM_OK;
+    for (geo_list_node* n = geo_list_first(merged.list); n && result == CAM_OK; n = geo_node_next(n))
+        result = offsetRegion(contoursOf(dataOf<cam_region>(n)), d, options, grown.list);
+    if (result != CAM_OK)
+        return result;
+    if (geo_list_count(grown.list) < 2) {
+        geo_list_splice(out, grown.list);
+        return CAM_OK;
+    }
+    return cam_regions_union_all(grown.list, out) ? CAM_OK : CAM_OUT_OF_MEMORY;
+}
+
+} // namespace
+
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    const std::vector<const cam_contour*> sources = contoursOf(region);
+    // A lone contour is checked as it is offset.
+    const ContourContact contact = sources.size() > 1 ? contactOf(sources) : ContourContact{};
+    if (contact.crossed)
+        return CAM_OFFSET_FAILED;
+    // Distances of their own belong to the contours as they are.
+    const bool ownDistances = options && geo_list_count(options->overrides);
+    if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
+        cam_contour_orientation(sources.front()) == CAM_CCW)
+        return offsetMerged(sources, d, options, out);
+    return offsetRegion(sources, d, options, out);
+}
+
+namespace {
+
+// Nests the one closed loop left of a combination as nesting by orientation would, without
+// weighing its area four times: a counter-clockwise loop round some area bounds a region, which
+// goes to out; any other loop stays in the list.
+void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientations* known)
+{
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(combined));
+    if (cam_contour_orientation(loop, known) != CAM_CCW)
+        return;
+    geo_list* members = geo_list_new();
+    cam_region* region = members && geo_list_append(members, loop) ? cam_region_new(members) : nullptr;
+    if (!region) {
+        if (members)
+            geo_list_clear(members);
+        geo_list_delete(members);
+        return;
+    }
+    if (!geo_list_append(out, region)) {
+        geo_list_clear(region->contours);
+        loop->region = nullptr;
+        cam_region_free(region);
+        return;
+    }
+    geo_list_remove_first(combined);
+}
+
+// Whether no two loops can cross: of every two, the uses of one keep off the other's box
+// (where they cross, a use of each comes into the other's box). Looking at the boxes costs far
+// less than the search for crossings, which would find none.
+bool loopsApart(const geo_list* loops)
+{
+    const double tol = geo_point_tolerance();
+    const auto usesKeepOff = [tol](const cam_contour* a, const geo_bbox& box) {
+        for (geo_list_node* n = geo_list_first(a->uses); n; n = geo_node_next(n)) {
+            const cam_edge_use* use = dataOf<cam_edge_use>(n);
+            if (!use->edge || geo_bbox_overlap_with(&use->edge->box, &box, tol))
+                return false;
+        }
+        return true;
+    };
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i))
+        for (geo_list_node* j = geo_node_next(i); j; j = geo_node_next(j)) {
+            const cam_contour *a = dataOf<cam_contour>(i), *b = dataOf<cam_contour>(j);
+            if (!a->closed || !b->closed || !(usesKeepOff(a, b->box) || usesKeepOff(b, a->box)))
+                return false;
+        }
+    return true;
+}
+
+// Drops (frees) the loops lying inside another clockwise loop of the list, as combining would.
+void dropInsideIslands(geo_list* loops, const cam_known_orientations* known)
+{
+    std::vector<geo_list_node*> inside;
+    for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i)) {
+        geo_point p;
+        if (!cam_contour_probe_point(dataOf<cam_contour>(i), &p, nullptr))
+            continue;
+        for (geo_list_node* j = geo_list_first(loops); j; j = geo_node_next(j))
+            if (j != i && cam_contour_orientation(dataOf<cam_contour>(j), known) == CAM_CW &&
+                cam_contour_classify_point(dataOf<cam_contour>(j), &p) == CAM_OUTSIDE) {
+                inside.push_back(i);
+                break;
+            }
+    }
+    for (geo_list_node* n : inside) {
+        cam_contour_free(geo_node_data(n));
+        geo_list_remove(loops, n);
+    }
+}
+
+} // namespace
+
+geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
+                                    const cam_known_orientations* known)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !loops)
+        return out;
+    // One loop crosses nothing, nor do loops apart: they are their own combination.
+    const bool alone = geo_list_count(loops) == 1;
+    const bool apart = !alone && loopsApart(loops);
+    geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
+    if (!combined)
+        return out;
+    if (apart)
+        dropInsideIslands(combined, known);
+    if (closed)
+        cam_contours_drop_open(combined, nullptr);
+    cam_contours_open_to_regions(combined, out);
+    // A lone loop is one of the loops as they were given, its orientation known when the list has it.
+    if (geo_list_count(combined) == 1)
+        takeLoneLoop(combined, out, alone || apart ? known : nullptr);
+    else
+        cam_regions_from_loops(combined, out);
+    if (extra)
+        cam_regions_from_loops(extra, out);
+    geo_list_delete_with(combined, cam_contour_free);
+    return out;
+}
+
+namespace {
+
+// How a contour passes a point: the direction it comes from and the one it leaves along (unit
+// vectors pointing away from the point). False at an open end, which cannot cross anything.
+bool passAt(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& place, const geo_point& p,
+            double tol, geo_point* from, geo_point* to)
+{
+    const int n = static_cast<int>(uses.size());
+    const cam_edge_use* use = uses[place.index];
+    geo_point s, e;
+    cam_edge_use_start_point(use, &s);
+    cam_edge_use_end_point(use, &e);
+    const cam_edge_use* before = use;
+    const cam_edge_use* after = use;
+    geo_param in = {place.t, 0};
+    geo_edge_param_span(use->edge, &in);
+    geo_param out = in;
+    if (geo_point_dist(&p, &e) <= tol) {
+        if (!closed && place.index == n - 1)
+            return false;
+        after = uses[(place.index + 1) % n];
+        in = cam_edge_use_end_param(use);
+        out = cam_edge_use_start_param(after);
+    } else if (geo_point_dist(&p, &s) <= tol) {
+        if (!closed && place.index == 0)
+            return false;
+        before = uses[(place.index + n - 1) % n];
+        in = cam_edge_use_end_param(before);
+        out = cam_edge_use_start_param(use);
+    }
+    if (!cam_edge_use_point_tangent_at(before, &in, nullptr, from) ||
+        !cam_edge_use_point_tangent_at(after, &out, nullptr, to) || !geo_vec_normalize(from, from) ||
+        !geo_vec_normalize(to, to))
+        return false;
+    geo_vec_neg(from, from);
+    return true;
+}
+
+// The angle from u counter-clockwise to v, in [0, 2 pi).
+double turnFrom(const geo_point& u, const geo_point& v)
+{
+    const double a = std::atan2(geo_vec_cross(&u, &v), geo_vec_dot(&u, &v));
+    return a < 0 ? a + GEO_TWO_PI : a;
+}
+
+// Whether one pass goes from one side of the other to the other side: exactly one of its two
+// directions lies in the turn from the other's way out to its way in. A direction along one of
+// the other's is a touch.
+bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& fromB, const geo_point& toB)
+{
+    const double left = turnFrom(toA, fromA);
+    bool inside[2];
+    int k = 0;
+    for (const geo_point* v : {&fromB, &toB}) {
+        const double a = turnFrom(toA, *v);
+        if (a <= kTurnThreshold || std::fabs(a - left) <= kTurnThreshold || a >= GEO_TWO_PI - kTurnThreshold)
+            return false;
+        inside[k++] = a < left;
+    }
+    return inside[0] != inside[1];
+}
+
+} // namespace
+
+namespace {
+
+ContourContact contactOf(const std::vector<const cam_contour*>& contours)
+{
+    std::vector<cam_contour*> list;
+    for (const cam_contour* c : contours)
+        list.push_back(const_cast<cam_contour*>(c));
+    const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
+    const double tol = 100 * geo_point_tolerance(), atJoint = kJointHit * geo_point_tolerance();
+    bool crossed = false, shareStretch = false;
+    // Crossings inside two uses, each waiting for a partner.
+    std::vector<cam_use_crossing> inside;
+    // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
+    // where one contour passes through a vertex of the other (or of itself).
+    cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
+        if (crossed)
+            return;
+        if (x.order < 0 && x.a.loop != x.b.loop)
+            shareStretch = true; // an end of a stretch two contours have in common
+        if (x.a.interior && x.b.interior) {
+            if (x.order == GEO_HIT_CROSSING)
+                inside.push_back(x);
+            return;
+        }
+        // Near a joint by the search's wide tolerance, the pass is taken through the joint only
+        // where the hit lies at it: on a short use the hit may lie well inside the use.
+        geo_point fromA, toA, fromB, toB;
+        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
+                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
+                  passesCross(fromA, toA, fromB, toB);
+    });
+    // A tangent touch found as two crossings of the same two uses (the curves overlap by a
+    // rounding error there) passes in and back out: no crossing. Between the two, the one curve
+    // keeps within the point tolerance of the other.
+    const auto same = [](const cam_use_place& p, const cam_use_place& q) {
+        return p.loop == q.loop && p.index == q.index;
+    };
+    const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
+        const bool straight = same(x.a, y.a) && same(x.b, y.b);
+        if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
+            return false;
+        if (geo_point_dist(&x.point, &y.point) <= tol)
+            return true;
+        const geo_edge* a = loops[x.a.loop][x.a.index]->edge;
+        const geo_edge* b = loops[x.b.loop][x.b.index]->edge;
+        geo_param between = {(x.a.t + (straight ? y.a.t : y.b.t)) / 2, 0}, t;
+        geo_edge_param_span(a, &between);
+        geo_point p, foot;
+        return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
+               geo_point_dist(&p, &foot) <= geo_point_tolerance();
+    };
+    for (size_t i = 0; i < inside.size() && !crossed; ++i) {
+        size_t j = i + 1;
+        while (j < inside.size() && !touch(inside[i], inside[j]))
+            ++j;
+        if (j == inside.size())
+            crossed = true;
+        else
+            inside.erase(inside.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    return {crossed, shareStretch};
+}
+
+} // namespace
+
+bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
+{
+    return !(contours.size() == 1 && convexTurn(contours.front())) && contoursCross(contours);
+}
+
+int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region ? region->contours : nullptr); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    for (const cam_contour* c : contours)
+        if (!usableSource(c))
+            return CAM_OFFSET_FAILED;
+    if (contours.empty() || cam_contours_cross(contours))
+        return CAM_OFFSET_FAILED;
+    geo_list* loops = geo_list_new();
+    int result = loops ? offsetContours(contours.front(), d, options, loops, true) : CAM_OUT_OF_MEMORY;
+    // The islands, as they are, bound the offset outer contour's area.
+    for (size_t k = 1; k < contours.size() && result == CAM_OK; ++k) {
+        cam_contour* island = cam_contour_copy_span(contours[k], nullptr, nullptr);
+        if (!island || !geo_list_append(loops, island)) {
+            cam_contour_free(island);
+            result = CAM_OUT_OF_MEMORY;
+            break;
+        }
+        cam_contour_set_orientation(island, 0);
+    }
+    if (result == CAM_OK)
+        cam_region_offset_combine(loops, true, out, nullptr);
+    geo_list_delete_with(loops, cam_contour_free);
+    return result;
+}

@@ -1,0 +1,253 @@
+#include "geometry/cam/offset/RegionLists.h"
+
+#include "geometry/cam/boolean/Boolean.h"
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/ContourUses.h"
+#include "geometry/cam/classify/EdgeChaining.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+cam_region* regionAt(const geo_list_node* node)
+{
+    return static_cast<cam_region*>(geo_node_data(node));
+}
+
+// Replaces the regions of work by their differences with the region, gathered in scratch (left
+// empty); false when out of memory.
+bool subtractFrom(geo_list* work, const cam_region* region, geo_list* scratch)
+{
+    bool ok = true;
+    for (geo_list_node* n = geo_list_first(work); n && ok; n = geo_node_next(n))
+        ok = cam_region_subtract(regionAt(n), region, scratch) != nullptr;
+    geo_list_for_each(work, cam_region_free);
+    geo_list_clear(work);
+    geo_list_splice(work, scratch);
+    return ok;
+}
+
+} // namespace
+
+cam_owned_regions::~cam_owned_regions()
+{
+    geo_list_delete_with(list, cam_region_free);
+}
+
+void cam_owned_regions::clear()
+{
+    geo_list_for_each(list, cam_region_free);
+    geo_list_clear(list);
+}
+
+int cam_region_check(const cam_region* region)
+{
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        if (!cam_contour_update_closed(static_cast<cam_contour*>(geo_node_data(n))))
+            return CAM_OFFSET_FAILED;
+    // The offset by nothing runs every check of the offset and copies the contours.
+    cam_owned_regions copy;
+    return copy.list ? cam_region_offset(region, 0, copy.list) : CAM_OUT_OF_MEMORY;
+}
+
+geo_list* cam_edges_copy(const geo_list* edges)
+{
+    geo_list* copy = geo_list_new();
+    for (geo_list_node* n = geo_list_first(edges); n && copy; n = geo_node_next(n)) {
+        geo_edge* edge = geo_edge_copy(static_cast<const geo_edge*>(geo_node_data(n)));
+        if (!edge || !geo_list_append(copy, edge)) {
+            geo_edge_free(edge);
+            geo_list_delete_with(copy, geo_edge_free);
+            copy = nullptr;
+        }
+    }
+    return copy;
+}
+
+geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* regions, geo_list* out)
+{
+    if (!out && !(out = geo_list_new()))
+        return nullptr;
+    geo_list* work = geo_list_new();
+    cam_region* copy = cam_region_copy(region);
+    if (!work || !copy || !geo_list_append(work, copy)) {
+        cam_region_free(copy);
+        geo_list_delete(work);
+        return nullptr;
+    }
+    geo_list* scratch = geo_list_new();
+    bool ok = scratch != nullptr;
+    for (geo_list_node* n = geo_list_first(regions); n && ok && geo_list_count(work); n = geo_node_next(n))
+        ok = subtractFrom(work, regionAt(n), scratch);
+    geo_list_splice(out, work);
+    geo_list_delete(work);
+    geo_list_delete(scratch);
+    return ok ? out : nullptr;
+}
+
+geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* regions, geo_list* out)
+{
+    geo_list* copies = geo_list_new();
+    bool ok = copies != nullptr;
+    for (geo_list_node* n = geo_list_first(regions); n && ok; n = geo_node_next(n)) {
+        cam_region* copy = cam_region_copy(regionAt(n));
+        ok = copy && geo_list_append(copies, copy);
+        if (!ok)
+            cam_region_free(copy);
+    }
+    geo_list* merged = ok ? cam_regions_union_all(copies, nullptr) : nullptr;
+    geo_list* result = merged ? cam_region_subtract_list(region, merged, out) : nullptr;
+    geo_list_delete_with(merged, cam_region_free);
+    geo_list_delete_with(copies, cam_region_free);
+    return result;
+}
+
+bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, geo_list* list)
+{
+    return list && scratch && !geo_list_count(scratch) && subtractFrom(list, region, scratch);
+}
+
+int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
+                              geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!geo_list_count(keepout_edges)) {
+        geo_list_splice(out, regions);
+        return CAM_OK;
+    }
+    // A keep-out area that cannot be grown answers as a failure to make it: 0.
+    if (!std::isfinite(distance))
+        return CAM_OUT_OF_MEMORY;
+    geo_list* edges = cam_edges_copy(keepout_edges);
+    geo_list* areas = edges ? cam_regions_from_edges(edges, nullptr, gap, nullptr) : nullptr;
+    geo_list_delete_with(edges, geo_edge_free);
+    geo_list* grown = areas ? geo_list_new() : nullptr;
+    int result = grown ? CAM_OK : CAM_OUT_OF_MEMORY;
+    for (geo_list_node* n = geo_list_first(areas); n && result == CAM_OK; n = geo_node_next(n))
+        result = cam_region_offset(regionAt(n), std::fabs(distance), grown) == CAM_OK ? CAM_OK : CAM_OUT_OF_MEMORY;
+    for (geo_list_node* n = geo_list_first(grown); n; n = geo_node_next(n))
+        cam_region_mark_boundary(regionAt(n));
+    while (result == CAM_OK && geo_list_count(regions)) {
+        cam_region* region = regionAt(geo_list_first(regions));
+        if (!cam_region_subtract_union(region, grown, out)) {
+            result = CAM_OUT_OF_MEMORY;
+            break;
+        }
+        geo_list_remove_first(regions);
+        cam_region_free(region);
+    }
+    geo_list_delete_with(areas, cam_region_free);
+    geo_list_delete_with(grown, cam_region_free);
+    return result;
+}
+
+namespace {
+
+// Whether the candidate's loop, from its probe point on, classifies as one of the two results
+// against the contour.
+bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b)
+{
+    geo_point p;
+    const cam_contour* loop = candidate.pos.use->contour;
+    if (!cam_contour_probe_point(loop, &p, nullptr))
+        return false;
+    const int r = cam_contour_classify_contour(loop, against, &p);
+    return r == a || r == b;
+}
+
+} // namespace
+
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
+{
+    if (!out)
+        out = geo_list_new();
+    if (!out || !loops)
+        return out;
+    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(loops);
+    // Every candidate leads to its loop; the loops that are not candidates (open) go now.
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+        auto* loop = static_cast<cam_contour*>(geo_node_data(n));
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [loop](const cam_nest_candidate& c) { return c.pos.use->contour == loop; }))
+            cam_contour_free(loop);
+    }
+    geo_list_clear(loops);
+    const auto loopOf = [](const cam_nest_candidate& c) { return c.pos.use->contour; };
+    // An island that no outer loop encloses goes with everything inside it (or on it).
+    while (!candidates.empty() && !candidates.front().ccw) {
+        cam_contour* island = loopOf(candidates.front());
+        candidates.erase(candidates.begin());
+        std::erase_if(candidates, [&](const cam_nest_candidate& c) {
+            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY))
+                return false;
+            cam_contour_free(loopOf(c));
+            return true;
+        });
+        cam_contour_free(island);
+    }
+    // Each counter-clockwise loop in turn gathers the later loops around whose probe point it
+    // lies; every round takes at least one candidate.
+    const auto isOuter = [](const cam_nest_candidate& c) { return c.ccw != 0; };
+    for (auto outer = std::find_if(candidates.begin(), candidates.end(), isOuter); outer != candidates.end();
+         outer = std::find_if(candidates.begin(), candidates.end(), isOuter)) {
+        std::vector<cam_contour*> members = {loopOf(*outer)};
+        const auto next = candidates.erase(outer);
+        const auto firstLater = next - candidates.begin();
+        std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
+            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY))
+                return false;
+            members.push_back(loopOf(c));
+            return true;
+        });
+        double area = 0, length = 0;
+        for (cam_contour* loop : members) {
+            area += cam_contour_area(loop);
+            length += cam_contour_length(loop);
+        }
+        // A region thinner than the tolerance (an outer loop cancelled by an island on it)
+        // bounds nothing; a small one of some width is material all the same.
+        geo_list* contours = area > 0 && !cam_area_is_sliver(area, length) ? geo_list_new() : nullptr;
+        for (cam_contour* loop : members)
+            if (!contours || !geo_list_append(contours, loop))
+                cam_contour_free(loop);
+        cam_region* region = contours ? cam_region_new(contours) : nullptr;
+        if (contours && (!region || !geo_list_append(out, region))) {
+            if (region)
+                cam_region_free(region);
+            else
+                geo_list_delete_with(contours, cam_contour_free);
+        }
+    }
+    for (const cam_nest_candidate& c : candidates)
+        cam_contour_free(loopOf(c));
+    return out;
+}
+
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw)
+{
+    cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+    if (!copy)
+        return nullptr;
+    cam_contour_set_orientation(copy, ccw ? 1 : 0);
+    geo_list* contours = geo_list_new();
+    if (!contours || !geo_list_append(contours, copy)) {
+        geo_list_delete(contours);
+        cam_contour_free(copy);
+        return nullptr;
+    }
+    cam_region* region = cam_region_new(contours);
+    if (!region)
+        geo_list_delete_with(contours, cam_contour_free);
+    return region;
+}

@@ -1,0 +1,52 @@
+// Region booleans over lists: one region minus many, and the removal of keep-out areas.
+#pragma once
+
+#include "geometry/cam/model/Contour.h"
+
+// A copy of the region minus every region of the list in turn; the pieces are appended to
+// out (a new list when null), which is returned; null when out of memory.
+geo_list* cam_region_subtract_list(const cam_region* region, const geo_list* regions, geo_list* out);
+// The list's regions merged first (the list is left as it is), then subtracted as above.
+geo_list* cam_region_subtract_union(const cam_region* region, const geo_list* regions, geo_list* out);
+// Replaces every region of the list by its difference with the region (the old ones are freed),
+// gathering the differences in scratch, an empty working list left empty. False when out of
+// memory (the list then holds what was done so far) or when scratch is missing or not empty.
+bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, geo_list* list);
+// Moves the regions of the list into out, each minus the keep-out areas: the regions the
+// keep-out edges chain into (within gap), grown by |distance|. The keep-out edges are copied.
+// CAM_OK (also when there are no keep-out edges), or CAM_OUT_OF_MEMORY when out of memory or a
+// keep-out area cannot be grown (the list then keeps the regions not yet moved).
+int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
+                              geo_list* out);
+
+// Nests closed loops (an offset's combined loops) into regions appended to out (a new list when
+// null), which is returned. The loops are ranked as nesting candidates; a clockwise loop that no
+// outer loop encloses is dropped with everything inside it; each counter-clockwise loop then
+// takes every later loop around whose probe point it lies as its islands, and forms a region
+// when the loops' net area is positive and no sliver (`cam_area_is_sliver` with their total
+// length). The loops move into the regions or are freed; the list is left empty.
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out);
+
+// CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
+// area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).
+int cam_region_check(const cam_region* region);
+
+// Copies of the edges in a new list; null when out of memory (nothing stays allocated).
+geo_list* cam_edges_copy(const geo_list* edges);
+
+// A region of a copy of the contour alone, turned counter-clockwise (ccw) or clockwise; null
+// when out of memory.
+cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
+
+// A list of regions owned with them, for working lists.
+struct cam_owned_regions {
+    geo_list* list = geo_list_new(); // null when out of memory
+    cam_owned_regions() = default;
+    cam_owned_regions(const cam_owned_regions&) = delete;
+    cam_owned_regions& operator=(const cam_owned_regions&) = delete;
+    ~cam_owned_regions();
+    int count() const { return geo_list_count(list); }
+    cam_region* first() const { return static_cast<cam_region*>(geo_list_first_data(list)); }
+    // Frees the regions, keeping the list.
+    void clear();
+};

@@ -1,0 +1,707 @@
+#include "geometry/cam/pocket/PocketTree.h"
+#include "geometry/cam/pocket/PocketSeams.h"
+
+#include "geometry/cam/boolean/Boolean.h"
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/model/ContourCuts.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/ContourUses.h"
+#include "geometry/cam/pocket/Emission.h"
+#include "geometry/cam/model/NodeData.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/offset/RegionLists.h"
+#include "geometry/cam/pocket/RingReach.h"
+#include "geometry/kernel/Edge.h"
+#include "geometry/kernel/EdgeIntersection.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Memory.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+std::vector<cam_contour*> islandsOf(const cam_region* region)
+{
+    std::vector<cam_contour*> islands;
+    for (geo_list_node* n = geo_list_second(region->contours); n; n = geo_node_next(n))
+        islands.push_back(dataOf<cam_contour>(n));
+    return islands;
+}
+
+// Takes one island out of the region q, appending what is left to out; false when out of
+// memory. An island wholly inside q becomes one of its islands; a q wholly inside the island
+// vanishes; crossing or touching ones are subtracted.
+bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
+{
+    cam_contour* outer = cam_region_outer(q);
+    if (!geo_bbox_overlap(&outer->box, &island->box))
+        return geo_list_append(out, q) != nullptr;
+    if (!cam_contours_cross({outer, island})) {
+        geo_point p;
+        cam_contour_start_point(island, &p);
+        const int where = cam_contour_classify_point(outer, &p);
+        if (where == CAM_INSIDE) {
+            cam_contour* copy = cam_contour_copy_span(island, nullptr, nullptr);
+            if (!copy || !geo_list_append(q->contours, copy)) {
+                cam_contour_free(copy);
+                return false;
+            }
+            copy->region = q;
+            return geo_list_append(out, q) != nullptr;
+        }
+        if (where == CAM_OUTSIDE) {
+            cam_contour_start_point(outer, &p);
+            // The island's material side is outside it: inside the island means outside here.
+            if (cam_contour_classify_point(island, &p) == CAM_OUTSIDE) {
+                cam_region_free(q);
+                return true;
+            }
+            return geo_list_append(out, q) != nullptr;
+        }
+    }
+    cam_region* hole = cam_region_of_contour_copy(island, true);
+    const bool ok = hole && cam_region_subtract(q, hole, out);
+    cam_region_free(hole);
+    cam_region_free(q);
+    return ok;
+}
+
+// The regions of the outer contour of r offset inwards by dist, with r's islands kept as they
+// are (taken out of the offset), appended to out.
+int offsetOuter(const cam_region* r, double dist, geo_list* out)
+{
+    geo_list* loops = geo_list_new();
+    if (!loops)
+        return CAM_OUT_OF_MEMORY;
+    const int result = cam_contour_offset(cam_region_outer(r), -dist, loops);
+    cam_owned_regions pieces;
+    if (result == CAM_OK && pieces.list)
+        cam_regions_from_contours(loops, pieces.list, true);
+    geo_list_delete_with(loops, cam_contour_free);
+    if (result != CAM_OK)
+        return result;
+    if (!pieces.list)
+        return CAM_OUT_OF_MEMORY;
+    for (cam_contour* island : islandsOf(r)) {
+        geo_list* next = geo_list_new();
+        if (!next)
+            return CAM_OUT_OF_MEMORY;
+        bool ok = true;
+        while (geo_list_count(pieces.list)) {
+            cam_region* q = pieces.first();
+            geo_list_remove_first(pieces.list);
+            ok = ok ? takeIslandOut(q, island, next) : (cam_region_free(q), false);
+        }
+        geo_list_splice(pieces.list, next);
+        geo_list_delete(next);
+        if (!ok)
+            return CAM_OUT_OF_MEMORY;
+    }
+    // Regions whose outer contour did not close take no part in the pocket.
+    while (geo_list_count(pieces.list)) {
+        cam_region* q = pieces.first();
+        geo_list_remove_first(pieces.list);
+        cam_contour* outer = cam_region_outer(q);
+        if (outer && cam_contour_update_closed(outer) && geo_list_append(out, q))
+            continue;
+        cam_region_free(q);
+    }
+    return CAM_OK;
+}
+
+struct Joint {
+    geo_point p, a, b; // the joint point, the unit end tangent before it and start tangent after it
+};
+
+std::vector<Joint> jointsOf(const cam_contour* c)
+{
+    std::vector<Joint> joints;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        const auto* next = dataOf<cam_edge_use>(n->next ? n->next : geo_list_first(c->uses));
+        Joint j;
+        if (cam_edge_use_end_point(use, &j.p) && cam_edge_use_end_tangent(use, &j.a) &&
+            cam_edge_use_start_tangent(next, &j.b) && geo_vec_normalize(&j.a, &j.a) && geo_vec_normalize(&j.b, &j.b))
+            joints.push_back(j);
+    }
+    return joints;
+}
+
+// A convex corner of a loop where the next loop, a stepover inside, leaves material that the
+// tool of radius d does not reach: when s / (1 + cos(turn / 2)) exceeds d.
+bool restCorner(const Joint& j, double s, double d)
+{
+    const double tol = geo_numeric_tolerance();
+    const double cross = geo_vec_cross(&j.a, &j.b), dot = geo_vec_dot(&j.a, &j.b);
+    if (cross <= -tol || (std::fabs(cross) < tol && dot > 0))
+        return false;
+    return s / (1 + std::sqrt(std::max(0.0, (dot + 1) / 2))) > d;
+}
+
+bool hasRestCorner(const cam_contour* c, double s, double d)
+{
+    for (const Joint& j : jointsOf(c))
+        if (restCorner(j, s, d))
+            return true;
+    return false;
+}
+
+bool onContour(const cam_contour* c, const geo_point* p)
+{
+    geo_point foot;
+    cam_contour_pos pos;
+    return cam_contour_nearest_point(c, p, &pos, &foot) && geo_point_dist(&foot, p) <= 1e3 * geo_point_tolerance();
+}
+
+using Excursions = cam_reach_segments;
+
+// The excursions of the rest corners of the inner loop m, out to the previous loop k (the outer
+// contour of region r) offset inwards by d; false when a corner's excursion cannot be placed,
+// also where it would leave r: the offset of k alone knows nothing of r's islands.
+bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double d, Excursions* out)
+{
+    const cam_contour* k = cam_region_outer(r);
+    geo_list* offs = geo_list_new();
+    if (!offs)
+        return false;
+    bool ok = cam_contour_offset(k, -d, offs) == CAM_OK && geo_list_count(offs) == 1;
+    const cam_contour* c = ok ? static_cast<cam_contour*>(geo_list_first_data(offs)) : nullptr;
+    for (const Joint& j : ok ? jointsOf(m) : std::vector<Joint>{}) {
+        if (!restCorner(j, s, d))
+            continue;
+        const geo_point pa = {j.p.x + (s - d) * j.a.y, j.p.y - (s - d) * j.a.x};
+        const geo_point pb = {j.p.x + (s - d) * j.b.y, j.p.y - (s - d) * j.b.x};
+        geo_point dir = {j.a.x - j.b.x, j.a.y - j.b.y}, target = j.p, reach;
+        const double halfCos = std::sqrt(std::max(0.0, (geo_vec_dot(&j.a, &j.b) + 1) / 2));
+        ok = onContour(c, &pa) && onContour(c, &pb) && geo_vec_normalize(&dir, &dir);
+        if (ok) {
+            geo_line_point_along(&j.p, &dir, 2 * s / std::max(halfCos, 0.05) + s, &reach);
+            ok = cam_contour_segment_hit(c, &j.p, &reach, 0, nullptr, &target) && cam_segment_inside(r, &j.p, &target);
+        }
+        if (!ok)
+            break;
+        out->push_back({j.p, target});
+    }
+    geo_list_delete_with(offs, cam_contour_free);
+    return ok;
+}
+
+// The offset by d, or failing that by 0.9 d, 0.81 d ... while above d / 2; *used is the
+// distance of the offset returned.
+int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, double* used)
+{
+    double f = 1;
+    for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
+        *used = f * d;
+        const int result = offsetOuter(r, f * d, out);
+        if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
+            return result;
+    }
+    return CAM_OK;
+}
+
+// The regions of next grown by d.
+bool grownRegions(const geo_list* next, double d, geo_list* out)
+{
+    for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
+        if (cam_region_offset(dataOf<cam_region>(n), d, out) == CAM_OUT_OF_MEMORY)
+            return false;
+    return true;
+}
+
+// The area the tool of radius d sweeps going straight from a to b and back: a slot round the
+// segment, counter-clockwise; null when out of memory.
+cam_region* excursionSweep(const geo_point& a, const geo_point& b, double d)
+{
+    geo_point u = {b.x - a.x, b.y - a.y};
+    const bool line = geo_vec_normalize(&u, &u) && geo_point_dist(&a, &b) > geo_point_tolerance();
+    if (!line)
+        u = {1, 0};
+    const geo_point aRight = {a.x + d * u.y, a.y - d * u.x}, aLeft = {a.x - d * u.y, a.y + d * u.x};
+    const geo_point bRight = {b.x + d * u.y, b.y - d * u.x}, bLeft = {b.x - d * u.y, b.y + d * u.x};
+    const geo_point beyondB = {b.x + d * u.x, b.y + d * u.y}, beforeA = {a.x - d * u.x, a.y - d * u.y};
+    cam_contour* slot = cam_contour_new(nullptr, nullptr);
+    bool ok = slot && (!line || cam_contour_push_edge(slot, geo_edge_new_line(&aRight, &bRight), 0)) &&
+              cam_contour_push_edge(slot, geo_edge_new_arc_3pt(&bRight, &beyondB, &bLeft), 0) &&
+              (!line || cam_contour_push_edge(slot, geo_edge_new_line(&bLeft, &aLeft), 0)) &&
+              cam_contour_push_edge(slot, geo_edge_new_arc_3pt(&aLeft, &beforeA, &aRight), 0);
+    cam_region* sweep = nullptr;
+    if (ok) {
+        slot->closed = 1;
+        cam_contour_update_bbox(slot);
+        sweep = cam_region_of_contour_copy(slot, true);
+    }
+    cam_contour_free(slot);
+    return sweep;
+}
+
+// Appends the sweeps of the corner excursions to out; false when out of memory.
+bool excursionSweeps(const Excursions& excursions, double d, geo_list* out)
+{
+    for (const auto& [corner, target] : excursions) {
+        cam_region* sweep = excursionSweep(corner, target, d);
+        if (!sweep || !geo_list_append(out, sweep)) {
+            cam_region_free(sweep);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Rest left where the region keeps one piece counts from this share of the radius squared:
+// what is smaller is the trace of corners the excursions and the cusps between loops leave.
+constexpr double kLeastLobeRest = 1e-3;
+
+struct Builder {
+    double s, d;
+    bool rest;
+    long loops = 0;
+    int status = CAM_OK;
+
+    bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {})
+    {
+        if (++loops > CAM_MAX_PASSES) {
+            status = CAM_TOO_MANY_PASSES;
+            return false;
+        }
+        cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
+        if (!copy) {
+            status = CAM_OUT_OF_MEMORY;
+            return false;
+        }
+        copy->flags = 0;
+        node->loops.push_back({copy, std::move(excursions), false});
+        return true;
+    }
+
+    cam_pocket_node* newChild(cam_pocket_node* parent, const cam_contour* first)
+    {
+        auto* child = new (std::nothrow) cam_pocket_node{};
+        if (!child) {
+            status = CAM_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        child->parent = parent;
+        parent->children.push_back(child);
+        return addLoop(child, first) ? child : nullptr;
+    }
+
+    // Stretches of r's islands outside grown, the next regions grown by d: cut on their own.
+    bool restContours(const cam_region* r, const geo_list* grown, cam_pocket_node* node)
+    {
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (islands.empty())
+            return true;
+        geo_list* pieces = geo_list_new();
+        bool ok = pieces != nullptr;
+        for (cam_contour* island : ok ? islands : std::vector<cam_contour*>{})
+            ok = ok && cam_contour_clip_by_regions(island, grown, pieces);
+        while (geo_list_count(pieces)) {
+            auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
+            geo_list_remove_first(pieces);
+            if (cam_contour_length(piece) > 100 * geo_point_tolerance())
+                node->rest_contours.push_back(piece);
+            else
+                cam_contour_free(piece);
+        }
+        geo_list_delete(pieces);
+        if (!ok)
+            status = CAM_OUT_OF_MEMORY;
+        return ok;
+    }
+
+    // When no region of next keeps an island of r, each island of r gets a loop of its own.
+    bool closeIslands(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    {
+        int kept = 0;
+        for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
+            kept += geo_list_count(dataOf<cam_region>(n)->contours) - 1;
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        for (cam_contour* island : kept ? std::vector<cam_contour*>{} : islands)
+            if (!newChild(node, island))
+                return false;
+        return true;
+    }
+
+    // The parts of r, shrunk by d, outside grown (the next regions grown by d) and the sweeps
+    // of the excursions out to r's corners, larger than `least`: the necks between branches
+    // or a lobe the next loop no longer enters, each cut as one small loop. The sweeps are
+    // added to grown.
+    bool restRegions(const cam_region* r, geo_list* grown, cam_pocket_node* node, const Excursions& excursions,
+                     double least)
+    {
+        cam_owned_regions shrunk, rests;
+        bool ok = shrunk.list && rests.list && excursionSweeps(excursions, d, grown) &&
+                  offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
+        for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
+            ok = cam_region_subtract_list(dataOf<cam_region>(n), grown, rests.list) != nullptr;
+        for (geo_list_node* n = geo_list_first(rests.list); n && ok; n = geo_node_next(n))
+            if (cam_region_area(dataOf<cam_region>(n)) > std::max(least, d * geo_point_tolerance()))
+                ok = newChild(node, cam_region_outer(dataOf<cam_region>(n))) != nullptr;
+        if (!ok && status == CAM_OK)
+            status = CAM_OUT_OF_MEMORY;
+        return ok;
+    }
+
+    // Whether every island of r is still an island of the one region of next: the grown regions
+    // then cover each of its outlines, as they shrink the island by d, and no stretch stands.
+    static bool islandsKept(const cam_region* r, const geo_list* next)
+    {
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (islands.empty())
+            return true;
+        if (geo_list_count(next) != 1)
+            return false;
+        const auto origin = [](const cam_contour* c) { return c->source ? c->source : c; };
+        const std::vector<cam_contour*> kept = islandsOf(static_cast<const cam_region*>(geo_list_first_data(next)));
+        return std::all_of(islands.begin(), islands.end(), [&](const cam_contour* island) {
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const cam_contour* k) { return origin(k) == origin(island); });
+        });
+    }
+
+    // The rest material between r and the next regions: the island stretches, and with
+    // `regions` the rest regions; the next regions are grown by d once for both.
+    bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool regions,
+               const Excursions& excursions = {}, double least = 0)
+    {
+        if (!regions && islandsKept(r, next))
+            return true;
+        cam_owned_regions grown;
+        if (!grown.list || !grownRegions(next, d, grown.list))
+            return fail(CAM_OUT_OF_MEMORY);
+        return restContours(r, grown.list, node) && (!regions || restRegions(r, grown.list, node, excursions, least));
+    }
+
+    // Whether the region inner, r's outer contour offset inwards by step with r's islands
+    // taken out, may have lost a lobe of r: an island of r is no longer one of inner's, or the
+    // area between the two outer loops differs from the band of the step between them (which
+    // the mean of their lengths times the step gives exactly while the loop keeps its shape),
+    // and the bound of the band's reach cannot show that nothing stands. Most area changes are
+    // the drift of a curved ring past its centres of curvature, which the bound settles.
+    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step, const Excursions& excursions) const
+    {
+        const cam_contour* outer = cam_region_outer(r);
+        const cam_contour* next = cam_region_outer(inner);
+        const double band = step * (cam_contour_length(outer) + cam_contour_length(next)) / 2;
+        const double lost = std::fabs(cam_contour_area(outer)) - std::fabs(cam_contour_area(next));
+        const bool changed = geo_list_count(inner->contours) < geo_list_count(r->contours) ||
+                             std::fabs(lost - band) > kLeastLobeRest * d * d;
+        return changed && !cam_ring_band_reached(outer, next, excursions, step, d);
+    }
+
+    // One level: the next loops inside region r, whose outer contour is the last loop of node.
+    // Regions still to be stepped into go to work with their nodes.
+    bool level(const cam_region* r, cam_pocket_node* node, std::vector<std::pair<cam_region*, cam_pocket_node*>>& work)
+    {
+        cam_owned_regions next;
+        if (!next.list)
+            return fail(CAM_OUT_OF_MEMORY);
+        // An offset that fails fails the pocket: a branch ended there would leave its material
+        // uncut without a word.
+        if (const int result = offsetOuter(r, s, next.list); result != CAM_OK)
+            return fail(result);
+        // Nothing a stepover in: the last loops lie a tool radius in, and the island outlines
+        // they leave uncut close the pocket round the islands.
+        const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
+        if (const int result = last ? offsetOuter(r, d, next.list) : CAM_OK; result != CAM_OK)
+            return fail(result);
+        bool restFound = false;
+        for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
+            restFound = hasRestCorner(cam_region_outer(dataOf<cam_region>(n)), s, d);
+        const std::vector<cam_contour*> islands = islandsOf(r);
+        if (!next.count()) {
+            if (islands.size() == 1)
+                return addLoop(node, islands.front());
+            for (cam_contour* island : islands.size() > 1 ? islands : std::vector<cam_contour*>{})
+                if (!newChild(node, island))
+                    return false;
+            return true;
+        }
+        if (last && !closeIslands(r, next.list, node))
+            return false;
+        if (next.count() == 1) {
+            Excursions excursions;
+            double step = last ? d : s;
+            if (restFound &&
+                !restCornerCheck(cam_region_outer(next.first()), r, s, d, &excursions)) {
+                excursions.clear();
+                next.clear();
+                if (shrinkingOffset(r, s, d, next.list, &step) == CAM_OUT_OF_MEMORY)
+                    return fail(CAM_OUT_OF_MEMORY);
+                if (!next.count())
+                    return true;
+            }
+            if (next.count() == 1) {
+                // A lobe of r that the next loop no longer enters leaves material without a split.
+                if (rest && !restMaterial(r, next.list, node, mayLoseLobe(r, next.first(), step, excursions),
+                                          excursions, kLeastLobeRest * d * d))
+                    return false;
+                cam_region* inner = next.first();
+                if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
+                    return false;
+                geo_list_remove_first(next.list);
+                work.push_back({inner, node});
+                return true;
+            }
+        }
+        if (rest && !restMaterial(r, next.list, node, true))
+            return false;
+        while (next.count()) {
+            cam_region* q = next.first();
+            geo_list_remove_first(next.list);
+            cam_pocket_node* child = newChild(node, cam_region_outer(q));
+            if (!child) {
+                cam_region_free(q);
+                return false;
+            }
+            work.push_back({q, child});
+        }
+        return true;
+    }
+
+    bool fail(int code)
+    {
+        status = code;
+        return false;
+    }
+};
+
+struct Emitter {
+    double s, b;
+    const cam_region* inside;
+    cam_move_list* moves;
+    int direction;
+    bool ok = true;
+
+    // Whether a loop built counter-clockwise about the material outside it (clockwise about an
+    // island) is cut backwards: as the direction asks, else when the walk goes from the centre out.
+    bool runsBackwards(bool outwards) const
+    {
+        return direction == CAM_POCKET_ANY_WAY ? outwards : direction == CAM_POCKET_CW;
+    }
+
+    // Links to the loop at its seam and cuts it (a closed loop reversed keeps its seam).
+    void cutLoop(cam_pocket_loop& loop, bool outwards)
+    {
+        cam_contour* c = loop.contour;
+        const bool backwards = runsBackwards(outwards);
+        if (backwards)
+            cam_contour_reverse(c);
+        geo_point start, tangent;
+        if (!cam_contour_start_point(c, &start) || !cam_edge_use_start_tangent(cam_contour_first_use(c), &tangent)) {
+            loop.cut = true;
+            return;
+        }
+        // The lead point lies on the loop's pocket side: left of the loop as built, right when backwards.
+        cam_link_to(s, backwards ? 1 : 0, false, &tangent, &start, moves, inside);
+        std::vector<cam_excursion> excursions;
+        int index = 0;
+        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n), ++index) {
+            geo_point end;
+            cam_edge_use_end_point(dataOf<cam_edge_use>(n), &end);
+            for (const auto& [corner, target] : loop.excursions)
+                if (geo_point_equal(&end, &corner))
+                    excursions.push_back({index, target});
+        }
+        ok = cam_emit_contour_pieces(moves, s, b, c, excursions) && ok;
+        loop.cut = true;
+        c->flags |= CAM_CONTOUR_CUT;
+    }
+
+    double distanceTo(const geo_point& p)
+    {
+        geo_point last;
+        return cam_moves_last_point(moves, &last) ? geo_point_dist(&last, &p) : 0;
+    }
+
+    // The node's loops not yet cut, then its branches, then its rest contours nearest first;
+    // an explicit stack keeps deep trees off the call stack.
+    void walk(cam_pocket_node* root)
+    {
+        struct Frame {
+            cam_pocket_node* node;
+            std::vector<cam_pocket_node*> children;
+        };
+        std::vector<Frame> stack;
+        // A node is entered by a link to its entry point, unless the tool already stands within
+        // reach of its first loop's seam (where a loop it touches ended): then the loop's own
+        // link feeds over without a lift.
+        auto enter = [&](cam_pocket_node* node) {
+            geo_point seam;
+            if (node->parent && !node->loops.empty() && !node->loops.front().cut &&
+                !(cam_contour_start_point(node->loops.front().contour, &seam) &&
+                  distanceTo(seam) <= s + geo_point_tolerance()))
+                cam_link_to(s, 0, true, nullptr, &node->entry_point, moves, inside);
+            for (cam_pocket_loop& loop : node->loops)
+                if (!loop.cut)
+                    cutLoop(loop, false);
+            stack.push_back({node, node->children});
+        };
+        enter(root);
+        while (!stack.empty() && ok) {
+            Frame& frame = stack.back();
+            if (frame.children.empty()) {
+                cutRestContours(frame.node);
+                stack.pop_back();
+                continue;
+            }
+            // The branches in their order; with rest contours to cut after them, nearest first.
+            auto next = frame.children.begin();
+            double best = std::numeric_limits<double>::infinity();
+            for (auto it = frame.children.begin(); it != frame.children.end() && !frame.node->rest_contours.empty();
+                 ++it) {
+                const double dist = distanceTo((*it)->entry_point);
+                if (dist < best) {
+                    best = dist;
+                    next = it;
+                }
+            }
+            cam_pocket_node* child = *next;
+            frame.children.erase(next);
+            enter(child);
+        }
+    }
+
+    void cutRestContours(cam_pocket_node* node)
+    {
+        std::vector<const cam_contour*> loops;
+        for (const cam_pocket_loop& loop : node->loops)
+            loops.push_back(loop.contour);
+        std::vector<cam_contour*> rest = node->rest_contours;
+        while (!rest.empty()) {
+            geo_point last = {0, 0}, start;
+            cam_moves_last_point(moves, &last);
+            auto nearest = rest.begin();
+            double best = std::numeric_limits<double>::infinity();
+            for (auto it = rest.begin(); it != rest.end(); ++it)
+                if (cam_contour_start_point(*it, &start) && geo_point_dist(&last, &start) < best) {
+                    best = geo_point_dist(&last, &start);
+                    nearest = it;
+                }
+            // A stretch of an island outline runs clockwise about the island as built.
+            if (runsBackwards(false))
+                cam_contour_reverse(*nearest);
+            cam_emit_rest_contour(loops, b, moves, *nearest, inside);
+            rest.erase(nearest);
+        }
+    }
+};
+
+} // namespace
+
+cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover, double offset,
+                                       const geo_point* start_point, bool center_start, bool rest_flag, int* result)
+{
+    int unused;
+    if (!result)
+        result = &unused;
+    const double tol = geo_point_tolerance();
+    if (!std::isfinite(stepover) || stepover <= tol || !std::isfinite(offset) ||
+        (start_point && !geo_point_is_finite(start_point))) {
+        *result = CAM_BAD_PARAMETERS;
+        return nullptr;
+    }
+    const double d = std::fabs(offset);
+    const double s = cam_pocket_stepover(stepover, offset);
+    if ((*result = cam_region_check(region)) != CAM_OK)
+        return nullptr;
+    cam_contour* outer = cam_region_outer(region);
+    const double halfWidth = std::min(outer->box.xmax - outer->box.xmin, outer->box.ymax - outer->box.ymin) / 2;
+    if (halfWidth / s > CAM_MAX_PASSES) {
+        *result = CAM_TOO_MANY_PASSES;
+        return nullptr;
+    }
+    auto* root = new (std::nothrow) cam_pocket_node{};
+    // Rest material is measured against the tool radius: without one there is none to find.
+    Builder builder{s, d, rest_flag && d > tol};
+    cam_region* copy = cam_region_copy(region);
+    std::vector<std::pair<cam_region*, cam_pocket_node*>> work;
+    if (!root || !copy || !builder.addLoop(root, outer)) {
+        cam_region_free(copy);
+        cam_pocket_node_free(root);
+        *result = builder.status == CAM_OK ? CAM_OUT_OF_MEMORY : builder.status;
+        return nullptr;
+    }
+    work.push_back({copy, root});
+    bool ok = true;
+    while (!work.empty()) {
+        auto [r, node] = work.back();
+        work.pop_back();
+        ok = ok && builder.level(r, node, work);
+        cam_region_free(r);
+    }
+    ok = ok && cam_pocket_place_seams(root, start_point, center_start, s);
+    if (!ok) {
+        *result = builder.status == CAM_OK ? CAM_OUT_OF_MEMORY : builder.status;
+        cam_pocket_node_free(root);
+        return nullptr;
+    }
+    *result = CAM_OK;
+    return root;
+}
+
+double cam_pocket_stepover(double stepover, double offset)
+{
+    const double d = std::fabs(offset);
+    return d > geo_point_tolerance() ? std::min(stepover, 2 * d) : stepover;
+}
+
+cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node)
+{
+    std::vector<const cam_pocket_node*> stack = {node};
+    while (!stack.empty()) {
+        const cam_pocket_node* n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        if (!n->loops.empty())
+            return n->loops.front().contour;
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+    return nullptr;
+}
+
+int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
+                    cam_move_list* moves, int direction)
+{
+    if (!tree || !moves)
+        return CAM_OUT_OF_MEMORY;
+    Emitter emitter{stepover, split_limit, inside, moves, direction};
+    // From the start contour out to the root; without a direction each loop is cut backwards
+    // so that the cut keeps its side of the material.
+    cam_pocket_node* node = tree->start_contour ? cam_pocket_node_of_contour(tree, tree->start_contour) : nullptr;
+    for (bool atStart = true; node && emitter.ok; node = node->parent, atStart = false) {
+        size_t last = node->loops.size();
+        if (atStart)
+            while (last > 0 && node->loops[last - 1].contour != tree->start_contour)
+                --last;
+        for (size_t i = last; i-- > 0 && emitter.ok;)
+            if (!node->loops[i].cut)
+                emitter.cutLoop(node->loops[i], true);
+    }
+    if (emitter.ok)
+        emitter.walk(tree);
+    return emitter.ok ? CAM_OK : CAM_OUT_OF_MEMORY;
+}
+
+void cam_pocket_node_free(cam_pocket_node* node)
+{
+    std::vector<cam_pocket_node*> stack = {node};
+    while (!stack.empty()) {
+        cam_pocket_node* n = stack.back();
+        stack.pop_back();
+        if (!n)
+            continue;
+        for (cam_pocket_loop& loop : n->loops)
+            cam_contour_free(loop.contour);
+        for (cam_contour* c : n->rest_contours)
+            cam_contour_free(c);
+        stack.insert(stack.end(), n->children.begin(), n->children.end());
+        delete n;
+    }
+}

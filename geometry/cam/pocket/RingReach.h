@@ -1,0 +1,21 @@
+// Whether two rings of a pocket, one a step inside the other, leave material standing between
+// them: a bound cheap enough to ask at every level, before measuring what stands by booleans.
+#pragma once
+
+#include "geometry/cam/model/Contour.h"
+
+#include <utility>
+#include <vector>
+
+// Straight moves of the tool besides a loop, from the first point to the second and back.
+using cam_reach_segments = std::vector<std::pair<geo_point, geo_point>>;
+
+// Whether a tool of the given radius run along the closed loop ring, and along next, the loop
+// of ring's offset inwards by step (with whatever that offset kept or cut off), and along the
+// excursions out of next's corners, reaches every point inside ring that lies at least the
+// radius from ring and not inside next's loop. True only where the bound shows it; false
+// where it cannot: a stretch of ring whose offset next dropped (a lobe the next ring no longer
+// enters), a corner too sharp for the band, a step of twice the radius or more, a curve other
+// than a line or an arc, or a search grown too long.
+bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
+                           double step, double radius);

@@ -1,0 +1,613 @@
+// Region booleans: the cases with shared sides and coincident regions, origins, the list forms,
+// and line polygons and random outlines of arcs compared with Clipper's union, difference and
+// intersection.
+#include "tests/geometry/kernel/ToleranceScope.h"
+#include "tests/geometry/cam/ClipperReference.h"
+
+#include "geometry/cam/boolean/Boolean.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/offset/RegionLists.h"
+#include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/cam/strategy/Strategies.h"
+#include "geometry/kernel/Bulge.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <tuple>
+
+namespace {
+
+using Loops = std::vector<std::vector<geo_point>>;
+
+cam_region* regionOfLoops(const Loops& loops)
+{
+    std::vector<cam_contour*> contours;
+    for (const auto& pts : loops)
+        contours.push_back(polygonContour(pts));
+    return regionOf(contours);
+}
+
+struct Summary {
+    int regions = 0;
+    int loops = 0;
+    double area = 0;
+};
+
+Summary summarise(const geo_list* regions)
+{
+    Summary s;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n)) {
+        auto* r = static_cast<cam_region*>(geo_node_data(n));
+        ++s.regions;
+        s.loops += geo_list_count(r->contours);
+        s.area += cam_region_area(r);
+    }
+    return s;
+}
+
+Summary run(const Loops& a, const Loops& b, cam_bool_op op)
+{
+    RegionPtr ra(regionOfLoops(a)), rb(regionOfLoops(b));
+    RegionListPtr out(cam_region_boolean(ra.get(), rb.get(), op, nullptr));
+    return summarise(out.get());
+}
+
+TEST(BooleanTest, SquaresSharingASideUniteWithoutTheSharedSide)
+{
+    const Loops a = {rectangle(0, 0, 10, 10)}, b = {rectangle(10, 0, 20, 10)};
+    const Summary u = run(a, b, CAM_BOOL_UNION);
+    EXPECT_EQ(u.loops, 1);
+    EXPECT_NEAR(u.area, 200, 1e-9);
+    const Summary d = run(a, b, CAM_BOOL_SUBTRACT);
+    EXPECT_EQ(d.loops, 1);
+    EXPECT_NEAR(d.area, 100, 1e-9);
+    EXPECT_EQ(run(a, b, CAM_BOOL_INTERSECT).loops, 0);
+}
+
+TEST(BooleanTest, IdenticalRegionsGiveTheRegionOrNothing)
+{
+    const Loops a = {rectangle(0, 0, 10, 10)};
+    const Summary u = run(a, a, CAM_BOOL_UNION);
+    EXPECT_EQ(u.loops, 1);
+    EXPECT_NEAR(u.area, 100, 1e-9);
+    const Summary i = run(a, a, CAM_BOOL_INTERSECT);
+    EXPECT_EQ(i.loops, 1);
+    EXPECT_NEAR(i.area, 100, 1e-9);
+    EXPECT_EQ(run(a, a, CAM_BOOL_SUBTRACT).loops, 0);
+}
+
+TEST(BooleanTest, SubtractingARegionInsideLeavesItAsAnIsland)
+{
+    const Summary d = run({rectangle(0, 0, 10, 10)}, {rectangle(4, 4, 6, 6)}, CAM_BOOL_SUBTRACT);
+    EXPECT_EQ(d.regions, 1);
+    EXPECT_EQ(d.loops, 2);
+    EXPECT_NEAR(d.area, 96, 1e-9);
+}
+
+TEST(BooleanTest, CircleArcsSurviveTheUnion)
+{
+    RegionPtr a(regionOf({circleContour(0, 0, 2)})), b(regionOf({circleContour(3, 0, 2)}));
+    RegionListPtr out(cam_region_union(a.get(), b.get(), nullptr));
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* outer = cam_region_outer(static_cast<cam_region*>(geo_list_first_data(out.get())));
+    // Two circles of radius 2, centres 3 apart: the lens is 2 r^2 acos(d / 2r) - d/2 sqrt(4r^2 - d^2).
+    const double lens = 8 * std::acos(0.75) - 1.5 * std::sqrt(7.0);
+    EXPECT_NEAR(cam_contour_area(outer), 2 * 3.141592653589793 * 4 - lens, 1e-9);
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n))
+        EXPECT_EQ(static_cast<cam_edge_use*>(geo_node_data(n))->edge->type, GEO_EDGE_ARC);
+}
+
+TEST(BooleanTest, MergingThreeDisjointRegionsAndOneOverlappingTwoLeavesTwo)
+{
+    geo_list* list = geo_list_new();
+    geo_list_append(list, regionOfLoops({rectangle(0, 0, 2, 2)}));
+    geo_list_append(list, regionOfLoops({rectangle(4, 0, 6, 2)}));
+    geo_list_append(list, regionOfLoops({rectangle(10, 0, 12, 2)}));
+    geo_list_append(list, regionOfLoops({rectangle(1, 0.5, 5, 1.5)}));
+    RegionListPtr out(cam_regions_union_all(list, nullptr));
+    EXPECT_EQ(geo_list_count(list), 0);
+    geo_list_delete(list);
+    const Summary s = summarise(out.get());
+    EXPECT_EQ(s.regions, 2);
+    EXPECT_NEAR(s.area, 4 + 4 + 4 + 2 * 1, 1e-9);
+}
+
+struct BoolCase {
+    const char* name;
+    Loops a, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const BoolCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+ClipperLib::Paths clipperPaths(const Loops& loops)
+{
+    ClipperLib::Paths paths;
+    for (const auto& pts : loops)
+        paths.push_back(toClipper(pts));
+    return paths;
+}
+
+Loops gridded(const Loops& loops)
+{
+    Loops out;
+    for (const auto& pts : loops)
+        out.push_back(onGrid(pts));
+    return out;
+}
+
+double perimeter(const Loops& loops)
+{
+    double length = 0;
+    for (const auto& pts : loops) {
+        ContourPtr c(polygonContour(pts));
+        length += cam_contour_length(c.get());
+    }
+    return length;
+}
+
+// Each operation beside Clipper's.
+const struct {
+    cam_bool_op ours;
+    ClipperLib::ClipType theirs;
+} kClipperOps[] = {{CAM_BOOL_UNION, ClipperLib::ctUnion},
+                   {CAM_BOOL_SUBTRACT, ClipperLib::ctDifference},
+                   {CAM_BOOL_INTERSECT, ClipperLib::ctIntersection}};
+
+class BooleanAgainstClipper : public testing::TestWithParam<BoolCase> {};
+
+TEST_P(BooleanAgainstClipper, AgreesInLoopsAndArea)
+{
+    const BoolCase& c = GetParam();
+    const Loops a = gridded(c.a), b = gridded(c.b);
+    for (const auto& op : kClipperOps) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(clipperPaths(c.a), ClipperLib::ptSubject, true);
+        clipper.AddPaths(clipperPaths(c.b), ClipperLib::ptClip, true);
+        ClipperLib::Paths expected;
+        clipper.Execute(op.theirs, expected, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        const Summary ours = run(a, b, op.ours);
+        SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+        EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+        // Clipper rounds the crossings onto its grid.
+        EXPECT_NEAR(ours.area, clipperArea(expected), (perimeter(a) + perimeter(b)) / kClipperScale);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BooleanAgainstClipper,
+    testing::Values(BoolCase{"overlapping squares", {rectangle(0, 0, 10, 10)}, {rectangle(5, 5, 15, 15)}},
+                    BoolCase{"disjoint squares", {rectangle(0, 0, 1, 1)}, {rectangle(5, 5, 6, 6)}},
+                    BoolCase{"cross", {rectangle(0, 4, 10, 6)}, {rectangle(4, 0, 6, 10)}},
+                    BoolCase{"polygon and ellipse", {ellipse(10, 6, 50)}, {{{0, 0}, {14, -3}, {12, 9}, {3, 4}}}},
+                    BoolCase{"square with island and bar",
+                             {rectangle(0, 0, 10, 10), reversed(rectangle(3, 3, 7, 7))},
+                             {rectangle(-2, 4, 12, 6)}},
+                    BoolCase{"sharing part of a side", {rectangle(0, 0, 10, 10)}, {rectangle(10, 2, 14, 6)}},
+                    BoolCase{"inside touching a side", {rectangle(0, 0, 10, 10)}, {rectangle(0, 2, 4, 6)}},
+                    BoolCase{"ellipses of many vertices", {ellipse(10, 4, 400)}, {ellipse(4, 10, 300)}}));
+
+} // namespace
+
+namespace {
+
+TEST(BooleanTest, BrokenOrEmptyOperandsEndWithoutCrashing)
+{
+    RegionPtr square(regionOfLoops({rectangle(0, 0, 10, 10)}));
+    RegionPtr bowTie(regionOfLoops({{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}));
+    RegionPtr open(regionOf({polygonContour({{-5, 5}, {15, 5}, {15, 20}}, false)}));
+    RegionPtr empty(regionOf({}));
+    for (const cam_region* other : {bowTie.get(), open.get(), empty.get()})
+        for (cam_bool_op op : {CAM_BOOL_UNION, CAM_BOOL_SUBTRACT, CAM_BOOL_INTERSECT}) {
+            RegionListPtr out(cam_region_boolean(square.get(), other, op, nullptr));
+            EXPECT_TRUE(out);
+        }
+    RegionListPtr none(cam_region_boolean(square.get(), empty.get(), CAM_BOOL_UNION, nullptr));
+    EXPECT_NEAR(summarise(none.get()).area, 100, 1e-9);
+    geo_list* list = geo_list_new();
+    geo_list_append(list, regionOf({}));
+    geo_list_append(list, regionOfLoops({rectangle(0, 0, 1, 1)}));
+    RegionListPtr merged(cam_regions_union_all(list, nullptr));
+    EXPECT_EQ(geo_list_count(merged.get()), 2);
+    geo_list_delete(list);
+}
+
+} // namespace
+
+namespace boolean_more_test {
+
+cam_region* squareRegion(double x0, double y0, double x1, double y1)
+{
+    return regionOf({polygonContour(rectangle(x0, y0, x1, y1))});
+}
+
+double areaOf(const geo_list* regions)
+{
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<cam_region*>(geo_node_data(n)));
+    return area;
+}
+
+TEST(BooleanTest, ASampleWhoseRayRunsThroughAVertexIsStillClassified)
+{
+    // The ray from the square's bottom runs along y = 0 through the triangle's left vertex.
+    RegionPtr square(squareRegion(0, 0, 10, 10));
+    RegionPtr triangle(regionOf({polygonContour({{15, 0}, {25, -5}, {25, 5}})}));
+    RegionListPtr united(cam_region_union(square.get(), triangle.get(), nullptr));
+    EXPECT_EQ(geo_list_count(united.get()), 2);
+    EXPECT_NEAR(areaOf(united.get()), 150, 1e-9);
+    RegionListPtr rest(cam_region_subtract(square.get(), triangle.get(), nullptr));
+    EXPECT_NEAR(areaOf(rest.get()), 100, 1e-9);
+    RegionListPtr common(cam_region_intersect(square.get(), triangle.get(), nullptr));
+    EXPECT_EQ(geo_list_count(common.get()), 0);
+}
+
+TEST(BooleanTest, TheResultKeepsTheOriginOfEveryPiece)
+{
+    RegionPtr wall(squareRegion(0, 0, 10, 10)), island(squareRegion(4, 4, 15, 15));
+    cam_region_mark_boundary(wall.get());
+    cam_region_mark_island(island.get());
+    RegionListPtr rest(cam_region_subtract(wall.get(), island.get(), nullptr));
+    ASSERT_EQ(geo_list_count(rest.get()), 1);
+    int fromIsland = 0;
+    const cam_contour* outer = cam_region_outer(static_cast<cam_region*>(geo_list_first_data(rest.get())));
+    for (geo_list_node* n = geo_list_first(outer->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        geo_point mid;
+        ASSERT_TRUE(cam_edge_use_mid_point(use, &mid));
+        // The island's sides lie on x = 4 and y = 4.
+        const bool islandSide = std::fabs(mid.x - 4) < 1e-9 || std::fabs(mid.y - 4) < 1e-9;
+        fromIsland += islandSide;
+        EXPECT_EQ(use->flags, islandSide ? CAM_USE_ISLAND : CAM_USE_BOUNDARY);
+    }
+    EXPECT_EQ(fromIsland, 2);
+}
+
+TEST(BooleanTest, AChainOfOverlappingSquaresListedOutOfOrderMergesIntoOne)
+{
+    geo_list* list = geo_list_new();
+    for (double x : {0.0, 6.0, 2.0, 8.0, 4.0})
+        geo_list_append(list, squareRegion(x, 0, x + 3, 3));
+    RegionListPtr out(cam_regions_union_all(list, nullptr));
+    EXPECT_EQ(geo_list_count(list), 0);
+    geo_list_delete(list);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(areaOf(out.get()), 11 * 3, 1e-9);
+}
+
+TEST(BooleanTest, SubtractingFromAListWorksInTheScratchListAndLeavesItEmpty)
+{
+    RegionListPtr list(geo_list_new()), scratch(geo_list_new());
+    geo_list_append(list.get(), squareRegion(0, 0, 4, 4));
+    geo_list_append(list.get(), squareRegion(6, 0, 10, 4));
+    RegionPtr bar(squareRegion(-1, 1, 11, 3));
+    ASSERT_TRUE(cam_regions_subtract_region(bar.get(), scratch.get(), list.get()));
+    EXPECT_EQ(geo_list_count(list.get()), 4);
+    EXPECT_NEAR(areaOf(list.get()), 2 * (16 - 8), 1e-9);
+    EXPECT_EQ(geo_list_count(scratch.get()), 0);
+    geo_list_append(scratch.get(), squareRegion(0, 0, 1, 1));
+    EXPECT_FALSE(cam_regions_subtract_region(bar.get(), scratch.get(), list.get()));
+}
+
+TEST(BooleanTest, WithoutKeepOutEdgesEveryRegionPassesWhateverTheDistance)
+{
+    RegionListPtr regions(geo_list_new()), out(geo_list_new());
+    geo_list_append(regions.get(), squareRegion(0, 0, 4, 4));
+    EdgeListPtr none(geo_list_new());
+    EXPECT_EQ(cam_regions_minus_keepout(regions.get(), none.get(), std::nan(""), 1e-4, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_EQ(geo_list_count(regions.get()), 0);
+}
+
+// A corner of an outline of arcs and the bulge of the arc that leaves it.
+struct ArcCorner {
+    double x, y, bulge;
+};
+
+cam_contour* arcOutline(const std::vector<ArcCorner>& corners)
+{
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const ArcCorner& next = corners[(i + 1) % corners.size()];
+        const geo_point p = {corners[i].x, corners[i].y}, q = {next.x, next.y};
+        cam_contour_push_edge(c, geo_edge_new_arc_bulge(&p, &q, corners[i].bulge), 0);
+    }
+    return c;
+}
+
+// How the bulges of a random outline's sides are drawn: evenly up to 0.3 either way, or with
+// sizes from 1e-9 to 0.3 spread evenly on a log scale, so that most sides are nearly straight
+// arcs of radius up to 1e9.
+enum class ArcBulges { Even, Logarithmic };
+
+// A star-shaped outline about the centre whose sides are arcs of random bulges.
+cam_contour* randomArcOutline(std::mt19937& rng, geo_point centre, int sides, ArcBulges bulges = ArcBulges::Even)
+{
+    std::uniform_real_distribution<double> radius(3, 6), jitter(-0.2, 0.2), bulge(-0.3, 0.3), exponent(-9, -0.5);
+    const auto drawBulge = [&] {
+        if (bulges == ArcBulges::Even)
+            return bulge(rng);
+        const double size = std::pow(10.0, exponent(rng));
+        return rng() & 1 ? size : -size;
+    };
+    std::vector<ArcCorner> corners;
+    for (int i = 0; i < sides; ++i) {
+        const double angle = (i + 0.5 + jitter(rng)) * 2 * GEO_PI / sides;
+        const double r = radius(rng);
+        const geo_point p = onGrid({{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)}})[0];
+        corners.push_back({p.x, p.y, drawBulge()});
+    }
+    return arcOutline(corners);
+}
+
+// Ours against Clipper's on the outlines sampled: the same number of loops and the same area
+// within what the sampling loses.
+void expectAsClipper(const cam_region* a, const cam_region* b)
+{
+    // Clipper sees the arcs as chords at most 0.01 long: on radii of 1.5 and more the
+    // sampled area is off by well under this much per operation.
+    constexpr double kSampledAreaTolerance = 2e-3;
+    const ClipperLib::Paths pa = regionPaths(a), pb = regionPaths(b);
+    for (const auto& op : kClipperOps) {
+        SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+        const ClipperLib::Paths expected = clipperClip(pa, pb, op.theirs);
+        RegionListPtr out(cam_region_boolean(a, b, op.ours, nullptr));
+        const Summary ours = summarise(out.get());
+        EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+        EXPECT_NEAR(ours.area, clipperArea(expected), kSampledAreaTolerance);
+    }
+}
+
+TEST(BooleanTest, RandomOutlinesOfArcsAgreeWithClipperInLoopsAndArea)
+{
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
+        RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
+        expectAsClipper(a.get(), b.get());
+    }
+}
+
+// Pairs of random outlines, each from its own seed, whose booleans came out empty: a nearly
+// straight arc (radius 1,600 to 10,000,000) crossed an arc of the other outline where the
+// kernel found no crossing, or put it too far off for the pieces to chain.
+class RandomArcPairsAgainstClipper : public testing::TestWithParam<std::tuple<unsigned, double>> {};
+
+TEST_P(RandomArcPairsAgainstClipper, AgreeInLoopsAndArea)
+{
+    const auto [seed, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7)}));
+    RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6)}));
+    expectAsClipper(a.get(), b.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomArcPairsAgainstClipper,
+                         testing::Combine(testing::Values(48u, 646u, 823u, 841u, 1174u, 1431u, 1464u, 1787u, 1977u,
+                                                          1997u, 2225u, 2252u, 2386u, 2634u, 2640u, 2743u, 2872u,
+                                                          2909u),
+                                          testing::Values(1e-12, 1e-6)));
+
+TEST(BooleanTest, RandomOutlinesOfNearlyStraightArcsAgreeWithClipper)
+{
+    // Before the kernel took arcs of large radius in their rational form, every one of these
+    // pairs came out empty at the default tolerance.
+    constexpr unsigned kPairs = 12;
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope(tolerance);
+        for (unsigned seed = 0; seed < kPairs; ++seed) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", seed " << seed);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> shift(-5, 5);
+            RegionPtr a(regionOf({randomArcOutline(rng, {0, 0}, 7, ArcBulges::Logarithmic)}));
+            RegionPtr b(regionOf({randomArcOutline(rng, {shift(rng), shift(rng)}, 6, ArcBulges::Logarithmic)}));
+            expectAsClipper(a.get(), b.get());
+        }
+    }
+}
+
+TEST(BooleanTest, RegionsSharingANearlyLevelFlatArcUniteAlongIt)
+{
+    // The lower region's top runs back over the middle of the upper one's flat bottom arc
+    // (radius 250,000), made through three of its points: the pieces there lie on both outlines,
+    // which the classification saw only with the crossings of its level ray taken from the arcs'
+    // own form.
+    const geo_point from = {0, 0}, to = {10, 1e-4};
+    constexpr double kBulge = 1e-5;
+    geo_point p[3];
+    {
+        const std::unique_ptr<geo_edge, void (*)(void*)> side(geo_edge_new_arc_bulge(&from, &to, kBulge), geo_edge_free);
+        for (int i = 0; i < 3; ++i) {
+            const geo_param at = {0.8 - 0.3 * i, 0};
+            ASSERT_TRUE(geo_edge_point_at(side.get(), &at, &p[i]));
+        }
+    }
+    geo_arc back;
+    geo_bulge_from_3pt(&p[0], &p[1], &p[2], &back);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        cam_contour* upper = arcOutline({{0, 0, kBulge}, {10, 1e-4, 0}, {10, 6, 0}, {0, 5, 0}});
+        cam_contour* lower = arcOutline({{p[0].x, p[0].y, back.bulge}, {p[2].x, p[2].y, 0}, {p[2].x, -5, 0}, {p[0].x, -5, 0}});
+        RegionPtr a(regionOf({upper})), b(regionOf({lower}));
+        const double areaA = cam_region_area(a.get()), areaB = cam_region_area(b.get());
+        const Summary u = summarise(RegionListPtr(cam_region_union(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(u.loops, 1);
+        EXPECT_NEAR(u.area, areaA + areaB, 1e-9);
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(a.get(), b.get(), nullptr)).get());
+        EXPECT_EQ(d.loops, 1);
+        EXPECT_NEAR(d.area, areaA, 1e-9);
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_intersect(a.get(), b.get(), nullptr)).get()).loops, 0);
+    }
+}
+
+// The outline with each side replaced by its two halves, each made through three points of the
+// side at the finest tolerance.
+cam_contour* halvedOutline(const std::vector<ArcCorner>& corners)
+{
+    ToleranceScope finest(1e-12);
+    ContourPtr whole(arcOutline(corners));
+    cam_contour* halves = cam_contour_new(nullptr, nullptr);
+    for (geo_list_node* n = geo_list_first(whole->uses); n; n = geo_node_next(n)) {
+        const geo_edge* side = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+        geo_point p[5];
+        for (int i = 0; i < 5; ++i) {
+            const geo_param at = {0.25 * i, 0};
+            geo_edge_point_at(side, &at, &p[i]);
+        }
+        for (int half = 0; half < 2; ++half) {
+            geo_arc record;
+            geo_bulge_from_3pt(&p[2 * half], &p[2 * half + 1], &p[2 * half + 2], &record);
+            cam_contour_push_edge(halves, geo_edge_new_arc_bulge(&p[2 * half], &p[2 * half + 2], record.bulge), 0);
+        }
+    }
+    return halves;
+}
+
+TEST(BooleanTest, AnOutlineOfNearlyStraightArcsAndItsHalvedCopyAreOneRegion)
+{
+    // The second side runs nearly level (slope 0.002, radius 280,000): the samples of its pieces
+    // lie on the copy's halves, which the level ray of the classification meets at a graze and
+    // took for inside and outside, and the union came out empty.
+    const std::vector<ArcCorner> corners = {{3.5309435383888546, 1.165474923173299, -1.617686266415045e-06},
+                                            {0.33898277076890992, 3.0152012435922564, -4.5602111249497858e-06},
+                                            {-4.7443951845445076, 3.0055208293588427, 0.074942185137861508},
+                                            {-4.526185634496743, -2.724045260365509, -0.0011354914392033731},
+                                            {-0.80837569271314291, -3.9771134467431013, 1.2532988711048132e-05},
+                                            {3.0316730190766683, -2.0440750832044534, -3.6255285521102489e-09}};
+    RegionPtr whole(regionOf({arcOutline(corners)})), halves(regionOf({halvedOutline(corners)}));
+    const double area = cam_region_area(whole.get());
+    // The area within what the area terms of arcs this flat keep, and at the polyline tolerance
+    // within what snapping by ten tolerances moves along the outline, 22 long.
+    const struct {
+        double tolerance, area;
+    } tolerances[] = {{1e-12, 1e-6}, {1e-6, 1e-4}};
+    for (const auto& t : tolerances) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << t.tolerance);
+        ToleranceScope scope(t.tolerance);
+        for (const cam_bool_op op : {CAM_BOOL_UNION, CAM_BOOL_INTERSECT}) {
+            const Summary s = summarise(RegionListPtr(cam_region_boolean(whole.get(), halves.get(), op, nullptr)).get());
+            EXPECT_EQ(s.loops, 1) << "operation " << op;
+            EXPECT_NEAR(s.area, area, t.area) << "operation " << op;
+        }
+        EXPECT_EQ(summarise(RegionListPtr(cam_region_subtract(whole.get(), halves.get(), nullptr)).get()).loops, 0);
+    }
+}
+
+TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
+{
+    // The kernel finds where the second outline's third arc crosses the first outline's
+    // fifth only when asked with the fifth arc first.
+    RegionPtr a(regionOf({arcOutline({{4.129748, 1.334189, -0.027667777186250408},
+                                      {1.232685, 4.250773, 0.12277684176583725},
+                                      {-3.646128, 3.643779, -0.24674183525771326},
+                                      {-3.789704, 0.135178, -0.15139439386293138},
+                                      {-2.314491, -2.590350, -0.098635707231914227},
+                                      {1.694757, -4.689761, -0.1789604396563087},
+                                      {4.609279, -2.746274, -0.010214093626443099}})}));
+    RegionPtr b(regionOf({arcOutline({{1.395740, 6.948854, 0.07677534494545496},
+                                      {-3.602042, 5.449459, -0.16569416226086053},
+                                      {-4.790373, -2.681742, -0.0012066346305379949},
+                                      {0.791307, -2.808652, 0.14536676393940295}})}));
+    expectAsClipper(a.get(), b.get());
+}
+
+// The region the product makes of the loop's sides, as drawn: tiny sides dropped, the rest
+// chained within the join gap.
+RegionPtr drawnRegion(const std::vector<geo_point>& loop)
+{
+    constexpr double kJoinGap = 1e-4;
+    EdgeListPtr edges(geo_list_new());
+    for (size_t i = 0; i < loop.size(); ++i)
+        geo_list_append(edges.get(), geo_edge_new_line(&loop[i], &loop[(i + 1) % loop.size()]));
+    RegionListPtr regions(geo_list_new());
+    cam_regions_from_edge_list(edges.get(), nullptr, 0.0, kJoinGap, regions.get());
+    RegionPtr region(static_cast<cam_region*>(geo_list_first_data(regions.get())));
+    geo_list_remove_first(regions.get());
+    return region;
+}
+
+TEST(BooleanTest, AnIslandFlushWithAHoleWhoseSideBendsByLessThanTheToleranceMergesWithIt)
+{
+    // The first island's right side bends in by 3e-7 at a vertex: at the polyline tolerance the
+    // hole it leaves keeps the bend, the second island's left side runs along it, and the two
+    // make one hole; both holes were lost when only outer contours were snapped onto each other.
+    const std::vector<geo_point> outer = rectangle(0, 0, 40, 30), second = rectangle(35, 24, 39, 28);
+    const std::vector<geo_point> first = {{31, 22}, {35, 22}, {35, 25.130385756397086},
+                                          {34.999999718498373, 25.130385756397086}, {35, 26}, {31, 26}};
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(clipperPaths({outer}), ClipperLib::ptSubject, true);
+    clipper.AddPaths(clipperPaths({first, second}), ClipperLib::ptClip, true);
+    ClipperLib::Paths expected;
+    clipper.Execute(ClipperLib::ctDifference, expected, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        RegionPtr block = drawnRegion(outer), a = drawnRegion(first), b = drawnRegion(second);
+        ASSERT_TRUE(block && a && b);
+        RegionListPtr holed(cam_region_subtract(block.get(), a.get(), nullptr));
+        ASSERT_EQ(geo_list_count(holed.get()), 1);
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(
+            static_cast<cam_region*>(geo_list_first_data(holed.get())), b.get(), nullptr)).get());
+        EXPECT_NEAR(d.area, clipperArea(expected), perimeter({outer, first, second}) / kClipperScale);
+    }
+}
+
+TEST(BooleanTest, ACircleTangentToAHoleAtAJointOfItsArcsStaysWhole)
+{
+    // A circle of radius 25,000 of four arcs whose joint touches the hole's right side: the
+    // kernel put the touch half a thousandth below the joint, the circle was cut there and at
+    // the joint, the side only at the touch, and the piece between lay on the side without a
+    // partner: the circle was lost from the difference and the union.
+    constexpr double kRadius = 25000, kCx = 265000, kCy = 150000;
+    const double quarter = std::tan(GEO_PI / 8);
+    const std::vector<ArcCorner> circle = {{kCx, kCy + kRadius, quarter},
+                                           {kCx - kRadius, kCy, quarter},
+                                           {kCx, kCy - kRadius, quarter},
+                                           {kCx + kRadius, kCy, quarter}};
+    const double disc = GEO_PI * kRadius * kRadius;
+    const std::vector<geo_point> hole = rectangle(210000, 120000, 240000, 180000);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 400000, 300000)), polygonContour(reversed(hole))}));
+        RegionPtr disk(regionOf({arcOutline(circle)}));
+        const Summary d = summarise(RegionListPtr(cam_region_subtract(material.get(), disk.get(), nullptr)).get());
+        EXPECT_EQ(d.regions, 1);
+        EXPECT_NEAR(d.area, 400000.0 * 300000 - 30000.0 * 60000 - disc, 1);
+        RegionPtr block(regionOf({polygonContour(hole)}));
+        const Summary u = summarise(RegionListPtr(cam_region_union(block.get(), disk.get(), nullptr)).get());
+        EXPECT_NEAR(u.area, 30000.0 * 60000 + disc, 1);
+    }
+}
+
+TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
+{
+    // The small rectangle's left side lies 8e-5 inside the large one's right side: at the
+    // polyline tolerance the kernel, asked at the raised tolerance of snapping (1e-5), sees the
+    // two sides overlap within its point tolerance (1e-4), and the side was moved onto the other:
+    // the overlap, where a pocket's ring crossed an island's offset, was lost.
+    const Loops large = {rectangle(0, 0, 0.014, 0.024)}, small = {rectangle(0.01392, 0.01, 0.016, 0.014)};
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        for (const auto& op : kClipperOps) {
+            SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+            const ClipperLib::Paths expected = clipperClip(clipperPaths(large), clipperPaths(small), op.theirs);
+            EXPECT_NEAR(run(large, small, op.ours).area, clipperArea(expected), 1e-12);
+        }
+    }
+}
+
+} // namespace boolean_more_test

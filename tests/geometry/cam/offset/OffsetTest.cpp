@@ -1,0 +1,636 @@
+#include "tests/geometry/kernel/ToleranceScope.h"
+#include "tests/geometry/cam/DesignedBridges.h"
+#include "tests/geometry/cam/Shapes.h"
+
+#include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeChaining.h"
+#include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+int countArcs(const cam_contour* c)
+{
+    int arcs = 0;
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
+        arcs += static_cast<cam_edge_use*>(geo_node_data(n))->edge->type == GEO_EDGE_ARC;
+    return arcs;
+}
+
+struct OffsetCase {
+    const char* name;
+    double d;
+    int loops;
+    double area;
+    int arcs; // of the first loop
+};
+
+std::ostream& operator<<(std::ostream& os, const OffsetCase& c)
+{
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+class SquareOffset : public testing::TestWithParam<OffsetCase> {};
+
+TEST_P(SquareOffset, GivesTheExpectedLoops)
+{
+    const OffsetCase& c = GetParam();
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), c.d, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), c.loops);
+    if (!c.loops)
+        return;
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_TRUE(loop->closed);
+    EXPECT_NEAR(cam_contour_area(loop), c.area, 1e-9);
+    EXPECT_EQ(countArcs(loop), c.arcs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SquareOffset,
+                         testing::Values(OffsetCase{"inward has sharp corners", -1, 1, 64, 0},
+                                         OffsetCase{"outward has quarter circles", 1, 1, 140 + kPi, 4},
+                                         OffsetCase{"inward beyond half the width is empty", -6, 0, 0, 0},
+                                         OffsetCase{"tiny distance copies", 1e-12, 1, 100, 0}));
+
+TEST(OffsetTest, LShapeInwardOffsetIsOneLoopAroundTheConcaveCorner)
+{
+    ContourPtr l(polygonContour({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(l.get(), -1, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    // Arms 8 by 2 and 6 by 2, and the unit square in the inner corner less the quarter circle
+    // of radius 1 about the concave vertex.
+    EXPECT_NEAR(cam_contour_area(loop), 8 * 2 + 6 * 2 + 1 - kPi / 4, 1e-9);
+    EXPECT_EQ(countArcs(loop), 1);
+}
+
+TEST(OffsetTest, NarrowNeckSplitsTheInwardOffsetIntoTwoLoops)
+{
+    // Two 10 by 10 squares joined by a neck 2 high.
+    ContourPtr dumbbell(polygonContour(
+        {{0, 0}, {10, 0}, {10, 4}, {14, 4}, {14, 0}, {24, 0}, {24, 10}, {14, 10}, {14, 6}, {10, 6}, {10, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(dumbbell.get(), -1.5, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 2);
+    ContourListPtr thin(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(dumbbell.get(), -0.5, thin.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(thin.get()), 1);
+}
+
+TEST(OffsetTest, CircleOffsetStaysOneArc)
+{
+    ContourPtr circle(circleContour(0, 0, 5));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(circle.get(), -2, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+    EXPECT_NEAR(cam_contour_area(loop), kPi * 9, 1e-9);
+    EXPECT_EQ(countArcs(loop), geo_list_count(loop->uses));
+    ContourListPtr gone(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(circle.get(), -6, gone.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(gone.get()), 0);
+}
+
+TEST(OffsetTest, ReversingTheContourAndNegatingTheDistanceFlipsTheArea)
+{
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 4}, {2, 9}};
+    ContourPtr ccw(polygonContour(pts));
+    ContourPtr cw(polygonContour(reversed(pts)));
+    ContourListPtr a(geo_list_new()), b(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(ccw.get(), 0.7, a.get()), CAM_OK);
+    ASSERT_EQ(cam_contour_offset(cw.get(), -0.7, b.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(a.get()), 1);
+    ASSERT_EQ(geo_list_count(b.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(a.get()))),
+                -cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(b.get()))), 1e-9);
+}
+
+TEST(OffsetTest, AConvexContourWithUsesRunBackwardsOffsetsAsOneRunningForward)
+{
+    // The same counter-clockwise pentagon, once of lines run forward, once of lines every
+    // other of which runs backwards, offset both ways.
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 8}, {1, 6}};
+    ContourPtr forward(polygonContour(pts));
+    ContourPtr backward(cam_contour_new(nullptr, nullptr));
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const geo_point& a = pts[k];
+        const geo_point& b = pts[(k + 1) % pts.size()];
+        const bool back = k % 2 == 0;
+        cam_edge_use* use = cam_contour_push_edge(backward.get(), back ? geo_edge_new_line(&b, &a)
+                                                                       : geo_edge_new_line(&a, &b), 0);
+        ASSERT_NE(use, nullptr);
+        use->direction = back ? -1 : 1;
+    }
+    cam_contour_update_closed(backward.get());
+    ASSERT_TRUE(backward->closed);
+    for (const double d : {1.0, -1.0, 2.5, -2.5}) {
+        ContourListPtr a(geo_list_new()), b(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(forward.get(), d, a.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(backward.get(), d, b.get()), CAM_OK) << d;
+        ASSERT_EQ(geo_list_count(b.get()), geo_list_count(a.get())) << d;
+        ASSERT_EQ(geo_list_count(a.get()), 1) << d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(b.get()))),
+                    cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(a.get()))), 1e-9)
+            << d;
+    }
+}
+
+// A closed source whose neighbouring uses leave a gap wider than a hundred point tolerances is
+// not offset; narrower gaps are. The uses run backwards in turn, so the ends checked are the
+// ends as travelled.
+TEST(OffsetTest, ASourceIsOffsetOnlyWhereItsJointsMeet)
+{
+    struct Case {
+        const char* name;
+        size_t joint; // the joint at the end of this use opens
+        double tolerances;
+        int result;
+    };
+    const Case cases[] = {
+        {"narrow gap inside", 1, 10, CAM_OK},
+        {"narrow gap closing the loop", 4, 10, CAM_OK},
+        {"wide gap inside", 1, 1000, CAM_OFFSET_FAILED},
+        {"wide gap after a backward use", 2, 1000, CAM_OFFSET_FAILED},
+        {"wide gap closing the loop", 4, 1000, CAM_OFFSET_FAILED},
+    };
+    const auto pts = std::vector<geo_point>{{0, 0}, {7, 1}, {9, 6}, {5, 8}, {1, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourPtr source(cam_contour_new(nullptr, nullptr));
+        for (size_t k = 0; k < pts.size(); ++k) {
+            const geo_point& a = pts[k];
+            geo_point b = pts[(k + 1) % pts.size()];
+            if (k == c.joint)
+                b.y += c.tolerances * geo_point_tolerance();
+            const bool back = k % 2 == 0;
+            cam_edge_use* use =
+                cam_contour_push_edge(source.get(), back ? geo_edge_new_line(&b, &a) : geo_edge_new_line(&a, &b), 0);
+            ASSERT_NE(use, nullptr);
+            use->direction = back ? -1 : 1;
+        }
+        source->closed = 1;
+        ContourListPtr out(geo_list_new());
+        EXPECT_EQ(cam_contour_offset(source.get(), 1, out.get()), c.result);
+        EXPECT_EQ(geo_list_count(out.get()), c.result == CAM_OK ? 1 : 0);
+    }
+}
+
+TEST(OffsetTest, RegionIslandGrowsAndBitesIntoTheShrunkOuterContour)
+{
+    RegionPtr region(
+        regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(2, 2, 8, 8)))}));
+    RegionListPtr apart(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -0.5, apart.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(apart.get()), 1);
+    auto* r = static_cast<cam_region*>(geo_list_first_data(apart.get()));
+    EXPECT_EQ(geo_list_count(r->contours), 2);
+    EXPECT_NEAR(cam_region_area(r), 81 - (49 - 1 + kPi * 0.25), 1e-9);
+
+    // The ring is 2 wide: offset by 1.5 from both sides it vanishes.
+    RegionListPtr none(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -1.5, none.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(none.get()), 0);
+}
+
+TEST(OffsetTest, IslandNearTheSideMergesWithTheOuterContour)
+{
+    RegionPtr region(
+        regionOf({polygonContour(rectangle(0, 0, 20, 10)), polygonContour(reversed(rectangle(2, 4, 6, 6)))}));
+    RegionListPtr out(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -1.5, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    auto* r = static_cast<cam_region*>(geo_list_first_data(out.get()));
+    // The grown island crosses the shrunk outer contour on its left: no island is left, the
+    // outer contour runs around the bite.
+    EXPECT_EQ(geo_list_count(r->contours), 1);
+    EXPECT_GT(countArcs(cam_region_outer(r)), 0);
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<geo_point> pts;
+    bool closed;
+    double d;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadInput& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class BadOffsetInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadOffsetInput, FailsWithTheOffsetCode)
+{
+    const BadInput& c = GetParam();
+    ContourPtr contour(polygonContour(c.pts, c.closed));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(contour.get(), c.d, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadOffsetInput,
+    testing::Values(BadInput{"bow tie crosses itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -1},
+                    BadInput{"bow tie crossing at a shared vertex",
+                             {{0, 0}, {2, 2}, {5, 5}, {5, -1}, {2, 2}, {0, 4}},
+                             true,
+                             -0.5},
+                    BadInput{"open chain crossing itself at a shared vertex",
+                             {{0, 0}, {2, 2}, {4, 4}, {4, 0}, {2, 2}, {0, 4}},
+                             false,
+                             1},
+                    BadInput{"open chain crossing itself", {{0, 0}, {10, 0}, {10, 10}, {5, -5}}, false, 1},
+                    // Every corner turns left, but twice round: it crosses itself.
+                    BadInput{"five-pointed star turning left twice round, outward",
+                             {{10, 0}, {-8.090169943749, 5.877852522925}, {3.090169943749, -9.510565162952},
+                              {3.090169943749, 9.510565162952}, {-8.090169943749, -5.877852522925}},
+                             true,
+                             1},
+                    BadInput{"five-pointed star turning left twice round, inward",
+                             {{10, 0}, {-8.090169943749, 5.877852522925}, {3.090169943749, -9.510565162952},
+                              {3.090169943749, 9.510565162952}, {-8.090169943749, -5.877852522925}},
+                             true,
+                             -1},
+                    BadInput{"no area", {{0, 0}, {10, 0}, {20, 0}}, true, 1},
+                    BadInput{"single vertex", {{1, 1}}, true, 1},
+                    BadInput{"distance not finite", {{0, 0}, {1, 0}, {1, 1}}, true, std::nan("")},
+                    BadInput{"distance infinite", {{0, 0}, {1, 0}, {1, 1}}, true, HUGE_VAL},
+                    BadInput{"distance too large to offset by", {{0, 0}, {1, 0}, {1, 1}}, true, -1e300}));
+
+struct OpenLineCase {
+    const char* name;
+    int mode;
+    double d;
+    geo_point start, end;
+    double length;
+    int arcs;
+};
+
+std::ostream& operator<<(std::ostream& os, const OpenLineCase& c)
+{
+    return os << "{ " << c.name << ", d: " << c.d << " }";
+}
+
+class OpenLineOffset : public testing::TestWithParam<OpenLineCase> {};
+
+// The offset of the line from (0, 0) to (10, 0) is one open contour from beside its start on the
+// other side, round the start, along the offset side and round the end.
+TEST_P(OpenLineOffset, TurnsRoundBothEndsFromTheOtherSide)
+{
+    const OpenLineCase& c = GetParam();
+    ContourPtr line(polygonContour({{0, 0}, {10, 0}}, false));
+    cam_offset_options options;
+    options.corner_mode = c.mode;
+    // The offset and the offset built from pieces alike.
+    using Offset = int (*)(const cam_contour*, double, const cam_offset_options*, geo_list*);
+    for (Offset offset :
+         {static_cast<Offset>(cam_contour_offset), static_cast<Offset>(cam_contour_offset_by_pieces)}) {
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(offset(line.get(), c.d, &options, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* path = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_FALSE(path->closed);
+        geo_point s, e;
+        ASSERT_TRUE(cam_contour_start_point(path, &s));
+        ASSERT_TRUE(cam_contour_end_point(path, &e));
+        EXPECT_NEAR(s.x, c.start.x, 1e-9);
+        EXPECT_NEAR(s.y, c.start.y, 1e-9);
+        EXPECT_NEAR(e.x, c.end.x, 1e-9);
+        EXPECT_NEAR(e.y, c.end.y, 1e-9);
+        EXPECT_NEAR(cam_contour_length(path), c.length, 1e-9);
+        EXPECT_EQ(countArcs(path), c.arcs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenLineOffset,
+    testing::Values(OpenLineCase{"round, right", CAM_CORNER_MODE_ROUND, 1, {0, 1}, {10, 1}, 10 + 2 * kPi, 2},
+                    OpenLineCase{"round, left", CAM_CORNER_MODE_ROUND, -1, {0, -1}, {10, -1}, 10 + 2 * kPi, 2},
+                    OpenLineCase{"square ends", CAM_CORNER_MODE_SQUARE, 1, {0, 1}, {10, 1}, 18, 0},
+                    OpenLineCase{"sharp ends are square", CAM_CORNER_MODE_SHARP, -1, {0, -1}, {10, -1}, 18, 0}));
+
+// The outer contour has vertices at (10, 3) and (10, 7) on its right side.
+TEST(OffsetTest, IslandThroughVerticesOfTheOuterContourFailsButOneTouchingItIsOffset)
+{
+    const std::vector<geo_point> outer = {{0, 0}, {10, 0}, {10, 3}, {10, 7}, {10, 10}, {0, 10}};
+    RegionPtr crossing(regionOf({polygonContour(outer), polygonContour({{8, 5}, {10, 7}, {12, 5}, {10, 3}})}));
+    RegionListPtr none(geo_list_new());
+    EXPECT_EQ(cam_region_offset(crossing.get(), -0.5, none.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(none.get()), 0);
+
+    RegionPtr touching(regionOf({polygonContour(outer), polygonContour({{10, 3}, {8, 2}, {8, 4}})}));
+    RegionListPtr out(geo_list_new());
+    EXPECT_EQ(cam_region_offset(touching.get(), -0.5, out.get()), CAM_OK);
+    EXPECT_EQ(geo_list_count(out.get()), 1);
+}
+
+TEST(OffsetTest, ASmallTriangleOfSomeWidthIsOffsetThoughItsAreaIsBelowTheTolerance)
+{
+    for (const double tolerance : {1e-12, 1e-6}) {
+        ToleranceScope scope{tolerance};
+        // Its sides are ten times the joint closing distance; its area is below the tolerance at
+        // the finer one.
+        const double leg = 1000 * geo_point_tolerance(), d = 10 * geo_point_tolerance();
+        ContourPtr triangle(polygonContour({{0, 0}, {leg, 0}, {0, leg}}));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(triangle.get(), d, out.get()), CAM_OK) << tolerance;
+        ASSERT_EQ(geo_list_count(out.get()), 1) << tolerance;
+        // Grown by the distance along every side and round every corner.
+        const double grown = leg * leg / 2 + (2 + std::sqrt(2.0)) * leg * d + 3.141592653589793 * d * d;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), grown,
+                    1e-6 * grown)
+            << tolerance;
+    }
+}
+
+TEST(OffsetTest, NullContourFails)
+{
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(cam_region_offset(nullptr, 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+
+TEST(OffsetTest, RepeatedVertexOffsetsLikeThePolygonWithoutIt)
+{
+    ContourPtr square(polygonContour({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), 1, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 140 + kPi, 1e-9);
+}
+
+// A source whose joints are not all one point, or which has uses shorter than the gap its joints
+// are closed within, is tidied before it is offset: to either side it offsets as the polygon
+// without the flaw does.
+TEST(OffsetTest, FlawsWithinTheJointGapOffsetLikeThePolygonWithoutThem)
+{
+    const double tol = geo_point_tolerance();
+    const std::vector<geo_point> clean = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const struct {
+        const char* name;
+        std::vector<geo_point> corners;
+    } cases[] = {
+        {"repeated vertex", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"vertex a few tolerances off its corner", {{0, 0}, {10, 0}, {10 + 5 * tol, 0}, {10, 10}, {0, 10}}},
+        {"side of fifty tolerances", {{0, 0}, {10, 0}, {10, 50 * tol}, {10, 10}, {0, 10}}},
+    };
+    for (const double d : {1.0, -1.0}) {
+        ContourPtr square(polygonContour(clean));
+        ContourListPtr expected(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(square.get(), d, expected.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(expected.get()), 1);
+        const double area = cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get())));
+        for (const auto& c : cases) {
+            ContourPtr source(polygonContour(c.corners));
+            ContourListPtr out(geo_list_new());
+            ASSERT_EQ(cam_contour_offset(source.get(), d, out.get()), CAM_OK) << c.name << " at " << d;
+            ASSERT_EQ(geo_list_count(out.get()), 1) << c.name << " at " << d;
+            EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-6)
+                << c.name << " at " << d;
+        }
+    }
+}
+
+TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
+{
+    ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(broken.get(), 1, out.get()), CAM_OFFSET_FAILED);
+}
+
+TEST(OffsetTest, EdgeSoupWithAMissingEdgeSkipsIt)
+{
+    geo_list* edges = geo_list_new();
+    geo_list_append(edges, nullptr);
+    const geo_point a = {0, 0}, b = {1, 0};
+    geo_list_append(edges, geo_edge_new_line(&a, &b));
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, nullptr, false, 1e-9);
+    EXPECT_EQ(geo_list_count(contours), 1);
+    geo_list_delete_with(contours, cam_contour_free);
+    geo_list_delete(edges);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OffsetOptionsTest, OwnDistancesTakeTheSideOfTheBaseDistance)
+{
+    int use = 0, contour = 0, other = 0;
+    cam_offset_options* options = cam_offset_options_set_corner_mode(nullptr, CAM_CORNER_MODE_SQUARE);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->corner_mode, CAM_CORNER_MODE_SQUARE);
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 3));
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &contour, -0.5));
+    ASSERT_TRUE(cam_offset_options_set_distance(options, &use, 2)); // replaces the first
+    EXPECT_EQ(geo_list_count(options->overrides), 2);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &use, -1), -2);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &contour, 1), 0.5);
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &other, 1), 1);
+    // With no base distance an own distance keeps its sign.
+    EXPECT_DOUBLE_EQ(cam_offset_options_lookup(options, &contour, 0), -0.5);
+    EXPECT_DOUBLE_EQ(cam_offset_options_max(options, -1), -2);
+    EXPECT_DOUBLE_EQ(cam_offset_options_max(nullptr, 0.25), 0.25);
+    EXPECT_FALSE(cam_offset_options_set_distance(nullptr, &use, 1));
+    EXPECT_FALSE(cam_offset_options_set_distance(options, nullptr, 1));
+    cam_offset_options_free(options);
+}
+
+struct BadDistances {
+    const char* name;
+    double d;
+    double first, second; // own distances of the first two sides
+};
+
+std::ostream& operator<<(std::ostream& os, const BadDistances& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class BadOwnDistances : public testing::TestWithParam<BadDistances> {};
+
+TEST_P(BadOwnDistances, FailWithTheOffsetCode)
+{
+    const BadDistances& c = GetParam();
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_offset_options options;
+    auto* first = static_cast<cam_edge_use*>(geo_list_first_data(square->uses));
+    auto* second = static_cast<cam_edge_use*>(geo_node_data(geo_list_second(square->uses)));
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, first, c.first));
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, second, c.second));
+    ContourListPtr out(geo_list_new());
+    EXPECT_EQ(cam_contour_offset(square.get(), c.d, &options, out.get()), CAM_OFFSET_FAILED);
+    EXPECT_EQ(geo_list_count(out.get()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOwnDistances,
+                         testing::Values(BadDistances{"both sides without a base distance", 0, 1, -1},
+                                         BadDistances{"own distance not finite", 1, std::nan(""), 1},
+                                         BadDistances{"own distance infinite", -1, 1, HUGE_VAL},
+                                         BadDistances{"own distance too large", 1, 1e200, 1}));
+
+TEST(OffsetTest, CornerWhereTheDistanceChangesTakesTheCornerModeAsked)
+{
+    const int modes[] = {CAM_CORNER_MODE_ROUND, CAM_CORNER_MODE_SHARP, CAM_CORNER_MODE_SQUARE};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+        cam_offset_options options;
+        options.corner_mode = mode;
+        ASSERT_TRUE(cam_offset_options_set_distance(&options, geo_list_first_data(square->uses), 2));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(square.get(), 1, &options, out.get()), CAM_OK);
+        ASSERT_EQ(geo_list_count(out.get()), 1);
+        auto* loop = static_cast<cam_contour*>(geo_list_first_data(out.get()));
+        EXPECT_TRUE(loop->closed);
+        if (mode == CAM_CORNER_MODE_ROUND)
+            EXPECT_GT(countArcs(loop), 0);
+        else
+            EXPECT_EQ(countArcs(loop), 0);
+    }
+}
+
+TEST(OffsetTest, OwnDistancesOfZeroGiveACopy)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, square.get(), 0));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), 2, &options, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), 100, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+struct ArcCornerCase {
+    const char* name;
+    double bulge;     // of the triangle's second side, an arc (0: a line)
+    double d;         // the other sides' distance
+    double arc;       // the arc's own distance
+};
+
+std::ostream& operator<<(std::ostream& os, const ArcCornerCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class ArcBesideSharpCorner : public testing::TestWithParam<ArcCornerCase> {};
+
+// The bridges where the distance changes at the triangle's corners that open up on the offset
+// side: every corner of the counter-clockwise triangle outward, none inward (travelled the other
+// way, its corners close up).
+std::vector<designed_bridges::Bridge> triangleBridges(const cam_contour* triangle, const std::vector<double>& distances,
+                                                      bool outward)
+{
+    std::vector<designed_bridges::Bridge> bridges;
+    const int n = static_cast<int>(distances.size());
+    for (int k = 0; outward && k < n; ++k) {
+        const cam_edge_use* in = useAt(triangle, k);
+        const cam_edge_use* out = useAt(triangle, (k + 1) % n);
+        geo_point ti, to;
+        cam_edge_use_end_tangent(in, &ti);
+        cam_edge_use_start_tangent(out, &to);
+        geo_vec_normalize(&ti, &ti);
+        geo_vec_normalize(&to, &to);
+        if (std::fabs(distances[k] - distances[(k + 1) % n]) > 1e-12 && geo_vec_cross(&ti, &to) > 0)
+            bridges.push_back(designed_bridges::bridgeAt(endOf(in), {ti.y, -ti.x}, {to.y, -to.x}, distances[k],
+                                                         distances[(k + 1) % n]));
+    }
+    return bridges;
+}
+
+// How much nearer the source use p comes than the distance d: beside the middle of the use
+// only on its offset side (the other side is the material's), at its ends the smaller of its
+// and its neighbour's distances.
+double nearerThan(const cam_contour* source, int index, const std::vector<double>& distances, bool outward,
+                  const geo_point& p)
+{
+    const int n = static_cast<int>(distances.size());
+    cam_edge_use* use = useAt(source, index);
+    cam_contour_pos pos;
+    geo_point foot, tangent;
+    if (!cam_uses_nearest_point({use}, &p, true, &pos, &foot) ||
+        !cam_edge_use_point_tangent_at(use, &pos.param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+        return INFINITY;
+    const double dist = geo_point_dist(&p, &foot);
+    const geo_point start = startOf(use), end = endOf(use);
+    if (geo_point_dist(&foot, &end) <= 1e-9)
+        return dist - std::min(distances[index], distances[(index + 1) % n]);
+    if (geo_point_dist(&foot, &start) <= 1e-9)
+        return dist - std::min(distances[index], distances[(index + n - 1) % n]);
+    const geo_point away = {p.x - foot.x, p.y - foot.y};
+    const bool offsetSide = outward ? geo_vec_cross(&tangent, &away) < 0 : geo_vec_cross(&tangent, &away) > 0;
+    return offsetSide ? dist - distances[index] : INFINITY;
+}
+
+// A triangle whose second side is an arc with a distance of its own, meeting the sides before
+// and after it at sharp corners: every point of the offset lies at its nearest edge's distance
+// and no nearer to any other edge on its offset side, the arc's far side included, or on the
+// bridge where the distance changes.
+TEST_P(ArcBesideSharpCorner, OffsetKeepsEveryEdgesDistance)
+{
+    const ArcCornerCase& c = GetParam();
+    const geo_point p0 = {0, 0}, p1 = {10, 0}, p2 = {5, 8.660254037844386};
+    ContourPtr triangle(cam_contour_new(nullptr, nullptr));
+    geo_edge* second = c.bulge == 0 ? geo_edge_new_line(&p1, &p2) : geo_edge_new_arc_bulge(&p1, &p2, c.bulge);
+    for (geo_edge* e : {geo_edge_new_line(&p0, &p1), second, geo_edge_new_line(&p2, &p0)})
+        ASSERT_TRUE(cam_contour_push_use(triangle.get(), cam_edge_use_new(triangle.get(), e, 1), 0));
+    cam_contour_update_closed(triangle.get());
+    const std::vector<double> distances = {std::fabs(c.d), std::fabs(c.arc), std::fabs(c.d)};
+    cam_offset_options options;
+    ASSERT_TRUE(cam_offset_options_set_distance(&options, geo_node_data(geo_list_second(triangle->uses)), c.arc));
+    ContourListPtr out(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(triangle.get(), c.d, &options, out.get()), CAM_OK);
+    ASSERT_GE(geo_list_count(out.get()), 1);
+    const auto bridges = triangleBridges(triangle.get(), distances, c.d > 0);
+    double nearest = INFINITY, farthest = -INFINITY;
+    for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+        for (geo_list_node* u = geo_list_first(static_cast<cam_contour*>(geo_node_data(n))->uses); u; u = geo_node_next(u)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+            const geo_param a = cam_edge_use_start_param(use), b = cam_edge_use_end_param(use);
+            constexpr int kSamples = 200;
+            for (int k = 0; k <= kSamples; ++k) {
+                geo_param t = {a.t + (b.t - a.t) * k / kSamples, 0};
+                geo_edge_param_span(use->edge, &t);
+                geo_point p;
+                ASSERT_TRUE(geo_edge_point_at(use->edge, &t, &p));
+                if (std::any_of(bridges.begin(), bridges.end(),
+                                [&](const auto& bridge) { return designed_bridges::offBridge(bridge, p) <= 1e-9; }))
+                    continue;
+                double off = INFINITY, near = INFINITY;
+                for (int e = 0; e < 3; ++e) {
+                    off = std::min(off, cam_edge_distance(useAt(triangle.get(), e)->edge, &p) - distances[e]);
+                    near = std::min(near, nearerThan(triangle.get(), e, distances, c.d > 0, p));
+                }
+                nearest = std::min(nearest, near);
+                farthest = std::max(farthest, off);
+            }
+        }
+    EXPECT_GE(nearest, -1e-6) << "a point of the offset lies nearer a source edge than its distance";
+    EXPECT_LE(farthest, 1e-6) << "a point of the offset lies farther from every source edge than its distance";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcBesideSharpCorner,
+    testing::Values(ArcCornerCase{"straight, farther out than the others", 0, 0.5, 2},
+                    ArcCornerCase{"arc bulging out, farther out than the lines", 0.3, 0.5, 2},
+                    ArcCornerCase{"arc bulging in, farther out than the lines", -0.15, 0.5, 2},
+                    ArcCornerCase{"arc bulging out, nearer than the lines", 0.3, 2, 0.5},
+                    ArcCornerCase{"arc bulging in, farther in than the lines", -0.15, -0.3, -1.2},
+                    ArcCornerCase{"arc bulging out, farther in than the lines", 0.3, -0.3, -1.2}));
+
+} // namespace

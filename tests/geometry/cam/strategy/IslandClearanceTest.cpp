@@ -1,0 +1,324 @@
+// Islands flush with, tangent to or near the wall and each other: every strategy must keep the
+// tool centre its radius from every wall and island of the exact input, measured here on the
+// input loops themselves (not through the library), at the default tolerance and at 1e-6.
+#include "tests/geometry/cam/Shapes.h"
+#include "tests/geometry/cam/Toolpath.h"
+
+#include "geometry/cam/strategy/ContourPasses.h"
+#include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/offset/RegionLists.h"
+#include "geometry/cam/strategy/Strategies.h"
+#include "geometry/kernel/Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Piece {
+    geo_point a, b;
+    double bulge;
+};
+
+// A case file: the tool radius, stepover and raster angle, the smaller tool's radius for contour
+// passes, then the outer loop and the islands, each "outer N" or "island N" and N pieces
+// "ax ay bx by bulge".
+struct IslandCase {
+    double r = 0, stepover = 0, angle = 0, rp = 0;
+    std::vector<std::vector<Piece>> loops;
+};
+
+IslandCase loadCase(const std::string& name)
+{
+    IslandCase c;
+    std::ifstream in(std::string(DEVIZEV_TEST_DATA_DIR) + "/" + name + ".case");
+    for (std::string word; in >> word;) {
+        if (word == "outer" || word == "island") {
+            int n = 0;
+            in >> n;
+            std::vector<Piece> loop(static_cast<size_t>(n));
+            for (Piece& p : loop)
+                in >> p.a.x >> p.a.y >> p.b.x >> p.b.y >> p.bulge;
+            c.loops.push_back(loop);
+            continue;
+        }
+        double v = 0;
+        in >> v;
+        (word == "r" ? c.r : word == "stepover" ? c.stepover : word == "angle" ? c.angle : c.rp) = v;
+    }
+    return c;
+}
+
+// The loops as polygons, arcs flattened to chords within dev of the arc.
+std::vector<std::vector<geo_point>> flattened(const IslandCase& c, double dev)
+{
+    std::vector<std::vector<geo_point>> polys;
+    for (const auto& loop : c.loops) {
+        std::vector<geo_point> poly;
+        for (const Piece& p : loop) {
+            poly.push_back(p.a);
+            if (p.bulge == 0)
+                continue;
+            const double chord = std::hypot(p.b.x - p.a.x, p.b.y - p.a.y), sweep = 4 * std::atan(p.bulge);
+            const double radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
+            const double h = radius * std::cos(sweep / 2) * (sweep > 0 ? 1 : -1);
+            const geo_point centre = {(p.a.x + p.b.x) / 2 - (p.b.y - p.a.y) / chord * h,
+                                      (p.a.y + p.b.y) / 2 + (p.b.x - p.a.x) / chord * h};
+            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * std::acos(1 - dev / radius)))));
+            const double a0 = std::atan2(p.a.y - centre.y, p.a.x - centre.x);
+            for (int i = 1; i < n; ++i)
+                poly.push_back({centre.x + radius * std::cos(a0 + sweep * i / n),
+                                centre.y + radius * std::sin(a0 + sweep * i / n)});
+        }
+        polys.push_back(poly);
+    }
+    return polys;
+}
+
+// How far the tool centre at p comes into the walls: its radius less its distance from them,
+// or its radius plus that distance when it stands outside the material (even-odd over the loops).
+double intrusion(const std::vector<std::vector<geo_point>>& polys, const geo_point& p, double r)
+{
+    bool inside = false;
+    double nearest = INFINITY;
+    for (const auto& poly : polys)
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const geo_point& a = poly[i];
+            const geo_point& b = poly[(i + 1) % poly.size()];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+            nearest = std::min(nearest, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+        }
+    return inside ? r - nearest : r + nearest;
+}
+
+// The material's regions built from the loops' edges, as the polyline operation builds them.
+RegionListPtr materialOf(const IslandCase& c)
+{
+    EdgeListPtr edges(geo_list_new());
+    for (const auto& loop : c.loops)
+        for (const Piece& p : loop)
+            geo_list_append(edges.get(), p.bulge == 0 ? geo_edge_new_line(&p.a, &p.b)
+                                                      : geo_edge_new_arc_bulge(&p.a, &p.b, p.bulge));
+    RegionListPtr regions(geo_list_new());
+    const int made = cam_regions_from_edge_list(edges.get(), nullptr, 0.0, 1e-4, regions.get());
+    EXPECT_TRUE(made == CAM_OK || made == CAM_OK_UNUSED_EDGES) << made;
+    for (geo_list_node* n = geo_list_first(regions.get()); n; n = geo_node_next(n))
+        cam_region_mark_boundary(static_cast<cam_region*>(geo_node_data(n)));
+    return regions;
+}
+
+// The regions the tool centre may take.
+RegionListPtr centresOf(const geo_list* material, double r)
+{
+    RegionListPtr centres(geo_list_new());
+    for (geo_list_node* n = geo_list_first(material); n; n = geo_node_next(n))
+        EXPECT_EQ(cam_region_offset(static_cast<cam_region*>(geo_node_data(n)), -r, centres.get()), CAM_OK);
+    return centres;
+}
+
+enum class Strategy { Pocket, Raster, Profile, InsideProfile, Passes };
+
+// How far a tool centre may come into the walls unless a case says otherwise.
+constexpr double kClearanceLimit = 1e-4;
+
+struct ClearanceCase {
+    const char* name;
+    const char* file;
+    Strategy strategy;
+    double limit = kClearanceLimit; // how far the tool centre may come into the walls
+};
+
+void PrintTo(const ClearanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IslandClearance : public testing::TestWithParam<std::tuple<ClearanceCase, double>> {
+protected:
+    void SetUp() override { geo_set_tolerance(std::get<1>(GetParam())); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// The moves of the strategy and the radius of the tool that cuts them.
+double runStrategy(Strategy strategy, const IslandCase& c, geo_list* material, cam_move_list* moves)
+{
+    RegionListPtr centres = centresOf(material, c.r);
+    cam_pocket_params* pocket = cam_pocket_params_new();
+    cam_pocket_params_set_offset(pocket, c.r);
+    cam_pocket_params_set_stepover(pocket, c.stepover);
+    cam_pocket_params_set_angle(pocket, c.angle);
+    cam_pocket_params_set_center_start(pocket, 1);
+    cam_pocket_params_set_direction(pocket, CAM_POCKET_CCW);
+    double radius = c.r;
+    if (strategy == Strategy::Pocket) {
+        EXPECT_EQ(cam_pocket_run(centres.get(), pocket, moves), CAM_OK);
+    } else if (strategy == Strategy::Raster) {
+        EXPECT_EQ(cam_raster_run(centres.get(), pocket, moves), CAM_OK);
+    } else if (strategy == Strategy::Passes) {
+        pocket->pass_offset = pocket->pass_stepover = c.rp;
+        pocket->emit_passes = 1;
+        RegionListPtr rest(geo_list_new());
+        // At the default tolerance a corner's pass region here cannot be pocketed (an offset
+        // fails): refused, which is no cut into the walls.
+        const int result = cam_contour_passes_run(material, pocket, rest.get(), moves);
+        EXPECT_TRUE(result == CAM_OK || result == CAM_NO_CUT_REGION || result == CAM_OFFSET_FAILED) << result;
+        radius = c.rp;
+    } else {
+        // The finishing pass of a pocket, round every wall and island, or the inside profile of
+        // the outer contour alone; arc leads of a tenth of r.
+        cam_profile_params* profile = cam_profile_params_new();
+        cam_profile_params_set_offset(profile, c.r);
+        cam_profile_params_set_direction(profile, 1);
+        cam_profile_params_set_side(profile, CAM_PROFILE_SIDE_LEFT);
+        cam_profile_params_set_lead_type(profile, CAM_LEAD_ARC);
+        cam_profile_params_set_lead_radius(profile, c.r / 10);
+        cam_profile_params_set_lead_out_radius(profile, c.r / 10);
+        cam_profile_params_set_corner_mode(profile, CAM_PROFILE_CORNER_ROUND);
+        cam_profile_params_set_alternate(profile, 1);
+        const auto run = strategy == Strategy::Profile ? cam_profile_regions : cam_profile_region_outer;
+        for (geo_list_node* n = geo_list_first(material); n; n = geo_node_next(n))
+            EXPECT_EQ(run(static_cast<cam_region*>(geo_node_data(n)), profile, moves), CAM_OK);
+        cam_profile_params_free(profile);
+    }
+    cam_pocket_params_free(pocket);
+    return radius;
+}
+
+// The strategy over the case at the tolerance in force keeps its tool's radius from the loops,
+// its centre coming at most `limit` into them.
+void expectClearOfTheWalls(const char* file, Strategy strategy, double limit = kClearanceLimit)
+{
+    const IslandCase c = loadCase(file);
+    ASSERT_GE(c.loops.size(), 2u);
+    RegionListPtr material = materialOf(c);
+    MovesPtr moves(cam_moves_new());
+    const double radius = runStrategy(strategy, c, material.get(), moves.get());
+    const std::vector<geo_point> cut = cutPoints(moves.get(), radius / 10);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_TRUE(allFinite(moves.get()));
+    const auto polys = flattened(c, std::min(1e-7, limit / 100));
+    double worst = 0;
+    geo_point at = {0, 0};
+    for (const geo_point& p : cut)
+        if (const double into = intrusion(polys, p, radius); into > worst) {
+            worst = into;
+            at = p;
+        }
+    EXPECT_LE(worst, limit) << "the tool centre comes " << worst << " into the walls at (" << at.x << ", " << at.y
+                           << ")";
+}
+
+TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
+{
+    const ClearanceCase& param = std::get<0>(GetParam());
+    expectClearOfTheWalls(param.file, param.strategy, param.limit);
+}
+
+const ClearanceCase kClearanceCases[] = {
+    // An island 0.039 from two walls: the rest area wraps round its corner, and the small tool
+    // fits neither between it and the walls.
+    {"ContourPassesBesideAnIslandInACorner", "passes-island-near-corner", Strategy::Passes},
+    // Circles 1.02 from the walls: the neck between island and wall is narrower than a lead arc.
+    {"ProfileLeadsBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::Profile},
+    // An inside profile with an island within the tool's reach of the wall runs round it, its
+    // leads clear of it.
+    {"InsideProfileRoundAnIslandNearTheWall", "inside-profile-island-near-wall", Strategy::InsideProfile},
+    {"InsideProfileBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::InsideProfile},
+    // A ring corner where an island meets the ring: the excursion to it would cut the island.
+    {"PocketExcursionsBesideAnIslandOnARing", "pocket-island-at-ring-corner", Strategy::Pocket},
+    // A diamond touching the wall at a vertex, nearly level passes: a cut from another island's
+    // lowest point ran out through the diamond, and the passes with it.
+    {"RasterBesideADiamondTouchingTheWall", "raster-diamond-touching-wall", Strategy::Raster},
+    // An arc island 0.0003 from the wall of a pocket 0.04 wide, passes at nearly 180 degrees:
+    // where the island's ring meets the wall's, a joint lies a little above the ring's lowest
+    // point, and the pass along a cell's bottom ran from it across the ring.
+    {"RasterBesideAnArcIslandNearTheWallOfASmallPocket", "raster-arc-island-beside-wall", Strategy::Raster, 1e-7},
+    // A rectangular island in a small dumbbell, passes at 64 degrees: a joint of the island's
+    // ring a few millionths off a cell's top bounded the pass along it.
+    {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
+    // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
+    {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
+                         testing::Combine(testing::ValuesIn(kClearanceCases), testing::Values(1e-12, 1e-6)),
+                         [](const testing::TestParamInfo<std::tuple<ClearanceCase, double>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
+                         });
+
+// A wall run from a circle island round into a rectangle's corner: its offset beside it was cut
+// short where the turn round its far end began inside the rectangle, and the turns round its
+// ends ran through the circle and the rectangle. (At the default tolerance an offset of its rest
+// areas fails, and nothing is cut.)
+TEST(IslandClearanceAtAMillionth, ContourPassesAlongAWallRunBetweenTwoIslands)
+{
+    geo_set_tolerance(1e-6);
+    expectClearOfTheWalls("passes-wall-run-ends", Strategy::Passes);
+    geo_set_tolerance(1e-12);
+}
+
+// The moves of the strategy over the case at the tolerance in force.
+MovesPtr strategyMoves(const char* file, Strategy strategy)
+{
+    const IslandCase c = loadCase(file);
+    RegionListPtr material = materialOf(c);
+    MovesPtr moves(cam_moves_new());
+    runStrategy(strategy, c, material.get(), moves.get());
+    return moves;
+}
+
+class IslandClearanceAtTolerance : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override { geo_set_tolerance(GetParam()); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers.
+TEST_P(IslandClearanceAtTolerance, PocketRingsHoldNoArcWithoutARadius)
+{
+    const MovesPtr moves = strategyMoves("pocket-arc-at-notch", Strategy::Pocket);
+    int flat = 0;
+    for (const cam_move* m : movesOf(moves.get())) {
+        if (m->type != CAM_MOVE_CONTOUR)
+            continue;
+        const auto* contour = static_cast<const cam_contour*>(m->payload);
+        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+            const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+            double radius = 0;
+            flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+        }
+    }
+    EXPECT_EQ(flat, 0);
+}
+
+// The inside profile follows the wall and goes round the island where the two meet: the island's
+// right side is cut at the tool radius, and nothing else is cut but the outer loop.
+TEST_P(IslandClearanceAtTolerance, InsideProfileGoesRoundAnIslandNearTheWall)
+{
+    const MovesPtr moves = strategyMoves("inside-profile-island-near-wall", Strategy::InsideProfile);
+    int contours = 0;
+    for (const cam_move* m : movesOf(moves.get()))
+        contours += m->type == CAM_MOVE_CONTOUR;
+    EXPECT_EQ(contours, 1);
+    const std::vector<geo_point> cut = cutPoints(moves.get(), 0.1);
+    EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const geo_point& p) {
+        return std::fabs(p.x - 8) < 1e-6 && p.y > 10.5 && p.y < 13.5;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, IslandClearanceAtTolerance, testing::Values(1e-12, 1e-6),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return info.param < 1e-9 ? "Default" : "Millionth";
+                         });
+
+} // namespace
