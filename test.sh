@@ -4,6 +4,8 @@ source "$(dirname "$0")/scripts/common.sh"
 install_packages "${TEST_PACKAGES[@]}"
 # The core's folders stay layered: no header or source includes a folder above its own.
 "$ROOT/scripts/check_core_layers.sh" --sources
+# Every header compiles on its own: the batched (unity) builds would hide a missing include.
+"$ROOT/scripts/check_files_alone.sh"
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build
