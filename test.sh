@@ -7,6 +7,10 @@ install_packages "${TEST_PACKAGES[@]}"
     core api controller toolpath exec interp program machine platform
 "$ROOT/scripts/check_layers.sh" --sources operations records emitters paths writer params base
 "$ROOT/scripts/check_layers.sh" --sources geometry/cam strategy pocket offset boolean combine classify model
+# The libraries' files compile on their own: the batched (unity) builds would hide a missing
+# include. The core's and the tests' sources, which parse wxWidgets or GoogleTest each, would cost
+# more than the run can spend; check them with the script alone after moving files.
+"$ROOT/scripts/check_files_alone.sh" --sources common geometry operations
 # One test checks that numbers ignore a comma-decimal locale: make sure one exists.
 locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build

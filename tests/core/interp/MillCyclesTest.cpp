@@ -1,6 +1,7 @@
 // The mill's canned cycles as golden traces: a few set-up lines, one cycle block and every
 // command it queues, with exact values, in the three planes, in G90 and G91, with G98 and G99
 // and L repeats; then the errors, the limits and the state a cycle leaves.
+#include "core/interp/InterpreterErrors.h"
 #include "tests/core/interp/MillRig.h"
 #include "tests/support/CaseName.h"
 #include "tests/core/interp/Rs274Reference.h"

@@ -264,10 +264,11 @@ TEST(ToolPathViewTest, EveryViewFitsEveryCornerOfThePathsBox)
                 EXPECT_LE(high[1], height + kPixel) << where;
                 // Fitted, not merely inside: it spans the window's width or its height (unless a
                 // side without extent counts as 100, AspectFit).
-                if (frame.extent.width > 0 && frame.extent.height > 0)
+                if (frame.extent.width > 0 && frame.extent.height > 0) {
                     EXPECT_TRUE(std::fabs(high[0] - low[0] - width) < kPixel ||
                                 std::fabs(high[1] - low[1] - height) < kPixel)
                         << where;
+                }
             }
         }
     }
