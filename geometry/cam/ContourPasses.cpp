@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -385,7 +386,7 @@ int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list*
 int cam_passes_emit(const geo_list* rest_areas, const geo_list* safe_areas, const cam_pocket_params* params,
                     cam_move_list* moves)
 {
-    if (!safe_areas || !params || !moves || !std::isfinite(params->pass_offset) ||
+    if (!params || !moves || !std::isfinite(params->pass_offset) ||
         !std::isfinite(params->pass_stepover))
         return CAM_BAD_PARAMETERS;
     const double p = std::fabs(params->pass_offset);
@@ -400,7 +401,9 @@ int cam_passes_emit(const geo_list* rest_areas, const geo_list* safe_areas, cons
     // bring it within the pass offset of an island or wall the area does not hold, or of the
     // area's own walls where the outline meets them. Where the small tool's centre may stand is
     // the material's inward offset by the pass offset, so the regions are clipped to it.
-    for (geo_list_node* q = geo_list_first(passes.list); q; q = geo_node_next(q))
+    if (!safe_areas)
+        std::swap(passes.list, pockets.list);
+    for (geo_list_node* q = geo_list_first(passes.list); q && safe_areas; q = geo_node_next(q))
         for (geo_list_node* a = geo_list_first(safe_areas); a; a = geo_node_next(a))
             if (geo_bbox_overlap(&cam_region_outer(dataOf<cam_region>(q))->box,
                                  &cam_region_outer(dataOf<cam_region>(a))->box) &&

@@ -261,14 +261,15 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
     }
     if (result == CAM_OK && moves && params->emit_passes) {
         // Where the small tool's centre clears every wall and island of the material: the pass
-        // regions are clipped to it. Without it no pass is cut rather than one that may gouge.
+        // regions are clipped to it. Where that offset fails (the rest areas' own offsets held)
+        // they are cut unclipped, as they were before the clip, rather than failing the run.
         cam_owned_regions safe;
         result = safe.list ? CAM_OK : CAM_OUT_OF_MEMORY;
         for (geo_list_node* n = geo_list_first(regions); n && result == CAM_OK && geo_list_count(rest);
              n = geo_node_next(n))
             result = cam_region_offset(dataOf<cam_region>(n), -std::fabs(params->pass_offset), safe.list);
-        if (result == CAM_OK)
-            result = cam_passes_emit(rest, safe.list, params, moves);
+        if (result == CAM_OK || result == CAM_OFFSET_FAILED)
+            result = cam_passes_emit(rest, result == CAM_OK ? safe.list : nullptr, params, moves);
     }
     if (!out_regions)
         geo_list_delete_with(rest, cam_region_free);
