@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -382,18 +383,30 @@ int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list*
     return CAM_OK;
 }
 
-int cam_passes_emit(const geo_list* rest_areas, const cam_pocket_params* params, cam_move_list* moves)
+int cam_passes_emit(const geo_list* rest_areas, const geo_list* safe_areas, const cam_pocket_params* params,
+                    cam_move_list* moves)
 {
-    if (!params || !moves || !std::isfinite(params->pass_offset) || !std::isfinite(params->pass_stepover))
+    if (!params || !moves || !safe_areas || !std::isfinite(params->pass_offset) ||
+        !std::isfinite(params->pass_stepover))
         return CAM_BAD_PARAMETERS;
     const double p = std::fabs(params->pass_offset);
     const double s = cam_pocket_stepover(params->pass_stepover, params->pass_offset);
-    cam_owned_regions pockets;
-    if (!pockets.list)
+    cam_owned_regions passes, pockets;
+    if (!passes.list || !pockets.list)
         return CAM_OUT_OF_MEMORY;
-    int result = cam_passes_regions(rest_areas, params->pass_offset, pockets.list);
+    int result = cam_passes_regions(rest_areas, params->pass_offset, passes.list);
     if (result != CAM_OK)
         return result;
+    // A pass region is built from its rest area alone: the opening's outline offset outwards can
+    // bring it within the pass offset of an island or wall the area does not hold, or of the
+    // area's own walls where the outline meets them. Where the small tool's centre may stand is
+    // the material's inward offset by the pass offset, so the regions are clipped to it.
+    for (geo_list_node* q = geo_list_first(passes.list); q; q = geo_node_next(q))
+        for (geo_list_node* a = geo_list_first(safe_areas); a; a = geo_node_next(a))
+            if (geo_bbox_overlap(&cam_region_outer(dataOf<cam_region>(q))->box,
+                                 &cam_region_outer(dataOf<cam_region>(a))->box) &&
+                !cam_region_intersect(dataOf<cam_region>(q), dataOf<cam_region>(a), pockets.list))
+                return CAM_OUT_OF_MEMORY;
     result = CAM_NO_CUT_REGION;
     for (geo_list_node* q = geo_list_first(pockets.list); q; q = geo_node_next(q)) {
         const auto* pocket = dataOf<cam_region>(q);

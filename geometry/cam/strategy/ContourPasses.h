@@ -20,6 +20,8 @@ geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_lis
 int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list* out);
 
 // Pockets the rest areas, nearest first, with pass_stepover and pass_offset in the regions of
-// cam_passes_regions. Finishes the move list. The last pocket's result, CAM_NO_CUT_REGION
-// when nothing was cut, or the first failure.
-int cam_passes_emit(const geo_list* rest_areas, const cam_pocket_params* params, cam_move_list* moves);
+// cam_passes_regions, each clipped to the safe areas (the material's regions offset inwards by
+// |pass_offset|: where the small tool's centre clears every wall and island). Finishes the move
+// list. The last pocket's result, CAM_NO_CUT_REGION when nothing was cut, or the first failure.
+int cam_passes_emit(const geo_list* rest_areas, const geo_list* safe_areas, const cam_pocket_params* params,
+                    cam_move_list* moves);

@@ -5,6 +5,7 @@
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/classify/EdgeChaining.h"
 #include "geometry/cam/model/NodeData.h"
+#include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/pocket/PocketTree.h"
 #include "geometry/cam/strategy/Raster.h"
 #include "geometry/cam/offset/RegionLists.h"
@@ -258,8 +259,18 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
             n = next;
         }
     }
-    if (result == CAM_OK && moves && params->emit_passes)
-        result = cam_passes_emit(rest, params, moves);
+    if (result == CAM_OK && moves && params->emit_passes) {
+        // Where the small tool's centre clears every wall and island of the material: the pass
+        // regions are clipped to it. Where that offset fails the run fails with it, since
+        // unclipped passes may cut into an island.
+        cam_owned_regions safe;
+        result = safe.list ? CAM_OK : CAM_OUT_OF_MEMORY;
+        for (geo_list_node* n = geo_list_first(regions); n && result == CAM_OK && geo_list_count(rest);
+             n = geo_node_next(n))
+            result = cam_region_offset(dataOf<cam_region>(n), -std::fabs(params->pass_offset), safe.list);
+        if (result == CAM_OK)
+            result = cam_passes_emit(rest, safe.list, params, moves);
+    }
     if (!out_regions)
         geo_list_delete_with(rest, cam_region_free);
     return result;

@@ -227,6 +227,9 @@ const ClearanceCase kClearanceCases[] = {
     // An island 0.039 from two walls: the rest area wraps round its corner, and the small tool
     // fits neither between it and the walls.
     {"ContourPassesBesideAnIslandInACorner", "passes-island-near-corner", Strategy::Passes},
+    // A circle 0.118 above the wall, too near for the large tool to pass: where the opening's
+    // outline meets the circle, its offset outwards took the small tool within 0.015 of it.
+    {"ContourPassesUnderACircleNearTheWall", "passes-circle-near-wall", Strategy::Passes},
     // Circles 1.02 from the walls: the neck between island and wall is narrower than a lead arc.
     {"ProfileLeadsBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::Profile},
     // An inside profile with an island within the tool's reach of the wall runs round it, its
