@@ -486,10 +486,12 @@ void runForward(cam_contour* loop)
 
 // Whether an open loop of a closed source is a stretch of the offset that failed to close: longer
 // than the distance, and its start, the middle of its middle use and its end all keep the
-// distance. (A raw contour that crosses nothing is judged by its ends alone, so a loop of one
-// that turns away from the distance between them, as across a region thinner than the distance,
-// is left out as open; so are the short valid scraps where many raw uses cross at one place,
-// as about the cusps of an ellipse's inward offset.)
+// distance on the offset's side of the source (an offset into a region thinner than twice the
+// distance leaves raw stretches beyond the region's far side, at the distance from it too). (A
+// raw contour that crosses nothing is judged by its ends alone, so a loop of one that turns away
+// from the distance between them, as across a region thinner than the distance, is left out as
+// open; so are the short valid scraps where many raw uses cross at one place, as about the cusps
+// of an ellipse's inward offset.)
 bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
 {
     if (!work.contour->closed || loop->closed || !(cam_contour_length(loop) > base))
@@ -499,10 +501,13 @@ bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double ba
     int k = geo_list_count(loop->uses) / 2;
     for (geo_list_node* n = geo_list_first(loop->uses); n && !mid; n = geo_node_next(n), --k)
         mid = k == 0 ? dataOf<cam_edge_use>(n) : nullptr;
+    // The offset lies right of the working source, off its material side.
+    const auto kept = [&](const geo_point& p) {
+        return cam_offset_point_is_valid(near, base, &work.options, &p) &&
+               cam_contour_classify_point(work.contour, &p) == CAM_OUTSIDE;
+    };
     return cam_contour_start_point(loop, &start) && cam_edge_use_mid_point(mid, &middle) &&
-           cam_contour_end_point(loop, &end) && cam_offset_point_is_valid(near, base, &work.options, &start) &&
-           cam_offset_point_is_valid(near, base, &work.options, &middle) &&
-           cam_offset_point_is_valid(near, base, &work.options, &end);
+           cam_contour_end_point(loop, &end) && kept(start) && kept(middle) && kept(end);
 }
 
 // Keeps the loops of the list after the node (from the start when null) that lie at the
@@ -1049,14 +1054,31 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
                geo_point_dist(&p, &foot) <= geo_point_tolerance();
     };
+    // Two uses that follow each other nearly along one tangent meet as much at their joint as at
+    // a hit found within a rounding of tangency beside it: the joint stands in as its partner.
+    const auto joint = [&](const cam_use_crossing& x) {
+        const std::vector<cam_edge_use*>& uses = loops[x.a.loop];
+        const int n = static_cast<int>(uses.size());
+        const bool wraps = list[x.a.loop]->closed;
+        const bool aThenB = x.b.index == x.a.index + 1 || (wraps && x.b.index == (x.a.index + 1) % n);
+        const bool bThenA = x.a.index == x.b.index + 1 || (wraps && x.a.index == (x.b.index + 1) % n);
+        if (x.a.loop != x.b.loop || !(aThenB || bThenA))
+            return false;
+        const cam_edge_use *a = uses[x.a.index], *b = uses[x.b.index];
+        cam_use_crossing at = x;
+        at.a.t = (aThenB ? cam_edge_use_end_param(a) : cam_edge_use_start_param(a)).t;
+        at.b.t = (aThenB ? cam_edge_use_start_param(b) : cam_edge_use_end_param(b)).t;
+        return (aThenB ? cam_edge_use_end_point(a, &at.point) : cam_edge_use_start_point(a, &at.point)) &&
+               touch(x, at);
+    };
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;
         while (j < inside.size() && !touch(inside[i], inside[j]))
             ++j;
-        if (j == inside.size())
-            crossed = sidesShowCrossing(inside[i]);
-        else
+        if (j < inside.size())
             inside.erase(inside.begin() + static_cast<std::ptrdiff_t>(j));
+        else
+            crossed = !joint(inside[i]) && sidesShowCrossing(inside[i]);
     }
     return {crossed, shareStretch};
 }

@@ -272,14 +272,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CircleTangentToTheWall,
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e-6));
 
-// Islands that graze the wall or another island within the point tolerance, the kernel finding
-// the meeting as one crossing (a near-tangent pair merged, or one of the pair beyond the use's
-// end) or reading the directions a little away from the tangent point: the region is offset both
-// ways all the same. Clipper's figures carry the roundings of areas up to 1e11.
-struct GrazeCase {
+// Regions whose offsets once failed: islands that graze the wall or another island within the
+// point tolerance, the kernel finding the meeting as one crossing (a near-tangent pair merged, or
+// one of the pair beyond the use's end) or reading the directions a little away from the tangent
+// point; a corner thinner than the offset into it, whose raw offset runs round beyond its far side at
+// the distance. Clipper's figures carry the roundings of areas up to 1e11.
+struct OffsetCase {
     std::string name;
     std::vector<Outline> outlines;
-    double inward, outward;
+    std::vector<double> distances;
     double scale = 1; // Clipper takes the outlines this many times smaller, its area back as large
 };
 
@@ -291,25 +292,25 @@ std::vector<Outline> scaled(std::vector<Outline> outlines, double by)
     return outlines;
 }
 
-void PrintTo(const GrazeCase& c, std::ostream* os)
+void PrintTo(const OffsetCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const std::vector<GrazeCase> kGrazes = {
+const std::vector<OffsetCase> kHardOffsets = {
     {"large_circle_of_three_arcs_on_the_wall",
      {rectOutline(0, 0, 400000, 300000),
       {{342780.73205617367, 34633.811564093689, 339264.36204082746, 3535.0022949813729, 0.57735026918962573},
        {339264.36204082746, 3535.0022949813729, 367954.90590299887, 16039.141167141857, 0.57735026918962573},
        {367954.90590299887, 16039.141167141857, 342780.73205617367, 34633.811564093689, 0.57735026918962573}}},
-     -16434.25267576658, 5856.2724201351903, 10000},
+     {-16434.25267576658, 5856.2724201351903}, 10000},
     {"small_circle_with_a_vertex_beside_its_tangent_point",
      {roundedRectOutline(0, 0, 0.04, 0.03, 0.0024831363049247985),
       {{0.033292759738401984, 0.028378483564873384, 0.034911999112597382, 0.026583242415872746, 0.41421356237309503},
        {0.034911999112597382, 0.026583242415872746, 0.036707240261598016, 0.028202481790068141, 0.41421356237309503},
        {0.036707240261598016, 0.028202481790068141, 0.035088000887402625, 0.029997722939068779, 0.41421356237309503},
        {0.035088000887402625, 0.029997722939068779, 0.033292759738401984, 0.028378483564873384, 0.41421356237309503}}},
-     -0.00062227402334479325, 0.00030274358018638934},
+     {-0.00062227402334479325, 0.00030274358018638934}},
     {"circle_grazed_by_a_tilted_side_across_its_joint",
      {kWall,
       {{11, 8, 14, 8, 0},
@@ -322,31 +323,37 @@ const std::vector<GrazeCase> kGrazes = {
        {19, 5, 16.5, 2.5, -0.41421356237309503},
        {16.5, 2.5, 14, 5, -0.41421356237309503},
        {14, 5, 16.5, 7.5, -0.41421356237309503}}},
-     -1.4512170236958433, 1.5806489262125594},
+     {-1.4512170236958433, 1.5806489262125594}},
+    {"corner_thinner_than_the_offset_into_it",
+     {{{263927.33152365871, 394583.03517631238, 274583.03517631238, 383927.33129475696, -0.41421356237309492},
+       {274583.03517631238, 383927.33129475696, 274583.03517631238, 394583.03517631238, 0},
+       {274583.03517631238, 394583.03517631238, 263927.33164002397, 394583.03517631243, 0},
+       {263927.33164002397, 394583.03517631243, 263927.33152365871, 394583.03517631238, 2.5010754897616096e-07}}},
+     {-5416.9648236876001}, 10000},
 };
 
-class GrazingContours : public testing::TestWithParam<std::tuple<GrazeCase, double>> {
+class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
 protected:
     ToleranceScope tolerance{std::get<1>(GetParam())};
 };
 
-TEST_P(GrazingContours, TheRegionIsOffsetBothWays)
+TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
 {
-    const GrazeCase& c = std::get<0>(GetParam());
+    const OffsetCase& c = std::get<0>(GetParam());
     RegionListPtr regions = regionsOf(c.outlines);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
-    for (const double d : {c.inward, c.outward}) {
+    for (const double d : c.distances) {
         SCOPED_TRACE(testing::Message() << "offset " << d);
         RegionListPtr out(geo_list_new());
         ASSERT_EQ(cam_region_offset(firstRegion(regions), d, out.get()), CAM_OK);
         const double want =
             clipperArea(clipperGrow(material(scaled(c.outlines, 1 / c.scale)), d / c.scale)) * c.scale * c.scale;
-        EXPECT_NEAR(areaOf(out.get()), want, std::max(kAreaTolerance, 1e-6 * want));
+        EXPECT_NEAR(areaOf(out.get()), want, std::max(kAreaTolerance * c.scale * c.scale, 1e-6 * want));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GrazingContours,
-                         testing::Combine(testing::ValuesIn(kGrazes), testing::Values(1e-12, 1e-6)),
+INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
+                         testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
                          [](const auto& info) {
                              return std::get<0>(info.param).name +
                                     (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
@@ -372,6 +379,43 @@ TEST(ContourPassesBesideATangentCircle, PocketTheRestAreasEitherSideOfTheTangent
         cam_moves_free(moves);
         cam_pocket_params_free(params);
     }
+}
+
+// Two round islands in a large rounded wall: a pass region's arcs meet nearly along one tangent,
+// and the kernel finds them crossing a little beside their joint, which is their joint all the
+// same. Coordinates this large lie beyond the kernel's default tolerance.
+TEST(ContourPassesBesideTwoRoundIslands, PocketTheRestAreasAtTheOperationsTolerance)
+{
+    ToleranceScope tolerance(1e-6);
+    const Outline wall = {{120924.63332515716, 100000, 479075.3666748429, 100000, 0},
+                          {479075.3666748429, 100000, 488306.67941707908, 102146.37076315997, 0.11472478352763571},
+                          {488306.67941707908, 102146.37076315997, 488306.67941716913, 102146.37076320424,
+                           1.1986695063838133e-12},
+                          {488306.67941716913, 102146.37076320424, 500000, 120924.63332515716, 0.28590253014114669},
+                          {500000, 120924.63332515716, 500000, 379075.36667484284, 0},
+                          {500000, 379075.36667484284, 479075.3666748429, 400000, 0.41421356237309503},
+                          {479075.3666748429, 400000, 403950.23147039412, 400000, 0},
+                          {403950.23147039412, 400000, 403950.23146884365, 400000, 0},
+                          {403950.23146884365, 400000, 120924.63332515716, 400000, 0},
+                          {120924.63332515716, 400000, 100000, 379075.36667484284, 0.41421356237309503},
+                          {100000, 379075.36667484284, 100000, 120924.63332515716, 0},
+                          {100000, 120924.63332515716, 120924.63332515716, 100000, 0.41421356237309503}};
+    const double half = 0.99999999999999989, third = -0.57735026918962573;
+    const Outline circle = {{337029.39516967, 368723.98471342627, 322970.60483033, 331276.01528657373, half},
+                            {322970.60483033, 331276.01528657373, 337029.39516967, 368723.98471342627, half}};
+    const Outline threeArcs = {{362404.04374012345, 368501.38895521278, 389820.65642328101, 347327.59975767595, third},
+                               {389820.65642328101, 347327.59975767595, 357775.31074225885, 334171.01128711132, third},
+                               {357775.31074225885, 334171.01128711132, 362404.04374012345, 368501.38895521278, third}};
+    RegionListPtr regions = regionsOf({wall, circle, threeArcs});
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, 21870.31739007002);
+    params->pass_offset = params->pass_stepover = 11486.883814931205;
+    params->emit_passes = 1;
+    cam_move_list* moves = cam_moves_new();
+    EXPECT_EQ(cam_contour_passes_run(regions.get(), params, nullptr, moves), CAM_OK);
+    EXPECT_GT(geo_list_count(moves->moves), 0);
+    cam_moves_free(moves);
+    cam_pocket_params_free(params);
 }
 
 // A dumbbell whose neck is narrower than the tool, with a round island: the offset runs of the
