@@ -501,13 +501,13 @@ bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double ba
     int k = geo_list_count(loop->uses) / 2;
     for (geo_list_node* n = geo_list_first(loop->uses); n && !mid; n = geo_node_next(n), --k)
         mid = k == 0 ? dataOf<cam_edge_use>(n) : nullptr;
-    // The offset lies right of the working source, off its material side.
-    const auto kept = [&](const geo_point& p) {
-        return cam_offset_point_is_valid(near, base, &work.options, &p) &&
-               cam_contour_classify_point(work.contour, &p) == CAM_OUTSIDE;
-    };
+    // The offset lies right of the working source, off its material side: the middle, last,
+    // shows the side of a stretch that keeps the distance.
     return cam_contour_start_point(loop, &start) && cam_edge_use_mid_point(mid, &middle) &&
-           cam_contour_end_point(loop, &end) && kept(start) && kept(middle) && kept(end);
+           cam_contour_end_point(loop, &end) && cam_offset_point_is_valid(near, base, &work.options, &start) &&
+           cam_offset_point_is_valid(near, base, &work.options, &middle) &&
+           cam_offset_point_is_valid(near, base, &work.options, &end) &&
+           cam_contour_classify_point(work.contour, &middle) == CAM_OUTSIDE;
 }
 
 // Keeps the loops of the list after the node (from the start when null) that lie at the
