@@ -485,10 +485,12 @@ void runForward(cam_contour* loop)
 
 // Whether an open loop of a closed source is a stretch of the offset that failed to close: longer
 // than the distance, and its start, the middle of its middle use and its end all keep the
-// distance. (A raw contour that crosses nothing is judged by its ends alone, so a loop of one
-// that turns away from the distance between them, as across a region thinner than the distance,
-// is left out as open; so are the short valid scraps where many raw uses cross at one place,
-// as about the cusps of an ellipse's inward offset.)
+// distance on the offset's side of the source (an offset into a region thinner than twice the
+// distance leaves raw stretches beyond the region's far side, at the distance from it too). (A
+// raw contour that crosses nothing is judged by its ends alone, so a loop of one that turns away
+// from the distance between them, as across a region thinner than the distance, is left out as
+// open; so are the short valid scraps where many raw uses cross at one place, as about the cusps
+// of an ellipse's inward offset.)
 bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
 {
     if (!work.contour->closed || loop->closed || !(cam_contour_length(loop) > base))
@@ -498,10 +500,13 @@ bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double ba
     int k = geo_list_count(loop->uses) / 2;
     for (geo_list_node* n = geo_list_first(loop->uses); n && !mid; n = geo_node_next(n), --k)
         mid = k == 0 ? dataOf<cam_edge_use>(n) : nullptr;
+    // The offset lies right of the working source, off its material side: the middle, last,
+    // shows the side of a stretch that keeps the distance.
     return cam_contour_start_point(loop, &start) && cam_edge_use_mid_point(mid, &middle) &&
            cam_contour_end_point(loop, &end) && cam_offset_point_is_valid(near, base, &work.options, &start) &&
            cam_offset_point_is_valid(near, base, &work.options, &middle) &&
-           cam_offset_point_is_valid(near, base, &work.options, &end);
+           cam_offset_point_is_valid(near, base, &work.options, &end) &&
+           cam_contour_classify_point(work.contour, &middle) == CAM_OUTSIDE;
 }
 
 // Keeps the loops of the list after the node (from the start when null) that lie at the
@@ -965,6 +970,66 @@ bool passesCross(const geo_point& fromA, const geo_point& toA, const geo_point& 
     return inside[0] != inside[1];
 }
 
+// The point of the loop at the given length along it from the place (backwards for a negative
+// length), walking over joints (round a closed loop); false past an open loop's end. A line's
+// or an arc's parameter runs evenly enough with its length for a probe.
+bool pointAlong(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& place, double length,
+                geo_point* p)
+{
+    const int n = static_cast<int>(uses.size());
+    const int step = length < 0 ? -1 : 1;
+    double left = std::fabs(length);
+    geo_param from = {place.t, 0};
+    geo_edge_param_span(uses[place.index]->edge, &from);
+    for (int k = 0, i = place.index; k <= n; ++k) {
+        const cam_edge_use* use = uses[i];
+        const geo_param to = step > 0 ? cam_edge_use_end_param(use) : cam_edge_use_start_param(use);
+        const bool ahead = from.t < to.t;
+        const double there = geo_edge_length_between(use->edge, ahead ? &from : &to, ahead ? &to : &from);
+        if (left <= there) {
+            geo_param at = {from.t + (to.t - from.t) * (there > 0 ? left / there : 0), 0};
+            geo_edge_param_span(use->edge, &at);
+            return cam_edge_use_point_at(use, &at, p);
+        }
+        left -= there;
+        i += step;
+        if (i < 0 || i >= n) {
+            if (!closed)
+                return false;
+            i = (i + n) % n;
+        }
+        from = step > 0 ? cam_edge_use_start_param(uses[i]) : cam_edge_use_end_param(uses[i]);
+    }
+    return false;
+}
+
+// Probes of a pass judged a crossing start at the search's tolerance from the hit and double
+// until they leave the other contour's boundary, at most this many times.
+constexpr int kProbeDoublings = 40;
+
+// Whether the loop passing the place goes from one side of the other (closed) contour to its
+// other side: points along it before and after the place, at ever greater lengths from it until
+// both lie off the other's boundary, lie on opposite sides. The directions at a near-tangent
+// meeting, taken within the tolerance of it, may show a crossing where the loop only grazes
+// the other within the point tolerance (a circle on a wall, a vertex beside a tangent); the
+// sides show the touch at any scale. Without an answer the pass counts as the crossing.
+bool sidesCross(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& place,
+                const cam_contour* other, double tol)
+{
+    if (!other->closed)
+        return true;
+    double reach = tol;
+    for (int k = 0; k < kProbeDoublings; ++k, reach *= 2) {
+        geo_point before, after;
+        if (!pointAlong(uses, closed, place, -reach, &before) || !pointAlong(uses, closed, place, reach, &after))
+            return true;
+        const int a = cam_contour_classify_point(other, &before), b = cam_contour_classify_point(other, &after);
+        if ((a == CAM_INSIDE || a == CAM_OUTSIDE) && (b == CAM_INSIDE || b == CAM_OUTSIDE))
+            return a != b;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -977,6 +1042,10 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
     const double tol = 100 * geo_point_tolerance(), atJoint = kJointHit * geo_point_tolerance();
     bool crossed = false, shareStretch = false;
+    // A contour crossing itself is taken at its word.
+    const auto sidesShowCrossing = [&](const cam_use_crossing& x) {
+        return x.a.loop == x.b.loop || sidesCross(loops[x.a.loop], list[x.a.loop]->closed, x.a, list[x.b.loop], tol);
+    };
     // Crossings inside two uses, each waiting for a partner.
     std::vector<cam_use_crossing> inside;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
@@ -992,15 +1061,17 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
             return;
         }
         // Near a joint by the search's wide tolerance, the pass is taken through the joint only
-        // where the hit lies at it: on a short use the hit may lie well inside the use.
+        // where the hit lies at it: on a short use the hit may lie well inside the use. A pass
+        // between two contours that looks like a crossing is one where the sides show it.
         geo_point fromA, toA, fromB, toB;
         crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
                   passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
-                  passesCross(fromA, toA, fromB, toB);
+                  passesCross(fromA, toA, fromB, toB) && sidesShowCrossing(x);
     });
     // A tangent touch found as two crossings of the same two uses (the curves overlap by a
     // rounding error there) passes in and back out: no crossing. Between the two, the one curve
-    // keeps within the point tolerance of the other.
+    // keeps within the point tolerance of the other. A crossing left without a partner (the two
+    // merged into one, or the other beyond the use) is one where the sides show it.
     const auto same = [](const cam_use_place& p, const cam_use_place& q) {
         return p.loop == q.loop && p.index == q.index;
     };
@@ -1018,14 +1089,31 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
                geo_point_dist(&p, &foot) <= geo_point_tolerance();
     };
+    // Two uses that follow each other nearly along one tangent meet as much at their joint as at
+    // a hit found within a rounding of tangency beside it: the joint stands in as its partner.
+    const auto joint = [&](const cam_use_crossing& x) {
+        const std::vector<cam_edge_use*>& uses = loops[x.a.loop];
+        const int n = static_cast<int>(uses.size());
+        const bool wraps = list[x.a.loop]->closed;
+        const bool aThenB = x.b.index == x.a.index + 1 || (wraps && x.b.index == (x.a.index + 1) % n);
+        const bool bThenA = x.a.index == x.b.index + 1 || (wraps && x.a.index == (x.b.index + 1) % n);
+        if (x.a.loop != x.b.loop || !(aThenB || bThenA))
+            return false;
+        const cam_edge_use *a = uses[x.a.index], *b = uses[x.b.index];
+        cam_use_crossing at = x;
+        at.a.t = (aThenB ? cam_edge_use_end_param(a) : cam_edge_use_start_param(a)).t;
+        at.b.t = (aThenB ? cam_edge_use_start_param(b) : cam_edge_use_end_param(b)).t;
+        return (aThenB ? cam_edge_use_end_point(a, &at.point) : cam_edge_use_start_point(a, &at.point)) &&
+               touch(x, at);
+    };
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;
         while (j < inside.size() && !touch(inside[i], inside[j]))
             ++j;
-        if (j == inside.size())
-            crossed = true;
-        else
+        if (j < inside.size())
             inside.erase(inside.begin() + static_cast<std::ptrdiff_t>(j));
+        else
+            crossed = !joint(inside[i]) && sidesShowCrossing(inside[i]);
     }
     return {crossed, shareStretch};
 }

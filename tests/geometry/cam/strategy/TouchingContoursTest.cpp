@@ -38,6 +38,15 @@ Outline rectOutline(double x0, double y0, double x1, double y1)
     return {{x0, y0, x1, y0, 0}, {x1, y0, x1, y1, 0}, {x1, y1, x0, y1, 0}, {x0, y1, x0, y0, 0}};
 }
 
+// A counter-clockwise rectangle whose corners are quarter circles of radius rc.
+Outline roundedRectOutline(double x0, double y0, double x1, double y1, double rc)
+{
+    const double quarter = 0.41421356237309503;
+    return {{x0 + rc, y0, x1 - rc, y0, 0},       {x1 - rc, y0, x1, y0 + rc, quarter}, {x1, y0 + rc, x1, y1 - rc, 0},
+            {x1, y1 - rc, x1 - rc, y1, quarter}, {x1 - rc, y1, x0 + rc, y1, 0},       {x0 + rc, y1, x0, y1 - rc, quarter},
+            {x0, y1 - rc, x0, y0 + rc, 0},       {x0, y0 + rc, x0 + rc, y0, quarter}};
+}
+
 // A counter-clockwise circle of two half-circle arcs starting at its rightmost point.
 Outline circleOutline(double cx, double cy, double r)
 {
@@ -209,14 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the tangent point as two crossings a rounding apart.
 constexpr double kFar = 100000;
 const std::vector<Outline> kTangentToTheWall = {
-    {{100004.34013197539, 100000, 100035.65986802461, 100000, 0},
-     {100035.65986802461, 100000, 100040, 100004.34013197539, 0.41421356237309503},
-     {100040, 100004.34013197539, 100040, 100025.65986802461, 0},
-     {100040, 100025.65986802461, 100035.65986802461, 100030, 0.41421356237309503},
-     {100035.65986802461, 100030, 100004.34013197539, 100030, 0},
-     {100004.34013197539, 100030, 100000, 100025.65986802461, 0.41421356237309503},
-     {100000, 100025.65986802461, 100000, 100004.34013197539, 0},
-     {100000, 100004.34013197539, 100004.34013197539, 100000, 0.41421356237309503}},
+    roundedRectOutline(100000, 100000, 100040, 100030, 4.34013197539),
     {{100033.56124212305, 100026.90451267474, 100036.43875787695, 100029.33127678747, 0.99999999999999989},
      {100036.43875787695, 100029.33127678747, 100033.56124212305, 100026.90451267474, 0.99999999999999989}}};
 
@@ -270,6 +272,93 @@ INSTANTIATE_TEST_SUITE_P(Table, CircleTangentToTheWall,
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e-6));
 
+// Regions whose offsets once failed: islands that graze the wall or another island within the
+// point tolerance, the kernel finding the meeting as one crossing (a near-tangent pair merged, or
+// one of the pair beyond the use's end) or reading the directions a little away from the tangent
+// point; a corner thinner than the offset into it, whose raw offset runs round beyond its far side at
+// the distance. Clipper's figures carry the roundings of areas up to 1e11.
+struct OffsetCase {
+    std::string name;
+    std::vector<Outline> outlines;
+    std::vector<double> distances;
+    double scale = 1; // Clipper takes the outlines this many times smaller, its area back as large
+};
+
+std::vector<Outline> scaled(std::vector<Outline> outlines, double by)
+{
+    for (Outline& o : outlines)
+        for (Piece& p : o)
+            p = {p.ax * by, p.ay * by, p.bx * by, p.by * by, p.bulge};
+    return outlines;
+}
+
+void PrintTo(const OffsetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<OffsetCase> kHardOffsets = {
+    {"large_circle_of_three_arcs_on_the_wall",
+     {rectOutline(0, 0, 400000, 300000),
+      {{342780.73205617367, 34633.811564093689, 339264.36204082746, 3535.0022949813729, 0.57735026918962573},
+       {339264.36204082746, 3535.0022949813729, 367954.90590299887, 16039.141167141857, 0.57735026918962573},
+       {367954.90590299887, 16039.141167141857, 342780.73205617367, 34633.811564093689, 0.57735026918962573}}},
+     {-16434.25267576658, 5856.2724201351903}, 10000},
+    {"small_circle_with_a_vertex_beside_its_tangent_point",
+     {roundedRectOutline(0, 0, 0.04, 0.03, 0.0024831363049247985),
+      {{0.033292759738401984, 0.028378483564873384, 0.034911999112597382, 0.026583242415872746, 0.41421356237309503},
+       {0.034911999112597382, 0.026583242415872746, 0.036707240261598016, 0.028202481790068141, 0.41421356237309503},
+       {0.036707240261598016, 0.028202481790068141, 0.035088000887402625, 0.029997722939068779, 0.41421356237309503},
+       {0.035088000887402625, 0.029997722939068779, 0.033292759738401984, 0.028378483564873384, 0.41421356237309503}}},
+     {-0.00062227402334479325, 0.00030274358018638934}},
+    {"circle_grazed_by_a_tilted_side_across_its_joint",
+     {kWall,
+      {{11, 8, 14, 8, 0},
+       {14, 8, 14, 6.0723245410630247, 0},
+       {14, 6.0723245410630247, 14.000000590849234, 6.0723245410630247, 0},
+       {14.000000590849234, 6.0723245410630247, 14, 2, 0},
+       {14, 2, 11, 2, 0},
+       {11, 2, 11, 8, 0}},
+      {{16.5, 7.5, 19, 5, -0.41421356237309503},
+       {19, 5, 16.5, 2.5, -0.41421356237309503},
+       {16.5, 2.5, 14, 5, -0.41421356237309503},
+       {14, 5, 16.5, 7.5, -0.41421356237309503}}},
+     {-1.4512170236958433, 1.5806489262125594}},
+    {"corner_thinner_than_the_offset_into_it",
+     {{{263927.33152365871, 394583.03517631238, 274583.03517631238, 383927.33129475696, -0.41421356237309492},
+       {274583.03517631238, 383927.33129475696, 274583.03517631238, 394583.03517631238, 0},
+       {274583.03517631238, 394583.03517631238, 263927.33164002397, 394583.03517631243, 0},
+       {263927.33164002397, 394583.03517631243, 263927.33152365871, 394583.03517631238, 2.5010754897616096e-07}}},
+     {-5416.9648236876001}, 10000},
+};
+
+class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
+protected:
+    ToleranceScope tolerance{std::get<1>(GetParam())};
+};
+
+TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
+{
+    const OffsetCase& c = std::get<0>(GetParam());
+    RegionListPtr regions = regionsOf(c.outlines);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    for (const double d : c.distances) {
+        SCOPED_TRACE(testing::Message() << "offset " << d);
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_region_offset(firstRegion(regions), d, out.get()), CAM_OK);
+        const double want =
+            clipperArea(clipperGrow(material(scaled(c.outlines, 1 / c.scale)), d / c.scale)) * c.scale * c.scale;
+        EXPECT_NEAR(areaOf(out.get()), want, std::max(kAreaTolerance * c.scale * c.scale, 1e-6 * want));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
+                         testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
+                         });
+
 // The rest areas either side of the tangent point are two areas, not one outline through the
 // point twice, whose pass offset would cross itself. CONTOUR PASSES runs at the polyline
 // operation's tolerance.
@@ -290,6 +379,43 @@ TEST(ContourPassesBesideATangentCircle, PocketTheRestAreasEitherSideOfTheTangent
         cam_moves_free(moves);
         cam_pocket_params_free(params);
     }
+}
+
+// Two round islands in a large rounded wall: a pass region's arcs meet nearly along one tangent,
+// and the kernel finds them crossing a little beside their joint, which is their joint all the
+// same. Coordinates this large lie beyond the kernel's default tolerance.
+TEST(ContourPassesBesideTwoRoundIslands, PocketTheRestAreasAtTheOperationsTolerance)
+{
+    ToleranceScope tolerance(1e-6);
+    const Outline wall = {{120924.63332515716, 100000, 479075.3666748429, 100000, 0},
+                          {479075.3666748429, 100000, 488306.67941707908, 102146.37076315997, 0.11472478352763571},
+                          {488306.67941707908, 102146.37076315997, 488306.67941716913, 102146.37076320424,
+                           1.1986695063838133e-12},
+                          {488306.67941716913, 102146.37076320424, 500000, 120924.63332515716, 0.28590253014114669},
+                          {500000, 120924.63332515716, 500000, 379075.36667484284, 0},
+                          {500000, 379075.36667484284, 479075.3666748429, 400000, 0.41421356237309503},
+                          {479075.3666748429, 400000, 403950.23147039412, 400000, 0},
+                          {403950.23147039412, 400000, 403950.23146884365, 400000, 0},
+                          {403950.23146884365, 400000, 120924.63332515716, 400000, 0},
+                          {120924.63332515716, 400000, 100000, 379075.36667484284, 0.41421356237309503},
+                          {100000, 379075.36667484284, 100000, 120924.63332515716, 0},
+                          {100000, 120924.63332515716, 120924.63332515716, 100000, 0.41421356237309503}};
+    const double half = 0.99999999999999989, third = -0.57735026918962573;
+    const Outline circle = {{337029.39516967, 368723.98471342627, 322970.60483033, 331276.01528657373, half},
+                            {322970.60483033, 331276.01528657373, 337029.39516967, 368723.98471342627, half}};
+    const Outline threeArcs = {{362404.04374012345, 368501.38895521278, 389820.65642328101, 347327.59975767595, third},
+                               {389820.65642328101, 347327.59975767595, 357775.31074225885, 334171.01128711132, third},
+                               {357775.31074225885, 334171.01128711132, 362404.04374012345, 368501.38895521278, third}};
+    RegionListPtr regions = regionsOf({wall, circle, threeArcs});
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, 21870.31739007002);
+    params->pass_offset = params->pass_stepover = 11486.883814931205;
+    params->emit_passes = 1;
+    cam_move_list* moves = cam_moves_new();
+    EXPECT_EQ(cam_contour_passes_run(regions.get(), params, nullptr, moves), CAM_OK);
+    EXPECT_GT(geo_list_count(moves->moves), 0);
+    cam_moves_free(moves);
+    cam_pocket_params_free(params);
 }
 
 // A dumbbell whose neck is narrower than the tool, with a round island: the offset runs of the
