@@ -27,8 +27,8 @@ struct Piece {
 };
 
 // A case file: the tool radius, stepover and raster angle, the smaller tool's radius for contour
-// passes, optionally the gap the loops' ends are closed within, then the outer loop and the islands, each "outer N" or "island N" and N pieces
-// "ax ay bx by bulge".
+// passes, optionally the gap the loops' ends are closed within (1e-4 unless given), then the
+// outer loop and the islands, each "outer N" or "island N" and N pieces "ax ay bx by bulge".
 struct IslandCase {
     double r = 0, stepover = 0, angle = 0, rp = 0, gap = 1e-4;
     std::vector<std::vector<Piece>> loops;
@@ -50,7 +50,11 @@ IslandCase loadCase(const std::string& name)
         }
         double v = 0;
         in >> v;
-        (word == "r" ? c.r : word == "stepover" ? c.stepover : word == "angle" ? c.angle : word == "gap" ? c.gap : c.rp) = v;
+        (word == "r"          ? c.r
+         : word == "stepover" ? c.stepover
+         : word == "angle"    ? c.angle
+         : word == "gap"      ? c.gap
+                              : c.rp) = v;
     }
     return c;
 }
