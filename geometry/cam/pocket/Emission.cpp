@@ -57,6 +57,21 @@ bool segmentCrossesContour(const cam_contour* contour, const geo_edge* segment, 
     return false;
 }
 
+// Whether p stands at least `clearance` from every contour of the region (always without one).
+bool clearOfContours(const cam_region* region, const geo_point* p, double clearance)
+{
+    if (!region || clearance <= 0)
+        return true;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n)) {
+        cam_contour_pos pos;
+        geo_point foot;
+        if (cam_contour_nearest_point(dataOf<cam_contour>(n), p, &pos, &foot) &&
+            geo_point_dist(&foot, p) < clearance - geo_point_tolerance())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool cam_segment_inside(const cam_region* region, const geo_point* a, const geo_point* b)
@@ -81,7 +96,7 @@ bool cam_segment_inside(const cam_region* region, const geo_point* a, const geo_
 }
 
 void cam_link_to(double distance, int side, bool force_retract, const geo_point* tangent, const geo_point* target,
-                 cam_move_list* moves, const cam_region* inside)
+                 cam_move_list* moves, const cam_region* inside, double clearance)
 {
     geo_point last;
     if (!cam_moves_last_point(moves, &last)) {
@@ -96,7 +111,10 @@ void cam_link_to(double distance, int side, bool force_retract, const geo_point*
         const double e = side ? distance : -distance;
         lead = {target->x + e * t.y, target->y - e * t.x};
     }
-    if (force_retract || !cam_segment_inside(inside, leadIn ? &lead : &last, target)) {
+    // A lead point nearer the region's walls than the clearance (in a region narrower than the
+    // distance) would plunge into them: the link then goes down at the target, which clears them.
+    if (force_retract || !cam_segment_inside(inside, leadIn ? &lead : &last, target) ||
+        (leadIn && !clearOfContours(inside, &lead, clearance))) {
         if (gap > tol) {
             cam_moves_add_retract(moves, 0, &last);
             cam_moves_add_rapid(moves, 0, &last, target);

@@ -21,9 +21,10 @@ struct cam_excursion {
 // the target is within `distance`; farther, and with a tangent, a retract, a rapid to a lead
 // point `distance` beside the target (right of the tangent for side 1, left for side 0), a link
 // plunge and a feed to the target; farther without a tangent, a feed. With a region given,
-// a feed that would leave it is replaced by the retracting link.
+// a feed that would leave it is replaced by the retracting link, as is a lead point nearer than
+// `clearance` to the region's contours.
 void cam_link_to(double distance, int side, bool force_retract, const geo_point* tangent, const geo_point* target,
-                 cam_move_list* moves, const cam_region* inside = nullptr);
+                 cam_move_list* moves, const cam_region* inside = nullptr, double clearance = 0);
 
 // Cuts a copy of the loop. When the link distance exceeds the split limit and the loop has
 // excursions, it is cut in pieces that each end at a marked corner with a line out to its

@@ -476,6 +476,7 @@ struct Emitter {
     const cam_region* inside;
     cam_move_list* moves;
     int direction;
+    double clearance;
     bool ok = true;
 
     // Whether a loop built counter-clockwise about the material outside it (clockwise about an
@@ -498,7 +499,7 @@ struct Emitter {
             return;
         }
         // The lead point lies on the loop's pocket side: left of the loop as built, right when backwards.
-        cam_link_to(s, backwards ? 1 : 0, false, &tangent, &start, moves, inside);
+        cam_link_to(s, backwards ? 1 : 0, false, &tangent, &start, moves, inside, clearance);
         std::vector<cam_excursion> excursions;
         int index = 0;
         for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n), ++index) {
@@ -667,11 +668,11 @@ cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node)
 }
 
 int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
-                    cam_move_list* moves, int direction)
+                    cam_move_list* moves, int direction, double clearance)
 {
     if (!tree || !moves)
         return CAM_OUT_OF_MEMORY;
-    Emitter emitter{stepover, split_limit, inside, moves, direction};
+    Emitter emitter{stepover, split_limit, inside, moves, direction, clearance};
     // From the start contour out to the root; without a direction each loop is cut backwards
     // so that the cut keeps its side of the material.
     cam_pocket_node* node = tree->start_contour ? cam_pocket_node_of_contour(tree, tree->start_contour) : nullptr;

@@ -57,8 +57,9 @@ cam_contour* cam_pocket_node_first_contour(const cam_pocket_node* node);
 // first where rest contours follow them), then the rest contours; links stay down only
 // along moves inside `inside` (the region pocketed). direction (CAM_POCKET_*) sets which way
 // round every loop and rest contour runs; CAM_POCKET_ANY_WAY cuts the loops from the start
-// contour out reversed and the others as built. CAM_OK or CAM_OUT_OF_MEMORY.
+// contour out reversed and the others as built. A link's lead point goes down only where it
+// stands `clearance` (the tree's offset) from the contours of `inside`. CAM_OK or CAM_OUT_OF_MEMORY.
 int cam_pocket_emit(cam_pocket_node* tree, double stepover, double split_limit, const cam_region* inside,
-                    cam_move_list* moves, int direction = CAM_POCKET_ANY_WAY);
+                    cam_move_list* moves, int direction = CAM_POCKET_ANY_WAY, double clearance = 0);
 
 void cam_pocket_node_free(cam_pocket_node* node);

@@ -414,7 +414,7 @@ int cam_passes_emit(const geo_list* rest_areas, const geo_list* safe_areas, cons
                                                       false, params->radius_limit, &result);
         if (!tree)
             return result;
-        result = cam_pocket_emit(tree, s, params->radius_limit ? p : s, pocket, moves);
+        result = cam_pocket_emit(tree, s, params->radius_limit ? p : s, pocket, moves, CAM_POCKET_ANY_WAY, p);
         cam_pocket_node_free(tree);
         if (result <= 0)
             return result;

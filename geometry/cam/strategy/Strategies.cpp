@@ -168,7 +168,7 @@ int cam_pocket_run(geo_list* regions, cam_pocket_params* params, cam_move_list* 
         cam_moves_add_plunge(moves, 0, &start);
         const double s = cam_pocket_stepover(params->stepover, params->offset);
         result = cam_pocket_emit(tree, s, params->radius_limit ? std::fabs(params->offset) : s, region, moves,
-                                 params->direction);
+                                 params->direction, std::fabs(params->offset));
         cam_pocket_node_free(tree);
         if (result <= 0 && failure > 0)
             failure = result;

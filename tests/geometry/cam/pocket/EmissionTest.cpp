@@ -59,6 +59,27 @@ TEST(EmissionTest, LinksThatWouldLeaveTheRegionLiftInstead)
     EXPECT_EQ(moveLetters(moves.get()), "PF");
 }
 
+// A strip 1.8 high, the target 0.2 above its floor and the lead point 1 above the target, 0.6
+// below the top wall: with a clearance of 0.7 the tool goes down at the target instead; with 0.5
+// (or none) it leads in as usual.
+TEST(EmissionTest, LeadPointsNearerTheWallsThanTheClearancePlungeAtTheTargetInstead)
+{
+    RegionPtr strip(regionOf({polygonContour(rectangle(0, 0, 10, 1.8))}));
+    const geo_point start = {1, 0.2}, target = {8, 0.2}, tangent = {1, 0};
+    const struct {
+        double clearance;
+        const char* letters;
+        double plungeY;
+    } cases[] = {{0.7, "PRTL", 0.2}, {0.5, "PRTLF", 1.2}, {0, "PRTLF", 1.2}};
+    for (const auto& c : cases) {
+        MovesPtr moves = standingAt(start);
+        cam_link_to(1, 0, false, &tangent, &target, moves.get(), strip.get(), c.clearance);
+        EXPECT_EQ(moveLetters(moves.get()), c.letters) << c.clearance;
+        const auto* plunge = static_cast<const cam_move_point*>(movesOf(moves.get())[3]->payload);
+        EXPECT_DOUBLE_EQ(plunge->y, c.plungeY) << c.clearance;
+    }
+}
+
 TEST(EmissionTest, LoopWithTwoMarkedCornersIsCutInThreePiecesWithExcursions)
 {
     ContourPtr square(polygonContour(rectangle(0, 0, 4, 4)));

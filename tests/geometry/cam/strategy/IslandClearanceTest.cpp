@@ -27,10 +27,10 @@ struct Piece {
 };
 
 // A case file: the tool radius, stepover and raster angle, the smaller tool's radius for contour
-// passes, then the outer loop and the islands, each "outer N" or "island N" and N pieces
-// "ax ay bx by bulge".
+// passes, optionally the gap the loops' ends are closed within (1e-4 unless given), then the
+// outer loop and the islands, each "outer N" or "island N" and N pieces "ax ay bx by bulge".
 struct IslandCase {
-    double r = 0, stepover = 0, angle = 0, rp = 0;
+    double r = 0, stepover = 0, angle = 0, rp = 0, gap = 1e-4;
     std::vector<std::vector<Piece>> loops;
 };
 
@@ -50,7 +50,11 @@ IslandCase loadCase(const std::string& name)
         }
         double v = 0;
         in >> v;
-        (word == "r" ? c.r : word == "stepover" ? c.stepover : word == "angle" ? c.angle : c.rp) = v;
+        (word == "r"          ? c.r
+         : word == "stepover" ? c.stepover
+         : word == "angle"    ? c.angle
+         : word == "gap"      ? c.gap
+                              : c.rp) = v;
     }
     return c;
 }
@@ -109,7 +113,7 @@ RegionListPtr materialOf(const IslandCase& c)
             geo_list_append(edges.get(), p.bulge == 0 ? geo_edge_new_line(&p.a, &p.b)
                                                       : geo_edge_new_arc_bulge(&p.a, &p.b, p.bulge));
     RegionListPtr regions(geo_list_new());
-    const int made = cam_regions_from_edge_list(edges.get(), nullptr, 0.0, 1e-4, regions.get());
+    const int made = cam_regions_from_edge_list(edges.get(), nullptr, 0.0, c.gap, regions.get());
     EXPECT_TRUE(made == CAM_OK || made == CAM_OK_UNUSED_EDGES) << made;
     for (geo_list_node* n = geo_list_first(regions.get()); n; n = geo_node_next(n))
         cam_region_mark_boundary(static_cast<cam_region*>(geo_node_data(n)));
@@ -250,6 +254,9 @@ const ClearanceCase kClearanceCases[] = {
     {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
+    // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
+    // beside a loop's start fell within the small tool's radius of the wall.
+    {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
