@@ -6,6 +6,7 @@
 
 #include "geometry/cam/boolean/Snapping.h"
 #include "geometry/cam/model/UseBoxes.h"
+#include "geometry/cam/model/UseHelpers.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/LineArcIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -53,24 +54,12 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
         }
 }
 
-// Whether the edge runs within the point tolerance of the other from the parameter to its end
-// there: the stretch of a tangent contact, judged at its middle, where a tangency's gap to the
-// other edge grows no faster than towards the end.
-bool touchesAlong(const geo_edge* edge, double from, double end, const geo_edge* other)
-{
-    geo_param mid = {(from + end) / 2, 0};
-    geo_edge_param_span(edge, &mid);
-    geo_point at, foot;
-    geo_param t;
-    return geo_edge_point_at(edge, &mid, &at) && geo_edge_project_point(other, &at, &t, &foot) &&
-           geo_point_dist(&at, &foot) <= geo_point_tolerance();
-}
-
 // Where a tangent or near-tangent hit lies in the stretch over which the two edges touch and
 // an end of one edge lies in it too, the parameter on the other edge beside that end: the
-// kernel places such a hit anywhere in the stretch, and the edge ending there is cut at the
-// hit and its end while the other would be cut at the hit alone, leaving a piece of the
-// touch with no partner on the other side. False when there is no such end.
+// kernel places such a hit anywhere in the stretch, and the edge ending there is cut at the hit
+// and its end while the other would be cut at the hit alone, leaving a piece of the touch with
+// no partner on the other side. False when there is no such end. The edges keep together from
+// the hit to the end where they do at the middle: a tangency's gap grows towards the end.
 bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param)
 {
     if (h.order < GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && !h.near_tangent))
@@ -87,7 +76,7 @@ bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, b
             geo_point p, q;
             if (!geo_edge_point_at(own, &endParam, &p) || !(geo_point_dist(&p, &hit) < best) ||
                 !geo_edge_project_point(other, &p, &foot, &q) || geo_point_dist(&p, &q) > geo_point_tolerance() ||
-                !touchesAlong(own, from, end, other))
+                !keepsNearMidway(own, from, end, other))
                 continue;
             best = geo_point_dist(&p, &hit);
             *onFirst = !endOfFirst;

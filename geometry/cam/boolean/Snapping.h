@@ -27,8 +27,9 @@ enum : int {
 void cam_region_remove_tiny_edges(cam_region* region, double length);
 // Moves the edges of own's contours that run along other's contours over their whole length
 // onto them (an island flush with the other's hole as well as two outer contours), and the
-// edges of own's outer contour that touch other's contours within the distance at an end. No point moves farther than the distance, though the
-// kernel, asked at the distance, finds overlaps within its point tolerance there.
+// edges of own's outer contour that touch other's contours within the distance at an end. No
+// point moves farther than the distance, though the kernel, asked at the distance, finds
+// overlaps within its point tolerance there.
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance);
 // Moves the joints of a onto b's use starts, and then onto b's outline, within the distance.
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance);

@@ -1079,15 +1079,9 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         const bool straight = same(x.a, y.a) && same(x.b, y.b);
         if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
             return false;
-        if (geo_point_dist(&x.point, &y.point) <= tol)
-            return true;
-        const geo_edge* a = loops[x.a.loop][x.a.index]->edge;
-        const geo_edge* b = loops[x.b.loop][x.b.index]->edge;
-        geo_param between = {(x.a.t + (straight ? y.a.t : y.b.t)) / 2, 0}, t;
-        geo_edge_param_span(a, &between);
-        geo_point p, foot;
-        return geo_edge_point_at(a, &between, &p) && geo_edge_project_point(b, &p, &t, &foot) &&
-               geo_point_dist(&p, &foot) <= geo_point_tolerance();
+        return geo_point_dist(&x.point, &y.point) <= tol ||
+               keepsNearMidway(loops[x.a.loop][x.a.index]->edge, x.a.t, straight ? y.a.t : y.b.t,
+                               loops[x.b.loop][x.b.index]->edge);
     };
     // Two uses that follow each other nearly along one tangent meet as much at their joint as at
     // a hit found within a rounding of tangency beside it: the joint stands in as its partner.
