@@ -293,22 +293,28 @@ protected:
     void TearDown() override { geo_set_tolerance(1e-12); }
 };
 
-// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers.
+// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers:
+// the rings' short arcs over a notch in the wall, and the short arcs where two islands' tool
+// centre outlines meet at a neck narrower than the tool, which a boolean drops as tiny and whose
+// neighbour's join, running along the line beside it, rebuilt flat.
 TEST_P(IslandClearanceAtTolerance, PocketRingsHoldNoArcWithoutARadius)
 {
-    const MovesPtr moves = strategyMoves("pocket-arc-at-notch", Strategy::Pocket);
-    int flat = 0;
-    for (const cam_move* m : movesOf(moves.get())) {
-        if (m->type != CAM_MOVE_CONTOUR)
-            continue;
-        const auto* contour = static_cast<const cam_contour*>(m->payload);
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-            const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
-            double radius = 0;
-            flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+    for (const char* file : {"pocket-arc-at-notch", "pocket-islands-at-a-narrow-neck"}) {
+        SCOPED_TRACE(file);
+        const MovesPtr moves = strategyMoves(file, Strategy::Pocket);
+        int flat = 0;
+        for (const cam_move* m : movesOf(moves.get())) {
+            if (m->type != CAM_MOVE_CONTOUR)
+                continue;
+            const auto* contour = static_cast<const cam_contour*>(m->payload);
+            for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+                const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+                double radius = 0;
+                flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+            }
         }
+        EXPECT_EQ(flat, 0);
     }
-    EXPECT_EQ(flat, 0);
 }
 
 // The inside profile follows the wall and goes round the island where the two meet: the island's
