@@ -1046,8 +1046,9 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const auto sidesShowCrossing = [&](const cam_use_crossing& x) {
         return x.a.loop == x.b.loop || sidesCross(loops[x.a.loop], list[x.a.loop]->closed, x.a, list[x.b.loop], tol);
     };
-    // Crossings inside two uses, each waiting for a partner.
-    std::vector<cam_use_crossing> inside;
+    // Crossings inside two uses, each waiting for a partner; passes near a joint whose sides
+    // show only a graze.
+    std::vector<cam_use_crossing> inside, grazes;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
     // where one contour passes through a vertex of the other (or of itself).
     cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
@@ -1064,9 +1065,12 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         // where the hit lies at it: on a short use the hit may lie well inside the use. A pass
         // between two contours that looks like a crossing is one where the sides show it.
         geo_point fromA, toA, fromB, toB;
-        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
-                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
-                  passesCross(fromA, toA, fromB, toB) && sidesShowCrossing(x);
+        const bool passes = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
+                            passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
+                            passesCross(fromA, toA, fromB, toB);
+        crossed = passes && sidesShowCrossing(x);
+        if (passes && !crossed && x.order == GEO_HIT_CROSSING)
+            grazes.push_back(x);
     });
     // A tangent touch found as two crossings of the same two uses (the curves overlap by a
     // rounding error there) passes in and back out: no crossing. Between the two, the one curve
@@ -1075,13 +1079,18 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const auto same = [](const cam_use_place& p, const cam_use_place& q) {
         return p.loop == q.loop && p.index == q.index;
     };
-    const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
-        const bool straight = same(x.a, y.a) && same(x.b, y.b);
-        if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
-            return false;
-        return geo_point_dist(&x.point, &y.point) <= tol ||
-               keepsNearMidway(loops[x.a.loop][x.a.index]->edge, x.a.t, straight ? y.a.t : y.b.t,
+    // Whether the crossings lie on the same two uses, straight when in the same order.
+    const auto sameUses = [&](const cam_use_crossing& x, const cam_use_crossing& y, bool* straight) {
+        *straight = same(x.a, y.a) && same(x.b, y.b);
+        return *straight || (same(x.a, y.b) && same(x.b, y.a));
+    };
+    const auto keptNear = [&](const cam_use_crossing& x, const cam_use_crossing& y, bool straight) {
+        return keepsNearMidway(loops[x.a.loop][x.a.index]->edge, x.a.t, straight ? y.a.t : y.b.t,
                                loops[x.b.loop][x.b.index]->edge);
+    };
+    const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
+        bool straight = false;
+        return sameUses(x, y, &straight) && (geo_point_dist(&x.point, &y.point) <= tol || keptNear(x, y, straight));
     };
     // Two uses that follow each other nearly along one tangent meet as much at their joint as at
     // a hit found within a rounding of tangency beside it: the joint stands in as its partner.
@@ -1109,6 +1118,23 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         else
             crossed = !joint(inside[i]) && sidesShowCrossing(inside[i]);
     }
+    // The sides of a graze are probed from the search's tolerance out, beyond a partner crossing
+    // of the same two uses nearer than that: where one use leaves the other's point tolerance
+    // between the two, they bound a lens (where the tolerance is large against the curves, as
+    // at 1e-6 on circles of 0.001), which crosses. Sorted by their uses, partners follow.
+    const auto usePair = [](const cam_use_crossing& x) {
+        const std::pair<int, int> a = {x.a.loop, x.a.index}, b = {x.b.loop, x.b.index};
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    };
+    std::sort(grazes.begin(), grazes.end(),
+              [&](const cam_use_crossing& x, const cam_use_crossing& y) { return usePair(x) < usePair(y); });
+    for (size_t i = 0; i < grazes.size() && !crossed; ++i)
+        for (size_t j = i + 1; j < grazes.size() && usePair(grazes[j]) == usePair(grazes[i]) && !crossed; ++j) {
+            bool straight = false;
+            crossed = sameUses(grazes[i], grazes[j], &straight) &&
+                      geo_point_dist(&grazes[i].point, &grazes[j].point) > geo_point_tolerance() &&
+                      !keptNear(grazes[i], grazes[j], straight);
+        }
     return {crossed, shareStretch};
 }
 

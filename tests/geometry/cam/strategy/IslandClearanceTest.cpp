@@ -254,6 +254,10 @@ const ClearanceCase kClearanceCases[] = {
     {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
+    // Two squares 0.0036 apart corner to corner in a pocket 0.04 wide, r 0.00115: the ring round
+    // one came 0.00003 into the other's tool centre outline over 0.0005, and the two crossings,
+    // closer than the crossing search's tolerance, were taken for a touch.
+    {"PocketRingPastTheCornerOfAnotherIsland", "pocket-ring-past-island-corner", Strategy::Pocket, 1e-6},
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
     // beside a loop's start fell within the small tool's radius of the wall.
     {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
