@@ -1046,9 +1046,9 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const auto sidesShowCrossing = [&](const cam_use_crossing& x) {
         return x.a.loop == x.b.loop || sidesCross(loops[x.a.loop], list[x.a.loop]->closed, x.a, list[x.b.loop], tol);
     };
-    // Crossings inside two uses, each waiting for a partner; passes near a joint whose sides
-    // show only a graze.
-    std::vector<cam_use_crossing> inside, grazes;
+    // Crossings inside two uses, each waiting for a partner; those and the passes near a joint
+    // whose sides show only a graze, as the ends of a lens.
+    std::vector<cam_use_crossing> inside, lensEnds;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
     // where one contour passes through a vertex of the other (or of itself).
     cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
@@ -1057,8 +1057,10 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         if (x.order < 0 && x.a.loop != x.b.loop)
             shareStretch = true; // an end of a stretch two contours have in common
         if (x.a.interior && x.b.interior) {
-            if (x.order == GEO_HIT_CROSSING)
+            if (x.order == GEO_HIT_CROSSING) {
                 inside.push_back(x);
+                lensEnds.push_back(x);
+            }
             return;
         }
         // Near a joint by the search's wide tolerance, the pass is taken through the joint only
@@ -1070,7 +1072,7 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
                             passesCross(fromA, toA, fromB, toB);
         crossed = passes && sidesShowCrossing(x);
         if (passes && !crossed && x.order == GEO_HIT_CROSSING)
-            grazes.push_back(x);
+            lensEnds.push_back(x);
     });
     // A tangent touch found as two crossings of the same two uses (the curves overlap by a
     // rounding error there) passes in and back out: no crossing. Between the two, the one curve
@@ -1079,18 +1081,13 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const auto same = [](const cam_use_place& p, const cam_use_place& q) {
         return p.loop == q.loop && p.index == q.index;
     };
-    // Whether the crossings lie on the same two uses, straight when in the same order.
-    const auto sameUses = [&](const cam_use_crossing& x, const cam_use_crossing& y, bool* straight) {
-        *straight = same(x.a, y.a) && same(x.b, y.b);
-        return *straight || (same(x.a, y.b) && same(x.b, y.a));
-    };
-    const auto keptNear = [&](const cam_use_crossing& x, const cam_use_crossing& y, bool straight) {
-        return keepsNearMidway(loops[x.a.loop][x.a.index]->edge, x.a.t, straight ? y.a.t : y.b.t,
-                               loops[x.b.loop][x.b.index]->edge);
-    };
     const auto touch = [&](const cam_use_crossing& x, const cam_use_crossing& y) {
-        bool straight = false;
-        return sameUses(x, y, &straight) && (geo_point_dist(&x.point, &y.point) <= tol || keptNear(x, y, straight));
+        const bool straight = same(x.a, y.a) && same(x.b, y.b);
+        if (!straight && !(same(x.a, y.b) && same(x.b, y.a)))
+            return false;
+        return geo_point_dist(&x.point, &y.point) <= tol ||
+               keepsNearMidway(loops[x.a.loop][x.a.index]->edge, x.a.t, straight ? y.a.t : y.b.t,
+                               loops[x.b.loop][x.b.index]->edge);
     };
     // Two uses that follow each other nearly along one tangent meet as much at their joint as at
     // a hit found within a rounding of tangency beside it: the joint stands in as its partner.
@@ -1109,6 +1106,39 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         return (aThenB ? cam_edge_use_end_point(a, &at.point) : cam_edge_use_start_point(a, &at.point)) &&
                touch(x, at);
     };
+    // Two crossings of one use with another contour nearer each other than the search's tolerance
+    // bound a lens where the use between them lies on the other side of that contour from the
+    // use beyond them: they cross. The distance alone would take them for a touch, and the sides,
+    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001).
+    const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_contour* other) {
+        if (!same(x, y))
+            return false;
+        const cam_edge_use* use = loops[x.loop][x.index];
+        geo_param mid = {(x.t + y.t) / 2, 0};
+        geo_edge_param_span(use->edge, &mid);
+        geo_point between, beyond;
+        if (!cam_edge_use_point_at(use, &mid, &between) ||
+            !pointAlong(loops[x.loop], list[x.loop]->closed, x, -tol, &beyond))
+            return false;
+        const int in = cam_contour_classify_point(other, &between), out = cam_contour_classify_point(other, &beyond);
+        return (in == CAM_INSIDE || in == CAM_OUTSIDE) && (out == CAM_INSIDE || out == CAM_OUTSIDE) && in != out;
+    };
+    // Sorted by x, partners lie within the tolerance in x.
+    std::sort(lensEnds.begin(), lensEnds.end(),
+              [](const cam_use_crossing& x, const cam_use_crossing& y) { return x.point.x < y.point.x; });
+    for (size_t i = 0; i < lensEnds.size() && !crossed; ++i)
+        for (size_t j = i + 1; j < lensEnds.size() && lensEnds[j].point.x - lensEnds[i].point.x <= tol && !crossed;
+             ++j) {
+            const cam_use_crossing &x = lensEnds[i], &y = lensEnds[j];
+            if (x.a.loop == x.b.loop || geo_point_dist(&x.point, &y.point) > tol)
+                continue;
+            const bool straight = x.a.loop == y.a.loop && x.b.loop == y.b.loop;
+            if (!straight && !(x.a.loop == y.b.loop && x.b.loop == y.a.loop))
+                continue;
+            const cam_use_place& ya = straight ? y.a : y.b;
+            const cam_use_place& yb = straight ? y.b : y.a;
+            crossed = lens(x.a, ya, list[x.b.loop]) || lens(x.b, yb, list[x.a.loop]);
+        }
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;
         while (j < inside.size() && !touch(inside[i], inside[j]))
@@ -1118,23 +1148,6 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         else
             crossed = !joint(inside[i]) && sidesShowCrossing(inside[i]);
     }
-    // The sides of a graze are probed from the search's tolerance out, beyond a partner crossing
-    // of the same two uses nearer than that: where one use leaves the other's point tolerance
-    // between the two, they bound a lens (where the tolerance is large against the curves, as
-    // at 1e-6 on circles of 0.001), which crosses. Sorted by their uses, partners follow.
-    const auto usePair = [](const cam_use_crossing& x) {
-        const std::pair<int, int> a = {x.a.loop, x.a.index}, b = {x.b.loop, x.b.index};
-        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
-    };
-    std::sort(grazes.begin(), grazes.end(),
-              [&](const cam_use_crossing& x, const cam_use_crossing& y) { return usePair(x) < usePair(y); });
-    for (size_t i = 0; i < grazes.size() && !crossed; ++i)
-        for (size_t j = i + 1; j < grazes.size() && usePair(grazes[j]) == usePair(grazes[i]) && !crossed; ++j) {
-            bool straight = false;
-            crossed = sameUses(grazes[i], grazes[j], &straight) &&
-                      geo_point_dist(&grazes[i].point, &grazes[j].point) > geo_point_tolerance() &&
-                      !keptNear(grazes[i], grazes[j], straight);
-        }
     return {crossed, shareStretch};
 }
 

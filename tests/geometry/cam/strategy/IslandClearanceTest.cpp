@@ -258,6 +258,10 @@ const ClearanceCase kClearanceCases[] = {
     // one came 0.00003 into the other's tool centre outline over 0.0005, and the two crossings,
     // closer than the crossing search's tolerance, were taken for a touch.
     {"PocketRingPastTheCornerOfAnotherIsland", "pocket-ring-past-island-corner", Strategy::Pocket, 1e-6},
+    // A circle of 0.002 in a rounded pocket, r 0.0003: a ring came 0.00004 over its lowest point,
+    // where the circle's two halves meet; taken for a touch, with the circle's start in the lens
+    // outside the ring, the circle was dropped and the rings ran through it.
+    {"PocketRingGrazingACircleIsland", "pocket-ring-grazing-circle-island", Strategy::Pocket, 1e-6},
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
     // beside a loop's start fell within the small tool's radius of the wall.
     {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
