@@ -1,5 +1,6 @@
 #include "geometry/cam/model/Contour.h"
 
+#include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/Intersections.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
@@ -506,19 +507,12 @@ void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
         edge = geo_edge_new_line(&s, &e);
     else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
         edge = geo_edge_new_arc_3pt(&s, &m, &e);
-    double radius = 0;
-    if (edge && edge->type == GEO_EDGE_ARC && (!geo_edge_arc_radius(edge, &radius) || !(radius > 0))) {
-        // Rebuilt so short or flat that the kernel takes it as straight: it has no centre to be
-        // cut about (the kernel gives its end), so it becomes the line it is.
-        geo_edge_free(edge);
-        edge = geo_edge_new_line(&s, &e);
-    }
     if (!edge)
         return;
-    geo_edge_inherit_tag(use->edge, edge);
-    geo_edge_free(use->edge);
-    use->edge = edge;
+    cam_edge_use_replace_edge(use, edge);
     use->direction = 1;
+    // Rebuilt so short or flat that the kernel takes it as straight: it becomes the line it is.
+    cam_edge_use_straighten(use);
 }
 
 // The vertices on the use lying before the parameter as travelled: that stretch is now the copy's.

@@ -191,6 +191,20 @@ void cam_edge_use_replace_edge(cam_edge_use* use, geo_edge* edge)
     use->edge = edge;
 }
 
+bool cam_edge_use_straighten(cam_edge_use* use)
+{
+    double radius = 0;
+    if (!use || !use->edge || use->edge->type != GEO_EDGE_ARC ||
+        (geo_edge_arc_radius(use->edge, &radius) && radius > 0))
+        return false;
+    geo_point start, end;
+    geo_edge* line = geo_edge_start_point(use->edge, &start) && geo_edge_end_point(use->edge, &end)
+                         ? geo_edge_new_line(&start, &end)
+                         : nullptr;
+    cam_edge_use_replace_edge(use, line);
+    return line != nullptr;
+}
+
 namespace {
 
 // Refits the use's edge so that its start (atEnd false) or end as travelled lies at the point.

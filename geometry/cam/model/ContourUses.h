@@ -29,6 +29,9 @@ bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_
 void cam_contour_append_uses(cam_contour* contour, geo_list* uses);
 // Gives the use a new edge: the old edge's tag passes on and the old edge is freed.
 void cam_edge_use_replace_edge(cam_edge_use* use, geo_edge* edge);
+// Gives an arc use the kernel takes as straight or as collapsed (it has no centre to be cut
+// about: the kernel gives an end) the line between its ends; true when it did.
+bool cam_edge_use_straighten(cam_edge_use* use);
 // Moves the end as travelled to the point by the kernel's refit; lines and arcs only.
 bool cam_edge_use_set_end_point(cam_edge_use* use, const geo_point* point);
 bool cam_edge_use_set_start_point(cam_edge_use* use, const geo_point* point);

@@ -1,5 +1,7 @@
 #include "geometry/cam/model/UseJoins.h"
 
+#include "geometry/cam/model/ContourUses.h"
+
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/SpanQueries.h"
 
@@ -29,7 +31,8 @@ bool joinRecords(cam_edge_use* a, double a0, double a1, cam_edge_use* b, double 
     return false;
 }
 
-// A rebuilt arc record is the whole arc between the joint and its far end.
+// A rebuilt arc record is the whole arc between the joint and its far end; one rebuilt straight
+// (as where its far tangent runs along the line it joins) becomes that line.
 void settle(cam_edge_use* use)
 {
     if (use->edge->type == GEO_EDGE_ARC) {
@@ -37,6 +40,7 @@ void settle(cam_edge_use* use)
         geo_edge_set_range(use->edge, &start, &end);
     }
     geo_edge_update_bbox(use->edge);
+    cam_edge_use_straighten(use);
 }
 
 } // namespace

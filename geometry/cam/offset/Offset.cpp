@@ -1046,8 +1046,9 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     const auto sidesShowCrossing = [&](const cam_use_crossing& x) {
         return x.a.loop == x.b.loop || sidesCross(loops[x.a.loop], list[x.a.loop]->closed, x.a, list[x.b.loop], tol);
     };
-    // Crossings inside two uses, each waiting for a partner.
-    std::vector<cam_use_crossing> inside;
+    // Crossings inside two uses, each waiting for a partner; those and the passes near a joint
+    // whose sides show only a graze, as the ends of a lens.
+    std::vector<cam_use_crossing> inside, lensEnds;
     // Touching (at a vertex, tangentially or along a stretch) is allowed; crossing is not, also
     // where one contour passes through a vertex of the other (or of itself).
     cam_use_index_crossings(list, tol, [&](const cam_use_crossing& x) {
@@ -1056,17 +1057,22 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         if (x.order < 0 && x.a.loop != x.b.loop)
             shareStretch = true; // an end of a stretch two contours have in common
         if (x.a.interior && x.b.interior) {
-            if (x.order == GEO_HIT_CROSSING)
+            if (x.order == GEO_HIT_CROSSING) {
                 inside.push_back(x);
+                lensEnds.push_back(x);
+            }
             return;
         }
         // Near a joint by the search's wide tolerance, the pass is taken through the joint only
         // where the hit lies at it: on a short use the hit may lie well inside the use. A pass
         // between two contours that looks like a crossing is one where the sides show it.
         geo_point fromA, toA, fromB, toB;
-        crossed = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
-                  passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
-                  passesCross(fromA, toA, fromB, toB) && sidesShowCrossing(x);
+        const bool passes = passAt(loops[x.a.loop], list[x.a.loop]->closed, x.a, x.point, atJoint, &fromA, &toA) &&
+                            passAt(loops[x.b.loop], list[x.b.loop]->closed, x.b, x.point, atJoint, &fromB, &toB) &&
+                            passesCross(fromA, toA, fromB, toB);
+        crossed = passes && sidesShowCrossing(x);
+        if (passes && !crossed && x.order == GEO_HIT_CROSSING)
+            lensEnds.push_back(x);
     });
     // A tangent touch found as two crossings of the same two uses (the curves overlap by a
     // rounding error there) passes in and back out: no crossing. Between the two, the one curve
@@ -1100,6 +1106,39 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         return (aThenB ? cam_edge_use_end_point(a, &at.point) : cam_edge_use_start_point(a, &at.point)) &&
                touch(x, at);
     };
+    // Two crossings of one use with another contour nearer each other than the search's tolerance
+    // bound a lens where the use between them lies on the other side of that contour from the
+    // use beyond them: they cross. The distance alone would take them for a touch, and the sides,
+    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001).
+    const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_contour* other) {
+        if (!same(x, y))
+            return false;
+        const cam_edge_use* use = loops[x.loop][x.index];
+        geo_param mid = {(x.t + y.t) / 2, 0};
+        geo_edge_param_span(use->edge, &mid);
+        geo_point between, beyond;
+        if (!cam_edge_use_point_at(use, &mid, &between) ||
+            !pointAlong(loops[x.loop], list[x.loop]->closed, x, -tol, &beyond))
+            return false;
+        const int in = cam_contour_classify_point(other, &between), out = cam_contour_classify_point(other, &beyond);
+        return (in == CAM_INSIDE || in == CAM_OUTSIDE) && (out == CAM_INSIDE || out == CAM_OUTSIDE) && in != out;
+    };
+    // Sorted by x, partners lie within the tolerance in x.
+    std::sort(lensEnds.begin(), lensEnds.end(),
+              [](const cam_use_crossing& x, const cam_use_crossing& y) { return x.point.x < y.point.x; });
+    for (size_t i = 0; i < lensEnds.size() && !crossed; ++i)
+        for (size_t j = i + 1; j < lensEnds.size() && lensEnds[j].point.x - lensEnds[i].point.x <= tol && !crossed;
+             ++j) {
+            const cam_use_crossing &x = lensEnds[i], &y = lensEnds[j];
+            if (x.a.loop == x.b.loop || geo_point_dist(&x.point, &y.point) > tol)
+                continue;
+            const bool straight = x.a.loop == y.a.loop && x.b.loop == y.b.loop;
+            if (!straight && !(x.a.loop == y.b.loop && x.b.loop == y.a.loop))
+                continue;
+            const cam_use_place& ya = straight ? y.a : y.b;
+            const cam_use_place& yb = straight ? y.b : y.a;
+            crossed = lens(x.a, ya, list[x.b.loop]) || lens(x.b, yb, list[x.a.loop]);
+        }
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;
         while (j < inside.size() && !touch(inside[i], inside[j]))

@@ -254,6 +254,14 @@ const ClearanceCase kClearanceCases[] = {
     {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
+    // Two squares 0.0036 apart corner to corner in a pocket 0.04 wide, r 0.00115: the ring round
+    // one came 0.00003 into the other's tool centre outline over 0.0005, and the two crossings,
+    // closer than the crossing search's tolerance, were taken for a touch.
+    {"PocketRingPastTheCornerOfAnotherIsland", "pocket-ring-past-island-corner", Strategy::Pocket, 1e-6},
+    // A circle of 0.002 in a rounded pocket, r 0.0003: a ring came 0.00004 over its lowest point,
+    // where the circle's two halves meet; taken for a touch, with the circle's start in the lens
+    // outside the ring, the circle was dropped and the rings ran through it.
+    {"PocketRingGrazingACircleIsland", "pocket-ring-grazing-circle-island", Strategy::Pocket, 1e-6},
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
     // beside a loop's start fell within the small tool's radius of the wall.
     {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
@@ -293,22 +301,28 @@ protected:
     void TearDown() override { geo_set_tolerance(1e-12); }
 };
 
-// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers.
+// Arcs the kernel takes as straight (no radius, the end as centre) must not reach the writers:
+// the rings' short arcs over a notch in the wall, and the short arcs where two islands' tool
+// centre outlines meet at a neck narrower than the tool, which a boolean drops as tiny and whose
+// neighbour's join, running along the line beside it, rebuilt flat.
 TEST_P(IslandClearanceAtTolerance, PocketRingsHoldNoArcWithoutARadius)
 {
-    const MovesPtr moves = strategyMoves("pocket-arc-at-notch", Strategy::Pocket);
-    int flat = 0;
-    for (const cam_move* m : movesOf(moves.get())) {
-        if (m->type != CAM_MOVE_CONTOUR)
-            continue;
-        const auto* contour = static_cast<const cam_contour*>(m->payload);
-        for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-            const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
-            double radius = 0;
-            flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+    for (const char* file : {"pocket-arc-at-notch", "pocket-islands-at-a-narrow-neck"}) {
+        SCOPED_TRACE(file);
+        const MovesPtr moves = strategyMoves(file, Strategy::Pocket);
+        int flat = 0;
+        for (const cam_move* m : movesOf(moves.get())) {
+            if (m->type != CAM_MOVE_CONTOUR)
+                continue;
+            const auto* contour = static_cast<const cam_contour*>(m->payload);
+            for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+                const geo_edge* edge = static_cast<const cam_edge_use*>(geo_node_data(n))->edge;
+                double radius = 0;
+                flat += edge->type == GEO_EDGE_ARC && geo_edge_arc_radius(edge, &radius) && !(radius > 0);
+            }
         }
+        EXPECT_EQ(flat, 0);
     }
-    EXPECT_EQ(flat, 0);
 }
 
 // The inside profile follows the wall and goes round the island where the two meet: the island's
