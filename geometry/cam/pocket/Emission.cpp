@@ -324,11 +324,42 @@ void joinContinuing(std::vector<cam_contour*>& contours)
         cam_contour_update_closed(c);
 }
 
+// A point of the stretch from v on to w, in the middle of its longest piece of one use: the
+// piece of a use left beyond a crossing may be shorter than the point tolerance, and a point
+// there would lie on the contour crossed. False when the stretch has no point.
+bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_point* sample)
+{
+    if (!cam_isect_sample_between(v, w, sample))
+        return false;
+    const auto ahead = [](const cam_edge_use* use, double a, double b) { return use->direction < 0 ? b < a : a < b; };
+    if (v->use == w->use && ahead(v->use, v->param.t, w->param.t))
+        return true;
+    const geo_param vEnd = cam_edge_use_end_param(v->use);
+    double longest = cam_edge_use_length(v->use, &v->param, nullptr);
+    std::pair<const cam_edge_use*, std::pair<double, double>> best = {v->use, {v->param.t, vEnd.t}};
+    // The stretch ends on w's use within one round of the contour's uses.
+    const cam_edge_use* use = cam_edge_use_next(v->use);
+    for (int k = geo_list_count(v->use->contour->uses); use && use != w->use && k > 0; --k) {
+        const double length = cam_edge_use_length(use, nullptr, nullptr);
+        if (length > longest) {
+            longest = length;
+            best = {use, {cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t}};
+        }
+        use = cam_edge_use_next(use);
+    }
+    if (use != w->use)
+        return true;
+    if (cam_edge_use_length(use, nullptr, &w->param) > longest)
+        best = {use, {cam_edge_use_start_param(use).t, w->param.t}};
+    *sample = cam_edge_use_mid_between(best.first, best.second.first, best.second.second);
+    return true;
+}
+
 // The stretches of the contour between its crossings with the cutting contours whose points
 // pass `keeps`, appended to out as contours. The contour is cut at its ends and at every crossing
 // (partner vertices on the cutting contours); a stretch is judged by a point inside it, a vertex
-// with a kept or a dropped stretch on both sides goes, and the kept stretches are chained into
-// contours, those that continue one another joined (on a closed contour round its start).
+// with a kept or a dropped stretch on both sides goes, and each kept stretch makes a contour,
+// those that continue one another joined (on a closed contour round its start).
 template <class Keeps>
 bool clipContour(const cam_contour* contour, const std::vector<const cam_contour*>& cutters, Keeps keeps,
                  ClipSides kept, cam_piece_pred pred, geo_list* out)
@@ -370,7 +401,7 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* next = dataOf<cam_isect_vertex>(geo_node_next(n));
         geo_point sample;
-        if (nothingBetween(v, next) || !cam_isect_sample_between(v, next, &sample))
+        if (nothingBetween(v, next) || !stretchSample(v, next, &sample))
             continue;
         const bool keep = keeps(sample);
         cam_isect_set_side_flags(v, keep ? kept.after : kept.droppedAfter);
@@ -390,7 +421,13 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         return false;
     cam_isect_pieces pieces;
     cam_isect_collect_pieces(w, pred, &pieces);
-    cam_loops_from_pieces(&pieces, made);
+    // Each stretch on its own: chained by nearness, two with a short dropped stretch between
+    // them would be bent to meet across it. Those that continue one another join below.
+    for (const cam_isect_piece& piece : pieces.items) {
+        cam_isect_pieces one;
+        one.add(piece);
+        cam_loops_from_pieces(&one, made);
+    }
     std::vector<cam_contour*> loops;
     for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
         loops.push_back(dataOf<cam_contour>(n));
