@@ -334,32 +334,34 @@ bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_poi
     const auto ahead = [](const cam_edge_use* use, double a, double b) { return use->direction < 0 ? b < a : a < b; };
     if (v->use == w->use && ahead(v->use, v->param.t, w->param.t))
         return true;
-    const geo_param vEnd = cam_edge_use_end_param(v->use);
+    struct Piece {
+        const cam_edge_use* use;
+        double from, to;
+    } best = {v->use, v->param.t, cam_edge_use_end_param(v->use).t};
     double longest = cam_edge_use_length(v->use, &v->param, nullptr);
-    std::pair<const cam_edge_use*, std::pair<double, double>> best = {v->use, {v->param.t, vEnd.t}};
     // The stretch ends on w's use within one round of the contour's uses.
     const cam_edge_use* use = cam_edge_use_next(v->use);
     for (int k = geo_list_count(v->use->contour->uses); use && use != w->use && k > 0; --k) {
         const double length = cam_edge_use_length(use, nullptr, nullptr);
         if (length > longest) {
             longest = length;
-            best = {use, {cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t}};
+            best = {use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t};
         }
         use = cam_edge_use_next(use);
     }
     if (use != w->use)
         return true;
     if (cam_edge_use_length(use, nullptr, &w->param) > longest)
-        best = {use, {cam_edge_use_start_param(use).t, w->param.t}};
-    *sample = cam_edge_use_mid_between(best.first, best.second.first, best.second.second);
+        best = {use, cam_edge_use_start_param(use).t, w->param.t};
+    *sample = cam_edge_use_mid_between(best.use, best.from, best.to);
     return true;
 }
 
 // The stretches of the contour between its crossings with the cutting contours whose points
 // pass `keeps`, appended to out as contours. The contour is cut at its ends and at every crossing
 // (partner vertices on the cutting contours); a stretch is judged by a point inside it, a vertex
-// with a kept or a dropped stretch on both sides goes, and each kept stretch makes a contour,
-// those that continue one another joined (on a closed contour round its start).
+// with a kept or a dropped stretch on both sides goes, and the kept stretches are chained into
+// contours, those that continue one another joined (on a closed contour round its start).
 template <class Keeps>
 bool clipContour(const cam_contour* contour, const std::vector<const cam_contour*>& cutters, Keeps keeps,
                  ClipSides kept, cam_piece_pred pred, geo_list* out)
@@ -421,13 +423,7 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         return false;
     cam_isect_pieces pieces;
     cam_isect_collect_pieces(w, pred, &pieces);
-    // Each stretch on its own: chained by nearness, two with a short dropped stretch between
-    // them would be bent to meet across it. Those that continue one another join below.
-    for (const cam_isect_piece& piece : pieces.items) {
-        cam_isect_pieces one;
-        one.add(piece);
-        cam_loops_from_pieces(&one, made);
-    }
+    cam_loops_from_pieces(&pieces, made);
     std::vector<cam_contour*> loops;
     for (geo_list_node* n = geo_list_first(made); n; n = geo_node_next(n))
         loops.push_back(dataOf<cam_contour>(n));

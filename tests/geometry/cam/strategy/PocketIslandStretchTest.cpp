@@ -29,12 +29,13 @@ struct Circle {
     double x, y, radius;
 };
 
+// Drawn at scale 1; the library works on it scaled, Clipper on it as drawn.
 struct StretchCase {
     const char* name;
     std::vector<geo_point> wall;
     std::vector<Circle> circles;                // islands
     std::vector<std::vector<geo_point>> blocks; // islands, counter-clockwise
-    double radius, stepover;
+    double radius, stepover, scale;
     friend std::ostream& operator<<(std::ostream& os, const StretchCase& c) { return os << c.name; }
 };
 
@@ -46,10 +47,21 @@ const StretchCase kStretches[] = {
      {{2.56, 15, 2.06}},
      {rectangle(11, 12, 15, 16)},
      2.2922,
-     1.3388},
+     1.3388,
+     1},
     // The first ring cuts off the top of the circle, 0.7 below the wall ring.
     {"circle_whose_top_the_first_ring_cuts_off", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{16.5, 25, 2.5}}, {}, 0.8953,
-     1.2557},
+     1.2557, 1},
+    // A block and a circle under the wall, one island for the tool centre; the first ring cuts
+    // off the block's top, whose outline runs on 1.3e-5 past the ring at a scale of 1e-3,
+    // just over the point tolerance at 1e-6, and the circle's top beside it.
+    {"block_and_circle_under_the_wall_a_thousandth_in_size",
+     {{0, 0}, {40, 0}, {40, 30}, {0, 30}},
+     {{16.5, 25, 2.5}},
+     {rectangle(11, 22, 14, 28)},
+     0.70653491557,
+     1.30629539974,
+     1e-3},
 };
 
 std::vector<geo_point> circlePoints(const Circle& c)
@@ -62,16 +74,23 @@ std::vector<geo_point> circlePoints(const Circle& c)
     return pts;
 }
 
+std::vector<geo_point> scaled(std::vector<geo_point> pts, double k)
+{
+    for (geo_point& p : pts)
+        p = {p.x * k, p.y * k};
+    return pts;
+}
+
 cam_region* materialOf(const StretchCase& c)
 {
-    std::vector<cam_contour*> contours = {polygonContour(c.wall)};
+    std::vector<cam_contour*> contours = {polygonContour(scaled(c.wall, c.scale))};
     for (const Circle& circle : c.circles) {
-        cam_contour* island = circleContour(circle.x, circle.y, circle.radius);
+        cam_contour* island = circleContour(circle.x * c.scale, circle.y * c.scale, circle.radius * c.scale);
         cam_contour_reverse(island);
         contours.push_back(island);
     }
     for (const auto& block : c.blocks)
-        contours.push_back(polygonContour(reversed(block)));
+        contours.push_back(polygonContour(reversed(scaled(block, c.scale))));
     return regionOf(contours);
 }
 
@@ -89,13 +108,13 @@ ClipperLib::Paths reachableMaterial(const StretchCase& c)
     return clipperGrow(clipperGrow(material, -c.radius), c.radius - kSweepShortBy);
 }
 
-// What the tool of the radius sweeps along the cutting moves: contours and feeds.
-ClipperLib::Paths sweptByTheTool(const cam_move_list* list, double radius)
+// What the tool of the radius sweeps along the cutting moves (contours and feeds), as drawn.
+ClipperLib::Paths sweptByTheTool(const cam_move_list* list, double radius, double scale)
 {
     ClipperLib::ClipperOffset offset;
     offset.ArcTolerance = 5e-4 * kClipperScale;
-    for (const std::vector<geo_point>& stroke : cutStrokes(list, kSampleStep))
-        offset.AddPath(toClipper(stroke), ClipperLib::jtRound, ClipperLib::etOpenRound);
+    for (const std::vector<geo_point>& stroke : cutStrokes(list, kSampleStep * scale))
+        offset.AddPath(toClipper(scaled(stroke, 1 / scale)), ClipperLib::jtRound, ClipperLib::etOpenRound);
     ClipperLib::Paths out;
     offset.Execute(out, radius * kClipperScale);
     return out;
@@ -109,16 +128,16 @@ TEST_P(PocketIslandStretch, TheToolReachesTheWallBehindAStretchTheRingsPassBy)
     ToleranceScope scope{tolerance};
     RegionPtr material(materialOf(shape));
     RegionListPtr centres(geo_list_new());
-    ASSERT_EQ(cam_region_offset(material.get(), -shape.radius, centres.get()), CAM_OK);
+    ASSERT_EQ(cam_region_offset(material.get(), -shape.radius * shape.scale, centres.get()), CAM_OK);
     std::unique_ptr<cam_pocket_params, void (*)(cam_pocket_params*)> params(cam_pocket_params_new(),
                                                                             cam_pocket_params_free);
-    cam_pocket_params_set_offset(params.get(), shape.radius);
-    cam_pocket_params_set_stepover(params.get(), shape.stepover);
+    cam_pocket_params_set_offset(params.get(), shape.radius * shape.scale);
+    cam_pocket_params_set_stepover(params.get(), shape.stepover * shape.scale);
     MovesPtr moves(cam_moves_new());
     ASSERT_EQ(cam_pocket_run(centres.get(), params.get(), moves.get()), CAM_OK);
 
     const ClipperLib::Paths uncut = clipperClip(reachableMaterial(shape),
-                                                sweptByTheTool(moves.get(), shape.radius),
+                                                sweptByTheTool(moves.get(), shape.radius, shape.scale),
                                                 ClipperLib::ctDifference, ClipperLib::pftNonZero);
     EXPECT_LT(clipperArea(uncut), kMostUncut);
 }
