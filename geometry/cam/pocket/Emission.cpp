@@ -324,6 +324,39 @@ void joinContinuing(std::vector<cam_contour*>& contours)
         cam_contour_update_closed(c);
 }
 
+// A point of the stretch from v on to w, in the middle of its longest piece of one use: the
+// piece of a use left beyond a crossing may be shorter than the point tolerance, and a point
+// there would lie on the contour crossed. False when the stretch has no point.
+bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_point* sample)
+{
+    if (!cam_isect_sample_between(v, w, sample))
+        return false;
+    const auto ahead = [](const cam_edge_use* use, double a, double b) { return use->direction < 0 ? b < a : a < b; };
+    if (v->use == w->use && ahead(v->use, v->param.t, w->param.t))
+        return true;
+    struct Piece {
+        const cam_edge_use* use;
+        double from, to;
+    } best = {v->use, v->param.t, cam_edge_use_end_param(v->use).t};
+    double longest = cam_edge_use_length(v->use, &v->param, nullptr);
+    // The stretch ends on w's use within one round of the contour's uses.
+    const cam_edge_use* use = cam_edge_use_next(v->use);
+    for (int k = geo_list_count(v->use->contour->uses); use && use != w->use && k > 0; --k) {
+        const double length = cam_edge_use_length(use, nullptr, nullptr);
+        if (length > longest) {
+            longest = length;
+            best = {use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t};
+        }
+        use = cam_edge_use_next(use);
+    }
+    if (use != w->use)
+        return true;
+    if (cam_edge_use_length(use, nullptr, &w->param) > longest)
+        best = {use, cam_edge_use_start_param(use).t, w->param.t};
+    *sample = cam_edge_use_mid_between(best.use, best.from, best.to);
+    return true;
+}
+
 // The stretches of the contour between its crossings with the cutting contours whose points
 // pass `keeps`, appended to out as contours. The contour is cut at its ends and at every crossing
 // (partner vertices on the cutting contours); a stretch is judged by a point inside it, a vertex
@@ -370,7 +403,7 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* next = dataOf<cam_isect_vertex>(geo_node_next(n));
         geo_point sample;
-        if (nothingBetween(v, next) || !cam_isect_sample_between(v, next, &sample))
+        if (nothingBetween(v, next) || !stretchSample(v, next, &sample))
             continue;
         const bool keep = keeps(sample);
         cam_isect_set_side_flags(v, keep ? kept.after : kept.droppedAfter);

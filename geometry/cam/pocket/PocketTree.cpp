@@ -290,8 +290,10 @@ struct Builder {
         return addLoop(child, first) ? child : nullptr;
     }
 
-    // Stretches of r's islands outside grown, the next regions grown by d: cut on their own.
-    bool restContours(const cam_region* r, const geo_list* grown, cam_pocket_node* node)
+    // Stretches of r's islands outside the next regions, which their loops do not run along:
+    // cut on their own. A loop passing a stretch by, even within d of it, leaves the wall
+    // beyond the stretch standing as wide as it passes off.
+    bool restContours(const cam_region* r, const geo_list* next, cam_pocket_node* node)
     {
         const std::vector<cam_contour*> islands = islandsOf(r);
         if (islands.empty())
@@ -299,7 +301,7 @@ struct Builder {
         geo_list* pieces = geo_list_new();
         bool ok = pieces != nullptr;
         for (cam_contour* island : ok ? islands : std::vector<cam_contour*>{})
-            ok = ok && cam_contour_clip_by_regions(island, grown, pieces);
+            ok = ok && cam_contour_clip_by_regions(island, next, pieces);
         while (geo_list_count(pieces)) {
             auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
             geo_list_remove_first(pieces);
@@ -314,13 +316,15 @@ struct Builder {
         return ok;
     }
 
-    // When no region of next keeps an island of r, each island of r gets a loop of its own.
-    bool closeIslands(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    // When no region of next keeps an island of r, each island of r gets a loop of its own;
+    // *looped tells whether they did.
+    bool closeIslands(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool* looped)
     {
         int kept = 0;
         for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
             kept += geo_list_count(dataOf<cam_region>(n)->contours) - 1;
         const std::vector<cam_contour*> islands = islandsOf(r);
+        *looped = !kept && !islands.empty();
         for (cam_contour* island : kept ? std::vector<cam_contour*>{} : islands)
             if (!newChild(node, island))
                 return false;
@@ -364,17 +368,22 @@ struct Builder {
         });
     }
 
-    // The rest material between r and the next regions: the island stretches, and with
-    // `regions` the rest regions; the next regions are grown by d once for both.
-    bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool regions,
-               const Excursions& excursions = {}, double least = 0)
+    // The rest material between r and the next regions: the island stretches unless the
+    // islands have loops of their own, and with `regions` the rest regions (against the next
+    // regions grown by d).
+    bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool islandsLooped,
+                      bool regions, const Excursions& excursions = {}, double least = 0)
     {
-        if (!regions && islandsKept(r, next))
+        if (!regions && (islandsLooped || islandsKept(r, next)))
+            return true;
+        if (!islandsLooped && !restContours(r, next, node))
+            return false;
+        if (!regions)
             return true;
         cam_owned_regions grown;
         if (!grown.list || !grownRegions(next, d, grown.list))
             return fail(CAM_OUT_OF_MEMORY);
-        return restContours(r, grown.list, node) && (!regions || restRegions(r, grown.list, node, excursions, least));
+        return restRegions(r, grown.list, node, excursions, least);
     }
 
     // Whether the region inner, r's outer contour offset inwards by step with r's islands
@@ -422,7 +431,8 @@ struct Builder {
                     return false;
             return true;
         }
-        if (last && !closeIslands(r, next.list, node))
+        bool islandsLooped = false;
+        if (last && !closeIslands(r, next.list, node, &islandsLooped))
             return false;
         if (next.count() == 1) {
             Excursions excursions;
@@ -438,8 +448,9 @@ struct Builder {
             }
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
-                if (rest && !restMaterial(r, next.list, node, mayLoseLobe(r, next.first(), step, excursions),
-                                          excursions, kLeastLobeRest * d * d))
+                if (rest && !restMaterial(r, next.list, node, islandsLooped,
+                                          mayLoseLobe(r, next.first(), step, excursions), excursions,
+                                          kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
                 if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
@@ -449,7 +460,7 @@ struct Builder {
                 return true;
             }
         }
-        if (rest && !restMaterial(r, next.list, node, true))
+        if (rest && !restMaterial(r, next.list, node, islandsLooped, true))
             return false;
         while (next.count()) {
             cam_region* q = next.first();
@@ -568,11 +579,16 @@ struct Emitter {
         }
     }
 
+    // After the node's branches: a stretch of an island outline the next loops leave ends where
+    // a branch's first loop meets it, so the tool goes down on that loop or on the node's.
     void cutRestContours(cam_pocket_node* node)
     {
         std::vector<const cam_contour*> loops;
         for (const cam_pocket_loop& loop : node->loops)
             loops.push_back(loop.contour);
+        for (const cam_pocket_node* child : node->children)
+            if (!child->loops.empty())
+                loops.push_back(child->loops.front().contour);
         std::vector<cam_contour*> rest = node->rest_contours;
         while (!rest.empty()) {
             geo_point last = {0, 0}, start;
