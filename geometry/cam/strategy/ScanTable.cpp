@@ -78,8 +78,14 @@ void keepCrossings(geo_list* hits, int line, double dx, double dy, const cam_sca
         if (in[i] == (i > 0 && in[i - 1]))
             continue;
         const geo_scan_hit* h = unique[i];
-        table->points.push_back({h->x, h->y});
-        table->positions.push_back({static_cast<cam_edge_use*>(h->owner), h->param});
+        // A hit at a joint is the joint itself: the line's point may lie a rounding error along
+        // the curve beyond it, inside the contour met there (a notch between two rings).
+        const cam_contour_pos pos = {static_cast<cam_edge_use*>(h->owner), h->param};
+        geo_point p = {h->x, h->y}, joint;
+        if (!h->interior && cam_edge_use_point_at(pos.use, &pos.param, &joint) && geo_point_equal(&joint, &p))
+            p = joint;
+        table->points.push_back(p);
+        table->positions.push_back(pos);
         table->kinds.push_back(h->interior ? CAM_SCAN_CROSSING : CAM_SCAN_AT_JOINT);
         table->lines.push_back(line);
     }

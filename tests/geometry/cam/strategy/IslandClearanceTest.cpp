@@ -257,6 +257,10 @@ const ClearanceCase kClearanceCases[] = {
     // edge to its far joint near their level were dropped, and a pass came across a ring.
     {"RasterBesideShortEdgesOfIslandsInADumbbell", "raster-short-edges-beside-islands-in-dumbbell", Strategy::Raster,
      1e-7},
+    // Two tangent circles, passes nearly upright: a pass ending in the notch where the two rings
+    // meet ended where the line met one ring's arc, a rounding error beyond the joint and so
+    // inside the other ring.
+    {"RasterIntoTheNotchBetweenTwoRings", "raster-pass-into-the-notch-between-rings", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
