@@ -148,6 +148,33 @@ double clockwise(const geo_point& a, const geo_point& b)
     return std::fmod(std::atan2(a.y, a.x) - std::atan2(b.y, b.x) + 2 * GEO_TWO_PI, GEO_TWO_PI);
 }
 
+// The tangents where the use `before` ends and `after` starts, each taken level (along its
+// way in x) where the use has an extreme in y within the point tolerance of that joint: the
+// split at extremes leaves such a use whole, and the boundary turns in y at the joint.
+bool jointTangents(const cam_edge_use* before, const cam_edge_use* after, geo_point* in, geo_point* out)
+{
+    geo_point joint;
+    geo_list* extrema = geo_list_new();
+    if (!extrema || !cam_edge_use_end_tangent(before, in) || !cam_edge_use_start_tangent(after, out) ||
+        !cam_edge_use_start_point(after, &joint)) {
+        geo_list_delete(extrema);
+        return false;
+    }
+    for (auto [use, tangent] : {std::pair{before, in}, std::pair{after, out}}) {
+        geo_edge_axis_extrema(use->edge, 1, extrema);
+        for (geo_list_node* n = geo_list_first(extrema); n; n = geo_node_next(n)) {
+            const geo_param at = {dataOf<geo_extremum>(n)->t, dataOf<geo_extremum>(n)->span};
+            geo_point q, level;
+            if (cam_edge_use_point_tangent_at(use, &at, &q, &level) && geo_point_equal(&q, &joint))
+                *tangent = {level.x < 0 ? -1.0 : 1.0, 0};
+        }
+        geo_list_for_each(extrema, geo_free_data);
+        geo_list_clear(extrema);
+    }
+    geo_list_delete(extrema);
+    return true;
+}
+
 // Whether the ray towards +x from the place runs into the material there. At a joint the
 // material lies clockwise from the way back along the use arriving to the use leaving; where
 // the ray runs along either, the direction to that use's middle decides. A point met twice by
@@ -170,7 +197,7 @@ bool opensTowardsPlusX(const Boundary& boundary, const Place& at)
         return geo_point{mid.x - at.p.x, mid.y - at.p.y};
     };
     geo_point in, out;
-    if (!cam_edge_use_end_tangent(before, &in) || !cam_edge_use_start_tangent(at.use, &out))
+    if (!jointTangents(before, at.use, &in, &out))
         return false;
     geo_point back = {-in.x, -in.y};
     if (along(back))
@@ -208,8 +235,7 @@ std::vector<Place> eventsOf(const Boundary& boundary)
             }
             cam_edge_use* next = loop[(i + 1) % loop.size()];
             geo_point in, out, at;
-            if (!cam_edge_use_end_tangent(use, &in) || !cam_edge_use_start_tangent(next, &out) ||
-                !cam_edge_use_start_point(next, &at))
+            if (!jointTangents(use, next, &in, &out) || !cam_edge_use_start_point(next, &at))
                 continue;
             in = unit(in);
             out = unit(out);
@@ -223,16 +249,18 @@ std::vector<Place> eventsOf(const Boundary& boundary)
 }
 
 // The first boundary point along the horizontal from the place towards dir (+1 or -1), farther
-// than the point tolerance: crossings, joints and event points on the line. False when none.
+// than the point tolerance and than `beyond`: crossings, joints and event points on the line.
+// False when none.
 bool nearestAlong(const Boundary& boundary, const std::vector<Place>& events, const geo_point& from, int dir,
-                  Place* hit)
+                  Place* hit, double beyond = 0)
 {
     const double ptol = geo_point_tolerance();
+    const double nearest = std::max(kSameNode * ptol, beyond);
     double best = INFINITY;
     // The place is looked up only for a point nearer than the best so far.
     auto consider = [&](const geo_point& p, auto placeOf) {
         const double d = (p.x - from.x) * dir;
-        if (std::fabs(p.y - from.y) <= kSameNode * ptol && d > kSameNode * ptol && d < best) {
+        if (std::fabs(p.y - from.y) <= kSameNode * ptol && d > nearest && d < best) {
             best = d;
             *hit = placeOf();
         }
@@ -263,8 +291,8 @@ struct Cut {
 
 // The cuts towards +x from the events into the region, each once: a cut that ends where the one
 // before it ended, or joins two places already joined, is dropped, and so is one with its
-// middle not inside (a ray along the boundary, or out of the material) or that grazes the
-// boundary.
+// middle not inside (a ray along the boundary, or out of the material); a hit the cut would
+// reach grazing the boundary is passed over.
 std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
     std::vector<Cut> cuts;
@@ -277,12 +305,17 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         Place hit;
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
+        const auto middle = [&] { return geo_point{(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2}; };
+        // A joint near the ray's level at the far end of a short edge from the event would make
+        // a cut along that edge: the ray goes on past it.
+        bool found = true;
+        while (found && boundary.grazes(middle(), e, hit))
+            found = nearestAlong(boundary, events, e.p, 1, &hit, hit.p.x - e.p.x);
         // A cut whose middle is not inside runs outside the material: at an event where the
         // boundary arrives and leaves along the ray (a tangent extreme where a cut of the first
         // run ends), which side the ray opens into cannot be told from the tangents.
-        const geo_point mid = {(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2};
-        if (!boundary.inside(mid) || boundary.grazes(mid, e, hit) ||
-            (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) || known(e, hit))
+        if (!found || !boundary.inside(middle()) || (!cuts.empty() && sameNode(cuts.back().b.p, hit.p)) ||
+            known(e, hit))
             continue;
         cuts.push_back({e, hit});
     }

@@ -11,6 +11,25 @@
 
 namespace {
 
+// Points tried along a stretch whose middle lies on the boundary.
+constexpr int kStretchProbes = 8;
+
+// Where the stretch of the line between two hits lies: by its middle, or, when that lies on the
+// boundary, by the first of the other probes that does not (a line a hair from a nearly level
+// edge over part of the stretch still runs inside beyond it).
+int stretchWhere(const geo_scan_hit* a, const geo_scan_hit* b, const cam_scan_classify& classify)
+{
+    const auto at = [&](int k) {
+        const double f = static_cast<double>(k) / kStretchProbes;
+        return classify({a->x + (b->x - a->x) * f, a->y + (b->y - a->y) * f});
+    };
+    int where = at(kStretchProbes / 2);
+    for (int k = 1; k < kStretchProbes && where == CAM_ON_BOUNDARY; ++k)
+        if (k != kStretchProbes / 2)
+            where = at(k);
+    return where;
+}
+
 // The kept crossings of one line, appended to the table. Hits at the same point are one; when
 // every hit crosses cleanly in the middle of its use and they pair up, all are kept; otherwise
 // the stretches between hits are classified and a hit is kept only where the line goes from
@@ -41,10 +60,9 @@ void keepCrossings(geo_list* hits, int line, double dx, double dy, const cam_sca
     const size_t n = unique.size();
     // where[i]: the stretch after hit i; outside before the first and after the last.
     std::vector<int> where(n, CAM_OUTSIDE);
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const geo_point mid = {(unique[i]->x + unique[i + 1]->x) / 2, (unique[i]->y + unique[i + 1]->y) / 2};
-        where[i] = clean && n % 2 == 0 ? (i % 2 == 0 ? CAM_INSIDE : CAM_OUTSIDE) : classify(mid);
-    }
+    for (size_t i = 0; i + 1 < n; ++i)
+        where[i] = clean && n % 2 == 0 ? (i % 2 == 0 ? CAM_INSIDE : CAM_OUTSIDE)
+                                       : stretchWhere(unique[i], unique[i + 1], classify);
     // in[i]: the stretch after hit i lies inside, or on the boundary within a run of stretches
     // that enters the inside somewhere (a line only along the boundary merely touches it).
     std::vector<bool> in(n, false);
@@ -60,8 +78,14 @@ void keepCrossings(geo_list* hits, int line, double dx, double dy, const cam_sca
         if (in[i] == (i > 0 && in[i - 1]))
             continue;
         const geo_scan_hit* h = unique[i];
-        table->points.push_back({h->x, h->y});
-        table->positions.push_back({static_cast<cam_edge_use*>(h->owner), h->param});
+        // A hit at a joint is the joint itself: the line's point may lie a rounding error along
+        // the curve beyond it, inside the contour met there (a notch between two rings).
+        const cam_contour_pos pos = {static_cast<cam_edge_use*>(h->owner), h->param};
+        geo_point p = {h->x, h->y}, joint;
+        if (!h->interior && cam_edge_use_point_at(pos.use, &pos.param, &joint) && geo_point_equal(&joint, &p))
+            p = joint;
+        table->points.push_back(p);
+        table->positions.push_back(pos);
         table->kinds.push_back(h->interior ? CAM_SCAN_CROSSING : CAM_SCAN_AT_JOINT);
         table->lines.push_back(line);
     }

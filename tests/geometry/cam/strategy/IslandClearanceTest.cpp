@@ -1,6 +1,7 @@
 // Islands flush with, tangent to or near the wall and each other: every strategy must keep the
 // tool centre its radius from every wall and island of the exact input, measured here on the
 // input loops themselves (not through the library), at the default tolerance and at 1e-6.
+#include "tests/geometry/cam/ClipperReference.h"
 #include "tests/geometry/cam/Shapes.h"
 #include "tests/geometry/cam/Toolpath.h"
 
@@ -252,6 +253,14 @@ const ClearanceCase kClearanceCases[] = {
     // A rectangular island in a small dumbbell, passes at 64 degrees: a joint of the island's
     // ring a few millionths off a cell's top bounded the pass along it.
     {"RasterRoundARectangleInASmallDumbbell", "raster-rect-island-in-dumbbell", Strategy::Raster, 1e-7},
+    // Islands in a small dumbbell, passes at 122 degrees: cuts that would have run along a short
+    // edge to its far joint near their level were dropped, and a pass came across a ring.
+    {"RasterBesideShortEdgesOfIslandsInADumbbell", "raster-short-edges-beside-islands-in-dumbbell", Strategy::Raster,
+     1e-7},
+    // Two tangent circles, passes nearly upright: a pass ending in the notch where the two rings
+    // meet ended where the line met one ring's arc, a rounding error beyond the joint and so
+    // inside the other ring.
+    {"RasterIntoTheNotchBetweenTwoRings", "raster-pass-into-the-notch-between-rings", Strategy::Raster, 1e-7},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
     // Two squares 0.0036 apart corner to corner in a pocket 0.04 wide, r 0.00115: the ring round
@@ -284,6 +293,98 @@ TEST(IslandClearanceAtAMillionth, ContourPassesAlongAWallRunBetweenTwoIslands)
     expectClearOfTheWalls("passes-wall-run-ends", Strategy::Passes);
     geo_set_tolerance(1e-12);
 }
+
+// Clipper's offset of the paths by d, its round joins within a thousandth of |d|.
+ClipperLib::Paths clipperOffset(const ClipperLib::Paths& paths, double d, ClipperLib::EndType end)
+{
+    ClipperLib::ClipperOffset offset;
+    offset.ArcTolerance = std::fabs(d) * 1e-3 * kClipperScale;
+    offset.AddPaths(paths, ClipperLib::jtRound, end);
+    ClipperLib::Paths out;
+    offset.Execute(out, d * kClipperScale);
+    return out;
+}
+
+// The area of what a tool of radius r could reach (Clipper's opening of the loops by r) and the
+// cut strokes leave standing, shrunk by `margin`: nothing when no patch is wider than twice the
+// margin.
+double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, double margin)
+{
+    const auto polys = flattened(c, r * 1e-4);
+    ClipperLib::Paths islands;
+    for (size_t i = 1; i < polys.size(); ++i) {
+        islands.push_back(toClipper(polys[i]));
+        if (!ClipperLib::Orientation(islands.back()))
+            ClipperLib::ReversePath(islands.back());
+    }
+    const ClipperLib::Paths material =
+        clipperClip({toClipper(polys.front())}, clipperClip(islands, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero),
+                    ClipperLib::ctDifference, ClipperLib::pftNonZero);
+    const ClipperLib::Paths reach =
+        clipperOffset(clipperOffset(material, -r, ClipperLib::etClosedPolygon), r, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths strokes;
+    for (const std::vector<geo_point>& stroke : cutStrokes(moves, r / 4))
+        strokes.push_back(toClipper(stroke));
+    const ClipperLib::Paths swept = clipperOffset(strokes, r, ClipperLib::etOpenRound);
+    const ClipperLib::Paths uncut = clipperClip(reach, swept, ClipperLib::ctDifference, ClipperLib::pftNonZero);
+    return clipperArea(clipperOffset(uncut, -margin, ClipperLib::etClosedPolygon));
+}
+
+// How wide a patch may stand, in tool radii (its half width here): the scallops between passes
+// a stepover apart.
+constexpr double kUncutHalfWidth = 0.15;
+
+struct CoverageCase {
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RasterCoverage : public testing::TestWithParam<std::tuple<CoverageCase, double>> {
+protected:
+    void SetUp() override { geo_set_tolerance(std::get<1>(GetParam())); }
+    void TearDown() override { geo_set_tolerance(1e-12); }
+};
+
+// The raster and the finishing pass round the walls and islands together cut all the tool can
+// reach (by Clipper's opening of the loops), but the scallops.
+TEST_P(RasterCoverage, CutsAllTheToolCanReachWithTheFinishingPass)
+{
+    const IslandCase c = loadCase(std::get<0>(GetParam()).file);
+    RegionListPtr material = materialOf(c);
+    MovesPtr moves(cam_moves_new());
+    runStrategy(Strategy::Raster, c, material.get(), moves.get());
+    runStrategy(Strategy::Profile, c, material.get(), moves.get());
+    EXPECT_EQ(uncutBeyond(c, moves.get(), c.r, kUncutHalfWidth * c.r), 0.0);
+}
+
+const CoverageCase kCoverageCases[] = {
+    // A square island in a rounded pocket 0.04 wide, passes at 0.8 degrees to its sides: the
+    // ring's arcs reach their highest and lowest points a few millionths from their joints,
+    // within the point tolerance, so neither the arcs nor the joints were turns in y and the
+    // region could not be split into cells.
+    {"SquareIslandAtASlightAngle", "raster-square-island-at-a-slight-angle"},
+    // Cuts ending at joints a few millionths off their level, passes at 1.7 degrees: the pass at
+    // their height ran a hair above them over part of its span, and its middle, taken for the
+    // whole, lay on the boundary, so the pass was dropped.
+    {"PassOverSlantedCuts", "raster-pass-over-slanted-cuts"},
+    // Rectangle islands, passes at 7.6 degrees: cuts from the islands' turns met the far joint
+    // of a short edge leaving the turn (a ten-thousandth or so along, within ten point
+    // tolerances of the cut's level) and would have run along that edge; they were dropped, and
+    // a strip beside an island stayed uncut.
+    {"ShortEdgesBesideRectangleIslands", "raster-short-edges-beside-rectangle-islands"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RasterCoverage,
+                         testing::Combine(testing::ValuesIn(kCoverageCases), testing::Values(1e-12, 1e-6)),
+                         [](const testing::TestParamInfo<std::tuple<CoverageCase, double>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
+                         });
 
 // The moves of the strategy over the case at the tolerance in force.
 MovesPtr strategyMoves(const char* file, Strategy strategy)
