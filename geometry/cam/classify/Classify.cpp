@@ -417,12 +417,10 @@ cam_contour* takeUses(cam_contour* from, const std::vector<geo_list_node*>& node
     return part;
 }
 
-// Splits each closed contour that passes twice through a point where two of its uses meet into
-// two closed contours there (an area pinched where an island touches the wall is two areas, or
-// one with an island), until none does.
-void splitAtRepeatedJoints(geo_list* contours)
+} // namespace
+
+void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
 {
-    const double tol = geo_point_tolerance();
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
         for (bool again = c->closed != 0; again;) {
@@ -446,6 +444,11 @@ void splitAtRepeatedJoints(geo_list* contours)
                     const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
                     if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
                         continue;
+                    // Joints apart within the tolerance: each part is closed where its ends meet halfway.
+                    if (!geo_point_equal(&ends[i], &ends[j])) {
+                        cam_edge_uses_meet(dataOf<cam_edge_use>(uses[j]), dataOf<cam_edge_use>(uses[i + 1]));
+                        cam_edge_uses_meet(dataOf<cam_edge_use>(uses[i]), dataOf<cam_edge_use>(uses[(j + 1) % m]));
+                    }
                     cam_contour* part =
                         takeUses(c, std::vector<geo_list_node*>(uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                                                 uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
@@ -461,14 +464,12 @@ void splitAtRepeatedJoints(geo_list* contours)
     }
 }
 
-} // namespace
-
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
 {
     geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
     if (!contours)
         return nullptr;
-    splitAtRepeatedJoints(contours);
+    cam_contours_split_at_repeated_joints(contours, geo_point_tolerance());
     out = cam_regions_from_contours_by_nesting(contours, out);
     geo_list_delete(contours);
     return out;
