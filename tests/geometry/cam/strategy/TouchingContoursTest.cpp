@@ -277,8 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e
 // one of the pair beyond the use's end) or reading the directions a little away from the tangent
 // point; a corner thinner than the offset into it, whose raw offset runs round beyond its far side at
 // the distance; a circle tangent to an island, merged with it into one loop through the tangent
-// point twice where other islands share a side or a corner, grown into as two islands. Clipper's
-// figures carry the roundings of areas up to 1e11.
+// point twice where other islands share a side or a corner, grown into as two islands; at a small
+// scale, a square whose side is split near its corner, joints within the joint gap of each other
+// that are no point the loop passes twice. Clipper's figures carry the roundings of areas up to
+// 1e11.
 struct OffsetCase {
     std::string name;
     std::vector<Outline> outlines;
@@ -352,6 +354,15 @@ const std::vector<OffsetCase> kHardOffsets = {
        {390000, 250000, 365000, 275000, 0.41421356237309503},
        {365000, 275000, 340000, 250000, 0.41421356237309503}}},
      {10932.142619615759}, 10000},
+    {"small_island_flush_with_the_wall_beside_a_square_with_a_side_split_near_its_corner",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0, 0.012, 0.0035, 0.018),
+      {{0.03250218525073683, 0.0067484703244842219, 0.03749781474926317, 0.0067484703244842219, 0},
+       {0.03749781474926317, 0.0067484703244842219, 0.03749781474926317, 0.0062123307481894751, 0},
+       {0.03749781474926317, 0.0062123307481894751, 0.03749781474926317, 0.0060355362566548373, 0},
+       {0.03749781474926317, 0.0060355362566548373, 0.03749781474926317, 0.0032515296755157783, 0},
+       {0.03749781474926317, 0.0032515296755157783, 0.03250218525073683, 0.0032515296755157783, 0},
+       {0.03250218525073683, 0.0032515296755157783, 0.03250218525073683, 0.0067484703244842219, 0}}},
+     {0.0015442705026816842}, 0.001},
 };
 
 class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
