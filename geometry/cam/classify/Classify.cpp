@@ -417,12 +417,39 @@ cam_contour* takeUses(cam_contour* from, const std::vector<geo_list_node*>& node
     return part;
 }
 
-// Splits each closed contour that passes twice through a point where two of its uses meet into
-// two closed contours there (an area pinched where an island touches the wall is two areas, or
-// one with an island), until none does.
-void splitAtRepeatedJoints(geo_list* contours)
+// How far the point lies from the line or circle the use runs along (beyond its ends too);
+// infinite for other edges.
+double carrierDistance(const cam_edge_use* use, const geo_point& p)
+{
+    const geo_edge* edge = use->edge;
+    geo_point a, b;
+    if (edge->type == GEO_EDGE_ARC) {
+        double radius = 0;
+        if (geo_edge_arc_center(edge, &a) && geo_edge_arc_radius(edge, &radius))
+            return std::fabs(geo_point_dist(&a, &p) - radius);
+    } else if (edge->type == GEO_EDGE_LINE && cam_edge_use_start_point(use, &a) && cam_edge_use_end_point(use, &b) &&
+               !geo_point_equal(&a, &b)) {
+        geo_point foot;
+        geo_point_project_segment(&a, &b, &p, &foot);
+        return geo_point_dist(&foot, &p);
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+// Whether the point lies on the curves of both uses meeting at a joint, within the point
+// tolerance, where those are two curves: the middle of the one lies off the other's curve.
+bool onBothCurves(const cam_edge_use* before, const cam_edge_use* after, const geo_point& p)
 {
     const double tol = geo_point_tolerance();
+    geo_point middle;
+    return cam_edge_use_mid_point(after, &middle) && carrierDistance(before, middle) > tol &&
+           carrierDistance(before, p) <= tol && carrierDistance(after, p) <= tol;
+}
+
+} // namespace
+
+void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
+{
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
         for (bool again = c->closed != 0; again;) {
@@ -446,6 +473,19 @@ void splitAtRepeatedJoints(geo_list* contours)
                     const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
                     if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
                         continue;
+                    // Joints apart within the tolerance are one point where each lies on the two
+                    // curves meeting at the other (a tangent touch found as two crossings a little
+                    // apart); each part is closed where its ends meet halfway.
+                    if (!geo_point_equal(&ends[i], &ends[j])) {
+                        auto* beforeI = dataOf<cam_edge_use>(uses[i]);
+                        auto* afterI = dataOf<cam_edge_use>(uses[i + 1]);
+                        auto* beforeJ = dataOf<cam_edge_use>(uses[j]);
+                        auto* afterJ = dataOf<cam_edge_use>(uses[(j + 1) % m]);
+                        if (!onBothCurves(beforeI, afterI, ends[j]) || !onBothCurves(beforeJ, afterJ, ends[i]))
+                            continue;
+                        cam_edge_uses_meet(beforeJ, afterI);
+                        cam_edge_uses_meet(beforeI, afterJ);
+                    }
                     cam_contour* part =
                         takeUses(c, std::vector<geo_list_node*>(uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
                                                                 uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
@@ -461,14 +501,12 @@ void splitAtRepeatedJoints(geo_list* contours)
     }
 }
 
-} // namespace
-
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
 {
     geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
     if (!contours)
         return nullptr;
-    splitAtRepeatedJoints(contours);
+    cam_contours_split_at_repeated_joints(contours, geo_point_tolerance());
     out = cam_regions_from_contours_by_nesting(contours, out);
     geo_list_delete(contours);
     return out;

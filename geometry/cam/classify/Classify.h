@@ -56,6 +56,13 @@ int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 // left empty.
 geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOrientation);
 geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out);
+// Splits each closed contour of the list that passes twice through a point where two of its uses
+// meet into two closed contours there (an area pinched where an island touches the wall is two
+// areas, or one with an island), until none does; the parts are appended to the list. Two joints
+// within the point tolerance are one point; two farther apart within tol are one where each lies
+// on the two lines or circles of the uses meeting at the other (a tangent touch found as two
+// crossings a little apart), and the parts' ends there meet halfway.
+void cam_contours_split_at_repeated_joints(geo_list* contours, double tol);
 // Chains the edge soup (from the first edge when given), then nests the closed contours into
 // regions.
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out);

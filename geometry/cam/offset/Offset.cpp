@@ -751,6 +751,34 @@ void adoptOrigins(const geo_list* merged, const std::vector<const cam_contour*>&
         }
 }
 
+// Nests the contours of each region again where one of them passes twice through a point where
+// two of its uses meet (within the joint gap, as a tangent touch is found), split there: islands
+// touching at a point, merged into one loop, are two islands, and an area pinched at a point two
+// areas. The offset of a loop through a point twice may keep it on one side of the point only.
+// False when out of memory.
+bool splitPinchedContours(geo_list* regions)
+{
+    for (geo_list_node* n = geo_list_first(regions), *next = nullptr; n; n = next) {
+        next = geo_node_next(n);
+        auto* region = dataOf<cam_region>(n);
+        const int before = geo_list_count(region->contours);
+        cam_contours_split_at_repeated_joints(region->contours, kSourceJointGaps * geo_point_tolerance());
+        if (geo_list_count(region->contours) == before)
+            continue;
+        geo_list* contours = geo_list_new();
+        if (!contours)
+            return false;
+        geo_list_splice(contours, region->contours);
+        for (geo_list_node* c = geo_list_first(contours); c; c = geo_node_next(c))
+            dataOf<cam_contour>(c)->region = nullptr;
+        cam_region_free(region);
+        geo_list_remove(regions, n);
+        cam_regions_from_contours_by_nesting(contours, regions);
+        geo_list_delete(contours);
+    }
+    return true;
+}
+
 // Grows the material of a region whose contours run along each other over some stretch. The
 // material a grown island leaves does not reach into a stretch it shares (an island flush with
 // the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
@@ -768,7 +796,7 @@ int offsetMerged(const std::vector<const cam_contour*>& sources, double d, const
         if (island && !ok)
             cam_region_free(island);
     }
-    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list);
+    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list) && splitPinchedContours(merged.list);
     cam_region_free(outer);
     if (!ok)
         return CAM_OUT_OF_MEMORY;

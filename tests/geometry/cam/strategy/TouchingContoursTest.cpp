@@ -276,7 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Tolerances, TouchingContours, testing::Values(1e-12, 1e
 // point tolerance, the kernel finding the meeting as one crossing (a near-tangent pair merged, or
 // one of the pair beyond the use's end) or reading the directions a little away from the tangent
 // point; a corner thinner than the offset into it, whose raw offset runs round beyond its far side at
-// the distance. Clipper's figures carry the roundings of areas up to 1e11.
+// the distance; a circle tangent to an island, merged with it into one loop through the tangent
+// point twice where other islands share a side or a corner, grown into as two islands; at a small
+// scale, a square whose side is split near its corner, joints within the joint gap of each other
+// that are no point the loop passes twice. Clipper's figures carry the roundings of areas up to
+// 1e11.
 struct OffsetCase {
     std::string name;
     std::vector<Outline> outlines;
@@ -330,6 +334,35 @@ const std::vector<OffsetCase> kHardOffsets = {
        {274583.03517631238, 394583.03517631238, 263927.33164002397, 394583.03517631243, 0},
        {263927.33164002397, 394583.03517631243, 263927.33152365871, 394583.03517631238, 2.5010754897616096e-07}}},
      {-5416.9648236876001}, 10000},
+    {"circle_tangent_to_an_island_beside_islands_sharing_a_side",
+     {rectOutline(0, 0, 400000, 300000),
+      rectOutline(210000, 120000, 240000, 180000),
+      {{265000, 175000, 277361.79295015533, 171729.84295979817, -0.13003226798186157},
+       {277361.79295015533, 171729.84295979817, 277361.79299937113, 171729.8429318, -5.6622326901171296e-10},
+       {277361.79299937113, 171729.8429318, 290000, 150000, -0.26965724984640144},
+       {290000, 150000, 265000, 125000, -0.41421356237309503},
+       {265000, 125000, 240000, 150000, -0.41421356237309503},
+       {240000, 150000, 265000, 175000, -0.41421356237309503}},
+      rectOutline(10000, 120000, 50000, 160000),
+      rectOutline(50000, 140000, 90000, 180000)},
+     {4923.3925401631268}, 10000},
+    {"circle_tangent_to_an_island_beside_squares_meeting_at_a_corner",
+     {rectOutline(0, 0, 400000, 300000), rectOutline(310000, 10000, 350000, 50000),
+      rectOutline(350000, 50000, 390000, 90000), rectOutline(310000, 220000, 340000, 280000),
+      {{340000, 250000, 365000, 225000, 0.41421356237309503},
+       {365000, 225000, 390000, 250000, 0.41421356237309503},
+       {390000, 250000, 365000, 275000, 0.41421356237309503},
+       {365000, 275000, 340000, 250000, 0.41421356237309503}}},
+     {10932.142619615759}, 10000},
+    {"small_island_flush_with_the_wall_beside_a_square_with_a_side_split_near_its_corner",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0, 0.012, 0.0035, 0.018),
+      {{0.03250218525073683, 0.0067484703244842219, 0.03749781474926317, 0.0067484703244842219, 0},
+       {0.03749781474926317, 0.0067484703244842219, 0.03749781474926317, 0.0062123307481894751, 0},
+       {0.03749781474926317, 0.0062123307481894751, 0.03749781474926317, 0.0060355362566548373, 0},
+       {0.03749781474926317, 0.0060355362566548373, 0.03749781474926317, 0.0032515296755157783, 0},
+       {0.03749781474926317, 0.0032515296755157783, 0.03250218525073683, 0.0032515296755157783, 0},
+       {0.03250218525073683, 0.0032515296755157783, 0.03250218525073683, 0.0067484703244842219, 0}}},
+     {0.0015442705026816842}, 0.001},
 };
 
 class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
