@@ -171,17 +171,89 @@ double diagonal(const geo_bbox& a, const geo_bbox& b)
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
+// Halvings that bring a horn's cut near the joint gap's width.
+constexpr int kHornHalvings = 4;
+
+// Where run b turns back along run a at their joint (an opening's outline meeting a wall
+// tangentially, as a fillet of the opening does), the two leave a horn whose sides stay within
+// the point tolerance of each other over a stretch: a boolean clipping the region then cuts one
+// side there and not the other, and the outline no longer closes. The horn is cut off where its
+// sides stand the joint gap apart (a cut no longer than a boolean's tiny edges would be lost),
+// by a wall's line from a to b; the tool centre loses less than that width of the rest area
+// there. False when out of memory.
+bool cutHorn(OffsetRun& a, OffsetRun& b, const geo_point& ta, const geo_point& tb)
+{
+    const double width = kJointGapFactor * geo_point_tolerance();
+    geo_point start, ua, ub;
+    if (!geo_vec_normalize(&ta, &ua) || !geo_vec_normalize(&tb, &ub) || geo_vec_dot(&ua, &ub) >= 0 ||
+        !cam_contour_start_point(b.contour, &start))
+        return true;
+    struct Across {
+        cam_contour_pos onA, onB;
+        geo_point a, b;
+    };
+    // The horn's sides at a distance along b from the joint; false when a's nearest point lies
+    // off the joint (no horn).
+    const auto across = [&](double along, Across* at) {
+        geo_point ahead;
+        geo_line_point_along(&start, &ub, along, &ahead);
+        return cam_contour_nearest_point(b.contour, &ahead, &at->onB, &at->b) &&
+               cam_contour_nearest_point(a.contour, &at->b, &at->onA, &at->a) &&
+               geo_point_dist(&at->a, &start) <= 2 * along + width;
+    };
+    Across at;
+    if (!across(width, &at) || geo_point_dist(&at.a, &at.b) >= width / 2) // the sides part at an angle
+        return true;
+    // The sides part quadratically: doubled along b until they stand the width apart, then
+    // halved back to it.
+    const double limit = std::min(cam_contour_length(a.contour), cam_contour_length(b.contour)) / 2;
+    double near = width, far = 2 * width;
+    for (; far <= limit; near = far, far *= 2) {
+        if (!across(far, &at))
+            return true;
+        if (geo_point_dist(&at.a, &at.b) >= width)
+            break;
+    }
+    if (far > limit)
+        return true;
+    for (int i = 0; i < kHornHalvings; ++i) {
+        const double mid = (near + far) / 2;
+        Across m;
+        if (!across(mid, &m))
+            break;
+        if (geo_point_dist(&m.a, &m.b) >= width)
+            far = mid, at = m;
+        else
+            near = mid;
+    }
+    cam_contour_trim(a.contour, nullptr, nullptr, at.onA.use, &at.onA.param);
+    cam_contour_trim(b.contour, at.onB.use, &at.onB.param, nullptr, nullptr);
+    return addConnector(b.contour, geo_edge_new_line(&at.a, &at.b), true, CAM_USE_BOUNDARY);
+}
+
 // Joins run b after run a. Where they do not meet, the wall's side is carried on to the
 // opening's: after an opening run, a line back from b's start along its tangent to where it
 // meets a (cut back there), else an arc from a's end arriving along b; after a wall run, a line
 // on from a's end along its tangent to where it meets b (cut to start there), else an arc
-// leaving a's end along it. False when out of memory.
+// leaving a's end along it. A horn where b turns back along a is cut off first. False when out
+// of memory.
 bool joinRuns(OffsetRun& a, OffsetRun& b)
 {
     geo_point end, start, ta, tb, at;
-    if (!cam_contour_end_point(a.contour, &end) || !cam_contour_start_point(b.contour, &start) ||
-        geo_point_equal(&end, &start) || !cam_edge_use_end_tangent(cam_contour_last_use(a.contour), &ta) ||
-        !cam_edge_use_start_tangent(cam_contour_first_use(b.contour), &tb))
+    const auto joint = [&] {
+        return cam_contour_end_point(a.contour, &end) && cam_contour_start_point(b.contour, &start) &&
+               cam_edge_use_end_tangent(cam_contour_last_use(a.contour), &ta) &&
+               cam_edge_use_start_tangent(cam_contour_first_use(b.contour), &tb);
+    };
+    if (!joint())
+        return true;
+    if (geo_point_dist(&end, &start) <= kJointGapFactor * geo_point_tolerance()) {
+        if (!cutHorn(a, b, ta, tb))
+            return false;
+        if (!joint())
+            return true;
+    }
+    if (geo_point_equal(&end, &start))
         return true;
     const double reach = diagonal(a.contour->box, b.contour->box);
     cam_contour_pos pos;

@@ -60,10 +60,21 @@ IslandCase loadCase(const std::string& name)
     return c;
 }
 
+struct Box {
+    double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
+};
+
+// A loop as a polygon, with the boxes of its runs of sides: finely flattened arcs hold many.
+struct Polygon {
+    static constexpr size_t kRun = 64;
+    std::vector<geo_point> points;
+    std::vector<Box> runs; // of sides kRun * i to kRun * (i + 1)
+};
+
 // The loops as polygons, arcs flattened to chords within dev of the arc.
-std::vector<std::vector<geo_point>> flattened(const IslandCase& c, double dev)
+std::vector<Polygon> flattened(const IslandCase& c, double dev)
 {
-    std::vector<std::vector<geo_point>> polys;
+    std::vector<Polygon> polys;
     for (const auto& loop : c.loops) {
         std::vector<geo_point> poly;
         for (const Piece& p : loop) {
@@ -81,19 +92,40 @@ std::vector<std::vector<geo_point>> flattened(const IslandCase& c, double dev)
                 poly.push_back({centre.x + radius * std::cos(a0 + sweep * i / n),
                                 centre.y + radius * std::sin(a0 + sweep * i / n)});
         }
-        polys.push_back(poly);
+        Polygon polygon;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            if (i % Polygon::kRun == 0)
+                polygon.runs.emplace_back();
+            Box& box = polygon.runs.back();
+            for (const geo_point& p : {poly[i], poly[(i + 1) % poly.size()]}) {
+                box.xmin = std::min(box.xmin, p.x), box.xmax = std::max(box.xmax, p.x);
+                box.ymin = std::min(box.ymin, p.y), box.ymax = std::max(box.ymax, p.y);
+            }
+        }
+        polygon.points = std::move(poly);
+        polys.push_back(std::move(polygon));
     }
     return polys;
 }
 
 // How far the tool centre at p comes into the walls: its radius less its distance from them,
 // or its radius plus that distance when it stands outside the material (even-odd over the loops).
-double intrusion(const std::vector<std::vector<geo_point>>& polys, const geo_point& p, double r)
+double intrusion(const std::vector<Polygon>& polys, const geo_point& p, double r)
 {
     bool inside = false;
     double nearest = INFINITY;
-    for (const auto& poly : polys)
+    for (const Polygon& polygon : polys) {
+        const std::vector<geo_point>& poly = polygon.points;
         for (size_t i = 0; i < poly.size(); ++i) {
+            // A run of sides no nearer than the nearest side yet, none of which the ray from p
+            // towards +x can cross, is passed over.
+            const Box& box = polygon.runs[i / Polygon::kRun];
+            if (i % Polygon::kRun == 0 && (p.y < box.ymin || p.y > box.ymax || p.x > box.xmax) &&
+                std::hypot(std::max({box.xmin - p.x, p.x - box.xmax, 0.0}),
+                           std::max({box.ymin - p.y, p.y - box.ymax, 0.0})) >= nearest) {
+                i += Polygon::kRun - 1;
+                continue;
+            }
             const geo_point& a = poly[i];
             const geo_point& b = poly[(i + 1) % poly.size()];
             if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
@@ -102,6 +134,7 @@ double intrusion(const std::vector<std::vector<geo_point>>& polys, const geo_poi
             const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
             nearest = std::min(nearest, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
         }
+    }
     return inside ? r - nearest : r + nearest;
 }
 
@@ -274,6 +307,10 @@ const ClearanceCase kClearanceCases[] = {
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
     // beside a loop's start fell within the small tool's radius of the wall.
     {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
+    // The opening's fillets run tangentially into an island's side and into the walls: the pass
+    // regions' horns there, clipped to where the small tool clears the walls, lost their outer
+    // loop, and the ring round the island was pocketed as a region of its own, through the island.
+    {"ContourPassesBesideFilletsTangentToAnIsland", "passes-fillet-along-island", Strategy::Passes},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 
@@ -545,11 +546,14 @@ TEST(ContourPassesTest, PocketsOfCornerAreasThatAlmostMeetKeepToTheirOwn)
 // A square of side 10 and a radius of 1 leave four corner areas, each a unit square less a
 // quarter disc. The smaller tool's centre runs 0.25 inside their walls and 0.25 out into the
 // opening: a square of side 0.75 less a quarter disc of radius 0.75, its lines still walls and
-// its arc still the opening's outline.
+// its arc still the opening's outline. The two horns where the arc runs into the walls are cut
+// off by a wall's line where the arc stands the joint gap (100 point tolerances) off the wall.
 TEST(ContourPassesTest, CornerAreasOfASquareBecomeSmallerCornersWallByWallAndArcByArc)
 {
     geo_set_tolerance(1e-6);
     constexpr double kPass = 0.25, kAreaTol = 1e-3, kPi = 3.14159265358979323846;
+    const double gap = 100 * geo_point_tolerance();
+    const double hornCut = std::sqrt(2 * 0.75 * gap - gap * gap); // along the wall from the tip
     RegionPtr square(regionOf({polygonContour(rectangle(0, 0, 10, 10))}));
     RegionListPtr rest(cam_region_rest_areas(square.get(), 1, nullptr));
     ASSERT_NE(rest, nullptr);
@@ -566,8 +570,8 @@ TEST(ContourPassesTest, CornerAreasOfASquareBecomeSmallerCornersWallByWallAndArc
         ASSERT_EQ(geo_list_count(region->contours), 1);
         EXPECT_NEAR(clipperArea(regionPaths(region)), 0.75 * 0.75 * (1 - kPi / 4), kAreaTol);
         const geo_bbox& box = cam_region_outer(region)->box;
-        EXPECT_NEAR(box.xmax - box.xmin, 0.75, 1e-6);
-        EXPECT_NEAR(box.ymax - box.ymin, 0.75, 1e-6);
+        EXPECT_NEAR(box.xmax - box.xmin, 0.75 - hornCut, hornCut / 4);
+        EXPECT_NEAR(box.ymax - box.ymin, 0.75 - hornCut, hornCut / 4);
         EXPECT_NEAR(std::min(box.xmin, 10 - box.xmax), kPass, 1e-6);
         EXPECT_NEAR(std::min(box.ymin, 10 - box.ymax), kPass, 1e-6);
         int lines = 0, arcs = 0;
@@ -585,7 +589,7 @@ TEST(ContourPassesTest, CornerAreasOfASquareBecomeSmallerCornersWallByWallAndArc
             cam_edge_use_start_point(use, &start);
             EXPECT_NEAR(geo_point_dist(&centre, &start), 1 - kPass, 1e-6);
         }
-        EXPECT_EQ(lines, 2);
+        EXPECT_EQ(lines, 4);
         EXPECT_EQ(arcs, 1);
     }
     // Cut leftmost first.
