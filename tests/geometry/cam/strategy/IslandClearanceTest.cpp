@@ -350,12 +350,12 @@ double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, do
     const auto polys = flattened(c, r * 1e-4);
     ClipperLib::Paths islands;
     for (size_t i = 1; i < polys.size(); ++i) {
-        islands.push_back(toClipper(polys[i]));
+        islands.push_back(toClipper(polys[i].points));
         if (!ClipperLib::Orientation(islands.back()))
             ClipperLib::ReversePath(islands.back());
     }
     const ClipperLib::Paths material =
-        clipperClip({toClipper(polys.front())}, clipperClip(islands, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero),
+        clipperClip({toClipper(polys.front().points)}, clipperClip(islands, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero),
                     ClipperLib::ctDifference, ClipperLib::pftNonZero);
     const ClipperLib::Paths reach =
         clipperOffset(clipperOffset(material, -r, ClipperLib::etClosedPolygon), r, ClipperLib::etClosedPolygon);
