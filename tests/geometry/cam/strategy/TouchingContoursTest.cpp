@@ -9,6 +9,7 @@
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/cam/strategy/ContourPasses.h"
 #include "geometry/cam/strategy/Strategies.h"
 #include "geometry/kernel/EdgeOperations.h"
 
@@ -453,5 +454,61 @@ TEST_P(NarrowRestAreas, ContourPassesPocketThemAll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, NarrowRestAreas, testing::Values(1e-12, 1e-6));
+
+// Rest areas where two islands stand closer than the tool's diameter: the tool's centre reaches
+// the corner of each at a point of the other's offset, and growing the centre's region back by
+// the radius shrinks the arcs about those corners to points. The joint of such an arc lies as far
+// from a nearest point the point tolerance away, which still keeps the distance; the grown region
+// once came out empty and the whole material passed for rest. Scale 0.001 puts the operation's
+// tolerance near the radius.
+struct RestCase {
+    std::string name;
+    std::vector<Outline> outlines;
+    double radius;
+    double scale = 1; // Clipper takes the outlines this many times larger, its area back as small
+};
+
+void PrintTo(const RestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<RestCase> kRestAreas = {
+    {"square_islands_a_neck_apart",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
+      rectOutline(0.021, 0.022, 0.023331777298550543, 0.028)},
+     0.0024324631207809336, 0.001},
+    {"square_islands_a_neck_apart_larger_tool",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
+      rectOutline(0.021, 0.022, 0.023331777298550543, 0.028)},
+     0.0025, 0.001},
+};
+
+class RestAreasBetweenNearIslands : public testing::TestWithParam<std::tuple<RestCase, double>> {
+protected:
+    ToleranceScope tolerance{std::get<1>(GetParam())};
+};
+
+TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
+{
+    const RestCase& c = std::get<0>(GetParam());
+    RegionListPtr regions = regionsOf(c.outlines);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    RegionListPtr rest(geo_list_new());
+    ASSERT_NE(cam_region_rest_areas(firstRegion(regions), c.radius, rest.get()), nullptr);
+    const ClipperLib::Paths mat = material(scaled(c.outlines, 1 / c.scale));
+    const double r = c.radius / c.scale;
+    const double want =
+        (clipperArea(mat) - clipperArea(clipperOp(mat, clipperGrow(clipperGrow(mat, -r), r), ClipperLib::ctIntersection))) *
+        c.scale * c.scale;
+    EXPECT_NEAR(areaOf(rest.get()), want, kAreaTolerance * c.scale * c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
+                         testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
+                         });
 
 } // namespace touching_contours
