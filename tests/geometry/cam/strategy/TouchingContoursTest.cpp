@@ -178,6 +178,19 @@ TEST_P(TouchingContours, SubtractingACopyOfAnIslandFlushWithAnotherLeavesBothHol
     EXPECT_NEAR(areaOf(sum.get()), clipperArea(clipperOp(material(outlines), cut, ClipperLib::ctUnion)), 1e-9);
 }
 
+// A table of cases, each run at the kernel's default tolerance and at the polyline operation's.
+template <class Case>
+class AtBothTolerances : public testing::TestWithParam<std::tuple<Case, double>> {
+protected:
+    ToleranceScope tolerance{std::get<1>(this->GetParam())};
+};
+
+template <class Case>
+std::string tableName(const testing::TestParamInfo<std::tuple<Case, double>>& info)
+{
+    return std::get<0>(info.param).name + (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
+}
+
 struct GrowCase {
     std::string name;
     std::vector<Outline> outlines;
@@ -188,10 +201,7 @@ void PrintTo(const GrowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GrowingTouchingIslands : public testing::TestWithParam<std::tuple<GrowCase, double>> {
-protected:
-    ToleranceScope tolerance{std::get<1>(GetParam())};
-};
+class GrowingTouchingIslands : public AtBothTolerances<GrowCase> {};
 
 // Growing the material shrinks each island; where an island runs along the wall or another
 // island, the stretch they share bounds no material to grow from.
@@ -211,9 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      GrowCase{"islands_sharing_part_of_a_side", {kWall, kFirstIsland, kSecondIsland}},
                                      GrowCase{"island_flush_with_the_wall_and_another", {kWall, rectOutline(12, 0, 18, 3.5), rectOutline(18, 1, 22, 5)}}),
                      testing::Values(1e-12, 1e-6)),
-    [](const auto& info) {
-        return std::get<0>(info.param).name + (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
-    });
+    tableName<GrowCase>);
 
 // A circle tangent to the top wall of a rounded rectangle far from the origin: the kernel finds
 // the tangent point as two crossings a rounding apart.
@@ -333,10 +341,7 @@ const std::vector<OffsetCase> kHardOffsets = {
      {-5416.9648236876001}, 10000},
 };
 
-class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
-protected:
-    ToleranceScope tolerance{std::get<1>(GetParam())};
-};
+class HardRegionOffsets : public AtBothTolerances<OffsetCase> {};
 
 TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
 {
@@ -355,10 +360,7 @@ TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
                          testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name +
-                                    (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
-                         });
+                         tableName<OffsetCase>);
 
 // The rest areas either side of the tangent point are two areas, not one outline through the
 // point twice, whose pass offset would cross itself. CONTOUR PASSES runs at the polyline
@@ -484,10 +486,7 @@ const std::vector<RestCase> kRestAreas = {
      0.0025, 0.001},
 };
 
-class RestAreasBetweenNearIslands : public testing::TestWithParam<std::tuple<RestCase, double>> {
-protected:
-    ToleranceScope tolerance{std::get<1>(GetParam())};
-};
+class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
 
 TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
 {
@@ -506,9 +505,6 @@ TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
                          testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name +
-                                    (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
-                         });
+                         tableName<RestCase>);
 
 } // namespace touching_contours
