@@ -462,7 +462,9 @@ INSTANTIATE_TEST_SUITE_P(Tolerances, NarrowRestAreas, testing::Values(1e-12, 1e-
 // the radius shrinks the arcs about those corners to points. The joint of such an arc lies as far
 // from a nearest point the point tolerance away, which still keeps the distance; the grown region
 // once came out empty and the whole material passed for rest. Scale 0.001 puts the operation's
-// tolerance near the radius.
+// tolerance near the radius. Where two tool positions touch the same two corners, the grown
+// region's outline touches itself at both, between two join arcs the other position covers: it
+// once kept them, the grown region ran over the islands and the rest areas came out twice as large.
 struct RestCase {
     std::string name;
     std::vector<Outline> outlines;
@@ -484,6 +486,9 @@ const std::vector<RestCase> kRestAreas = {
      {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
       rectOutline(0.021, 0.022, 0.023331777298550543, 0.028)},
      0.0025, 0.001},
+    {"two_tool_positions_touching_the_same_two_corners",
+     {kWall, rectOutline(11, 12, 14, 18), circleOutline(16.5, 15, 2.5), rectOutline(15, 5, 19, 9)},
+     1.6047140443925767},
 };
 
 class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
