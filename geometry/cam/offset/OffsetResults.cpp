@@ -89,12 +89,15 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
         if (std::fabs(p->x - at.x) <= tol && std::fabs(p->y - at.y) <= tol)
             return true;
     }
-    // Nearest a vertex of the source, the offset runs round it at the distance.
+    // Nearest a vertex of the source, the offset runs round it at the distance. Among nearly
+    // equal distances the nearest-point rule may keep a candidate up to the point tolerance
+    // farther than the nearest (a vertex beside another the offset shrinks to a point), so the
+    // distance is kept within that tolerance.
     const bool atStart = std::fabs(pos.param.t - cam_edge_use_start_param(pos.use).t) <= tol;
     const bool atEnd = std::fabs(pos.param.t - cam_edge_use_end_param(pos.use).t) <= tol;
     if (!atStart && !atEnd)
         return false;
-    if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= geo_numeric_tolerance())
+    if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= tol)
         return true;
     return onCornerPolygon(pos.use, atStart, q, distance, options, *p) ||
            onDistanceBridge(pos.use, atStart, q, d, options, *p);

@@ -187,6 +187,17 @@ bool crossingsExact(const cam_offset_options* options)
     return !options || (options->corner_mode == CAM_CORNER_MODE_ROUND && !geo_list_count(options->overrides));
 }
 
+// Whether the vertex and its partner both sit at joints of their uses: where the raw offset
+// touches itself at a point (two join arcs between the same two corners shrunk to points), the
+// tangents there give the crossing a sign that says nothing about the sides.
+bool touchesAtJoints(const cam_isect_vertex* v)
+{
+    auto atJoint = [](const cam_isect_vertex* x) {
+        return x && (nearStart(x->use, x->param.t) || nearEnd(x->use, x->param.t));
+    };
+    return atJoint(v) && atJoint(v->partner);
+}
+
 // The validity of the stretch on one side of the vertex: CAM_OFFSET_SIDE_*.
 int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& source, double d,
                const cam_offset_options* options)
@@ -198,7 +209,7 @@ int offsetSide(const geo_list_node* node, bool before, const cam_nearest_uses& s
     // and that only where every raw use is an exact offset (round corners, one distance): the
     // other side is valid unless something else of the source comes nearer still, as where the
     // raw offset overlaps itself twice. Such a side is tested like any other.
-    if (hasAny(v, invalid) && crossingsExact(options))
+    if (hasAny(v, invalid) && crossingsExact(options) && !touchesAtJoints(v))
         return CAM_OFFSET_SIDE_INVALID;
     const int known = hasAny(v, valid)     ? CAM_OFFSET_SIDE_VALID
                       : hasAny(v, invalid) ? CAM_OFFSET_SIDE_INVALID

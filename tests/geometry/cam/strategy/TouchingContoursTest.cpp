@@ -9,6 +9,7 @@
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/cam/strategy/ContourPasses.h"
 #include "geometry/cam/strategy/Strategies.h"
 #include "geometry/kernel/EdgeOperations.h"
 
@@ -177,6 +178,19 @@ TEST_P(TouchingContours, SubtractingACopyOfAnIslandFlushWithAnotherLeavesBothHol
     EXPECT_NEAR(areaOf(sum.get()), clipperArea(clipperOp(material(outlines), cut, ClipperLib::ctUnion)), 1e-9);
 }
 
+// A table of cases, each run at the kernel's default tolerance and at the polyline operation's.
+template <class Case>
+class AtBothTolerances : public testing::TestWithParam<std::tuple<Case, double>> {
+protected:
+    ToleranceScope tolerance{std::get<1>(this->GetParam())};
+};
+
+template <class Case>
+std::string tableName(const testing::TestParamInfo<std::tuple<Case, double>>& info)
+{
+    return std::get<0>(info.param).name + (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
+}
+
 struct GrowCase {
     std::string name;
     std::vector<Outline> outlines;
@@ -187,10 +201,7 @@ void PrintTo(const GrowCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GrowingTouchingIslands : public testing::TestWithParam<std::tuple<GrowCase, double>> {
-protected:
-    ToleranceScope tolerance{std::get<1>(GetParam())};
-};
+class GrowingTouchingIslands : public AtBothTolerances<GrowCase> {};
 
 // Growing the material shrinks each island; where an island runs along the wall or another
 // island, the stretch they share bounds no material to grow from.
@@ -210,9 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      GrowCase{"islands_sharing_part_of_a_side", {kWall, kFirstIsland, kSecondIsland}},
                                      GrowCase{"island_flush_with_the_wall_and_another", {kWall, rectOutline(12, 0, 18, 3.5), rectOutline(18, 1, 22, 5)}}),
                      testing::Values(1e-12, 1e-6)),
-    [](const auto& info) {
-        return std::get<0>(info.param).name + (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
-    });
+    tableName<GrowCase>);
 
 // A circle tangent to the top wall of a rounded rectangle far from the origin: the kernel finds
 // the tangent point as two crossings a rounding apart.
@@ -365,10 +374,7 @@ const std::vector<OffsetCase> kHardOffsets = {
      {0.0015442705026816842}, 0.001},
 };
 
-class HardRegionOffsets : public testing::TestWithParam<std::tuple<OffsetCase, double>> {
-protected:
-    ToleranceScope tolerance{std::get<1>(GetParam())};
-};
+class HardRegionOffsets : public AtBothTolerances<OffsetCase> {};
 
 TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
 {
@@ -387,10 +393,7 @@ TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
                          testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name +
-                                    (std::get<1>(info.param) < 1e-9 ? "_default_tolerance" : "_polyline_tolerance");
-                         });
+                         tableName<OffsetCase>);
 
 // The rest areas either side of the tangent point are two areas, not one outline through the
 // point twice, whose pass offset would cross itself. CONTOUR PASSES runs at the polyline
@@ -486,5 +489,60 @@ TEST_P(NarrowRestAreas, ContourPassesPocketThemAll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, NarrowRestAreas, testing::Values(1e-12, 1e-6));
+
+// Rest areas where two islands stand closer than the tool's diameter: the tool's centre reaches
+// the corner of each at a point of the other's offset, and growing the centre's region back by
+// the radius shrinks the arcs about those corners to points. The joint of such an arc lies as far
+// from a nearest point the point tolerance away, which still keeps the distance; the grown region
+// once came out empty and the whole material passed for rest. Scale 0.001 puts the operation's
+// tolerance near the radius. Where two tool positions touch the same two corners, the grown
+// region's outline touches itself at both, between two join arcs the other position covers: it
+// once kept them, the grown region ran over the islands and the rest areas came out twice as large.
+struct RestCase {
+    std::string name;
+    std::vector<Outline> outlines;
+    double radius;
+    double scale = 1; // Clipper takes the outlines this many times larger, its area back as small
+};
+
+void PrintTo(const RestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<RestCase> kRestAreas = {
+    {"square_islands_a_neck_apart",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
+      rectOutline(0.021, 0.022, 0.023331777298550543, 0.028)},
+     0.0024324631207809336, 0.001},
+    {"square_islands_a_neck_apart_larger_tool",
+     {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
+      rectOutline(0.021, 0.022, 0.023331777298550543, 0.028)},
+     0.0025, 0.001},
+    {"two_tool_positions_touching_the_same_two_corners",
+     {kWall, rectOutline(11, 12, 14, 18), circleOutline(16.5, 15, 2.5), rectOutline(15, 5, 19, 9)},
+     1.6047140443925767},
+};
+
+class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
+
+TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
+{
+    const RestCase& c = std::get<0>(GetParam());
+    RegionListPtr regions = regionsOf(c.outlines);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    RegionListPtr rest(geo_list_new());
+    ASSERT_NE(cam_region_rest_areas(firstRegion(regions), c.radius, rest.get()), nullptr);
+    const ClipperLib::Paths mat = material(scaled(c.outlines, 1 / c.scale));
+    const double r = c.radius / c.scale;
+    const double want =
+        (clipperArea(mat) - clipperArea(clipperOp(mat, clipperGrow(clipperGrow(mat, -r), r), ClipperLib::ctIntersection))) *
+        c.scale * c.scale;
+    EXPECT_NEAR(areaOf(rest.get()), want, kAreaTolerance * c.scale * c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
+                         testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
+                         tableName<RestCase>);
 
 } // namespace touching_contours
