@@ -28,12 +28,52 @@ namespace {
 constexpr double kTinyEdge = 100;
 constexpr double kSnapDistance = 10;
 constexpr double kShortPiece = 10;
+// Near-tangent crossings this close are one touch: the stretch between them, cut once more,
+// could leave two pieces no longer than kShortPiece.
+constexpr double kCloseTouch = 2 * kShortPiece;
 
 // Edge parameters at which each use is cut.
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
 
+// The point halfway between two parameters of the edge; false where it strays from the
+// point halfway between their points by more than the limit (a pair across the edge's seam).
+bool midwayParam(const geo_edge* edge, const geo_param& p, const geo_param& q, const geo_point& middle, double limit,
+                 geo_param* mid)
+{
+    *mid = {0.5 * (p.t + q.t), 0};
+    geo_edge_param_span(edge, mid);
+    geo_point at;
+    return geo_edge_point_at(edge, mid, &at) && geo_point_dist(&at, &middle) <= limit;
+}
+
+// Turns each pair of crossings close to a tangency that lie within the limit of each other into
+// one tangency halfway between them. The stretch between such crossings stays within the point
+// tolerance of the other edge; as a piece of its own it could be kept on one side while a third
+// curve touching there too cuts the other side's stretch into two pieces dropped as short,
+// leaving a gap in the other outline.
+void mergeCloseTouches(const geo_edge* first, const geo_edge* second, geo_list* hits, double limit)
+{
+    for (geo_list_node* n = geo_list_first(hits); n && geo_node_next(n); n = geo_node_next(n)) {
+        auto* h = dataOf<geo_hit>(n);
+        geo_list_node* next = geo_node_next(n);
+        auto* h2 = dataOf<geo_hit>(next);
+        const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
+        if (!h->near_tangent || !h2->near_tangent || !(geo_point_dist(&p, &q) <= limit))
+            continue;
+        geo_point middle;
+        geo_point_mid(&p, &q, &middle);
+        geo_param onFirst, onSecond;
+        if (!midwayParam(first, h->first, h2->first, middle, limit, &onFirst) ||
+            !midwayParam(second, h->second, h2->second, middle, limit, &onSecond))
+            continue;
+        *h = {middle.x, middle.y, h->quality, onFirst, onSecond, GEO_HIT_TANGENCY, 0};
+        geo_free_data(h2);
+        geo_list_remove(hits, next);
+    }
+}
+
 // Calls hit(use, other, hit record) for every hit between a use of the region and a use of
-// the boxes near it that pair(use, other) accepts.
+// the boxes near it that pair(use, other) accepts; close near-tangent pairs come as one.
 template <class Pair, class Hit>
 void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* scratch, Pair pair, Hit hit)
 {
@@ -46,6 +86,7 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
                 if (!pair(use, other))
                     return;
                 geo_edge_intersect(use->edge, other->edge, scratch);
+                mergeCloseTouches(use->edge, other->edge, scratch, kCloseTouch * geo_numeric_tolerance());
                 for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
                     hit(use, other, *dataOf<geo_hit>(h));
                 geo_list_for_each(scratch, geo_free_data);

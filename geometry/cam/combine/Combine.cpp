@@ -407,7 +407,8 @@ bool cam_isect_merge_coincident(cam_contour* loop)
     for (geo_list_node* n = geo_list_first(loop->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
-        if (!cam_isect_same_place(v, w))
+        // Where several uses meet at one point, w may lie at the end of the use before v's.
+        if (!cam_isect_same_place(v, w) && !cam_isect_same_place(w, v))
             continue;
         cam_isect_vertex* drop = cam_isect_duplicate_choice(v, w);
         if (!drop || hasAny(drop, CAM_ISECT_DONE))

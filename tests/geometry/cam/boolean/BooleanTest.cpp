@@ -101,6 +101,45 @@ TEST(BooleanTest, CircleArcsSurviveTheUnion)
         EXPECT_EQ(static_cast<cam_edge_use*>(geo_node_data(n))->edge->type, GEO_EDGE_ARC);
 }
 
+// A clockwise circle of two half arcs: an island.
+cam_contour* islandCircle(double cx, double cy, double r)
+{
+    const geo_point top = {cx, cy + r}, bottom = {cx, cy - r};
+    cam_contour* contour = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(contour, geo_edge_new_arc_bulge(&top, &bottom, -1), 0);
+    cam_contour_push_edge(contour, geo_edge_new_arc_bulge(&bottom, &top, -1), 0);
+    contour->closed = 1;
+    cam_contour_update_bbox(contour);
+    return contour;
+}
+
+// Two islands touch each other and the cutter's side at one point: one from outside the cutter
+// poking into it by so little that the kernel finds two crossings 15 numeric tolerances apart,
+// the other from inside, exactly tangent. The stretch between the crossings stayed a piece of
+// the island while the third cut split the side's stretch into two pieces too short to keep,
+// so the island's outline did not close and the union lost the island.
+class IslandsTouchingACutterSide : public testing::TestWithParam<double> {};
+
+TEST_P(IslandsTouchingACutterSide, KeepTheIslandOutsideTheCutterInTheUnion)
+{
+    ToleranceScope scope(GetParam());
+    constexpr double kRadius = 2;
+    const double apart = 15 * geo_numeric_tolerance();
+    const double poke = apart * apart / (8 * kRadius);
+    RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 20, 10)), islandCircle(5 + poke - kRadius, 5, kRadius),
+                                 islandCircle(5 + kRadius, 5, kRadius)}));
+    RegionPtr cutter(regionOfLoops({rectangle(5, 1, 15, 9)}));
+    const ClipperLib::Paths expected =
+        clipperClip(regionPaths(material.get()), regionPaths(cutter.get()), ClipperLib::ctUnion);
+    RegionListPtr out(cam_region_union(material.get(), cutter.get(), nullptr));
+    const Summary ours = summarise(out.get());
+    EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+    // Clipper sees the circles as chords at most 0.01 long.
+    EXPECT_NEAR(ours.area, clipperArea(expected), 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, IslandsTouchingACutterSide, testing::Values(1e-12, 1e-6));
+
 TEST(BooleanTest, MergingThreeDisjointRegionsAndOneOverlappingTwoLeavesTwo)
 {
     geo_list* list = geo_list_new();

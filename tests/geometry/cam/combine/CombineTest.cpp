@@ -10,6 +10,7 @@
 #include "geometry/cam/combine/Combine.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
+#include "geometry/cam/model/ReturnCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,36 @@ TEST_P(Combining, LoopsTouchingAlongAStretchRunningOppositeWaysMakeNoSliver)
     RegionListPtr regions(cam_region_offset_combine(out.get(), true, nullptr, nullptr));
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     EXPECT_NEAR(cam_region_area(static_cast<cam_region*>(geo_list_first_data(regions.get()))), 88, 1e-9);
+}
+
+TEST(CombiningGrownIslands, IslandsSharingAWholeSideGrowIntoOneRoundedHole)
+{
+    // The grown islands meet only where their top (bottom) sides and their corner arcs about the
+    // shared side's ends run on into each other's: four uses end or start at each of those two
+    // points, and two vertices found there, out of travel order, were not merged. Only at the
+    // polyline operation's tolerance: at the kernel's own the tangent touches there come as
+    // pairs of crossings a few nanometres apart, which still lose the hole.
+    ToleranceScope tolerance(1e-6);
+    constexpr double kGrowth = 0.7;
+    // As the random case it was reduced from lies: far from the origin, each island clockwise
+    // from the bottom of its left side, the right one first (the vertices' order hangs on it).
+    constexpr double kFar = 1e5;
+    auto island = [](double x0, double x1) {
+        return std::vector<geo_point>{{kFar + x0, kFar + 11}, {kFar + x0, kFar + 15}, {kFar + x1, kFar + 15},
+                                      {kFar + x1, kFar + 11}};
+    };
+    std::vector<cam_contour*> contours = {polygonContour(rectangle(kFar, kFar, kFar + 40, kFar + 30)),
+                                          polygonContour(island(30, 34)), polygonContour(island(26, 30))};
+    RegionPtr region(regionOf(contours));
+    RegionListPtr out(geo_list_new());
+    ASSERT_EQ(cam_region_offset(region.get(), -kGrowth, out.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(out.get()), 1);
+    const auto* grown = static_cast<cam_region*>(geo_list_first_data(out.get()));
+    EXPECT_EQ(geo_list_count(grown->contours), 2);
+    // The outline shrunk by the growth, less the 8 x 4 hole grown by it with round corners.
+    const double outer = (40 - 2 * kGrowth) * (30 - 2 * kGrowth);
+    const double hole = 8 * 4 + 2 * kGrowth * (8 + 4) + GEO_PI * kGrowth * kGrowth;
+    EXPECT_NEAR(cam_region_area(grown), outer - hole, 1e-6);
 }
 
 TEST_P(Combining, RegionsComeOnlyFromOuterLoopsWithArea)
