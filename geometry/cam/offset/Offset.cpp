@@ -1031,6 +1031,35 @@ bool pointAlong(const std::vector<cam_edge_use*>& uses, bool closed, const cam_u
     return false;
 }
 
+// Whether the loop turns at a corner between two places on it, along the way from one to the
+// other whose joints all lie within reach of the point: a vertex of the loop lies there.
+bool cornerBetween(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_place& from,
+                   const cam_use_place& to, const geo_point& point, double reach)
+{
+    const int n = static_cast<int>(uses.size());
+    for (const int step : {1, -1}) {
+        bool kept = true, corner = false;
+        int i = from.index;
+        for (int k = 0; kept && i != to.index && k < n; ++k) {
+            int j = i + step;
+            if (j < 0 || j >= n) {
+                if (!closed)
+                    break;
+                j = (j + n) % n;
+            }
+            const cam_edge_use *first = uses[step > 0 ? i : j], *second = uses[step > 0 ? j : i];
+            geo_point at, out, in;
+            kept = cam_edge_use_end_point(first, &at) && geo_point_dist(&at, &point) <= reach &&
+                   unitTangent(first, false, &out) && unitTangent(second, true, &in);
+            corner = corner || (kept && std::fabs(jointTurn(out, in, true)) > kTurnThreshold);
+            i = j;
+        }
+        if (kept && i == to.index)
+            return corner;
+    }
+    return false;
+}
+
 // Probes of a pass judged a crossing start at the search's tolerance from the hit and double
 // until they leave the other contour's boundary, at most this many times.
 constexpr int kProbeDoublings = 40;
@@ -1137,9 +1166,14 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     // Two crossings of one use with another contour nearer each other than the search's tolerance
     // bound a lens where the use between them lies on the other side of that contour from the
     // use beyond them: they cross. The distance alone would take them for a touch, and the sides,
-    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001).
-    const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_contour* other) {
-        if (!same(x, y))
+    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001). Where the
+    // other contour turns at a corner between them, that vertex lies within the tolerance of the
+    // use: a touch at a vertex, as the sides show.
+    const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_use_place& xOther,
+                          const cam_use_place& yOther, const geo_point& near) {
+        const cam_contour* other = list[xOther.loop];
+        if (!same(x, y) ||
+            (!same(xOther, yOther) && cornerBetween(loops[xOther.loop], other->closed, xOther, yOther, near, tol)))
             return false;
         const cam_edge_use* use = loops[x.loop][x.index];
         geo_param mid = {(x.t + y.t) / 2, 0};
@@ -1165,7 +1199,7 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
                 continue;
             const cam_use_place& ya = straight ? y.a : y.b;
             const cam_use_place& yb = straight ? y.b : y.a;
-            crossed = lens(x.a, ya, list[x.b.loop]) || lens(x.b, yb, list[x.a.loop]);
+            crossed = lens(x.a, ya, x.b, yb, x.point) || lens(x.b, yb, x.a, ya, x.point);
         }
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;

@@ -376,9 +376,8 @@ const std::vector<OffsetCase> kHardOffsets = {
 
 class HardRegionOffsets : public AtBothTolerances<OffsetCase> {};
 
-TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
+void expectOffsetAsClipperOffsetsIt(const OffsetCase& c)
 {
-    const OffsetCase& c = std::get<0>(GetParam());
     RegionListPtr regions = regionsOf(c.outlines);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     for (const double d : c.distances) {
@@ -391,9 +390,40 @@ TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
     }
 }
 
+TEST_P(HardRegionOffsets, TheRegionIsOffsetAsClipperOffsetsIt)
+{
+    expectOffsetAsClipperOffsetsIt(std::get<0>(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
                          testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
                          tableName<OffsetCase>);
+
+// A square whose corner pokes 0.0003 through a rounded corner of the wall. At the polyline
+// operation's tolerance the corner lies within the crossing search's tolerance of the wall's arc,
+// a touch at a vertex (not a lens the arc bounds), and the region is offset; at the kernel's
+// default tolerance the square crosses the wall, and the offset refuses the region.
+const OffsetCase kCornerThroughARoundedWall = {
+    "square_whose_corner_pokes_through_a_rounded_corner_of_the_wall",
+    {roundedRectOutline(0, 0, 40, 30, 3.4149018410226288), rectOutline(35, 25, 39, 29)},
+    {-1.2957354080609766, 2.8633934465055901}};
+
+TEST(SquareWhoseCornerPokesThroughTheWall, IsOffsetAsClipperOffsetsItAtThePolylineTolerance)
+{
+    ToleranceScope tolerance(1e-6);
+    expectOffsetAsClipperOffsetsIt(kCornerThroughARoundedWall);
+}
+
+TEST(SquareWhoseCornerPokesThroughTheWall, IsRefusedAtTheDefaultTolerance)
+{
+    ToleranceScope tolerance(1e-12);
+    RegionListPtr regions = regionsOf(kCornerThroughARoundedWall.outlines);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    for (const double d : kCornerThroughARoundedWall.distances) {
+        RegionListPtr out(geo_list_new());
+        EXPECT_EQ(cam_region_offset(firstRegion(regions), d, out.get()), CAM_OFFSET_FAILED);
+    }
+}
 
 // The rest areas either side of the tangent point are two areas, not one outline through the
 // point twice, whose pass offset would cross itself. CONTOUR PASSES runs at the polyline
