@@ -311,6 +311,11 @@ const ClearanceCase kClearanceCases[] = {
     // regions' horns there, clipped to where the small tool clears the walls, lost their outer
     // loop, and the ring round the island was pocketed as a region of its own, through the island.
     {"ContourPassesBesideFilletsTangentToAnIsland", "passes-fillet-along-island", Strategy::Passes},
+    // A rectangle in a pocket 0.04 wide with notches in its wall, r 0.00032: a stretch of the
+    // island's ring the next loops pass by, clipped a little after its corner arc begins, was
+    // closed on itself, and the arc's end moved back past its start made it a whole circle of
+    // radius 396 in the cut.
+    {"PocketIslandStretchEndingOnItsCornerArc", "pocket-island-stretch-beside-notch", Strategy::Pocket, 1e-6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
