@@ -411,19 +411,22 @@ TEST(Joins, AShortArcWhoseJointMovesBackPastItsFarEndBecomesStraight)
 {
     // A clockwise arc of a thousandth of a radian from the origin, heading left, and a line
     // that ends where the arc starts: the joint moves 0.02 to the right, behind the arc's far
-    // end, where an arc that kept its far tangent would be nearly a whole circle.
+    // end (a little off its tangent line), where an arc that kept its far tangent would be
+    // nearly a whole circle.
     geo_arc a = arc(0, 0, -std::tan(0.001 / 4), -std::sin(0.001), 1 - std::cos(0.001));
-    geo_line line = {0.02, 0, 0, 0};
+    geo_line line = {0.02, 1e-7, 0, 0};
     ASSERT_TRUE(geo_arc_line_join(&a, 0, 1, 1, &line, 0, 1, 1));
     EXPECT_POINT_NEAR(arcAt(a, 0), (geo_point{0, 0}), 1e-15);
     EXPECT_POINT_NEAR(arcAt(a, 1), lineAt(line, 0), 1e-15);
     EXPECT_LE(geo_arc_sweep(&a, 0, 1), GEO_HALF_PI);
     EXPECT_TRUE(geo_bulge_is_straight(&a));
-    // Joined the other way round (line, then the arc run backwards) likewise.
+    // Mirrored: the arc arrives at the origin heading right, after a line from there that
+    // ends 0.02 ahead of it.
     geo_arc b = arc(-std::sin(0.001), 1 - std::cos(0.001), std::tan(0.001 / 4), 0, 0);
-    geo_line before = {0, 0, 0.02, 0};
-    ASSERT_TRUE(geo_line_arc_join(&before, 0, 1, 1, &b, 1, 0, -1));
+    geo_line before = {0, 0, 0.02, 1e-7};
+    ASSERT_TRUE(geo_line_arc_join(&before, 0, 1, 1, &b, 0, 1, 1));
     EXPECT_POINT_NEAR(arcAt(b, 1), (geo_point{0, 0}), 1e-15);
+    EXPECT_POINT_NEAR(arcAt(b, 0), lineAt(before, 1), 1e-15);
     EXPECT_LE(geo_arc_sweep(&b, 0, 1), GEO_HALF_PI);
 }
 
