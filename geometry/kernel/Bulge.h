@@ -134,11 +134,21 @@ double geo_bulge_area_primitive(const geo_arc* arc, double u, const geo_point* r
 double geo_bulge_area_term(const geo_arc* arc, double a, double b, const geo_point* reference);
 void geo_bulge_refit(geo_arc* arc, const geo_point* p, const geo_point* q, double a, double b);
 bool geo_bulge_is_short(geo_arc* arc, double a, double b, double limit);
-void geo_bulge_rebuild_to(geo_arc* arc, const geo_point* x, double t, int direction);
-void geo_bulge_rebuild_from(geo_arc* arc, const geo_point* x, double t, int direction);
+// Whether an arc given a new end keeps its turn: its sweep (radians) grows by a quarter turn at
+// most. An end moved by about the arc's length (back past its far end, or across the chord of a
+// nearly straight arc) would turn a short arc into nearly a whole circle of a huge radius; such
+// an arc becomes the segment between its ends instead.
+bool geo_arc_sweep_kept(double before, double after);
+// The record becomes the arc from its point at t (the far end of the span from t to joint) along
+// its tangent there to x, run towards x (_to) or from it (_from) as the direction says; the
+// segment between those points where the arc would not keep the span's turn.
+void geo_bulge_rebuild_to(geo_arc* arc, const geo_point* x, double t, double joint, int direction);
+void geo_bulge_rebuild_from(geo_arc* arc, const geo_point* x, double t, double joint, int direction);
 // Radii (lambda, mu) of two circles, centred at fa + lambda na and fb + mu nb, that touch with
 // the common tangent s; the number of solutions with a touching point.
 int geo_biarc_radii(const geo_point* fa, const geo_point* na, const geo_point* fb, const geo_point* nb,
                     const geo_point* s, double lambda[2], double mu[2]);
-bool geo_bulge_biarc_join(geo_arc* a, double ta, int directionA, const geo_point* jointA, const geo_point* tangentA,
-                          geo_arc* b, double tb, int directionB, const geo_point* jointB, const geo_point* tangentB);
+// ta and tb are the spans' far ends, ja and jb their joints.
+bool geo_bulge_biarc_join(geo_arc* a, double ta, double ja, int directionA, const geo_point* jointA,
+                          const geo_point* tangentA, geo_arc* b, double tb, double jb, int directionB,
+                          const geo_point* jointB, const geo_point* tangentB);

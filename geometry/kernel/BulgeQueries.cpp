@@ -234,24 +234,35 @@ bool geo_bulge_is_short(geo_arc* arc, double a, double b, double limit)
 namespace {
 
 // The record becomes the arc from its point at t, along its tangent there (negated when asked),
-// to X, reversed when asked. t may lie on the complement (1..2): an arc span over more than
-// the record's own arc has its far end there.
-void rebuild(geo_arc* arc, const geo_point* x, double t, bool negate)
+// to X, reversed when asked; the segment from that point to X where the arc would outturn the
+// span from t to the old joint (see geo_arc_sweep_kept). t may lie on the complement (1..2): an
+// arc span over more than the record's own arc has its far end there.
+void rebuild(geo_arc* arc, const geo_point* x, double t, double joint, bool negate)
 {
+    const double before = geo_bulge_sweep(arc, std::fmin(t, joint), std::fmax(t, joint));
     geo_point f, tangent;
     geo_arc_point_tangent(arc, t, &f, &tangent);
     if (negate)
         geo_vec_neg(&tangent, &tangent);
-    geo_bulge_from_start_tangent(&f, &tangent, x, arc);
+    if (geo_bulge_from_start_tangent(&f, &tangent, x, arc) && !geo_arc_sweep_kept(before, geo_bulge_sweep(arc, 0, 1)))
+        arc->bulge = 0.0;
     if (negate)
         geo_bulge_reverse(arc, arc);
 }
 
 } // namespace
 
-void geo_bulge_rebuild_to(geo_arc* arc, const geo_point* x, double t, int direction) { rebuild(arc, x, t, direction == -1); }
+bool geo_arc_sweep_kept(double before, double after) { return after <= before + GEO_HALF_PI; }
 
-void geo_bulge_rebuild_from(geo_arc* arc, const geo_point* x, double t, int direction) { rebuild(arc, x, t, direction == 1); }
+void geo_bulge_rebuild_to(geo_arc* arc, const geo_point* x, double t, double joint, int direction)
+{
+    rebuild(arc, x, t, joint, direction == -1);
+}
+
+void geo_bulge_rebuild_from(geo_arc* arc, const geo_point* x, double t, double joint, int direction)
+{
+    rebuild(arc, x, t, joint, direction == 1);
+}
 
 int geo_biarc_radii(const geo_point* fa, const geo_point* na, const geo_point* fb, const geo_point* nb,
                     const geo_point* s, double lambda[2], double mu[2])
@@ -294,8 +305,9 @@ int geo_biarc_radii(const geo_point* fa, const geo_point* na, const geo_point* f
     return admissible;
 }
 
-bool geo_bulge_biarc_join(geo_arc* a, double ta, int directionA, const geo_point* jointA, const geo_point* tangentA,
-                          geo_arc* b, double tb, int directionB, const geo_point* jointB, const geo_point* tangentB)
+bool geo_bulge_biarc_join(geo_arc* a, double ta, double ja, int directionA, const geo_point* jointA,
+                          const geo_point* tangentA, geo_arc* b, double tb, double jb, int directionB,
+                          const geo_point* jointB, const geo_point* tangentB)
 {
     // The circles are oriented: A's centre at F_A + lambda N_A with N_A the left normal of
     // its tangent, B's at F_B + mu N_B with N_B the right normal, radii of either sign. The
@@ -344,7 +356,7 @@ bool geo_bulge_biarc_join(geo_arc* a, double ta, int directionA, const geo_point
             x = {c.x + r * radial.x, c.y + r * radial.y};
         }
     }
-    geo_bulge_rebuild_to(a, &x, ta, directionA);
-    geo_bulge_rebuild_from(b, &x, tb, directionB);
+    geo_bulge_rebuild_to(a, &x, ta, ja, directionA);
+    geo_bulge_rebuild_from(b, &x, tb, jb, directionB);
     return true;
 }

@@ -373,7 +373,7 @@ bool geo_line_arc_join(geo_line* line, double a0, double a1, int flagLine, geo_a
     }
     if (refitLine)
         geo_line_fit_params(line, &lineFar, &x, a0, a1);
-    geo_bulge_rebuild_from(arc, &x, b1, flagArc);
+    geo_bulge_rebuild_from(arc, &x, b1, b0, flagArc);
     return true;
 }
 
@@ -398,12 +398,12 @@ bool geo_arc_arc_join(geo_arc* a, double a0, double a1, int flagA, geo_arc* b, d
     if (std::fabs(geo_vec_cross(&s, &q)) > tol && geo_arc_arc_intersect(a, b, p1, p2, hits, orders, flags) == 2) {
         x = nearerToJoints(hits[0], hits[1], bJoint, aJoint);
     } else if (geo_vec_dot(&s, &q) >= 0) {
-        return geo_bulge_biarc_join(a, a0, flagA, &aJoint, &q, b, b1, flagB, &bJoint, &s);
+        return geo_bulge_biarc_join(a, a0, a1, flagA, &aJoint, &q, b, b1, b0, flagB, &bJoint, &s);
     } else {
         geo_point_mid(&aJoint, &bJoint, &x);
     }
-    geo_bulge_rebuild_to(a, &x, a0, flagA);
-    geo_bulge_rebuild_from(b, &x, b1, flagB);
+    geo_bulge_rebuild_to(a, &x, a0, a1, flagA);
+    geo_bulge_rebuild_from(b, &x, b1, b0, flagB);
     return true;
 }
 

@@ -44,7 +44,9 @@ void geo_arc_set_start(geo_arc* arc, const geo_point* p, double a, double b);
 void geo_arc_set_end(geo_arc* arc, const geo_point* p, double a, double b);
 
 // The first span runs towards the joint, the second away from it; a direction flag of -1 means
-// the span is used backwards. The far ends stay; both records change to meet in one point.
+// the span is used backwards. The far ends stay; both records change to meet in one point. An
+// arc rebuilt there keeps its far tangent, or becomes the segment to the joint where it would
+// outturn its span (geo_arc_sweep_kept).
 bool geo_line_line_join(geo_line* a, double a0, double a1, geo_line* b, double b0, double b1);
 bool geo_line_arc_join(geo_line* line, double a0, double a1, int flagLine, geo_arc* arc, double b0, double b1,
                        int flagArc);

@@ -4,6 +4,7 @@
 #include "geometry/cam/model/Intersections.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
+#include "geometry/kernel/Bulge.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Point.h"
@@ -495,7 +496,7 @@ cam_edge_use* cam_edge_use_next(const cam_edge_use* use)
 namespace {
 
 // Rebuilds the use so that its end (as travelled) is at the point: lines as lines, arcs
-// through their old middle.
+// through their old middle, or straight where that arc would outturn the old one.
 void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
 {
     geo_point s, m, e;
@@ -503,10 +504,17 @@ void moveEdgeEnd(cam_edge_use* use, const geo_point* p, bool atEnd)
     cam_edge_use_end_point(use, &e);
     (atEnd ? e : s) = *p;
     geo_edge* edge = nullptr;
-    if (use->edge->type == GEO_EDGE_LINE)
-        edge = geo_edge_new_line(&s, &e);
-    else if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m))
+    if (use->edge->type == GEO_EDGE_ARC && cam_edge_use_mid_point(use, &m)) {
         edge = geo_edge_new_arc_3pt(&s, &m, &e);
+        double before = 0, after = 0;
+        if (edge && geo_edge_arc_sweep(use->edge, &before) && geo_edge_arc_sweep(edge, &after) &&
+            !geo_arc_sweep_kept(before, after)) {
+            geo_edge_free(edge);
+            edge = geo_edge_new_line(&s, &e);
+        }
+    } else if (use->edge->type == GEO_EDGE_LINE) {
+        edge = geo_edge_new_line(&s, &e);
+    }
     if (!edge)
         return;
     cam_edge_use_replace_edge(use, edge);

@@ -257,6 +257,7 @@ void cam_region_mark_boundary(cam_region* region);
 void cam_region_mark_island(cam_region* region);
 
 // Rebuilds a line or arc use to end (atEnd) or start at the point as travelled: a line between
-// its new ends, an arc through its new ends and its old middle; the use then runs forward and
+// its new ends, an arc through its new ends and its old middle (the line between them where that
+// arc would not keep the old one's turn, see geo_arc_sweep_kept); the use then runs forward and
 // the new edge keeps the old one's tag. Other types are left as they are.
 void cam_edge_use_rebuild_end(cam_edge_use* use, const geo_point* point, bool atEnd);

@@ -407,6 +407,29 @@ TEST(Joins, LineAndArcMeetAndKeepTheArcsFarTangent)
     EXPECT_FALSE(geo_line_arc_join(&line, 0, 1, 1, &point, 0, 1, 1));
 }
 
+TEST(Joins, AShortArcWhoseJointMovesBackPastItsFarEndBecomesStraight)
+{
+    // A clockwise arc of a thousandth of a radian from the origin, heading left, and a line
+    // that ends where the arc starts: the joint moves 0.02 to the right, behind the arc's far
+    // end (a little off its tangent line), where an arc that kept its far tangent would be
+    // nearly a whole circle.
+    geo_arc a = arc(0, 0, -std::tan(0.001 / 4), -std::sin(0.001), 1 - std::cos(0.001));
+    geo_line line = {0.02, 1e-7, 0, 0};
+    ASSERT_TRUE(geo_arc_line_join(&a, 0, 1, 1, &line, 0, 1, 1));
+    EXPECT_POINT_NEAR(arcAt(a, 0), (geo_point{0, 0}), 1e-15);
+    EXPECT_POINT_NEAR(arcAt(a, 1), lineAt(line, 0), 1e-15);
+    EXPECT_LE(geo_arc_sweep(&a, 0, 1), GEO_HALF_PI);
+    EXPECT_TRUE(geo_bulge_is_straight(&a));
+    // Mirrored: the arc arrives at the origin heading right, after a line from there that
+    // ends 0.02 ahead of it.
+    geo_arc b = arc(-std::sin(0.001), 1 - std::cos(0.001), std::tan(0.001 / 4), 0, 0);
+    geo_line before = {0, 0, 0.02, 1e-7};
+    ASSERT_TRUE(geo_line_arc_join(&before, 0, 1, 1, &b, 0, 1, 1));
+    EXPECT_POINT_NEAR(arcAt(b, 1), (geo_point{0, 0}), 1e-15);
+    EXPECT_POINT_NEAR(arcAt(b, 0), lineAt(before, 1), 1e-15);
+    EXPECT_LE(geo_arc_sweep(&b, 0, 1), GEO_HALF_PI);
+}
+
 TEST(Joins, ArcAndLineMeetThroughTheMirroredJoin)
 {
     geo_arc a = arc(0, 1, std::tan(GEO_PI / 8), 1, 0); // clockwise? no: from (0, 1) to (1, 0) bulging out

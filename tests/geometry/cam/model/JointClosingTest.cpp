@@ -73,6 +73,27 @@ TEST(JointClosingTest, AContourIsClosedOnceAndTheLargestGapIsReported)
     EXPECT_EQ(cam_contour_close_joints(nullptr, kGap), 0);
 }
 
+TEST(JointClosingTest, AShortArcWhoseEndMovesBackPastItsStartBecomesALine)
+{
+    // A clockwise arc of 0.06 degrees from the origin, heading left: its end moved 0.02 to the
+    // right of its start, an arc through its old middle would run nearly the whole circle.
+    ContourPtr c(contourOfEdges({arcDegrees(0, 1, 1, -90, -90.06)}));
+    cam_edge_use* use = cam_contour_first_use(c.get());
+    const geo_point right = {0.02, 0};
+    cam_edge_use_rebuild_end(use, &right, true);
+    EXPECT_EQ(use->edge->type, GEO_EDGE_LINE);
+    expectPoint(startOf(use), 0, 0);
+    expectPoint(endOf(use), 0.02, 0);
+    // A longer arc whose end moves a little keeps its turn.
+    ContourPtr quarter(contourOfEdges({arcDegrees(0, 0, 1, 0, 90)}));
+    use = cam_contour_first_use(quarter.get());
+    const geo_point near = {-0.01, 1};
+    cam_edge_use_rebuild_end(use, &near, true);
+    double sweep = 0;
+    ASSERT_TRUE(geo_edge_arc_sweep(use->edge, &sweep));
+    EXPECT_NEAR(sweep, GEO_HALF_PI, 0.02);
+}
+
 TEST(JointClosingTest, LinesMeetWhereTheirCarriersCrossNotHalfwayAcrossTheGap)
 {
     // Each side keeps its line: the corner closes at (10, 0), and the closing pair at (0, 0).

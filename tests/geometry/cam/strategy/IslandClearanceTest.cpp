@@ -311,6 +311,8 @@ const ClearanceCase kClearanceCases[] = {
     // regions' horns there, clipped to where the small tool clears the walls, lost their outer
     // loop, and the ring round the island was pocketed as a region of its own, through the island.
     {"ContourPassesBesideFilletsTangentToAnIsland", "passes-fillet-along-island", Strategy::Passes},
+    // The pocket of PocketIslandStretchEndingOnItsCornerArc near the origin.
+    {"PocketIslandStretchEndingOnItsCornerArc", "pocket-island-stretch-beside-notch", Strategy::Pocket, 1e-6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IslandClearance,
@@ -328,6 +330,18 @@ TEST(IslandClearanceAtAMillionth, ContourPassesAlongAWallRunBetweenTwoIslands)
 {
     geo_set_tolerance(1e-6);
     expectClearOfTheWalls("passes-wall-run-ends", Strategy::Passes);
+    geo_set_tolerance(1e-12);
+}
+
+// A rectangle in a pocket 0.04 wide with notches in its wall, r 0.00032, all 1e5 from the
+// origin: a stretch of the island's ring the next loops pass by, clipped just after its corner
+// arc begins, was closed on itself; the arc's end, moved back past its start, made it a whole
+// circle of radius 396 in the cut. (At the default tolerance the tool centre region cannot be
+// offset this far from the origin.)
+TEST(IslandClearanceAtAMillionth, PocketIslandStretchEndingOnItsCornerArcFarFromTheOrigin)
+{
+    geo_set_tolerance(1e-6);
+    expectClearOfTheWalls("pocket-island-stretch-beside-notch-at-1e5", Strategy::Pocket, 1e-6);
     geo_set_tolerance(1e-12);
 }
 
