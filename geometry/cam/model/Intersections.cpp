@@ -219,8 +219,20 @@ bool endUse(const cam_edge_use* use)
     return cam_contour_last_use(use->contour) == use || cam_contour_first_use(use->contour) == use;
 }
 
-// The kind of a vertex made for one hit; 0 for none.
-int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
+// Whether the two hits of a and b are a pair of crossings the kernel finds close to a tangency
+// (within the point tolerance) whose lens is deeper than the numeric tolerance: a real pair of
+// crossings, a cut through the other edge's side, which a touch would leave uncut.
+bool deepLensPair(const geo_edge* a, const geo_hit& h1, const geo_hit& h2, const geo_edge* b)
+{
+    return h1.order == GEO_HIT_CROSSING && h2.order == GEO_HIT_CROSSING && h1.near_tangent && h2.near_tangent &&
+           midwayGap(a, h1.first.t, h2.first.t, b) > geo_numeric_tolerance();
+}
+
+// The kind of a vertex made for one hit; 0 for none. deepLens: the hit is one of a pair of
+// near-tangent crossings round a lens deeper than the numeric tolerance (deepLensPair), whose
+// kind the tangents tell as for any crossing.
+int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places,
+              bool deepLens = false)
 {
     const geo_point p = {hit.x, hit.y};
     if (isOwnJoint(a, b, p, places))
@@ -233,7 +245,7 @@ int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, 
         if ((joint & CAM_JOINT_B_TO_A) && (e.aStart || e.bEnd))
             return hit.order <= 0 ? CAM_ISECT_KIND_IN_OUT : 16;
     }
-    if (hit.order != GEO_HIT_CROSSING || hit.near_tangent)
+    if (hit.order != GEO_HIT_CROSSING || (hit.near_tangent && !deepLens))
         return CAM_ISECT_KIND_PLAIN;
     const geo_point ta = unitTangentAt(a, hit.first), tb = unitTangentAt(b, hit.second);
     const double cross = geo_vec_cross(&ta, &tb);
@@ -567,9 +579,10 @@ namespace {
 // cam_edge_uses_make_vertices, with the places of a and b when they are uses of one contour and
 // the caller knows them.
 // The vertex for one hit of a and b, unless the hit is none of the kinds that make one.
-void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places)
+void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places,
+                   bool deepLens = false)
 {
-    if (const int kind = kindOfHit(a, b, hit, joint, places)) {
+    if (const int kind = kindOfHit(a, b, hit, joint, places, deepLens)) {
         const geo_point p = {hit.x, hit.y};
         cam_isect_vertex_new(a, &hit.first, b, &hit.second, kind, &p);
     }
@@ -591,8 +604,13 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
     geo_edge_intersect(a->edge, b->edge, scratch);
     const int count = geo_list_count(scratch);
     const geo_hit* pending = nullptr; // the first end of a shared stretch
+    bool deepWithLast = false; // h and the hit before it cross round a deep lens
     for (geo_list_node* n = geo_list_first(scratch); n; n = geo_node_next(n)) {
         const auto* h = dataOf<geo_hit>(n);
+        const geo_list_node* next = geo_node_next(n);
+        const bool deepWithNext = next && deepLensPair(a->edge, *h, *dataOf<geo_hit>(next), b->edge);
+        const bool deepLens = deepWithLast || deepWithNext;
+        deepWithLast = deepWithNext;
         if (h->order < 0 && !pending) {
             pending = h;
             continue;
@@ -602,7 +620,7 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
             pending = nullptr;
             continue;
         }
-        makeHitVertex(a, b, *h, joint, places);
+        makeHitVertex(a, b, *h, joint, places, deepLens);
     }
     if (pending)
         makeHitVertex(a, b, *pending, joint, places);

@@ -26,16 +26,24 @@ inline bool nearParam(double a, double b)
     return std::fabs(a - b) <= geo_numeric_tolerance();
 }
 
-// Whether the edge, halfway between the parameters a and b, lies within the point tolerance of
-// the other edge: the two keep together over the stretch between two places where they touch.
-inline bool keepsNearMidway(const geo_edge* edge, double a, double b, const geo_edge* other)
+// How far the edge, halfway between the parameters a and b, lies from the other edge; NaN where
+// either cannot be evaluated.
+inline double midwayGap(const geo_edge* edge, double a, double b, const geo_edge* other)
 {
     geo_param mid = {(a + b) / 2, 0};
     geo_edge_param_span(edge, &mid);
     geo_point at, foot;
     geo_param t;
-    return geo_edge_point_at(edge, &mid, &at) && geo_edge_project_point(other, &at, &t, &foot) &&
-           geo_point_dist(&at, &foot) <= geo_point_tolerance();
+    if (!geo_edge_point_at(edge, &mid, &at) || !geo_edge_project_point(other, &at, &t, &foot))
+        return NAN;
+    return geo_point_dist(&at, &foot);
+}
+
+// Whether the edge, halfway between the parameters a and b, lies within the point tolerance of
+// the other edge: the two keep together over the stretch between two places where they touch.
+inline bool keepsNearMidway(const geo_edge* edge, double a, double b, const geo_edge* other)
+{
+    return midwayGap(edge, a, b, other) <= geo_point_tolerance();
 }
 
 // The use's start (end) point as travelled. The accessors read a line's, and an arc's at its

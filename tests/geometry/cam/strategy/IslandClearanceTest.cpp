@@ -304,6 +304,13 @@ const ClearanceCase kClearanceCases[] = {
     // where the circle's two halves meet; taken for a touch, with the circle's start in the lens
     // outside the ring, the circle was dropped and the rings ran through it.
     {"PocketRingGrazingACircleIsland", "pocket-ring-grazing-circle-island", Strategy::Pocket, 1e-6},
+    // A triangle of arcs in the corner of the walls, touching the top one, r 0.00113: its grown
+    // outline crosses the walls' offset by a lens 0.00001 deep, within the point tolerance at
+    // 1e-6; taken for a touch, the lens was left in the tool centre's region, and the passes
+    // along it cut the wall.
+    {"PocketRingsBesideATriangleGrazingTheWall", "pocket-triangle-island-grazing-wall-offset", Strategy::Pocket, 1e-6},
+    {"RasterBesideATriangleGrazingTheWall", "pocket-triangle-island-grazing-wall-offset", Strategy::Raster, 1e-6},
+    {"ProfileRoundATriangleGrazingTheWall", "pocket-triangle-island-grazing-wall-offset", Strategy::Profile, 1e-6},
     // A pass region along the wall narrower than the stepover: the link's plunge point a stepover
     // beside a loop's start fell within the small tool's radius of the wall.
     {"ContourPassesPlungeInsideANarrowPassRegion", "passes-plunge-in-narrow-pass", Strategy::Passes, 1e-6},
