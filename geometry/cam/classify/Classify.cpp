@@ -473,15 +473,18 @@ void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
                     const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
                     if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
                         continue;
-                    // Joints apart within the tolerance are one point where each lies on the two
-                    // curves meeting at the other (a tangent touch found as two crossings a little
-                    // apart); each part is closed where its ends meet halfway.
+                    // Joints apart within the tolerance are one point where each, and the point
+                    // halfway, lies on the two curves meeting at the other (a tangent touch found
+                    // as two crossings a little apart; two curves crossing at both joints part
+                    // between them); each part is closed where its ends meet halfway.
                     if (!geo_point_equal(&ends[i], &ends[j])) {
                         auto* beforeI = dataOf<cam_edge_use>(uses[i]);
                         auto* afterI = dataOf<cam_edge_use>(uses[i + 1]);
                         auto* beforeJ = dataOf<cam_edge_use>(uses[j]);
                         auto* afterJ = dataOf<cam_edge_use>(uses[(j + 1) % m]);
-                        if (!onBothCurves(beforeI, afterI, ends[j]) || !onBothCurves(beforeJ, afterJ, ends[i]))
+                        const geo_point halfway = {(ends[i].x + ends[j].x) / 2, (ends[i].y + ends[j].y) / 2};
+                        if (!onBothCurves(beforeI, afterI, ends[j]) || !onBothCurves(beforeJ, afterJ, ends[i]) ||
+                            !onBothCurves(beforeI, afterI, halfway))
                             continue;
                         cam_edge_uses_meet(beforeJ, afterI);
                         cam_edge_uses_meet(beforeI, afterJ);

@@ -751,6 +751,17 @@ void adoptOrigins(const geo_list* merged, const std::vector<const cam_contour*>&
         }
 }
 
+// How far apart the joints of a pinch in a region may lie: the joint gaps, or where a curve
+// touches another tangentially (a circle on a side), the two crossings the union finds a rounding
+// from tangency lie apart along the tangent by up to 2 sqrt(2 R t), R no greater than the region.
+double pinchReach(const cam_region* region)
+{
+    const double tol = geo_point_tolerance();
+    const geo_bbox& box = dataOf<cam_contour>(geo_list_first(region->contours))->box;
+    const double size = std::max(box.xmax - box.xmin, box.ymax - box.ymin);
+    return std::max(kSourceJointGaps * tol, 2 * std::sqrt(2 * size * tol));
+}
+
 // Nests the contours of each region again where one of them passes twice through a point where
 // two of its uses meet (within the joint gap, as a tangent touch is found), split there: islands
 // touching at a point, merged into one loop, are two islands, and an area pinched at a point two
@@ -762,7 +773,7 @@ bool splitPinchedContours(geo_list* regions)
         next = geo_node_next(n);
         auto* region = dataOf<cam_region>(n);
         const int before = geo_list_count(region->contours);
-        cam_contours_split_at_repeated_joints(region->contours, kSourceJointGaps * geo_point_tolerance());
+        cam_contours_split_at_repeated_joints(region->contours, pinchReach(region));
         if (geo_list_count(region->contours) == before)
             continue;
         geo_list* contours = geo_list_new();

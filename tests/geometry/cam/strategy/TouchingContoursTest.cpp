@@ -399,6 +399,39 @@ INSTANTIATE_TEST_SUITE_P(Table, HardRegionOffsets,
                          testing::Combine(testing::ValuesIn(kHardOffsets), testing::Values(1e-12, 1e-6)),
                          tableName<OffsetCase>);
 
+// A circle with a joint at its tangent point on an island, where other islands share a side:
+// the union of the islands runs one loop through the tangent point twice, its two joints there a
+// rounding from tangency apart along the side, 0.0012 at coordinates this large, which lie beyond
+// the kernel's default tolerance.
+const OffsetCase kJointAtATangentPoint = {
+    "circle_with_a_joint_at_its_tangent_point_on_an_island_beside_islands_sharing_a_side",
+    {{{100000, 400000, 500000, 400000, 0},
+      {500000, 400000, 500000, 100000, 0},
+      {500000, 100000, 100000, 100000, 0},
+      {100000, 100000, 100000, 400000, 0}},
+     rectOutline(110000, 320000, 150000, 360000),
+     {{150000, 380000, 190000, 380000, 0},
+      {190000, 380000, 190000, 340000, 0},
+      {190000, 340000, 150000, 340000, 0},
+      {150000, 340000, 150000, 380000, 0}},
+     {{110000, 280000, 140000, 280000, 0},
+      {140000, 280000, 140000, 220000, 0},
+      {140000, 220000, 110000, 220000, 0},
+      {110000, 220000, 110000, 280000, 0}},
+     {{190000, 250000, 165000, 275000, 0.41421356237309503},
+      {165000, 275000, 140000, 250000, 0.41421356237309503},
+      {140000, 250000, 150996.56019330921, 229290.01029501978, 0.24902532364990343},
+      {150996.56019330921, 229290.01029501978, 150996.56024237134, 229290.01026184548, 5.9225178011314287e-10},
+      {150996.56024237134, 229290.01026184548, 165000, 225000, 0.14974236323685694},
+      {165000, 225000, 190000, 250000, 0.41421356237309503}}},
+    {10074.598835708191}, 10000};
+
+TEST(CircleWithAJointAtItsTangentPoint, IsOffsetAsClipperOffsetsItAtThePolylineTolerance)
+{
+    ToleranceScope tolerance(1e-6);
+    expectOffsetAsClipperOffsetsIt(kJointAtATangentPoint);
+}
+
 // A square whose corner pokes 0.0003 through a rounded corner of the wall. At the polyline
 // operation's tolerance the corner lies within the crossing search's tolerance of the wall's arc,
 // a touch at a vertex (not a lens the arc bounds), and the region is offset; at the kernel's
