@@ -31,6 +31,9 @@ constexpr double kShortPiece = 10;
 // Near-tangent crossings this close are one touch: the stretch between them, cut once more,
 // could leave two pieces no longer than kShortPiece.
 constexpr double kCloseTouch = 2 * kShortPiece;
+// In numeric tolerances: a touch beside an edge's end whose two edges keep this close up to
+// the end is cut at the end alone, which shifts the outline by no more than this.
+constexpr double kTightTouch = 0.01;
 
 // Edge parameters at which each use is cut.
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
@@ -96,12 +99,17 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
 }
 
 // Where a tangent or near-tangent hit lies in the stretch over which the two edges touch and
-// an end of one edge lies in it too, the parameter on the other edge beside that end: the
-// kernel places such a hit anywhere in the stretch, and the edge ending there is cut at the hit
-// and its end while the other would be cut at the hit alone, leaving a piece of the touch with
-// no partner on the other side. False when there is no such end. The edges keep together from
-// the hit to the end where they do at the middle: a tangency's gap grows towards the end.
-bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param)
+// an end of one edge lies in it too, the parameter on the other edge beside that end, where the
+// touch is cut instead of at the hit: the kernel places such a hit anywhere in the stretch, and
+// a cut there would leave a sliver between the hit and the end, a piece of the touch that the
+// boolean keeps or drops as on the other outline although it belongs with its own neighbours
+// (a hole's sliver dropped left the hole open). Tight when the edges keep within kTightTouch of
+// each other up to the end, where the cut moves there; otherwise both edges are cut at the hit
+// as well, and the other beside the end gives the sliver a partner. False when there is no such
+// end. The edges keep together from the hit to the end where they do at the middle: a
+// tangency's gap grows towards the end.
+bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param,
+              bool* tight)
 {
     if (h.order < GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && !h.near_tangent))
         return false;
@@ -122,26 +130,32 @@ bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, b
             best = geo_point_dist(&p, &hit);
             *onFirst = !endOfFirst;
             *param = foot.t;
+            *tight = std::max(geo_point_dist(&p, &q), midwayGap(own, from, end, other)) <=
+                     kTightTouch * geo_numeric_tolerance();
         }
     }
     return best < std::numeric_limits<double>::infinity();
 }
 
 // Intersects every use of a with the uses of b near it, once per pair, and files each hit as
-// a cut of both: the two operands are cut at the same crossings even where the kernel would
-// find a crossing from one side and miss it from the other.
+// a cut of both (a touch beside an edge's end as a cut at that end): the two operands are cut
+// at the same crossings even where the kernel would find a crossing from one side and miss it
+// from the other.
 CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
 {
     CutMap cuts;
     hitsNear(
         a, cam_use_boxes(b, false), scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
+            bool onFirst = false, tight = false;
+            double t = 0;
+            if (touchEnd(use->edge, other->edge, h, &onFirst, &t, &tight)) {
+                cuts[onFirst ? use : other].push_back(t);
+                if (tight)
+                    return;
+            }
             cuts[use].push_back(h.first.t);
             cuts[other].push_back(h.second.t);
-            bool onFirst = false;
-            double t = 0;
-            if (touchEnd(use->edge, other->edge, h, &onFirst, &t))
-                cuts[onFirst ? use : other].push_back(t);
         });
     return cuts;
 }

@@ -631,6 +631,43 @@ TEST(BooleanTest, ACircleTangentToAHoleAtAJointOfItsArcsStaysWhole)
     }
 }
 
+TEST(BooleanTest, AHoleTouchingAnotherHoleAtAJointOfItsArcsSurvivesACutterOverTheOther)
+{
+    // The material's round hole touches its rectangular hole's right side at a joint of its
+    // arcs; the cutter is a copy of the rectangle. The kernel put the touch half a thousandth
+    // below the joint, and the round hole's sliver between the touch and the joint, paired with
+    // one cut from the cutter's side, was dropped with it: the round hole did not close and was
+    // lost from every result.
+    constexpr double kRadius = 25000, kCx = 165000, kCy = 150000, kSampleStep = 10;
+    const double quarter = std::tan(GEO_PI / 8);
+    const std::vector<ArcCorner> roundHole = {{kCx, kCy - kRadius, -quarter},
+                                              {kCx - kRadius, kCy, -quarter},
+                                              {kCx, kCy + kRadius, -quarter},
+                                              {kCx + kRadius, kCy, -quarter}};
+    const std::vector<geo_point> block = rectangle(110000, 120000, 140000, 180000);
+    for (const double tolerance : {1e-12, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        ToleranceScope scope(tolerance);
+        RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 400000, 300000)),
+                                     polygonContour(reversed(block)), arcOutline(roundHole)}));
+        RegionPtr cutter(regionOf({polygonContour(block)}));
+        const auto sampled = [&](const cam_region* region) {
+            ClipperLib::Paths paths;
+            for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+                paths.push_back(toClipper(contourSamples(static_cast<const cam_contour*>(geo_node_data(n)), kSampleStep)));
+            return paths;
+        };
+        for (const auto& op : kClipperOps) {
+            SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+            const ClipperLib::Paths expected = clipperClip(sampled(material.get()), sampled(cutter.get()), op.theirs);
+            // The chords of the samples lie at most 5e-4 inside the arcs.
+            const Summary ours =
+                summarise(RegionListPtr(cam_region_boolean(material.get(), cutter.get(), op.ours, nullptr)).get());
+            EXPECT_NEAR(ours.area, clipperArea(expected), 1e3);
+        }
+    }
+}
+
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
 {
     // The small rectangle's left side lies 8e-5 inside the large one's right side: at the
