@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the application.
+# Installs what is missing, builds the program (nothing of the tests) and starts it.
 source "$(dirname "$0")/scripts/common.sh"
 install_packages
-build "$ROOT/build" RelWithDebInfo -DDEVIZEV_BENCH=OFF
-if [ -x "$ROOT/build/app/devizev" ]; then
-    exec "$ROOT/build/app/devizev" "$@"
-fi
-echo "Everything is built; the application itself (app/) is not built yet."
+build "$ROOT/build" RelWithDebInfo -DDEVIZEV_TESTS=OFF -DDEVIZEV_BENCH=OFF -- devizev
+exec "$ROOT/build/app/devizev" "$@"

@@ -28,6 +28,12 @@ wxHtmlHelpController* DevIzevApp::CreateHelpController()
     return controller;
 }
 
+wxHtmlHelpController* DevIzevApp::Help()
+{
+    if (!help) help.reset(CreateHelpController());
+    return help.get();
+}
+
 bool DevIzevApp::OnInit()
 {
     SetAppName("DevIzev");
@@ -44,9 +50,8 @@ bool DevIzevApp::OnInit()
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
-    help.reset(CreateHelpController());
     DialogHelp::SetHandler([this](const std::string& topic) {
-        help->Display(wxString::FromUTF8(topic));
+        Help()->Display(wxString::FromUTF8(topic));
         // The window comes back where it was last closed, which may be past this display's edge.
         if (wxFrame* window = help->GetFrame()) KeepOnScreen(*window);
     });

@@ -28,7 +28,9 @@ public:
 
     const AppFolders& Folders() const { return folders; }
     wxFileConfig* Settings() const { return settings.get(); }
-    wxHtmlHelpController* Help() const { return help.get(); }
+    // The help controller, opened on the first request for help: reading the book and the busy
+    // cursor it shows would otherwise cost every start some hundredths of a second.
+    wxHtmlHelpController* Help();
     QuorlaneCorvane* Frame() const { return frame; }
 
 private:

@@ -129,8 +129,8 @@ void QuorlaneCorvane::CreateControls()
     // that the whole frame fits a small screen.
     auto* column = new wxBoxSizer(wxVERTICAL);
     SetSizer(column);
-    logoBitmap = new wxStaticBitmap(this, wxID_STATIC, Pictures::FindBitmap("Bitmaps/PELLORA1.xpm"),
-                                    wxDefaultPosition, wxSize(667, 63));
+    // ShowLogo sets the picture: the banner is decoded once.
+    logoBitmap = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxSize(667, 63));
     column->Add(logoBitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxLEFT | wxRIGHT, 5);
     column->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
 

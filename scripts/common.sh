@@ -1,12 +1,12 @@
 # Shared by run.sh and test.sh: installs what is missing and builds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libboost-dev libglew-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core hershey-fonts-data
-          libpolyclipping-dev)
-# Only test.sh needs these: a comma-decimal locale, and linuxcnc-uspace for its stand-alone
+PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libboost-dev libglew-dev libgl1-mesa-dri
+          fonts-dejavu-core hershey-fonts-data)
+# Only test.sh needs these: the test and benchmark frameworks, virtual displays, Clipper (the
+# contour library's reference), a comma-decimal locale, and linuxcnc-uspace for its stand-alone
 # RS274NGC interpreter `rs274`, the reference of the interpreter's differential tests.
-TEST_PACKAGES=(locales linuxcnc-uspace)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libpolyclipping-dev locales linuxcnc-uspace)
 
 install_packages() {
     local missing=()
@@ -21,9 +21,12 @@ install_packages() {
     fi
 }
 
-# build DIR BUILD_TYPE [cmake options...]
+# build DIR BUILD_TYPE [cmake options...] [-- targets...]: every target when none is named.
 build() {
-    local dir="$1" type="$2"; shift 2
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
-    cmake --build "$dir" -j"$(nproc)"
+    local dir="$1" type="$2" options=() targets=()
+    shift 2
+    while (($#)) && [ "$1" != -- ]; do options+=("$1"); shift; done
+    (($#)) && shift && targets=(--target "$@")
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "${options[@]}"
+    cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }
