@@ -526,7 +526,11 @@ struct Plan {
         WriteNames(config, "/Files", files);
         WriteNames(config, "/Dropped", dropped);
         wxStringOutputStream text;
-        return config.Save(text) && TextFile::WriteAtomically(path, text.GetString().utf8_string(), error);
+        if (!config.Save(text)) {
+            error = "its plan cannot be put in words";
+            return false;
+        }
+        return TextFile::WriteAtomically(path, text.GetString().utf8_string(), error);
     }
 
     // None when the file cannot be read.
@@ -567,7 +571,8 @@ std::vector<std::pair<std::vector<std::string>, bool>> Contents(const std::strin
          it.increment(ec)) {
         std::vector<std::string> parts;
         for (const auto& part : it->path().lexically_relative(root)) parts.push_back(part.string());
-        contents.emplace_back(std::move(parts), it->is_directory(ec));
+        std::error_code type;
+        contents.emplace_back(std::move(parts), it->is_directory(type));
     }
     return contents;
 }
