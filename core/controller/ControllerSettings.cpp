@@ -199,10 +199,14 @@ bool Controller::SaveSettings()
     ProfileWriteInt(kRotaryAxis, "RotationAbout", preferences.rotation_about);
 
     bool flushed = true;
+    std::string reason;
     {
         qlMutexLocker lock(&profile_mutex);
         if (profile) flushed = profile->Flush();
+        if (!flushed) reason = profile->Error();
     }
-    if (!flushed) SetLastError(wxString::Format(_("Profile could not be saved: %s"), profile_name + ".ini"));
+    if (!flushed)
+        SetLastError(wxString::Format(_("Profile could not be saved: %s: %s"), profile_name + ".ini",
+                                      wxString::FromUTF8(reason)));
     return flushed;
 }

@@ -1,11 +1,14 @@
 #include "core/controller/PluginInstaller.h"
 
 #include "common/ConfigFile.h"
+#include "common/TextFile.h"
 
 #include <wx/archive.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
 #include <wx/tarstrm.h>
 #include <wx/translation.h>
 #include <wx/wfstream.h>
@@ -27,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,13 +183,14 @@ std::vector<std::string> NameParts(const std::string& name)
     return parts;
 }
 
-// Why the entry's name could lead outside the target folder; empty when it cannot.
-std::string UnsafeName(const std::string& name)
+// Why the entry's name could lead outside the target folder; empty when it cannot. A folder
+// named "." or "./" (as `tar -C folder -czf package .` writes first) is the target itself.
+std::string UnsafeName(const std::string& name, bool folder)
 {
-    if (name.empty()) return "has no name";
-    if (name[0] == '/' || name[0] == '\\') return "has an absolute name";
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return "has an absolute name";
     if (name.size() >= 2 && name[1] == ':') return "names a drive";
     const std::vector<std::string> parts = NameParts(name);
+    if (parts.empty()) return folder ? "" : "has no name";
     for (const std::string& part : parts)
         if (part == "..") return "names a parent folder";
     // The installer's own record; in any case, for a folder that does not tell cases apart.
@@ -286,7 +291,8 @@ public:
         names->push_back(name);
         const std::string& shown = names->front();
         for (const std::string& n : *names)
-            if (const std::string unsafe = UnsafeName(n); !unsafe.empty()) return "the entry \"" + shown + "\" " + unsafe;
+            if (const std::string unsafe = UnsafeName(n, entry.IsDir()); !unsafe.empty())
+                return "the entry \"" + shown + "\" " + unsafe;
         if (IsLinkOrDevice(entry)) return "the entry \"" + shown + "\" is a link or a device";
         return {};
     }
@@ -348,20 +354,40 @@ mode_t FileMode(const wxArchiveEntry& entry, Format format)
     return (static_cast<mode_t>(mode) & kKeptModeBits) | S_IRUSR | S_IWUSR;
 }
 
-// Reads the entry's data to its end, into `out` when given; false when it cannot be read
-// whole or the package grows beyond its bound.
-bool CopyEntryData(wxArchiveInputStream& archive, int out, unsigned long long& total)
+// Why the last system call failed, as the system words it ("No space left on device").
+std::string SystemReason()
+{
+    return std::strerror(errno);
+}
+
+// Writes all the bytes; false with errno set when any cannot be written.
+bool WriteAll(int out, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = write(out, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Reads the entry's data to its end, into `out` when given; why it could not be read whole
+// (the package growing beyond its bound among the reasons) or written, else empty.
+std::string CopyEntryData(wxArchiveInputStream& archive, int out, unsigned long long& total)
 {
     std::array<char, 64 * 1024> buffer;
     while (!archive.Eof()) {
         archive.Read(buffer.data(), buffer.size());
         const size_t got = archive.LastRead();
         total += got;
-        if (total > kMaxUnpackedBytes) return false;
-        if (out >= 0 && write(out, buffer.data(), got) != static_cast<ssize_t>(got)) return false;
-        if (archive.GetLastError() != wxSTREAM_NO_ERROR && archive.GetLastError() != wxSTREAM_EOF) return false;
+        if (total > kMaxUnpackedBytes) return "the package is too large";
+        if (out >= 0 && !WriteAll(out, buffer.data(), got)) return SystemReason();
+        if (archive.GetLastError() != wxSTREAM_NO_ERROR && archive.GetLastError() != wxSTREAM_EOF)
+            return "it cannot be read whole";
     }
-    return true;
+    return {};
 }
 
 // Reads the whole archive without writing: empty when it may be unpacked, else the reason.
@@ -376,7 +402,7 @@ std::string CheckArchive(const wxString& path, Format format)
         const std::string name = entry->GetInternalName().utf8_string();
         if (++count > kMaxEntries) return "it holds too many entries";
         if (const std::string refusal = reader.Refusal(*entry); !refusal.empty()) return refusal;
-        if (!entry->IsDir() && !CopyEntryData(archive, -1, total))
+        if (!entry->IsDir() && !CopyEntryData(archive, -1, total).empty())
             return "the entry \"" + name + "\" cannot be read whole";
     }
     if (archive.GetLastError() != wxSTREAM_EOF) return "it ends before its last entry";
@@ -384,8 +410,9 @@ std::string CheckArchive(const wxString& path, Format format)
     return {};
 }
 
-// Makes the folder and any missing folder above it inside the target. A name inside the
-// target that is anything but a real folder (a link among them) stops it.
+// Makes the folder and any missing folder above it inside the target; false with errno set
+// when it cannot. A name inside the target that is anything but a real folder (a link among
+// them) stops it.
 bool MakeFolders(const std::string& target, const std::vector<std::string>& parts, size_t count)
 {
     std::string dir = target;
@@ -393,7 +420,10 @@ bool MakeFolders(const std::string& target, const std::vector<std::string>& part
         dir += "/" + parts[i];
         struct stat info {};
         if (lstat(dir.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return false;
+            if (!S_ISDIR(info.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
         } else if (mkdir(dir.c_str(), 0777) != 0) {
             return false;
         }
@@ -401,25 +431,21 @@ bool MakeFolders(const std::string& target, const std::vector<std::string>& part
     return true;
 }
 
-// Writes the entry's data under a temporary name beside the destination, then renames it.
-bool WriteEntryFile(wxArchiveInputStream& archive, const std::string& dest, mode_t mode,
-                    unsigned long long& total)
+// Writes the entry's data under a temporary name beside the destination, then renames it;
+// why it could not, else empty.
+std::string WriteEntryFile(wxArchiveInputStream& archive, const std::string& dest, mode_t mode,
+                           unsigned long long& total)
 {
     std::string temp = dest.substr(0, dest.rfind('/') + 1) + ".unpacking-XXXXXX";
     const int out = mkstemp(temp.data());
-    if (out < 0) return false;
-    const bool written = CopyEntryData(archive, out, total) && fchmod(out, mode) == 0 && fsync(out) == 0;
-    if (close(out) == 0 && written && rename(temp.c_str(), dest.c_str()) == 0) return true;
-    unlink(temp.c_str());
-    return false;
+    if (out < 0) return SystemReason();
+    std::string reason = CopyEntryData(archive, out, total);
+    if (reason.empty() && (fchmod(out, mode) != 0 || fsync(out) != 0)) reason = SystemReason();
+    if (close(out) != 0 && reason.empty()) reason = SystemReason();
+    if (reason.empty() && rename(temp.c_str(), dest.c_str()) != 0) reason = SystemReason();
+    if (!reason.empty()) unlink(temp.c_str());
+    return reason;
 }
-
-// An entry unpacked into the staging folder.
-struct StagedEntry {
-    wxString name;  // as the archive names it
-    std::vector<std::string> parts;
-    bool dir = false;
-};
 
 std::string Join(const std::string& folder, const std::vector<std::string>& parts)
 {
@@ -428,56 +454,253 @@ std::string Join(const std::string& folder, const std::vector<std::string>& part
     return path;
 }
 
-// A new folder beside the target, where a package is unpacked whole before any of it moves
-// into the target; removed with what it still holds. It is locked while in use, so that one a
-// killed install left behind is known by its lock being free, and removed by the next.
+// Whether a file of these parts may go into the target: each folder above it is a real
+// folder or none yet, and no folder stands where it goes; false with errno set when not.
+bool CanPlace(const std::string& target, const std::vector<std::string>& parts)
+{
+    std::string path = target;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        path += "/" + parts[i];
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+        const bool folder = S_ISDIR(info.st_mode);
+        if (i + 1 < parts.size() ? !folder : folder) {
+            errno = folder ? EISDIR : ENOTDIR;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The files a record names: "File1" … "FileCount" of the group.
+using Names = std::vector<wxString>;
+
+Names ReadNames(wxConfigBase& config, const wxString& group)
+{
+    Names names;
+    const long count = std::clamp(config.ReadLong(group + "/FileCount", 0), 0L, static_cast<long>(kMaxEntries));
+    for (long i = 1; i <= count; ++i) names.push_back(config.Read(wxString::Format("%s/File%ld", group, i), ""));
+    return names;
+}
+
+void WriteNames(wxConfigBase& config, const wxString& group, const Names& names)
+{
+    long count = 0;
+    for (const wxString& name : names) config.Write(wxString::Format("%s/File%ld", group, ++count), name);
+    config.Write(group + "/FileCount", count);
+}
+
+// Every file the record names for a package other than `package`.
+std::set<wxString> NamedByOthers(ConfigFile& record, const wxString& package)
+{
+    std::vector<wxString> groups;
+    record.SetPath("/");
+    wxString group;
+    long cookie = 0;
+    for (bool more = record.GetFirstGroup(group, cookie); more && groups.size() < kMaxEntries;
+         more = record.GetNextGroup(group, cookie))
+        if (!group.IsSameAs(kListGroup, false) && group != package) groups.push_back(group);
+    std::set<wxString> named;
+    for (const wxString& other : groups)
+        for (const wxString& name : ReadNames(record, "/" + other)) named.insert(name);
+    return named;
+}
+
+// What an install will have done once its record is replaced, kept beside its unpacked
+// files: the package, the files the new record names, and the files of the package's former
+// record that the new one does not name (nor any other package's) and so are to go. An
+// install that stops after its record is replaced is finished from it.
+struct Plan {
+    static constexpr const char* kFileName = "Install.ini";
+
+    wxString package;
+    Names files;
+    Names dropped;
+
+    // Written whole, or false with the reason.
+    bool Write(const std::string& path, std::string& error) const
+    {
+        wxMemoryInputStream none(nullptr, 0);
+        wxFileConfig config(none);
+        config.Write("/Package", package);
+        WriteNames(config, "/Files", files);
+        WriteNames(config, "/Dropped", dropped);
+        wxStringOutputStream text;
+        if (!config.Save(text)) {
+            error = "its plan cannot be put in words";
+            return false;
+        }
+        return TextFile::WriteAtomically(path, text.GetString().utf8_string(), error);
+    }
+
+    // None when the file cannot be read.
+    static std::optional<Plan> Read(const std::string& path)
+    {
+        std::string bytes, error;
+        if (!TextFile::ReadBytes(path, bytes, error)) return std::nullopt;
+        wxStringInputStream text(wxString::FromUTF8(bytes));
+        wxFileConfig config(text);
+        config.SetExpandEnvVars(false);
+        Plan plan{config.Read("/Package", ""), ReadNames(config, "/Files"), ReadNames(config, "/Dropped")};
+        if (plan.package.empty()) return std::nullopt;
+        return plan;
+    }
+};
+
+// Removes a file that the package's former record named and its new one does not, with the
+// folders it leaves empty. A name that could lead outside the target, or a folder where it
+// was, is left.
+void RemoveDropped(const std::string& target, const wxString& name)
+{
+    const std::string text = name.utf8_string();
+    std::vector<std::string> parts = NameParts(text);
+    if (!UnsafeName(text, false).empty() || !CanPlace(target, parts)) return;
+    if (unlink(Join(target, parts).c_str()) != 0) return;
+    for (parts.pop_back(); !parts.empty() && rmdir(Join(target, parts).c_str()) == 0; parts.pop_back()) {
+    }
+}
+
+// Every folder and file under the root, as parts of their names, a folder before what it
+// holds.
+std::vector<std::pair<std::vector<std::string>, bool>> Contents(const std::string& root)
+{
+    std::vector<std::pair<std::vector<std::string>, bool>> contents;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator() && contents.size() <= kMaxEntries;
+         it.increment(ec)) {
+        std::vector<std::string> parts;
+        for (const auto& part : it->path().lexically_relative(root)) parts.push_back(part.string());
+        std::error_code type;
+        contents.emplace_back(std::move(parts), it->is_directory(type));
+    }
+    return contents;
+}
+
+// The second half of an install, once its record is replaced: removes the files the plan
+// drops and moves the unpacked files into the target. False, with the reason in the log, at
+// the first file that cannot be moved.
+bool Complete(const std::string& target, const std::string& staged, const Plan& plan, ConfigFile& record)
+{
+    const std::set<wxString> named = NamedByOthers(record, plan.package);
+    for (const wxString& name : plan.dropped)
+        if (!named.contains(name)) RemoveDropped(target, name);
+    for (const auto& [parts, folder] : Contents(staged)) {
+        if (!MakeFolders(target, parts, folder ? parts.size() : parts.size() - 1) ||
+            (!folder && rename(Join(staged, parts).c_str(), Join(target, parts).c_str()) != 0)) {
+            const std::string reason = SystemReason();
+            wxLogError(_("Cannot create file '%s': %s."), wxString::FromUTF8(Join(target, parts)),
+                       wxString::FromUTF8(reason));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the folders of installs into the target are made: beside it, named after it.
+struct StagingPlace {
+    explicit StagingPlace(const std::string& target)
+    {
+        std::filesystem::path folder = std::filesystem::path(target).lexically_normal();
+        if (folder.filename().empty()) folder = folder.parent_path();
+        parent = folder.has_parent_path() ? folder.parent_path() : ".";
+        prefix = "." + folder.filename().string() + ".installing-";
+    }
+    std::filesystem::path parent;
+    std::string prefix;
+};
+
+// A new folder beside the target, where a package is unpacked whole (into "files") before
+// any of it moves into the target, and its plan is kept; removed with what it still holds
+// unless the install stops after its record was replaced. It is locked while in use, so that
+// one a killed install left behind is known by its lock being free and settled by the next.
 class Staging {
 public:
     explicit Staging(const std::string& target)
     {
-        std::filesystem::path folder = std::filesystem::path(target).lexically_normal();
-        if (folder.filename().empty()) folder = folder.parent_path();
-        const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : ".";
+        const StagingPlace place(target);
         std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        const std::string prefix = "." + folder.filename().string() + ".installing-";
-        RemoveAbandoned(parent, prefix);
-        std::string name = (parent / (prefix + "XXXXXX")).string();
-        if (!mkdtemp(name.data())) return;
+        std::filesystem::create_directories(place.parent, ec);
+        SettleAbandoned(target);
+        std::string name = (place.parent / (place.prefix + "XXXXXX")).string();
+        if (!mkdtemp(name.data())) {
+            error = "cannot make a folder in \"" + place.parent.string() + "\": " + SystemReason();
+            return;
+        }
         lock = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0 && mkdir((name + "/files").c_str(), 0700) == 0) {
             path = name;
         } else {
-            std::filesystem::remove(name, ec);
+            error = "cannot use the folder \"" + name + "\": " + SystemReason();
+            std::filesystem::remove_all(name, ec);
         }
     }
     ~Staging()
     {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
+        if (!path.empty() && !keep) Remove(path);
         if (lock >= 0) close(lock);
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
 
     bool Ok() const { return !path.empty(); }
-    const std::string& Path() const { return path; }
+    // Why the folder could not be made.
+    const std::string& Error() const { return error; }
+    std::string Files() const { return path + "/files"; }
+    std::string PlanFile() const { return path + "/" + Plan::kFileName; }
+    // Leaves the folder for the next install or start to finish from.
+    void Keep() { keep = true; }
 
-private:
-    static void RemoveAbandoned(const std::filesystem::path& parent, const std::string& prefix)
+    // Settles each folder beside the target that an install left behind and no install still
+    // uses: one whose plan the record follows is completed, any other removed. One that
+    // cannot be completed stays for the next try, its reason in the log.
+    static void SettleAbandoned(const std::string& target)
     {
+        const StagingPlace place(target);
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
-            if (!entry.path().filename().string().starts_with(prefix)) continue;
-            const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(place.parent, ec))
+            if (entry.path().filename().string().starts_with(place.prefix)) left.push_back(entry.path());
+        for (const std::filesystem::path& folder : left) {
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) continue;
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(entry.path(), ec);
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && Settle(target, folder)) Remove(folder.string());
             close(fd);
         }
     }
 
+private:
+    // Completes the install whose folder this is when the record follows its plan; false when
+    // that fails.
+    static bool Settle(const std::string& target, const std::filesystem::path& folder)
+    {
+        const std::optional<Plan> plan = Plan::Read((folder / Plan::kFileName).string());
+        if (!plan) return true;
+        ConfigFile record(target + "/" + kRecordName);
+        const wxString group = "/" + plan->package;
+        return !record.HasGroup(group) || ReadNames(record, group) != plan->files ||
+               Complete(target, (folder / "files").string(), *plan, record);
+    }
+
+    // The plan goes first: a folder without one is removed, never completed.
+    static void Remove(const std::string& folder)
+    {
+        std::error_code ec;
+        std::filesystem::remove(folder + "/" + Plan::kFileName, ec);
+        std::filesystem::remove_all(folder, ec);
+    }
+
     std::string path;
+    std::string error;
     int lock = -1;
+    bool keep = false;
+};
+
+// An entry unpacked into the staging folder.
+struct StagedEntry {
+    wxString name;  // as the archive names it
+    std::vector<std::string> parts;
+    bool dir = false;
 };
 
 // Unpacks every entry into `folder`; false, with the reason in the log, when any cannot be,
@@ -491,10 +714,14 @@ bool Unpack(const wxString& archivePath, Format format, const std::string& folde
     for (std::unique_ptr<wxArchiveEntry> entry; entry.reset(archive.GetNextEntry()), entry;) {
         StagedEntry staged{entry->GetName(), NameParts(entry->GetInternalName().utf8_string()), entry->IsDir()};
         const size_t folders = staged.dir ? staged.parts.size() : staged.parts.size() - 1;
-        if (!MakeFolders(folder, staged.parts, folders) ||
-            (!staged.dir && !WriteEntryFile(archive, Join(folder, staged.parts), FileMode(*entry, format), total))) {
-            wxLogError(_("The package \"%s\" was not installed: the entry \"%s\" cannot be unpacked."), archivePath,
-                       staged.name);
+        std::string reason;
+        if (!MakeFolders(folder, staged.parts, folders))
+            reason = SystemReason();
+        else if (!staged.dir)
+            reason = WriteEntryFile(archive, Join(folder, staged.parts), FileMode(*entry, format), total);
+        if (!reason.empty()) {
+            wxLogError(_("The package \"%s\" was not installed: the entry \"%s\" cannot be unpacked: %s."), archivePath,
+                       staged.name, wxString::FromUTF8(reason));
             return false;
         }
         entries.push_back(std::move(staged));
@@ -502,21 +729,12 @@ bool Unpack(const wxString& archivePath, Format format, const std::string& folde
     return true;
 }
 
-// Whether a file of these parts may go into the target: each folder above it is a real
-// folder or none yet, and no folder stands where it goes.
-bool CanPlace(const std::string& target, const std::vector<std::string>& parts)
-{
-    std::string path = target;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        path += "/" + parts[i];
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-        if (i + 1 < parts.size() ? !S_ISDIR(info.st_mode) : S_ISDIR(info.st_mode)) return false;
-    }
-    return true;
-}
-
 }  // namespace
+
+void FinishInterruptedInstalls(const wxString& targetDir)
+{
+    Staging::SettleAbandoned(targetDir.utf8_string());
+}
 
 bool ExtractArchive(const wxString& archivePath, const wxString& targetDir)
 {
@@ -526,57 +744,54 @@ bool ExtractArchive(const wxString& archivePath, const wxString& targetDir)
         return false;
     }
     if (!wxFileName::FileExists(archivePath)) return false;
-    if (const std::string reason = CheckArchive(archivePath, format); !reason.empty()) {
+    const auto refuse = [&](const std::string& reason) {
         wxLogError(_("The package \"%s\" was not installed: %s."), archivePath, wxString::FromUTF8(reason));
         return false;
-    }
+    };
+    if (const std::string reason = CheckArchive(archivePath, format); !reason.empty()) return refuse(reason);
     const wxString package = wxFileName(archivePath).GetName();
-    if (package.empty() || package.IsSameAs(kListGroup, false)) {
-        wxLogError(_("The package \"%s\" was not installed: its name would replace the list of packages."),
-                   archivePath);
-        return false;
-    }
+    if (package.empty() || package.IsSameAs(kListGroup, false))
+        return refuse("its name would replace the list of packages");
     const std::string target = targetDir.utf8_string();
     std::vector<StagedEntry> entries;
-    const Staging staging(target);
-    if (!staging.Ok() || !Unpack(archivePath, format, staging.Path(), entries)) return false;
-    for (const StagedEntry& entry : entries)
-        if (!entry.dir && !CanPlace(target, entry.parts)) {
-            wxLogError(_("Cannot create file '%s'."), targetDir + "/" + entry.name);
-            return false;
-        }
-
-    if (!wxFileName::Mkdir(targetDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
-    // The record names the files before they are in place: a process that dies while moving
-    // them leaves no file of a package the record does not name.
-    ConfigFile record(target + "/" + kRecordName);
-    const bool installed = record.HasGroup("/" + package) || record.HasEntry("/" + package);
-    record.DeleteGroup("/" + package);
-    record.DeleteEntry("/" + package, false);
-    record.SetPath("/" + package);
-    long files = 0;
+    Staging staging(target);
+    if (!staging.Ok()) return refuse(staging.Error());
+    if (!Unpack(archivePath, format, staging.Files(), entries)) return false;
+    Plan plan{package, {}, {}};
     for (const StagedEntry& entry : entries) {
         if (entry.dir) continue;
-        record.Write(wxString::Format("File%ld", ++files), entry.name);
-        record.Write("FileCount", files);
-    }
-    if (!installed) {
-        record.SetPath("/" + wxString(kListGroup));
-        const long count = record.ReadLong("Count", 0) + 1;
-        record.Write("Count", count);
-        record.Write(wxString::Format("Package%ld", count), package);
-    }
-    if (!record.Flush()) {
-        wxLogError(_("The package \"%s\" was not installed: %s."), archivePath, wxString::FromUTF8(record.Error()));
-        return false;
-    }
-    for (const StagedEntry& entry : entries) {
-        const std::string staged = Join(staging.Path(), entry.parts);
-        if (!MakeFolders(target, entry.parts, entry.dir ? entry.parts.size() : entry.parts.size() - 1) ||
-            (!entry.dir && rename(staged.c_str(), Join(target, entry.parts).c_str()) != 0)) {
-            wxLogError(_("Cannot create file '%s'."), targetDir + "/" + entry.name);
+        if (!CanPlace(target, entry.parts)) {
+            const std::string reason = SystemReason();
+            wxLogError(_("Cannot create file '%s': %s."), targetDir + "/" + entry.name, wxString::FromUTF8(reason));
             return false;
         }
+        plan.files.push_back(entry.name);
     }
-    return true;
+    std::error_code ec;
+    std::filesystem::create_directories(target, ec);
+    if (ec) return refuse("cannot make the folder \"" + target + "\": " + ec.message());
+
+    ConfigFile record(target + "/" + kRecordName);
+    const wxString group = "/" + package;
+    const bool installed = record.HasGroup(group) || record.HasEntry(group);
+    const std::set<wxString> kept(plan.files.begin(), plan.files.end());
+    for (const wxString& name : ReadNames(record, group))
+        if (!kept.contains(name)) plan.dropped.push_back(name);
+    std::string error;
+    if (!plan.Write(staging.PlanFile(), error)) return refuse(error);
+    record.DeleteGroup(group);
+    record.DeleteEntry(group, false);
+    WriteNames(record, group, plan.files);
+    if (!installed) {
+        const wxString list = "/" + wxString(kListGroup);
+        const long count = record.ReadLong(list + "/Count", 0) + 1;
+        record.Write(list + "/Count", count);
+        record.Write(wxString::Format("%s/Package%ld", list, count), package);
+    }
+    if (!record.Flush()) return refuse(record.Error());
+    // From here the record names the new files: what cannot be done now the next install
+    // or start finishes from the plan.
+    if (Complete(target, staging.Files(), plan, record)) return true;
+    staging.Keep();
+    return false;
 }

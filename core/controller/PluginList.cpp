@@ -3,6 +3,7 @@
 #include "common/TrustedLibrary.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
+#include "core/controller/PluginInstaller.h"
 
 #include <wx/log.h>
 #include <wx/translation.h>
@@ -62,6 +63,7 @@ bool PluginList::Load(const std::string& directory, const std::string& libraryPa
 {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) return false;
+    FinishInterruptedInstalls(wxString::FromUTF8(directory));  // the library loaded is the one recorded
     const std::filesystem::path given = std::filesystem::path(directory) / libraryPath;
     std::string reason;
     const auto canonical = TrustedLibrary::Check(given.string(), reason);

@@ -18,7 +18,7 @@ public:
     PluginList& operator=(const PluginList&) = delete;
 
     // Loads the library (a relative path is taken from the directory) and calls its load
-    // entry. True when it is loaded now or was already. False when the directory does not
+    // entry, after finishing a package install into the directory that a killed process left. True when it is loaded now or was already. False when the directory does not
     // exist, or the library cannot be trusted, loaded or lacks a required entry point; the
     // reason goes to the error list of controller instance 0, and nothing stays loaded.
     bool Load(const std::string& directory, const std::string& libraryPath);

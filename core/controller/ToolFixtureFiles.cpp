@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -89,11 +90,15 @@ int ReadTableFile(Controller& controller, const wxString& path, const char* kind
     return ApiResult::Ok;
 }
 
+// A failed save names its reason (a full disk, a folder that is gone or may not be written).
 int WriteTableFile(Controller& controller, const wxString& path, const char* kind, inidoc_handle& doc)
 {
-    doc.path = std::string(path.fn_str());
-    if (inidoc_save(&doc) == INIDOC_OK) return ApiResult::Ok;
-    controller.SetLastError(wxString::Format("%s file \"%s\" could not be written", kind, path));
+    std::ostringstream text;
+    inidoc_write(&doc, text);
+    std::string error;
+    if (TextFile::WriteAtomically(std::string(path.fn_str()), text.str(), error)) return ApiResult::Ok;
+    controller.SetLastError(
+        wxString::Format("%s file \"%s\" could not be written: %s", kind, path, wxString::FromUTF8(error)));
     return ApiResult::WriteFailed;
 }
 

@@ -1,9 +1,12 @@
 // The plugin package installer on packages made at run time: what lands in the target
 // folder and in its "Plugins.ini" for good packages, hostile ones and broken ones.
+#include "common/TextFile.h"
 #include "core/controller/PluginInstaller.h"
+#include "core/controller/PluginList.h"
 #include "tests/core/controller/TestArchives.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +90,9 @@ TEST_P(GoodPackage, UnpacksEveryFileAndRecordsThePackageOnce)
     EXPECT_EQ(Read("/pkg/File2"), "(none)");
     EXPECT_EQ(Read("/pkg/FileCount"), "1");
     EXPECT_EQ(Read("/Plugins/Count"), "1");
+    // What the former install brought and the new one does not goes, with the folder it leaves empty.
+    EXPECT_FALSE(fs::exists(Target() / "readme.txt"));
+    EXPECT_FALSE(fs::exists(Target() / "lib"));
 
     const std::string second = Package("second." + ext, Pack(ext, {{"s.txt", "s"}}));
     ASSERT_TRUE(ExtractArchive(second, Target().string())) << log.Text();
@@ -128,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                         BadCase{"record", {"Plugins.ini", "[/Plugins]\nCount=0\n"}, "would replace the installer's record"},
                         BadCase{"record_here", {"./Plugins.ini", "x"}, "would replace the installer's record"},
                         BadCase{"record_other_case", {"plugins.INI", "x"}, "would replace the installer's record"},
+                        BadCase{"dot_parent", {"./../evil", "x"}, "names a parent folder"},
+                        BadCase{"root_folder", {"/", "", Entry::Folder}, "has an absolute name"},
+                        BadCase{"dot_file", {".", "x"}, "has no name"},
                         BadCase{"symlink", {"link", "/etc", Entry::Link}, "is a link or a device"},
                         BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
         testing::Values("t4plugw", "t4plugl")),
@@ -175,6 +187,133 @@ INSTANTIATE_TEST_SUITE_P(
                 "has an absolute name"},
         PaxCase{"malformed_record", {{"x", "99 path=/abs/evil\n", Entry::PaxHeader}, kInnocent}, "cannot be checked"}),
     [](const testing::TestParamInfo<PaxCase>& info) { return std::string(info.param.name); });
+
+// As `tar -C folder -czf package .` makes it: "./" first, and before every name.
+TEST_F(PluginInstallerTest, APackageOfAFoldersDotIsInstalledWithoutItsDots)
+{
+    for (const std::string ext : {"t4plugw", "t4plugl"}) {
+        const std::string pkg = Package("dot." + ext, Pack(ext, {{"./", "", Entry::Folder, 0755},
+                                                                 {"./readme.txt", "read me"},
+                                                                 {"./lib/", "", Entry::Folder, 0755},
+                                                                 {"./lib/a.so", "library", Entry::File, 0755}}));
+        ASSERT_TRUE(ExtractArchive(pkg, Target().string())) << ext << log.Text();
+        EXPECT_EQ(Bytes(Target() / "lib" / "a.so"), "library") << ext;
+        EXPECT_EQ(Read("/dot/File1"), "readme.txt") << ext;
+        EXPECT_EQ(Read("/dot/File2"), "lib/a.so") << ext;
+        EXPECT_EQ(Read("/dot/FileCount"), "2") << ext;
+    }
+}
+
+// Files another package names, the user's own and whatever a hand-edited record names outside
+// the target stay.
+TEST_F(PluginInstallerTest, AReinstallRemovesOnlyWhatNoRecordStillNames)
+{
+    TempDir outside;
+    std::ofstream(outside.Path() / "precious.txt") << "keep";
+    ASSERT_TRUE(ExtractArchive(Package("one.t4plugl", Pack("t4plugl", {{"shared.txt", "s"}, {"a.txt", "a"}})),
+                               Target().string()));
+    ASSERT_TRUE(ExtractArchive(Package("two.t4plugl", Pack("t4plugl", {{"shared.txt", "s"}})), Target().string()));
+    std::ofstream(Target() / "mine.txt") << "mine";
+    {
+        wxFileConfig ini(wxEmptyString, wxEmptyString, (Target() / "Plugins.ini").string(), wxEmptyString,
+                         wxCONFIG_USE_LOCAL_FILE);
+        ini.Write("/one/File3", wxString((outside.Path() / "precious.txt").string()));
+        ini.Write("/one/File4", wxString("../" + (outside.Path() / "precious.txt").filename().string()));
+        ini.Write("/one/FileCount", 4);
+    }
+    ASSERT_TRUE(ExtractArchive(Package("one.t4plugl", Pack("t4plugl", {{"b.txt", "b"}})), Target().string()))
+        << log.Text();
+    EXPECT_FALSE(fs::exists(Target() / "a.txt"));
+    EXPECT_TRUE(fs::exists(Target() / "shared.txt"));
+    EXPECT_TRUE(fs::exists(Target() / "mine.txt"));
+    EXPECT_EQ(Bytes(Target() / "b.txt"), "b");
+    EXPECT_EQ(Bytes(outside.Path() / "precious.txt"), "keep");
+}
+
+// An install killed at the moment its record is replaced, or just before, is settled by the
+// next install or start: the record and the target agree, on the new package or the old one.
+TEST_F(PluginInstallerTest, AnInstallKilledAtItsRecordIsSettledByTheNextInstallOrStart)
+{
+    enum class Kill { BeforeTheRecord, AfterTheRecord };
+    enum class Next { Install, Start };
+    for (const Kill kill : {Kill::BeforeTheRecord, Kill::AfterTheRecord})
+        for (const Next next : {Next::Install, Next::Start}) {
+            const std::string what = std::string(kill == Kill::AfterTheRecord ? "after" : "before") +
+                                     (next == Next::Install ? ", install" : ", start");
+            fs::remove_all(Target());
+            ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugl", Pack("t4plugl", {{"a.so", "one"}, {"old.txt", "o"}})),
+                                       Target().string()));
+            const std::string v2 = Package("pkg.t4plugl", Pack("t4plugl", {{"a.so", "two"}, {"sub/new.txt", "n"}}));
+            EXPECT_EXIT(
+                {
+                    TextFile::SetReplaceHook([&](const std::string& temporary) {
+                        const fs::path temp = temporary;
+                        if (!temp.filename().string().starts_with(".Plugins.ini.")) return true;
+                        if (kill == Kill::AfterTheRecord) fs::rename(temp, temp.parent_path() / "Plugins.ini");
+                        std::_Exit(0);
+                    });
+                    ExtractArchive(v2, Target().string());
+                    std::_Exit(1);
+                },
+                testing::ExitedWithCode(0), "")
+                << what;
+            if (kill == Kill::AfterTheRecord) {  // the record names files the target lacks
+                ASSERT_EQ(Read("/pkg/File2"), "sub/new.txt") << what;
+                ASSERT_FALSE(fs::exists(Target() / "sub" / "new.txt")) << what;
+            }
+            if (next == Next::Install) {
+                ASSERT_TRUE(ExtractArchive(Package("other.t4plugl", Pack("t4plugl", {{"o.so", "x"}})), Target().string()));
+            } else {
+                PluginList().Load(Target().string(), "a.so");  // not a library: only the settling counts here
+            }
+            if (kill == Kill::AfterTheRecord) {
+                EXPECT_EQ(Read("/pkg/File2"), "sub/new.txt") << what;
+                EXPECT_EQ(Bytes(Target() / "a.so"), "two") << what;
+                EXPECT_EQ(Bytes(Target() / "sub" / "new.txt"), "n") << what;
+                EXPECT_FALSE(fs::exists(Target() / "old.txt")) << what;
+            } else {
+                EXPECT_EQ(Read("/pkg/File2"), "old.txt") << what;
+                EXPECT_EQ(Bytes(Target() / "a.so"), "one") << what;
+                EXPECT_EQ(Bytes(Target() / "old.txt"), "o") << what;
+                EXPECT_FALSE(fs::exists(Target() / "sub")) << what;
+            }
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            const std::vector<std::string> left = next == Next::Install
+                                                      ? std::vector<std::string>{"other.t4plugl", "pkg.t4plugl", "plugins"}
+                                                      : std::vector<std::string>{"pkg.t4plugl", "plugins"};
+            EXPECT_EQ(names, left) << what;
+            fs::remove(dir.Path() / "other.t4plugl");
+        }
+}
+
+// Nothing may be written beside the target, or the disk fills while unpacking.
+TEST_F(PluginInstallerTest, AnInstallThatCannotWriteSaysWhyAndLeavesNothing)
+{
+    const std::string pkg = Package("pkg.t4plugl", Pack("t4plugl", {{"big.bin", std::string(200000, 'b')}}));
+    dir.Write("file", "a file where a folder should be");
+    EXPECT_FALSE(ExtractArchive(pkg, (dir.Path() / "file" / "plugins").string()));
+    EXPECT_NE(log.Text().find("was not installed: cannot make a folder in \"" + (dir.Path() / "file").string() +
+                              "\": " + std::strerror(ENOTDIR)),
+              std::string::npos)
+        << log.Text();
+
+    const SmallDisk disk(dir.Path() / "disk", 64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk takes root's privilege";
+    const fs::path target = dir.Path() / "disk" / "plugins";
+    EXPECT_FALSE(ExtractArchive(pkg, target.string()));
+    EXPECT_NE(log.Text().find("the entry \"big.bin\" cannot be unpacked: " + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << log.Text();
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "disk"));
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_FALSE(ExtractArchive(pkg, target.string()));
+    EXPECT_NE(log.Text().find("cannot make a folder in \"" + target.parent_path().string() + "\": " +
+                              std::strerror(EROFS)),
+              std::string::npos)
+        << log.Text();
+}
 
 TEST_F(PluginInstallerTest, APaxRecordsNameInsideTheTargetIsWhereTheFileGoes)
 {

@@ -7,10 +7,14 @@
 #include "core/interp/Canon.h"
 #include "core/interp/GCodeInterpreter.h"
 #include "tests/core/ControllerFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <wx/log.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -193,17 +197,34 @@ TEST_F(ProfileTest, TextsWithDollarSignsAreKeptAsWritten)
     EXPECT_EQ(GetString("S", "K"), "$HOME/x");
 }
 
-TEST_F(ProfileTest, AProfileThatCannotBeWrittenIsReported)
+TEST_F(ProfileTest, AProfileThatCannotBeWrittenIsReportedWithItsReason)
 {
     wxLogNull quiet;  // the toolkit's own complaint goes to the log, not the test's output
     const std::string unwritable = (home.Path() / "missing-folder" / "Qls").string();
     ASSERT_EQ(tvCntlInit(unwritable.c_str(), 1), 1);
     EXPECT_EQ(tvProfileSave(1), ApiResult::WriteFailed);
-    char error[256];
+    char error[512];
     ASSERT_EQ(tvCntlGetLastError(1, error, sizeof error), 0);
-    EXPECT_NE(std::string(error).find("Profile could not be saved"), std::string::npos) << error;
+    EXPECT_EQ(std::string(error), "Profile could not be saved: " + unwritable + ".ini: Cannot create a file beside \"" +
+                                      unwritable + ".ini\": " + std::strerror(ENOENT));
     EXPECT_EQ(tvCntlCleanup(1), ApiResult::WriteFailed);
     EXPECT_EQ(tvCntlGetMode(1, nullptr), ApiResult::BadInstance) << "the controller is gone all the same";
+}
+
+TEST_F(ProfileTest, AProfileOnAFullDiskIsReportedWithItsReason)
+{
+    const SmallDisk disk(home.Path() / "disk", 64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk takes root's privilege";
+    const std::string base = (home.Path() / "disk" / "Qls").string();
+    ASSERT_EQ(tvCntlInit(base.c_str(), 1), 1);
+    disk.Fill();
+    EXPECT_EQ(tvProfileSave(1), ApiResult::WriteFailed);
+    char error[512];
+    ASSERT_EQ(tvCntlGetLastError(1, error, sizeof error), 0);
+    EXPECT_EQ(std::string(error), "Profile could not be saved: " + base + ".ini: Cannot write \"" + base + ".ini\": " +
+                                      std::strerror(ENOSPC));
+    std::filesystem::remove(home.Path() / "disk" / "filler");
+    EXPECT_EQ(tvCntlCleanup(1), ApiResult::Ok);
 }
 
 TEST(ProfileName, AnEmptyNameUsesTorvo4MillInTheWorkingDirectory)

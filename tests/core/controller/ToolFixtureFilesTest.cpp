@@ -6,8 +6,11 @@
 #include "core/controller/ControllerTable.h"
 #include "core/machine/FixtureTable.h"
 #include "tests/core/ControllerFixture.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -279,17 +282,42 @@ TEST_F(ToolFixtureTablesTest, AFileRefusedWhenLoadedIsNotReplacedBySaving)
     EXPECT_NE(FileText(other).find("[Tool1]"), std::string::npos);
 }
 
-TEST_F(ToolFixtureTablesTest, AFailedSaveIsReportedAndLeavesNoPartialFile)
+TEST_F(ToolFixtureTablesTest, AFailedSaveNamesItsReasonAndLeavesNoPartialFile)
 {
-    const std::string path = Path("gone/tools.tbl");
-    ASSERT_EQ(tvToolLoadFile(kInstance, path.c_str()), ApiResult::FileEmpty);
-    ASSERT_EQ(tvFixtureLoadFile(kInstance, Path("gone/fixtures.fix").c_str()), ApiResult::FileEmpty);
+    const std::string tools = Path("gone/tools.tbl");
+    const std::string fixtures = Path("gone/fixtures.fix");
+    ASSERT_EQ(tvToolLoadFile(kInstance, tools.c_str()), ApiResult::FileEmpty);
+    ASSERT_EQ(tvFixtureLoadFile(kInstance, fixtures.c_str()), ApiResult::FileEmpty);
     std::filesystem::remove_all(dir.Path() / "gone");
     dir.Write("gone", "a file where the folder was");
     EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::WriteFailed);
-    EXPECT_EQ(LastError(), "Tool file \"" + path + "\" could not be written");
-    EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::WriteFailed);
+    EXPECT_EQ(LastError(), "Tool file \"" + tools + "\" could not be written: Cannot create a file beside \"" + tools +
+                               "\": " + std::strerror(ENOTDIR));
     EXPECT_EQ(FileText(dir.Path() / "gone"), "a file where the folder was");
+    std::filesystem::remove(dir.Path() / "gone");
+    EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::WriteFailed);
+    EXPECT_EQ(LastError(), "Fixture file \"" + fixtures + "\" could not be written: Cannot create a file beside \"" +
+                               fixtures + "\": " + std::strerror(ENOENT));
+}
+
+TEST_F(ToolFixtureTablesTest, ASaveToAFullOrReadOnlyDiskNamesItsReasonAndKeepsTheFile)
+{
+    const SmallDisk disk(dir.Path() / "disk", 64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small disk takes root's privilege";
+    const std::string tools = Path("disk/tools.tbl");
+    const std::string fixtures = Path("disk/fixtures.fix");
+    ASSERT_EQ(tvToolLoadFile(kInstance, tools.c_str()), ApiResult::FileEmpty);
+    ASSERT_EQ(tvFixtureLoadFile(kInstance, fixtures.c_str()), ApiResult::FileEmpty);
+    disk.Fill();
+    EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::WriteFailed);
+    EXPECT_EQ(LastError(), "Tool file \"" + tools + "\" could not be written: Cannot write \"" + tools + "\": " +
+                               std::strerror(ENOSPC));
+    EXPECT_EQ(FileText(tools), "");
+    std::filesystem::remove(dir.Path() / "disk" / "filler");
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::WriteFailed);
+    EXPECT_EQ(LastError(), "Fixture file \"" + fixtures + "\" could not be written: Cannot create a file beside \"" +
+                               fixtures + "\": " + std::strerror(EROFS));
 }
 
 TEST_F(ToolFixtureTablesTest, FixtureFileLoadsOffsetsAndTheActiveCopy)
