@@ -400,10 +400,10 @@ double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, do
 
 // Two island corners 3.6 apart under a tool of radius 1.97, the neck between them closed to it:
 // growing the tool centre's region back, the arcs about the two corners shrink to the corners,
-// and the opening lost its outline, so that the whole region (1,165) passed for rest where
-// Clipper's opening leaves 11.3. The rest areas are what the opening leaves, or the run says
-// it failed.
-TEST(ContourPassesRestAreas, AreWhatTheToolCannotReachOrTheRunFails)
+// and the grown loop passes each corner twice. Its pieces were chained again with the loop
+// round the other island run backwards, the opening lost its outline, and the whole region
+// (1,165) passed for rest where Clipper's opening leaves 11.3.
+TEST(ContourPassesRestAreas, AreWhatTheToolCannotReachBesideIslandCornersNearerThanTheTool)
 {
     geo_set_tolerance(1e-6);
     const IslandCase c = loadCase("passes-island-corners-nearer-than-the-tool");
@@ -411,19 +411,17 @@ TEST(ContourPassesRestAreas, AreWhatTheToolCannotReachOrTheRunFails)
     cam_pocket_params* pocket = cam_pocket_params_new();
     cam_pocket_params_set_offset(pocket, c.r);
     RegionListPtr rest(geo_list_new());
-    const int result = cam_contour_passes_run(material.get(), pocket, rest.get(), nullptr);
+    EXPECT_EQ(cam_contour_passes_run(material.get(), pocket, rest.get(), nullptr), CAM_OK);
     cam_pocket_params_free(pocket);
     const ClipperLib::Paths paths = clipperMaterial(c, c.r);
     const double unreachable =
         clipperArea(paths) - clipperArea(clipperClip(paths, clipperReach(paths, c.r), ClipperLib::ctIntersection,
                                                      ClipperLib::pftNonZero));
-    if (result != CAM_OFFSET_FAILED) {
-        EXPECT_EQ(result, CAM_OK);
-        double area = 0;
-        for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
-            area += cam_region_area(static_cast<const cam_region*>(geo_node_data(n)));
-        EXPECT_NEAR(area, unreachable, 0.01 * unreachable);
-    }
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<const cam_region*>(geo_node_data(n)));
+    EXPECT_NEAR(area, unreachable, 0.01 * unreachable);
+    EXPECT_EQ(geo_list_count(rest.get()), 5); // four corners of the walls and the island's gap to the wall
     geo_set_tolerance(1e-12);
 }
 
