@@ -456,9 +456,13 @@ PocketPathBuilder::MoveList PocketPathBuilder::MakeRegionProfiles(double stepove
     cam_profile_params* params =
         ProfileParams(tool.ToolDia * 0.5, stepover, leadDistance, counterClockwise, CAM_PROFILE_SIDE_LEFT);
     if (params) cam_profile_params_set_alternate(params, 1);
-    for (geo_list_node* n = geo_list_first(regions); n && moves; n = geo_node_next(n))
-        if (!params || cam_profile_regions(static_cast<cam_region*>(geo_node_data(n)), params, moves.get()) != CAM_OK)
-            moves.reset();
+    for (geo_list_node* n = geo_list_first(regions); n && moves; n = geo_node_next(n)) {
+        const int result =
+            params ? cam_profile_regions(static_cast<cam_region*>(geo_node_data(n)), params, moves.get()) : CAM_OUT_OF_MEMORY;
+        // A region narrower than the tool has nothing to cut, as the pocket passes it by; the
+        // others are still finished.
+        if (result != CAM_OK && result != CAM_NO_REGIONS) moves.reset();
+    }
     cam_profile_params_free(params);
     geo_list_delete_with(regions, cam_region_free);
     return moves;

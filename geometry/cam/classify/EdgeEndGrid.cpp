@@ -91,21 +91,27 @@ bool EdgeEndGrid::cellOf(const geo_point& p, std::int64_t* row, std::int64_t* co
 }
 
 void EdgeEndGrid::consider(std::uint32_t i, const geo_point& contourEnd, const geo_point& contourStart,
-                           Best& best) const
+                           bool forwardOnly, Best& best) const
 {
     const Item& item = items_[i];
     if (!item.node)
         return;
     double d;
     int kind;
-    cam_chaining::nearestOfFour(contourEnd, contourStart, item.start, item.end, d, kind);
+    if (forwardOnly) {
+        const double append = geo_point_dist(&contourEnd, &item.start), prepend = geo_point_dist(&contourStart, &item.end);
+        d = std::min(append, prepend);
+        kind = append <= prepend ? CAM_CHAIN_APPEND : CAM_CHAIN_PREPEND;
+    } else {
+        cam_chaining::nearestOfFour(contourEnd, contourStart, item.start, item.end, d, kind);
+    }
     // The list's scan takes the first strictly nearest: the lower index on a tie.
     if (d <= gap_ && (d < best.distance || (best.item != kNoItem && d == best.distance && i < best.item)))
         best = {i, d, kind};
 }
 
 void EdgeEndGrid::searchAround(const geo_point& p, const geo_point& contourEnd, const geo_point& contourStart,
-                               Best& best) const
+                               bool forwardOnly, Best& best) const
 {
     std::int64_t row, col;
     if (!cellOf(p, &row, &col))
@@ -116,21 +122,21 @@ void EdgeEndGrid::searchAround(const geo_point& p, const geo_point& contourEnd, 
             return a.row != b.row ? a.row < b.row : a.col < b.col;
         });
         for (; it != entries_.end() && it->row == r && it->col <= col + 1; ++it)
-            consider(it->item, contourEnd, contourStart, best);
+            consider(it->item, contourEnd, contourStart, forwardOnly, best);
     }
 }
 
 geo_list_node* EdgeEndGrid::nearestWithinGap(const geo_point& contourEnd, const geo_point& contourStart,
                                              geo_point* edgeStart, geo_point* edgeEnd, double* distance,
-                                             int* kind) const
+                                             int* kind, bool forwardOnly) const
 {
     Best best = {kNoItem, std::numeric_limits<double>::infinity(), CAM_CHAIN_APPEND};
     if (everywhere_) {
         for (std::uint32_t i = 0; i < items_.size(); ++i)
-            consider(i, contourEnd, contourStart, best);
+            consider(i, contourEnd, contourStart, forwardOnly, best);
     } else {
-        searchAround(contourEnd, contourEnd, contourStart, best);
-        searchAround(contourStart, contourEnd, contourStart, best);
+        searchAround(contourEnd, contourEnd, contourStart, forwardOnly, best);
+        searchAround(contourStart, contourEnd, contourStart, forwardOnly, best);
     }
     if (best.item == kNoItem)
         return nullptr;

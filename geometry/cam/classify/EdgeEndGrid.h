@@ -26,9 +26,10 @@ public:
     EdgeEndGrid(const geo_list* items, double gap, EndsOf ends);
 
     // The node of the edge that cam_edges_nearest_end finds, with its ends, distance and kind,
-    // when that distance is within the gap; null otherwise.
+    // when that distance is within the gap; null otherwise. With forwardOnly, only the edges
+    // that would join the contour as they run (CAM_CHAIN_APPEND, CAM_CHAIN_PREPEND) count.
     geo_list_node* nearestWithinGap(const geo_point& contourEnd, const geo_point& contourStart, geo_point* edgeStart,
-                                    geo_point* edgeEnd, double* distance, int* kind) const;
+                                    geo_point* edgeEnd, double* distance, int* kind, bool forwardOnly = false) const;
     // Forgets the edge of the node, taken off its list.
     void remove(const geo_list_node* node);
 
@@ -47,8 +48,9 @@ private:
         int kind;
     };
     bool cellOf(const geo_point& p, std::int64_t* row, std::int64_t* col) const;
-    void consider(std::uint32_t item, const geo_point& contourEnd, const geo_point& contourStart, Best& best) const;
-    void searchAround(const geo_point& p, const geo_point& contourEnd, const geo_point& contourStart,
+    void consider(std::uint32_t item, const geo_point& contourEnd, const geo_point& contourStart, bool forwardOnly,
+                  Best& best) const;
+    void searchAround(const geo_point& p, const geo_point& contourEnd, const geo_point& contourStart, bool forwardOnly,
                       Best& best) const;
 
     double gap_, cell_;

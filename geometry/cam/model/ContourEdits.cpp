@@ -5,6 +5,7 @@
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/Probes.h"
 #include "geometry/cam/model/Turns.h"
+#include "geometry/cam/model/UseJoins.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -66,7 +67,7 @@ bool cam_contour_append(cam_contour* first, cam_contour* second)
         dataOf<cam_edge_use>(n)->contour = first;
     geo_list_splice(first->uses, second->uses);
     if (last && next)
-        cam_edge_uses_meet(last, next);
+        cam_edge_uses_join_or_meet(last, next);
     cam_contour_update_bbox(first);
     cam_contour_update_closed(first);
     return true;

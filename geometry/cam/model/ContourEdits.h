@@ -43,8 +43,9 @@ inline int cam_edge_use_convexity_from(cam_edge_use* a, const cam_edge_use* b, c
 // and its sign (0 within the point tolerance); false when the edge cannot be evaluated there.
 bool cam_edge_curvature_sign(const geo_param* param, const cam_edge_use* use, double* curvature, int* sign);
 
-// Moves the uses of second to the end of first, making the last use of first and the first use
-// of second meet; second is left empty (the caller frees it). False for a null contour.
+// Moves the uses of second to the end of first, the last use of first and the first use of
+// second made to meet as cam_edge_uses_join_or_meet makes them; second is left empty (the caller
+// frees it). False for a null contour.
 bool cam_contour_append(cam_contour* first, cam_contour* second);
 // Joins the contours of the list whose ends meet within the point tolerance into one contour
 // per chain (a contour met the wrong way round is reversed) and returns the joined contours in

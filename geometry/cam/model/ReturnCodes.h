@@ -8,7 +8,7 @@ enum : int {
     CAM_NO_REGION = -1,      // no region could be formed from the edges
     CAM_NO_CUT_REGION = -2,  // contour-pass emission produced no region to cut
     CAM_OFFSET_FAILED = -4,  // an offset of a region or contour failed (degenerate or self-crossing input)
-    CAM_NO_REGIONS = -5,     // the region list is null or empty
+    CAM_NO_REGIONS = -5,     // the region list is null or empty (as where the tool fits nowhere)
 };
 
 // Results of the strategies beyond the shared ones.

@@ -58,3 +58,12 @@ bool cam_edge_uses_join(cam_edge_use* a, cam_edge_use* b)
     settle(b);
     return true;
 }
+
+void cam_edge_uses_join_or_meet(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_point end, start;
+    if (!cam_edge_use_end_point(a, &end) || !cam_edge_use_start_point(b, &start) || geo_point_equal(&end, &start))
+        return;
+    if (!cam_edge_uses_join(a, b))
+        cam_edge_uses_meet(a, b);
+}

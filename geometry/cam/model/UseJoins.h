@@ -8,3 +8,6 @@
 // pairs are joined; false (nothing changed) for other pairs, degenerate arcs and a use joined
 // to itself.
 bool cam_edge_uses_join(cam_edge_use* a, cam_edge_use* b);
+// Makes a's end and b's start meet where they lie apart (beyond the point tolerance in either
+// coordinate): with the join for their edge types, halfway where it has none.
+void cam_edge_uses_join_or_meet(cam_edge_use* a, cam_edge_use* b);

@@ -1,6 +1,7 @@
 #include "geometry/cam/offset/Untangle.h"
 
 #include "geometry/cam/combine/Combine.h"
+#include "geometry/cam/combine/TangentJoins.h"
 #include "geometry/cam/model/ContourEdits.h"
 #include "geometry/cam/model/IsectRecords.h"
 #include "geometry/cam/model/NodeData.h"
@@ -285,33 +286,6 @@ bool partnersDone(const cam_contour* contour)
     return false;
 }
 
-// Joins each open loop from the node on with the open loop after it while they continue one
-// another smoothly.
-void mergeTangentJoins(geo_list* loops, geo_list_node* from)
-{
-    const double reach = kTangentMerge * geo_point_tolerance();
-    for (geo_list_node* n = from; n;) {
-        auto* a = dataOf<cam_contour>(n);
-        geo_list_node* m = geo_node_next(n);
-        auto* b = m ? dataOf<cam_contour>(m) : nullptr;
-        geo_point end, start;
-        if (!b || a->closed || b->closed || !cam_contour_end_point(a, &end) || !cam_contour_start_point(b, &start) ||
-            geo_point_dist(&end, &start) > reach) {
-            n = m;
-            continue;
-        }
-        const geo_point t1 = unitTangentOrZero(cam_contour_last_use(a), false);
-        const geo_point t2 = unitTangentOrZero(cam_contour_first_use(b), true);
-        if (std::fabs(geo_vec_cross(&t1, &t2)) > reach || !cam_contour_append(a, b)) {
-            n = m;
-            continue;
-        }
-        geo_list_remove(loops, m);
-        cam_contour_free(b);
-        cam_contour_update_closed(a);
-    }
-}
-
 // The first vertex stepping from the node's that lies at a different place.
 geo_list_node* distinctFrom(const geo_list_node* vertex, geo_list_node* (*step)(const geo_list_node*))
 {
@@ -527,6 +501,7 @@ geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool t
     }
     geo_list_node* before = geo_node_next(out);
     cam_loops_from_pieces(&pieces, out, takeUses, known);
-    mergeTangentJoins(out, before ? geo_node_next(before) : geo_list_first(out));
+    const double merge = kTangentMerge * geo_point_tolerance();
+    cam_contours_merge_tangent_joins(before ? geo_node_next(before) : geo_list_first(out), out, merge, merge);
     return out;
 }

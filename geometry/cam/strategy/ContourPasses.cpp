@@ -368,19 +368,33 @@ bool offsetRestArea(const cam_region* area, double p, geo_list* out, std::vector
     return ok;
 }
 
-} // namespace
-
-geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out)
+double areaOf(const geo_list* regions)
 {
-    if (!out && !(out = geo_list_new()))
-        return nullptr;
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+        area += cam_region_area(dataOf<cam_region>(n));
+    return area;
+}
+
+// cam_region_rest_areas, saying why it failed: CAM_OUT_OF_MEMORY, or CAM_OFFSET_FAILED where
+// an offset fails or the opening does not cover the tool centre's region. Growing that region
+// back can go wrong where two arcs about island corners shrink to the two points where they
+// meet (two island corners nearer each other than the tool): the opening then loses its outline,
+// and the whole region would pass for rest.
+int restAreas(const cam_region* region, double radius, geo_list* out)
+{
     const double r = std::fabs(radius);
-    if (!region || !std::isfinite(radius) || r <= geo_point_tolerance())
-        return std::isfinite(radius) ? out : nullptr;
     cam_owned_regions inner, grown;
-    bool ok = inner.list && grown.list && cam_region_offset(region, -r, inner.list) == CAM_OK &&
-              offsetEach(inner.list, r, grown.list);
-    geo_list* opening = ok ? cam_regions_union_all(grown.list, nullptr) : nullptr;
+    if (!inner.list || !grown.list)
+        return CAM_OUT_OF_MEMORY;
+    if (cam_region_offset(region, -r, inner.list) != CAM_OK || !offsetEach(inner.list, r, grown.list))
+        return CAM_OFFSET_FAILED;
+    geo_list* opening = cam_regions_union_all(grown.list, nullptr);
+    if (opening && areaOf(opening) < areaOf(inner.list) - r * geo_point_tolerance()) {
+        geo_list_delete_with(opening, cam_region_free);
+        return CAM_OFFSET_FAILED;
+    }
+    bool ok = opening != nullptr;
     // The outer wall minus the islands as areas of their own: an island that touches the wall
     // notches it rather than leaving a slit of no width between them.
     cam_region* walls = ok && opening ? cam_region_of_contour_copy(cam_region_outer(region), true) : nullptr;
@@ -417,7 +431,23 @@ geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_lis
         }
         n = next;
     }
-    return ok ? out : nullptr;
+    return ok ? int{CAM_OK} : int{CAM_OUT_OF_MEMORY};
+}
+
+} // namespace
+
+geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out, int* result)
+{
+    int made = CAM_OK;
+    if (!out && !(out = geo_list_new()))
+        made = CAM_OUT_OF_MEMORY;
+    else if (!std::isfinite(radius))
+        made = CAM_BAD_PARAMETERS;
+    else if (region && std::fabs(radius) > geo_point_tolerance())
+        made = restAreas(region, radius, out);
+    if (result)
+        *result = made;
+    return made == CAM_OK ? out : nullptr;
 }
 
 int cam_passes_regions(const geo_list* rest_areas, double pass_offset, geo_list* out)

@@ -9,8 +9,10 @@
 // The region minus its opening (the inward offset by radius grown back by radius), appended
 // to out (a new list when null), which is returned; areas of at most |radius| x the point
 // tolerance are dropped. Walls of the region are flagged boundary, the opening's island.
-// Null when out of memory or an offset fails.
-geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out);
+// Null when out of memory, the radius is not finite, an offset fails or the opening does not
+// cover the tool centre's region (the whole region would pass for rest); result, when given,
+// says which: CAM_OK, CAM_OUT_OF_MEMORY, CAM_BAD_PARAMETERS or CAM_OFFSET_FAILED.
+geo_list* cam_region_rest_areas(const cam_region* region, double radius, geo_list* out, int* result = nullptr);
 
 // The regions the small tool's centre sweeps to cut the rest areas, in cutting order (the
 // leftmost area first, then each time the nearest): each area offset run by run, its walls

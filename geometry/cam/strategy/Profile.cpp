@@ -473,6 +473,11 @@ int profileContour(cam_contour* contour, cam_profile_params* params, cam_move_li
             geo_list_delete(list);
             return CAM_OFFSET_FAILED;
         }
+        // A closed contour whose offset vanishes has nowhere the tool fits: nothing to cut.
+        if (result == CAM_OK && !geo_list_count(list)) {
+            geo_list_delete(list);
+            return CAM_NO_REGIONS;
+        }
         if (result != CAM_OK) {
             geo_list_delete_with(list, cam_contour_free);
             return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
@@ -560,6 +565,11 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
     if (result != CAM_OK) {
         geo_list_delete_with(regions, cam_region_free);
         return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+    }
+    // A region the offset takes away whole is narrower than the tool: nothing can be cut.
+    if (!geo_list_count(regions)) {
+        geo_list_delete(regions);
+        return CAM_NO_REGIONS;
     }
     cam_profile_apply_corner_mode(&work);
     work.offset = 0;

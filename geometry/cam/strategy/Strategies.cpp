@@ -241,9 +241,8 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
     int result = CAM_OK;
     // A region that cannot be offset says so rather than passing for memory running out.
     for (geo_list_node* n = geo_list_first(regions); n && result == CAM_OK; n = geo_node_next(n))
-        if ((result = cam_region_check(dataOf<cam_region>(n))) == CAM_OK &&
-            !cam_region_rest_areas(dataOf<cam_region>(n), params->offset, rest))
-            result = CAM_OUT_OF_MEMORY;
+        if ((result = cam_region_check(dataOf<cam_region>(n))) == CAM_OK)
+            cam_region_rest_areas(dataOf<cam_region>(n), params->offset, rest, &result);
     const double tol = geo_point_tolerance();
     if (result == CAM_OK && std::fabs(params->min_area) > tol) {
         // Only the areas this run added are weighed.

@@ -172,11 +172,13 @@ int cam_contour_passes_run(geo_list* regions, cam_pocket_params* params, geo_lis
                            cam_move_list* moves);
 // PROFILE of one contour at |offset| on the chosen side, with lead-in and lead-out: rapid,
 // plunge, contour and retract per offset contour. An open contour may be reversed in place
-// (to start nearer the start point). CAM_OFFSET_FAILED (nothing added), CAM_BAD_PARAMETERS for
-// an offset that is not finite, or CAM_OK.
+// (to start nearer the start point). CAM_OFFSET_FAILED (nothing added), CAM_NO_REGIONS where the
+// offset of a closed contour leaves nothing (the tool fits nowhere inside it), CAM_BAD_PARAMETERS
+// for an offset that is not finite, or CAM_OK.
 int cam_profile_contour(cam_contour* contour, cam_profile_params* params, cam_move_list* moves);
 // PROFILE of every contour of the region, islands on the other side. With alternate 1 the
 // outer contour is cut inside and the islands outside, whatever the side. CAM_OFFSET_FAILED,
+// CAM_NO_REGIONS where the offset takes the whole region away (narrower than the tool),
 // CAM_BAD_PARAMETERS, the first failing contour's result (the others are still cut) or CAM_OK.
 int cam_profile_regions(cam_region* region, cam_profile_params* params, cam_move_list* moves);
 // The alternating form, whatever the block's alternate: the outer contour inside, the islands

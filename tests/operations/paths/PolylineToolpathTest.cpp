@@ -294,6 +294,30 @@ TEST_P(PolylineRingDirection, EveryRingRunsTheAskedWayRoundTheMaterial)
     }
 }
 
+// Two pockets side by side, the second narrower than the tool: its region has nothing to cut,
+// and the finishing profile still goes round the first.
+TEST(PolylineRegionProfiles, ARegionNarrowerThanTheToolLeavesTheOthersFinished)
+{
+    const PolylineParams shape = Record({}, {Open(0, 0), Line(40, 0), Line(40, 30), Line(0, 30), Close(), Open(50, 0),
+                                             Line(90, 0), Line(90, 5), Line(50, 5), Close()});
+    std::string scratch;
+    GCodeWriter writer(scratch);
+    PocketPathBuilder builder(writer, PolylineToolpath::Job(), PolylineToolpath::Tool());
+    AddPolylineEntities(shape, builder);
+    builder.Build(45, 0, true, kRegionProfiles);
+    const cam_move_list* list = builder.GetMoveList(kRegionProfiles);
+    ASSERT_NE(list, nullptr);
+    int rings = 0;
+    for (geo_list_node* n = geo_list_first(list->moves); n; n = geo_node_next(n)) {
+        const auto* move = static_cast<const cam_move*>(geo_node_data(n));
+        if (move->type != CAM_MOVE_CONTOUR) continue;
+        ++rings;
+        for (const geo_point& p : contourSamples(static_cast<const cam_contour*>(move->payload), 0.5))
+            EXPECT_LT(p.x, 40);
+    }
+    EXPECT_EQ(rings, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, PolylineRingDirection,
                          testing::Values(RingCase{"FilletedRectangle", kFilletedRectangle, false},
                                          RingCase{"Circle", kCircle, false},

@@ -84,6 +84,33 @@ TEST(EdgeEndGridTest, TiesAndEndsAtTheGapGoWhereTheListScanSendsThem)
     }
 }
 
+// Asked for edges that join as they run, the grid passes over an edge met reversed, however
+// near or early in the list, for one whose start meets the contour's end or whose end meets its
+// start.
+TEST(EdgeEndGridTest, ForwardOnlyTakesEdgesThatJoinTheContourAsTheyRun)
+{
+    const geo_point o = {0, 0}, start = {10, 0};
+    EdgeListPtr edges(geo_list_new());
+    geo_list_append(edges.get(), segment({5, 5}, o));           // its end at the contour's end
+    geo_list_append(edges.get(), segment({0, 0.1}, {6, 6}));     // its start near the contour's end
+    geo_list_append(edges.get(), segment({10.2, 0}, {7, 7}));    // its start near the contour's start
+    const EdgeEndGrid grid(edges.get(), 0.5);
+    int kind = 0;
+    double distance = 0;
+    EXPECT_EQ(grid.nearestWithinGap(o, start, nullptr, nullptr, &distance, &kind), geo_list_first(edges.get()));
+    EXPECT_EQ(kind, CAM_CHAIN_APPEND_REVERSED);
+    EXPECT_EQ(grid.nearestWithinGap(o, start, nullptr, nullptr, &distance, &kind, true), geo_list_second(edges.get()));
+    EXPECT_EQ(kind, CAM_CHAIN_APPEND);
+    EXPECT_NEAR(distance, 0.1, 1e-15);
+    // An edge whose end meets the contour's start is put before it.
+    EdgeListPtr before(geo_list_new());
+    geo_list_append(before.get(), segment(start, {8, 8}));
+    geo_list_append(before.get(), segment({9, 9}, {10, 0.2}));
+    const EdgeEndGrid other(before.get(), 0.5);
+    EXPECT_EQ(other.nearestWithinGap(o, start, nullptr, nullptr, &distance, &kind, true), geo_list_second(before.get()));
+    EXPECT_EQ(kind, CAM_CHAIN_PREPEND);
+}
+
 TEST(EdgeEndGridTest, LatticeSoupsAgreeWithTheListScanAtEveryQuery)
 {
     // Ends on a lattice as fine as the gap make exact ties and ends exactly at the gap common.

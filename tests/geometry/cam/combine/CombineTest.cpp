@@ -8,6 +8,7 @@
 
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/combine/Combine.h"
+#include "geometry/cam/combine/TangentJoins.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
@@ -391,5 +392,42 @@ TEST_P(Combining, UsesTakenIntoALoopBelongToItAndTheLoopHasTheBoxOfItsUses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, Combining, testing::Values(1e-12, 1e-6));
+
+struct TangentMergeCase {
+    const char* name;
+    double distance, angle;
+    int start; // index of the node the merge starts at; -1 for none
+    int count; // contours left
+};
+
+// Three open lines: the second starts 5e-4 past the first's end going straight on, the third
+// turns a right angle at the second's end.
+TEST(MergingTangentJoins, JoinsOpenContoursWithinTheTolerancesTheCallerGives)
+{
+    const TangentMergeCase cases[] = {
+        {"a small gap going straight on joins, a corner does not", 1e-3, 1e-3, -1, 2},
+        {"a gap wider than the distance stays", 1e-4, 1e-3, -1, 3},
+        {"a turn within the angle joins too", 1e-3, 1.5, -1, 1},
+        {"contours before the start stay as they are", 1e-3, 1.5, 1, 2},
+    };
+    for (const auto& c : cases) {
+        ContourListPtr list(geo_list_new());
+        for (const auto& line : std::vector<std::vector<geo_point>>{{{0, 0}, {1, 0}}, {{1.0005, 0}, {2, 0}}, {{2, 0}, {2, 1}}})
+            geo_list_append(list.get(), polygonContour(line, false));
+        geo_list_node* start = c.start < 0 ? nullptr : geo_list_first(list.get());
+        for (int i = 0; i < c.start; ++i)
+            start = geo_node_next(start);
+        cam_contours_merge_tangent_joins(start, list.get(), c.distance, c.angle);
+        EXPECT_EQ(geo_list_count(list.get()), c.count) << c.name;
+        // Whatever joined, the path still runs from (0, 0) to (2, 1) without a gap.
+        geo_point from, to;
+        ASSERT_TRUE(cam_contour_start_point(static_cast<cam_contour*>(geo_list_first_data(list.get())), &from));
+        ASSERT_TRUE(cam_contour_end_point(static_cast<cam_contour*>(geo_list_last_data(list.get())), &to));
+        EXPECT_EQ(from.x, 0) << c.name;
+        EXPECT_EQ(to.y, 1) << c.name;
+        for (geo_list_node* n = geo_list_first(list.get()); n; n = geo_node_next(n))
+            EXPECT_TRUE(cam_contour_is_connected(static_cast<cam_contour*>(geo_node_data(n)), 1e-12)) << c.name;
+    }
+}
 
 } // namespace

@@ -64,7 +64,35 @@ TEST(ContourEditsTest, AppendingMakesTheEndsMeetAndEmptiesTheSecond)
     EXPECT_EQ(geo_list_count(second->uses), 0);
     EXPECT_TRUE(cam_contour_is_connected(first.get(), 1e-9));
     EXPECT_EQ(useAt(first.get(), 1)->contour, first.get());
+    // Two lines are joined where their carriers cross, not halfway across the gap.
+    const geo_point joint = endOf(useAt(first.get(), 0));
+    EXPECT_NEAR(joint.x, 5, 1e-12);
+    EXPECT_NEAR(joint.y, 0, 1e-12);
     EXPECT_FALSE(cam_contour_append(first.get(), nullptr));
+}
+
+TEST(ContourEditsTest, AppendingAnArcASmallGapPastALineJoinsItTangentiallyOnTheLine)
+{
+    // A quarter circle about (5, 1.001) starting 0.001 above the line's end: the arc is rebuilt
+    // from its far end, with the tangent there kept, to meet the line's carrier tangentially.
+    ContourPtr first(polygonContour({{0, 0}, {5, 0}}, false));
+    ContourPtr second(cam_contour_new(nullptr, nullptr));
+    const geo_point centre = {5, 1.001}, from = {5, 0.001}, to = {6, 1.001};
+    ASSERT_TRUE(cam_contour_push_edge(second.get(), geo_edge_new_arc_center(&centre, &from, &to, 1), 0));
+    ASSERT_TRUE(cam_contour_append(first.get(), second.get()));
+    ASSERT_EQ(geo_list_count(first->uses), 2);
+    const cam_edge_use* line = useAt(first.get(), 0);
+    const cam_edge_use* arc = useAt(first.get(), 1);
+    const geo_point joint = endOf(line), arcStart = startOf(arc), farEnd = endOf(arc);
+    EXPECT_NEAR(joint.y, 0, 1e-12);
+    EXPECT_NEAR(arcStart.x, joint.x, 1e-12);
+    EXPECT_NEAR(arcStart.y, joint.y, 1e-12);
+    EXPECT_NEAR(farEnd.x, 6, 1e-12);
+    EXPECT_NEAR(farEnd.y, 1.001, 1e-12);
+    geo_point t = {0, 0};
+    ASSERT_TRUE(cam_edge_use_start_tangent(arc, &t) && geo_vec_normalize(&t, &t));
+    EXPECT_NEAR(t.x, 1, 1e-9);
+    EXPECT_NEAR(t.y, 0, 1e-9);
 }
 
 TEST(ContourEditsTest, PiecesSharingEndsJoinIntoOneClosedContour)

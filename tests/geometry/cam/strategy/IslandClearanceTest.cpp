@@ -363,10 +363,9 @@ ClipperLib::Paths clipperOffset(const ClipperLib::Paths& paths, double d, Clippe
     return out;
 }
 
-// The area of what a tool of radius r could reach (Clipper's opening of the loops by r) and the
-// cut strokes leave standing, shrunk by `margin`: nothing when no patch is wider than twice the
-// margin.
-double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, double margin)
+// The material of the case as Clipper paths: the outer loop minus the islands, arcs flattened
+// within r x 1e-4.
+ClipperLib::Paths clipperMaterial(const IslandCase& c, double r)
 {
     const auto polys = flattened(c, r * 1e-4);
     ClipperLib::Paths islands;
@@ -375,17 +374,55 @@ double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, do
         if (!ClipperLib::Orientation(islands.back()))
             ClipperLib::ReversePath(islands.back());
     }
-    const ClipperLib::Paths material =
-        clipperClip({toClipper(polys.front().points)}, clipperClip(islands, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero),
-                    ClipperLib::ctDifference, ClipperLib::pftNonZero);
-    const ClipperLib::Paths reach =
-        clipperOffset(clipperOffset(material, -r, ClipperLib::etClosedPolygon), r, ClipperLib::etClosedPolygon);
+    return clipperClip({toClipper(polys.front().points)}, clipperClip(islands, {}, ClipperLib::ctUnion, ClipperLib::pftNonZero),
+                       ClipperLib::ctDifference, ClipperLib::pftNonZero);
+}
+
+// What a tool of radius r could reach in the material: Clipper's opening of it by r.
+ClipperLib::Paths clipperReach(const ClipperLib::Paths& material, double r)
+{
+    return clipperOffset(clipperOffset(material, -r, ClipperLib::etClosedPolygon), r, ClipperLib::etClosedPolygon);
+}
+
+// The area of what a tool of radius r could reach (Clipper's opening of the loops by r) and the
+// cut strokes leave standing, shrunk by `margin`: nothing when no patch is wider than twice the
+// margin.
+double uncutBeyond(const IslandCase& c, const cam_move_list* moves, double r, double margin)
+{
+    const ClipperLib::Paths reach = clipperReach(clipperMaterial(c, r), r);
     ClipperLib::Paths strokes;
     for (const std::vector<geo_point>& stroke : cutStrokes(moves, r / 4))
         strokes.push_back(toClipper(stroke));
     const ClipperLib::Paths swept = clipperOffset(strokes, r, ClipperLib::etOpenRound);
     const ClipperLib::Paths uncut = clipperClip(reach, swept, ClipperLib::ctDifference, ClipperLib::pftNonZero);
     return clipperArea(clipperOffset(uncut, -margin, ClipperLib::etClosedPolygon));
+}
+
+// Two island corners 3.6 apart under a tool of radius 1.97, the neck between them closed to it:
+// growing the tool centre's region back, the arcs about the two corners shrink to the corners,
+// and the grown loop passes each corner twice. Its pieces were chained again with the loop
+// round the other island run backwards, the opening lost its outline, and the whole region
+// (1,165) passed for rest where Clipper's opening leaves 11.3.
+TEST(ContourPassesRestAreas, AreWhatTheToolCannotReachBesideIslandCornersNearerThanTheTool)
+{
+    geo_set_tolerance(1e-6);
+    const IslandCase c = loadCase("passes-island-corners-nearer-than-the-tool");
+    RegionListPtr material = materialOf(c);
+    cam_pocket_params* pocket = cam_pocket_params_new();
+    cam_pocket_params_set_offset(pocket, c.r);
+    RegionListPtr rest(geo_list_new());
+    EXPECT_EQ(cam_contour_passes_run(material.get(), pocket, rest.get(), nullptr), CAM_OK);
+    cam_pocket_params_free(pocket);
+    const ClipperLib::Paths paths = clipperMaterial(c, c.r);
+    const double unreachable =
+        clipperArea(paths) - clipperArea(clipperClip(paths, clipperReach(paths, c.r), ClipperLib::ctIntersection,
+                                                     ClipperLib::pftNonZero));
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(rest.get()); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<const cam_region*>(geo_node_data(n)));
+    EXPECT_NEAR(area, unreachable, 0.01 * unreachable);
+    EXPECT_EQ(geo_list_count(rest.get()), 5); // four corners of the walls and the island's gap to the wall
+    geo_set_tolerance(1e-12);
 }
 
 // How wide a patch may stand, in tool radii (its half width here): the scallops between passes

@@ -304,7 +304,8 @@ TEST_P(StrategyOverRegion, RegionProfileKeepsTheRadiusFromEveryWallAndIsland)
     cam_profile_params_set_lead_radius(profile.get(), kToolRadius / 4);
     const int result = cam_profile_regions(material.get(), profile.get(), moves.get());
     if (GetParam().empty) {
-        EXPECT_TRUE(result == CAM_OK || result == CAM_OFFSET_FAILED);
+        // Nothing to cut is said, not passed off as a profile cut.
+        EXPECT_EQ(result, CAM_NO_REGIONS);
         EXPECT_EQ(cutPoints(moves.get(), 0.05).size(), 0u);
         return;
     }

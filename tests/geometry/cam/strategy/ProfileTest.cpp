@@ -440,6 +440,39 @@ TEST_F(ProfileTest, RegionProfileRunsOnTheSideAskedAndTheAlternateFormInsideTheM
     }
 }
 
+// Inside a slot a little narrower than the tool every form of the profile says there is nothing
+// to cut, and adds no move; a little wider, each cuts.
+TEST_F(ProfileTest, InsideASlotNarrowerThanTheToolNothingIsCutAndTheProfileSaysSo)
+{
+    struct Form {
+        const char* name;
+        int (*profile)(cam_region*, cam_profile_params*, cam_move_list*);
+    };
+    const auto ofContour = [](cam_region* region, cam_profile_params* params, cam_move_list* moves) {
+        return cam_profile_contour(cam_region_outer(region), params, moves);
+    };
+    for (const double width : {0.999, 1.001}) {
+        for (const Form& f : {Form{"region", cam_profile_regions}, Form{"alternate", cam_profile_regions_alternate},
+                              Form{"outer loop", cam_profile_region_outer}, Form{"contour", +ofContour}}) {
+            SCOPED_TRACE(testing::Message() << f.name << ", width " << width << " times the diameter");
+            RegionPtr region(regionOf({polygonContour(rectangle(0, 0, 30, width * 2 * kRadius))}));
+            ProfilePtr params(cam_profile_params_new());
+            cam_profile_params_set_offset(params.get(), kRadius);
+            cam_profile_params_set_direction(params.get(), 1);
+            cam_profile_params_set_side(params.get(), CAM_PROFILE_SIDE_LEFT);
+            MovesPtr moves(cam_moves_new());
+            const int result = f.profile(region.get(), params.get(), moves.get());
+            if (width < 1) {
+                EXPECT_EQ(result, CAM_NO_REGIONS);
+                EXPECT_EQ(geo_list_count(moves->moves), 0);
+            } else {
+                EXPECT_EQ(result, CAM_OK);
+                EXPECT_EQ(contoursOf(moves.get()).size(), 1u);
+            }
+        }
+    }
+}
+
 struct BadProfile {
     const char* name;
     std::vector<geo_point> points;

@@ -436,7 +436,7 @@ TEST_F(StrategiesTest, AwkwardRegionsGiveDefinedResultsAndFiniteMoves)
          [] { return regionOf({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(reversed(rectangle(-2, 4, 3, 6)))}); }},
         {"contour_without_uses", [] { return regionOf({cam_contour_new(nullptr, nullptr)}); }},
     };
-    const std::vector<int> defined = {CAM_OK, CAM_OFFSET_FAILED, CAM_NO_CUT_REGION};
+    const std::vector<int> defined = {CAM_OK, CAM_OFFSET_FAILED, CAM_NO_CUT_REGION, CAM_NO_REGIONS};
     for (const Awkward& c : cases) {
         SCOPED_TRACE(c.name);
         RegionListPtr regions(regionsOf({c.make()}));
