@@ -50,23 +50,31 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-// The whole file, or false with errno set.
+// The whole file as UTF-8 text, read as TextFile::DecodeExactly reads it; false with errno set
+// when it cannot be read, EILSEQ when its text would lose characters.
 bool ReadFile(const char* path, std::string& text)
 {
+    std::string bytes;
     if (std::string_view(path) == INIDOC_STDIN) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return true;
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        std::FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return false;
+        char buffer[65536];
+        size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, count);
+        const bool ok = !std::ferror(file);
+        std::fclose(file);
+        if (!ok)
+            return false;
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    char buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    std::string why;
+    if (TextFile::DecodeExactly(bytes, text, why))
+        return true;
+    errno = EILSEQ;
+    return false;
 }
 
 // The sections of an ini text; false when content comes before the first section header.
@@ -161,9 +169,8 @@ int inidoc_open(inidoc_handle** out, const char* path, const char* comments, cha
         h->path = std::string_view(path) == INIDOC_STDIN ? "stdin" : path;
         std::string text;
         if (!ReadFile(path, text)) {
-            const int error = errno;
-            const bool mayCreate = create == 1 && error != EMFILE && error != ENFILE && error != ENOMEM && error != EACCES;
-            std::FILE* created = mayCreate ? std::fopen(path, "wb") : nullptr;
+            // Only a file that is not there is created: one that is there stays as it is.
+            std::FILE* created = create == 1 && errno == ENOENT ? std::fopen(path, "wbx") : nullptr;
             if (!created)
                 return INIDOC_ERROR;
             std::fclose(created);
