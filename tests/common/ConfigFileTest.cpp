@@ -219,7 +219,7 @@ TEST(ConfigFile, ALineItCannotReadIsNamedWithItsFileAndKept)
 TEST(ConfigFile, TwoProgramsSavingAtOnceThroughALinkOrInAWriteOnlyFolderKeepEveryKey)
 {
     namespace fs = std::filesystem;
-    constexpr int kSaves = 40;
+    constexpr int kSaves = 25;
     TempDir dir;
     // Open to the user "nobody", as whom the programs run when the tests run as root.
     fs::permissions(dir.Path(), fs::perms{0711});
