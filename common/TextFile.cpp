@@ -290,9 +290,10 @@ std::filesystem::path WhereItLives(const std::string& path)
 
 constexpr std::chrono::milliseconds kLockWait = std::chrono::seconds(10);
 
-std::chrono::milliseconds& LockWaitSetting()
+// In milliseconds; saves on several threads read it.
+std::atomic<std::chrono::milliseconds::rep>& LockWaitSetting()
 {
-    static std::chrono::milliseconds wait = kLockWait;
+    static std::atomic<std::chrono::milliseconds::rep> wait{kLockWait.count()};
     return wait;
 }
 
@@ -394,12 +395,12 @@ FolderLock::~FolderLock()
 
 std::chrono::milliseconds LockWait()
 {
-    return LockWaitSetting();
+    return std::chrono::milliseconds(LockWaitSetting().load());
 }
 
 void SetLockWait(std::chrono::milliseconds wait)
 {
-    LockWaitSetting() = wait.count() > 0 ? wait : kLockWait;
+    LockWaitSetting() = (wait.count() > 0 ? wait : kLockWait).count();
 }
 
 void SetReplaceHook(std::function<bool(const std::string&)> hook)
