@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -50,31 +50,23 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-// The whole file as UTF-8 text, read as TextFile::DecodeExactly reads it; false with errno set
-// when it cannot be read, EILSEQ when its text would lose characters.
+// The whole file as UTF-8 text, read as TextFile::DecodeExactly reads it; false when it cannot
+// be read or its text would lose characters.
 bool ReadFile(const char* path, std::string& text)
 {
-    std::string bytes;
-    if (std::string_view(path) == INIDOC_STDIN) {
+    std::string bytes, error;
+    if (std::string_view(path) == INIDOC_STDIN)
         bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-        std::FILE* file = std::fopen(path, "rb");
-        if (!file)
-            return false;
-        char buffer[65536];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, count);
-        const bool ok = !std::ferror(file);
-        std::fclose(file);
-        if (!ok)
-            return false;
-    }
-    std::string why;
-    if (TextFile::DecodeExactly(bytes, text, why))
-        return true;
-    errno = EILSEQ;
-    return false;
+    else if (!TextFile::ReadBytes(path, bytes, error))
+        return false;
+    return TextFile::DecodeExactly(bytes, text, error);
+}
+
+// Nothing, not even a dangling link, is at the path.
+bool Missing(const char* path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
 // The sections of an ini text; false when content comes before the first section header.
@@ -170,7 +162,7 @@ int inidoc_open(inidoc_handle** out, const char* path, const char* comments, cha
         std::string text;
         if (!ReadFile(path, text)) {
             // Only a file that is not there is created: one that is there stays as it is.
-            std::FILE* created = create == 1 && errno == ENOENT ? std::fopen(path, "wbx") : nullptr;
+            std::FILE* created = create == 1 && Missing(path) ? std::fopen(path, "wbx") : nullptr;
             if (!created)
                 return INIDOC_ERROR;
             std::fclose(created);
