@@ -359,37 +359,52 @@ bool CopyAtomically(const std::string& source, const std::string& target, std::s
     return ReadBytes(source, bytes, error) && WriteAtomically(target, bytes, error);
 }
 
-FolderLock::FolderLock(const std::string& path)
+namespace {
+
+// Takes the lock on the open file or folder (none for -1) before the deadline; false with a
+// message naming the path when it cannot.
+bool TakeLock(int fd, std::chrono::steady_clock::time_point deadline, const std::string& path, std::string& error)
 {
-    const std::filesystem::path target = WhereItLives(path);
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open((folder / ("." + target.filename().string() + ".lock")).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
-                    0666);
-    if (fd < 0) {
-        error = "Cannot lock the folder of \"" + path + "\" for saving: " + std::strerror(errno);
-        return;
-    }
     constexpr auto kRetry = std::chrono::milliseconds(10);
-    const auto deadline = std::chrono::steady_clock::now() + LockWait();
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int failure = errno;
         const bool waiting = failure == EWOULDBLOCK || failure == EINTR;
         if (!waiting || std::chrono::steady_clock::now() >= deadline) {
             error = waiting ? "\"" + path + "\" is held by another program's save, which has not ended in " +
                                   Duration(LockWait())
                             : "Cannot lock the folder of \"" + path + "\" for saving: " + std::strerror(failure);
-            ::close(fd);
-            fd = -1;
-            return;
+            return false;
         }
         std::this_thread::sleep_for(kRetry);
     }
+    return true;
+}
+
+}  // namespace
+
+// A program that cannot read the folder locks the file beside the saved one instead; one that
+// can takes that lock too once the file is there, so that the two exclude each other.
+FolderLock::FolderLock(const std::string& path)
+{
+    const std::filesystem::path target = WhereItLives(path);
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::filesystem::path standInName = folder / ("." + target.filename().string() + ".lock");
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        standIn = ::open(standInName.c_str(), O_RDONLY | O_CLOEXEC);
+    else if (errno == EACCES)
+        standIn = ::open(standInName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && standIn < 0) {
+        error = "Cannot lock the folder of \"" + path + "\" for saving: " + std::strerror(errno);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LockWait();
+    held = TakeLock(fd, deadline, path, error) && TakeLock(standIn, deadline, path, error);
 }
 
 FolderLock::~FolderLock()
 {
+    if (standIn >= 0) ::close(standIn);
     if (fd >= 0) ::close(fd);
 }
 

@@ -48,9 +48,10 @@ bool CopyAtomically(const std::string& source, const std::string& target, std::s
 // Saves that reread a file and merge what another program saved into it take this lock on the
 // folder where the file lives (a link to it is followed), from the reading to the renaming:
 // such saves follow each other. In a folder the user may write but not read, which cannot be
-// opened, a file ".NAME.lock" beside the file stands in for the folder and stays there. The
-// lock waits for another save at most LockWait(); when it cannot be taken, Held() is false and
-// Error() names the file and why, and the save must not go on. Released when the object goes.
+// opened, a file ".NAME.lock" beside the file stands in for the folder and stays there; saves
+// that can open the folder take that file's lock too once it is there. The lock waits for
+// another save at most LockWait(); when it cannot be taken, Held() is false and Error() names
+// the file and why, and the save must not go on. Released when the object goes.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& path);
@@ -58,11 +59,13 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    bool Held() const { return fd >= 0; }
+    bool Held() const { return held; }
     const std::string& Error() const { return error; }
 
 private:
-    int fd = -1;
+    int fd = -1;       // the folder
+    int standIn = -1;  // the file beside the saved one
+    bool held = false;
     std::string error;
 };
 

@@ -186,9 +186,18 @@ TEST(TextFileFolderLock, InAFolderThatCannotBeReadALockFileStandsIn)
         return first.Held() && !second.Held() && second.Error().find(path) != std::string::npos && !closed.Held() &&
                closed.Error().find("Permission denied") != std::string::npos;
     }});
+    // A program that may read the folder (root, when the tests run as root) holds the lock:
+    // one that may not waits for it.
+    auto excluded = OtherPrograms::Failed;
+    {
+        const TextFile::FolderLock reader(path);
+        EXPECT_TRUE(reader.Held()) << reader.Error();
+        excluded = OtherPrograms::RunAll({[&] { return !TextFile::FolderLock(path).Held(); }});
+    }
     fs::permissions(dropBox, fs::perms{0700});
     fs::permissions(closedBox, fs::perms{0700});
     if (outcome == OtherPrograms::CannotBecomeUser) GTEST_SKIP() << "root cannot become another user here";
     EXPECT_EQ(outcome, OtherPrograms::Passed);
+    EXPECT_EQ(excluded, OtherPrograms::Passed);
     EXPECT_TRUE(fs::exists(dropBox / ".tools.wtl.lock"));
 }
