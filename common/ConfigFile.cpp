@@ -1,5 +1,6 @@
 #include "common/ConfigFile.h"
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -23,18 +24,37 @@ bool OnDisk(const std::string& path)
     return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
-// The file's bytes; a file that exists and cannot be read as text is refused.
+// The file's bytes; a file that exists and cannot be read as text whole, without losing a
+// character, is refused.
 bool ReadText(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
     if (!OnDisk(path)) return true;
     if (!TextFile::ReadBytes(path, bytes, error)) return false;
-    if (TextFile::DecodeText(bytes).find('\0') != std::string::npos) {
-        error = "\"" + path + "\" is not a text file";
-        return false;
-    }
-    return true;
+    std::string text, why;
+    if (TextFile::DecodeExactly(bytes, text, why)) return true;
+    error = "\"" + path + "\" cannot be read: " + why;
+    return false;
 }
+
+// How the toolkit, reading the file itself (and naming it in what it says about a line it
+// cannot read), converts its bytes: as TextFile decodes them, a mark honoured and a line that
+// is not UTF-8 read alone as ISO-8859-1. The toolkit's own conversion would read the whole
+// file as ISO-8859-1 for one such line, and a file it cannot convert as empty.
+class FileText : public wxMBConv {
+public:
+    size_t ToWChar(wchar_t* out, size_t outLength, const char* in, size_t inLength = wxNO_LEN) const override
+    {
+        if (inLength == wxNO_LEN) inLength = std::strlen(in) + 1;
+        const std::string text = TextFile::DecodeText(std::string_view(in, inLength));
+        return wxConvUTF8.ToWChar(out, outLength, text.data(), text.size());
+    }
+    size_t FromWChar(char* out, size_t outLength, const wchar_t* in, size_t inLength = wxNO_LEN) const override
+    {
+        return wxConvUTF8.FromWChar(out, outLength, in, inLength);
+    }
+    wxMBConv* Clone() const override { return new FileText; }
+};
 
 void Collect(wxConfigBase& config, const wxString& group, ConfigFile::Entries& out)
 {
@@ -70,7 +90,7 @@ ConfigFile::ConfigFile(const std::string& path) : ConfigFile(path, Load(path)) {
 // A refused file is not even named to the toolkit, whose own flush could then replace it.
 ConfigFile::ConfigFile(const std::string& filePath, Loaded loaded)
     : wxFileConfig(wxEmptyString, wxEmptyString, loaded.refused ? wxString() : wxString(filePath.c_str(), *wxConvFileName),
-                   wxEmptyString, loaded.refused ? 0 : kFileStyle),
+                   wxEmptyString, loaded.refused ? 0 : kFileStyle, FileText()),
       path(filePath),
       refused(loaded.refused),
       error(loaded.refused ? loaded.error + "; it is kept as it is and not replaced" : std::string()),
@@ -109,6 +129,10 @@ bool ConfigFile::Flush(bool)
 {
     if (refused) return false;
     const TextFile::FolderLock lock(path);
+    if (!lock.Held()) {
+        error = lock.Error() + "; the changes are kept for the next save";
+        return false;
+    }
     if (!replaceWhole) {
         std::string bytes;
         if (!ReadText(path, bytes, error)) return false;
@@ -126,7 +150,7 @@ bool ConfigFile::Flush(bool)
 void ConfigFile::TakeInChangesOnDisk(const std::string& bytes)
 {
     wxFileConfig theirs(wxEmptyString, wxEmptyString, wxString(path.c_str(), *wxConvFileName), wxEmptyString,
-                        kFileStyle);
+                        kFileStyle, FileText());
     theirs.SetExpandEnvVars(false);
     const Entries saved = EntriesOf(theirs);
     const Entries mine = EntriesOf(*this);

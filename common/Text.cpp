@@ -22,14 +22,20 @@ std::string CommentSafe(std::string_view text)
 
 namespace {
 
-// Length of the valid UTF-8 sequence starting at i, or 0 when it is not valid.
+// Length of the valid UTF-8 sequence starting at i, or 0 when it is not valid. Overlong forms,
+// surrogates and code points beyond U+10FFFF are not valid, as for the toolkit's conversion.
 size_t Utf8SequenceLength(std::string_view s, size_t i)
 {
     const auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    const size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : (b >> 4) == 0xE ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
     if (len == 0 || i + len > s.size()) return 0;
     for (size_t k = 1; k < len; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    // The second byte's range that the lead byte allows.
+    const auto second = static_cast<unsigned char>(len > 1 ? s[i + 1] : 0x80);
+    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
+        (b == 0xF4 && second > 0x8F))
+        return 0;
     return len;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -40,8 +41,9 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-// UTF-16 text (without its mark) as UTF-8; unpaired surrogates and an odd last byte become U+FFFD.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+// UTF-16 text (without its mark) as UTF-8; unpaired surrogates and an odd last byte become
+// U+FFFD, and exact turns false.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, bool& exact)
 {
     auto unit = [&](size_t i) {
         const auto a = static_cast<unsigned char>(bytes[i]);
@@ -50,6 +52,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
     };
     std::string out;
     out.reserve(bytes.size());
+    exact = bytes.size() % 2 == 0;
     size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
         char32_t c = unit(i);
@@ -60,11 +63,43 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
                 i += 2;
             }
         }
-        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+            exact = false;
+        }
         AppendUtf8(out, c);
     }
     if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
     return out;
+}
+
+// UTF-8 text line by line: a line that is not valid UTF-8 is read as ISO-8859-1, so that one
+// such line leaves the others as they are.
+std::string LinesAsUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    size_t start = 0;
+    for (;;) {
+        const size_t end = bytes.find_first_of("\r\n", start);
+        out += Text::ToUtf8(bytes.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return out;
+        out += bytes[end];
+        start = end + 1;
+    }
+}
+
+// The text of the bytes as DecodeText reads it; exact as Utf16ToUtf8 tells it.
+std::string Decode(std::string_view bytes, bool& exact)
+{
+    exact = true;
+    switch (EncodingOf(bytes)) {
+    case Encoding::Utf8: return LinesAsUtf8(bytes);
+    case Encoding::Utf8WithMark: return LinesAsUtf8(Text::WithoutUtf8ByteOrderMark(bytes));
+    case Encoding::Utf16Le: return Utf16ToUtf8(bytes.substr(2), false, exact);
+    case Encoding::Utf16Be: return Utf16ToUtf8(bytes.substr(2), true, exact);
+    }
+    return LinesAsUtf8(bytes);
 }
 
 }  // namespace
@@ -79,13 +114,23 @@ Encoding EncodingOf(std::string_view bytes)
 
 std::string DecodeText(std::string_view bytes)
 {
-    switch (EncodingOf(bytes)) {
-    case Encoding::Utf8: return std::string(bytes);
-    case Encoding::Utf8WithMark: return std::string(Text::WithoutUtf8ByteOrderMark(bytes));
-    case Encoding::Utf16Le: return Utf16ToUtf8(bytes.substr(2), false);
-    case Encoding::Utf16Be: return Utf16ToUtf8(bytes.substr(2), true);
+    bool exact = true;
+    return Decode(bytes, exact);
+}
+
+bool DecodeExactly(std::string_view bytes, std::string& text, std::string& why)
+{
+    bool exact = true;
+    text = Decode(bytes, exact);
+    if (!exact) {
+        why = "its UTF-16 text holds a broken character (an unpaired surrogate or an odd last byte)";
+        return false;
     }
-    return std::string(bytes);
+    if (text.find('\0') != std::string::npos) {
+        why = "it is not a text file";
+        return false;
+    }
+    return true;
 }
 
 std::string EncodeText(std::string_view utf8, Encoding encoding)
@@ -126,7 +171,7 @@ std::vector<std::string> SplitLines(std::string_view whole)
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find_first_of("\r\n", start);
-        lines.push_back(Text::ToUtf8(bytes.substr(start, end - start)));
+        lines.emplace_back(bytes.substr(start, end - start));
         if (end == std::string_view::npos) break;
         start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
@@ -233,6 +278,31 @@ void RemoveLeftTemporaries(const std::filesystem::path& target)
     for (const auto& path : left) std::filesystem::remove(path, ec);
 }
 
+// The file a path names: a link is followed to the file it names, so that saves through the
+// link and through the file's own name replace and lock one file.
+std::filesystem::path WhereItLives(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::path(path) : resolved;
+}
+
+constexpr std::chrono::milliseconds kLockWait = std::chrono::seconds(10);
+
+// In milliseconds; saves on several threads read it.
+std::atomic<std::chrono::milliseconds::rep>& LockWaitSetting()
+{
+    static std::atomic<std::chrono::milliseconds::rep> wait{kLockWait.count()};
+    return wait;
+}
+
+std::string Duration(std::chrono::milliseconds wait)
+{
+    const auto ms = wait.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 // The rename is on disk only once the folder is.
 void SyncFolder(const std::filesystem::path& folder)
 {
@@ -247,12 +317,7 @@ void SyncFolder(const std::filesystem::path& folder)
 bool WriteAtomically(const std::string& path, std::string_view bytes, std::string& error)
 {
     // A link is followed, so that the file it names is replaced and the link stays.
-    std::error_code ec;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
+    const std::filesystem::path target = WhereItLives(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
 
@@ -294,18 +359,63 @@ bool CopyAtomically(const std::string& source, const std::string& target, std::s
     return ReadBytes(source, bytes, error) && WriteAtomically(target, bytes, error);
 }
 
+namespace {
+
+// Takes the lock on the open file or folder (none for -1) before the deadline; false with a
+// message naming the path when it cannot.
+bool TakeLock(int fd, std::chrono::steady_clock::time_point deadline, const std::string& path, std::string& error)
+{
+    constexpr auto kRetry = std::chrono::milliseconds(10);
+    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        const bool waiting = failure == EWOULDBLOCK || failure == EINTR;
+        if (!waiting || std::chrono::steady_clock::now() >= deadline) {
+            error = waiting ? "\"" + path + "\" is held by another program's save, which has not ended in " +
+                                  Duration(LockWait())
+                            : "Cannot lock the folder of \"" + path + "\" for saving: " + std::strerror(failure);
+            return false;
+        }
+        std::this_thread::sleep_for(kRetry);
+    }
+    return true;
+}
+
+}  // namespace
+
+// A program that cannot read the folder locks the file beside the saved one instead; one that
+// can takes that lock too once the file is there, so that the two exclude each other.
 FolderLock::FolderLock(const std::string& path)
 {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path target = WhereItLives(path);
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::filesystem::path standInName = folder / ("." + target.filename().string() + ".lock");
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        standIn = ::open(standInName.c_str(), O_RDONLY | O_CLOEXEC);
+    else if (errno == EACCES)
+        standIn = ::open(standInName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && standIn < 0) {
+        error = "Cannot lock the folder of \"" + path + "\" for saving: " + std::strerror(errno);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LockWait();
+    held = TakeLock(fd, deadline, path, error) && TakeLock(standIn, deadline, path, error);
 }
 
 FolderLock::~FolderLock()
 {
+    if (standIn >= 0) ::close(standIn);
     if (fd >= 0) ::close(fd);
+}
+
+std::chrono::milliseconds LockWait()
+{
+    return std::chrono::milliseconds(LockWaitSetting().load());
+}
+
+void SetLockWait(std::chrono::milliseconds wait)
+{
+    LockWaitSetting() = (wait.count() > 0 ? wait : kLockWait).count();
 }
 
 void SetReplaceHook(std::function<bool(const std::string&)> hook)

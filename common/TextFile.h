@@ -2,6 +2,7 @@
 // Reads a whole text file as UTF-8 lines, whatever wrote it: a UTF-8 or UTF-16 byte-order mark
 // is honoured, line ends may be CRLF, LF or CR, and a line that is not valid UTF-8 is read as
 // ISO-8859-1 rather than dropped.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -22,8 +23,14 @@ bool ReadBytes(const std::string& path, std::string& bytes, std::string& error);
 // How a file's text is stored, told by its byte-order mark; a file without one is UTF-8.
 enum class Encoding { Utf8, Utf8WithMark, Utf16Le, Utf16Be };
 Encoding EncodingOf(std::string_view bytes);
-// The bytes without their mark, as UTF-8.
+// The bytes without their mark, as UTF-8; a line of UTF-8 text that is not valid UTF-8 is read
+// as ISO-8859-1, and what UTF-16 text cannot hold (an unpaired surrogate, an odd last byte)
+// becomes U+FFFD.
 std::string DecodeText(std::string_view bytes);
+// As DecodeText for a file that is saved back whole (the ini files): false with the reason
+// where the text would not keep every character, when the UTF-16 holds an unpaired surrogate
+// or an odd last byte, or when it holds a NUL, which no text of the program does.
+bool DecodeExactly(std::string_view bytes, std::string& text, std::string& why);
 // UTF-8 text stored as `encoding`, with its mark.
 std::string EncodeText(std::string_view utf8, Encoding encoding);
 
@@ -39,8 +46,12 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, std::strin
 bool CopyAtomically(const std::string& source, const std::string& target, std::string& error);
 
 // Saves that reread a file and merge what another program saved into it take this lock on the
-// file's folder, from the reading to the renaming: such saves follow each other. Released
-// when the object goes; without effect when the folder cannot be opened.
+// folder where the file lives (a link to it is followed), from the reading to the renaming:
+// such saves follow each other. In a folder the user may write but not read, which cannot be
+// opened, a file ".NAME.lock" beside the file stands in for the folder and stays there; saves
+// that can open the folder take that file's lock too once it is there. The lock waits for
+// another save at most LockWait(); when it cannot be taken, Held() is false and Error() names
+// the file and why, and the save must not go on. Released when the object goes.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& path);
@@ -48,9 +59,21 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool Held() const { return held; }
+    const std::string& Error() const { return error; }
+
 private:
-    int fd = -1;
+    int fd = -1;       // the folder
+    int standIn = -1;  // the file beside the saved one
+    bool held = false;
+    std::string error;
 };
+
+// How long a FolderLock waits for another program's save: far longer than any save takes, so
+// that only a holder that stopped is given up on.
+std::chrono::milliseconds LockWait();
+// Tests shorten the wait; a zero duration brings the usual one back.
+void SetLockWait(std::chrono::milliseconds wait);
 
 // Tests stand in for a process killed after the new file is written and before it is renamed
 // over the old one: while the hook answers false, WriteAtomically stops there as such a

@@ -66,7 +66,8 @@ Document NewDocument()
 }
 
 // Reads a tool or fixture file. A missing file is created empty (with its folder) and gives
-// FileEmpty; a file that is not an ini document gives FileUnreadable and an error-list entry.
+// FileEmpty; a file that is not an ini document, or whose text would lose a character, gives
+// FileUnreadable and an error-list entry.
 int ReadTableFile(Controller& controller, const wxString& path, const char* kind, Document& doc)
 {
     wxLogNull quiet;  // a folder or file that cannot be created is answered by the result
@@ -77,11 +78,9 @@ int ReadTableFile(Controller& controller, const wxString& path, const char* kind
         wxFile().Create(path, false, wxS_DEFAULT);
         return ApiResult::FileEmpty;
     }
-    std::vector<std::string> lines;
-    std::string error;
-    std::string text;
-    const bool read = TextFile::ReadLines(std::string(path.fn_str()), lines, error);
-    for (const std::string& line : lines) text += line + "\n";
+    std::string bytes, text, error;
+    const bool read = TextFile::ReadBytes(std::string(path.fn_str()), bytes, error) &&
+                      TextFile::DecodeExactly(bytes, text, error);
     doc = NewDocument();
     if (!read || inidoc_parse(doc.get(), text) != INIDOC_OK) {
         controller.SetLastError(wxString::Format("%s file \"%s\" could not be read", kind, path));

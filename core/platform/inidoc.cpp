@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -50,23 +50,23 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-// The whole file, or false with errno set.
+// The whole file as UTF-8 text, read as TextFile::DecodeExactly reads it; false when it cannot
+// be read or its text would lose characters.
 bool ReadFile(const char* path, std::string& text)
 {
-    if (std::string_view(path) == INIDOC_STDIN) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return true;
-    }
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    std::string bytes, error;
+    if (std::string_view(path) == INIDOC_STDIN)
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    else if (!TextFile::ReadBytes(path, bytes, error))
         return false;
-    char buffer[65536];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    return TextFile::DecodeExactly(bytes, text, error);
+}
+
+// Nothing, not even a dangling link, is at the path.
+bool Missing(const char* path)
+{
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
 // The sections of an ini text; false when content comes before the first section header.
@@ -161,9 +161,8 @@ int inidoc_open(inidoc_handle** out, const char* path, const char* comments, cha
         h->path = std::string_view(path) == INIDOC_STDIN ? "stdin" : path;
         std::string text;
         if (!ReadFile(path, text)) {
-            const int error = errno;
-            const bool mayCreate = create == 1 && error != EMFILE && error != ENFILE && error != ENOMEM && error != EACCES;
-            std::FILE* created = mayCreate ? std::fopen(path, "wb") : nullptr;
+            // Only a file that is not there is created: one that is there stays as it is.
+            std::FILE* created = create == 1 && Missing(path) ? std::fopen(path, "wbx") : nullptr;
             if (!created)
                 return INIDOC_ERROR;
             std::fclose(created);

@@ -7,8 +7,10 @@
 // written), 1 done or found, 2 not found, no current item or end of list. Names compare
 // without regard to letter case. Stored texts are trimmed and cut to 1000 bytes.
 //
-// Files are written with CRLF line ends; reading accepts CRLF, LF and CR. Key lines are read
-// split at the first "=", whatever the separator used for writing.
+// Files are written as UTF-8 with CRLF line ends; reading accepts CRLF, LF and CR, and UTF-8
+// (a line that is not valid UTF-8 read as ISO-8859-1) or UTF-16 by its mark. A file whose text
+// cannot be kept whole (UTF-16 with a broken character, a NUL) cannot be read. Key lines are
+// read split at the first "=", whatever the separator used for writing.
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -54,9 +56,9 @@ struct inidoc_cursor {
 };
 
 // Reads the file (standard input for INIDOC_STDIN) into a new document in *out; a null path
-// gives an empty document. A file that does not exist is created empty when create is 1. A
-// file whose first line of content is not a section header is refused. On failure *out is
-// null and the result 0.
+// gives an empty document. A file that does not exist is created empty when create is 1 (one
+// that exists and cannot be read is left as it is). A file whose first line of content is not
+// a section header is refused. On failure *out is null and the result 0.
 int inidoc_open(inidoc_handle** out, const char* path, const char* comments, char open, char close, char separator,
                 int create);
 // Appends the file's sections that the document lacks, with their keys, and makes the

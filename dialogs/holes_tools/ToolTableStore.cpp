@@ -160,6 +160,7 @@ std::string ToolTableStore::Write()
 {
     if (!IsOpen()) return kNotLoaded;
     const TextFile::FolderLock lock(fileName);
+    if (!lock.Held()) return lock.Error();  // what the user entered stays for the next save
     std::vector<std::string> current;
     std::string error;
     if (TextFile::ReadLines(fileName, current, error) && current != onDisk) TakeInChanges(current);

@@ -1,5 +1,7 @@
 #include "common/ConfigFile.h"
 #include "common/TextFile.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/OtherPrograms.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +160,125 @@ TEST(ConfigFile, ASaveWithNothingChangedLeavesTheFileAlone)
         EXPECT_TRUE(config.Flush());
     }
     EXPECT_EQ(Bytes(path), text);
+}
+
+// A file is read without losing a character or refused: a save never empties it.
+TEST(ConfigFile, TextItCannotDecodeWholeIsRefusedAndOneLatin1LineIsReadAlone)
+{
+    TempDir dir;
+    const std::string brokenUtf16[] = {
+        std::string("\xFF\xFE[\0G\0]\0\n\0k\0=\0v\0\n\0A", 19),          // odd last byte
+        std::string("\xFF\xFE[\0G\0]\0\n\0k\0=\0\x00\xD8\n\0", 18),  // lone surrogate
+    };
+    for (const std::string& bytes : brokenUtf16) {
+        const std::string path = dir.Write("machine.ini", bytes);
+        {
+            ConfigFile config(path);
+            EXPECT_TRUE(config.Refused());
+            EXPECT_NE(config.Error().find("UTF-16"), std::string::npos) << config.Error();
+            config.Write("/G/set", 1);
+            EXPECT_FALSE(config.Flush());
+        }
+        EXPECT_EQ(Bytes(path), bytes);
+    }
+
+    struct Case {
+        std::string bytes, saved;
+    } readable[] = {
+        {"[Group]\numlaut=Gr\xC3\xBC\xC3\x9F" "e\nlatin=caf\xE9\nk=v\n",
+         "[Group]\numlaut=Gr\xC3\xBC\xC3\x9F" "e\nlatin=caf\xC3\xA9\nk=w\n"},
+        {"\xEF\xBB\xBF[Group]\nname=\xFF bad\nk=v\n", "\xEF\xBB\xBF[Group]\nname=\xC3\xBF bad\nk=w\n"},
+    };
+    for (const Case& c : readable) {
+        const std::string path = dir.Write("DevIzev.ini", c.bytes);
+        {
+            ConfigFile config(path);
+            EXPECT_FALSE(config.Refused()) << config.Error();
+            config.Write("/Group/k", "w");
+        }
+        EXPECT_EQ(Bytes(path), c.saved);
+    }
+}
+
+// The toolkit is given the file's text, not the file: what it says about a line it cannot
+// read still names the file, and the line stays.
+TEST(ConfigFile, ALineItCannotReadIsNamedWithItsFileAndKept)
+{
+    TempDir dir;
+    const std::string path = dir.Write("DevIzev.ini", "Tool table exported by the shop server\n[Tool1]\nRad=0.125\n");
+    LogCapture log;
+    ConfigFile config(path);
+    EXPECT_NE(log.Text().find("file '" + path + "', line 1"), std::string::npos) << log.Text();
+    config.Write("/Tool1/Rad", "0.25");
+    ASSERT_TRUE(config.Flush()) << config.Error();
+    EXPECT_EQ(Bytes(path), "Tool table exported by the shop server\n[Tool1]\nRad=0.25\n");
+}
+
+// Two programs save one file at once, through a link and through its own name, or in a folder
+// they may write but not read: every key either saved is there.
+TEST(ConfigFile, TwoProgramsSavingAtOnceThroughALinkOrInAWriteOnlyFolderKeepEveryKey)
+{
+    namespace fs = std::filesystem;
+    constexpr int kSaves = 25;
+    TempDir dir;
+    // Open to the user "nobody", as whom the programs run when the tests run as root.
+    fs::permissions(dir.Path(), fs::perms{0711});
+    for (const char* folder : {"shared", "settings", "drop box"}) {
+        fs::create_directory(dir.Path() / folder);
+        fs::permissions(dir.Path() / folder, fs::perms{0777});
+    }
+    const std::string real = dir.Write("shared/DevIzev.ini", "[Kept]\nk=1\n");
+    const std::string link = (dir.Path() / "settings/DevIzev.ini").string();
+    fs::create_symlink(real, link);
+    const std::string dropped = dir.Write("drop box/DevIzev.ini", "[Kept]\nk=1\n");
+    for (const std::string& file : {real, dropped}) fs::permissions(file, fs::perms{0666});
+    fs::permissions(dir.Path() / "drop box", fs::perms{0333});
+
+    const auto saves = [](const std::string& path, const char* group) {
+        return [path, group] {
+            ConfigFile config(path);
+            for (int i = 0; i < kSaves; ++i) {
+                config.Write(wxString::Format("/%s/Key%d", group, i), i);
+                if (!config.Flush()) return false;
+            }
+            return true;
+        };
+    };
+    const auto outcome = OtherPrograms::RunAll(
+        {saves(link, "ThroughLink"), saves(real, "Direct"), saves(dropped, "First"), saves(dropped, "Second")});
+    fs::permissions(dir.Path() / "drop box", fs::perms{0777});
+    if (outcome == OtherPrograms::CannotBecomeUser) GTEST_SKIP() << "root cannot become another user here";
+    ASSERT_EQ(outcome, OtherPrograms::Passed);
+
+    const std::pair<std::string, std::vector<const char*>> files[] = {{real, {"ThroughLink", "Direct"}},
+                                                                     {dropped, {"First", "Second"}}};
+    for (const auto& [path, groups] : files) {
+        ConfigFile saved(path);
+        EXPECT_EQ(saved.ReadLong("/Kept/k", 0), 1);
+        for (const char* group : groups)
+            for (int i = 0; i < kSaves; ++i)
+                EXPECT_TRUE(saved.HasEntry(wxString::Format("/%s/Key%d", group, i))) << path << " " << group << i;
+    }
+}
+
+// A holder of the lock that never lets go (a stopped program) does not stop the save for good:
+// it fails, naming the file, and the next save writes what it kept.
+TEST(ConfigFile, ASaveGivesUpOnALockHeldTooLongAndKeepsItsChangesForTheNext)
+{
+    TempDir dir;
+    const std::string old = "[Job]\nUnits=1\n";
+    const std::string path = dir.Write("DevIzev.ini", old);
+    const OtherPrograms::ShortLockWait wait;
+    ConfigFile config(path);
+    config.Write("/Job/Units", 0L);
+    {
+        const TextFile::FolderLock stopped(path);
+        ASSERT_TRUE(stopped.Held()) << stopped.Error();
+        EXPECT_FALSE(config.Flush());
+        EXPECT_NE(config.Error().find("\"" + path + "\" is held by another program's save"), std::string::npos)
+            << config.Error();
+        EXPECT_EQ(Bytes(path), old);
+    }
+    ASSERT_TRUE(config.Flush()) << config.Error();
+    EXPECT_EQ(Bytes(path), "[Job]\nUnits=0\n");
 }

@@ -1,4 +1,5 @@
 #include "common/TextFile.h"
+#include "tests/support/OtherPrograms.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 using Lines = std::vector<std::string>;
 
@@ -28,6 +30,31 @@ TEST(TextFileSplitLines, AnyLineEndAndEncodingGivesUtf8Lines)
         {std::string("\xFF\xFE\x00\xD8z", 5), {"\xEF\xBF\xBD\xEF\xBF\xBD"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TextFile::SplitLines(c.bytes), c.lines);
+}
+
+// A file saved back whole keeps every character it was read with, or is not read.
+TEST(TextFileDecodeExactly, KeepsEveryCharacterOrSaysWhyNot)
+{
+    struct Case {
+        std::string bytes;
+        std::optional<std::string> text;  // none: refused
+    } cases[] = {
+        // One line of ISO-8859-1 leaves the UTF-8 of the others as it is, mark or none.
+        {"umlaut=Gr\xC3\xBC\xC3\x9F" "e\r\nlatin=caf\xE9\r\n", "umlaut=Gr\xC3\xBC\xC3\x9F" "e\r\nlatin=caf\xC3\xA9\r\n"},
+        {"\xEF\xBB\xBF[G]\nname=\xFF bad\nk=v\xC3\xA9\n", "[G]\nname=\xC3\xBF bad\nk=v\xC3\xA9\n"},
+        {std::string("\xFE\xFF\0k\0=\xD8\x3D\xDE\x00", 10), "k=\xF0\x9F\x98\x80"},
+        {std::string("\xFF\xFE[\0G\0]\0\n\0k\0=\0v\0\n\0A", 19), std::nullopt},   // odd last byte
+        {std::string("\xFF\xFE[\0G\0]\0\n\0k\0=\0\x00\xD8\n\0", 18), std::nullopt},  // lone surrogate
+        {std::string("[G]\nk=v\0w\n", 11), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string text, why;
+        EXPECT_EQ(TextFile::DecodeExactly(c.bytes, text, why), c.text.has_value()) << c.bytes;
+        if (c.text)
+            EXPECT_EQ(text, *c.text);
+        else
+            EXPECT_FALSE(why.empty());
+    }
 }
 
 TEST(TextFile, ReadsWhatItWroteAndNamesFilesItCannotRead)
@@ -111,4 +138,66 @@ TEST(TextFile, ANewFileGetsTheUsualPermissions)
     ::umask(mask);
     EXPECT_EQ(fs::status(path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Saves through a link to a file and through the file's own name follow each other.
+TEST(TextFileFolderLock, ALockThroughALinkHoldsTheFolderWhereTheFileLives)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir.Path() / "shared");
+    fs::create_directory(dir.Path() / "settings");
+    const std::string real = dir.Write("shared/DevIzev.ini", "");
+    const std::string link = (dir.Path() / "settings/DevIzev.ini").string();
+    fs::create_symlink(real, link);
+    const OtherPrograms::ShortLockWait wait;
+
+    const TextFile::FolderLock throughLink(link);
+    ASSERT_TRUE(throughLink.Held()) << throughLink.Error();
+    const TextFile::FolderLock direct(real);
+    EXPECT_FALSE(direct.Held());
+    EXPECT_NE(direct.Error().find("\"" + real + "\" is held by another program's save, which has not ended in 50 ms"),
+              std::string::npos)
+        << direct.Error();
+    EXPECT_TRUE(TextFile::FolderLock((dir.Path() / "settings/other.ini").string()).Held());
+}
+
+// A folder the user may write but not read cannot be opened to be locked: a file beside the
+// saved one stands in for it, and what cannot be locked at all is said.
+TEST(TextFileFolderLock, InAFolderThatCannotBeReadALockFileStandsIn)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms{0711});  // open to "nobody", who the test runs as under root
+    const fs::path dropBox = dir.Path() / "drop box";
+    const fs::path closedBox = dir.Path() / "closed";
+    fs::create_directory(dropBox);
+    fs::create_directory(closedBox);
+    fs::permissions(dropBox, fs::perms{0333});
+    fs::permissions(closedBox, fs::perms{0111});
+    const std::string path = (dropBox / "tools.wtl").string();
+    const OtherPrograms::ShortLockWait wait;
+
+    const auto outcome = OtherPrograms::RunAll({[&] {
+        const TextFile::FolderLock first(path);
+        const TextFile::FolderLock second(path);
+        // Neither read nor written: no lock can be taken there.
+        const TextFile::FolderLock closed((closedBox / "tools.wtl").string());
+        return first.Held() && !second.Held() && second.Error().find(path) != std::string::npos && !closed.Held() &&
+               closed.Error().find("Permission denied") != std::string::npos;
+    }});
+    // A program that may read the folder (root, when the tests run as root) holds the lock:
+    // one that may not waits for it.
+    auto excluded = OtherPrograms::Failed;
+    {
+        const TextFile::FolderLock reader(path);
+        EXPECT_TRUE(reader.Held()) << reader.Error();
+        excluded = OtherPrograms::RunAll({[&] { return !TextFile::FolderLock(path).Held(); }});
+    }
+    fs::permissions(dropBox, fs::perms{0700});
+    fs::permissions(closedBox, fs::perms{0700});
+    if (outcome == OtherPrograms::CannotBecomeUser) GTEST_SKIP() << "root cannot become another user here";
+    EXPECT_EQ(outcome, OtherPrograms::Passed);
+    EXPECT_EQ(excluded, OtherPrograms::Passed);
+    EXPECT_TRUE(fs::exists(dropBox / ".tools.wtl.lock"));
 }

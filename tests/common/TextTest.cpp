@@ -20,6 +20,12 @@ TEST(TextToUtf8, ReadsInvalidUtf8AsLatin1)
 {
     EXPECT_EQ(Text::ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(Text::ToUtf8("caf\xE9"), "caf\xC3\xA9");
+    // What the toolkit's UTF-8 conversion refuses is no UTF-8 either: an encoded surrogate, an
+    // overlong form, a code point beyond U+10FFFF.
+    EXPECT_EQ(Text::ToUtf8("\xED\xA0\x80"), "\xC3\xAD\xC2\xA0\xC2\x80");
+    EXPECT_EQ(Text::ToUtf8("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(Text::ToUtf8("\xF4\x90\x80\x80"), "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80");
+    EXPECT_EQ(Text::ToUtf8("\xF4\x8F\xBF\xBF\xED\x9F\xBF"), "\xF4\x8F\xBF\xBF\xED\x9F\xBF");
 }
 
 TEST(TextWithoutInvisibleMarks, TakesOutMarksThatShowNothing)

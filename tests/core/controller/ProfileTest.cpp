@@ -1,4 +1,5 @@
 // The profile store and the machine settings kept in it.
+#include "common/TextFile.h"
 #include "core/ApiResult.h"
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
@@ -15,6 +16,8 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -225,6 +228,25 @@ TEST_F(ProfileTest, AProfileOnAFullDiskIsReportedWithItsReason)
                                       std::strerror(ENOSPC));
     std::filesystem::remove(home.Path() / "disk" / "filler");
     EXPECT_EQ(tvCntlCleanup(1), ApiResult::Ok);
+}
+
+// A profile whose text would lose a character is not read as empty and replaced by the next
+// save, which would take every group of it away: it is left as it is.
+TEST_F(ProfileTest, AProfileWhoseTextCannotBeKeptWholeIsLeftAsItIs)
+{
+    const std::string base = (home.Path() / "Broken").string();
+    const std::string broken =
+        TextFile::EncodeText("[Spindle]\r\nMaxRPM=24000\r\nName=", TextFile::Encoding::Utf16Le) + std::string("\0\xD8", 2);
+    std::ofstream(base + ".ini", std::ios::binary) << broken;
+    const auto bytes = [&] {
+        std::ifstream in(base + ".ini", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(tvCntlInit(base.c_str(), 1), 1);
+    tvProfileWriteString(1, "Spindle", "MaxRPM", "1000");
+    EXPECT_EQ(tvProfileSave(1), ApiResult::WriteFailed);
+    EXPECT_EQ(tvCntlCleanup(1), ApiResult::WriteFailed);
+    EXPECT_EQ(bytes(), broken);
 }
 
 TEST(ProfileName, AnEmptyNameUsesTorvo4MillInTheWorkingDirectory)

@@ -235,6 +235,8 @@ TEST_F(ToolFixtureTablesTest, BadToolFilesGiveAClearResult)
     } cases[] = {
         {"text before the first group", "garbage\r\n[Tool1]\r\nZOffset=2\r\n", ApiResult::FileUnreadable, 9.0},
         {"binary", std::string("\x01\x02\x00\x7F\x80", 5), ApiResult::FileUnreadable, 9.0},
+        {"UTF-16 with an odd last byte", std::string("\xFF\xFE[\0T\0o\0o\0l\0" "1\0]\0\n\0Z\0O\0f\0f\0s\0e\0t\0=\0" "2\0\n\0A", 39),
+         ApiResult::FileUnreadable, 9.0},
         {"empty", "", ApiResult::Ok, 9.0},
         {"malformed numbers", "[Tool1]\r\nZOffset=abc\r\nXOffset=1.5mm\r\n", ApiResult::Ok, 0.0},
         {"lines without keys", "[Tool1]\r\nnoequals\r\n=5\r\n  ZOffset=4\r\n[broken\r\nZOffset=8\r\n", ApiResult::Ok, 0.0},

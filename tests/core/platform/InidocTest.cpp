@@ -117,6 +117,27 @@ TEST_F(InidocTest, MissingFileIsCreatedOnlyWhenAsked)
     EXPECT_EQ(h, nullptr);
 }
 
+// Files are read as text, whatever their encoding; one whose text would lose a character is
+// refused and left as it is.
+TEST_F(InidocTest, ReadsEveryEncodingAndRefusesTextItCannotKeepWhole)
+{
+    const std::string readable[] = {
+        std::string("\xFF\xFE[\0A\0]\0\r\0\n\0N\0=\0\xE9\0\r\0\n\0", 22),
+        "\xEF\xBB\xBF[A]\nN=\xC3\xA9\n",
+        "[A]\nN=\xE9\n",  // a line that is not UTF-8 is read as ISO-8859-1
+    };
+    for (const std::string& bytes : readable) {
+        const auto doc = Open(Write("in.ini", bytes));
+        ASSERT_TRUE(doc) << bytes;
+        EXPECT_EQ(Text(doc.get()), "[A]\r\nN=\xC3\xA9\r\n\r\n") << bytes;
+    }
+    const std::string broken = std::string("\xFF\xFE[\0A\0]\0\n\0N\0=\0\x00\xD8\n\0", 18);
+    inidoc_handle* h = nullptr;
+    EXPECT_EQ(inidoc_open(&h, Write("broken.ini", broken).c_str(), ";", '[', ']', '=', 1), INIDOC_ERROR);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(Read(PathOf("broken.ini")), broken);
+}
+
 TEST_F(InidocTest, SaveThatCannotWriteFailsAndKeepsTheFile)
 {
     const auto doc = Open(Write("folder.ini", "[A]\nx=1\n"));

@@ -1,5 +1,6 @@
 #include "dialogs/holes_tools/ToolTableStore.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/OtherPrograms.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,24 @@ TEST_F(ToolTableStoreTest, AFailedSaveSaysWhyAndLeavesThePreviousFileAsItWas)
     fs::remove_all(folder.Path());
     error = store.Write();
     EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+// A program that stopped while saving the table holds its lock for good: the save gives up,
+// naming the table, and the next one writes the tools it kept.
+TEST_F(ToolTableStoreTest, ASaveGivesUpOnALockHeldTooLongAndKeepsItsToolsForTheNext)
+{
+    const std::string path = Copy("good.wtl");
+    ToolTableStore store(path);
+    ASSERT_TRUE(store.Set(Tool(7, "added", 0.375)));
+    const OtherPrograms::ShortLockWait wait;
+    {
+        const TextFile::FolderLock stopped(path);
+        const std::string error = store.Write();
+        EXPECT_NE(error.find("\"" + path + "\" is held by another program's save"), std::string::npos) << error;
+        EXPECT_EQ(Bytes(path), Bytes(kStoreData / "good.wtl"));
+    }
+    ASSERT_EQ(store.Write(), "");
+    EXPECT_NE(Bytes(path).find("7|added|0.3750"), std::string::npos);
 }
 
 // Two programs with one table open, each saving its own edits.
