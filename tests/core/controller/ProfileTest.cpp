@@ -208,8 +208,9 @@ TEST_F(ProfileTest, AProfileThatCannotBeWrittenIsReportedWithItsReason)
     EXPECT_EQ(tvProfileSave(1), ApiResult::WriteFailed);
     char error[512];
     ASSERT_EQ(tvCntlGetLastError(1, error, sizeof error), 0);
-    EXPECT_EQ(std::string(error), "Profile could not be saved: " + unwritable + ".ini: Cannot create a file beside \"" +
-                                      unwritable + ".ini\": " + std::strerror(ENOENT));
+    EXPECT_EQ(std::string(error), "Profile could not be saved: " + unwritable + ".ini: Cannot lock the folder of \"" +
+                                      unwritable + ".ini\" for saving: " + std::strerror(ENOENT) +
+                                      "; the changes are kept for the next save");
     EXPECT_EQ(tvCntlCleanup(1), ApiResult::WriteFailed);
     EXPECT_EQ(tvCntlGetMode(1, nullptr), ApiResult::BadInstance) << "the controller is gone all the same";
 }
