@@ -37,28 +37,34 @@ void ExpectUnchangedByOk(const Runner<D, Record>& run, const Record& shown)
     EXPECT_EQ(ExactFields(record), ExactFields(shown));
 }
 
-// Each field in turn gets the text typed key by key over the record's value: every key must
-// reach the field, and OK must say the field's message under "Invalid Entry", keep the dialog
-// open and leave the record as it was.
+// Each field in turn gets the text typed key by key over its own, in one run of the dialog:
+// every key must reach the field, and OK must say the field's message under "Invalid Entry" and
+// keep the dialog open. The field's text is then put back for the next; the record must come
+// out as it was.
 template <class D, class Record>
 void ExpectRefused(const Runner<D, Record>& run, const Record& shown, const std::string& typed,
                    const Refusals<D>& fields)
 {
-    for (const auto& [field, message] : fields) {
-        SCOPED_TRACE(message);
-        MessageBoxAnswerer answers;
-        Record record = shown;
-        const int result = run(record, [&, field = field](D& d) {
-            TypeKeys(d.*field, typed);
-            EXPECT_EQ((d.*field)->GetValue().utf8_string(), typed);
+    MessageBoxAnswerer answers;
+    Record record = shown;
+    const int result = run(record, [&](D& d) {
+        for (const auto& [field, message] : fields) {
+            SCOPED_TRACE(message);
+            wxTextCtrl* const text = d.*field;
+            const std::string before = text->GetValue().utf8_string();
+            const size_t shownBefore = answers.Shown().size();
+            TypeKeys(text, typed);
+            EXPECT_EQ(text->GetValue().utf8_string(), typed);
             Press(d, wxID_OK);
-        });
-        EXPECT_EQ(result, kLeftOpen);
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        EXPECT_EQ(answers.Shown()[0].message, message);
-        EXPECT_EQ(answers.Shown()[0].caption, "Invalid Entry");
-        EXPECT_EQ(ExactFields(record), ExactFields(shown));
-    }
+            EXPECT_TRUE(d.IsModal());
+            ASSERT_EQ(answers.Shown().size(), shownBefore + 1);
+            EXPECT_EQ(answers.Shown().back().message, message);
+            EXPECT_EQ(answers.Shown().back().caption, "Invalid Entry");
+            TypeKeys(text, before);
+        }
+    });
+    EXPECT_EQ(result, kLeftOpen);
+    EXPECT_EQ(ExactFields(record), ExactFields(shown));
 }
 
 }  // namespace EveryField
