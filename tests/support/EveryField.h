@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ using Refusals = std::vector<std::pair<wxTextCtrl* D::*, std::string>>;
 template <class D, class Record>
 void ExpectUnchangedByOk(const Runner<D, Record>& run, const Record& shown)
 {
+    SCOPED_TRACE(typeid(D).name());
     MessageBoxAnswerer answers;
     Record record = shown;
     EXPECT_EQ(run(record, [](D& d) { Press(d, wxID_OK); }), wxID_OK);
@@ -45,6 +47,7 @@ template <class D, class Record>
 void ExpectRefused(const Runner<D, Record>& run, const Record& shown, const std::string& typed,
                    const Refusals<D>& fields)
 {
+    SCOPED_TRACE(typeid(D).name());
     MessageBoxAnswerer answers;
     Record record = shown;
     const int result = run(record, [&](D& d) {

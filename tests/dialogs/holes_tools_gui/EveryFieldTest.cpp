@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <type_traits>
-#include <typeinfo>
 
 namespace {
 
@@ -49,14 +48,12 @@ protected:
     template <class D>
     void ExpectUnchangedByOk(const typename RecordOf<D>::type& record)
     {
-        SCOPED_TRACE(typeid(D).name());
         EveryField::ExpectUnchangedByOk(Runner<D>(), record);
     }
 
     template <class D>
     void ExpectRefused(const std::string& typed, const EveryField::Refusals<D>& fields)
     {
-        SCOPED_TRACE(typeid(D).name());
         EveryField::ExpectRefused(Runner<D>(), typename RecordOf<D>::type{}, typed, fields);
     }
 

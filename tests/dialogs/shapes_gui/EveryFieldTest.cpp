@@ -17,7 +17,6 @@
 
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 
 namespace {
 
@@ -39,7 +38,6 @@ protected:
     template <class D>
     void ExpectUnchangedByOk(const typename D::Record& record)
     {
-        SCOPED_TRACE(typeid(D).name());
         EveryField::ExpectUnchangedByOk(Runner<D>(), record);
     }
 
@@ -47,7 +45,6 @@ protected:
     template <class D>
     void ExpectRefused(const std::string& typed, const EveryField::Refusals<D>& fields)
     {
-        SCOPED_TRACE(typeid(D).name());
         EveryField::ExpectRefused(Runner<D>(), typename D::Record{}, typed, fields);
     }
 };
