@@ -55,7 +55,10 @@ void MachineSettings::SetData(MachineLimits* record)
     if (!record) return;
     limits = record;
     wxTextCtrl* const fields[] = {maxRpmText, maxFeedText, maxPlungeText};
-    for (int i = 0; i < 3; ++i) fields[i]->SetValue(limits->Text(MachineLimits::Fields[i]));
+    for (int i = 0; i < 3; ++i) {
+        const MachineLimits::Field& field = MachineLimits::Fields[i];
+        ShowNumber(fields[i], limits->*field.value, field.decimals);
+    }
     shownFeedUnits = UnitSystem::IsMetric(limits->FeedUnits) ? UnitSystem::kMetric : UnitSystem::kInch;
     feedUnitsRadio->SetSelection(shownFeedUnits);
 }

@@ -6,7 +6,6 @@
 #include "app/MaterialTable.h"
 #include "common/MessageBox.h"
 #include "common/NumberField.h"
-#include "common/Numbers.h"
 #include "common/Text.h"
 #include "operations/base/DepthPasses.h"
 #include "operations/records/DepthChecks.h"
@@ -19,7 +18,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include <iterator>
 
@@ -85,14 +83,10 @@ void NewJob::CreateControls()
     choiceRow->Add(commentsCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     column->Add(choiceRow, 0, centred, 5);
 
-    // The filter keeps typing to number characters; OK checks the whole text, since pasting
-    // can still bring in anything. Blanks pass the filter because OK accepts them around a number.
-    wxTextValidator numeric(wxFILTER_INCLUDE_CHAR_LIST);
-    numeric.SetCharIncludes("0123456789.+-eE ");
     auto* heightRow = new wxBoxSizer(wxHORIZONTAL);
     auto addHeight = [&](const wxString& label, int id) {
         heightRow->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(70, -1), 0, numeric);
+        auto* field = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(70, -1));
         WidenToNumbers(*field);
         heightRow->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         return field;
@@ -121,8 +115,8 @@ void NewJob::SetData(JobSetup* record)
         if (wxString::FromUTF8(job->Strategy).IsSameAs(kStrategies[i], false)) zStrategyRadio->SetSelection(i);
     if (job->Units == 0 || job->Units == 1) unitsRadio->SetSelection(job->Units);
     commentsCheck->SetValue(job->UseGcodeComments);
-    rapidHeightText->SetValue(Numbers::Fixed(job->Rapid, kHeightDecimals));
-    clearanceHeightText->SetValue(Numbers::Fixed(job->Clear, kHeightDecimals));
+    ShowNumber(rapidHeightText, job->Rapid, kHeightDecimals);
+    ShowNumber(clearanceHeightText, job->Clear, kHeightDecimals);
     shownUnits = unitsRadio->GetSelection();
 
     MaterialFile materials;

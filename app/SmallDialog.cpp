@@ -2,7 +2,7 @@
 
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
-#include "common/Numbers.h"
+#include "common/NumberField.h"
 #include "operations/base/UnitSystem.h"
 
 #include <wx/button.h>
@@ -31,7 +31,7 @@ wxIcon SmallDialog::FindIcon(const wxString& name)
 bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative)
 {
     double number = 0;
-    if (Numbers::ParseWholeDouble(field->GetValue().utf8_string(), number) && (allowNegative || number >= 0)) {
+    if (NumberField::Read(*field, number) && (allowNegative || number >= 0)) {
         value = number;
         return true;
     }
@@ -44,8 +44,13 @@ bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& v
 void SmallDialog::ConvertField(wxTextCtrl* field, int from, int to, int decimals)
 {
     double number = 0;
-    if (!Numbers::ParseWholeDouble(field->GetValue().utf8_string(), number)) return;
-    field->SetValue(wxString::FromUTF8(Numbers::Fixed(UnitSystem::Convert(number, from, to), decimals)));
+    if (!NumberField::Read(*field, number)) return;
+    NumberField::Show(*field, UnitSystem::Convert(number, from, to), decimals);
+}
+
+void SmallDialog::ShowNumber(wxTextCtrl* field, double value, int decimals)
+{
+    NumberField::Show(*field, value, decimals);
 }
 
 void SmallDialog::AddOkCancelHelp(wxSizer* column)

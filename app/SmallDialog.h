@@ -24,12 +24,16 @@ protected:
     // The centred row of "OK", "Cancel" and "&Help" buttons below the controls.
     void AddOkCancelHelp(wxSizer* column);
 
-    // The field's text as a number into value. Otherwise (letters, an empty field, or a
-    // negative number where none is allowed) says so under "Invalid Entry", puts the focus on
+    // Shows the number with that many decimals, remembered with the field (NumberField::Show):
+    // left as shown, it reads back as the number itself.
+    static void ShowNumber(wxTextCtrl* field, double value, int decimals);
+
+    // The field's number (NumberField::Read) into value. Otherwise (letters, an empty field, or
+    // a negative number where none is allowed) says so under "Invalid Entry", puts the focus on
     // the field and returns false with value untouched.
     static bool ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative);
 
-    // Writes the field's number again in the other units (UnitSystem), with the decimals it is
+    // Shows the field's number again in the other units (UnitSystem), with the decimals it is
     // shown with, when the user switches units; a field that holds no number stays as it is.
     static void ConvertField(wxTextCtrl* field, int from, int to, int decimals);
 

@@ -23,6 +23,13 @@ std::string Exact(double value)
     return std::string(buf, res.ptr);
 }
 
+double Rounded(double value, int decimals)
+{
+    double shown = value;
+    ParseWholeDouble(Fixed(value, decimals), shown);
+    return shown;
+}
+
 std::string Int(long long value)
 {
     return std::to_string(value);

@@ -13,6 +13,10 @@ std::string Fixed(double value, int decimals);
 // with a point whatever the locale; for values stored in files and read again.
 std::string Exact(double value);
 
+// The number Fixed(value, decimals) reads back as: value rounded as a field shows it. A value
+// that is not finite is returned as it is.
+double Rounded(double value, int decimals);
+
 // printf("%i").
 std::string Int(long long value);
 

@@ -1,5 +1,6 @@
 #include "dialogs/holes_tools/CuttingDataDialog.h"
 
+#include "common/NumberField.h"
 #include "common/Numbers.h"
 #include "dialogs/holes_tools/FeedsAndSpeeds.h"
 #include "operations/base/UnitSystem.h"
@@ -11,7 +12,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include <utility>
 
@@ -29,8 +29,12 @@ const wxColour kAtMaximum(255, 0, 0);
 
 void CuttingDataDialog::ShowValue(wxTextCtrl* field, double value, int decimals)
 {
-    field->ChangeValue(wxString::FromUTF8(Numbers::Fixed(value, decimals)));
-    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+    NumberField::Show(*field, value, decimals);
+}
+
+void CuttingDataDialog::ShowWorkedOut(wxTextCtrl* field, double value, int decimals)
+{
+    ShowValue(field, Numbers::Rounded(value, decimals), decimals);
 }
 
 wxStaticBoxSizer* CuttingDataDialog::CreateGroup(wxWindow* parent, const wxString& label)
@@ -124,8 +128,10 @@ void CuttingDataDialog::CalcFeedAndSpeed(double diameter, int flutes)
     double surfaceSpeed = 0;
     double chipLoad = 0;
     if (!ReadNumber(sfmText, surfaceSpeed) || !ReadNumber(chipLoadText, chipLoad)) return;
+    // Worked out, so each is the number it is shown as (ShowWorkedOut).
     if (const auto cutting = FeedsAndSpeeds::Compute(diameter, surfaceSpeed, chipLoad, flutes, Job()))
-        ShowFeedAndSpeed(cutting->speed, cutting->feed, cutting->plunge);
+        ShowFeedAndSpeed(Numbers::Rounded(cutting->speed, kSpeedDecimals), Numbers::Rounded(cutting->feed, feedDecimals),
+                         Numbers::Rounded(cutting->plunge, kPlungeDecimals));
 }
 
 void CuttingDataDialog::MarkLimit(wxTextCtrl* field)

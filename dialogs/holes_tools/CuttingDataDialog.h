@@ -41,8 +41,11 @@ public:
 protected:
     CuttingDataDialog(const char* topic, int feedDecimals) : OperationDialog(topic), feedDecimals(feedDecimals) {}
 
-    // Shows the number with the decimals given and gives the field its numeric keystroke filter.
+    // Shows the number with the decimals given, remembered with the field (NumberField::Show).
     static void ShowValue(wxTextCtrl* field, double value, int decimals);
+    // Shows a value the dialog works out as the number the field shows: OK stores, and further
+    // working out starts from, what the user sees.
+    static void ShowWorkedOut(wxTextCtrl* field, double value, int decimals);
     // A group box whose label is blue, its controls children of the parent's box.
     static wxStaticBoxSizer* CreateGroup(wxWindow* parent, const wxString& label);
     // "SFM" and "Chip Load" in a grid added to the group; further fields may follow in the grid.
@@ -54,7 +57,7 @@ protected:
     // The foot of the dialog: "Coolant" with "Flood" and "Mist", then the buttons.
     void AddCoolantAndButtons(wxSizer* column);
 
-    // Shows the record's cutting data; every field gets the numeric keystroke filter.
+    // Shows the record's cutting data.
     void ShowCuttingData(const ToolStrategyRecord& data);
     // Reads the fields into the record; false (after an "Invalid Entry" box naming the field)
     // when one is no number. The ramp angle is not among them.

@@ -51,8 +51,11 @@ void HoleList::SetData(HoleListParams* r, const JobSetup* j, const ToolRecord* t
     HoleDialog::SetData(r, j, t);
     for (int row = 0; row < kRows; ++row) {
         const HoleListEntry& hole = r->Holes[row];
-        holeGrid->SetCellValue(row, 0, hole.Used ? wxString(FieldText::Number(hole.X)) : wxString());
-        holeGrid->SetCellValue(row, 1, hole.Used ? wxString(FieldText::Number(hole.Y)) : wxString());
+        const double values[] = {hole.X, hole.Y};
+        for (int column = 0; column < 2; ++column) {
+            shownHoles[row][column] = hole.Used ? ShownNumber(values[column], FieldText::kDecimals) : ShownNumber();
+            holeGrid->SetCellValue(row, column, wxString::FromUTF8(shownHoles[row][column].Text()));
+        }
     }
 }
 
@@ -62,6 +65,7 @@ void HoleList::ImportCsv(const wxString& path)
     wxString message = wxString::FromUTF8(HoleCsv::Report(import, kRows));
     if (import.error.empty()) {
         holeGrid->ClearGrid();
+        shownHoles = {};
         for (size_t row = 0; row < import.rows.size(); ++row) {
             holeGrid->SetCellValue(static_cast<int>(row), 0, wxString::FromUTF8(import.rows[row].x));
             holeGrid->SetCellValue(static_cast<int>(row), 1, wxString::FromUTF8(import.rows[row].y));
@@ -96,7 +100,9 @@ bool HoleList::ReadMore(HoleListParams& edited)
         for (int column = 0; column < 2; ++column) {
             std::string message;
             const std::string name = "Row " + std::to_string(row + 1) + kColumns[column];
-            if (FieldText::ReadNumber(cells[column].utf8_string(), name, *values[column], message)) continue;
+            if (FieldText::ReadNumber(cells[column].utf8_string(), name, *values[column], message,
+                                      shownHoles[row][column]))
+                continue;
             ShowInvalid(message);
             holeGrid->SetGridCursor(row, column);
             return false;

@@ -4,7 +4,10 @@
 // hole; any other row must hold two numbers. Importing a file replaces the whole grid and says
 // under the file's name what it skipped or left out, or why it could not read the file.
 #include "dialogs/holes_tools/HoleDialog.h"
+#include "common/NumberField.h"
 #include "operations/records/opHolePatterns.h"
+
+#include <array>
 
 class wxFileDirPickerEvent;
 class wxFilePickerCtrl;
@@ -39,4 +42,7 @@ private:
     HolePoint CheckPoint(const HoleListParams&) const override { return {}; }
     bool ReadMore(HoleListParams& edited) override;
     void OnCsvFileChanged(wxFileDirPickerEvent& event);
+
+    // The X and Y of each row as SetData showed them; an imported file's rows are read as typed.
+    std::array<std::array<ShownNumber, 2>, HoleListParams::kEntries> shownHoles;
 };

@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int kTapFieldWidth = 60;
+constexpr int kDiameterDecimals = 4;
+constexpr int kRampAngleDecimals = 3;
 constexpr const char* kNoSelection = "No Selection";
 const char* const kColumnLabels[] = {"Tool #", "Tool Dia", "Units", "Flutes", "Type", "Ramp Angle", "Description"};
 
@@ -224,12 +226,14 @@ void ToolSelect::LoadToolList()
 
 void ToolSelect::FillToolRow(const ToolRecord& tool)
 {
+    shownDiameter = ShownNumber(tool.UserDia, kDiameterDecimals);
+    shownRampAngle = ShownNumber(tool.RampAngle, kRampAngleDecimals);
     const std::string cells[] = {Numbers::Int(tool.ToolNum),
-                                 Numbers::Fixed(tool.UserDia, 4),
+                                 shownDiameter.Text(),
                                  ToolTexts::UnitsText(tool.ToolUnits),
                                  Numbers::Int(tool.Flutes),
                                  ToolTexts::TypeText(tool.Type),
-                                 Numbers::Fixed(tool.RampAngle, 3),
+                                 shownRampAngle.Text(),
                                  std::string(std::string_view(JobLine::FixedText(tool.Description)))};
     for (int c = 0; c < kColumns; ++c) toolGrid->SetCellValue(0, c, wxString::FromUTF8(cells[c]));
     FitGridToContents(*toolGrid);
@@ -244,9 +248,11 @@ bool ToolSelect::ReadToolRow(ToolRecord& tool) const
     std::string message;
     double number = 0, flutes = 0;
     const bool read = FieldText::ReadNumber(cell(kToolNumber), kColumnLabels[kToolNumber], number, message) &&
-                      FieldText::ReadNumber(cell(kDiameter), kColumnLabels[kDiameter], tool.UserDia, message) &&
+                      FieldText::ReadNumber(cell(kDiameter), kColumnLabels[kDiameter], tool.UserDia, message,
+                                            shownDiameter) &&
                       FieldText::ReadNumber(cell(kFlutes), kColumnLabels[kFlutes], flutes, message) &&
-                      FieldText::ReadNumber(cell(kRampAngle), kColumnLabels[kRampAngle], tool.RampAngle, message);
+                      FieldText::ReadNumber(cell(kRampAngle), kColumnLabels[kRampAngle], tool.RampAngle, message,
+                                            shownRampAngle);
     if (read) {
         for (auto [value, label] : {std::pair{number, kToolNumber}, std::pair{flutes, kFlutes}}) {
             if (value != std::trunc(value) || std::fabs(value) > std::numeric_limits<int>::max()) {
@@ -269,9 +275,9 @@ bool ToolSelect::ReadToolRow(ToolRecord& tool) const
 
 void ToolSelect::CalcToolProperties(const ToolRecord& tool)
 {
-    ShowValue(sfmText, FeedsAndSpeeds::SurfaceSpeed(tool.Type, Job()), 0);
+    ShowWorkedOut(sfmText, FeedsAndSpeeds::SurfaceSpeed(tool.Type, Job()), 0);
     const double diameter = FeedsAndSpeeds::DiameterInJobUnits(tool.UserDia, tool.ToolUnits, Job());
-    if (const auto load = FeedsAndSpeeds::ChipLoad(diameter, tool.Type, Job())) ShowValue(chipLoadText, *load, 4);
+    if (const auto load = FeedsAndSpeeds::ChipLoad(diameter, tool.Type, Job())) ShowWorkedOut(chipLoadText, *load, 4);
 }
 
 void ToolSelect::CalcFeedAndSpeed(const ToolRecord& tool)

@@ -4,6 +4,7 @@
 // machine's maxima, or a tap with its tapping data (the "Tap" page). A tool may be taken from
 // the job's tool table. OK checks the entries with a tool change built from them and only then
 // writes the caller's record; nothing else writes it, and the tool table is only read.
+#include "common/NumberField.h"
 #include "dialogs/holes_tools/CuttingDataDialog.h"
 #include "dialogs/holes_tools/ToolTableEntry.h"
 #include "operations/params/ToolRecord.h"
@@ -89,4 +90,7 @@ private:
 
     ToolRecord* record = nullptr;
     std::vector<ToolTableEntry> listed;
+    // The row's diameter and ramp angle as FillToolRow showed them.
+    ShownNumber shownDiameter;
+    ShownNumber shownRampAngle;
 };

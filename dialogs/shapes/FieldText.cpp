@@ -9,13 +9,19 @@ namespace FieldText {
 
 std::string Number(double value)
 {
-    return Numbers::Fixed(value, 4);
+    return Numbers::Fixed(value, kDecimals);
 }
 
-bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message)
+std::string NotANumber(std::string_view label)
 {
-    if (Numbers::ParseWholeDouble(text, value)) return true;
-    message = std::string(label) + " must be a number";
+    return std::string(label) + " must be a number";
+}
+
+bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message,
+                const ShownNumber& shown)
+{
+    if (shown.Read(text, value)) return true;
+    message = NotANumber(label);
     return false;
 }
 

@@ -1,17 +1,26 @@
 #pragma once
 // The texts of a dialog's fields: numbers shown with four decimals and read back as one whole
 // number with a point, whatever the user's locale; the step-over slider's position.
+#include "common/NumberField.h"
+
 #include <string>
 #include <string_view>
 
 namespace FieldText {
 
+// The decimals a field shows a number with.
+inline constexpr int kDecimals = 4;
+
 // "%.4f" with a point.
 std::string Number(double value);
 
-// The whole text as one finite number (blanks around it allowed). Otherwise the message names
-// the field ("Z Step must be a number") and value is untouched.
-bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message);
+// Why a field's text was refused: "Z Step must be a number".
+std::string NotANumber(std::string_view label);
+// The text as the number shown (ShownNumber::Read: the value itself while the text is as
+// shown, else the whole text as one finite number, blanks around it allowed). Otherwise the
+// message names the field (NotANumber) and value is untouched.
+bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message,
+                const ShownNumber& shown = {});
 // The whole text as one whole number (a count typed as 3.0 is 3). A fraction or a text that is
 // no number is refused ("Number of Holes must be a whole number"), a number beyond an int with
 // "... is too large"; the value is untouched then.

@@ -19,7 +19,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include <algorithm>
 #include <memory>
@@ -260,14 +259,12 @@ void OperationDialog::ShowUnits(const JobSetup* job)
 
 void OperationDialog::ShowNumber(wxTextCtrl* field, double value)
 {
-    field->ChangeValue(FieldText::Number(value));
-    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+    NumberField::Show(*field, value, FieldText::kDecimals);
 }
 
 void OperationDialog::ShowCount(wxTextCtrl* field, int value)
 {
-    field->ChangeValue(Numbers::Int(value));
-    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
+    NumberField::Show(*field, value, 0);
 }
 
 wxStaticText* OperationDialog::LabelOf(const wxTextCtrl* field) const
@@ -290,9 +287,8 @@ void OperationDialog::RefuseField(wxTextCtrl* field, const std::string& message)
 
 bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 {
-    std::string message;
-    if (FieldText::ReadNumber(field->GetValue().utf8_string(), NameOf(field).utf8_string(), value, message)) return true;
-    RefuseField(field, message);
+    if (NumberField::Read(*field, value)) return true;
+    RefuseField(field, FieldText::NotANumber(NameOf(field).utf8_string()));
     return false;
 }
 

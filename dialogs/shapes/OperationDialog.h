@@ -116,11 +116,12 @@ protected:
 
     // The job's units in the unit label; values are taken as typed, in the job's units.
     void ShowUnits(const JobSetup* job);
-    // Shows a number with four decimals and gives the field its numeric keystroke filter.
+    // Shows a number with four decimals, remembered with the field (NumberField::Show).
     static void ShowNumber(wxTextCtrl* field, double value);
-    // Shows a count as a whole number, with the same filter.
+    // Shows a count as a whole number, likewise.
     static void ShowCount(wxTextCtrl* field, int value);
-    // The field's number, or (after an "Invalid Entry" box naming it and focusing it) false.
+    // The field's number (NumberField::Read: the number shown while its text is as shown), or
+    // (after an "Invalid Entry" box naming it and focusing it) false.
     bool ReadNumber(wxTextCtrl* field, double& value) const;
     // The field's whole number, or false after the same box.
     bool ReadCount(wxTextCtrl* field, int& value) const;

@@ -141,7 +141,9 @@ protected:
         for (const auto& [field, member, scale] : numbers) {
             double shown = 0;
             if (!ReadNumber(field, shown)) return false;
-            edited.*member = shown / scale;
+            // The number the record's value was shown as keeps that value: shown and divided
+            // back, it could differ in its last bit.
+            if (shown != edited.*member * scale) edited.*member = shown / scale;
         }
         for (const auto& [field, member] : counts)
             if (!ReadCount(field, edited.*member)) return false;

@@ -66,6 +66,37 @@ TEST_F(MachineSettingsDialog, TheFeedsCarryTheirUnitsAndSwitchingConvertsThem)
     EXPECT_EQ(again.maxPlungeText->GetValue(), "1000.00");
 }
 
+// The fields show one or two decimals; limits stored with more come back from OK as they were,
+// also after the feeds were shown in the other units and back.
+TEST_F(MachineSettingsDialog, OkGivesBackTheLimitsThatWereNotEdited)
+{
+    for (const bool switchUnits : {false, true}) {
+        MachineLimits limits;
+        limits.MaxRPM = 4500.1234;
+        limits.MaxFeed = 39.3701;
+        limits.MaxPlunge = 23.6221;
+        const MachineLimits before = limits;
+        MachineSettings dialog(nullptr);
+        dialog.SetData(&limits);
+        EXPECT_EQ(dialog.maxFeedText->GetValue(), "39.37");
+        ASSERT_EQ(RunModal(dialog, [&] {
+                      if (switchUnits) {
+                          Choose(dialog.feedUnitsRadio, 1);
+                          Choose(dialog.feedUnitsRadio, 0);
+                      }
+                      Press(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(limits.MaxRPM, before.MaxRPM);
+        EXPECT_DOUBLE_EQ(limits.MaxFeed, before.MaxFeed);
+        EXPECT_DOUBLE_EQ(limits.MaxPlunge, before.MaxPlunge);
+        if (!switchUnits) {
+            EXPECT_EQ(limits.MaxFeed, before.MaxFeed);
+            EXPECT_EQ(limits.MaxPlunge, before.MaxPlunge);
+        }
+    }
+}
+
 TEST_F(MachineSettingsDialog, CancelChangesNothing)
 {
     MachineLimits limits;
@@ -98,7 +129,8 @@ TEST_P(MachineSettingsRefusal, OkKeepsTheDialogOpenAndTheLimitsUnchanged)
     wxTextCtrl* const fields[] = {dialog.maxRpmText, dialog.maxFeedText, dialog.maxPlungeText};
     const int result = RunModal(dialog, [&] {
         dialog.maxRpmText->SetValue("8000");
-        fields[c.field]->SetValue(c.text);
+        TypeKeys(fields[c.field], c.text);
+        EXPECT_EQ(fields[c.field]->GetValue(), c.text) << "every key reaches the field";
         Press(dialog, wxID_OK);
     });
     EXPECT_EQ(result, kLeftOpen);
@@ -114,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MachineSettingsRefusal,
     testing::Values(BadLimitCase{"letters", 0, "abc", "Max Spindle RPM must be a number of 0 or more"},
                     BadLimitCase{"letters after the number", 1, "12abc", "Max Feed Rate must be a number of 0 or more"},
+                    BadLimitCase{"letters after the spindle speed", 0, "6000rpm",
+                                 "Max Spindle RPM must be a number of 0 or more"},
+                    BadLimitCase{"letter after the plunge", 2, "4x", "Max Plunge Rate must be a number of 0 or more"},
                     BadLimitCase{"negative", 2, "-5", "Max Plunge Rate must be a number of 0 or more"},
                     BadLimitCase{"empty", 1, "", "Max Feed Rate must be a number of 0 or more"}),
     CaseName<BadLimitCase>);

@@ -218,6 +218,33 @@ TEST_F(NewJobDialog, SwitchingTheUnitsKeepsTheHeightsTheSameHeights)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Heights kept with more decimals than the fields show come back from OK as they were, also
+// after the heights were shown in millimetres and back.
+TEST_F(NewJobDialog, OkGivesBackTheHeightsThatWereNotEdited)
+{
+    for (const bool switchUnits : {false, true}) {
+        MessageBoxAnswerer boxes;
+        JobSetup job = Existing();
+        job.Rapid = 1.23456789;
+        job.Clear = 0.1234;
+        NewJob dialog(nullptr);
+        dialog.SetData(&job);
+        ASSERT_EQ(RunModal(dialog, [&] {
+                      dialog.materialList->SetSelection(0);
+                      if (switchUnits) {
+                          Choose(dialog.unitsRadio, 1);
+                          Choose(dialog.unitsRadio, 0);
+                      }
+                      Press(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_DOUBLE_EQ(job.Rapid, 1.23456789);
+        EXPECT_DOUBLE_EQ(job.Clear, 0.1234);
+        if (!switchUnits) EXPECT_EQ(job.Rapid, 1.23456789);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+}
+
 TEST_F(NewJobDialog, TheMaterialIsFoundByItsWholeName)
 {
     WriteMaterials("Steel,95,130,250,250,1,.5\r\nStainless Steel,70,90,180,200,.8,.4\r\n");
@@ -286,8 +313,8 @@ TEST_P(NewJobRefusal, OkKeepsTheDialogOpenAndTheRecordUnchanged)
     const int result = RunModal(dialog, [&] {
         if (c.material >= 0) dialog.materialList->SetSelection(c.material);
         dialog.zStrategyRadio->SetSelection(0);
-        dialog.rapidHeightText->SetValue(c.rapid);
-        dialog.clearanceHeightText->SetValue(c.clear);
+        TypeKeys(dialog.rapidHeightText, c.rapid);
+        TypeKeys(dialog.clearanceHeightText, c.clear);
         Press(dialog, wxID_OK);
     });
     EXPECT_EQ(result, kLeftOpen);
@@ -305,7 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"emptied rapid height", 1, "", "0.1", "Rapid Height must be a number", "Invalid Entry"},
         RefusalCase{"letters after the rapid height", 1, "12abc", "0.1", "Rapid Height must be a number",
                     "Invalid Entry"},
-        RefusalCase{"pasted clearance height", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"},
+        RefusalCase{"letters after the clearance height", 1, "1", "0.1in", "Clearance Height must be a number",
+                    "Invalid Entry"},
+        RefusalCase{"clearance height in words", 1, "1", "one", "Clearance Height must be a number", "Invalid Entry"},
         // Every operation on the work top would be refused: its rapids would not clear it.
         RefusalCase{"rapid height under the clearance", 1, "0.05", "0.1",
                     "Rapid Height must be above the Clearance Height", "Invalid Entry"},

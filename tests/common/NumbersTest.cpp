@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -80,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumbersParseWholeDouble,
                                          ParseCase{"12abc", false, 0}, ParseCase{"1,5", false, 0},
                                          ParseCase{"", false, 0}, ParseCase{"  ", false, 0},
                                          ParseCase{"inf", false, 0}, ParseCase{"1e999", false, 0}));
+
+TEST(NumbersRounded, IsTheNumberTheTextShowsReadBack)
+{
+    EXPECT_EQ(Numbers::Rounded(12.34567, 2), 12.35);
+    EXPECT_EQ(Numbers::Rounded(1.25, 1), 1.2);
+    EXPECT_EQ(Numbers::Rounded(76.2, 0), 76);
+    EXPECT_EQ(Numbers::Rounded(-0.00004, 4), 0);
+    EXPECT_TRUE(std::isinf(Numbers::Rounded(std::numeric_limits<double>::infinity(), 2)));
+}
 
 TEST(NumbersParseInt, ReadsLeadingIntegerAndRefusesOverflow)
 {

@@ -6,6 +6,7 @@
 #include <wx/choice.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -47,6 +48,20 @@ void Press(wxDialog& dialog, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+void TypeKeys(wxTextCtrl* field, const std::string& text)
+{
+    field->SetFocus();
+    field->Clear();
+    for (const wxUniChar c : wxString::FromUTF8(text)) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_uniChar = c;
+        key.m_keyCode = c.IsAscii() ? static_cast<int>(c.GetValue()) : WXK_NONE;
+        key.SetEventObject(field);
+        key.SetId(field->GetId());
+        if (!field->HandleWindowEvent(key)) field->AppendText(wxString(c));
+    }
 }
 
 void Choose(wxRadioBox* radio, int choice)

@@ -6,11 +6,13 @@
 class wxChoice;
 class wxRadioBox;
 class wxSlider;
+class wxTextCtrl;
 
 #include <wx/timer.h>
 
 #include <deque>
 #include <functional>
+#include <string>
 
 // What a run returns when the actions left the dialog open.
 inline constexpr int kLeftOpen = -1;
@@ -26,6 +28,11 @@ void WhenModalOpens(const std::function<void(wxDialog&)>& actions);
 
 // Presses the dialog's button with that id.
 void Press(wxDialog& dialog, int id);
+
+// Types the text over the field's key by key, as the toolkit delivers keystrokes: each character
+// goes to the field's handlers (a keystroke filter among them) and reaches the text only when
+// none of them takes it.
+void TypeKeys(wxTextCtrl* field, const std::string& text);
 
 // Chooses a radio button, or moves a slider, as the user does: its event included.
 void Choose(wxRadioBox* radio, int choice);

@@ -64,10 +64,10 @@ TEST_F(ToolStrategyDialog, ShowsTheValuesAsStoredHeldToTheMachine)
     EXPECT_FALSE(dialog.floodCheck->GetValue());
     EXPECT_TRUE(dialog.mistCheck->GetValue());
 
-    // OK without a change stores the speed the machine allows.
+    // OK without a change stores the speed the machine allows, and the feed as it was stored.
     EXPECT_EQ(RunModal(dialog, [&] { Press(dialog, wxID_OK); }), wxID_OK);
     EXPECT_EQ(record.Speed, 4500);
-    EXPECT_EQ(record.Feed, 12.346);
+    EXPECT_EQ(record.Feed, Slower().Feed);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
