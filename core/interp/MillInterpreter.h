@@ -278,6 +278,19 @@ protected:
         bool refuse_still_lead_in = true;
     };
     CompRules comp_rules;
+    // What ends a look-ahead scan besides a move found, 100 further lines and the program's last
+    // line. The mill's: a runner's result other than 0 for the start line (it queued nothing, or
+    // ended the program); a further line that ends the program, is deleted or is a "%" line
+    // (results 1, 2, 3); a runner's failure. A further line that fails is passed over unrun.
+    struct ScanRules {
+        enum class FailedLine { PassedOver, RunThenEnds, RunsOn };
+        enum class RunnerStop { AnyFailure, ProgramEnd, Never };
+        bool start_must_run_cleanly = true;
+        bool end_results_stop = true;
+        FailedLine failed_line = FailedLine::PassedOver;
+        RunnerStop runner_stop = RunnerStop::AnyFailure;
+    };
+    ScanRules scan_rules;
     // The side the offset geometry works with: #4007, exchanged when the dialect asks.
     int comp_side() const;
     // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
