@@ -306,6 +306,7 @@ protected:
     // (results 1, 2, 3); a runner's failure. A further line that fails is passed over unrun.
     struct ScanRules {
         enum class FailedLine { PassedOver, RunThenEnds, RunsOn };
+        // ProgramEnd: the runner reports that the program ends or starts over.
         enum class RunnerStop { AnyFailure, ProgramEnd, Never };
         bool start_must_run_cleanly = true;
         bool end_results_stop = true;

@@ -70,7 +70,8 @@ void MillInterpreter::scan_to_line(int line)
     auto runner_stops = [&rules](CanonRunResult run) {
         switch (rules.runner_stop) {
         case Rules::RunnerStop::AnyFailure: return run < 0;
-        case Rules::RunnerStop::ProgramEnd: return run == CanonRun::TV_CANON_END || run == CanonRun::TV_CANON_REWIND;
+        case Rules::RunnerStop::ProgramEnd:
+            return run == CanonRun::TV_CANON_END || run == CanonRun::TV_CANON_REWIND || run == CanonRun::TV_CANON_RERUN;
         case Rules::RunnerStop::Never: return false;
         }
         return false;

@@ -27,9 +27,9 @@ TangInterpreter::TangInterpreter(Canon* canon, GcodeContainer* source, MachineSt
     for (const int code : kCycleCodes) g_group_table[std::size_t(code)] = kMotionGroup;
     m_group_table[29] = kStopGroup;
     cycle_rules = {4001, true};
-    // The look-ahead goes on after the current line whatever the runner reported, and past
-    // program ends, deleted and "%" lines; a line that fails ends it. The program's end (M2,
-    // M30) is where its lines end: a sub-program after it is no next cut.
+    // The look-ahead goes on after the current line whatever the runner reported, and past lines
+    // whose result is 1, 2 or 3; a line that fails ends it. Where the program ends or starts
+    // over (M2, M30, M99 without a call) its lines end: a sub-program after it is no next cut.
     scan_rules = {.start_must_run_cleanly = false,
                   .end_results_stop = false,
                   .failed_line = ScanRules::FailedLine::RunThenEnds,

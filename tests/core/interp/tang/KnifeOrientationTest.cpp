@@ -120,17 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{'T', 0, 0, 1, 0}, {'F', 10, 0, 1, 0}, {'F', 10, 10, 1, 0}, {'A', 0, 20, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The rapid to X5 turns the blade to the cut that the look-ahead finds past the line between:
-// lines that end the program's reading go by, a line that fails ends the look-ahead.
-TEST(KnifeLookAhead, GoesOnPastEndingLinesAndStopsAtAFailingOne)
+// The rapid to X5 turns the blade to the cut that the look-ahead finds past the line between,
+// unless that line fails or ends the program.
+TEST(KnifeLookAhead, StopsAtALineThatFailsOrEndsTheProgram)
 {
     const struct {
         const char* between;
         double angle;
     } cases[] = {
-        {"#3006=1(a message ends the line's reading)", 90},
+        {"G4 P0.5 (a dwell)", 90},
         {"G4 (no dwell time)", 0},
-        {"M2", 0},  // the program's lines end there
+        {"M2", 0},   // the program's lines end there
+        {"M99", 0},  // without a call: the program starts over
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.between);
