@@ -153,14 +153,37 @@ int GCodeInterpreter::check_call_depth(int calls)
     return 0;
 }
 
+int GCodeInterpreter::check_repeat_word(const GCodeBlock& block)
+{
+    int repeat = 0;
+    INTERP_CHECK(block.Has(GCodeBlock::L) && !TruncateToInt(block.l_value, repeat), kErrorIntegerOutOfRange);
+    return 0;
+}
+
+int GCodeInterpreter::check_line_bytes(std::string_view text, int line_index, int source_value)
+{
+    if (text.find('\0') == std::string_view::npos) return 0;
+    machine_state->line_number = line_index;
+    machine_state->container_number = source_value;
+    INTERP_ERROR(kErrorNulByteInLine);
+}
+
 int GCodeInterpreter::execute_line(const wxString& text, int line_index, bool live, int source_value)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (const int refused = check_line_bytes({utf8.data(), utf8.length()}, line_index, source_value)) return refused;
     return rs274ngc_execute(utf8.data(), line_index, live, source_value);
+}
+
+int GCodeInterpreter::execute_line(const std::string& text, int line_index, bool live, int source_value)
+{
+    if (const int refused = check_line_bytes(text, line_index, source_value)) return refused;
+    return rs274ngc_execute(text.c_str(), line_index, live, source_value);
 }
 
 int GCodeInterpreter::execute_lexed(const LexedLine& line, int line_index, bool live, int source_value)
 {
+    if (const int refused = check_line_bytes(line.text, line_index, source_value)) return refused;
     lexed_line = &line;
     const int result = rs274ngc_execute(line.text.c_str(), line_index, live, source_value);
     lexed_line = nullptr;

@@ -65,8 +65,11 @@ public:
     GCodeInterpreter& operator=(const GCodeInterpreter&) = delete;
 
     // Executes one line: the text (converted to UTF-8), its index in the program source, whether
-    // it runs for the machine, and the source's active container number.
+    // it runs for the machine, and the source's active container number. The reader ends a line
+    // at a NUL byte, so a line holding one is refused (kErrorNulByteInLine) rather than cut
+    // short; rs274ngc_execute takes the text up to its first NUL byte.
     int execute_line(const wxString& text, int line_index, bool live, int source_value);
+    int execute_line(const std::string& text, int line_index, bool live, int source_value);
     int rs274ngc_execute(const char* text, int line_index, bool live, int source_value);
     // The same for a line lexed ahead: the same results, errors and state as its text gives.
     int execute_lexed(const LexedLine& line, int line_index, bool live, int source_value);
@@ -248,6 +251,9 @@ protected:
     // 0, or 259 when `calls` more sub-program or macro calls would nest deeper than
     // kMaxCallDepth.
     int check_call_depth(int calls = 1);
+    // 0, or kErrorIntegerOutOfRange for an L word (a call's repeat count) beyond the int range,
+    // which, clamped, would repeat the call until a line limit stopped it.
+    int check_repeat_word(const GCodeBlock& block);
 
     // The E word as a length (a 3D printer's filament) rather than a whole number.
     int read_e_length(char* line, int& position, GCodeBlock& block, ParameterBlock& parameters);
@@ -277,6 +283,8 @@ private:
     int active_codes_sequence = 0;   // the sequence number of that line
     // Stores the active codes from the block the line ran and the state it left.
     void store_active_codes(MachineState& state);
+    // 0, or the refusal of a line whose text holds a NUL byte, at that line.
+    int check_line_bytes(std::string_view text, int line_index, int source_value);
     const LexedLine* lexed_line = nullptr;  // the line execute_lexed runs, while it runs
     // The lexed line when `text` is its text (not a line that runs within it); else null.
     const LexedLine* lexed_for(const char* text) const

@@ -275,6 +275,7 @@ constexpr ErrorText kErrorTexts[] = {
     {kErrorValueBeyondRecordRange, "Value beyond the range of a coordinate"},
     {kErrorCycleRepeatsTooMany, "Too many canned cycle repeats (L) for one block"},
     {kErrorCyclePeckTooSmall, "Canned cycle peck increment (Q) too small for its depth"},
+    {kErrorNulByteInLine, "NUL byte inside the line"},
 };
 
 constexpr std::array<const char*, kInterpreterMessageCount> MessageTable()

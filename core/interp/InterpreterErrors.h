@@ -263,9 +263,10 @@ enum InterpreterError : int {
     kErrorValueBeyondRecordRange = 261,
     kErrorCycleRepeatsTooMany = 262,
     kErrorCyclePeckTooSmall = 263,
+    kErrorNulByteInLine = 264,
 };
 
-constexpr int kInterpreterMessageCount = 264;
+constexpr int kInterpreterMessageCount = 265;
 extern const std::array<const char*, kInterpreterMessageCount> error_messages;
 
 // Copies the text of an error number into buffer (size bytes, always terminated after being

@@ -240,6 +240,7 @@ int MillInterpreter::convert_modal_0(int code, GCodeBlock& block, MachineState& 
         block.motion_to_be = -1;
         return 0;
     case 650: {
+        INTERP_PASS(check_repeat_word(block));
         const int repeat = block.l_number == -1 ? 1 : block.l_number;
         int number = 0, label = 0;
         INTERP_INT(block.p_number, number, kErrorSubroutineFileNotFound);

@@ -24,6 +24,9 @@ constexpr double kAxisOnly = 1e-8;
 // How far an inside arc may be smaller than the tool before it gouges.
 constexpr double kGougeTolerance = 0.00001;
 constexpr double kArcRadiusMargin = 0.0000001;
+// How far the start and end radii of a compensated arc may differ, in inches and millimetres.
+constexpr double kInchArcTolerance = 0.5;
+constexpr double kArcTolerance = 12.5;
 // A full circle whose compensated end lies this near the tool closes on it.
 constexpr double kCircleClosure = 0.0001;
 
@@ -181,14 +184,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
     if (!full_circle) pending_comp_point = {x, y, z};
     double centre1 = 0.0, centre2 = 0.0;
     int turn = 0;
-    if (block.Has(F::R)) {
-        INTERP_PASS(arc_data_r(code, start.x, start.y, end.x, end.y, to_default_units(block.r_number), centre1,
-                               centre2, turn));
-    } else {
-        const pose_cart offsets = ToPlane(axes, {block.i_number, block.j_number, block.k_number});
-        INTERP_PASS(arc_data_ijk(code, start.x, start.y, end.x, end.y, to_default_units(offsets.x),
-                                 to_default_units(offsets.y), centre1, centre2, turn, P(4006) == 200 ? 0.5 : 12.5));
-    }
+    INTERP_PASS(comp_arc_centre(code, block, axes, start, end, centre1, centre2, turn));
 
     // An arc on whose inner side the tool runs shrinks by the radius; one smaller than the tool
     // gouges, one as small as the tool runs with the radius just inside it.
@@ -229,6 +225,17 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
     P(5157) = x, P(5158) = y, P(5159) = z;
     state.comp_point = {P(5021), P(5022), P(5023)};
     return 0;
+}
+
+int MillInterpreter::comp_arc_centre(int code, const GCodeBlock& block, const PlaneAxes& axes, const pose_cart& start,
+                                     const pose_cart& end, double& centre1, double& centre2, int& turn)
+{
+    if (block.Has(F::R))
+        return arc_data_r(code, start.x, start.y, end.x, end.y, to_default_units(block.r_number), centre1, centre2,
+                          turn);
+    const pose_cart offsets = ToPlane(axes, {block.i_number, block.j_number, block.k_number});
+    return arc_data_ijk(code, start.x, start.y, end.x, end.y, to_default_units(offsets.x), to_default_units(offsets.y),
+                        centre1, centre2, turn, P(4006) == 200 ? kInchArcTolerance : kArcTolerance);
 }
 
 int MillInterpreter::convert_arc_comp_start(int, GCodeBlock&, MachineState&, double, double, double, double, double,

@@ -12,8 +12,8 @@
 // tools, fixtures, offsets, active codes), MillBlock.cpp (enhance, checks, block order),
 // MillModal.cpp (modal settings), MillMotion.cpp and MillArcs.cpp (motion), MillScan.cpp
 // (look-ahead scan), MillMCodes.cpp, MillStops.cpp, MillTools.cpp, MillProbe.cpp (M codes,
-// stops and sub-program calls, tools, probing), MillCutterComp.cpp (cutter
-// compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
+// stops and sub-program calls, tools, probing), MillCutterComp.cpp and MillCompTurning.cpp
+// (cutter compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
 #include "core/machine/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
 
@@ -190,6 +190,28 @@ public:
                          double b, double c);
     int convert_arc_comp_start(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
                                double a, double b, double c);
+    // Steps of compensation for turning that no block of a dialect reaches (MillCompTurning.cpp).
+    // Both moves work in the XZ plane, X first. The radius check of a compensated arc from the
+    // programmed point: 167 when the end lies no farther from the centre than the radius, but
+    // for G3 under G41 and G2 under G42; else the end becomes the programmed X and Z. 0, 167 or
+    // the centre's error.
+    int convert_arc_comp2(int code, GCodeBlock& block, MachineState& state, double x, double y, double z, double a,
+                          double b, double c);
+    // A first compensated straight move that ends where the tangent from the current point
+    // touches the circle of the radius about the programmed end, on the side of #4007; the
+    // programmed end becomes the programmed point. 0, 35 (no side) or 16 (not G0 or G1).
+    int advanced_straight_comp1(int code, GCodeBlock& block, MachineState& state, double x, double y, double z,
+                                double a, double b, double c);
+    // Tells the error list that an arc cannot lead compensation in; 0.
+    int warn_no_arc_leadin();
+    int no_op_comp_hook() { return 0; }
+    // The radius signed along the first and along the second axis by a tool-tip orientation 1
+    // to 8; 0 for any other orientation.
+    static double nose_offset_first(int tip, double radius);
+    static double nose_offset_second(int tip, double radius);
+    // The axes with a word in the block, in the display record's bits: X 1, Y 2, Z 4, A 8, B 16,
+    // C 32, added.
+    static int axis_word_mask(const GCodeBlock& block);
 
     // Canned cycles: force is 1 when the block itself carries the cycle code. The plane bodies
     // serve G17 (holes in X and Y), G19 (holes in Y and Z) and G18 (holes in Z and X).
@@ -278,6 +300,20 @@ protected:
         bool refuse_still_lead_in = true;
     };
     CompRules comp_rules;
+    // What ends a look-ahead scan besides a move found, 100 further lines and the program's last
+    // line. The mill's: a runner's result other than 0 for the start line (it queued nothing, or
+    // ended the program); a further line that ends the program, is deleted or is a "%" line
+    // (results 1, 2, 3); a runner's failure. A further line that fails is passed over unrun.
+    struct ScanRules {
+        enum class FailedLine { PassedOver, RunThenEnds, RunsOn };
+        // ProgramEnd: the runner reports that the program ends or starts over.
+        enum class RunnerStop { AnyFailure, ProgramEnd, Never };
+        bool start_must_run_cleanly = true;
+        bool end_results_stop = true;
+        FailedLine failed_line = FailedLine::PassedOver;
+        RunnerStop runner_stop = RunnerStop::AnyFailure;
+    };
+    ScanRules scan_rules;
     // The side the offset geometry works with: #4007, exchanged when the dialect asks.
     int comp_side() const;
     // The cycle bodies of the mill serve the dialects built on it: the plane body of the plane
@@ -299,6 +335,10 @@ protected:
                       const std::array<double, 3>& programmed, double& a, double b, double c, bool first);
     void comp_close_corner(GCodeBlock& block, MachineState& state, const CompCorner& corner,
                            const pose_cart& programmed_end, bool default_solver, double& a, double b, double c);
+    // The centre and turn of a compensated arc from start to end in plane order: from the R word,
+    // else from the plane's offset words within the arc tolerance of the units (untraced).
+    int comp_arc_centre(int code, const GCodeBlock& block, const PlaneAxes& axes, const pose_cart& start,
+                        const pose_cart& end, double& centre1, double& centre2, int& turn);
     // Turns the polar radius and angle that find_ends left in x and y into the end X and Y,
     // remembering them as the last polar radius and angle.
     void polar_to_cartesian(MachineState& state, double& x, double& y);

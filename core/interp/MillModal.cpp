@@ -23,17 +23,15 @@ std::array<double, 6> AxisWords(const GCodeBlock& block)
     return {block.x_number, block.y_number, block.z_number, block.a_number, block.b_number, block.c_number};
 }
 
-// The axes with a word in the block, in the display record's bits: X 1, Y 2, Z 4, A 8, B 16,
-// C 32, added. A home move leaves the other axes where they are, and so does its drawing.
-int AxisWordMask(const GCodeBlock& block)
+}  // namespace
+
+int MillInterpreter::axis_word_mask(const GCodeBlock& block)
 {
     int mask = 0;
     for (int axis = 0; axis < 6; ++axis)
         if (block.Has(kAxisFlags[axis])) mask |= 1 << axis;
     return mask;
 }
-
-}  // namespace
 
 int MillInterpreter::convert_feed_mode(int code, MachineState&)
 {
@@ -293,7 +291,8 @@ int MillInterpreter::convert_home(int code, GCodeBlock& block, MachineState& sta
         home[std::size_t(axis)] = !word ? P(5021 + axis) : code == 280 ? 0.0 : P(stored + axis);
     }
 
-    const int mask = AxisWordMask(block);
+    // A home move leaves the axes without a word where they are, and so does its drawing.
+    const int mask = axis_word_mask(block);
     for (const auto& point : {via, home}) {
         if (P(4001) == 0)
             canon->StraightTraverse(point[0], point[1], point[2], point[3], point[4], point[5], 0, mask, 0);

@@ -1,7 +1,8 @@
-// The look-ahead scan of cutter compensation: a private mill interpreter runs the current line
-// and the lines after it on a copy of its line-start state until one of them moves away, in
-// the plane, from where the current line's move ends; the move found becomes this canon's
-// look-ahead record.
+// The look-ahead scan of cutter compensation (and of the knife's blade): a private interpreter of
+// the dialect runs the current line and the lines after it on a copy of its line-start state
+// until one of them moves away, in the plane, from where the current line's move ends; the move
+// found becomes this canon's look-ahead record. What else ends the scan is the dialect's choice
+// (ScanRules).
 #include "core/interp/MillInterpreter.h"
 
 #include "core/interp/Canon.h"
@@ -47,7 +48,7 @@ void MillInterpreter::scan_to_line(int line)
 
     int index = line;
     bool found = false;
-    scan.rs274ngc_execute(text.utf8_str().data(), index, false, active);
+    scan.execute_line(text, index, false, active);
     // The next move is the first that leaves the end of this line's move in the plane: moves
     // along the axis only are passed over. Until one is found the record holds a straight move
     // that stays there.
@@ -64,25 +65,39 @@ void MillInterpreter::scan_to_line(int line)
     else flags &= std::uint8_t(~ToolPathDisplayRecord::kCutterComp);
 
     look_ahead_found = false;
-    for (int count = 0; result == 0 && count < kScanLineLimit; ++count) {
+    using Rules = ScanRules;
+    const Rules& rules = scan_rules;
+    auto runner_stops = [&rules](CanonRunResult run) {
+        switch (rules.runner_stop) {
+        case Rules::RunnerStop::AnyFailure: return run < 0;
+        case Rules::RunnerStop::ProgramEnd:
+            return run == CanonRun::TV_CANON_END || run == CanonRun::TV_CANON_REWIND || run == CanonRun::TV_CANON_RERUN;
+        case Rules::RunnerStop::Never: return false;
+        }
+        return false;
+    };
+    const bool go_on = rules.start_must_run_cleanly ? result == 0 : !runner_stops(result);
+    for (int count = 0; go_on && count < kScanLineLimit; ++count) {
         ++index;
         if (index >= source->GetLineCount() || source->GetLine(index, text) != 0) break;
-        const int status = scan.rs274ngc_execute(text.utf8_str().data(), index, false, source->GetActiveNumber());
+        const int status = scan.execute_line(text, index, false, source->GetActiveNumber());
         if (status == kJump) {
             index = scan.goto_line - 1;
             continue;
         }
-        // A line that ends the program or waits for a probe ends the scan; one that fails is
-        // passed over (a modal code the scan's state refuses after G40, say).
-        if (status == kProgramEnd || status == kProbePending || status == kPercentLine) break;
-        if (!IsLineResultSuccess(status)) {
+        if (rules.end_results_stop && (status == kProgramEnd || status == kProbePending || status == kPercentLine))
+            break;
+        // A line that fails (a modal code the scan's state refuses after G40, say) leaves the
+        // commands queued before its error.
+        const bool failed = !IsLineResultSuccess(status);
+        if (failed && rules.failed_line == Rules::FailedLine::PassedOver) {
             scan_canon.Clear();
             continue;
         }
         const CanonRunResult run = host->RunCanonScan(&scan_canon, &index, state.get(), source, start_x, start_y,
                                                       start_z, &found);
         look_ahead_found = found;
-        if (run < 0 || found) break;
+        if (found || (failed && rules.failed_line == Rules::FailedLine::RunThenEnds) || runner_stops(run)) break;
         scan_canon.Clear();
     }
 

@@ -36,16 +36,19 @@ int MillInterpreter::convert_stop(GCodeBlock& block, MachineState& state)
         return 0;
     case 96: case 97:
         if (block.Has(F::P) && block.p_number != -1)
-            (code == 96 ? state.last_m96_p : state.last_m97_p) = TruncateClamped(block.p_number);
+            INTERP_INT(block.p_number, code == 96 ? state.last_m96_p : state.last_m97_p, kErrorIntegerOutOfRange);
         return 0;
     case 98:
         INTERP_PASS(block.Has(F::SubNumberGiven) || block.Has(F::P) ? convert_sub_call(block, state)
                                                                       : convert_sub_file_call(block, state));
         return 0;
-    case 99:
+    case 99: {
+        int target = -1;
+        if (block.Has(F::P)) INTERP_INT(block.p_number, target, kErrorIntegerOutOfRange);
         modal_macro_calling = false;
-        canon->ReturnSub(block.Has(F::P) ? TruncateClamped(block.p_number) : -1);
+        canon->ReturnSub(target);
         return 0;
+    }
     default:
         if (live_run) canon->QueueMCodeMacro(code, macro_args.data(), macro_arg_given.data());
         return 0;
@@ -86,8 +89,10 @@ int MillInterpreter::sub_call_words(const GCodeBlock& block, int& repeat, int& l
 {
     INTERP_CHECK(block.Has(F::L) && block.l_number < 0, kErrorNegativeLWordUsed);
     INTERP_CHECK(block.Has(F::Q) && block.q_number < 0, kErrorNegativeOrZeroQValueUsed);
+    INTERP_PASS(check_repeat_word(block));
     repeat = block.Has(F::L) ? block.l_number : 1;
-    label = block.Has(F::Q) ? TruncateClamped(block.q_number) : -1;
+    label = -1;
+    if (block.Has(F::Q)) INTERP_INT(block.q_number, label, kErrorIntegerOutOfRange);
     return 0;
 }
 

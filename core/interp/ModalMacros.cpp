@@ -36,6 +36,7 @@ int GCodeInterpreter::convert_modal_macro(int code, GCodeBlock& block, MachineSt
     int number = 0, extra = -1;
     INTERP_INT(block.p_number, number, kErrorSubroutineFileNotFound);
     if (code == kG66) INTERP_INT(block.q_number, extra, kErrorIntegerOutOfRange);
+    INTERP_PASS(check_repeat_word(block));
     modal_macro_number = number;
     block.p_number = -1.0;
     modal_macro_repeat = block.l_number == -1 ? 1 : block.l_number;

@@ -278,7 +278,7 @@ void ToolPath::RunGeneration()
         }
         const int container = program->GetActiveNumber();
         const int result = lexed ? interp->execute_lexed(*lexed, line, false, container)
-                                 : interp->rs274ngc_execute(text.c_str(), line, false, container);
+                                 : interp->execute_line(text, line, false, container);
         if (result == GCodeInterpreter::kJump) {
             line = interp->goto_line;
             continue;

@@ -16,12 +16,6 @@ using F = GCodeBlock::Flag;
 constexpr int kNoseRadius = 7;
 constexpr int kTipOrientation = 8;
 
-// The nose-radius shift of each tip orientation 1 to 8, in radii of X and Z.
-struct TipShift {
-    double x, z;
-};
-constexpr TipShift kTipShifts[8] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}};
-
 // A tool number from a word or parameter, truncated; -1 for a value no tool can have.
 int ToolIndex(double value)
 {
@@ -64,8 +58,8 @@ void LatheInterpreter::comp_tip_offset(double& shift_x, double& shift_z)
     if (P(4007) == 400 && r == 0) return;
     double orientation = 0.0;
     get_tool_value(kTipOrientation, ToolIndex(machine_state->tip_tool), orientation);
+    // The lathe shifts Z against the nose offset's second axis.
     const int tip = ToolIndex(orientation);
-    if (tip < 1 || tip > 8) return;
-    shift_x += kTipShifts[tip - 1].x * r;
-    shift_z += kTipShifts[tip - 1].z * r;
+    shift_x += nose_offset_first(tip, r);
+    shift_z -= nose_offset_second(tip, r);
 }

@@ -36,6 +36,11 @@ LatheInterpreter::LatheInterpreter(Canon* canon, GcodeContainer* source, Machine
     m_group_table[kRigidTapM] = kStopGroup;
     comp_rules = {.sides_exchanged = true, .corner_arcs = false, .refuse_still_lead_in = false};
     cycle_rules.lathe_bodies = true;
+    // The look-ahead runs on whatever a line or the runner reports, until a move is found.
+    scan_rules = {.start_must_run_cleanly = false,
+                  .end_results_stop = false,
+                  .failed_line = ScanRules::FailedLine::RunsOn,
+                  .runner_stop = ScanRules::RunnerStop::Never};
     P(5130) = 1.0;
 }
 

@@ -27,6 +27,13 @@ TangInterpreter::TangInterpreter(Canon* canon, GcodeContainer* source, MachineSt
     for (const int code : kCycleCodes) g_group_table[std::size_t(code)] = kMotionGroup;
     m_group_table[29] = kStopGroup;
     cycle_rules = {4001, true};
+    // The look-ahead goes on after the current line whatever the runner reported, and past lines
+    // whose result is 1, 2 or 3; a line that fails ends it. Where the program ends or starts
+    // over (M2, M30, M99 without a call) its lines end: a sub-program after it is no next cut.
+    scan_rules = {.start_must_run_cleanly = false,
+                  .end_results_stop = false,
+                  .failed_line = ScanRules::FailedLine::RunThenEnds,
+                  .runner_stop = ScanRules::RunnerStop::ProgramEnd};
     word_conflicts.clear();  // U, V and W are ignored beside A, B and C
     looks_ahead_every_move = true;
 }

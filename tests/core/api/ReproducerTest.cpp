@@ -29,10 +29,12 @@ enum class Outcome {
 struct Expectation {
     Outcome outcome;
     int records = -1;  // the number of records when the path is certain; -1 not checked
+    const char* error = nullptr;  // how the first error ends when it is certain
 };
 
 // What each file must end with; a file not listed must end in either way.
 const std::map<std::string, Expectation> kExpected = {
+    {"gcode_bound_m98-L-beyond-int-runs-to-line-limit.ngc", {Outcome::kError, -1, "Line 3: Integer value out of range"}},
     {"gcode_dataloss_cr-only-lines-merge-when-loaded-as-file.ngc", {Outcome::kFinite, 3}},
     {"gcode_hang_endless-motion-loop_display-file-grows-257MB-per-min.ngc", {Outcome::kError}},
     {"gcode_hang_lathe-m98-repeat-99999999.ngc", {Outcome::kError}},
@@ -42,6 +44,7 @@ const std::map<std::string, Expectation> kExpected = {
     {"gcode_nonfinite_arc-r-1e200-centre-inf.ngc", {Outcome::kError}},
     {"gcode_oom_g65-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
     {"gcode_oom_m98-self-recursion_unbounded-call-stack.ngc", {Outcome::kError}},
+    {"gcode_silent_nul-byte-cuts-rest-of-line.ngc", {Outcome::kError, -1, "Line 3: NUL byte inside the line"}},
     {"gcode_ub_float-to-int_D-nan.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_T-nan.ngc", {Outcome::kError}},
     {"gcode_ub_float-to-int_g10-P-nan.ngc", {Outcome::kError}},
@@ -129,7 +132,10 @@ TEST_P(Reproducer, EndsWithAnErrorOrAFinitePath)
     int records = 0;
     const bool finite = RecordsFinite(records);
     if (expected.outcome == Outcome::kError) {
-        EXPECT_FALSE(errors.empty());
+        ASSERT_FALSE(errors.empty());
+        if (expected.error) {
+            EXPECT_TRUE(errors.front().ends_with(expected.error)) << errors.front();
+        }
     }
     if (expected.outcome == Outcome::kFinite) {
         EXPECT_TRUE(errors.empty()) << errors.front();

@@ -65,7 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"AlarmNumberVacant", {"#3000=#33 (alarm)"}, kErrorIntegerOutOfRange},
                       HostileCase{"MessageNumber", {"#3006=99999999999 (message)"}, kErrorIntegerOutOfRange},
                       HostileCase{"ExtendedOffsetIndex", {"#1=#_wzp401[1]"}, 142},
-                      HostileCase{"ExtendedOffsetIndexBeyondInt", {"#1=#_wzp99999999999[1]"}, 161}));
+                      HostileCase{"ExtendedOffsetIndexBeyondInt", {"#1=#_wzp99999999999[1]"}, 161},
+                      // Words that become ints: refused at their line, not clamped to repeat a
+                      // call until a line limit or to look for a label or line no program has.
+                      HostileCase{"SubProgramRepeat", {"M98 P100 L99999999999"}, kErrorIntegerOutOfRange},
+                      HostileCase{"MacroCallRepeat", {"G65 P100 L99999999999"}, kErrorIntegerOutOfRange},
+                      HostileCase{"ModalMacroRepeat", {"G66 P100 L99999999999"}, kErrorIntegerOutOfRange},
+                      HostileCase{"SubProgramLabel", {"M98 P100 Q99999999999"}, kErrorIntegerOutOfRange},
+                      HostileCase{"ReturnLabel", {"M99 P99999999999"}, kErrorIntegerOutOfRange},
+                      HostileCase{"StoredM96Value", {"M96 P99999999999"}, kErrorIntegerOutOfRange},
+                      // Words whose own checks refuse every value beyond the int range.
+                      HostileCase{"SubProgramNumber", {"M98 P99999999999"}, kErrorSubroutineFileNotFound},
+                      HostileCase{"LengthOffsetIndex", {"G43 H99999999999"}, kErrorToolLengthOffsetIndexTooBig},
+                      HostileCase{"CycleRepeat", {"G81 X1 Y1 Z-1 R1 L99999999999 F10"}, kErrorCycleRepeatsTooMany}));
 
 TEST(HostileValues, TheRefusedLineLeavesTheMachineStateAsItWas)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -119,6 +120,41 @@ TEST(LineExecution, LongExpansionKeepsItsFirst255Characters)
     std::string expected;
     for (int i = 0; i < 20; ++i) expected += "123456789.000000";
     EXPECT_EQ(std::string(rig.state.block.comment.data()), expected.substr(0, 255));
+}
+
+// The reader would end the line at the NUL byte and drop "Y2": every way a line with its length
+// comes in refuses it whole, at its line, before anything of it runs.
+TEST(LineExecution, ALineHoldingANulByteIsRefusedWhole)
+{
+    using namespace std::string_literals;
+    const std::string text = "#1=1\0#2=2"s;
+    LexedLine lexed;
+    lexed.text = text;
+    lexed.Lex();
+    const struct {
+        const char* name;
+        std::function<int(GCodeInterpreter&)> execute;
+    } ways[] = {
+        {"wide text", [&](GCodeInterpreter& i) { return i.execute_line(wxString::FromUTF8(text.data(), text.size()), 4, true, 0); }},
+        {"UTF-8 text", [&](GCodeInterpreter& i) { return i.execute_line(text, 4, true, 0); }},
+        {"lexed line", [&](GCodeInterpreter& i) { return i.execute_lexed(lexed, 4, true, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        InterpreterRig rig;
+        const double before = rig.P(1);
+        EXPECT_EQ(way.execute(rig.interp), kErrorNulByteInLine);
+        EXPECT_EQ(rig.state.line_number, 4);
+        EXPECT_EQ(rig.P(1), before);
+        EXPECT_EQ(rig.interp.executed_blocks, 0);
+        char text_of[100];
+        rig.interp.get_error_text(kErrorNulByteInLine, text_of, sizeof text_of);
+        EXPECT_STREQ(text_of, "NUL byte inside the line");
+    }
+    // Up to its first NUL byte a C string is a whole line.
+    InterpreterRig rig;
+    EXPECT_EQ(rig.Line(text), 0);
+    EXPECT_EQ(rig.P(1), 1.0);
 }
 
 TEST(LineExecution, LineResultsOutsideTheKnownSetAreErrors)

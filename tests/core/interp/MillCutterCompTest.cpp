@@ -315,6 +315,125 @@ TEST(MillComp, PendingEndPointBelongsToItsInterpreter)
     for (const Move& move : second.Moves()) EXPECT_EQ(move.z, 0);
 }
 
+// The tip orientations 1 to 8 sign the radius along the plane's two axes; the tips between
+// (5 to 8) offset along one axis only, any other orientation along none.
+TEST(MillCompTurning, NoseOffsetsFollowTheTipOrientation)
+{
+    const struct {
+        int tip;
+        double first, second;  // in radii
+    } cases[] = {{1, -1, -1}, {2, -1, 1}, {3, 1, 1}, {4, 1, -1}, {5, 0, -1}, {6, -1, 0},
+                 {7, 0, 1},   {8, 1, 0},  {0, 0, 0}, {9, 0, 0},  {-1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        EXPECT_EQ(MillInterpreter::nose_offset_first(c.tip, 0.4), c.first * 0.4);
+        EXPECT_EQ(MillInterpreter::nose_offset_second(c.tip, 0.4), c.second * 0.4);
+    }
+}
+
+// A tool of radius 1 in the XZ plane, compensating on the side given, its programmed point at
+// the origin.
+struct TurningRig : CompRig {
+    explicit TurningRig(int side)
+    {
+        EXPECT_EQ(Line("G18"), 0);
+        P(4007) = side;
+        P(2034) = 1.0;
+        P(5157) = P(5158) = P(5159) = 0;
+    }
+    // An arc from the programmed point to X1 Z0 by its R word.
+    int ArcCheck(int code, double radius)
+    {
+        GCodeBlock block;
+        block.Set(GCodeBlock::R);
+        block.r_number = radius;
+        return interp.convert_arc_comp2(code, block, state, 1, 0, 0, 0, 0, 0);
+    }
+};
+
+// Error 167 is the check's answer for an arc radius not beyond the tool's, except where the tool
+// runs outside the arc: G3 under G41 and G2 under G42.
+TEST(MillCompTurning, ArcCheckRefusesAnArcNoLargerThanTheToolOnItsInside)
+{
+    const struct {
+        int side, code;
+        double radius;
+        int error;
+    } cases[] = {
+        {410, 20, 0.8, 167}, {410, 20, 1.0, 167}, {410, 20, 1.5, 0}, {410, 30, 0.8, 0},
+        {420, 30, 0.8, 167}, {420, 30, 1.0, 167}, {420, 30, 1.0000001, 0}, {420, 20, 0.8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "G" << c.code / 10 << " side " << c.side << " R" << c.radius);
+        TurningRig rig(c.side);
+        ASSERT_EQ(rig.ArcCheck(c.code, c.radius), c.error);
+        // Only a checked arc moves the programmed point; nothing is queued.
+        EXPECT_EQ(rig.P(5157), c.error == 0 ? 1.0 : 0.0);
+        EXPECT_TRUE(rig.Take().empty());
+    }
+}
+
+TEST(MillCompTurning, ArcCheckPassesTheCentresErrorOn)
+{
+    TurningRig rig(410);
+    rig.P(5157) = 1;  // the arc would end where it starts
+    EXPECT_EQ(rig.ArcCheck(20, 2), kErrorCurrentPointSameAsEndPointOfArc);
+    EXPECT_STREQ(rig.state.error_stack[0].data(), "arc_data_r");
+    EXPECT_STREQ(rig.state.error_stack[1].data(), "convert_arc_comp2");
+}
+
+// The first straight move ends where the tangent from the current point touches the circle of
+// the tool's radius about the programmed end: on the left of the move (+Z going +X in the plane
+// order X, Z) under G41, on the right under G42. From inside that circle it stops the radius
+// short of the end on the line from the current point.
+TEST(MillCompTurning, FirstStraightMoveEndsOnTheTangentPoint)
+{
+    const double touch = std::sqrt(1 - 0.1 * 0.1);  // the radius stands at acos(1 / 10) from the line
+    const struct {
+        int side;
+        double from_x, x, z;
+    } cases[] = {{410, 0, 9.9, touch}, {420, 0, 9.9, -touch}, {410, 10.5, 11, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " from X" << c.from_x);
+        TurningRig rig(c.side);
+        rig.P(5021) = c.from_x, rig.P(5022) = 3, rig.P(5023) = 0;
+        GCodeBlock block;
+        block.Set(GCodeBlock::X);
+        block.Set(GCodeBlock::Z);
+        ASSERT_EQ(rig.interp.advanced_straight_comp1(10, block, rig.state, 10, 3, 0, 0, 0, 0), 0);
+        const auto feeds = rig.Take(TV_CANON_STRAIGHT_FEED);
+        ASSERT_EQ(feeds.size(), 1u);
+        const std::vector<double>& v = feeds[0].values;
+        EXPECT_NEAR(v[0], c.x, 1e-12);
+        EXPECT_NEAR(v[2], c.z, 1e-12);
+        EXPECT_EQ(v[1], 3);
+        EXPECT_EQ(v[7], 1 + 4);  // the axis words X and Z
+        EXPECT_EQ(rig.P(5157), 10);
+        EXPECT_EQ(rig.P(5159), 0);
+    }
+}
+
+TEST(MillCompTurning, FirstStraightMoveRefusesNoSideAndAnArc)
+{
+    TurningRig off(400);
+    GCodeBlock block;
+    EXPECT_EQ(off.interp.advanced_straight_comp1(10, block, off.state, 10, 0, 0, 0, 0, 0),
+              kErrorBugSideNotRightOrLeft);
+    TurningRig left(410);
+    EXPECT_EQ(left.interp.advanced_straight_comp1(20, block, left.state, 10, 0, 0, 0, 0, 0), kErrorBugCodeNotG0OrG1);
+    EXPECT_TRUE(left.Take().empty());
+}
+
+TEST(MillCompTurning, ArcLeadInWarningReachesTheErrorListAndTheHookDoesNothing)
+{
+    CompRig rig;
+    EXPECT_EQ(rig.interp.warn_no_arc_leadin(), 0);
+    wxString text;
+    ASSERT_EQ(rig.controller.GetLastError(text), 0);
+    EXPECT_EQ(text, " No G41/G42 Arc Leadins ");
+    EXPECT_EQ(rig.interp.no_op_comp_hook(), 0);
+}
+
 // Offset circles at an inside corner that do not meet, and a tangent from inside the tool
 // circle, are reported as gouging instead of giving points that are not numbers.
 TEST(CompCornerSolver, UnjoinableCornersReportGouging)

@@ -6,6 +6,8 @@
 #include "core/interp/Canon.h"
 #include "core/interp/MillInterpreter.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,12 @@ struct DialectRig {
         return 0;
     }
     // Runs a program from the rig's source line by line, so that look-ahead scans read the
-    // lines after the current one: the first result other than 0 (or 0). M2 and M30 end it.
-    int Run(const std::string& program)
+    // lines after the current one: the first result other than 0 (or 0). M2 and M30 end it, and
+    // so does the line limit: the lines after it are only looked ahead at.
+    int Run(const std::string& program, int line_limit = std::numeric_limits<int>::max())
     {
         source.SetText(wxString::FromUTF8(program));
-        for (int index = 0; index < source.GetLineCount(); ++index) {
+        for (int index = 0; index < std::min(line_limit, source.GetLineCount()); ++index) {
             wxString text;
             source.GetLine(index, text);
             const int result = Line(text.utf8_str().data(), index);

@@ -224,6 +224,33 @@ TEST_F(GcodeSourcesTest, EverySourceReadsLinesEndedByCarriageReturnsAlone)
     EXPECT_EQ(Lines(string), expected);
 }
 
+// A NUL byte is no line end: the line keeps it and what follows, for the interpreter to refuse.
+TEST_F(GcodeSourcesTest, EverySourceKeepsANulByteInsideItsLine)
+{
+    using namespace std::string_literals;
+    const std::string path = Write("nul.tap", "G0 X0\nG1 X1\0Y2\n(\xE9)\0Y3\n"s);
+    GcodeFile file(controller);
+    ASSERT_EQ(file.Open(path, true), 0);
+    GcodeStringArray array(controller);
+    ASSERT_EQ(array.Open(path), 0);
+    GcodeString string(controller);
+    ASSERT_EQ(string.SetUtf8("G0 X0\nG1 X1\0Y2\n(\xC3\xA9)\0Y3\n"s), 0);
+    const std::string expected[] = {"G0 X0", "G1 X1\0Y2"s, "(\xC3\xA9)\0Y3"s};
+    for (const GcodeContainer* source : {static_cast<const GcodeContainer*>(&file), static_cast<const GcodeContainer*>(&array),
+                                         static_cast<const GcodeContainer*>(&string)}) {
+        ASSERT_EQ(source->CountLines(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i);
+            wxString wide;
+            std::string bytes;
+            ASSERT_EQ(source->ReadLine(i, wide), 0);
+            ASSERT_EQ(source->ReadLineUtf8(i, bytes), 0);
+            EXPECT_EQ(wide.utf8_string(), expected[i]);
+            EXPECT_EQ(bytes, expected[i]);
+        }
+    }
+}
+
 TEST_F(GcodeSourcesTest, FailedOpensGiveTheirCodesAndReportToTheOwningController)
 {
     // A second instance owns the source: its error list gets the message, instance 0's not.

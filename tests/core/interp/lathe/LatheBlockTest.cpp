@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LatheBlockErrors,
                                            BlockErrorCase{"G4", kErrorDwellTimeMissingWithG4},
                                            BlockErrorCase{"G80 X1", kErrorCannotUseAxisValuesWithG80},
                                            BlockErrorCase{"G73 X1 Z-1", kErrorBugUnknownMotionCode},
-                                           BlockErrorCase{"G88 X1 Z-1", kErrorBugUnknownMotionCode}));
+                                           BlockErrorCase{"G88 X1 Z-1", kErrorBugUnknownMotionCode},
+                                           BlockErrorCase{"M98 P100 L99999999999", kErrorIntegerOutOfRange}));
 
 TEST(LatheBlock, BareCoordinatesRepeatTheActiveMotion)
 {

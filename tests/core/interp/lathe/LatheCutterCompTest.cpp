@@ -89,4 +89,27 @@ TEST(LatheCutterComp, G41OffsetsToTheSideOfTheMillsG42)
     EXPECT_NEAR(right_side(mill.Take()), 10.5, 1e-9);
 }
 
+// The corner at the end of the move along Z depends on the next move, which the look-ahead
+// finds past lines that stop the mill's (a program end, a return without a call): the commands
+// up to the line between are those of the program without it.
+TEST(LatheCutterComp, LookAheadFindsTheNextMovePastProgramEndsAndReturns)
+{
+    const std::string before = "G18\nG0 X10 Z2\nG41 P0.5\nG1 Z-10 F100\n";
+    const std::string after = "G1 X20\nG40\nG0 X30\n";
+    LatheRig plain(false);
+    ASSERT_EQ(plain.Run(before + after, 4), 0);
+    const std::vector<QueuedCommand> expected = plain.Take();
+    for (const char* between : {"M2", "M99 (without a call)"}) {
+        SCOPED_TRACE(between);
+        LatheRig rig(false);
+        ASSERT_EQ(rig.Run(before + between + "\n" + after, 4), 0);
+        const std::vector<QueuedCommand> commands = rig.Take();
+        ASSERT_EQ(commands.size(), expected.size());
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            EXPECT_EQ(commands[i].code, expected[i].code);
+            EXPECT_EQ(commands[i].values, expected[i].values);
+        }
+    }
+}
+
 }  // namespace

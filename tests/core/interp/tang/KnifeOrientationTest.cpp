@@ -120,6 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {{'T', 0, 0, 1, 0}, {'F', 10, 0, 1, 0}, {'F', 10, 10, 1, 0}, {'A', 0, 20, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rapid to X5 turns the blade to the cut that the look-ahead finds past the line between,
+// unless that line fails or ends the program.
+TEST(KnifeLookAhead, StopsAtALineThatFailsOrEndsTheProgram)
+{
+    const struct {
+        const char* between;
+        double angle;
+    } cases[] = {
+        {"G4 P0.5 (a dwell)", 90},
+        {"G4 (no dwell time)", 0},
+        {"M2", 0},   // the program's lines end there
+        {"M99", 0},  // without a call: the program starts over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        KnifeRig rig;
+        const std::string program = std::string("G21 G90 F100\nG0 X0 Y0 Z1\nG0 X5\n") + c.between + "\nG1 Z-1\nG1 Y5\n";
+        ASSERT_EQ(rig.Run(program, 3), 0);
+        ExpectMoves(TakeMoves(rig), {{'T', 0, 0, 1, 0}, {'T', 5, 0, 1, c.angle}});
+    }
+}
+
 TEST(KnifeTurn, TurnsUpToTheLimitInPlaceAndLiftsBeyondIt)
 {
     struct Case {
