@@ -92,7 +92,8 @@ double CalcZPasses(double Ztop, double Zdepth, double Zstep, double& count)
             // there, or from the count of the next finer saved step when that count is fewer.
             const double step = Saved(depth / count);
             double readBack = EqualPassCount(savedDepth, step);
-            if (readBack <= count && step > kLastDecimal) readBack = EqualPassCount(savedDepth, Saved(step - kLastDecimal));
+            if (readBack <= count && step > kLastDecimal)
+                readBack = EqualPassCount(savedDepth, Saved(step - kLastDecimal));
             count = std::isfinite(readBack) ? std::max(count + 1, readBack) : count + 1;
         }
         return depth / count;

@@ -89,9 +89,9 @@ public:
     Record& Params() { return params; }
     const Record& Params() const { return params; }
 
-    // A milling operation refused with a tap, the class's checks, then the texts and the range of every number, then the four decimals
-    // of the job file (see RecordChecks.h), then a trial run: the emitter must not stop at a
-    // limit of Limits.h with this job and tool.
+    // A milling operation refused with a tap, the class's checks, then the texts and the range
+    // of every number, then the four decimals of the job file (see RecordChecks.h), then a trial
+    // run: the emitter must not stop at a limit of Limits.h with this job and tool.
     std::string Validate(const JobSetup& job, const ToolRecord* tool) const override
     {
         if (!enabled) return {};
@@ -162,7 +162,8 @@ private:
 
     std::string ChecksOf(const JobSetup& job, const ToolRecord* tool) const
     {
-        if (tool && tool->IsTap() && FindOperationType(Derived::kType)->mills) return std::string(kTapCannotMillMessage);
+        if (tool && tool->IsTap() && FindOperationType(Derived::kType)->mills)
+            return std::string(kTapCannotMillMessage);
         if (auto message = Check(job, tool); !message.empty()) return message;
         if (HasBarInText()) return std::string(kBarInTextMessage);
         return RecordChecks::OutOfRange(params);
