@@ -27,11 +27,26 @@ bool CutsWithTool(int type)
 {
     return type != kJobSettingsType && !IsToolOrStrategy(type) && type != kUserGcodeType;
 }
+// An enabled tool becomes the tool (true), an enabled strategy's cutting data go into it.
+bool TakeTool(Operation& op, ToolRecord& tool)
+{
+    if (!op.IsEnabled()) return false;
+    if (op.Type() == kToolType) tool = *static_cast<const ToolRecord*>(op.GetData());
+    if (op.Type() == kToolStrategyType) static_cast<const ToolStrategyRecord*>(op.GetData())->ApplyTo(tool);
+    return op.Type() == kToolType;
+}
 }  // namespace
 
 Operation* JobList::FindOp(int row) const
 {
     return row >= 0 && row < Count() ? ops[row].get() : nullptr;
+}
+
+const ToolRecord* JobList::LastTool() const
+{
+    for (auto op = ops.rbegin(); op != ops.rend(); ++op)
+        if ((*op)->Type() == kToolType && (*op)->IsEnabled()) return static_cast<const ToolRecord*>((*op)->GetData());
+    return nullptr;
 }
 
 void JobList::SetCurrentTool(const ToolRecord* t)
@@ -60,9 +75,7 @@ void JobList::ActivateToolAt(int row)
 
 void JobList::FollowTool(Operation& op)
 {
-    if (!op.IsEnabled()) return;
-    if (op.Type() == kToolType) SetCurrentTool(static_cast<const ToolRecord*>(op.GetData()));
-    if (op.Type() == kToolStrategyType) static_cast<const ToolStrategyRecord*>(op.GetData())->ApplyTo(tool);
+    if (TakeTool(op, tool)) hasTool = true;
 }
 
 bool JobList::PassesValidation(int row, std::vector<Refusal>& refusals)
@@ -258,11 +271,18 @@ std::vector<std::string> JobList::JobLines() const
             for (const std::string* line : it->second) lines.push_back(*line);
     };
     keptAfter(nullptr);
+    // The tools as validation follows them, for what each refused operation is checked with.
+    ToolRecord current;
+    bool hasCurrent = false;
     for (const auto& op : ops) {
-        const bool enabled = op->IsEnabled() || refused.contains(op.get());
-        lines.push_back(JobLine::FormatInt(op->Type()) + "|" + JobLine::FormatBool(enabled) + "|" +
-                        op->GetJobLine());
+        const bool wasRefused = refused.contains(op.get());
+        // A refused operation that its four-decimal line would let pass keeps its numbers whole,
+        // so that the reopened job refuses it too.
+        const bool whole = wasRefused && op->PassesOnceSaved(Job(), hasCurrent ? &current : nullptr);
+        lines.push_back(JobLine::FormatInt(op->Type()) + "|" + JobLine::FormatBool(op->IsEnabled() || wasRefused) +
+                        "|" + (whole ? op->GetWholeJobLine() : op->GetJobLine()));
         keptAfter(op.get());
+        hasCurrent = TakeTool(*op, current) || hasCurrent;
     }
     return lines;
 }

@@ -37,6 +37,9 @@ public:
     const ToolRecord& CurrentTool() const { return tool; }
     // Whether the current tool comes from an enabled, valid tool (or was set by the caller).
     bool HasCurrentTool() const { return hasTool; }
+    // The tool an operation appended now would cut with: the last enabled tool row's record (a
+    // refused tool is disabled), or null.
+    const ToolRecord* LastTool() const;
     // Copies the tool into the current tool; null changes nothing.
     void SetCurrentTool(const ToolRecord* t);
 
@@ -87,7 +90,9 @@ public:
     std::string BuildProgramText() const;
     // The job-file lines, "type|enabled|" and the operation's own line each, with the kept
     // lines after the operation they followed. An operation that only validation disabled is
-    // written enabled: the file keeps the user's choice, and opening it checks it again.
+    // written enabled: the file keeps the user's choice, and opening it checks it again; where
+    // its four decimals would let it pass, its numbers are written whole, so that it is refused
+    // again.
     std::vector<std::string> JobLines() const;
 
     // The caption of an operation type in the list, "Operation Not found" for other numbers.

@@ -148,6 +148,7 @@ void QuorlaneCorvane::RefreshList(bool keepSelection)
         operationList->SetItemTextColour(i, colour);
     }
     if (kept >= 0 && kept < jobs.Count()) ShowSelectedRow(static_cast<int>(kept));
+    FollowCurrentTool();
     RefreshPreview();
 }
 

@@ -101,7 +101,8 @@ public:
     bool FlushSettings();
     // Remembers the row and enables the move buttons where a move is allowed.
     void SelectRow(int row);
-    // Rebuilds the list (keeping the selected row when asked), then the preview.
+    // Rebuilds the list (keeping the selected row when asked), the milling commands' state, then
+    // the preview.
     void RefreshList(bool keepSelection);
     // Hands the job's program to the core and starts a generation.
     void RefreshPreview();
@@ -175,7 +176,7 @@ public:
     // with a message and returns 0; otherwise it returns the dialog's result.
     int AddTool(bool force);
     // Runs the tool dialog on the record with the current job, whose tool table name it expands
-    // first; the milling buttons then follow the record's tool type.
+    // first.
     int RunToolSelectDialog(ToolRecord* record);
     // The right-click menu of a row: Edit where the row's type has a dialog; Delete, Copy and
     // Enable/Disable from row 1; Move Up and Move Down where the row may move.
@@ -251,8 +252,9 @@ private:
     void OnToolChange(wxCommandEvent& event);
     void OnToolTable(wxCommandEvent& event);
     void OnToolPathColors(wxCommandEvent& event);
-    // A tap cuts none of the milling operations: their buttons are enabled only for a mill tool.
-    void EnableMillingButtons(bool mill);
+    // A tap cuts none of the milling operations: their buttons and menu items are enabled only
+    // while the tool an added operation would cut with is no tap.
+    void FollowCurrentTool();
     // Saves the program as SaveGcode does and hands the file to the external controller when
     // it is idle.
     void OnPostToController(wxCommandEvent& event);

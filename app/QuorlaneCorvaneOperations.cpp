@@ -25,39 +25,45 @@
 #include "dialogs/shapes/ThreadMill.h"
 #include "operations/records/opToolStrategy.h"
 
+#include <wx/button.h>
 #include <wx/fileconf.h>
+#include <wx/menu.h>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-// An operation's menu item and button, and the command both run.
+// An operation's menu item and button, the command both run, and whether a tap may not cut it
+// (every milling operation, and the tool strategy, whose cutting data no tap reads).
 struct AddCommand {
     int menuId;
     int buttonId;
     void (QuorlaneCorvane::*add)();
+    bool millsOnly = false;
 };
 
+constexpr bool kMillsOnly = true;
+
 const AddCommand kAddCommands[] = {
-    {FrameId::MenuSurface, FrameId::SurfaceButton, &QuorlaneCorvane::AddSurface},
-    {FrameId::MenuRectangle, FrameId::RectangleButton, &QuorlaneCorvane::AddRectangle},
-    {FrameId::MenuCircle, FrameId::CircleButton, &QuorlaneCorvane::AddCutCircle},
+    {FrameId::MenuSurface, FrameId::SurfaceButton, &QuorlaneCorvane::AddSurface, kMillsOnly},
+    {FrameId::MenuRectangle, FrameId::RectangleButton, &QuorlaneCorvane::AddRectangle, kMillsOnly},
+    {FrameId::MenuCircle, FrameId::CircleButton, &QuorlaneCorvane::AddCutCircle, kMillsOnly},
     {FrameId::MenuHoleCircle, FrameId::HoleCircleButton, &QuorlaneCorvane::AddHoleCircle},
     {FrameId::MenuHoleLine, FrameId::HoleLineButton, &QuorlaneCorvane::AddHoleLine},
     {FrameId::MenuHoleRectangle, FrameId::HoleRectangleButton, &QuorlaneCorvane::AddHoleRectangle},
     {FrameId::MenuHoleList, FrameId::HoleListButton, &QuorlaneCorvane::AddHoleList},
-    {FrameId::MenuPolygon, FrameId::PolygonButton, &QuorlaneCorvane::AddPolygon},
-    {FrameId::MenuPolyline, FrameId::PolylineButton, &QuorlaneCorvane::OnPolylineButton},
-    {FrameId::MenuKeywaySlot, FrameId::KeywaySlotButton, &QuorlaneCorvane::AddKeywaySlot},
-    {FrameId::MenuArcSlot, FrameId::ArcSlotButton, &QuorlaneCorvane::AddArcSlot},
-    {FrameId::MenuLink, FrameId::LinkButton, &QuorlaneCorvane::AddLink},
-    {FrameId::MenuThreadMill, FrameId::ThreadMillButton, &QuorlaneCorvane::AddThreadMill},
-    {FrameId::MenuEngrave, FrameId::EngraveButton, &QuorlaneCorvane::AddEngrave},
-    {FrameId::MenuGear, FrameId::GearButton, &QuorlaneCorvane::AddGear},
-    {FrameId::MenuSpline, FrameId::SplineButton, &QuorlaneCorvane::AddSpline},
+    {FrameId::MenuPolygon, FrameId::PolygonButton, &QuorlaneCorvane::AddPolygon, kMillsOnly},
+    {FrameId::MenuPolyline, FrameId::PolylineButton, &QuorlaneCorvane::OnPolylineButton, kMillsOnly},
+    {FrameId::MenuKeywaySlot, FrameId::KeywaySlotButton, &QuorlaneCorvane::AddKeywaySlot, kMillsOnly},
+    {FrameId::MenuArcSlot, FrameId::ArcSlotButton, &QuorlaneCorvane::AddArcSlot, kMillsOnly},
+    {FrameId::MenuLink, FrameId::LinkButton, &QuorlaneCorvane::AddLink, kMillsOnly},
+    {FrameId::MenuThreadMill, FrameId::ThreadMillButton, &QuorlaneCorvane::AddThreadMill, kMillsOnly},
+    {FrameId::MenuEngrave, FrameId::EngraveButton, &QuorlaneCorvane::AddEngrave, kMillsOnly},
+    {FrameId::MenuGear, FrameId::GearButton, &QuorlaneCorvane::AddGear, kMillsOnly},
+    {FrameId::MenuSpline, FrameId::SplineButton, &QuorlaneCorvane::AddSpline, kMillsOnly},
     {FrameId::MenuUserGcode, FrameId::UserGcodeButton, &QuorlaneCorvane::AddUserGcode},
-    {FrameId::MenuToolStrategy, FrameId::ToolStrategyButton, &QuorlaneCorvane::AddToolStrategy},
+    {FrameId::MenuToolStrategy, FrameId::ToolStrategyButton, &QuorlaneCorvane::AddToolStrategy, kMillsOnly},
 };
 
 }  // namespace
@@ -68,6 +74,19 @@ void QuorlaneCorvane::OnAddOperation(wxCommandEvent& event)
     const auto command = std::find_if(std::begin(kAddCommands), std::end(kAddCommands),
                                       [id](const AddCommand& c) { return c.menuId == id || c.buttonId == id; });
     if (command != std::end(kAddCommands)) (this->*command->add)();
+}
+
+void QuorlaneCorvane::FollowCurrentTool()
+{
+    const ToolRecord* tool = jobs.LastTool();
+    const bool mill = !tool || !tool->IsTap();
+    wxMenuBar* bar = GetMenuBar();
+    for (const AddCommand& c : kAddCommands) {
+        if (!c.millsOnly) continue;
+        if (auto button = operationButtons.find(c.buttonId); button != operationButtons.end())
+            button->second->Enable(mill && HasCommand(c.buttonId));
+        if (bar && bar->FindItem(c.menuId)) bar->Enable(c.menuId, mill);
+    }
 }
 
 // A new job asks for its first tool; a job of two rows or more passes as it stands (one read

@@ -1,7 +1,6 @@
 // The main frame's tool commands: Select a New Tool (from New Job, the job-start check, the
 // Tool Change button and the tool rows), the tool table editor and the toolpath colours.
 #include "app/DialogHelp.h"
-#include "app/FrameIds.h"
 #include "app/JobSetupSettings.h"
 #include "app/QuorlaneCorvane.h"
 #include "app/RememberedValues.h"
@@ -14,18 +13,9 @@
 #include "dialogs/holes_tools/ToolpathColors.h"
 #include "operations/records/opTool.h"
 
-#include <wx/button.h>
 #include <wx/fileconf.h>
 
 namespace {
-
-// The operations a tap cannot cut. "Rectangle", the drill buttons and "User Gcode" stay as
-// they are.
-constexpr int kMillingButtons[] = {
-    FrameId::SurfaceButton, FrameId::CircleButton,     FrameId::PolygonButton,  FrameId::PolylineButton,
-    FrameId::KeywaySlotButton, FrameId::ArcSlotButton, FrameId::LinkButton,     FrameId::ThreadMillButton,
-    FrameId::EngraveButton, FrameId::GearButton,       FrameId::SplineButton,   FrameId::ToolStrategyButton,
-};
 
 // The preview's colours, those of controller 0. The preview draws a new background at its next
 // look; a new path colour only once the path is built again, so the program is handed to the
@@ -64,13 +54,6 @@ private:
 
 }  // namespace
 
-void QuorlaneCorvane::EnableMillingButtons(bool mill)
-{
-    for (int id : kMillingButtons)
-        if (auto button = operationButtons.find(id); button != operationButtons.end())
-            button->second->Enable(mill && HasCommand(id));
-}
-
 int QuorlaneCorvane::RunToolSelectDialog(ToolRecord* record)
 {
     // The job keeps the expanded name, so that the dialog and later saves see the real file.
@@ -81,7 +64,6 @@ int QuorlaneCorvane::RunToolSelectDialog(ToolRecord* record)
     dialog->SetData(record, job);
     const int result = dialog->ShowModal();
     dialog->Destroy();
-    EnableMillingButtons(record->ToolType == 0);
     return result;
 }
 

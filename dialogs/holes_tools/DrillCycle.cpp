@@ -22,7 +22,7 @@ bool ReadsHoleDiameter(int cycle)
 
 bool IsTap(const ToolRecord* tool)
 {
-    return tool && tool->ToolType != 0;
+    return tool && tool->IsTap();
 }
 
 bool Allowed(int cycle, const ToolRecord* tool)

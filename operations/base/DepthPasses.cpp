@@ -3,17 +3,21 @@
 #include "common/Numbers.h"
 #include "operations/base/JobLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // How many more passes are tried for a step that reads back as its own count.
 constexpr int kMoreCounts = 4;
+// One unit of the job file's last decimal.
+constexpr double kLastDecimal = 1e-4;
 
-double SavedStep(double step)
+// The value as a job file's four decimals give it back.
+double Saved(double value)
 {
-    double saved = step;
-    Numbers::ParseDouble(JobLine::FormatDouble(step), saved);
+    double saved = value;
+    Numbers::ParseDouble(JobLine::FormatDouble(value), saved);
     return saved;
 }
 
@@ -31,6 +35,17 @@ double EqualPassCount(double depth, double step)
     for (const double whole : {nearer, other})
         if (whole >= 1 && JobLine::FormatDouble(depth / whole) == saved) return whole;
     return std::trunc(ratio + 1);
+}
+
+// Whether a job saved with this count of equal passes cuts them again once reopened, where the
+// top and bottom read back with four decimals too: the saved step gives the count back with the
+// depth as it stands and as the saved heights make it, and the step the reopened job cuts saves
+// as the same text, so that a second save writes the same bytes.
+bool ReadsBackAs(double count, double depth, double savedDepth)
+{
+    const double saved = Saved(depth / count);
+    return EqualPassCount(depth, saved) == count && EqualPassCount(savedDepth, saved) == count &&
+           Saved(savedDepth / count) == saved;
 }
 
 std::string& Strategy()
@@ -71,7 +86,16 @@ double CalcZPasses(double Ztop, double Zdepth, double Zstep, double& count)
         // The step is written back and saved with the job: a count whose saved step would
         // read back as another gives way to the next that does (more passes, none deeper).
         count = EqualPassCount(depth, Zstep);
-        for (int i = 0; i < kMoreCounts && EqualPassCount(depth, SavedStep(depth / count)) != count; ++i) ++count;
+        const double savedDepth = Saved(Ztop) - Saved(Zdepth);
+        for (int i = 0; i < kMoreCounts && !ReadsBackAs(count, depth, savedDepth); ++i) {
+            // A step too fine for its four decimals reads back as another count: go on from
+            // there, or from the count of the next finer saved step when that count is fewer.
+            const double step = Saved(depth / count);
+            double readBack = EqualPassCount(savedDepth, step);
+            if (readBack <= count && step > kLastDecimal)
+                readBack = EqualPassCount(savedDepth, Saved(step - kLastDecimal));
+            count = std::isfinite(readBack) ? std::max(count + 1, readBack) : count + 1;
+        }
         return depth / count;
     }
     count = ratio + 1;

@@ -64,7 +64,10 @@ void Writer::operator()(std::string_view, int v)
 
 void Writer::operator()(std::string_view, double v)
 {
-    Add(FormatDouble(v));
+    std::string text = FormatDouble(v);
+    double back = v;
+    if (keepWhole && Numbers::ParseDouble(text, back) && back != v) text = Numbers::Exact(v);
+    Add(text);
 }
 
 void Writer::operator()(std::string_view, bool v)

@@ -36,10 +36,11 @@ struct FixedText {
 template <class Char, size_t N>
 FixedText(Char (&)[N]) -> FixedText<Char>;
 
-// Appends each visited field to the line.
+// Appends each visited field to the line. With keepWhole, a number that "%.4f" would change is
+// written whole instead, as the shortest text that reads back as it.
 class Writer {
 public:
-    explicit Writer(std::string_view tag) : line(tag) {}
+    explicit Writer(std::string_view tag, bool keepWhole = false) : line(tag), keepWhole(keepWhole) {}
     void operator()(std::string_view, int v);
     void operator()(std::string_view, double v);
     void operator()(std::string_view, bool v);
@@ -50,6 +51,7 @@ public:
 
 private:
     std::string line;
+    bool keepWhole;
 };
 
 // Reads the visited fields from the tokens of a line. A numeric token that does not begin

@@ -1,5 +1,6 @@
 #include "operations/emitters/HoleCycle.h"
 
+#include "operations/base/UnitSystem.h"
 #include "operations/params/CircleParams.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string FirstHoleLine(const HoleCycle& c, double x, double y, const JobSetup
         const bool floating = tool.TapHolder == 1, rightHand = tool.TapHand == 0;
         const char* code = floating ? (rightHand ? "G84" : "G74") : (rightHand ? "G84.2" : "G84.3");
         std::string line = code + at + " R " + F(c.Ztop + job.Clear) + " L " + F(tool.TapReps) + " F " +
-                           FormatFeedRate(tool.TapRPM * tool.TapPitch);
+                           FormatFeedRate(TapFeed(tool, job.Units));
         if (!floating) line += " J " + F(rightHand ? tool.TapDwell : tool.TapRetRPM);
         return line;
     }
@@ -94,6 +95,12 @@ void WriteMilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pat
 }
 
 }  // namespace
+
+double TapFeed(const ToolRecord& tool, int jobUnits)
+{
+    const bool threadsPerInch = !UnitSystem::IsMetric(jobUnits) && tool.TapPitch >= 1;
+    return threadsPerInch ? tool.TapRPM / tool.TapPitch : tool.TapRPM * tool.TapPitch;
+}
 
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
                     const ToolRecord& tool)

@@ -17,6 +17,11 @@ struct HoleCycle {
     }
 };
 
+// The tapping feed a minute. In a metric job the tool holds the pitch: TapRPM x pitch. In an
+// inch job it holds threads per inch: TapRPM / TPI; a value below 1 cannot be a thread count
+// and is a pitch in inches, as jobs written with it hold it (0.05 at 500 rpm feeds 25).
+double TapFeed(const ToolRecord& tool, int jobUnits);
+
 // Writes the holes in their visiting order; nothing at all for a pattern without holes. Drilled
 // positions go through the writer's rotation; milled holes are rotated by the writer's moves.
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,

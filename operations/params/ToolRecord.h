@@ -28,6 +28,9 @@ struct ToolRecord {
     double TapReps = 0;
     double TapRetRPM = 0;
 
+    // A tap taps holes and cuts nothing else.
+    bool IsTap() const { return ToolType != 0; }
+
     // The values of the job-file line, in order.
     template <class Self, class Visitor>
     static void JobLineFields(Self& r, Visitor&& v)

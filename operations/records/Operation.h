@@ -23,8 +23,16 @@ public:
     virtual void GenerateGCode(const JobSetup& job, ToolRecord& tool) = 0;
     // The message of the first failing check, or empty when acceptable or disabled.
     virtual std::string Validate(const JobSetup& job, const ToolRecord* tool) const = 0;
-    // The tag and the record's values, without the type and enabled fields.
+    // The tag and the record's values, without the type and enabled fields, numbers with the
+    // four decimals of the file format.
     virtual std::string GetJobLine() const = 0;
+    // The same line with every number that four decimals would change written whole: it reads
+    // back as the very record. For an operation refused as it stands whose four-decimal line
+    // would pass once reopened (a ramp angle of 1e-300 saved as 0).
+    virtual std::string GetWholeJobLine() const = 0;
+    // Whether the record, job and tool as their four-decimal lines give them back pass the
+    // operation's checks (the trial run aside).
+    virtual bool PassesOnceSaved(const JobSetup& job, const ToolRecord* tool) const = 0;
     // The parameter record; its type follows from Type().
     virtual void* GetData() = 0;
     // An enabled copy with the same record and no G-code yet.
@@ -54,6 +62,11 @@ protected:
 
 // Refusal of a text that would break its job-file line: the format has no escape for "|".
 inline constexpr std::string_view kBarInTextMessage = "Text fields cannot contain the character |";
+// Refusals of work the current tool cannot do: a tap has no cutting side and only taps holes.
+inline constexpr std::string_view kTapCannotMillMessage =
+    "The current tool is a tap, which cannot mill: change to a milling tool first";
+inline constexpr std::string_view kTapOnlyTapsMessage =
+    "The current tool is a tap: choose the Tap cycle, or change to a drill or milling tool first";
 
 // The shared part of every operation class: Derived has `static constexpr int kType` and a
 // record with `JobLineFields(record, visitor)` calling visitor(name, field) for each job-file
@@ -62,21 +75,23 @@ template <class Derived, class Record>
 class OperationOf : public Operation {
 public:
     explicit OperationOf(const Record& r) : Operation(Derived::kType), params(r) {}
+    // Whether the job-file line ends in a bar after its last value, as the polyline's does.
+    static constexpr bool kBarAfterLastValue = false;
 
-    std::string GetJobLine() const override
+    std::string GetJobLine() const override { return LineText(false); }
+    std::string GetWholeJobLine() const override { return LineText(true); }
+    bool PassesOnceSaved(const JobSetup& job, const ToolRecord* tool) const override
     {
-        JobLine::Writer w(FindOperationType(Derived::kType)->tag);
-        Record::JobLineFields(params, w);
-        return std::move(w).Text();
+        return SavedChecks(job, tool).empty();
     }
     void* GetData() override { return &params; }
     std::unique_ptr<Operation> Clone() const override { return std::make_unique<Derived>(params); }
     Record& Params() { return params; }
     const Record& Params() const { return params; }
 
-    // The class's checks, then the texts and the range of every number, then the four decimals
-    // of the job file (see RecordChecks.h), then a trial run: the emitter must not stop at a
-    // limit of Limits.h with this job and tool.
+    // A milling operation refused with a tap, the class's checks, then the texts and the range
+    // of every number, then the four decimals of the job file (see RecordChecks.h), then a trial
+    // run: the emitter must not stop at a limit of Limits.h with this job and tool.
     std::string Validate(const JobSetup& job, const ToolRecord* tool) const override
     {
         if (!enabled) return {};
@@ -125,6 +140,15 @@ protected:
     Record params;
 
 private:
+    std::string LineText(bool keepWhole) const
+    {
+        JobLine::Writer w(FindOperationType(Derived::kType)->tag, keepWhole);
+        Record::JobLineFields(params, w);
+        std::string text = std::move(w).Text();
+        if constexpr (Derived::kBarAfterLastValue) text += "|";
+        return text;
+    }
+
     bool HasBarInText() const
     {
         bool found = false;
@@ -138,6 +162,8 @@ private:
 
     std::string ChecksOf(const JobSetup& job, const ToolRecord* tool) const
     {
+        if (tool && tool->IsTap() && FindOperationType(Derived::kType)->mills)
+            return std::string(kTapCannotMillMessage);
         if (auto message = Check(job, tool); !message.empty()) return message;
         if (HasBarInText()) return std::string(kBarInTextMessage);
         return RecordChecks::OutOfRange(params);
@@ -145,11 +171,9 @@ private:
 
     std::string CheckSavedDecimals(const JobSetup& job, const ToolRecord* tool) const
     {
-        using RecordChecks::AsSaved;
         if (auto message = RecordChecks::VanishingNumber(params); !message.empty()) return message;
         auto checks = [](const Record& r, const JobSetup& j, const ToolRecord* t) { return Derived(r).ChecksOf(j, t); };
-        const ToolRecord savedTool = tool ? AsSaved(*tool) : ToolRecord{};
-        const std::string saved = checks(AsSaved(params), AsSaved(job), tool ? &savedTool : nullptr);
+        const std::string saved = SavedChecks(job, tool);
         if (saved.empty()) return {};
         // Name the first number whose rounding alone fails: the record's, the tool's, the job's.
         auto message = RecordChecks::FirstRoundingThatFails(
@@ -161,6 +185,14 @@ private:
             message = RecordChecks::FirstRoundingThatFails(
                 job, [&](const JobSetup& j) { return !checks(params, j, tool).empty(); });
         return message.empty() ? saved + " once saved with 4 decimals" : message;
+    }
+
+    // The checks of the record, job and tool as their job-file lines give them back.
+    std::string SavedChecks(const JobSetup& job, const ToolRecord* tool) const
+    {
+        using RecordChecks::AsSaved;
+        const ToolRecord savedTool = tool ? AsSaved(*tool) : ToolRecord{};
+        return Derived(AsSaved(params)).ChecksOf(AsSaved(job), tool ? &savedTool : nullptr);
     }
 
     std::string TrialRun(const JobSetup& job, const ToolRecord* tool) const

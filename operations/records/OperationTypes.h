@@ -1,11 +1,13 @@
 #pragma once
-// The operation classes by type number: tag of the job-file line and caption in the job list.
+// The operation classes by type number: tag of the job-file line, caption in the job list and
+// whether the operation mills (cuts with the side of its tool, which a tap cannot).
 #include <string_view>
 
 struct OperationType {
     int type;
     std::string_view tag;
     std::string_view caption;
+    bool mills = false;
 };
 
 inline constexpr int kFirstOperationType = 1;

@@ -1,5 +1,6 @@
 #include "operations/records/opHolePatterns.h"
 
+#include "operations/emitters/HoleCycle.h"
 #include "operations/emitters/HolePattern.h"
 #include "operations/records/DepthChecks.h"
 
@@ -15,9 +16,18 @@ constexpr const char* kBelowRapid = "Rapid Height below depth of drill";
 constexpr const char* kBelowDepth = "Ztop of work below Depth of hole";
 constexpr const char* kNoDiameter = "Hole diameter must be larger than Zero";
 
+// A tap taps and does nothing else; its feed, like any, within the machine's.
+std::string CheckCycle(int type, const JobSetup& job, const ToolRecord* tool)
+{
+    if (tool && tool->IsTap() && type != kHoleTapped) return std::string(kTapOnlyTapsMessage);
+    if (tool && type == kHoleTapped && TapFeed(*tool, job.Units) > job.MaxFeed)
+        return "Requested feed greater than Machine maximum";
+    return {};
+}
+
 }  // namespace
 
-std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord*) const
+std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     if (params.Num < 2) return "Must have more than 1 hole";
     if (params.Depth > job.Rapid) return kBelowRapid;
@@ -25,32 +35,35 @@ std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
 // A line of one hole is valid.
-std::string opHoleLine::Check(const JobSetup& job, const ToolRecord*) const
+std::string opHoleLine::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     if (params.Num < 1) return "Must have more than 1 hole";
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
 // A depth above the rapid height is refused like in the other patterns: drilling from below
 // the rapid plane would run the tool into the work.
-std::string opHoleList::Check(const JobSetup& job, const ToolRecord*) const
+std::string opHoleList::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
-std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord*) const
+std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     if (params.NumLength < 2) return "Must have more than 1 hole in Length";
     if (params.NumWidth < 2) return "Must have more than 1 hole in Width";
@@ -58,5 +71,6 @@ std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord*) const
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }

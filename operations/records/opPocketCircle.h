@@ -5,6 +5,9 @@
 
 // Shared with the pocket form of the circle cut.
 inline constexpr const char* kToolLargerThanPocket = "Tool dia larger than pocket";
+// Rings farther apart than the tool is wide leave material between them and at the wall.
+inline constexpr double kMaxCircleStepOver = 100;
+inline constexpr const char* kStepOverAbove100 = "Step Over must not be greater than 100";
 
 class opPocketCircle : public OperationOf<opPocketCircle, CirclePocketParams> {
 public:

@@ -11,11 +11,6 @@ std::string opPolyline::Check(const JobSetup& job, const ToolRecord*) const
     return PolylineCutFault(params);
 }
 
-std::string opPolyline::GetJobLine() const
-{
-    return OperationOf::GetJobLine() + "|";
-}
-
 namespace {
 
 // Reads each visited field from its token, strictly: the first value that is missing or is

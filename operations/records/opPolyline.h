@@ -13,7 +13,7 @@ public:
     using OperationOf::OperationOf;
 
     // Unlike the other kinds, every value is followed by "|", the last one too.
-    std::string GetJobLine() const override;
+    static constexpr bool kBarAfterLastValue = true;
 
     // Reads "enabled|POLYLINE|values|": null, with why in `error` when given, unless the tag
     // is POLYLINE and every value is there and is a number (a whole one where the record keeps

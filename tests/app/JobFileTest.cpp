@@ -1,13 +1,18 @@
 #include "app/JobFile.h"
+#include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "operations/base/DepthPasses.h"
 #include "operations/records/opJobSettings.h"
 #include "tests/app/JobFixture.h"
+#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <regex>
 
 using namespace JobFixture;
 
@@ -125,34 +130,80 @@ TEST(JobFile, UnreadLinesAreKeptWithTheirNumbersAndPlaceAndNamedInTheMessage)
               "It is kept as written and saved back with the job.");
 }
 
-// Open, save, open: the list, its program and the file's bytes stay as they were.
-TEST(JobFile, AReopenedJobSavesTheSameBytesAndProgram)
+// Every job file of the tree: the test data and the application's own files.
+std::vector<std::filesystem::path> JobFilesOfTheTree()
 {
-    const std::filesystem::path repro = std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / "repro";
-    for (const char* name :
-         {"job_roundtrip_equal-step-tie-adds-a-pass-after-save.job", "job_roundtrip_kept-line-second-BOM-lost.job"}) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& root : {std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / ".." / "..",
+                             std::filesystem::path(DEVIZEV_RESOURCES_DIR)})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && entry.path().extension() == ".job") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The program without the header's time of writing, which is no part of what is compared.
+std::string ProgramOf(const JobList& jobs)
+{
+    std::string program = jobs.BuildProgramText();
+    const size_t started = program.find("(New File Started ");
+    if (started != std::string::npos) program.erase(started, program.find('\n', started) - started);
+    return program;
+}
+
+// The heights a program cuts at, in order, each once: its depth passes. A shape whose lines and
+// arcs held more than four decimals takes another path once they round, at the same passes.
+std::vector<double> PassHeights(const std::string& program)
+{
+    std::vector<double> heights;
+    for (size_t at = program.find('Z'); at != std::string::npos; at = program.find('Z', at + 1)) {
+        double z = 0;
+        if (Numbers::ParseDouble(std::string_view(program).substr(at + 1, 12), z)) heights.push_back(z);
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end(), [](double a, double b) { return std::fabs(a - b) < 1.5e-4; }),
+                  heights.end());
+    return heights;
+}
+
+// Open, save, open: the list writes the same program, and saves the same bytes from the first
+// save on (a value of more decimals rounds at the first save: that is the file format, and the
+// program keeps its depth passes). An operation refused when opened is refused again once saved
+// and reopened.
+TEST(JobFile, EveryJobFileOfTheTreeReopensAfterASaveWithTheSameProgram)
+{
+    MessageBoxAnswerer boxes;
+    const auto files = JobFilesOfTheTree();
+    ASSERT_GT(files.size(), 25u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
         TempDir dir;
-        const std::string path = dir.Write("job.job", FileBytes((repro / name).string()));
+        const std::string original = FileBytes(file.string());
+        const std::string path = dir.Write("job.job", original);
         std::vector<std::string> bytes, programs;
-        for (int round = 0; round < 3; ++round) {
+        std::vector<std::vector<bool>> enabled;
+        for (int round = 0; round < 2; ++round) {
             std::vector<std::unique_ptr<Operation>> ops;
             std::vector<KeptLine> unread;
             std::string message;
-            ASSERT_TRUE(JobFile::Read(path, ops, message, &unread)) << name << ": " << message;
+            ASSERT_TRUE(JobFile::Read(path, ops, message, &unread)) << message;
             JobList jobs;
             jobs.Load(std::move(ops), MachineLimits{}, unread);
-            std::string program = jobs.BuildProgramText();
-            // The header's time of writing is no part of what is compared.
-            const size_t started = program.find("(New File Started ");
-            if (started != std::string::npos) program.erase(started, program.find('\n', started) - started);
-            programs.push_back(program);
+            programs.push_back(ProgramOf(jobs));
+            enabled.emplace_back();
+            for (int row = 0; row < jobs.Count(); ++row) enabled.back().push_back(jobs.FindOp(row)->IsEnabled());
             ASSERT_TRUE(JobFile::Write(path, jobs.JobLines(), message)) << message;
             bytes.push_back(FileBytes(path));
         }
-        EXPECT_EQ(programs[1], programs[0]) << name;
-        EXPECT_EQ(programs[2], programs[0]) << name;
-        EXPECT_EQ(bytes[1], bytes[0]) << name;
-        EXPECT_EQ(bytes[2], bytes[0]) << name;
+        if (!std::regex_search(original, std::regex(R"(\.\d{5})"))) {
+            EXPECT_EQ(programs[1], programs[0]);
+        } else {
+            const std::vector<double> before = PassHeights(programs[0]), after = PassHeights(programs[1]);
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1.5e-4);
+        }
+        EXPECT_EQ(enabled[1], enabled[0]);
+        EXPECT_EQ(bytes[1], bytes[0]);
     }
     SetZStepStrategy("");
 }

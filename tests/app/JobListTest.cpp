@@ -487,6 +487,54 @@ TEST_F(JobListTest, KeptLinesAreWrittenBackAfterTheOperationTheyFollowed)
 }
 
 
+// A row refused as it stands is saved so that the reopened job refuses it again: whole where
+// four decimals would let it pass, with four decimals where they keep it refused. Accepted rows
+// keep the file's four decimals.
+struct SavedRefusalCase {
+    const char* name;
+    int row;
+    void (*edit)(Operation&);
+    const char* field;  // as the saved line writes it
+};
+
+class JobListSavedRefusal : public testing::TestWithParam<SavedRefusalCase> {};
+
+TEST_P(JobListSavedRefusal, ReadsBackRefusedAgain)
+{
+    const auto& c = GetParam();
+    MessageBoxAnswerer boxes;
+    JobList jobs;
+    jobs.Append(std::make_unique<opJobSettings>(Job()));
+    jobs.Append(std::make_unique<opTool>(Tool(1, 10)));
+    jobs.Append(std::make_unique<opCircle>(Circle(1)));
+    c.edit(*jobs.FindOp(c.row));
+    jobs.RegenerateAll();
+    const std::vector<std::string> lines = jobs.JobLines();
+    EXPECT_NE(lines[c.row].find(std::string("|") + c.field + "|"), std::string::npos) << lines[c.row];
+
+    std::vector<std::unique_ptr<Operation>> ops;
+    for (const auto& line : lines) ops.push_back(CreateOperationFromJobLine(line));
+    JobList reopened;
+    reopened.Load(std::move(ops), MachineLimits{});
+    for (int row = 0; row < jobs.Count(); ++row)
+        EXPECT_EQ(reopened.FindOp(row)->IsEnabled(), jobs.FindOp(row)->IsEnabled()) << row;
+    EXPECT_EQ(reopened.JobLines(), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, JobListSavedRefusal,
+    testing::Values(
+        SavedRefusalCase{"ramp angle that four decimals make 0", 1,
+                         [](Operation& op) { static_cast<ToolRecord*>(op.GetData())->RampAngle = 1e-300; }, "1e-300"},
+        SavedRefusalCase{"tool diameter that four decimals round up to the least",
+                         1, [](Operation& op) { static_cast<ToolRecord*>(op.GetData())->ToolDia = 0.00099996; },
+                         "0.00099996"},
+        SavedRefusalCase{"cut depth refused with four decimals too", 2,
+                         [](Operation& op) { static_cast<CircleParams*>(op.GetData())->Zstep = 0.00004; }, "0.0000"},
+        SavedRefusalCase{"accepted row", 2,
+                         [](Operation& op) { static_cast<CircleParams*>(op.GetData())->Xorign = 1.23456; }, "1.2346"}),
+    CaseName<SavedRefusalCase>);
+
 TEST(JobListCaptions, TypeNames)
 {
     EXPECT_EQ(JobList::TypeName(1), "Job Settings");

@@ -2,14 +2,19 @@
 // running application as a user opens a job: it must end with a clear message or a correct
 // program. Polylines that once cut into their walls must cut clear of them as rs274 runs the
 // program, or be refused naming why.
+#include "app/FrameIds.h"
 #include "tests/app_gui/ShellFixture.h"
 #include "tests/operations/paths/WallCheck.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <wx/button.h>
+#include <wx/menu.h>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +108,43 @@ TEST_F(ShellTest, ARefusedOrDisabledToolDoesNotCutTheCirclePocket)
         EXPECT_NE(boxes.Shown().back().message.find(JobList::kNoToolMessage), std::string::npos);
         EXPECT_NE(frame->Jobs().BuildProgramText().find("G98 G80 G17 G90 G54"), std::string::npos);
     }
+}
+
+// An inch job whose second tool is a 20 threads-per-inch tap at 300 rpm: its bolt circle taps at
+// 15 in/min, one thread a turn; the rectangle after the tap change is refused, and no milling
+// command is offered while the tap is the last tool. The reference interpreter knows the
+// floating holder's G84 (not the rigid G84.2 of this tap), so it runs the job with that holder.
+TEST_F(ShellTest, AnInchTapFeedsOneThreadATurnAndMillsNothing)
+{
+    ASSERT_TRUE(frame->LoadJob((kReproDir / "job_unsafe_inch-tap-20tpi-feed-6000_rectangle-milled-with-tap.job").string()));
+    toolkit->Yield();
+    ASSERT_EQ(frame->Jobs().Count(), 8);
+    EXPECT_FALSE(frame->Jobs().FindOp(6)->IsEnabled());
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().message,
+              "Row 7, Rectangle: " + std::string(kTapCannotMillMessage) + "\rOperation will be disabled");
+    EXPECT_NE(frame->Jobs().BuildProgramText().find(
+                  "G84.2 X 2.2500  Y -1.0000  Z -0.2500  R 0.3500  L 1.0000  F 15.00  J 0.0000 \r\n"),
+              std::string::npos)
+        << frame->Jobs().BuildProgramText();
+    EXPECT_FALSE(frame->operationButtons.at(FrameId::RectangleButton)->IsEnabled());
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(FrameId::MenuRectangle));
+
+    static_cast<ToolRecord*>(frame->Jobs().FindOp(5)->GetData())->TapHolder = 1;
+    frame->Jobs().RegenerateAll();
+    const std::string program = frame->Jobs().BuildProgramText();
+    ASSERT_NE(program.find("G84 X 2.2500  Y -1.0000  Z -0.2500  R 0.3500  L 1.0000  F 15.00 \r\n"), std::string::npos)
+        << program;
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const auto trace = Rs274Reference::Run(rs274, ProgramListing(program), "T4 P4 D0.5\n");
+    ASSERT_EQ(trace.error, "");
+    constexpr double kMmPerInch = 25.4;
+    const auto atFirstHoleBottom = [](const Rs274Reference::Move& m) {
+        return std::fabs(m.end.x - 2.25 * kMmPerInch) < 1e-3 && std::fabs(m.end.y + kMmPerInch) < 1e-3 &&
+               std::fabs(m.end.z + 0.25 * kMmPerInch) < 1e-3;
+    };
+    EXPECT_TRUE(std::any_of(trace.moves.begin(), trace.moves.end(), atFirstHoleBottom));
 }
 
 }  // namespace

@@ -231,7 +231,37 @@ TEST_F(ToolCommands, ToolChangeNeedsAJobAndAppendsTheToolAsTheCurrentOne)
     EXPECT_NE(Last().GetGcodeText().find("M03 S1200"), std::string::npos);
 }
 
-TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
+// The commands of every milling operation and of the tool strategy, button and menu item; the
+// drill patterns and "User Gcode" stay.
+const std::pair<int, int> kMillingCommands[] = {
+    {FrameId::SurfaceButton, FrameId::MenuSurface},       {FrameId::RectangleButton, FrameId::MenuRectangle},
+    {FrameId::CircleButton, FrameId::MenuCircle},         {FrameId::PolygonButton, FrameId::MenuPolygon},
+    {FrameId::PolylineButton, FrameId::MenuPolyline},     {FrameId::KeywaySlotButton, FrameId::MenuKeywaySlot},
+    {FrameId::ArcSlotButton, FrameId::MenuArcSlot},       {FrameId::LinkButton, FrameId::MenuLink},
+    {FrameId::ThreadMillButton, FrameId::MenuThreadMill}, {FrameId::EngraveButton, FrameId::MenuEngrave},
+    {FrameId::GearButton, FrameId::MenuGear},             {FrameId::SplineButton, FrameId::MenuSpline},
+    {FrameId::ToolStrategyButton, FrameId::MenuToolStrategy},
+};
+const std::pair<int, int> kOtherCommands[] = {
+    {FrameId::HoleCircleButton, FrameId::MenuHoleCircle}, {FrameId::HoleLineButton, FrameId::MenuHoleLine},
+    {FrameId::HoleRectangleButton, FrameId::MenuHoleRectangle}, {FrameId::HoleListButton, FrameId::MenuHoleList},
+    {FrameId::UserGcodeButton, FrameId::MenuUserGcode},
+};
+
+// Whether each milling command is enabled as `mill` says, and the others all are.
+void ExpectMillingCommands(QuorlaneCorvane& frame, bool mill)
+{
+    for (auto [button, item] : kMillingCommands) {
+        EXPECT_EQ(frame.operationButtons.at(button)->IsEnabled(), mill) << button;
+        EXPECT_EQ(frame.GetMenuBar()->IsEnabled(item), mill) << item;
+    }
+    for (auto [button, item] : kOtherCommands) {
+        EXPECT_TRUE(frame.operationButtons.at(button)->IsEnabled()) << button;
+        EXPECT_TRUE(frame.GetMenuBar()->IsEnabled(item)) << item;
+    }
+}
+
+TEST_F(ToolCommands, ATapDisablesTheMillingCommandsUntilAMillToolComesBack)
 {
     JobList saved;
     AppendFiveRows(saved);
@@ -241,7 +271,7 @@ TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
     const auto chooseTap = [](bool tap) {
         return [tap](ToolSelect& d) {
             d.notebook->SetSelection(tap ? 1 : 0);
-            Press(d, wxID_CANCEL);  // cancelled or not, the buttons follow the page
+            Press(d, wxID_CANCEL);
         };
     };
     DialogScript script;
@@ -249,8 +279,8 @@ TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
     Send(FrameId::ToolChangeButton);
     ASSERT_TRUE(script.Done());
     EXPECT_EQ(frame->Jobs().Count(), 5);
-    // The record the command gave the dialog is unchanged: a mill tool.
-    EXPECT_TRUE(frame->operationButtons.at(FrameId::CircleButton)->IsEnabled());
+    // Cancelled: the current tool is still the mill.
+    ExpectMillingCommands(*frame, true);
 
     script.Then<ToolSelect>([](ToolSelect& d) {
         d.notebook->SetSelection(1);
@@ -259,10 +289,13 @@ TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
     });
     Send(FrameId::ToolChangeButton);
     ASSERT_TRUE(script.Done());
-    for (int id : {FrameId::SurfaceButton, FrameId::CircleButton, FrameId::ToolStrategyButton})
-        EXPECT_FALSE(frame->operationButtons.at(id)->IsEnabled()) << id;
-    EXPECT_TRUE(frame->operationButtons.at(FrameId::RectangleButton)->IsEnabled());
+    ExpectMillingCommands(*frame, false);
     EXPECT_NE(Last().GetGcodeText().find("M03 S300"), std::string::npos);
+
+    // Reopened, the job's last tool is still the tap.
+    ASSERT_TRUE(frame->SaveJob(JobPath().string()));
+    ASSERT_TRUE(frame->LoadJob(JobPath().string()));
+    ExpectMillingCommands(*frame, false);
 
     script.Then<ToolSelect>([](ToolSelect& d) {
         d.notebook->SetSelection(0);
@@ -272,8 +305,12 @@ TEST_F(ToolCommands, ATapDisablesTheMillingButtonsUntilAMillToolComesBack)
     });
     Send(FrameId::ToolChangeButton);
     ASSERT_TRUE(script.Done());
-    for (int id : {FrameId::SurfaceButton, FrameId::CircleButton, FrameId::ToolStrategyButton})
-        EXPECT_TRUE(frame->operationButtons.at(id)->IsEnabled()) << id;
+    ExpectMillingCommands(*frame, true);
+
+    // Deleting that mill makes the tap current again.
+    frame->Jobs().DeleteOp(frame->Jobs().Count() - 1);
+    frame->RefreshList(true);
+    ExpectMillingCommands(*frame, false);
 }
 
 TEST_F(ToolCommands, EditingAToolRowWritesTheWholeJobAgain)

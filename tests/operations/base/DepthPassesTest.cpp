@@ -11,6 +11,14 @@
 
 namespace {
 
+// A value as a job line's four decimals give it back.
+double Saved(double v)
+{
+    double back = 0;
+    Numbers::ParseDouble(JobLine::FormatDouble(v), back);
+    return back;
+}
+
 struct PassCase {
     const char* strategy;
     double top, depth, step;
@@ -58,23 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EqualPasses, AStepSavedAndReadBackCutsTheSamePasses)
 {
     SetZStepStrategy("Equal ");
-    auto saved = [](double v) {
-        double back = 0;
-        Numbers::ParseDouble(JobLine::FormatDouble(v), back);
-        return back;
-    };
     constexpr int kMaxDepth = 3000;  // 0.3000, in the last decimal
     constexpr int kStepsPerDepth = 34;
     size_t pairs = 0;
     std::vector<std::string> changed;
     for (const double top : {0.0, 0.5, -1.2345}) {
         for (int d = 1; d <= kMaxDepth; ++d) {
-            const double depth = saved(top - d * 1e-4);
+            const double depth = Saved(top - d * 1e-4);
             for (int k = 0; k < kStepsPerDepth && k < d; ++k) {
                 const double step = (1 + (k * 7919 + d * 31) % d) * 1e-4;
                 double count = 0, again = 0;
-                const double written = saved(CalcZPasses(top, depth, step, count));
-                const double rewritten = saved(CalcZPasses(top, depth, written, again));
+                const double written = Saved(CalcZPasses(top, depth, step, count));
+                const double rewritten = Saved(CalcZPasses(top, depth, written, again));
                 ++pairs;
                 if ((again != count || rewritten != written) && changed.size() < 5)
                     changed.push_back("depth " + JobLine::FormatDouble(top - depth) + " step " +
@@ -88,6 +91,41 @@ TEST(EqualPasses, AStepSavedAndReadBackCutsTheSamePasses)
     EXPECT_GT(pairs, 250000u);
     EXPECT_TRUE(changed.empty()) << changed.size() << " pairs change, among them\n"
                                  << changed[0] << "\n" << (changed.size() > 1 ? changed[1] : "");
+    SetZStepStrategy("");
+}
+
+// Heights of more than four decimals round at the first save, the depth with them: the step
+// written back must still read back as the same passes from the saved heights, and save as the
+// same text again. The first case is a polyline's from a job file (2 passes, not 3 after a save).
+TEST(EqualPasses, HeightsOfMoreDecimalsSavedAndReadBackCutTheSamePasses)
+{
+    SetZStepStrategy("Equal ");
+    struct Cut {
+        double top, bottom, step;
+    };
+    std::vector<Cut> cuts = {{-0.051444027102243647, -0.30625284951303527, 0.23632435774775848}};
+    // Heights and steps spread over the decimals by a fixed sequence: two passes or more, of
+    // steps from 0.001 (four decimals cannot keep the count of finer ones).
+    constexpr int kCuts = 20000;
+    for (int i = 1; i <= kCuts; ++i) {
+        const double top = std::fmod(i * 0.7548776662466927, 2.0) - 1;
+        const double depth = 0.002 + std::fmod(i * 0.5698402909980532, 0.5);
+        const double step = 0.001 + std::fmod(i * 0.3819660112501051, depth / 2);
+        cuts.push_back({top, top - depth, step});
+    }
+    std::vector<std::string> changed;
+    for (const Cut& c : cuts) {
+        double count = 0, again = 0, third = 0;
+        const double written = Saved(CalcZPasses(c.top, c.bottom, c.step, count));
+        const double top = Saved(c.top), bottom = Saved(c.bottom);
+        const double rewritten = Saved(CalcZPasses(top, bottom, written, again));
+        const double thirdTime = Saved(CalcZPasses(top, bottom, rewritten, third));
+        if (again != count || rewritten != written || third != count || thirdTime != written)
+            changed.push_back(JobLine::FormatDouble(c.top) + " to " + JobLine::FormatDouble(c.bottom) + " step " +
+                              JobLine::FormatDouble(c.step) + ": " + std::to_string(count) + " passes, then " +
+                              std::to_string(again));
+    }
+    EXPECT_TRUE(changed.empty()) << changed.size() << " cuts change, among them\n" << changed[0];
     SetZStepStrategy("");
 }
 

@@ -1,4 +1,5 @@
 #include "operations/base/DepthPasses.h"
+#include "operations/emitters/HoleCycle.h"
 #include "operations/records/opHolePatterns.h"
 #include "tests/core/interp/Rs274Reference.h"
 #include "tests/support/CaseName.h"
@@ -120,9 +121,10 @@ TEST(HoleCycle, OneHoleClosesAtOnceAndTheListDrillsAtThePlungeRate)
               "G80\r\n");
 }
 
-// A floating tap on a raised top of work (0.25 above zero, clearance 0.1): the reference
-// interpreter's rapids stop at the clearance above that top, never in the work. (It knows G84
-// of the tapping cycles; the table above shows the others take the same R.)
+// A floating 20 threads-per-inch tap at 500 rpm on a raised top of work (0.25 above zero,
+// clearance 0.1): it feeds 25 in/min, and the reference interpreter's rapids stop at the
+// clearance above that top, never in the work. (It knows G84 of the tapping cycles; the table
+// above shows the others take the same R.)
 TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
@@ -139,11 +141,13 @@ TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
     p.Ztop = kTop;
     ToolRecord tool;
     tool.TapHolder = 1;
+    tool.ToolType = 1;
     tool.TapRPM = 500;
-    tool.TapPitch = 0.05;
+    tool.TapPitch = 20;
     tool.TapReps = 1;
     opHoleLine op(p);
     op.GenerateGCode(job, tool);
+    ASSERT_NE(op.GetGcodeText().find(" F 25.00 \r\n"), std::string::npos) << op.GetGcodeText();
     const auto trace = Rs274Reference::Run(rs274, "G20 G17 G90 G40 G49 G80\nS500 M3\n" + op.GetGcodeText() + "M2\n");
     ASSERT_EQ(trace.error, "") << op.GetGcodeText();
     double lowest = 1e300;
@@ -151,6 +155,36 @@ TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
         if (m.kind == Rs274Reference::MoveKind::Traverse) lowest = std::min(lowest, m.end.z);
     EXPECT_NEAR(lowest, (kTop + kClear) * kMmPerInch, 1e-3) << op.GetGcodeText();
 }
+
+// The tool holds threads per inch in an inch job and the pitch in a metric one; an inch value
+// below 1 is no thread count but a pitch in inches.
+struct TapFeedCase {
+    const char* name;
+    int units;
+    double pitch, rpm;
+    const char* feed;
+};
+
+class TapFeeds : public testing::TestWithParam<TapFeedCase> {};
+
+TEST_P(TapFeeds, FollowTheJobsUnits)
+{
+    const auto& c = GetParam();
+    ToolRecord tool;
+    tool.TapPitch = c.pitch;
+    tool.TapRPM = c.rpm;
+    EXPECT_EQ(FormatFeedRate(TapFeed(tool, c.units)), std::string(c.feed) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, TapFeeds,
+    testing::Values(TapFeedCase{"inch 20 threads per inch", 0, 20, 300, "15.00"},
+                    TapFeedCase{"inch one thread per inch", 0, 1, 300, "300.00"},
+                    TapFeedCase{"inch pitch below 1 in inches", 0, 0.05, 500, "25.00"},
+                    TapFeedCase{"metric M8 pitch", 1, 1.25, 500, "625.00"},
+                    TapFeedCase{"metric coarse pitch above 1", 1, 3, 200, "600.00"},
+                    TapFeedCase{"no pitch", 0, 0, 300, "0.00"}),
+    CaseName<TapFeedCase>);
 
 TEST(HoleCycle, ZeroTapValuesAreWrittenAsTheyAre)
 {

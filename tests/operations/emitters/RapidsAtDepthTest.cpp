@@ -221,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         RapidCase{"circle_groove", "5|1|CIRCLE|0|0|30|1|2|0|-6|2|0|50", 0},
         RapidCase{"circle_pocket", "7|1|CIRCLEPOCKET|0|0|40|0|0|-6|2|50", 0},
         RapidCase{"circle_pocket_ramped", "7|1|CIRCLEPOCKET|0|0|40|1|0|-6|2|90", 3},
-        // Rings wider apart than the tool leave ridges between them.
-        RapidCase{"circle_pocket_wide_step", "7|1|CIRCLEPOCKET|0|0|40|0|0|-6|2|150", 0},
-        RapidCase{"circle_pocket_inch", "7|1|CIRCLEPOCKET|0|0|1.5|1|0|-0.24|0.1|180", 3, 0},
+        // Rings the tool's width apart, the widest a circular pocket takes.
+        RapidCase{"circle_pocket_whole_tool_step", "7|1|CIRCLEPOCKET|0|0|40|0|0|-6|2|99", 0},
+        RapidCase{"circle_pocket_inch", "7|1|CIRCLEPOCKET|0|0|1.5|1|0|-0.24|0.1|90", 3, 0},
         RapidCase{"circle_cut_as_pocket", "5|1|CIRCLE|0|0|40|0|3|0|-6|2|0|50", 3},
         RapidCase{"rectangle_inside", "6|1|RECTANGLE|0|0|40|30|0|0|0|0|0|-6|2|0|50", 0},
         RapidCase{"rectangle_inside_ramped", "6|1|RECTANGLE|0|0|40|30|4|1|0|0|0|-6|2|0|50", 3},

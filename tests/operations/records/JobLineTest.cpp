@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -231,6 +232,27 @@ TEST(OperationTypes, TableNamesEveryClass)
     EXPECT_EQ(FindOperationType(11)->caption, "Thread Dizi");
     EXPECT_EQ(FindOperationType(19)->tag, "UserGCode");
     for (int t = kFirstOperationType; t <= kLastOperationType; ++t) EXPECT_EQ(FindOperationType(t)->type, t);
+}
+
+// A tap has no cutting side: every operation that mills refuses it before any other check, so
+// that job files and reopened jobs are covered too; the others decide for themselves.
+TEST(OperationTypes, EveryOperationThatMillsRefusesATapAndNoOtherDoes)
+{
+    const std::set<int> mills = {3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 21, 22};
+    constexpr int kPolylineValues = 129;
+    ToolRecord tap;
+    tap.ToolType = 1;
+    for (int t = kFirstOperationType; t <= kLastOperationType; ++t) {
+        std::string line = std::to_string(t) + "|1|" + std::string(FindOperationType(t)->tag);
+        for (int i = 0; i < kPolylineValues; ++i) line += "|0";
+        auto op = CreateOperationFromJobLine(line);
+        ASSERT_NE(op, nullptr) << line;
+        EXPECT_EQ(FindOperationType(t)->mills, mills.contains(t)) << t;
+        if (mills.contains(t))
+            EXPECT_EQ(op->Validate(SampleJob(), &tap), kTapCannotMillMessage) << t;
+        else
+            EXPECT_NE(op->Validate(SampleJob(), &tap), kTapCannotMillMessage) << t;
+    }
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ const std::vector<ReproCase> kCases = {
     // Saved and reopened in the application's job file tests.
     {"job_roundtrip_equal-step-tie-adds-a-pass-after-save.job", {}},
     {"job_roundtrip_kept-line-second-BOM-lost.job", {}},
+    // The rectangle after the change to a tap; the tap's bolt circle feeds 300 / 20 = 15 in/min.
+    {"job_unsafe_inch-tap-20tpi-feed-6000_rectangle-milled-with-tap.job", {std::string(kTapCannotMillMessage)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReproJobs, testing::ValuesIn(kCases),

@@ -86,7 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         CircleCheckCase{"step over before pocket tool",
                   [](CircleParams& r, ToolRecord& t) { r.InOut = 3, r.StepOver = 0.5, t.ToolDia = 4; },
                   "Step Over must be greater than 1"},
-        CircleCheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""}),
+        CircleCheckCase{"sound pocket", [](CircleParams& r, ToolRecord&) { r.InOut = 3; }, ""},
+        CircleCheckCase{"pocket step over of the whole tool", [](CircleParams& r, ToolRecord&) { r.InOut = 3, r.StepOver = 100; }, ""},
+        CircleCheckCase{"pocket step over above 100", [](CircleParams& r, ToolRecord&) { r.InOut = 3, r.StepOver = 150; },
+                  "Step Over must not be greater than 100"},
+        // Only the pocket reads the step-over.
+        CircleCheckCase{"inside cut ignores the step over", [](CircleParams& r, ToolRecord&) { r.StepOver = 150; }, ""},
+        // Before any check that reads the tool's size: a tap has no cutting side.
+        CircleCheckCase{"a tap cannot mill", [](CircleParams& r, ToolRecord& t) { t.ToolType = 1, t.ToolDia = 5, r.Zstep = 0; },
+                  "The current tool is a tap, which cannot mill: change to a milling tool first"}),
     CaseName<CircleCheckCase>);
 
 TEST_F(CircleCut, ValidationDisabledOrWithoutToolSkipsWhatItCannotCheck)

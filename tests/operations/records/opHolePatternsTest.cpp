@@ -155,6 +155,47 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),
     CaseName<HoleCheckCase>);
 
+// With a tap as the current tool every pattern takes the tapping cycle and nothing else, at a
+// feed the machine allows: 300 rpm at 20 threads per inch is 15 in/min.
+struct TapCase {
+    const char* name;
+    int type;
+    double maxFeed;
+    std::string message;
+};
+
+class HoleTapping : public testing::TestWithParam<TapCase> {};
+
+TEST_P(HoleTapping, TapsOnlyAtAFeedTheMachineAllows)
+{
+    const auto& c = GetParam();
+    JobSetup job = Job();
+    job.MaxFeed = c.maxFeed;
+    ToolRecord tap;
+    tap.ToolType = 1;
+    tap.TapRPM = 300;
+    tap.TapPitch = 20;
+    auto withTap = [&](auto p) {
+        p.Type = c.type;
+        return p;
+    };
+    EXPECT_EQ(opHoleCircle(withTap(SoundCircle())).Validate(job, &tap), c.message);
+    EXPECT_EQ(opHoleLine(withTap(SoundLine())).Validate(job, &tap), c.message);
+    EXPECT_EQ(opHoleList(withTap(SoundList())).Validate(job, &tap), c.message);
+    EXPECT_EQ(opHoleRectangle(withTap(SoundRectangle())).Validate(job, &tap), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, HoleTapping,
+    testing::Values(TapCase{"tapped", kHoleTapped, 39.37, ""},
+                    TapCase{"tapped at the machines feed", kHoleTapped, 15, ""},
+                    TapCase{"tapped faster than the machine", kHoleTapped, 14.99, "Requested feed greater than Machine maximum"},
+                    TapCase{"drilled", kHoleDrill, 39.37, std::string(kTapOnlyTapsMessage)},
+                    TapCase{"hand drilled", kHoleHandDrill, 39.37, std::string(kTapOnlyTapsMessage)},
+                    TapCase{"milled", kHoleMilled, 39.37, std::string(kTapOnlyTapsMessage)},
+                    TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)}),
+    CaseName<TapCase>);
+
 struct LineCase {
     const char* name;
     const char* line;  // a complete job-file line

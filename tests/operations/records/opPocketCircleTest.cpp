@@ -62,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Step Over must be larger than Zero"},
         PocketCheckCase{"negative step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = -10; },
                   "Step Over must be larger than Zero"},
-        PocketCheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""}),
+        PocketCheckCase{"small step over", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 0.5; }, ""},
+        PocketCheckCase{"step over of the whole tool", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 100; }, ""},
+        // Rings farther apart than the tool leave material between them and at the wall.
+        PocketCheckCase{"step over above 100", [](CirclePocketParams& r, ToolRecord&) { r.StepOver = 100.01; },
+                  "Step Over must not be greater than 100"},
+        PocketCheckCase{"a tap cannot mill", [](CirclePocketParams&, ToolRecord& t) { t.ToolType = 1; },
+                  "The current tool is a tap, which cannot mill: change to a milling tool first"}),
     CaseName<PocketCheckCase>);
 
 // The example pocket: rings at X+0.25, X-0.5, X+0.75, X-1.0, X+1.25, the last one ending
