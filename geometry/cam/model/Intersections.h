@@ -110,8 +110,11 @@ geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1
 // empty. Returns the number of hits.
 int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch);
 // Every use of A against every use of B (for A = B each use against itself and the later
-// ones); 0 when the boxes do not meet.
-int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch);
+// ones); 0 when the boxes do not meet. The vertices go into their lists as mode says
+// (cam_isect_vertex_new_flags): a caller that sorts its list afterwards appends them, as the
+// sweep meets them out of travel order and finding each one's place walks the list.
+int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch,
+                                  int mode = CAM_ISECT_INSERT_ORDERED);
 // cam_contour_intersect_contour of the contour with every contour of the region, no ends meeting.
 int cam_contour_intersect_region(cam_contour* contour, const cam_region* region, geo_list* scratch);
 // Whether the edge is a line whose ends lie level within the point tolerance.

@@ -379,8 +379,10 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         if (!copy)
             return false;
         work.cutters.push_back(copy);
-        cam_contour_intersect_contour(w, copy, 0, work.scratch);
+        cam_contour_intersect_contour(w, copy, 0, work.scratch, CAM_ISECT_INSERT_BACK);
     }
+    // The vertices came in the sweep's order, each appended: sorted stably, those at one place
+    // keep the order they were made in, as ordered insertion would have kept it.
     sortAlongTravel(w, start, end);
     // A crossing's sign tells the side of the one contour crossed, not of the regions together
     // (which may overlap) nor of a cutting contour run either way: the sides are sampled. Plain,
