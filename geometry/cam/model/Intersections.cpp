@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -498,6 +500,12 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
         return;
     // Most calls find nothing done: the walk over the partners tells so, and the second is spared.
     bool anyDone = !partners;
+    // The partners on other contours, taken out of each contour's list in one walk over it (up to
+    // the last of them) and freed in the order they were met.
+    std::vector<cam_isect_vertex*> gone;
+    std::unordered_set<const cam_isect_vertex*> goneSet;
+    std::vector<std::pair<cam_contour*, int>> others; // with the number of its vertices to go
+    std::unordered_map<const cam_contour*, size_t> otherPlace;
     if (partners)
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
             auto* v = dataOf<cam_isect_vertex>(n);
@@ -506,11 +514,33 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
             anyDone = true;
             if (!v->partner)
                 continue;
-            if (v->partner->use->contour == contour)
-                v->partner->flags |= CAM_ISECT_DONE;
-            else
-                cam_isect_remove(v->partner);
+            cam_isect_vertex* partner = v->partner;
+            cam_contour* other = partner->use->contour;
+            if (other == contour) {
+                partner->flags |= CAM_ISECT_DONE;
+                continue;
+            }
+            if (other && other->vertices) {
+                const auto [at, added] = otherPlace.emplace(other, others.size());
+                if (added)
+                    others.push_back({other, 0});
+                ++others[at->second].second;
+            }
+            gone.push_back(partner);
+            goneSet.insert(partner);
+            cam_isect_unlink_partner(partner);
         }
+    for (auto [other, left] : others)
+        for (geo_list_node* n = geo_list_first(other->vertices); n && left > 0;) {
+            geo_list_node* next = geo_node_next(n);
+            if (goneSet.count(dataOf<cam_isect_vertex>(n))) {
+                geo_list_remove(other->vertices, n);
+                --left;
+            }
+            n = next;
+        }
+    for (cam_isect_vertex* v : gone)
+        freeVertex(v);
     if (!anyDone)
         return;
     geo_list_node* n = geo_list_first(contour->vertices);
@@ -543,10 +573,15 @@ void cam_region_clear_vertices(cam_region* region)
         cam_contour_clear_vertices(dataOf<cam_contour>(n));
 }
 
+bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b, cam_use_cursor& uses)
+{
+    return nearPoint(a->point, b->point, geo_point_tolerance()) && (a->use == b->use || uses.next(a->use) == b->use);
+}
+
 bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
-    return nearPoint(a->point, b->point, geo_point_tolerance()) &&
-           (a->use == b->use || cam_edge_use_next(a->use) == b->use);
+    cam_use_cursor uses(a->use->contour);
+    return cam_isect_same_place(a, b, uses);
 }
 
 cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/ContourUses.h"
 
 #include <cstdint>
 
@@ -99,6 +100,8 @@ void cam_region_clear_vertices(cam_region* region);
 // Whether two consecutive vertices of a list lie at one place: within the point tolerance, on
 // one use or on consecutive uses.
 bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b);
+// The same, finding the use after a's with the cursor over their contour.
+bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b, cam_use_cursor& uses);
 // Which of two vertices at one place goes: a, b, or null for neither.
 cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b);
 
