@@ -2,8 +2,9 @@
 // offset: one inward and one outward offset, and the full set of concentric inward offsets a
 // pocket uses; the same through the offset built from pieces, its loops combined into regions
 // as the region offset combines them; and the raw offset stage alone (working copy, pieces,
-// offset uses) beside Clipper's whole offset; and the outward offset of a region of 2,000 and
-// 8,000 vertices, half of them on an island, beside Clipper's.
+// offset uses) beside Clipper's whole offset; and the outward offset of a region with an island,
+// beside Clipper's: 1,000 and 4,000 vertices on each, and a 2,000- or 8,000-vertex ellipse with
+// an island of 64.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
@@ -238,11 +239,12 @@ void BM_RawOffsetOutward(benchmark::State& state)
     runRaw(state, kOutwardOffset);
 }
 
-// The ellipse with a clockwise ellipse of a third its size about its centre as an island, each
-// of half the vertices.
+// The ellipse with a clockwise ellipse of a third its size about its centre as an island, of
+// the vertices given.
 struct IslandRegion {
     std::vector<geo_point> outer, island;
-    explicit IslandRegion(int n) : outer(ellipsePoints(n / 2)), island(ellipsePoints(n / 2, 1.0 / 3))
+    IslandRegion(int outerVertices, int islandVertices)
+        : outer(ellipsePoints(outerVertices)), island(ellipsePoints(islandVertices, 1.0 / 3))
     {
         std::reverse(island.begin(), island.end());
     }
@@ -266,7 +268,7 @@ struct IslandRegion {
 
 void BM_OffsetOutwardWithIsland(benchmark::State& state)
 {
-    const IslandRegion shape(static_cast<int>(state.range(0)));
+    const IslandRegion shape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     cam_region* region = shape.region();
     const ClipperLib::Paths paths = shape.paths();
     const std::vector<double> distances = {kOutwardOffset};
@@ -284,15 +286,22 @@ void BM_OffsetOutwardWithIsland(benchmark::State& state)
 
 void BM_ClipperOffsetOutwardWithIsland(benchmark::State& state)
 {
-    const ClipperLib::Paths paths = IslandRegion(static_cast<int>(state.range(0))).paths();
+    const ClipperLib::Paths paths =
+        IslandRegion(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))).paths();
     for (auto _ : state)
         benchmark::DoNotOptimize(clipper(paths, {kOutwardOffset}));
 }
 
+// The vertices of the outline and the island: as many on each, and a small island.
+void islandShapes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1000, 1000})->Args({4000, 4000})->Args({2000, 64})->Args({8000, 64});
+}
+
 } // namespace
 
-BENCHMARK(BM_OffsetOutwardWithIsland)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipperOffsetOutwardWithIsland)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetOutwardWithIsland)->Apply(islandShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipperOffsetOutwardWithIsland)->Apply(islandShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipperOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,9 @@
 // material), measured in the same run. Counters: our moves, contour moves, retracts and loop
 // edges; Clipper's loops and vertices; our time over Clipper's. RASTER of the same region at
 // an angle, with its moves, contour moves, retracts and edges.
+// POCKET of regions whose island carries most of the vertices, beside Clipper's loops: a 72 × 72
+// square with a round island of 60 to 3,840 sides, a 2,000-vertex ellipse with a 1,024-vertex
+// island, and a square with a gear island of 120 teeth.
 // CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
 // smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
@@ -136,6 +139,93 @@ void BM_PocketEllipseWithIsland(benchmark::State& state)
     geo_set_tolerance(before);
 }
 
+// POCKET of a material region given by its outline and one island, with its time over Clipper's.
+void pocketBesideClipper(benchmark::State& state, const std::vector<geo_point>& outer,
+                         const std::vector<geo_point>& island, double toolRadius, double stepover)
+{
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    {
+        geo_list* contours = geo_list_new();
+        geo_list_append(contours, polygon(outer));
+        geo_list_append(contours, polygon(island));
+        cam_region* material = cam_region_new(contours);
+        geo_list* centres = geo_list_new();
+        cam_region_offset(material, -toolRadius, centres);
+        cam_pocket_params* params = cam_pocket_params_new();
+        cam_pocket_params_set_offset(params, toolRadius);
+        cam_pocket_params_set_stepover(params, stepover);
+        auto run = [&] {
+            cam_move_list* moves = cam_moves_new();
+            const int rc = cam_pocket_run(centres, params, moves);
+            const long count = geo_list_count(moves->moves);
+            cam_moves_free(moves);
+            return rc == CAM_OK ? count : -1;
+        };
+        long moves = 0;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(moves = run());
+        const ClipperLib::Paths paths = {clipper_pocket::ToPath(outer), clipper_pocket::ToPath(island)};
+        const double oursT = secondsPerCall(run, 1);
+        const double theirsT = secondsPerCall([&] { return clipper_pocket::Loops(paths, toolRadius, stepover).size(); }, 1);
+        state.counters["moves"] = static_cast<double>(moves);
+        state.counters["island_vertices"] = static_cast<double>(island.size());
+        state.counters["clipper_ms"] = theirsT * 1e3;
+        state.counters["time_vs_clipper"] = oursT / theirsT;
+        cam_pocket_params_free(params);
+        geo_list_delete_with(centres, cam_region_free);
+        cam_region_free(material);
+    }
+    geo_set_tolerance(before);
+}
+
+constexpr double kSquareHalf = 36, kPolygonIslandRadius = 31;
+constexpr double kSquareToolRadius = 0.5, kSquareStepover = 0.6;
+
+std::vector<geo_point> squarePoints()
+{
+    return {{-kSquareHalf, -kSquareHalf}, {kSquareHalf, -kSquareHalf}, {kSquareHalf, kSquareHalf}, {-kSquareHalf, kSquareHalf}};
+}
+
+void BM_PocketSquareWithPolygonIsland(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    pocketBesideClipper(state, squarePoints(),
+                        EllipsePoints(0, kPolygonIslandRadius, kPolygonIslandRadius, n, true), kSquareToolRadius,
+                        kSquareStepover);
+}
+
+void BM_PocketEllipseWithLargeIsland(benchmark::State& state)
+{
+    pocketBesideClipper(state, EllipsePoints(0, kSemiMajor, kSemiMinor, static_cast<int>(state.range(0)), false),
+                        EllipsePoints(kIslandX, kIslandRadius, kIslandRadius, static_cast<int>(state.range(1)), true),
+                        kToolRadius, kStepover);
+}
+
+// A gear of the given teeth about the origin, clockwise: each tooth a flank up, a flat top, a
+// flank down and a flat root, on Clipper's grid.
+std::vector<geo_point> gearPoints(int teeth, double root, double tip)
+{
+    std::vector<geo_point> pts;
+    const double pitch = 2 * std::acos(-1.0) / teeth;
+    const double at[] = {0, 0.2, 0.5, 0.7};
+    const double radius[] = {root, tip, tip, root};
+    for (int i = teeth - 1; i >= 0; --i)
+        for (int k = 3; k >= 0; --k) {
+            const double t = (i + at[k]) * pitch;
+            pts.push_back({std::round(radius[k] * std::cos(t) * clipper_pocket::kScale) / clipper_pocket::kScale,
+                           std::round(radius[k] * std::sin(t) * clipper_pocket::kScale) / clipper_pocket::kScale});
+        }
+    return pts;
+}
+
+void BM_PocketSquareWithGearIsland(benchmark::State& state)
+{
+    constexpr double kGearRoot = 28, kGearTip = 31;
+    pocketBesideClipper(state, squarePoints(), gearPoints(static_cast<int>(state.range(0)), kGearRoot, kGearTip),
+                        kSquareToolRadius, kSquareStepover);
+}
+
 void BM_RasterEllipseWithIsland(benchmark::State& state)
 {
     const double before = geo_get_tolerance();
@@ -201,4 +291,7 @@ void BM_ContourPassesStar(benchmark::State& state)
 
 BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketSquareWithPolygonIsland)->Arg(60)->Arg(120)->Arg(240)->Arg(480)->Arg(960)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketEllipseWithLargeIsland)->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketSquareWithGearIsland)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RasterEllipseWithIsland)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);

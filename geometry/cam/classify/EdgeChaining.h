@@ -90,6 +90,7 @@ struct cam_nest_candidate {
     cam_contour_pos pos; // where; its use leads to the contour
     unsigned char ccw;   // 1 when the contour runs counter-clockwise
     unsigned char direct_child;
+    double area = 0, length = 0; // the contour's signed area and length, weighed once
 };
 // The candidates of the list's closed contours, sorted: farther right first; within the point
 // tolerance the larger area first, unless the two areas differ by a sliver (the sliver rule

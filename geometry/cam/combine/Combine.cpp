@@ -404,11 +404,12 @@ void cam_contour_classify_vertices(cam_contour* loop, const cam_region* region)
 bool cam_isect_merge_coincident(cam_contour* loop)
 {
     bool changed = false;
+    cam_use_cursor uses(loop);
     for (geo_list_node* n = geo_list_first(loop->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         // Where several uses meet at one point, w may lie at the end of the use before v's.
-        if (!cam_isect_same_place(v, w) && !cam_isect_same_place(w, v))
+        if (!cam_isect_same_place(v, w, uses) && !cam_isect_same_place(w, v, uses))
             continue;
         cam_isect_vertex* drop = cam_isect_duplicate_choice(v, w);
         if (!drop || hasAny(drop, CAM_ISECT_DONE))
@@ -431,12 +432,14 @@ bool cam_isect_merge_coincident(cam_contour* loop)
 bool cam_isect_cancel_overlaps(cam_contour* loop)
 {
     bool changed = false;
+    cam_use_cursor uses(loop);
     for (geo_list_node* n = geo_list_first(loop->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* w = dataOf<cam_isect_vertex>(geo_node_next(n));
         const bool touching = (hasAny(v, CAM_ISECT_SAME_END) && hasAny(w, CAM_ISECT_SAME_START)) ||
                               (hasAny(v, CAM_ISECT_OPPOSITE_END) && hasAny(w, CAM_ISECT_OPPOSITE_START));
-        if (touching && !hasAny(v, CAM_ISECT_DONE) && !hasAny(w, CAM_ISECT_DONE) && cam_isect_same_place(v, w)) {
+        if (touching && !hasAny(v, CAM_ISECT_DONE) && !hasAny(w, CAM_ISECT_DONE) &&
+            cam_isect_same_place(v, w, uses)) {
             cam_isect_set_done(v, true);
             cam_isect_set_done(w, true);
             changed = true;

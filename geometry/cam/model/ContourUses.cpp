@@ -155,6 +155,30 @@ bool cam_contour_pos_is_smooth(const cam_contour_pos* pos)
     return true;
 }
 
+geo_list_node* cam_use_cursor::find(const cam_edge_use* use)
+{
+    // On from the last place to the end, then from the start up to it.
+    for (geo_list_node* n = at_ ? at_ : geo_list_first(contour_->uses); n; n = geo_node_next(n))
+        if (n->data == use)
+            return at_ = n;
+    for (geo_list_node* n = geo_list_first(contour_->uses); n && n != at_; n = geo_node_next(n))
+        if (n->data == use)
+            return at_ = n;
+    return nullptr;
+}
+
+cam_edge_use* cam_use_cursor::next(const cam_edge_use* use)
+{
+    if (!use || !contour_ || use->contour != contour_)
+        return cam_edge_use_next(use);
+    const geo_list_node* node = find(use);
+    if (!node)
+        return nullptr;
+    if (node->next)
+        return dataOf<cam_edge_use>(node->next);
+    return cam_contour_update_closed(use->contour) ? cam_contour_first_use(use->contour) : nullptr;
+}
+
 bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_use* use, unsigned char before)
 {
     if (!contour || !use || !use->edge)

@@ -22,6 +22,22 @@ double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos);
 // parallel; false where there is no neighbour.
 bool cam_contour_pos_is_smooth(const cam_contour_pos* pos);
 
+// cam_edge_use_next for uses of one contour asked about in travel order: each search for a use's
+// place in the list starts where the last one ended, so that a walk over the contour costs one
+// round of its uses, where every cam_edge_use_next searches the list from its start.
+class cam_use_cursor {
+public:
+    explicit cam_use_cursor(const cam_contour* contour) : contour_(contour) {}
+    // cam_edge_use_next of the use (of any contour).
+    cam_edge_use* next(const cam_edge_use* use);
+
+private:
+    geo_list_node* find(const cam_edge_use* use);
+
+    const cam_contour* contour_;
+    geo_list_node* at_ = nullptr; // the node found last
+};
+
 // Puts the use before (before set) or after the node of the contour's list; the box grows,
 // the owner and the closed byte are set. False (the caller keeps the use) on failure.
 bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_use* use, unsigned char before);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -84,6 +86,15 @@ void kindFlags(int kind, std::uint32_t& own, std::uint32_t& partner)
     default:
         own = partner = CAM_ISECT_PLAIN;
     }
+}
+
+// cam_isect_vertex_new with the insertion mode.
+cam_isect_vertex* vertexOfKind(cam_edge_use* a, const geo_param* pa, cam_edge_use* b, const geo_param* pb, int kind,
+                               const geo_point* point, int mode)
+{
+    std::uint32_t own, other;
+    kindFlags(kind, own, other);
+    return cam_isect_vertex_new_flags(a, pa, own, point, b, pb, other, nullptr, false, mode);
 }
 
 // Vertices are made and freed by the thousand in every untangling: one pool of them per thread,
@@ -255,7 +266,7 @@ int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, 
 
 // The two ends of a stretch shared by a and b: marks by whether they run the same way there,
 // in a's travel order.
-void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const geo_hit& h2)
+void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const geo_hit& h2, int mode)
 {
     const bool firstLeads = a->direction > 0 ? h1.first.t <= h2.first.t : h1.first.t >= h2.first.t;
     const geo_hit& first = firstLeads ? h1 : h2;
@@ -267,10 +278,10 @@ void makeOverlapPair(cam_edge_use* a, cam_edge_use* b, const geo_hit& h1, const 
     geo_point tb = unitTangentAt(b, first.second);
     const bool same = geo_vec_dot(&ta, &tb) > 0;
     const geo_point p1 = {first.x, first.y}, p2 = {second.x, second.y};
-    cam_isect_vertex_new(a, &first.first, b, &first.second,
-                         same ? CAM_ISECT_KIND_SAME_START : CAM_ISECT_KIND_OPPOSITE_START, &p1);
-    cam_isect_vertex_new(a, &second.first, b, &second.second,
-                         same ? CAM_ISECT_KIND_SAME_END : CAM_ISECT_KIND_OPPOSITE_END, &p2);
+    vertexOfKind(a, &first.first, b, &first.second, same ? CAM_ISECT_KIND_SAME_START : CAM_ISECT_KIND_OPPOSITE_START,
+                 &p1, mode);
+    vertexOfKind(a, &second.first, b, &second.second, same ? CAM_ISECT_KIND_SAME_END : CAM_ISECT_KIND_OPPOSITE_END,
+                 &p2, mode);
 }
 
 // A use in a sweep over the left sides of use boxes, with its contour and place in it, and its
@@ -350,9 +361,7 @@ template <class Visit> void sweepPairs(std::vector<SweepEntry>& entries, Visit v
 cam_isect_vertex* cam_isect_vertex_new(cam_edge_use* a, const geo_param* pa, cam_edge_use* b, const geo_param* pb,
                                        int kind, const geo_point* point)
 {
-    std::uint32_t own, other;
-    kindFlags(kind, own, other);
-    return cam_isect_vertex_new_flags(a, pa, own, point, b, pb, other, nullptr, false, CAM_ISECT_INSERT_ORDERED);
+    return vertexOfKind(a, pa, b, pb, kind, point, CAM_ISECT_INSERT_ORDERED);
 }
 
 int cam_isect_vertex_compare(const cam_isect_vertex* a, const cam_isect_vertex* b)
@@ -491,6 +500,12 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
         return;
     // Most calls find nothing done: the walk over the partners tells so, and the second is spared.
     bool anyDone = !partners;
+    // The partners on other contours, taken out of each contour's list in one walk over it (up to
+    // the last of them) and freed in the order they were met.
+    std::vector<cam_isect_vertex*> gone;
+    std::unordered_set<const cam_isect_vertex*> goneSet;
+    std::vector<std::pair<cam_contour*, int>> others; // with the number of its vertices to go
+    std::unordered_map<const cam_contour*, size_t> otherPlace;
     if (partners)
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
             auto* v = dataOf<cam_isect_vertex>(n);
@@ -499,11 +514,33 @@ void cam_contour_remove_done_vertices(cam_contour* contour, bool partners)
             anyDone = true;
             if (!v->partner)
                 continue;
-            if (v->partner->use->contour == contour)
-                v->partner->flags |= CAM_ISECT_DONE;
-            else
-                cam_isect_remove(v->partner);
+            cam_isect_vertex* partner = v->partner;
+            cam_contour* other = partner->use->contour;
+            if (other == contour) {
+                partner->flags |= CAM_ISECT_DONE;
+                continue;
+            }
+            if (other && other->vertices) {
+                const auto [at, added] = otherPlace.emplace(other, others.size());
+                if (added)
+                    others.push_back({other, 0});
+                ++others[at->second].second;
+            }
+            gone.push_back(partner);
+            goneSet.insert(partner);
+            cam_isect_unlink_partner(partner);
         }
+    for (auto [other, left] : others)
+        for (geo_list_node* n = geo_list_first(other->vertices); n && left > 0;) {
+            geo_list_node* next = geo_node_next(n);
+            if (goneSet.count(dataOf<cam_isect_vertex>(n))) {
+                geo_list_remove(other->vertices, n);
+                --left;
+            }
+            n = next;
+        }
+    for (cam_isect_vertex* v : gone)
+        freeVertex(v);
     if (!anyDone)
         return;
     geo_list_node* n = geo_list_first(contour->vertices);
@@ -536,10 +573,15 @@ void cam_region_clear_vertices(cam_region* region)
         cam_contour_clear_vertices(dataOf<cam_contour>(n));
 }
 
+bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b, cam_use_cursor& uses)
+{
+    return nearPoint(a->point, b->point, geo_point_tolerance()) && (a->use == b->use || uses.next(a->use) == b->use);
+}
+
 bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b)
 {
-    return nearPoint(a->point, b->point, geo_point_tolerance()) &&
-           (a->use == b->use || cam_edge_use_next(a->use) == b->use);
+    cam_use_cursor uses(a->use->contour);
+    return cam_isect_same_place(a, b, uses);
 }
 
 cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b)
@@ -579,16 +621,18 @@ namespace {
 // cam_edge_uses_make_vertices, with the places of a and b when they are uses of one contour and
 // the caller knows them.
 // The vertex for one hit of a and b, unless the hit is none of the kinds that make one.
-void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places,
+void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joint, const UsePlaces* places, int mode,
                    bool deepLens = false)
 {
     if (const int kind = kindOfHit(a, b, hit, joint, places, deepLens)) {
         const geo_point p = {hit.x, hit.y};
-        cam_isect_vertex_new(a, &hit.first, b, &hit.second, kind, &p);
+        vertexOfKind(a, &hit.first, b, &hit.second, kind, &p, mode);
     }
 }
 
-int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places)
+// mode: how the vertices go into their contours' lists (cam_isect_vertex_new_flags).
+int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places,
+                       int mode = CAM_ISECT_INSERT_ORDERED)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
         return 0;
@@ -597,7 +641,7 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
         geo_hit hit;
         const int n = geo_line_pair_hit(a->edge, b->edge, &hit);
         if (n == 1)
-            makeHitVertex(a, b, hit, joint, places);
+            makeHitVertex(a, b, hit, joint, places, mode);
         if (n != GEO_COINCIDENT)
             return n;
     }
@@ -616,14 +660,14 @@ int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* sc
             continue;
         }
         if (h->order < 0) {
-            makeOverlapPair(a, b, *pending, *h);
+            makeOverlapPair(a, b, *pending, *h, mode);
             pending = nullptr;
             continue;
         }
-        makeHitVertex(a, b, *h, joint, places, deepLens);
+        makeHitVertex(a, b, *h, joint, places, mode, deepLens);
     }
     if (pending)
-        makeHitVertex(a, b, *pending, joint, places);
+        makeHitVertex(a, b, *pending, joint, places, mode);
     clearHits(scratch);
     return count;
 }
@@ -670,7 +714,7 @@ int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo
     return makeVerticesOfUses(b, a, joint, scratch, nullptr);
 }
 
-int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch)
+int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch, int mode)
 {
     if (!a || !b || !scratch)
         return 0;
@@ -696,7 +740,7 @@ int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo
         const SweepEntry& ea = xFirst ? x : y;
         const SweepEntry& eb = xFirst ? y : x;
         const UsePlaces places = {ea.index, eb.index, useCount};
-        hits += makeVerticesOfUses(eb.use, ea.use, joint, scratch, a == b ? &places : nullptr);
+        hits += makeVerticesOfUses(eb.use, ea.use, joint, scratch, a == b ? &places : nullptr, mode);
     });
     return hits;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/ContourUses.h"
 
 #include <cstdint>
 
@@ -99,6 +100,8 @@ void cam_region_clear_vertices(cam_region* region);
 // Whether two consecutive vertices of a list lie at one place: within the point tolerance, on
 // one use or on consecutive uses.
 bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b);
+// The same, finding the use after a's with the cursor over their contour.
+bool cam_isect_same_place(const cam_isect_vertex* a, const cam_isect_vertex* b, cam_use_cursor& uses);
 // Which of two vertices at one place goes: a, b, or null for neither.
 cam_isect_vertex* cam_isect_duplicate_choice(cam_isect_vertex* a, cam_isect_vertex* b);
 
@@ -110,8 +113,11 @@ geo_point cam_edge_use_mid_between(const cam_edge_use* use, double t0, double t1
 // empty. Returns the number of hits.
 int cam_edge_uses_make_vertices(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch);
 // Every use of A against every use of B (for A = B each use against itself and the later
-// ones); 0 when the boxes do not meet.
-int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch);
+// ones); 0 when the boxes do not meet. The vertices go into their lists as mode says
+// (cam_isect_vertex_new_flags): a caller that sorts its list afterwards appends them, as the
+// sweep meets them out of travel order and finding each one's place walks the list.
+int cam_contour_intersect_contour(cam_contour* a, cam_contour* b, int joint, geo_list* scratch,
+                                  int mode = CAM_ISECT_INSERT_ORDERED);
 // cam_contour_intersect_contour of the contour with every contour of the region, no ends meeting.
 int cam_contour_intersect_region(cam_contour* contour, const cam_region* region, geo_list* scratch);
 // Whether the edge is a line whose ends lie level within the point tolerance.

@@ -202,19 +202,17 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
     for (auto outer = std::find_if(candidates.begin(), candidates.end(), isOuter); outer != candidates.end();
          outer = std::find_if(candidates.begin(), candidates.end(), isOuter)) {
         std::vector<cam_contour*> members = {loopOf(*outer)};
+        double area = outer->area, length = outer->length;
         const auto next = candidates.erase(outer);
         const auto firstLater = next - candidates.begin();
         std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
             if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY))
                 return false;
             members.push_back(loopOf(c));
+            area += c.area;
+            length += c.length;
             return true;
         });
-        double area = 0, length = 0;
-        for (cam_contour* loop : members) {
-            area += cam_contour_area(loop);
-            length += cam_contour_length(loop);
-        }
         // A region thinner than the tolerance (an outer loop cancelled by an island on it)
         // bounds nothing; a small one of some width is material all the same.
         geo_list* contours = area > 0 && !cam_area_is_sliver(area, length) ? geo_list_new() : nullptr;

@@ -4,6 +4,7 @@
 #include "geometry/cam/combine/Combine.h"
 #include "geometry/cam/model/ContourEdits.h"
 #include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/IsectRecords.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -224,12 +225,12 @@ bool onOneParam(const cam_isect_vertex* v, const cam_isect_vertex* w)
 }
 
 // Whether nothing lies between v and the vertex w after it: one place of one use, or the end of
-// a use and the start of the next.
-bool nothingBetween(const cam_isect_vertex* v, const cam_isect_vertex* w)
+// a use and the start of the next (found with the cursor over their contour).
+bool nothingBetween(const cam_isect_vertex* v, const cam_isect_vertex* w, cam_use_cursor& uses)
 {
     const double n = geo_numeric_tolerance();
     return onOneParam(v, w) ||
-           (cam_edge_use_next(v->use) == w->use && std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= n &&
+           (uses.next(v->use) == w->use && std::fabs(v->param.t - cam_edge_use_end_param(v->use).t) <= n &&
             std::fabs(w->param.t - cam_edge_use_start_param(w->use).t) <= n);
 }
 
@@ -327,7 +328,7 @@ void joinContinuing(std::vector<cam_contour*>& contours)
 // A point of the stretch from v on to w, in the middle of its longest piece of one use: the
 // piece of a use left beyond a crossing may be shorter than the point tolerance, and a point
 // there would lie on the contour crossed. False when the stretch has no point.
-bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_point* sample)
+bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, cam_use_cursor& uses, geo_point* sample)
 {
     if (!cam_isect_sample_between(v, w, sample))
         return false;
@@ -340,14 +341,14 @@ bool stretchSample(const cam_isect_vertex* v, const cam_isect_vertex* w, geo_poi
     } best = {v->use, v->param.t, cam_edge_use_end_param(v->use).t};
     double longest = cam_edge_use_length(v->use, &v->param, nullptr);
     // The stretch ends on w's use within one round of the contour's uses.
-    const cam_edge_use* use = cam_edge_use_next(v->use);
+    const cam_edge_use* use = uses.next(v->use);
     for (int k = geo_list_count(v->use->contour->uses); use && use != w->use && k > 0; --k) {
         const double length = cam_edge_use_length(use, nullptr, nullptr);
         if (length > longest) {
             longest = length;
             best = {use, cam_edge_use_start_param(use).t, cam_edge_use_end_param(use).t};
         }
-        use = cam_edge_use_next(use);
+        use = uses.next(use);
     }
     if (use != w->use)
         return true;
@@ -379,8 +380,10 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         if (!copy)
             return false;
         work.cutters.push_back(copy);
-        cam_contour_intersect_contour(w, copy, 0, work.scratch);
+        cam_contour_intersect_contour(w, copy, 0, work.scratch, CAM_ISECT_INSERT_BACK);
     }
+    // The vertices came in the sweep's order, each appended: sorted stably, those at one place
+    // keep the order they were made in, as ordered insertion would have kept it.
     sortAlongTravel(w, start, end);
     // A crossing's sign tells the side of the one contour crossed, not of the regions together
     // (which may overlap) nor of a cutting contour run either way: the sides are sampled. Plain,
@@ -399,11 +402,12 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
     }
     for (geo_list_node* n = geo_list_first(w->vertices); n; n = geo_node_next(n))
         dataOf<cam_isect_vertex>(n)->flags &= ~CAM_ISECT_SIDES;
+    cam_use_cursor uses(w);
     for (geo_list_node* n = geo_list_first(w->vertices); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* v = dataOf<cam_isect_vertex>(n);
         auto* next = dataOf<cam_isect_vertex>(geo_node_next(n));
         geo_point sample;
-        if (nothingBetween(v, next) || !stretchSample(v, next, &sample))
+        if (nothingBetween(v, next, uses) || !stretchSample(v, next, uses, &sample))
             continue;
         const bool keep = keeps(sample);
         cam_isect_set_side_flags(v, keep ? kept.after : kept.droppedAfter);

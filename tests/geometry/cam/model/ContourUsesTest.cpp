@@ -30,6 +30,34 @@ TEST(ContourUsesTest, UsesAreFoundByTheirOriginBits)
     EXPECT_EQ(cam_contour_first_use_with(nullptr, CAM_USE_BOUNDARY), nullptr);
 }
 
+// The cursor starts each search where the last ended: whatever the order of the questions, it
+// answers as the contour does, round a closed contour's end, at an open one's, and for a use of
+// another contour.
+TEST(ContourUsesTest, CursorFindsTheNextUseAsTheContourDoesInAnyOrder)
+{
+    ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
+    ContourPtr path(polygonContour({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, false));
+    const struct {
+        const char* name;
+        const cam_contour* contour;
+        std::vector<int> order; // places of the uses asked about, in turn
+    } cases[] = {
+        {"closed, in travel order round its end", square.get(), {0, 1, 2, 3, 0}},
+        {"closed, backwards", square.get(), {3, 2, 1, 0}},
+        {"closed, skipping about", square.get(), {2, 0, 3, 1, 1}},
+        {"open, to its end and back", path.get(), {0, 2, 1, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        cam_use_cursor cursor(c.contour);
+        for (int place : c.order) {
+            const cam_edge_use* use = useAt(c.contour, place);
+            EXPECT_EQ(cursor.next(use), cam_edge_use_next(use)) << c.name << ", use " << place;
+        }
+        const cam_edge_use* other = useAt(c.contour == path.get() ? square.get() : path.get(), 0);
+        EXPECT_EQ(cursor.next(other), cam_edge_use_next(other)) << c.name << ", another contour's use";
+    }
+}
+
 TEST(ContourUsesTest, LastSolidUseSkipsCornerEdges)
 {
     ContourPtr path(polygonContour({{0, 0}, {10, 0}, {10, 5}}, false));
