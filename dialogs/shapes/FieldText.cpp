@@ -7,11 +7,6 @@
 
 namespace FieldText {
 
-std::string Number(double value)
-{
-    return Numbers::Fixed(value, kDecimals);
-}
-
 std::string NotANumber(std::string_view label)
 {
     return std::string(label) + " must be a number";

@@ -11,9 +11,6 @@ namespace FieldText {
 // The decimals a field shows a number with.
 inline constexpr int kDecimals = 4;
 
-// "%.4f" with a point.
-std::string Number(double value);
-
 // Why a field's text was refused: "Z Step must be a number".
 std::string NotANumber(std::string_view label);
 // The text as the number shown (ShownNumber::Read: the value itself while the text is as

@@ -1,17 +1,12 @@
 #include "dialogs/shapes/FieldText.h"
 
+#include "common/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <string>
-
-TEST(FieldText, ShowsNumbersWithFourDecimalsAndAPoint)
-{
-    EXPECT_EQ(FieldText::Number(1.5), "1.5000");
-    EXPECT_EQ(FieldText::Number(-0.03125), "-0.0312");
-    EXPECT_EQ(FieldText::Number(0), "0.0000");
-}
 
 TEST(FieldText, ReadsAWholeFiniteNumberAndRefusesEverythingElseNamingTheField)
 {
@@ -80,7 +75,7 @@ TEST(FieldText, ReadsAndShowsPointNumbersUnderACommaLocale)
     EXPECT_TRUE(FieldText::ReadNumber("2.5", "X", value, message));
     EXPECT_EQ(value, 2.5);
     EXPECT_FALSE(FieldText::ReadNumber("2,5", "X", value, message));
-    EXPECT_EQ(FieldText::Number(2.5), "2.5000");
+    EXPECT_EQ(Numbers::Fixed(2.5, FieldText::kDecimals), "2.5000");
     std::setlocale(LC_ALL, saved.c_str());
 }
 

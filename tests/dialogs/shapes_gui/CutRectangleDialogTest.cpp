@@ -1,3 +1,4 @@
+#include "common/Numbers.h"
 #include "dialogs/shapes/CutRectangle.h"
 #include "dialogs/shapes/FieldText.h"
 #include "dialogs/shapes/ShapeSketches.h"
@@ -90,9 +91,9 @@ TEST_F(CutRectangleDialog, RefusesWhatTheRectangleRefusesAndAcceptsTheRest)
         RectangleParams record = Rectangle();
         const int result = Run(record, [&](CutRectangle& d) {
             Choose(d.typeRadio, c.cutType);
-            Type(d.cornerRadiusText, FieldText::Number(c.cornerRadius));
-            Type(d.lengthText, FieldText::Number(c.length));
-            Type(d.widthText, FieldText::Number(c.width));
+            Type(d.cornerRadiusText, Numbers::Fixed(c.cornerRadius, FieldText::kDecimals));
+            Type(d.lengthText, Numbers::Fixed(c.length, FieldText::kDecimals));
+            Type(d.widthText, Numbers::Fixed(c.width, FieldText::kDecimals));
             Press(d, wxID_OK);
         });
         if (*c.message) {
