@@ -584,6 +584,35 @@ int wholeLoopOrientation(const cam_contour* from, const cam_contour* loop)
     return cam_contour_orientation(loop);
 }
 
+// Where several raw uses cross within the point tolerance of each other (the cusp of an inward
+// offset past a curve's smallest radius of curvature), a stretch may seem valid beside the one
+// that is, by less than the tolerance, though no valid stretch leads into it. A loop begun there
+// runs into the valid loop and round it back to a piece it has taken: the stretch before that
+// piece is the loop's tail, which goes to tail (open), and the rest closes. False when the loop's
+// end meets none of its later pieces' starts or out of memory.
+bool cutTail(cam_contour* loop, const std::vector<std::pair<geo_point, geo_list_node*>>& begins, cam_contour** tail)
+{
+    geo_point end;
+    if (!cam_contour_end_point(loop, &end))
+        return false;
+    const double exact = kExactMatch * geo_point_tolerance();
+    for (std::size_t k = 1; k < begins.size(); ++k) {
+        if (geo_point_dist(&begins[k].first, &end) > exact || !begins[k].second)
+            continue;
+        cam_contour* cut = cam_contour_new(nullptr, nullptr);
+        if (!cut)
+            return false;
+        geo_list_move_range(loop->uses, geo_list_first(loop->uses), geo_node_next(begins[k].second), cut->uses);
+        adoptFrom(geo_list_first(cut->uses), cut);
+        cut->source = loop->source;
+        cam_contour_update_closed(cut);
+        cam_contour_close_joints(cut, geo_point_tolerance());
+        *tail = cut;
+        return true;
+    }
+    return false;
+}
+
 // Moves the first piece that may be left on past the pieces taken.
 void skipTaken(cam_isect_pieces& pieces)
 {
@@ -593,7 +622,7 @@ void skipTaken(cam_isect_pieces& pieces)
 
 } // namespace
 
-cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* orientation)
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* orientation, cam_contour** tail)
 {
     if (!pieces || !pieces->left)
         return nullptr;
@@ -612,8 +641,11 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
     const cam_isect_piece firstPiece = *piece;
     int taken = 0;
     bool closed = false;
+    // Where each piece begins: its start and the loop's last use before it.
+    std::vector<std::pair<geo_point, geo_list_node*>> begins;
     // Each round takes one piece.
     while (piece) {
+        begins.emplace_back(piece->start, geo_node_next(loop->uses));
         appendPieceStretch(*piece, takeUses, loop);
         const geo_point end = piece->end;
         pieces->take(*piece);
@@ -648,6 +680,8 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         return nullptr;
     }
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
+    if (!closed && tail)
+        closed = cutTail(loop, begins, tail);
     cam_contour_update_closed(loop);
     if (closed)
         loop->closed = 1;
@@ -677,9 +711,12 @@ geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool ta
     // Each loop takes at least one piece.
     while (pieces && pieces->left > 0) {
         int orientation = CAM_NO_ORIENTATION;
-        cam_contour* loop = cam_loop_from_pieces(pieces, takeUses, &orientation);
+        cam_contour* tail = nullptr;
+        cam_contour* loop = cam_loop_from_pieces(pieces, takeUses, &orientation, &tail);
         if (!loop)
             break;
+        if (tail && !geo_list_append(out, tail))
+            cam_contour_free(tail);
         // A closed loop without orientation is a sliver.
         if ((loop->closed && orientation == CAM_NO_ORIENTATION) || !geo_list_append(out, loop))
             cam_contour_free(loop);

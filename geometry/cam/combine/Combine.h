@@ -77,10 +77,13 @@ void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pie
 // The loop's uses are copies; with takeUses the uses lying whole inside a piece are moved out of
 // the piece's contour instead, which the caller then only frees (its vertices, in travel order,
 // mark where the pieces begin and end). The loop's orientation goes to orientation when given.
-cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = false, int* orientation = nullptr);
-// Every loop the pieces make, appended to out (a new list when null), which is returned; closed
-// loops of no area are dropped. The closed loops kept and their orientations go to known when
-// given.
+// With tail given, a loop that runs back into one of its own pieces closes there, and the
+// stretch before that piece goes to tail as an open contour.
+cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = false, int* orientation = nullptr,
+                                  cam_contour** tail = nullptr);
+// Every loop the pieces make, appended to out (a new list when null), which is returned, the
+// tails cut off loops that run back into themselves as open contours; closed loops of no area
+// are dropped. The closed loops kept and their orientations go to known when given.
 geo_list* cam_loops_from_pieces(cam_isect_pieces* pieces, geo_list* out, bool takeUses = false,
                                 cam_known_orientations* known = nullptr);
 void cam_contours_combine_pieces(geo_list* loops, geo_list* out);

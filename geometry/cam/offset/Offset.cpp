@@ -795,20 +795,12 @@ bool splitPinchedContours(geo_list* regions)
 // the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
 // its own misses: the outer contour minus the islands is made first, so that every stretch
 // bounds the material once, and the offsets of its regions are united.
-int offsetMerged(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                 geo_list* out)
+int offsetMerged(const cam_region* region, const std::vector<const cam_contour*>& sources, double d,
+                 const cam_offset_options* options, geo_list* out)
 {
-    cam_owned_regions islands, merged, grown;
-    cam_region* outer = cam_region_of_contour_copy(sources.front(), true);
-    bool ok = outer && islands.list && merged.list && grown.list;
-    for (size_t k = 1; k < sources.size() && ok; ++k) {
-        cam_region* island = cam_region_of_contour_copy(sources[k], true);
-        ok = island && geo_list_append(islands.list, island);
-        if (island && !ok)
-            cam_region_free(island);
-    }
-    ok = ok && cam_region_subtract_union(outer, islands.list, merged.list) && splitPinchedContours(merged.list);
-    cam_region_free(outer);
+    cam_owned_regions merged, grown;
+    const bool ok = merged.list && grown.list && cam_region_material(region, merged.list) &&
+                    splitPinchedContours(merged.list);
     if (!ok)
         return CAM_OUT_OF_MEMORY;
     adoptOrigins(merged.list, sources);
@@ -841,7 +833,7 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     const bool ownDistances = options && geo_list_count(options->overrides);
     if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
         cam_contour_orientation(sources.front()) == CAM_CCW)
-        return offsetMerged(sources, d, options, out);
+        return offsetMerged(region, sources, d, options, out);
     return offsetRegion(sources, d, options, out);
 }
 

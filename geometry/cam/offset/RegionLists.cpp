@@ -4,6 +4,7 @@
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
+#include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/classify/EdgeChaining.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
@@ -230,6 +231,23 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
     for (const cam_nest_candidate& c : candidates)
         cam_contour_free(loopOf(c));
     return out;
+}
+
+bool cam_region_material(const cam_region* region, geo_list* out)
+{
+    const geo_list_node* first = geo_list_first(region->contours);
+    cam_region* outer = cam_region_of_contour_copy(dataOf<cam_contour>(first), true);
+    cam_owned_regions islands;
+    bool ok = outer && islands.list;
+    for (geo_list_node* n = geo_node_next(first); n && ok; n = geo_node_next(n)) {
+        cam_region* island = cam_region_of_contour_copy(dataOf<cam_contour>(n), true);
+        ok = island && geo_list_append(islands.list, island);
+        if (island && !ok)
+            cam_region_free(island);
+    }
+    ok = ok && cam_region_subtract_union(outer, islands.list, out);
+    cam_region_free(outer);
+    return ok;
 }
 
 cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw)

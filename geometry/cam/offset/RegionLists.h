@@ -37,6 +37,10 @@ geo_list* cam_edges_copy(const geo_list* edges);
 // A region of a copy of the contour alone, turned counter-clockwise (ccw) or clockwise; null
 // when out of memory.
 cam_region* cam_region_of_contour_copy(const cam_contour* contour, bool ccw);
+// The material of the region whatever its contours' contact: its outer contour minus the union of
+// its islands, each turned counter-clockwise, as regions appended to out. False when out of
+// memory.
+bool cam_region_material(const cam_region* region, geo_list* out);
 
 // A list of regions owned with them, for working lists.
 struct cam_owned_regions {

@@ -13,7 +13,9 @@
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,65 @@ bool chainMarked(geo_list* edges, double gap, std::uint32_t mark, geo_list* cont
     return true;
 }
 
+// Whether the region's islands cross its outer contour or each other, though no contour crosses
+// itself.
+bool islandsCross(const cam_region* region)
+{
+    std::vector<const cam_contour*> contours;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        contours.push_back(dataOf<cam_contour>(n));
+    if (contours.size() < 2 || !cam_contours_cross(contours))
+        return false;
+    return std::none_of(contours.begin(), contours.end(), [](const cam_contour* c) { return cam_contours_cross({c}); });
+}
+
+// Whether the material made of a region whose islands cross can be its material: taking the
+// islands out again only gives back what the nesting took twice or beyond the outer contour, so
+// it holds at least the region's area and at most the outer contour's, within the point
+// tolerance along the contours. Otherwise the boolean went wrong, and the region stays as it is
+// (refused as crossing by the offsets) rather than be cut as another shape.
+bool materialFits(const cam_region* region, const geo_list* material)
+{
+    double length = 0;
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
+        length += cam_contour_length(dataOf<cam_contour>(n));
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(material); n; n = geo_node_next(n))
+        area += cam_region_area(dataOf<cam_region>(n));
+    const double slack = geo_point_tolerance() * length;
+    const double outer = std::fabs(cam_contour_area(dataOf<cam_contour>(geo_list_first(region->contours))));
+    return area >= cam_region_area(region) - slack && area <= outer + slack;
+}
+
+// Replaces each region whose islands cross its outer contour or each other (an island's corner
+// through the wall's fillet) by the outer contour minus the islands' union, so that every
+// strategy and offset is given contours that only touch. False when out of memory.
+bool takeOutCrossingIslands(geo_list* regions)
+{
+    for (geo_list_node* n = geo_list_first(regions), *next = nullptr; n; n = next) {
+        next = geo_node_next(n);
+        auto* region = dataOf<cam_region>(n);
+        if (!islandsCross(region))
+            continue;
+        cam_owned_regions material;
+        if (!material.list || !cam_region_material(region, material.list))
+            return false;
+        if (!materialFits(region, material.list))
+            continue;
+        while (material.count()) {
+            cam_region* piece = material.first();
+            geo_list_remove_first(material.list);
+            if (!geo_list_insert_before(regions, n, piece)) {
+                cam_region_free(piece);
+                return false;
+            }
+        }
+        geo_list_remove(regions, n);
+        cam_region_free(region);
+    }
+    return true;
+}
+
 // Nests the contours into regions, runs `then` on them and removes the keep-out areas into out.
 template <class Then>
 int finishRegions(geo_list* contours, bool leftOver, const geo_list* keepout_edges, double keepout_distance,
@@ -56,6 +117,10 @@ int finishRegions(geo_list* contours, bool leftOver, const geo_list* keepout_edg
     geo_list_delete_with(contours, cam_contour_free);
     if (!regions)
         return CAM_OUT_OF_MEMORY;
+    if (!takeOutCrossingIslands(regions)) {
+        geo_list_delete_with(regions, cam_region_free);
+        return CAM_OUT_OF_MEMORY;
+    }
     int result = geo_list_count(regions) ? then(regions) : CAM_NO_REGION;
     if (result > 0)
         result = cam_regions_minus_keepout(regions, keepout_edges, keepout_distance, gap, out);

@@ -692,7 +692,9 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
     EXPECT_NEAR(area, clipperArea(expected), 2 * perimeterOf({pts}, true) * (kArcTolerance + 1 / kClipperScale));
 }
 
+// Inward past the smallest radius of curvature (36), where many raw uses cross about the cusps.
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
-                         testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5}));
+                         testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
+                                         FineEllipse{6000, -39}));
 
 } // namespace

@@ -434,27 +434,34 @@ TEST(CircleWithAJointAtItsTangentPoint, IsOffsetAsClipperOffsetsItAtThePolylineT
 
 // A square whose corner pokes 0.0003 through a rounded corner of the wall. At the polyline
 // operation's tolerance the corner lies within the crossing search's tolerance of the wall's arc,
-// a touch at a vertex (not a lens the arc bounds), and the region is offset; at the kernel's
-// default tolerance the square crosses the wall, and the offset refuses the region.
+// a touch at a vertex (not a lens the arc bounds); at the kernel's default tolerance the square
+// crosses the wall, and the regions made of the edges take it out of the wall. Either way the
+// region is offset.
 const OffsetCase kCornerThroughARoundedWall = {
     "square_whose_corner_pokes_through_a_rounded_corner_of_the_wall",
     {roundedRectOutline(0, 0, 40, 30, 3.4149018410226288), rectOutline(35, 25, 39, 29)},
     {-1.2957354080609766, 2.8633934465055901}};
 
-TEST(SquareWhoseCornerPokesThroughTheWall, IsOffsetAsClipperOffsetsItAtThePolylineTolerance)
+// An island flush with the wall's top whose corner pokes 1.4e-4 through the wall's fillet, beyond
+// the crossing search's tolerance at the polyline operation's: it is taken out of the wall.
+const OffsetCase kIslandCornerThroughAFillet = {
+    "island_corner_through_the_walls_fillet_far_out",
+    {roundedRectOutline(100000, 100000, 100040, 100030, 2.0236472393899999),
+     rectOutline(100032, 100026.5, 100038, 100030)},
+    {-1.4753557091831737, 1.4324988869289323}};
+
+TEST(IslandCornerThroughTheWallsFillet, IsOffsetAsClipperOffsetsItAtThePolylineTolerance)
 {
     ToleranceScope tolerance(1e-6);
-    expectOffsetAsClipperOffsetsIt(kCornerThroughARoundedWall);
+    expectOffsetAsClipperOffsetsIt(kIslandCornerThroughAFillet);
 }
 
-TEST(SquareWhoseCornerPokesThroughTheWall, IsRefusedAtTheDefaultTolerance)
+TEST(SquareWhoseCornerPokesThroughTheWall, IsOffsetAsClipperOffsetsItAtEitherTolerance)
 {
-    ToleranceScope tolerance(1e-12);
-    RegionListPtr regions = regionsOf(kCornerThroughARoundedWall.outlines);
-    ASSERT_EQ(geo_list_count(regions.get()), 1);
-    for (const double d : kCornerThroughARoundedWall.distances) {
-        RegionListPtr out(geo_list_new());
-        EXPECT_EQ(cam_region_offset(firstRegion(regions), d, out.get()), CAM_OFFSET_FAILED);
+    for (const double t : {1e-6, 1e-12}) {
+        ToleranceScope tolerance(t);
+        SCOPED_TRACE(testing::Message() << "tolerance " << t);
+        expectOffsetAsClipperOffsetsIt(kCornerThroughARoundedWall);
     }
 }
 
