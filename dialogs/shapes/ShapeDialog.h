@@ -65,8 +65,7 @@ protected:
         return Watched(choices, radio, Choice{member, first});
     }
     wxCheckBox* BindFlag(wxCheckBox* check, bool Record::*member) { return Watched(flags, check, member); }
-    // A step-over in percent, shown as a whole number of the slider's range; moving the slider
-    // stores its position.
+    // A step-over in percent, shown as a whole number of the slider's range.
     wxSlider* BindStepOver(wxSlider* slider, double Record::*member) { return Watched(stepOvers, slider, member); }
 
     // What the column beside the fields holds, top to bottom, where it differs between dialogs.
@@ -151,10 +150,7 @@ protected:
         for (const auto& [field, member] : texts) edited.*member = field->GetValue().utf8_string();
         for (const auto& [radio, choice] : choices) edited.*choice.member = radio->GetSelection() + choice.first;
         for (const auto& [check, member] : flags) edited.*member = check->GetValue();
-        // A slider left where it was put keeps a step-over it cannot show (37.9, or 250 from a
-        // job file, which the operation's check then refuses).
-        for (const auto& [slider, member] : stepOvers)
-            if (slider->GetValue() != FieldText::StepOverPosition(edited.*member)) edited.*member = slider->GetValue();
+        for (const auto& [slider, member] : stepOvers) edited.*member = slider->GetValue();
         if (!ReadMore(edited)) return false;
         std::string message = Op(edited).Validate(job ? *job : JobSetup{}, tool);
         if (message.empty()) message = CheckMore(edited);

@@ -217,24 +217,17 @@ TEST_F(CutCircleDialog, ChoosingPocketEnablesTheStepOverAndRedrawsWithoutWriting
     EXPECT_FALSE(dialog.stepOverSlider->IsEnabled());
 }
 
-TEST_F(CutCircleDialog, KeepsAStepOverTheSliderCannotShowUntilTheSliderMoves)
+TEST_F(CutCircleDialog, StoresTheStepOverAsTheSliderShowsIt)
 {
-    struct Case {
-        double stored;
-        int shown;
-        int movedTo;  // 0: left alone
-        double kept;
-    } cases[] = {{37.9, 37, 0, 37.9}, {37.9, 37, 60, 60}, {0.0, 1, 0, 0.0}, {50, 50, 50, 50}};
-    for (const Case& c : cases) {
+    for (const auto& [stored, shown] : {std::pair{37.9, 37}, {0.0, 1}, {250.0, 99}}) {
         CircleParams record = Circle();  // not a pocket, which refuses a step-over of 1
-        record.StepOver = c.stored;
+        record.StepOver = stored;
         const int result = Run(record, [&](CutCircle& d) {
-            EXPECT_EQ(d.stepOverSlider->GetValue(), c.shown);
-            if (c.movedTo) Slide(d.stepOverSlider, c.movedTo);
+            EXPECT_EQ(d.stepOverSlider->GetValue(), shown);
             Press(d, wxID_OK);
         });
         EXPECT_EQ(result, wxID_OK);
-        EXPECT_EQ(record.StepOver, c.kept) << c.stored << " moved to " << c.movedTo;
+        EXPECT_EQ(record.StepOver, shown);
     }
 }
 
