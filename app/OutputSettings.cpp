@@ -1,10 +1,20 @@
 #include "app/OutputSettings.h"
 
+#include "common/PathField.h"
+
 #include <wx/button.h>
 #include <wx/filepicker.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// Room for a folder's name of a few words beside the picker's button.
+constexpr int kFolderFieldWidth = 300;
+
+}  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(OutputSettings, SmallDialog);
 
@@ -27,6 +37,9 @@ void OutputSettings::CreateControls()
     row->Add(new wxStaticText(box, wxID_STATIC, _("Torvo4 Directory")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     dirPicker = new wxDirPickerCtrl(box, ID_DIR_PICKER, wxEmptyString, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    // The folder's own name in view, however deep it lies; the whole path in the tooltip.
+    dirPicker->GetTextCtrl()->SetMinSize(wxSize(kFolderFieldWidth, -1));
+    FollowPathEnd(*dirPicker->GetTextCtrl());
     row->Add(dirPicker, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     group->Add(new wxButton(box, ID_CLEAR_PATH, _("Clear Path")), 0, wxALIGN_LEFT | wxALL, 5);
 
@@ -43,7 +56,9 @@ void OutputSettings::CreateControls()
 void OutputSettings::SetPath(const wxString& folder)
 {
     path = folder;
-    if (dirPicker) dirPicker->SetPath(folder);
+    if (!dirPicker) return;
+    dirPicker->SetPath(folder);
+    ShowPathEnd(*dirPicker->GetTextCtrl());  // the picker changes the field without an event
 }
 
 void OutputSettings::OnDirChanged(wxFileDirPickerEvent& event)

@@ -198,11 +198,13 @@ void QuorlaneCorvane::ShowPreviewState()
 void QuorlaneCorvane::ShowJobLabels(const JobSetup& job)
 {
     zStrategyLabel->SetLabel(wxString::FromUTF8(job.Strategy));
-    materialLabel->SetLabel(wxString::FromUTF8(job.Material));
+    const wxString material = wxString::FromUTF8(job.Material);
+    materialLabel->SetLabel(material);
+    materialLabel->SetToolTip(material);  // the whole name where the label shortens it
     unitsLabel->SetLabel(job.Units != 0 ? "METRIC" : "INCH");
     rapidHeightLabel->SetLabel(Numbers::Fixed(job.Rapid, 4));
     clearanceHeightLabel->SetLabel(Numbers::Fixed(job.Clear, 4));
-    Layout();  // a longer material name widens its column
+    Layout();
 }
 
 void QuorlaneCorvane::ShowCurrentJobLabels()
@@ -213,6 +215,7 @@ void QuorlaneCorvane::ShowCurrentJobLabels()
     }
     for (wxStaticText* label : {unitsLabel, materialLabel, zStrategyLabel, rapidHeightLabel, clearanceHeightLabel})
         label->SetLabel(wxEmptyString);
+    materialLabel->UnsetToolTip();
 }
 
 // The core draws only what changed; the status follows the generation.

@@ -29,6 +29,8 @@ namespace {
 const wxSize kRoomySize(1200, 800);
 const wxSize kPreviewMinimum(200, 200);
 const wxSize kListMinimum(160, 120);  // five rows; the list grows with the frame's height
+// A value shortened to its room is never narrower: a few letters and the ellipsis.
+const wxSize kShortenedValueMinimum(60, -1);
 
 struct MenuItem {
     int id;  // 0: a separator
@@ -186,20 +188,24 @@ wxSizer* QuorlaneCorvane::CreateJobColumn()
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Job Settings"));
     left->Add(box, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
 
+    // The values take the room the job file's row gives the box, and no more: the material's
+    // name is the user's own text, shortened on screen (ShowJobLabels gives it its tooltip).
     auto* values = new wxFlexGridSizer(2, 0, 0);
-    box->Add(values, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto addValue = [&](const char* caption, wxWindowID id) {
+    values->AddGrowableCol(1);
+    box->Add(values, 0, wxEXPAND | wxALL, 5);
+    auto addValue = [&](const char* caption, wxWindowID id, long style = 0) {
         values->Add(new wxStaticText(box->GetStaticBox(), wxID_STATIC, wxGetTranslation(caption), wxDefaultPosition,
                                      wxDefaultSize, wxALIGN_RIGHT),
                     0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 2);
         // Empty until a job is set up or opened.
-        auto* label = new wxStaticText(box->GetStaticBox(), id, wxEmptyString);
+        auto* label = new wxStaticText(box->GetStaticBox(), id, wxEmptyString, wxDefaultPosition,
+                                       style ? kShortenedValueMinimum : wxDefaultSize, style);
         label->SetFont(ValueFont());
-        values->Add(label, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        values->Add(label, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 2);
         return label;
     };
     unitsLabel = addValue("Units:", FrameId::UnitsLabel);
-    materialLabel = addValue("Material:", wxID_STATIC);
+    materialLabel = addValue("Material:", wxID_STATIC, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     zStrategyLabel = addValue("Z strategy:", wxID_STATIC);
     rapidHeightLabel = addValue("Rapid Height:", wxID_STATIC);
     clearanceHeightLabel = addValue("Clearance Height:", wxID_STATIC);

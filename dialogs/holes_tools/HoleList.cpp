@@ -1,15 +1,22 @@
 #include "dialogs/holes_tools/HoleList.h"
 
+#include "common/GridColumns.h"
+#include "common/PathField.h"
 #include "dialogs/holes_tools/HoleCsv.h"
+#include "dialogs/shapes/BrowseFilePicker.h"
 #include "dialogs/shapes/FieldText.h"
 
 #include <wx/filename.h>
-#include <wx/filepicker.h>
 #include <wx/grid.h>
+#include <wx/textctrl.h>
 
 namespace {
 
 constexpr int kRows = HoleListParams::kEntries;
+// The width of the file's row and of the message under it: the field shows the end of the path,
+// with room for a file's name, and the message lines are shortened to it; a resized dialog
+// widens them.
+constexpr int kFileRowWidth = 360;
 
 }  // namespace
 
@@ -20,6 +27,8 @@ HoleList::HoleList(wxWindow* parent, wxWindowID id, const wxString& title, const
     CreateDialog(parent, id, title, pos, size, style);
 }
 
+// The grid and the file's row grow with the dialog; the Z values, cycle and buttons keep their
+// size at the bottom right.
 void HoleList::BuildControls()
 {
     auto* left = new wxBoxSizer(wxVERTICAL);
@@ -32,17 +41,20 @@ void HoleList::BuildControls()
     holeGrid->CreateGrid(kRows, 2, wxGrid::wxGridSelectRows);
     holeGrid->SetColLabelValue(0, "X");
     holeGrid->SetColLabelValue(1, "Y");
-    left->Add(holeGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-    csvPicker = new wxFilePickerCtrl(this, ID_CSV_FILE, wxEmptyString, wxEmptyString, "*.csv", wxDefaultPosition,
-                                     wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
+    left->Add(holeGrid, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+    csvPicker =
+        new BrowseFilePicker(this, ID_CSV_FILE, "*.csv", wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | wxFLP_USE_TEXTCTRL);
     csvPicker->SetToolTip("Select a comma seperated variable file");
+    csvPicker->SetMinSize(wxSize(kFileRowWidth, -1));
+    FollowPathEnd(*csvPicker->GetTextCtrl());
     left->Add(csvPicker, 0, wxEXPAND | wxALL, kBorder);
-    importMessage = CreateText(wxEmptyString);
-    left->Add(importMessage, 0, wxALIGN_LEFT | wxALL, kBorder);
+    importMessage = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition, wxSize(kFileRowWidth, -1),
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    left->Add(importMessage, 0, wxEXPAND | wxALL, kBorder);
     Bind(wxEVT_FILEPICKER_CHANGED, &HoleList::OnCsvFileChanged, this, ID_CSV_FILE);
     wxStaticText* units = CreateUnitLabel();
     units->SetFont(units->GetFont().Larger());  // 12 points: the list's column has room for it
-    SetColumns(left, CreateCycleColumn(false, ID_LIST_HOLE_DIAMETER, units), false);
+    SetColumns({left, CreateCycleColumn(false, ID_LIST_HOLE_DIAMETER, units)}, false, 0);
 }
 
 void HoleList::SetData(HoleListParams* r, const JobSetup* j, const ToolRecord* t)
@@ -57,6 +69,19 @@ void HoleList::SetData(HoleListParams* r, const JobSetup* j, const ToolRecord* t
             holeGrid->SetCellValue(row, column, wxString::FromUTF8(shownHoles[row][column].Text()));
         }
     }
+    ShowWhole();
+}
+
+void HoleList::ShowWhole()
+{
+    FitGridToContents(*holeGrid);
+    importMessage->InvalidateBestSize();  // its lines, which the sizer reads as its height
+    const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(least);
+    wxSize size = GetSize();
+    size.IncTo(least);  // a size the user gave it is kept where it is larger
+    SetSize(size);
+    Layout();
 }
 
 void HoleList::ImportCsv(const wxString& path)
@@ -75,7 +100,9 @@ void HoleList::ImportCsv(const wxString& path)
         message = message.empty() ? read : read + "\n" + message;
     }
     importMessage->SetLabel(message);
-    Layout();
+    importMessage->SetToolTip(message);  // the whole message where a line is shortened
+    ShowPathEnd(*csvPicker->GetTextCtrl());
+    ShowWhole();
 }
 
 void HoleList::OnCsvFileChanged(wxFileDirPickerEvent& event)

@@ -2,7 +2,8 @@
 // The dialog of a list of up to twenty holes, typed into a grid of X and Y or read from a
 // comma-separated file, with the hole cycle and its Z values. A row with both cells empty is no
 // hole; any other row must hold two numbers. Importing a file replaces the whole grid and says
-// under the file's name what it skipped or left out, or why it could not read the file.
+// under the file's name what it skipped or left out, or why it could not read the file. The
+// dialog can be resized: the grid and the file's row take the room.
 #include "dialogs/holes_tools/HoleDialog.h"
 #include "common/NumberField.h"
 #include "operations/records/opHolePatterns.h"
@@ -23,7 +24,8 @@ public:
     };
 
     HoleList(wxWindow* parent, wxWindowID id = kId, const wxString& title = "List of Holes",
-             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = kStyle);
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             long style = kStyle | wxRESIZE_BORDER);
 
     // The list has no sketch.
     Sketch BuildSketch() const override { return {}; }
@@ -42,6 +44,9 @@ private:
     HolePoint CheckPoint(const HoleListParams&) const override { return {}; }
     bool ReadMore(HoleListParams& edited) override;
     void OnCsvFileChanged(wxFileDirPickerEvent& event);
+    // After new values: the columns as wide as their numbers, and the dialog as large as its
+    // controls need.
+    void ShowWhole();
 
     // The X and Y of each row as SetData showed them; an imported file's rows are read as typed.
     std::array<std::array<ShownNumber, 2>, HoleListParams::kEntries> shownHoles;

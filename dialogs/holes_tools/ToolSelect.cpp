@@ -237,7 +237,7 @@ void ToolSelect::FillToolRow(const ToolRecord& tool)
                                  std::string(std::string_view(JobLine::FixedText(tool.Description)))};
     for (int c = 0; c < kColumns; ++c) toolGrid->SetCellValue(0, c, wxString::FromUTF8(cells[c]));
     FitGridToContents(*toolGrid);
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    RefitPages(*notebook);  // the page and the dialog grow with a longer row
 }
 
 bool ToolSelect::ReadToolRow(ToolRecord& tool) const

@@ -43,15 +43,20 @@ void OperationDialog::SetColumns(wxSizer* left, wxSizer* right, bool centreRight
     SetColumns(std::vector<wxSizer*>{left, right}, centreRight);
 }
 
-void OperationDialog::SetColumns(const std::vector<wxSizer*>& columns, bool centreLast)
+void OperationDialog::SetColumns(const std::vector<wxSizer*>& columns, bool centreLast, int growing)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (size_t i = 0; i < columns.size(); ++i) {
         const bool last = i + 1 == columns.size();
-        row->Add(columns[i], 0, (last && !centreLast ? wxALIGN_BOTTOM : wxALIGN_CENTER_VERTICAL) | wxALL, kBorder);
+        const bool grows = static_cast<int>(i) == growing;
+        const int place = grows                  ? static_cast<int>(wxEXPAND)
+                          : last && !centreLast ? static_cast<int>(wxALIGN_BOTTOM)
+                                                : static_cast<int>(wxALIGN_CENTER_VERTICAL);
+        row->Add(columns[i], grows ? 1 : 0, place | wxALL, kBorder);
     }
-    top->Add(row, 0, wxALL, kBorder);
+    const bool fixed = growing == kNoColumn;
+    top->Add(row, fixed ? 0 : 1, (fixed ? 0 : static_cast<int>(wxEXPAND)) | wxALL, kBorder);
     SetSizer(top);
 }
 
@@ -98,11 +103,7 @@ OperationDialog::FieldColumn OperationDialog::CreateFieldColumn(int previewId, c
     return {column, grid};
 }
 
-namespace {
-
-// Measures the pages again in the fonts the toolkit now gives them, grows the notebook (never
-// shrinks it) to the largest and fits the dialog round it.
-void RefitPages(wxNotebook& pages)
+void OperationDialog::RefitPages(wxNotebook& pages)
 {
     wxSize largest;
     for (size_t i = 0; i < pages.GetPageCount(); ++i) {
@@ -119,6 +120,8 @@ void RefitPages(wxNotebook& pages)
     for (size_t i = 0; i < pages.GetPageCount(); ++i) pages.GetPage(i)->Layout();
     wxGetTopLevelParent(&pages)->Fit();
 }
+
+namespace {
 
 // Whether a control of the page shown wants more room than it has: its theme reached it after
 // the pages were last fitted.

@@ -59,14 +59,20 @@ protected:
     // is shown, each notebook grows (never shrinks) to its largest page, the pages are laid out
     // again and the dialog fits them.
     void FitPagesWhenShown(std::vector<wxNotebook*> notebooks);
+    // Measures the pages again in the fonts the toolkit now gives them, grows the notebook (never
+    // shrinks it) to the largest and fits the dialog round it: also after a page's controls were
+    // given more to show.
+    static void RefitPages(wxNotebook& pages);
     // Reads the fields, lets the operation check them and writes the record: false (after
     // saying why) keeps the dialog open with nothing written.
     virtual bool AcceptValues() = 0;
 
     // Building blocks of BuildControls. The columns side by side make the dialog's sizer; the
-    // last one sits at the bottom of the row unless centred.
+    // last one sits at the bottom of the row unless centred. A growing column (in a dialog
+    // made resizable) takes the room the dialog gains, in both directions.
     void SetColumns(wxSizer* left, wxSizer* right, bool centreRight);
-    void SetColumns(const std::vector<wxSizer*>& columns, bool centreLast);
+    void SetColumns(const std::vector<wxSizer*>& columns, bool centreLast, int growing = kNoColumn);
+    static constexpr int kNoColumn = -1;
     // The preview panel, square unless the dialog's preview has a shape of its own.
     wxPanel* CreatePreview(int id, const wxSize& size = wxSize(Sketch::kPanelSize, Sketch::kPanelSize));
     wxStaticText* CreateUnitLabel();

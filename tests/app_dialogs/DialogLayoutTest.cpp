@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class SmallDialogLayout : public testing::TestWithParam<LayoutCase> {};
@@ -56,6 +58,19 @@ TEST_F(FilledSmallDialog, TheMaterialTableShowsEveryMaterialWhole)
 {
     WriteMaterials(kDefaultMaterialBytes);
     ExpectNothingClipped(LayoutOf<MaterialTable>("MaterialTable"));
+}
+
+// The controller's folder deep in the user's folders: its own name in view.
+TEST_F(FilledSmallDialog, OutputSettingsShowTheNameOfADeepFolder)
+{
+    const std::filesystem::path folder = home.Path() / "Documents" / "Customer projects 2026" / "Machine programs" /
+                                         "Torvo4 profiles" / "Fixture plates";
+    std::filesystem::create_directories(folder);
+    ExpectNothingClipped({"OutputSettingsOfADeepFolder", [&] {
+                              auto dialog = std::make_unique<OutputSettings>(nullptr);
+                              dialog->SetPath(folder.string());
+                              return dialog;
+                          }});
 }
 
 }  // namespace

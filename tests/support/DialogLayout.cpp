@@ -143,6 +143,16 @@ bool ShowsItsTextWhole(const wxWindow& window)
            dynamic_cast<const wxSlider*>(&window);
 }
 
+// A label that shortens its text with an ellipsis where its room is short, the whole text its
+// tooltip.
+bool ShortensWithTooltip(const wxWindow& window)
+{
+    const wxToolTip* tip = window.GetToolTip();
+    return dynamic_cast<const wxStaticText*>(&window) &&
+           window.HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END) && tip &&
+           tip->GetTip() == window.GetLabel();
+}
+
 bool ShowsPathEnd(const wxTextCtrl& field)
 {
     const wxToolTip* tip = field.GetToolTip();
@@ -197,7 +207,7 @@ void CheckGrid(wxGrid& grid, std::vector<std::string>& out)
 void CheckWindow(wxWindow& window, std::vector<std::string>& out)
 {
     const wxSize size = window.GetSize();
-    if (ShowsItsTextWhole(window)) {
+    if (ShowsItsTextWhole(window) && !ShortensWithTooltip(window)) {
         const wxSize best = window.GetBestSize();
         if (best.x > size.x + kSlack || best.y > size.y + kSlack) out.push_back(Cut(window, "size", best, size));
     }

@@ -37,10 +37,12 @@ void ExpectLayout(const LayoutCase& dialog, const std::string& folder);
 
 // Every control shown in the window that the toolkit cannot show whole at its present size, one
 // line each saying what is cut: a label, button, choice or list narrower or lower than its best
-// size, a text field too narrow for its text (for a field that keeps the end of a path in view
-// with the whole path as its tooltip: for the file's name), a grid column too narrow for its
-// header or cells or past the grid's visible width, a file picker shortening the file's name it
-// shows, or a control reaching past its parent's edge. Fill the window with the values it shows in use first: an empty one hides most of this.
+// size (but for a label that shortens its text with an ellipsis, the whole text its tooltip), a
+// text field too narrow for its text (for a field that keeps the end of a path in view with the
+// whole path as its tooltip: for the file's name), a grid column too narrow for its header or
+// cells or past the grid's visible width, a file picker shortening the file's name it shows, or
+// a control reaching past its parent's edge. Fill the window with the values it shows in use
+// first: an empty one hides most of this.
 std::vector<std::string> ClippedControls(wxWindow& window);
 
 // Shows the case's dialog at the size it opens with and expects nothing in it to be cut.

@@ -8,11 +8,17 @@
 #include "dialogs/holes_tools/ToolStrategy.h"
 #include "dialogs/holes_tools/ToolTable.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/DialogLayout.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filepicker.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -83,6 +89,44 @@ ToolRecord MetricTool()
     return t;
 }
 
+// A file of more lines than the list holds, deep in the user's folders, chosen while the dialog
+// is open.
+std::unique_ptr<wxDialog> HoleListAfterALongFile()
+{
+    static const TempDir home;
+    const std::filesystem::path folder = home.Path() / "Documents" / "Customer projects 2026" / "Fixture plates" /
+                                         "Drilling templates" / "Mounting plates";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "mounting-plate-holes-rev-c.csv").string();
+    std::ofstream file(path, std::ios::binary);
+    for (int line = 1; line <= 26; ++line) file << line * 0.125 << "," << -line * 1.0625 << "\n";
+    file.close();
+    auto dialog = std::make_unique<HoleList>(nullptr);
+    dialog->Show();
+    wxTheApp->Yield(true);
+    dialog->csvPicker->SetPath(path);
+    dialog->ImportCsv(path);
+    return dialog;
+}
+
+// A tool of the job's table whose description takes the whole of its 63 characters, chosen
+// from the list while the dialog is open.
+std::unique_ptr<wxDialog> ToolSelectAfterChoosingALongDescription()
+{
+    static const TempDir folder;
+    static JobSetup job = MetricJob();
+    job.ToolTableName = folder.Write(
+        "long.wtl", "1|10 mm 3-flute carbide end mill, AlTiN coated, 30 mm flutes, Z=3|10.0000|3|2|3.0000|1\n");
+    static ToolRecord tool;
+    tool = MetricTool();
+    auto dialog = std::make_unique<ToolSelect>(nullptr);
+    dialog->SetData(&tool, &job);
+    dialog->Show();
+    wxTheApp->Yield(true);
+    Choose(dialog->toolChoice, 1);
+    return dialog;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     InUse, HoleAndToolDialogFit,
     testing::Values(LayoutCase{"ToolTableOfAMetricJob",
@@ -100,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    dialog->SetData(&tool, &MetricJob());
                                    return dialog;
                                }},
+                    LayoutCase{"ToolSelectAfterChoosingALongDescription", ToolSelectAfterChoosingALongDescription},
+                    LayoutCase{"HoleListAfterALongFile", HoleListAfterALongFile},
                     LayoutCase{"ToolStrategyOfAMetricJob",
                                [] {
                                    static ToolRecord tool;
