@@ -67,6 +67,9 @@ inline constexpr std::string_view kTapCannotMillMessage =
     "The current tool is a tap, which cannot mill: change to a milling tool first";
 inline constexpr std::string_view kTapOnlyTapsMessage =
     "The current tool is a tap: choose the Tap cycle, or change to a drill or milling tool first";
+// A tapping cycle turns and feeds as a tap's pitch says: no other tool has one.
+inline constexpr std::string_view kTapCycleNeedsATapMessage =
+    "The Tap cycle needs a tap as the current tool: change to a tap first";
 
 // The shared part of every operation class: Derived has `static constexpr int kType` and a
 // record with `JobLineFields(record, visitor)` calling visitor(name, field) for each job-file

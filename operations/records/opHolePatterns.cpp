@@ -16,10 +16,12 @@ constexpr const char* kBelowRapid = "Rapid Height below depth of drill";
 constexpr const char* kBelowDepth = "Ztop of work below Depth of hole";
 constexpr const char* kNoDiameter = "Hole diameter must be larger than Zero";
 
-// A tap taps and does nothing else; its feed, like any, within the machine's.
+// A tap taps and does nothing else, and only a tap taps; its feed, like any, within the
+// machine's.
 std::string CheckCycle(int type, const JobSetup& job, const ToolRecord* tool)
 {
     if (tool && tool->IsTap() && type != kHoleTapped) return std::string(kTapOnlyTapsMessage);
+    if (tool && !tool->IsTap() && type == kHoleTapped) return std::string(kTapCycleNeedsATapMessage);
     if (tool && type == kHoleTapped && TapFeed(*tool, job.Units) > job.MaxFeed)
         return "Requested feed greater than Machine maximum";
     return {};

@@ -240,7 +240,9 @@ TEST_F(NewJobDialog, OkGivesBackTheHeightsThatWereNotEdited)
                   wxID_OK);
         EXPECT_DOUBLE_EQ(job.Rapid, 1.23456789);
         EXPECT_DOUBLE_EQ(job.Clear, 0.1234);
-        if (!switchUnits) EXPECT_EQ(job.Rapid, 1.23456789);
+        if (!switchUnits) {
+            EXPECT_EQ(job.Rapid, 1.23456789);
+        }
         EXPECT_TRUE(boxes.Shown().empty());
     }
 }

@@ -156,12 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<HoleCheckCase>);
 
 // With a tap as the current tool every pattern takes the tapping cycle and nothing else, at a
-// feed the machine allows: 300 rpm at 20 threads per inch is 15 in/min.
+// feed the machine allows: 300 rpm at 20 threads per inch is 15 in/min. No other tool taps.
 struct TapCase {
     const char* name;
     int type;
     double maxFeed;
     std::string message;
+    int toolType = 1;  // a tap
 };
 
 class HoleTapping : public testing::TestWithParam<TapCase> {};
@@ -172,7 +173,7 @@ TEST_P(HoleTapping, TapsOnlyAtAFeedTheMachineAllows)
     JobSetup job = Job();
     job.MaxFeed = c.maxFeed;
     ToolRecord tap;
-    tap.ToolType = 1;
+    tap.ToolType = c.toolType;
     tap.TapRPM = 300;
     tap.TapPitch = 20;
     auto withTap = [&](auto p) {
@@ -193,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TapCase{"drilled", kHoleDrill, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"hand drilled", kHoleHandDrill, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"milled", kHoleMilled, 39.37, std::string(kTapOnlyTapsMessage)},
-                    TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)}),
+                    TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)},
+                    TapCase{"tapped with a milling tool", kHoleTapped, 39.37, std::string(kTapCycleNeedsATapMessage), 0}),
     CaseName<TapCase>);
 
 struct LineCase {
