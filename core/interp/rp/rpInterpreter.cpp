@@ -24,6 +24,13 @@ rpInterpreter::rpInterpreter(Canon* canon, GcodeContainer* source, MachineState*
 {
     // C with E is refused, both would set the extruder's end; C with W is no conflict.
     word_conflicts.back() = {GCodeBlock::C, GCodeBlock::E, kErrorCWordWithWWordNotSupported};
+    // The look-ahead goes on after the current line whatever the runner reported, and past lines
+    // whose result is 1, 2 or 3; it ends at a line that fails or a move found, the runner's
+    // result otherwise unread.
+    scan_rules = {.start_must_run_cleanly = false,
+                  .end_results_stop = false,
+                  .failed_line = ScanRules::FailedLine::RunThenEnds,
+                  .runner_stop = ScanRules::RunnerStop::Never};
 }
 
 std::unique_ptr<MillInterpreter> rpInterpreter::make_scan_interpreter(Canon* scan_canon, MachineState* scan_state)

@@ -124,4 +124,26 @@ TEST(PrinterDialect, AnInterpreterBuiltLaterTakesTheExtrusionModeFromTheState)
     EXPECT_EQ(rig.P(5026), 4.0);
 }
 
+// Cutter compensation's look-ahead passes a program end, as the lathe's does: the corner comes
+// out as though the M2 or M99 were not there.
+TEST(PrinterCutterComp, LookAheadFindsTheNextMovePastProgramEnds)
+{
+    const std::string before = "G17 G21 G90\nG0 X0 Y0 Z1\nG41 P0.5\nG1 X10 F100\n";
+    const std::string after = "G1 Y10\nG40\nG0 X20\n";
+    PrinterRig plain;
+    ASSERT_EQ(plain.Run(before + after, 4), 0);
+    const std::vector<QueuedCommand> expected = plain.Take();
+    for (const char* between : {"M2", "M99 (without a call)"}) {
+        SCOPED_TRACE(between);
+        PrinterRig rig;
+        ASSERT_EQ(rig.Run(before + between + "\n" + after, 4), 0);
+        const std::vector<QueuedCommand> commands = rig.Take();
+        ASSERT_EQ(commands.size(), expected.size());
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            EXPECT_EQ(commands[i].code, expected[i].code);
+            EXPECT_EQ(commands[i].values, expected[i].values);
+        }
+    }
+}
+
 }  // namespace
