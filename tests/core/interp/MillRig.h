@@ -6,6 +6,8 @@
 #include "core/interp/Canon.h"
 #include "core/interp/MillInterpreter.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -16,6 +18,16 @@ struct QueuedCommand {
     std::vector<double> values;
     std::string text = {};
 };
+
+// The same commands, code and values, in the same order.
+inline void ExpectSameCommands(const std::vector<QueuedCommand>& commands, const std::vector<QueuedCommand>& expected)
+{
+    ASSERT_EQ(commands.size(), expected.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_EQ(commands[i].code, expected[i].code) << "command " << i;
+        EXPECT_EQ(commands[i].values, expected[i].values) << "command " << i;
+    }
+}
 
 template <class Dialect>
 struct DialectRig {

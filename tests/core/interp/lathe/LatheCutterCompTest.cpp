@@ -103,12 +103,7 @@ TEST(LatheCutterComp, LookAheadFindsTheNextMovePastProgramEndsAndReturns)
         SCOPED_TRACE(between);
         LatheRig rig(false);
         ASSERT_EQ(rig.Run(before + between + "\n" + after, 4), 0);
-        const std::vector<QueuedCommand> commands = rig.Take();
-        ASSERT_EQ(commands.size(), expected.size());
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            EXPECT_EQ(commands[i].code, expected[i].code);
-            EXPECT_EQ(commands[i].values, expected[i].values);
-        }
+        ExpectSameCommands(rig.Take(), expected);
     }
 }
 

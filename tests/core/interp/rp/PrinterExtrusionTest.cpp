@@ -137,12 +137,7 @@ TEST(PrinterCutterComp, LookAheadFindsTheNextMovePastProgramEnds)
         SCOPED_TRACE(between);
         PrinterRig rig;
         ASSERT_EQ(rig.Run(before + between + "\n" + after, 4), 0);
-        const std::vector<QueuedCommand> commands = rig.Take();
-        ASSERT_EQ(commands.size(), expected.size());
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            EXPECT_EQ(commands[i].code, expected[i].code);
-            EXPECT_EQ(commands[i].values, expected[i].values);
-        }
+        ExpectSameCommands(rig.Take(), expected);
     }
 }
 
