@@ -230,6 +230,11 @@ int cam_region_classify_point(const cam_region* region, const geo_point* p)
 
 int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
 {
+    return cam_contour_classify_point(contour, p, nullptr);
+}
+
+int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, const cam_known_orientations* known)
+{
     if (!contour)
         return CAM_UNDETERMINED;
     int result = CAM_UNDETERMINED;
@@ -252,19 +257,20 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p)
         cam_region shell = {&list, nullptr, 0};
         result = cam_region_classify_point(&shell, p);
     }
-    if (cam_contour_orientation(contour) == CAM_CCW || result >= CAM_ON_BOUNDARY)
+    if (cam_contour_orientation(contour, known) == CAM_CCW || result >= CAM_ON_BOUNDARY)
         return result;
     return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
 }
 
-int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first)
+int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first,
+                                 const cam_known_orientations* known)
 {
     geo_point p;
     if (first)
         p = *first;
     else if (!cam_contour_start_point(contour, &p))
         return CAM_UNDETERMINED;
-    int result = cam_contour_classify_point(against, &p);
+    int result = cam_contour_classify_point(against, &p, known);
     bool undetermined = result == CAM_UNDETERMINED;
     for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr);
          n && result != CAM_INSIDE && result != CAM_OUTSIDE; n = geo_node_next(n)) {
@@ -272,7 +278,7 @@ int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* 
         geo_param mid;
         if (!use->edge || !geo_edge_mid_param(use->edge, &mid) || !cam_edge_use_point_at(use, &mid, &p))
             continue;
-        result = cam_contour_classify_point(against, &p);
+        result = cam_contour_classify_point(against, &p, known);
         undetermined = undetermined || result == CAM_UNDETERMINED;
     }
     if (result == CAM_INSIDE || result == CAM_OUTSIDE)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/ContourQueries.h"
 
 #include <cstdint>
 
@@ -37,12 +38,16 @@ int cam_region_ray_crossings_dir(const cam_region* region, const geo_point* p, d
 int cam_region_classify_point(const cam_region* region, const geo_point* p);
 // CAM_INSIDE on the material side of a closed contour (left of a counter-clockwise one).
 int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
+// The same with the contour's orientation taken from the list (which may be null) when it is
+// there: the walk that weighs a long loop's area is spared.
+int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, const cam_known_orientations* known);
 // Where the closed contour lies against the other, as cam_contour_classify_point answers for
 // its points: first (the contour's start when null), then, while the points tried lie on the
 // other contour or go undetermined, the middle points of its uses in turn. A contour that
 // touches the other at a point or along a stretch lies on the side its other points are on.
 // CAM_ON_BOUNDARY when every point tried lies on the other contour.
-int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first);
+int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first,
+                                 const cam_known_orientations* known = nullptr);
 // The first region whose answer is inside or on the boundary decides; else outside.
 int cam_regions_classify_point(const geo_list* regions, const geo_point* p);
 

@@ -441,9 +441,10 @@ std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* 
         auto* c = dataOf<cam_contour>(n);
         if (!cam_contour_update_closed(c))
             continue;
-        const double area = cam_contour_area(c), length = cam_contour_length(c);
-        Ranked r = {{0, {nullptr, {0, 0}}, 0, 0, area, length}, std::fabs(area), length};
-        r.candidate.rightmost = cam_contour_rightmost(c, &r.candidate.pos);
+        double area = 0, length = 0;
+        cam_contour_pos pos = {nullptr, {0, 0}};
+        const double rightmost = cam_contour_measure(c, &area, &length, &pos);
+        Ranked r = {{rightmost, pos, 0, 0, area, length}, std::fabs(area), length};
         // Counter-clockwise as cam_contour_orientation has it, without weighing the loop again.
         r.candidate.ccw = area > 0 && !cam_area_is_sliver(area, length);
         ranked.push_back(r);

@@ -1,5 +1,6 @@
 #include "geometry/cam/model/ContourUses.h"
 
+#include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -109,20 +110,30 @@ bool cam_contour_probe_point(const cam_contour* contour, geo_point* point, cam_c
     return true;
 }
 
-double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos)
-{
+namespace {
+
+// The search for the rightmost point, use by use in travel order from the first use's start.
+struct RightmostSearch {
     double maxX = -std::numeric_limits<double>::infinity();
-    cam_edge_use* first = cam_contour_first_use(contour);
-    geo_point start;
-    if (!cam_edge_use_start_point(first, &start))
-        return maxX;
-    maxX = start.x;
-    cam_contour_pos best = {first, cam_edge_use_start_param(first)};
-    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
-        auto* use = dataOf<cam_edge_use>(n);
+    cam_contour_pos best = {};
+
+    // False (the maximum left at minus infinity) where the contour has no start point.
+    bool begin(const cam_contour* contour)
+    {
+        cam_edge_use* first = cam_contour_first_use(contour);
+        geo_point start;
+        if (!cam_edge_use_start_point(first, &start))
+            return false;
+        maxX = start.x;
+        best = {first, cam_edge_use_start_param(first)};
+        return true;
+    }
+
+    void add(cam_edge_use* use)
+    {
         // An edge whose box ends short of the maximum cannot raise it.
         if (!use->edge || use->edge->box.xmax <= maxX)
-            continue;
+            return;
         geo_param param = {0, 0};
         if (rightmostOf(use->edge, &maxX, &param)) {
             best.use = use;
@@ -131,9 +142,41 @@ double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos)
                 geo_edge_param_span(use->edge, &best.param);
         }
     }
+};
+
+} // namespace
+
+double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos)
+{
+    RightmostSearch search;
+    if (!search.begin(contour))
+        return search.maxX;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
+        search.add(dataOf<cam_edge_use>(n));
     if (pos)
-        *pos = best;
-    return maxX;
+        *pos = search.best;
+    return search.maxX;
+}
+
+double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos)
+{
+    geo_point centre;
+    geo_bbox_center(&contour->box, &centre);
+    double a = 0.0, l = 0.0;
+    RightmostSearch search;
+    const bool started = search.begin(contour);
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        auto* use = dataOf<cam_edge_use>(n);
+        a += cam_edge_use_area_term(use, &centre);
+        l += geo_edge_length(use->edge);
+        if (started)
+            search.add(use);
+    }
+    *area = a;
+    *length = l;
+    if (started && pos)
+        *pos = search.best;
+    return search.maxX;
 }
 
 bool cam_contour_pos_is_smooth(const cam_contour_pos* pos)

@@ -156,14 +156,15 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 namespace {
 
 // Whether the candidate's loop, from its probe point on, classifies as one of the two results
-// against the contour.
-bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b)
+// against the contour (of the orientation known when the list has it).
+bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b,
+                       const cam_known_orientations* known = nullptr)
 {
     geo_point p;
     const cam_contour* loop = candidate.pos.use->contour;
     if (!cam_contour_probe_point(loop, &p, nullptr))
         return false;
-    const int r = cam_contour_classify_contour(loop, against, &p);
+    const int r = cam_contour_classify_contour(loop, against, &p, known);
     return r == a || r == b;
 }
 
@@ -203,11 +204,13 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
     for (auto outer = std::find_if(candidates.begin(), candidates.end(), isOuter); outer != candidates.end();
          outer = std::find_if(candidates.begin(), candidates.end(), isOuter)) {
         std::vector<cam_contour*> members = {loopOf(*outer)};
+        // Counter-clockwise as the candidate's area has shown.
+        const cam_known_orientations known = {{members.front(), CAM_CCW}};
         double area = outer->area, length = outer->length;
         const auto next = candidates.erase(outer);
         const auto firstLater = next - candidates.begin();
         std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
-            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY))
+            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, &known))
                 return false;
             members.push_back(loopOf(c));
             area += c.area;
