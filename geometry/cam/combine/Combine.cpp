@@ -651,20 +651,24 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         pieces->take(*piece);
         ++taken;
         piece = nullptr;
+        // The nearest start continues the loop, and only one at the very end point stops the
+        // search: where many raw uses cross within the point tolerance of each other (the cusp
+        // of an inward offset past a smooth outline's smallest radius of curvature), a stray
+        // stretch may start within the exact match of the end beside the valid stretch that
+        // starts there.
         double nearest = kLoopClosing * p;
-        bool continued = false;
         skipTaken(*pieces);
-        for (std::size_t k = pieces->firstLeft; k < items.size() && !continued; ++k) {
+        for (std::size_t k = pieces->firstLeft; k < items.size() && nearest > 0; ++k) {
             cam_isect_piece& candidate = items[k];
             if (candidate.taken)
                 continue;
             const double d = geo_point_dist(&candidate.start, &end);
-            continued = d <= kExactMatch * p;
-            if (continued || d <= nearest) {
+            if (d <= nearest) {
                 nearest = d;
                 piece = &candidate;
             }
         }
+        const bool continued = piece && nearest <= kExactMatch * p;
         // The loop closes near its start unless a piece continues its end exactly and the start
         // lies farther: a piece shorter than the closing distance (the offset of a short corner
         // use between two concave joints) would otherwise close on itself, and the loop of the

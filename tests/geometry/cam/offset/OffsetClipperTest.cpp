@@ -692,9 +692,10 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
     EXPECT_NEAR(area, clipperArea(expected), 2 * perimeterOf({pts}, true) * (kArcTolerance + 1 / kClipperScale));
 }
 
-// Inward past the smallest radius of curvature (36), where many raw uses cross about the cusps.
+// Inward past the smallest radius of curvature (36), where many raw uses cross about the cusps
+// (at 7,000 vertices a stray stretch there starts within the exact match of the valid one).
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
-                                         FineEllipse{6000, -39}));
+                                         FineEllipse{6000, -39}, FineEllipse{7000, -39}));
 
 } // namespace
