@@ -47,7 +47,8 @@ double segmentDistance(const geo_point& a, const geo_point& b, const geo_point& 
 
 // A stretch of the ring whose raw offsets are measured: a use, or the fan of inward normals at
 // a concave joint. point(t, r) is the point at the normal distance r from the stretch's point
-// at t in 0..1; length(u, v, r) no less than the length of the raw offset by r from u to v.
+// at t in 0..1; length(u, v, r) no less than the length of the raw offset by r from u to v;
+// hint() the use of the ring whose offsets in the next loop lie nearest the stretch's.
 class UseStretch {
 public:
     // inward: 1 when the inside lies right of the use, -1 when left.
@@ -63,6 +64,7 @@ public:
     }
     // Lines and arcs only: for them the raw offset's length follows from the use's.
     bool measurable() const { return curvature_ >= 0; }
+    const cam_edge_use* hint() const { return use_; }
     bool point(double t, double r, geo_point* p) const
     {
         const geo_param at = paramAt(t);
@@ -88,7 +90,12 @@ private:
 
 class FanStretch {
 public:
-    FanStretch(const geo_point& corner, double start, double turn) : corner_(corner), start_(start), turn_(turn) {}
+    // before: the use of the ring that ends at the corner.
+    FanStretch(const cam_edge_use* before, const geo_point& corner, double start, double turn)
+        : before_(before), corner_(corner), start_(start), turn_(turn)
+    {
+    }
+    const cam_edge_use* hint() const { return before_; }
     bool point(double t, double r, geo_point* p) const
     {
         *p = {corner_.x + r * std::cos(start_ + turn_ * t), corner_.y + r * std::sin(start_ + turn_ * t)};
@@ -97,6 +104,7 @@ public:
     double length(double u, double v, double r) const { return r * std::fabs(turn_ * (v - u)); }
 
 private:
+    const cam_edge_use* before_;
     geo_point corner_;
     double start_, turn_;
 };
@@ -155,22 +163,24 @@ private:
     {
         Sample s{t, {}, {}};
         if (!stretch.point(t, d_, &s.outer) || !stretch.point(t, s_, &s.inner) ||
-            !fromNext(s.inner, near_, &s.innerFromNext))
+            !fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint()))
             return false;
         samples_.push_back(s);
         return true;
     }
 
     // The distance of p from the loop, or no more than the limit when a point lies nearer; the
-    // nearest use into nearest when asked and found.
+    // nearest use into nearest when asked and found. The hint, a use of the ring, has the
+    // search weigh the loop's uses offset from it first: a sample's inner point lies on or
+    // beside them, so the search mostly ends there without walking the tree.
     bool distance(const cam_nearest_uses& loop, const geo_point& p, double limit, double* out,
-                  const cam_edge_use** nearest = nullptr)
+                  const cam_edge_use** nearest = nullptr, const cam_edge_use* hint = nullptr)
     {
         geo_point foot;
         cam_contour_pos pos;
         if (--budget_ < 0)
             return false;
-        switch (loop.nearestUnlessNearer(&p, limit, &pos, &foot)) {
+        switch (loop.nearestUnlessNearer(&p, limit, &pos, &foot, hint)) {
         case cam_nearest_uses::outcome::nearer:
             *out = limit;
             break;
@@ -186,9 +196,10 @@ private:
     }
 
     // The same from the next loop, where the excursions out of its corners count as well.
-    bool fromNext(const geo_point& p, double limit, double* out, const cam_edge_use** nearest = nullptr)
+    bool fromNext(const geo_point& p, double limit, double* out, const cam_edge_use** nearest = nullptr,
+                  const cam_edge_use* hint = nullptr)
     {
-        if (!distance(next_, p, limit, out, nearest))
+        if (!distance(next_, p, limit, out, nearest, hint))
             return false;
         for (const auto& [from, to] : excursions_)
             *out = std::min(*out, segmentDistance(from, to, p));
@@ -296,7 +307,7 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
         if (-inward * cross > -tol)
             continue;
         const double normal = geo_vec_angle(&a) - inward * std::acos(-1.0) / 2;
-        if (!reach.reached(FanStretch(corner, normal, std::atan2(cross, dot))))
+        if (!reach.reached(FanStretch(use, corner, normal, std::atan2(cross, dot))))
             return false;
     }
     return true;
