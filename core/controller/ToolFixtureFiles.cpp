@@ -16,7 +16,6 @@
 
 #include <array>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -92,10 +91,9 @@ int ReadTableFile(Controller& controller, const wxString& path, const char* kind
 // A failed save names its reason (a full disk, a folder that is gone or may not be written).
 int WriteTableFile(Controller& controller, const wxString& path, const char* kind, inidoc_handle& doc)
 {
-    std::ostringstream text;
-    inidoc_write(&doc, text);
+    doc.path = std::string(path.fn_str());
     std::string error;
-    if (TextFile::WriteAtomically(std::string(path.fn_str()), text.str(), error)) return ApiResult::Ok;
+    if (inidoc_save(&doc, &error) == INIDOC_OK) return ApiResult::Ok;
     controller.SetLastError(
         wxString::Format("%s file \"%s\" could not be written: %s", kind, path, wxString::FromUTF8(error)));
     return ApiResult::WriteFailed;

@@ -238,14 +238,18 @@ int inidoc_print(inidoc_handle* h)
     return result;
 }
 
-int inidoc_save(inidoc_handle* h)
+int inidoc_save(inidoc_handle* h, std::string* reason)
 {
     if (!h || h->read_only || h->path.empty())
         return INIDOC_ERROR;
     std::ostringstream text;
     inidoc_write(h, text);
-    std::string ignored;
-    return TextFile::WriteAtomically(h->path, text.str(), ignored) ? INIDOC_OK : INIDOC_ERROR;
+    std::string error;
+    if (TextFile::WriteAtomically(h->path, text.str(), error))
+        return INIDOC_OK;
+    if (reason)
+        *reason = error;
+    return INIDOC_ERROR;
 }
 
 int inidoc_first_section(inidoc_handle* h)

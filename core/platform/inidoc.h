@@ -69,8 +69,9 @@ int inidoc_merge(inidoc_handle* h, const char* path);
 int inidoc_parse(inidoc_handle* h, std::string_view text);
 int inidoc_clear(inidoc_handle* h);
 int inidoc_close(inidoc_handle* h);  // frees the document
-// Replaces the file through a temporary file; 0 when read-only or the file cannot be written.
-int inidoc_save(inidoc_handle* h);
+// Replaces the file through a temporary file; 0 when read-only or the file cannot be written,
+// with the reason in *reason where one is given.
+int inidoc_save(inidoc_handle* h, std::string* reason = nullptr);
 int inidoc_write(inidoc_handle* h, std::ostream& out);
 int inidoc_print(inidoc_handle* h);  // to standard output
 
