@@ -59,17 +59,37 @@ void moveUseEnd(cam_edge_use* use, const geo_point& q, bool atTravelEnd)
     rebuild(use, p);
 }
 
+// A use of a contour with its node in the contour's list, so that its neighbours are found
+// without searching the list for it.
+struct UseAt {
+    cam_edge_use* use;
+    geo_list_node* node;
+};
+
+// The use before or after (across the seam only while the contour is closed), as
+// cam_edge_use_prev and cam_edge_use_next find them.
+cam_edge_use* neighbour(const UseAt& at, bool after)
+{
+    if (geo_list_node* n = after ? at.node->next : at.node->previous)
+        return dataOf<cam_edge_use>(n);
+    cam_contour* contour = at.use->contour;
+    return !cam_contour_update_closed(contour) ? nullptr
+           : after                            ? cam_contour_first_use(contour)
+                                              : cam_contour_last_use(contour);
+}
+
 // Rebuilds a snapped use through the points and takes its neighbours' joints along, so that
 // snapping never opens its own contour: the kernel's raised tolerance can find an overlap
 // farther away than the distance the chains close over.
-void rebuildSnapped(cam_edge_use* use, const EdgePoints& p)
+void rebuildSnapped(const UseAt& at, const EdgePoints& p)
 {
+    cam_edge_use* use = at.use;
     geo_point start, end;
     if (!cam_edge_use_start_point(use, &start) || !cam_edge_use_end_point(use, &end))
         return;
     // Taken first: the seam of a closed contour is crossed only while it stays closed.
-    cam_edge_use* prev = cam_edge_use_prev(use);
-    cam_edge_use* next = cam_edge_use_next(use);
+    cam_edge_use* prev = neighbour(at, false);
+    cam_edge_use* next = neighbour(at, true);
     rebuild(use, p);
     geo_point moved, joint;
     if (prev && prev != use && cam_edge_use_start_point(use, &moved) && cam_edge_use_end_point(prev, &joint) &&
@@ -189,7 +209,7 @@ std::vector<cam_bool_touch*> thin(std::vector<cam_bool_touch>& records, double d
     return kept;
 }
 
-void applyTouch(const cam_bool_touch& t, double distance)
+void applyTouch(const cam_bool_touch& t, geo_list_node* node, double distance)
 {
     EdgePoints p;
     geo_point q;
@@ -201,10 +221,10 @@ void applyTouch(const cam_bool_touch& t, double distance)
     if (!withinSnap(moved, q, distance))
         return;
     moved = q;
-    rebuildSnapped(t.own, p);
+    rebuildSnapped({t.own, node}, p);
 }
 
-void applyChain(const cam_bool_touch& head, double distance)
+void applyChain(const cam_bool_touch& head, geo_list_node* node, double distance)
 {
     const cam_bool_touch* tail = &head;
     while (tail->next)
@@ -236,7 +256,7 @@ void applyChain(const cam_bool_touch& head, double distance)
     if (!withinSnap(p.start, snapped.start, distance) || !withinSnap(p.end, snapped.end, distance) ||
         !withinSnap(p.mid, snapped.mid, distance))
         return;
-    rebuildSnapped(head.own, snapped);
+    rebuildSnapped({head.own, node}, snapped);
 }
 
 // The nearest start of a use within the distance, or the nearest point of the outline when
@@ -332,9 +352,9 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
             });
             for (const cam_bool_touch* r : thin(records, distance)) {
                 if (r->kind != CAM_TOUCH_POINT)
-                    applyChain(*r, distance);
+                    applyChain(*r, n, distance);
                 else if (outer)
-                    applyTouch(*r, distance);
+                    applyTouch(*r, n, distance);
             }
         }
         refresh(mine);
