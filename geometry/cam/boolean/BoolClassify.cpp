@@ -10,6 +10,9 @@
 
 #include <initializer_list>
 #include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,9 @@ constexpr double kSampleAt = 0.3275471;
 // kPartnerLimit.
 constexpr double kPartnerSearch = 200;
 constexpr double kPartnerLimit = 1;
+// The pieces not filed yet are indexed once the searches one by one have weighed this many
+// times as many pieces as are left: a few searches cost less than the index.
+constexpr int kScansBeforeIndex = 16;
 
 geo_param paramAt(const geo_edge* edge, double fraction)
 {
@@ -62,8 +68,66 @@ void moveTo(geo_list* from, geo_list_node* node, geo_list* to)
         cam_bool_piece_free(piece);
 }
 
+// The pieces of an operand not filed yet, among which a piece on its boundary finds its
+// partner: after a few searches by their edges' heights, so that each search weighs the pieces
+// beside it and not all of them (two outlines running along each other put every piece on the
+// boundary).
+class PartnerCandidates {
+public:
+    PartnerCandidates(geo_list* pieces, double search) : pieces_(pieces), search_(search) {}
+    PartnerCandidates(const PartnerCandidates&) = delete;
+    PartnerCandidates& operator=(const PartnerCandidates&) = delete;
+    ~PartnerCandidates() { geo_list_delete(edges_); }
+
+    // Visits, in the order of the list, every piece not filed yet whose edge may come within the
+    // search of the point's height.
+    template <class Visit> void near(const geo_point& p, Visit visit)
+    {
+        const std::vector<const geo_edge*>* band = indexed() ? bands_->near(p.y) : nullptr;
+        if (!band) {
+            for (geo_list_node* n = geo_list_first(pieces_); n; n = geo_node_next(n))
+                visit(n);
+            return;
+        }
+        for (const geo_edge* edge : *band)
+            if (const auto it = nodes_.find(edge); it != nodes_.end())
+                visit(it->second);
+    }
+    // The piece at the node leaves the list.
+    void filed(geo_list_node* node) { nodes_.erase(dataOf<cam_bool_piece>(node)->edge); }
+
+private:
+    // Whether the pieces left are indexed, indexing them when the searches have come to cost
+    // more; false while they are searched one by one (or the index could not be made).
+    bool indexed()
+    {
+        if (bands_ || edges_)
+            return bands_.has_value();
+        const long left = geo_list_count(pieces_);
+        if ((scanned_ += left) <= kScansBeforeIndex * left || !(edges_ = geo_list_new()))
+            return false;
+        nodes_.reserve(static_cast<size_t>(left));
+        for (geo_list_node* n = geo_list_first(pieces_); n; n = geo_node_next(n)) {
+            geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+            if (!geo_list_append(edges_, edge))
+                return false;
+            nodes_[edge] = n;
+        }
+        bands_.emplace(edges_, search_);
+        return true;
+    }
+
+    geo_list* pieces_;
+    double search_;
+    long scanned_ = 0;
+    geo_list* edges_ = nullptr;
+    std::unordered_map<const geo_edge*, geo_list_node*> nodes_;
+    std::optional<EdgeBands> bands_;
+};
+
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
-bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other, double search)
+bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other,
+                    PartnerCandidates& candidates, double search)
 {
     const auto* piece = dataOf<cam_bool_piece>(node);
     const geo_param mid = paramAt(piece->edge, 0.5);
@@ -73,7 +137,7 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
     geo_list_node* partner = nullptr;
     geo_param partnerParam = {0, 0};
     double best = kPartnerLimit;
-    for (geo_list_node* n = geo_list_first(other->pieces); n; n = geo_node_next(n)) {
+    candidates.near(middle, [&](geo_list_node* n) {
         const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
         geo_bbox box = edge->box;
         geo_bbox_inflate(&box, search);
@@ -81,19 +145,20 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
         geo_point foot;
         if (middle.x < box.xmin || middle.x > box.xmax || middle.y < box.ymin || middle.y > box.ymax ||
             !geo_edge_project_point(edge, &middle, &t, &foot))
-            continue;
+            return;
         const double d = geo_point_dist(&middle, &foot);
         if (d <= search && d < best) {
             best = d;
             partner = n;
             partnerParam = t;
         }
-    }
+    });
     geo_point partnerTangent;
     if (!partner || !travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
         return false;
     const bool same = geo_vec_dot(&tangent, &partnerTangent) > 0;
     moveTo(own->pieces, node, same ? own->same : own->opposite);
+    candidates.filed(partner);
     moveTo(other->pieces, partner, same ? other->same : other->opposite);
     return true;
 }
@@ -104,6 +169,7 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
     if (!edges)
         return;
     const EdgeBands bands(edges);
+    PartnerCandidates candidates(other->pieces, search);
     for (geo_list_node* n = geo_list_first(own->pieces); n;) {
         geo_list_node* next = geo_node_next(n);
         const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
@@ -118,7 +184,7 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
             moveTo(own->pieces, n, own->outside);
             break;
         case CAM_ON_BOUNDARY:
-            fileOnBoundary(own, n, other, search);
+            fileOnBoundary(own, n, other, candidates, search);
             break;
         default: // undetermined pieces stay out of every result
             break;

@@ -19,9 +19,10 @@ constexpr double kRoundingUlps = 4;
 
 } // namespace
 
-EdgeBands::EdgeBands(const geo_list* edges) : edges_(edges), margin_(kCastMargin * geo_numeric_tolerance())
+EdgeBands::EdgeBands(const geo_list* edges) : EdgeBands(edges, kCastMargin * geo_numeric_tolerance()) {}
+
+EdgeBands::EdgeBands(const geo_list* edges, double margin) : edges_(edges), margin_(margin)
 {
-    const double margin = margin_;
     double low = std::numeric_limits<double>::infinity(), high = -low, reach = 0;
     std::size_t count = 0;
     for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n), ++count) {

@@ -17,6 +17,8 @@ public:
     // Indexes the list's edges for casts at the current numeric tolerance; the list must
     // outlive the bands and stay unchanged.
     explicit EdgeBands(const geo_list* edges);
+    // Indexes them for searches that reach the margin from a height (a cast's margin or more).
+    EdgeBands(const geo_list* edges, double margin);
 
     const geo_list* edges() const { return edges_; }
     // The edges a cast from height y can meet at the current numeric tolerance, in list order;

@@ -88,6 +88,33 @@ TEST(BooleanTest, SubtractingARegionInsideLeavesItAsAnIsland)
     EXPECT_NEAR(d.area, 96, 1e-9);
 }
 
+TEST(BooleanTest, OutlinesRunningAlongEachOtherButForANotchLeaveTheNotch)
+{
+    // Two ellipses of many short edges, the second the first pushed in at one vertex, exactly or
+    // nudged everywhere by a fifth of the point tolerance: every other piece lies on the other
+    // outline and finds its partner there, and only the notch is left between them.
+    constexpr int kVertices = 1500, kNotch = 400;
+    const std::vector<geo_point> outline = ellipse(100, 60, kVertices);
+    const geo_point before = outline[kNotch - 1], at = outline[kNotch], after = outline[kNotch + 1];
+    const geo_point in = {at.x * 0.99, at.y * 0.99};
+    const double notch = std::fabs((at.x - before.x) * (after.y - before.y) - (after.x - before.x) * (at.y - before.y) +
+                                   (after.x - before.x) * (in.y - before.y) - (in.x - before.x) * (after.y - before.y)) /
+                         2;
+    for (const double nudge : {0.0, 0.2 * geo_point_tolerance()}) {
+        SCOPED_TRACE(nudge);
+        std::vector<geo_point> pushed = outline;
+        for (geo_point& p : pushed)
+            p = {p.x + nudge, p.y - nudge};
+        pushed[kNotch] = in;
+        const Summary d = run({outline}, {pushed}, CAM_BOOL_SUBTRACT);
+        EXPECT_EQ(d.regions, 1);
+        EXPECT_NEAR(d.area, notch, 1e-3 * notch);
+        const Summary u = run({pushed}, {outline}, CAM_BOOL_UNION);
+        EXPECT_EQ(u.loops, 1);
+        EXPECT_EQ(run({pushed}, {outline}, CAM_BOOL_SUBTRACT).regions, 0);
+    }
+}
+
 TEST(BooleanTest, CircleArcsSurviveTheUnion)
 {
     RegionPtr a(regionOf({circleContour(0, 0, 2)})), b(regionOf({circleContour(3, 0, 2)}));

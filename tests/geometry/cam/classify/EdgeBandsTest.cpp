@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -99,6 +100,42 @@ TEST(EdgeBandsTest, BandsBuiltAtACoarseToleranceServeFinerOnesAndNotCoarser)
     const cam_tolerance_scope coarser(geo_numeric_tolerance() * 1000);
     EXPECT_EQ(bands.near(0), nullptr); // the whole list then
     expectSameAnswers(edges.get(), bands, {nearTop, {0, 0}, {0, 60}});
+}
+
+TEST(EdgeBandsTest, BandsWithAMarginHoldEveryEdgeReachingWithinItOfAHeightInListOrder)
+{
+    // An ellipse of short edges with a thin flat island along its axis: at heights on, just
+    // inside and just beyond the margin of vertices, a band holds every edge whose height range
+    // widened by the margin covers that height, in the order of the list.
+    constexpr double kMargin = 2e-4;
+    EdgeListPtr edges(geo_list_new());
+    const std::vector<geo_point> outline = ellipse(100, 60, 2000);
+    appendOutline(edges.get(), outline);
+    appendOutline(edges.get(), reversed(rectangle(-50, -0.01, 50, 0.01)));
+    const EdgeBands bands(edges.get(), kMargin);
+    std::vector<double> heights;
+    for (size_t i = 0; i < outline.size(); i += 37)
+        for (double dy : {0.0, 0.99 * kMargin, -0.99 * kMargin, 1.01 * kMargin})
+            heights.push_back(outline[i].y + dy);
+    for (double y : {0.01 + kMargin, -0.01 - kMargin, 60 + kMargin})
+        heights.push_back(y);
+    for (double y : heights) {
+        SCOPED_TRACE(y);
+        const std::vector<const geo_edge*>* band = bands.near(y);
+        ASSERT_NE(band, nullptr);
+        std::vector<const geo_edge*> reaching;
+        for (geo_list_node* n = geo_list_first(edges.get()); n; n = geo_node_next(n)) {
+            const auto* edge = static_cast<const geo_edge*>(geo_node_data(n));
+            if (edge->box.ymin - kMargin <= y && y <= edge->box.ymax + kMargin)
+                reaching.push_back(edge);
+        }
+        std::vector<const geo_edge*> held;
+        for (const geo_edge* edge : *band)
+            if (std::find(reaching.begin(), reaching.end(), edge) != reaching.end())
+                held.push_back(edge);
+        EXPECT_EQ(held, reaching);
+        EXPECT_LT(band->size(), geo_list_count(edges.get()) / 10u);
+    }
 }
 
 TEST(EdgeBandsTest, EmptyListAndTallEdgesStillAnswer)
