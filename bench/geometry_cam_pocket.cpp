@@ -7,7 +7,8 @@
 // square with a round island of 60 to 3,840 sides, a 2,000-vertex ellipse with a 1,024-vertex
 // island, and a square with a gear island of 120 teeth.
 // CONTOUR PASSES of a star whose every corner the large tool leaves: the rest areas and the
-// smaller tool's pockets in them. Counters: rest areas, moves and contour moves.
+// smaller tool's pockets in them; and of the 9,000-vertex ellipse with its island, where the
+// large tool leaves none. Counters: rest areas, moves and contour moves.
 #include "bench/ClipperPocket.h"
 #include "geometry/cam/model/Contour.h"
 #include "geometry/cam/offset/Offset.h"
@@ -252,19 +253,15 @@ std::vector<geo_point> starPoints(int points, double outer, double inner)
     return pts;
 }
 
-void BM_ContourPassesStar(benchmark::State& state)
+// CONTOUR PASSES of the regions with the large tool's radius and the small tool's offset and
+// stepover, with its counters.
+void contourPasses(benchmark::State& state, geo_list* regions, double largeRadius, double passOffset,
+                   double passStepover)
 {
-    constexpr double kOuter = 60, kInner = 45, kLargeRadius = 3, kPassOffset = 0.75, kPassStepover = 0.6;
-    const double before = geo_get_tolerance();
-    geo_set_tolerance(1e-6);
-    geo_list* contours = geo_list_new();
-    geo_list_append(contours, polygon(starPoints(static_cast<int>(state.range(0)), kOuter, kInner)));
-    geo_list* regions = geo_list_new();
-    geo_list_append(regions, cam_region_new(contours));
     cam_pocket_params* params = cam_pocket_params_new();
-    cam_pocket_params_set_offset(params, kLargeRadius);
-    params->pass_offset = kPassOffset;
-    params->pass_stepover = kPassStepover;
+    cam_pocket_params_set_offset(params, largeRadius);
+    params->pass_offset = passOffset;
+    params->pass_stepover = passStepover;
     params->emit_passes = 1;
     long areas = 0, moves = 0, contourMoves = 0;
     for (auto _ : state) {
@@ -283,13 +280,43 @@ void BM_ContourPassesStar(benchmark::State& state)
     state.counters["moves"] = static_cast<double>(moves);
     state.counters["contour_moves"] = static_cast<double>(contourMoves);
     cam_pocket_params_free(params);
+}
+
+void BM_ContourPassesStar(benchmark::State& state)
+{
+    constexpr double kOuter = 60, kInner = 45, kLargeRadius = 3, kPassOffset = 0.75, kPassStepover = 0.6;
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    geo_list* contours = geo_list_new();
+    geo_list_append(contours, polygon(starPoints(static_cast<int>(state.range(0)), kOuter, kInner)));
+    geo_list* regions = geo_list_new();
+    geo_list_append(regions, cam_region_new(contours));
+    contourPasses(state, regions, kLargeRadius, kPassOffset, kPassStepover);
     geo_list_delete_with(regions, cam_region_free);
+    geo_set_tolerance(before);
+}
+
+// The pocket's ellipse with its island: the large tool reaches everywhere a smaller one would,
+// so the time is that of finding no rest area along the whole outline.
+void BM_ContourPassesEllipseWithIsland(benchmark::State& state)
+{
+    constexpr double kPassOffset = 0.3, kPassStepover = 0.3;
+    const double before = geo_get_tolerance();
+    geo_set_tolerance(1e-6);
+    {
+        EllipseWithIsland region(static_cast<int>(state.range(0)));
+        geo_list* regions = geo_list_new();
+        geo_list_append(regions, region.material);
+        contourPasses(state, regions, kToolRadius, kPassOffset, kPassStepover);
+        geo_list_delete(regions);
+    }
     geo_set_tolerance(before);
 }
 
 } // namespace
 
 BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContourPassesEllipseWithIsland)->Arg(9000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PocketSquareWithPolygonIsland)->Arg(60)->Arg(120)->Arg(240)->Arg(480)->Arg(960)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PocketEllipseWithLargeIsland)->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
