@@ -190,8 +190,10 @@ public:
     template <class Stretch> bool reachedBeside(const Stretch& stretch)
     {
         covered_.clear();
+        lobeFirst_ = true;
         bySource_.forEachOf(stretch.hint(), [&](const cam_edge_use* use) {
             double from = 0, to = 1;
+            lobeFirst_ = false;
             if (runsAlong(stretch, use, &from, &to))
                 covered_.push_back({from, to});
         });
@@ -293,8 +295,7 @@ private:
         Sample s{t, {}, {}};
         if (!stretch.point(t, d_, &s.outer) || !stretch.point(t, s_, &s.inner))
             return false;
-        if (!takeOver(s) && !fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint()))
-            return false;
+        takeOver(s);
         samples_.push_back(s);
         return true;
     }
@@ -302,19 +303,17 @@ private:
     // Where the sample's points lie within the numeric tolerance of those of the last sample of
     // the stretch before (the joint of two uses that meet tangentially), its distances measured
     // there, grown by that tolerance, serve as bounds here.
-    bool takeOver(Sample& s) const
+    void takeOver(Sample& s) const
     {
         const double tol = geo_numeric_tolerance();
-        if (!(last_.innerFromNext >= 0) || !(geo_point_dist(&s.outer, &last_.outer) <= tol) ||
-            !(geo_point_dist(&s.inner, &last_.inner) <= tol))
-            return false;
+        if (!(geo_point_dist(&s.outer, &last_.outer) <= tol) || !(geo_point_dist(&s.inner, &last_.inner) <= tol))
+            return;
         const auto grown = [tol](double distance) { return distance < 0 ? distance : distance + tol; };
         s.innerFromNext = grown(last_.innerFromNext);
         s.fromNext = grown(last_.fromNext);
         s.middleFromNext = grown(last_.middleFromNext);
         s.fromRing = grown(last_.fromRing);
         s.outerNearest = last_.outerNearest;
-        return true;
     }
 
     // The distance of p from the loop, or no more than the limit when a point lies nearer; the
@@ -394,12 +393,20 @@ private:
         Sample& sa = samples_[a];
         Sample& sb = samples_[b];
         const double inner = stretch.length(sa.t, sb.t, s_), outer = stretch.length(sa.t, sb.t, d_);
+        // A stretch whose offset the next loop holds no use of lies mostly in a lobe the loop no
+        // longer enters, where the band holds no point: that is asked first.
+        if (lobeFirst_) {
+            const int none = noPointSeesRing(sa, sb, outer);
+            if (none)
+                return none;
+        }
         // The segments' inner ends alone: each point lies at most s - d before its inner end.
+        if (!measureInner(stretch, sa) || !measureInner(stretch, sb))
+            return -1;
         if (s_ - d_ + (sa.innerFromNext + sb.innerFromNext + inner) / 2 <= d_)
             return 1;
-        // Where both inner ends lie beyond d of the next loop (a lobe it no longer enters), the
-        // band there mostly holds no point: that is asked first.
-        const bool lobe = sa.innerFromNext > d_ && sb.innerFromNext > d_;
+        // So where both inner ends lie beyond d of the next loop.
+        const bool lobe = !lobeFirst_ && sa.innerFromNext > d_ && sb.innerFromNext > d_;
         if (lobe) {
             const int none = noPointSeesRing(sa, sb, outer);
             if (none)
@@ -414,7 +421,14 @@ private:
             if ((atA + atB + inner) / 2 <= d_)
                 return 1;
         }
-        return lobe ? 0 : noPointSeesRing(sa, sb, outer);
+        return lobe || lobeFirst_ ? 0 : noPointSeesRing(sa, sb, outer);
+    }
+
+    // The distance of the sample's inner point from the next loop, measured once, no more than
+    // near_ where a point lies nearer; the search begins with the uses offset from the stretch's.
+    template <class Stretch> bool measureInner(const Stretch& stretch, Sample& s)
+    {
+        return s.innerFromNext >= 0 || fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint());
     }
 
     // 1 when every outer end lies nearer the ring than d, so that no point of the band between
@@ -435,6 +449,7 @@ private:
     Sample last_ = {0, {}, {}}; // the last sample of the stretch reached before
     std::vector<std::pair<int, int>> todo_;
     std::vector<std::pair<double, double>> covered_; // places of the stretch a use of next runs along
+    bool lobeFirst_ = false; // no use of next shares the stretch's source
 };
 
 } // namespace
