@@ -11,12 +11,24 @@ namespace {
 bool validShape(int n, int d) { return n >= 1 && n <= GEO_MAX_BEZIER_ORDER && d >= 1 && d <= GEO_MAX_DIMENSION; }
 bool validDerivatives(int k) { return k >= 0 && k <= GEO_MAX_DERIVATIVES; }
 
+// The binomial table of size m into out (m * m entries, zero where the table has none).
+void binomialsInto(int m, double* out)
+{
+    std::fill_n(out, static_cast<std::size_t>(m) * m, 0.0);
+    geo_binomial_table(m, out);
+}
+
 std::vector<double> binomials(int m)
 {
-    std::vector<double> table(static_cast<std::size_t>(m) * m, 0.0);
-    geo_binomial_table(m, table.data());
+    std::vector<double> table(static_cast<std::size_t>(m) * m);
+    binomialsInto(m, table.data());
     return table;
 }
+
+// Terms of a derivative list at most: the normal and offset of a curve, asked for at every
+// point an offset samples, keep their work on the stack, where allocating cost more than the
+// arithmetic of a low order.
+constexpr int kMostTerms = GEO_MAX_DERIVATIVES + 1;
 
 // Clears the multiplicities and divides the coefficients by the sum of their sizes: 0 when
 // that is not finite, -1 when the equation vanishes, 1 to go on.
@@ -341,9 +353,10 @@ bool geo_normal_derivs(const double* derivs, int k, double* out)
 {
     if (!validDerivatives(k))
         return false;
-    const std::vector<double> c = binomials(k + 1);
-    std::vector<double> speed(static_cast<std::size_t>(k) + 1);
-    if (!geo_speed_derivs(derivs + 2, c.data(), k, speed.data()))
+    double c[kMostTerms * kMostTerms];
+    binomialsInto(k + 1, c);
+    double speed[kMostTerms];
+    if (!geo_speed_derivs(derivs + 2, c, k, speed))
         return false;
     const double s = speed[0];
     for (int i = 0; i <= k; ++i) {
@@ -365,8 +378,8 @@ bool geo_offset_derivs(const double* derivs, double distance, int k, double* out
 {
     if (!validDerivatives(k))
         return false;
-    std::vector<double> normal(2 * (static_cast<std::size_t>(k) + 1));
-    if (!geo_normal_derivs(derivs, k, normal.data()))
+    double normal[2 * kMostTerms];
+    if (!geo_normal_derivs(derivs, k, normal))
         return false;
     for (int i = 0; i <= 2 * k + 1; ++i)
         out[i] = derivs[i] + distance * normal[i];

@@ -196,6 +196,43 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
 
 } // namespace
 
+bool cam_bool_apart(const cam_region* a, const cam_region* b)
+{
+    geo_bbox boxes[2];
+    const cam_region* regions[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        bool any = false;
+        for (geo_list_node* c = geo_list_first(regions[i]->contours); c; c = geo_node_next(c))
+            for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
+                const geo_edge* edge = dataOf<cam_edge_use>(n)->edge;
+                if (!edge)
+                    return false;
+                if (any)
+                    geo_bbox_union(&boxes[i], &edge->box, &boxes[i]);
+                else
+                    boxes[i] = edge->box;
+                any = true;
+            }
+        if (!any)
+            return false;
+    }
+    return !geo_bbox_overlap_with(&boxes[0], &boxes[1], cam_tolerance_scale * geo_point_tolerance());
+}
+
+void cam_bool_file_apart(cam_bool_context* a, cam_bool_context* b)
+{
+    for (cam_bool_context* own : {a, b})
+        for (geo_list_node* n = geo_list_first(own ? own->pieces : nullptr); n;) {
+            geo_list_node* next = geo_node_next(n);
+            const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+            const geo_param at = paramAt(edge, kSampleAt);
+            geo_point sample;
+            if (geo_edge_point_at(edge, &at, &sample))
+                moveTo(own->pieces, n, own->outside);
+            n = next;
+        }
+}
+
 void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
 {
     if (!a || !b)

@@ -33,10 +33,17 @@ void cam_bool_piece_free(void* piece);
 
 // Cleans and snaps both regions onto each other in place, then cuts every edge of each at its
 // crossings with the other region into the contexts' pieces; the stretches where two contours
-// of one region run back along each other leave no piece.
-void cam_bool_split(cam_bool_context* a, cam_bool_context* b);
+// of one region run back along each other leave no piece. Regions apart (cam_bool_apart) are
+// only cleaned and cut where their own contours share stretches.
+void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart = false);
 // Sorts a's pieces against b's, then b's remaining pieces against a's.
 void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b);
+// Whether the regions' uses keep apart by far more than the booleans snap and cut within
+// (cam_tolerance_scale point tolerances, between the boxes of all their uses): nothing of one
+// then touches the other.
+bool cam_bool_apart(const cam_region* a, const cam_region* b);
+// Files every piece of regions apart as lying outside the other, as their classification would.
+void cam_bool_file_apart(cam_bool_context* a, cam_bool_context* b);
 
 // Sets the kernel's numeric tolerance (and with it the point tolerance) for a scope and
 // restores the old one at its end.

@@ -268,21 +268,23 @@ void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
 
 } // namespace
 
-void cam_bool_split(cam_bool_context* a, cam_bool_context* b)
+void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
 {
     if (!a || !b || !a->region || !b->region)
         return;
     const double tol = geo_numeric_tolerance();
     cam_region_remove_tiny_edges(a->region, kTinyEdge * tol);
     cam_region_remove_tiny_edges(b->region, kTinyEdge * tol);
-    cam_region_snap_edges(b->region, a->region, kSnapDistance * tol);
-    cam_region_snap_edges(a->region, b->region, kSnapDistance * tol);
-    cam_region_snap_vertices(a->region, b->region, tol);
-    cam_region_snap_vertices(b->region, a->region, tol);
+    if (!apart) {
+        cam_region_snap_edges(b->region, a->region, kSnapDistance * tol);
+        cam_region_snap_edges(a->region, b->region, kSnapDistance * tol);
+        cam_region_snap_vertices(a->region, b->region, tol);
+        cam_region_snap_vertices(b->region, a->region, tol);
+    }
     geo_list* scratch = geo_list_new();
     if (!scratch)
         return;
-    CutMap cuts = cutsOf(a->region, b->region, scratch);
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, b->region, scratch);
     std::unordered_set<const cam_edge_use*> shared;
     sharedStretchCuts(a->region, scratch, cuts, shared);
     sharedStretchCuts(b->region, scratch, cuts, shared);

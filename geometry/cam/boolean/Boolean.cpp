@@ -132,8 +132,13 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
     ContextPtr ctxB(cb ? cam_bool_context_new(cb.get()) : nullptr);
     if (!ctxA || !ctxB)
         return out;
-    cam_bool_split(ctxA.get(), ctxB.get());
-    cam_bool_classify_pieces(ctxA.get(), ctxB.get());
+    // Regions apart are neither snapped nor cut onto each other, and every piece lies outside.
+    const bool apart = cam_bool_apart(ca.get(), cb.get());
+    cam_bool_split(ctxA.get(), ctxB.get(), apart);
+    if (apart)
+        cam_bool_file_apart(ctxA.get(), ctxB.get());
+    else
+        cam_bool_classify_pieces(ctxA.get(), ctxB.get());
     assemble(chosenFor(op, *ctxA, *ctxB), out);
     return out;
 }

@@ -279,6 +279,17 @@ bool cam_walked_orientation::proven(const geo_bbox& box, int* orientation) const
     return true;
 }
 
+bool cam_contour_uses_keep_off(const cam_contour* contour, const geo_bbox* box)
+{
+    const double tol = geo_point_tolerance();
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        if (!use->edge || geo_bbox_overlap_with(&use->edge->box, box, tol))
+            return false;
+    }
+    return true;
+}
+
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
     return contour && contour->closed && closedContourOrientation(contour) == CAM_NO_ORIENTATION;

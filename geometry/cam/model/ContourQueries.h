@@ -44,6 +44,9 @@ void* cam_identity(void* x);
 bool cam_contour_is_sliver(const cam_contour* contour);
 // The same for loops of this total area and length.
 bool cam_area_is_sliver(double area, double length);
+// Whether every use's box keeps more than the point tolerance off the box: the contour then
+// neither crosses nor touches anything inside it.
+bool cam_contour_uses_keep_off(const cam_contour* contour, const geo_bbox* box);
 int cam_contour_orientation(const cam_contour* contour);
 
 // cam_contour_orientation gathered use by use, for a walk over the uses that asks other things of

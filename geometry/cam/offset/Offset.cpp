@@ -869,19 +869,11 @@ void takeLoneLoop(geo_list* combined, geo_list* out, const cam_known_orientation
 // less than the search for crossings, which would find none.
 bool loopsApart(const geo_list* loops)
 {
-    const double tol = geo_point_tolerance();
-    const auto usesKeepOff = [tol](const cam_contour* a, const geo_bbox& box) {
-        for (geo_list_node* n = geo_list_first(a->uses); n; n = geo_node_next(n)) {
-            const cam_edge_use* use = dataOf<cam_edge_use>(n);
-            if (!use->edge || geo_bbox_overlap_with(&use->edge->box, &box, tol))
-                return false;
-        }
-        return true;
-    };
     for (geo_list_node* i = geo_list_first(loops); i; i = geo_node_next(i))
         for (geo_list_node* j = geo_node_next(i); j; j = geo_node_next(j)) {
             const cam_contour *a = dataOf<cam_contour>(i), *b = dataOf<cam_contour>(j);
-            if (!a->closed || !b->closed || !(usesKeepOff(a, b->box) || usesKeepOff(b, a->box)))
+            if (!a->closed || !b->closed ||
+                !(cam_contour_uses_keep_off(a, &b->box) || cam_contour_uses_keep_off(b, &a->box)))
                 return false;
         }
     return true;

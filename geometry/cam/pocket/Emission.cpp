@@ -281,18 +281,20 @@ void sortAlongTravel(cam_contour* contour, const cam_isect_vertex* start, const 
     std::unordered_map<const cam_edge_use*, int> order;
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n))
         order.emplace(dataOf<cam_edge_use>(n), static_cast<int>(order.size()));
-    std::vector<geo_list_node*> nodes;
-    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
-        nodes.push_back(n);
-    auto rank = [&](const geo_list_node* n) {
+    // Each vertex's rank worked out once, not at every comparison of the sort.
+    struct Ranked {
+        std::pair<int, double> rank;
+        geo_list_node* node;
+    };
+    std::vector<Ranked> nodes;
+    for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n)) {
         const auto* v = dataOf<cam_isect_vertex>(n);
         const int place = v == start ? -1 : v == end ? static_cast<int>(order.size()) : order[v->use];
-        return std::pair{place, v->param.t * v->use->direction};
-    };
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [&](const geo_list_node* a, const geo_list_node* b) { return rank(a) < rank(b); });
-    for (geo_list_node* n : nodes)
-        geo_list_move_to_back(contour->vertices, n);
+        nodes.push_back({{place, v->param.t * v->use->direction}, n});
+    }
+    std::stable_sort(nodes.begin(), nodes.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+    for (const Ranked& r : nodes)
+        geo_list_move_to_back(contour->vertices, r.node);
 }
 
 // Joins the open contours that continue one another until none does: the first whose start is

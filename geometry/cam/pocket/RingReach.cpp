@@ -34,6 +34,11 @@ constexpr double kShortestReachStretch = 1.0 / 64;
 // search costs more than the booleans it would spare.
 constexpr long kReachQueriesPerUse = 48;
 constexpr long kReachQueryAllowance = 4096;
+// A use of the next loop runs along a raw offset when it keeps within this share of the slack
+// 2d - s of it (and within the joint gap).
+constexpr double kAlongShare = 8;
+// Places checked, besides the first, along a raw offset that is not a line beside a line.
+constexpr int kAlongChecks = 4;
 
 // The distance of p from the segment from a to b.
 double segmentDistance(const geo_point& a, const geo_point& b, const geo_point& p)
@@ -64,7 +69,21 @@ public:
     }
     // Lines and arcs only: for them the raw offset's length follows from the use's.
     bool measurable() const { return curvature_ >= 0; }
+    bool straight() const { return curvature_ == 0; }
     const cam_edge_use* hint() const { return use_; }
+    // A line's place t, 0..1, whose normal passes through p; false for an arc.
+    bool placeOf(const geo_point& p, double* t) const
+    {
+        geo_point a, b;
+        if (!straight() || !cam_edge_use_start_point(use_, &a) || !cam_edge_use_end_point(use_, &b))
+            return false;
+        const geo_point ab = {b.x - a.x, b.y - a.y}, ap = {p.x - a.x, p.y - a.y};
+        const double length2 = geo_vec_dot(&ab, &ab);
+        if (!(length2 > 0))
+            return false;
+        *t = std::clamp(geo_vec_dot(&ap, &ab) / length2, 0.0, 1.0);
+        return true;
+    }
     bool point(double t, double r, geo_point* p) const
     {
         const geo_param at = paramAt(t);
@@ -96,6 +115,8 @@ public:
     {
     }
     const cam_edge_use* hint() const { return before_; }
+    bool straight() const { return false; }
+    bool placeOf(const geo_point&, double*) const { return false; }
     bool point(double t, double r, geo_point* p) const
     {
         *p = {corner_.x + r * std::cos(start_ + turn_ * t), corner_.y + r * std::sin(start_ + turn_ * t)};
@@ -109,15 +130,86 @@ private:
     double start_, turn_;
 };
 
+// The part of a stretch from u to v (0 <= u < v <= 1) as a stretch of its own.
+template <class Stretch> class PartStretch {
+public:
+    PartStretch(const Stretch& whole, double u, double v) : whole_(whole), u_(u), v_(v) {}
+    const cam_edge_use* hint() const { return whole_.hint(); }
+    bool point(double t, double r, geo_point* p) const { return whole_.point(at(t), r, p); }
+    double length(double a, double b, double r) const { return whole_.length(at(a), at(b), r); }
+
+private:
+    double at(double t) const { return u_ + (v_ - u_) * t; }
+
+    const Stretch& whole_;
+    double u_, v_;
+};
+
+// The uses of a loop by the use they were first copied from (else by themselves): a ring's use
+// and the uses of its offset share that key.
+class UsesBySource {
+public:
+    explicit UsesBySource(const cam_contour* loop)
+    {
+        for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
+            const auto* use = dataOf<cam_edge_use>(n);
+            entries_.push_back({keyOf(use), use});
+        }
+        std::sort(entries_.begin(), entries_.end());
+    }
+    // The uses sharing the use's key.
+    template <class F> void forEachOf(const cam_edge_use* use, F f) const
+    {
+        const Entry first = {keyOf(use), nullptr};
+        for (auto it = std::lower_bound(entries_.begin(), entries_.end(), first);
+             it != entries_.end() && it->first == first.first; ++it)
+            f(it->second);
+    }
+
+private:
+    using Entry = std::pair<const cam_edge_use*, const cam_edge_use*>;
+    static const cam_edge_use* keyOf(const cam_edge_use* use) { return use->source ? use->source : use; }
+    std::vector<Entry> entries_;
+};
+
 class RingReach {
 public:
     RingReach(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions, double step,
               double radius, long budget)
         : ring_(ring), next_(next), excursions_(excursions), s_(step), d_(radius), near_((2 * radius - step) / 2),
-          budget_(budget)
+          along_(std::min(cam_tolerance_scale * geo_point_tolerance(), (2 * radius - step) / kAlongShare)),
+          budget_(budget), bySource_(next)
     {
     }
 
+    // Whether the stretch is reached, measured only where no use of the next loop runs along its
+    // raw offset by the step. Where one does (within along_), every point of the band lies within
+    // s - d + along_ <= d of that use, as the segment from its outer to its inner point is s - d
+    // long; so does a point of a part left over whose raw offset is no longer than
+    // 2d - s - along_, as one end of that part lies on such a use.
+    template <class Stretch> bool reachedBeside(const Stretch& stretch)
+    {
+        covered_.clear();
+        lobeFirst_ = true;
+        bySource_.forEachOf(stretch.hint(), [&](const cam_edge_use* use) {
+            double from = 0, to = 1;
+            lobeFirst_ = false;
+            if (runsAlong(stretch, use, &from, &to))
+                covered_.push_back({from, to});
+        });
+        std::sort(covered_.begin(), covered_.end());
+        double at = 0;
+        for (const auto& [from, to] : covered_) {
+            if (from > at && !partReached(stretch, at, from))
+                return false;
+            at = std::max(at, to);
+        }
+        return at >= 1 || partReached(stretch, at, 1);
+    }
+
+private:
+    // Whether the stretch is reached, from samples of its raw offsets halved until the bounds
+    // settle every part.
     template <class Stretch> bool reached(const Stretch& stretch)
     {
         const double whole = stretch.length(0.0, 1.0, s_);
@@ -146,10 +238,49 @@ public:
             todo_.push_back({a, m});
             todo_.push_back({m, b});
         }
+        last_ = samples_[parts];
         return true;
     }
 
-private:
+    // The part from u to v of a stretch that no use of the next loop runs along.
+    template <class Stretch> bool partReached(const Stretch& stretch, double u, double v)
+    {
+        if (!covered_.empty() && stretch.length(u, v, s_) <= 2 * d_ - s_ - along_)
+            return true;
+        if (u == 0 && v == 1)
+            return reached(stretch);
+        return reached(PartStretch<Stretch>(stretch, u, v));
+    }
+
+    // Whether the use of the next loop runs within along_ of the stretch's raw offset by the step
+    // over the places from..to: a line beside a line over the part between the places its ends
+    // face (the distance from a segment is convex along a segment), any other pair over the whole
+    // stretch, checked at its ends and three places between (two circles that close at five
+    // places part by far less than the slack 2d - s, eight times along_, between them).
+    template <class Stretch>
+    bool runsAlong(const Stretch& stretch, const cam_edge_use* use, double* from, double* to) const
+    {
+        geo_point a, b;
+        if (!cam_edge_use_start_point(use, &a) || !cam_edge_use_end_point(use, &b))
+            return false;
+        const bool lines = stretch.straight() && use->edge->type == GEO_EDGE_LINE;
+        if (lines && !(stretch.placeOf(a, from) && stretch.placeOf(b, to) && *from < *to))
+            return false;
+        const int checks = lines ? 1 : kAlongChecks;
+        for (int i = 0; i <= checks; ++i) {
+            geo_point p, foot;
+            geo_param param;
+            if (!stretch.point(*from + (*to - *from) * i / checks, s_, &p))
+                return false;
+            const double off = lines ? segmentDistance(a, b, p)
+                               : geo_edge_project_point(use->edge, &p, &param, &foot) ? geo_point_dist(&p, &foot)
+                                                                                     : HUGE_VAL;
+            if (!(off <= along_))
+                return false;
+        }
+        return true;
+    }
+
     // A sample of a stretch: its distances are measured when a bound asks for them (negative
     // until then).
     struct Sample {
@@ -162,11 +293,27 @@ private:
     template <class Stretch> bool addSample(const Stretch& stretch, double t)
     {
         Sample s{t, {}, {}};
-        if (!stretch.point(t, d_, &s.outer) || !stretch.point(t, s_, &s.inner) ||
-            !fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint()))
+        if (!stretch.point(t, d_, &s.outer) || !stretch.point(t, s_, &s.inner))
             return false;
+        takeOver(s);
         samples_.push_back(s);
         return true;
+    }
+
+    // Where the sample's points lie within the numeric tolerance of those of the last sample of
+    // the stretch before (the joint of two uses that meet tangentially), its distances measured
+    // there, grown by that tolerance, serve as bounds here.
+    void takeOver(Sample& s) const
+    {
+        const double tol = geo_numeric_tolerance();
+        if (!(geo_point_dist(&s.outer, &last_.outer) <= tol) || !(geo_point_dist(&s.inner, &last_.inner) <= tol))
+            return;
+        const auto grown = [tol](double distance) { return distance < 0 ? distance : distance + tol; };
+        s.innerFromNext = grown(last_.innerFromNext);
+        s.fromNext = grown(last_.fromNext);
+        s.middleFromNext = grown(last_.middleFromNext);
+        s.fromRing = grown(last_.fromRing);
+        s.outerNearest = last_.outerNearest;
     }
 
     // The distance of p from the loop, or no more than the limit when a point lies nearer; the
@@ -246,9 +393,25 @@ private:
         Sample& sa = samples_[a];
         Sample& sb = samples_[b];
         const double inner = stretch.length(sa.t, sb.t, s_), outer = stretch.length(sa.t, sb.t, d_);
+        // A stretch whose offset the next loop holds no use of lies mostly in a lobe the loop no
+        // longer enters, where the band holds no point: that is asked first.
+        if (lobeFirst_) {
+            const int none = noPointSeesRing(sa, sb, outer);
+            if (none)
+                return none;
+        }
         // The segments' inner ends alone: each point lies at most s - d before its inner end.
+        if (!measureInner(stretch, sa) || !measureInner(stretch, sb))
+            return -1;
         if (s_ - d_ + (sa.innerFromNext + sb.innerFromNext + inner) / 2 <= d_)
             return 1;
+        // So where both inner ends lie beyond d of the next loop.
+        const bool lobe = !lobeFirst_ && sa.innerFromNext > d_ && sb.innerFromNext > d_;
+        if (lobe) {
+            const int none = noPointSeesRing(sa, sb, outer);
+            if (none)
+                return none;
+        }
         // The whole segments' ends, then their halves'. Each bound changes along the stretch no
         // faster than the inner raw offset, the longest, travels.
         for (const bool halves : {false, true}) {
@@ -258,7 +421,20 @@ private:
             if ((atA + atB + inner) / 2 <= d_)
                 return 1;
         }
-        // Every outer end nearer the ring than d: no point of the band sees the ring here.
+        return lobe || lobeFirst_ ? 0 : noPointSeesRing(sa, sb, outer);
+    }
+
+    // The distance of the sample's inner point from the next loop, measured once, no more than
+    // near_ where a point lies nearer; the search begins with the uses offset from the stretch's.
+    template <class Stretch> bool measureInner(const Stretch& stretch, Sample& s)
+    {
+        return s.innerFromNext >= 0 || fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint());
+    }
+
+    // 1 when every outer end lies nearer the ring than d, so that no point of the band between
+    // the samples sees the ring; 0 when not; -1 when a distance cannot be measured.
+    int noPointSeesRing(Sample& sa, Sample& sb, double outer)
+    {
         if (!measureFromRing(sa.outer, &sa.fromRing) || !measureFromRing(sb.outer, &sb.fromRing))
             return -1;
         return (sa.fromRing + sb.fromRing + outer) / 2 < d_ - geo_point_tolerance() ? 1 : 0;
@@ -266,10 +442,14 @@ private:
 
     cam_nearest_uses ring_, next_;
     const cam_reach_segments& excursions_;
-    double s_, d_, near_;
+    double s_, d_, near_, along_;
     long budget_;
+    UsesBySource bySource_;
     std::vector<Sample> samples_;
+    Sample last_ = {0, {}, {}}; // the last sample of the stretch reached before
     std::vector<std::pair<int, int>> todo_;
+    std::vector<std::pair<double, double>> covered_; // places of the stretch a use of next runs along
+    bool lobeFirst_ = false; // no use of next shares the stretch's source
 };
 
 } // namespace
@@ -293,7 +473,7 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
         if (!use->edge)
             return false;
         const UseStretch stretch(use, inward);
-        if (!stretch.measurable() || !reach.reached(stretch))
+        if (!stretch.measurable() || !reach.reachedBeside(stretch))
             return false;
         // At a concave joint the raw offsets go round the joint on arcs.
         const auto* after = dataOf<cam_edge_use>(n->next ? n->next : geo_list_first(ring->uses));
@@ -307,7 +487,7 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
         if (-inward * cross > -tol)
             continue;
         const double normal = geo_vec_angle(&a) - inward * std::acos(-1.0) / 2;
-        if (!reach.reached(FanStretch(use, corner, normal, std::atan2(cross, dot))))
+        if (!reach.reachedBeside(FanStretch(use, corner, normal, std::atan2(cross, dot))))
             return false;
     }
     return true;

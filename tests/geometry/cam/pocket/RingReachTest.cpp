@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 namespace ring_reach_test {
@@ -44,6 +45,22 @@ const std::vector<geo_point> kFingerUpFromTheTopWall = {{0, 0},     {20, 0},  {2
                                                         {12.6, 20}, {8, 20},  {8, 12},  {0, 12}};
 const std::vector<geo_point> kLShape = {{0, 0}, {20, 0}, {20, 8}, {8, 8}, {8, 16}, {0, 16}};
 
+// The corner of the square [-20, 20]² outside a round island of the given radius about the
+// origin (a polygon of 720 sides over the whole circle), counter-clockwise: two walls and the
+// island's arc, which meets each wall at a thin tip. The rings of a pocket round a many-sided
+// island in a square take this shape once they have split round the island.
+std::vector<geo_point> cornerOutsideAnIsland(double islandRadius)
+{
+    constexpr double kHalf = 20;
+    constexpr int kSides = 720;
+    const double foot = std::sqrt(islandRadius * islandRadius - kHalf * kHalf);
+    const double from = std::atan2(kHalf, foot), to = std::atan2(foot, kHalf), step = 2 * std::acos(-1.0) / kSides;
+    std::vector<geo_point> pts = {{kHalf, foot}, {kHalf, kHalf}, {foot, kHalf}};
+    for (int k = static_cast<int>(std::floor(from / step)); k * step > to; --k)
+        pts.push_back({islandRadius * std::cos(k * step), islandRadius * std::sin(k * step)});
+    return pts;
+}
+
 const ReachCase kReaches[] = {
     {"circle_of_200_sides", ellipse(20, 20, 200), 0, 2.5, 1.5, {}, true},
     {"thin_ellipse_past_the_centres_of_its_ends", ellipse(40, 8, 400), 0, 2.5, 1.5, {}, true},
@@ -56,6 +73,9 @@ const ReachCase kReaches[] = {
     {"finger_the_next_ring_no_longer_enters", kFingerUpFromTheTopWall, 1, 1.5, 1, {}, false},
     {"leg_with_an_excursion_far_above_it", kLegBetweenAWallAndANotch, 1, 1.5, 1, {{{2, 14}, {6, 14}}}, false},
     {"step_over_the_tools_width", ellipse(20, 20, 200), 0, 2.2, 1, {}, false},
+    {"corner_outside_a_many_sided_island", cornerOutsideAnIsland(21), 0.5, 0.6, 0.5, {}, true},
+    {"corner_outside_a_many_sided_island_whose_tips_a_wide_step_leaves", cornerOutsideAnIsland(21), 0.5, 0.95, 0.5, {},
+     false},
 };
 
 // What Clipper leaves standing between the ring and its offset in by the step: the ring in by
