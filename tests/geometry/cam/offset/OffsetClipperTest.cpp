@@ -699,10 +699,14 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // Inward past half the radius of curvature each raw use's valid stretch is shorter than half of
 // it; where neighbouring raw lines keep within the point tolerance of each other they are lines a
 // little askew that cross, not shared stretches overlapping one another (on a circle of radius 1
-// and 2,000 vertices, 0.55 inwards left nothing and 0.6 failed).
+// and 2,000 vertices, 0.55 inwards left nothing and 0.6 failed). About the centre of curvature
+// many source points lie nearly equally far: at 3.5 inwards on 2,500 vertices (10 x 6) the
+// nearest-point rule's chain of ties carried a sample's candidate past the distance and the
+// tolerance.
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
                                          FineEllipse{6000, -39}, FineEllipse{7000, -39},
-                                         FineEllipse{2000, -0.55, 1, 1}, FineEllipse{2000, -0.6, 1, 1}));
+                                         FineEllipse{2000, -0.55, 1, 1}, FineEllipse{2000, -0.6, 1, 1},
+                                         FineEllipse{2500, -3.5, 10, 6}));
 
 } // namespace
