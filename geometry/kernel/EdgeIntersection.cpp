@@ -493,13 +493,32 @@ int geo_hits_clip_to_edges(int n, const geo_edge* first, const geo_edge* second,
     return m - removed;
 }
 
+namespace {
+
+// Whether two edges are finite lines, not one and the same, whose boxes meet: lines that may hit.
+bool lineHitPossible(const geo_edge* first, const geo_edge* second)
+{
+    return finiteEdge(first) && finiteEdge(second) && first->type == GEO_EDGE_LINE && second->type == GEO_EDGE_LINE
+        && first != second && geo_bbox_overlap(&first->box, &second->box);
+}
+
+// 1 when the line pair's single hit lies on both lines, clipped to them within their tolerances;
+// else 0.
+int clippedLineHit(const geo_edge* first, const geo_edge* second, geo_hit* hit)
+{
+    // Strictly inside both ranges a hit stays whatever the tolerances, which are never negative.
+    // A single hit has no neighbour to merge with.
+    if (insideEdges(hit, first, second, 0, 0))
+        return 1;
+    return clipHit(hit, first, second, paramTolerance(first), paramTolerance(second)) ? 1 : 0;
+}
+
+} // namespace
+
 int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit)
 {
-    if (!hit || !finiteEdge(first) || !finiteEdge(second) || first->type != GEO_EDGE_LINE
-        || second->type != GEO_EDGE_LINE)
-        return 0;
     // One line never crosses itself, and lines whose boxes part never meet.
-    if (first == second || !geo_bbox_overlap(&first->box, &second->box))
+    if (!hit || !lineHitPossible(first, second))
         return 0;
     double t1[GEO_HIT_SLOTS], t2[GEO_HIT_SLOTS];
     geo_point points[GEO_HIT_SLOTS];
@@ -509,11 +528,23 @@ int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hi
     if (n != 1)
         return n;
     *hit = {points[0].x, points[0].y, 0.0, paramOn(first, t1[0]), paramOn(second, t2[0]), orders[0], flags[0]};
-    // Strictly inside both ranges a hit stays whatever the tolerances, which are never negative.
-    // A single hit has no neighbour to merge with.
-    if (insideEdges(hit, first, second, 0, 0))
-        return 1;
-    return clipHit(hit, first, second, paramTolerance(first), paramTolerance(second)) ? 1 : 0;
+    return clippedLineHit(first, second, hit);
+}
+
+int geo_line_pair_askew_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit)
+{
+    if (!hit || !lineHitPossible(first, second))
+        return 0;
+    const geo_line* l1 = lineOf(first);
+    const geo_line* l2 = lineOf(second);
+    const geo_point d1 = {l1->x1 - l1->x0, l1->y1 - l1->y0}, d2 = {l2->x1 - l2->x0, l2->y1 - l2->y0};
+    const geo_point w = {l2->x0 - l1->x0, l2->y0 - l1->y0};
+    const double c = geo_vec_cross(&d1, &d2);
+    if (!(std::fabs(c) > geo_numeric_tolerance() * geo_vec_length(&d1) * geo_vec_length(&d2)))
+        return GEO_COINCIDENT;
+    const double t1 = geo_vec_cross(&w, &d2) / c, t2 = geo_vec_cross(&w, &d1) / c;
+    *hit = {l1->x0 + t1 * d1.x, l1->y0 + t1 * d1.y, 0.0, paramOn(first, t1), paramOn(second, t2), GEO_HIT_CROSSING, 0};
+    return clippedLineHit(first, second, hit);
 }
 
 namespace {

@@ -23,6 +23,11 @@ int geo_edge_intersect(const geo_edge* first, const geo_edge* second, geo_list* 
 // 1 with the hit, 0 for none (or when either edge is not a line), GEO_COINCIDENT when the lines
 // overlap (the ends of the shared stretch need geo_edge_intersect).
 int geo_line_pair_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit);
+// The same for two lines that geo_line_pair_hit takes for one stretch (nearly parallel, within
+// the point tolerance of each other) but whose unit tangents cross by more than the numeric
+// tolerance: their carriers' crossing, clipped to both lines as any crossing is, as short lines a
+// little askew meet. GEO_COINCIDENT where the tangents do not cross by that much.
+int geo_line_pair_askew_hit(const geo_edge* first, const geo_edge* second, geo_hit* hit);
 // Carrier hits without the box test, overlap ends or clipping; -1 for coincident line or arc
 // pairs (nothing added).
 int geo_edge_intersect_raw(const geo_edge* first, const geo_edge* second, geo_list* hits);

@@ -630,16 +630,29 @@ void makeHitVertex(cam_edge_use* a, cam_edge_use* b, const geo_hit& hit, int joi
     }
 }
 
-// mode: how the vertices go into their contours' lists (cam_isect_vertex_new_flags).
+// Whether two line uses run the same way.
+bool sameWay(const cam_edge_use* a, const cam_edge_use* b)
+{
+    const auto* la = static_cast<const geo_line*>(a->edge->curve);
+    const auto* lb = static_cast<const geo_line*>(b->edge->curve);
+    const geo_point da = {la->x1 - la->x0, la->y1 - la->y0}, db = {lb->x1 - lb->x0, lb->y1 - lb->y0};
+    return a->direction * b->direction * geo_vec_dot(&da, &db) > 0;
+}
+
+// mode: how the vertices go into their contours' lists (cam_isect_vertex_new_flags); slanted:
+// two lines running the same way a little askew meet as crossing lines rather than share a
+// stretch (geo_line_pair_askew_hit).
 int makeVerticesOfUses(cam_edge_use* b, cam_edge_use* a, int joint, geo_list* scratch, const UsePlaces* places,
-                       int mode = CAM_ISECT_INSERT_ORDERED)
+                       int mode = CAM_ISECT_INSERT_ORDERED, bool slanted = false)
 {
     if (!a || !b || !a->edge || !b->edge || !scratch || a == b)
         return 0;
     // Two lines cross at most once: their hit needs no list, unless they overlap.
     if (a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE && !geo_list_count(scratch)) {
         geo_hit hit;
-        const int n = geo_line_pair_hit(a->edge, b->edge, &hit);
+        int n = geo_line_pair_hit(a->edge, b->edge, &hit);
+        if (n == GEO_COINCIDENT && slanted && sameWay(a, b))
+            n = geo_line_pair_askew_hit(a->edge, b->edge, &hit);
         if (n == 1)
             makeHitVertex(a, b, hit, joint, places, mode);
         if (n != GEO_COINCIDENT)
@@ -760,7 +773,7 @@ bool cam_edge_is_horizontal_line(const geo_edge* edge)
            geo_edge_point_at(edge, &edge->end, &b) && std::fabs(a.y - b.y) <= geo_point_tolerance();
 }
 
-bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
+bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed, bool slanted)
 {
     geo_list* scratch = geo_list_new();
     if (!scratch)
@@ -813,7 +826,8 @@ bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed)
             if (aThenB != bThenA && touchesOnlyAtJoint(aThenB ? ea.use : eb.use, aThenB ? eb.use : ea.use))
                 return;
         }
-        makeVerticesOfUses(eb.use, ea.use, joint, scratch, ea.contour == eb.contour ? &places : nullptr);
+        makeVerticesOfUses(eb.use, ea.use, joint, scratch, ea.contour == eb.contour ? &places : nullptr,
+                           CAM_ISECT_INSERT_ORDERED, slanted);
     });
     geo_list_delete(scratch);
     return true;

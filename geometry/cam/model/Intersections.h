@@ -124,5 +124,7 @@ int cam_contour_intersect_region(cam_contour* contour, const cam_region* region,
 bool cam_edge_is_horizontal_line(const geo_edge* edge);
 // Vertices for the crossings of every contour of the list with every later one (and with
 // itself when self is set); with closed set the last contour's end meets the first's start.
-// False when out of memory.
-bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed);
+// With slanted set, two lines running the same way that the kernel takes for one stretch but
+// that lie askew by more than the numeric tolerance meet as crossing lines do (the raw offsets
+// of neighbouring short edges of a finely divided curve). False when out of memory.
+bool cam_contours_make_vertices(geo_list* contours, bool self, bool closed, bool slanted = false);

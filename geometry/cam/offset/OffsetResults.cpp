@@ -103,6 +103,33 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
            onDistanceBridge(pos.use, atStart, q, d, options, *p);
 }
 
+// Whether p keeps the distance though its candidate q (p squarely across q's use, on its offset
+// side) lies farther than the distance by more than the tolerance: where many source points lie
+// about equally far, as about an outline's centre of curvature, the nearest-point rule's chain
+// of near ties can carry the candidate that far from the very nearest. p keeps the distance
+// when no point of the source lies nearer than the distance less the tolerance and one lies
+// nearer than the distance and the tolerance.
+bool keepsDistancePastTies(const cam_nearest_uses& source, const cam_contour_pos& pos, const geo_point& q, double d,
+                           const cam_offset_options* options, const geo_point* p)
+{
+    geo_point tangent;
+    const double distance = cam_offset_options_lookup(options, pos.use, d);
+    const double tol = geo_point_tolerance(), reach = std::fabs(distance);
+    if (!(geo_point_dist(p, &q) > reach + tol) ||
+        !cam_edge_use_point_tangent_at(pos.use, &pos.param, nullptr, &tangent) ||
+        !geo_vec_normalize(&tangent, &tangent))
+        return false;
+    const geo_point away = {p->x - q.x, p->y - q.y};
+    const geo_point side = {distance * tangent.y, -distance * tangent.x};
+    if (!(std::fabs(geo_vec_dot(&away, &tangent)) <= tol) || !(geo_vec_dot(&away, &side) > 0))
+        return false;
+    cam_contour_pos nearest;
+    geo_point foot;
+    using outcome = cam_nearest_uses::outcome;
+    return source.nearestUnlessNearer(p, reach + tol, &nearest, &foot) == outcome::nearer &&
+           source.nearestUnlessNearer(p, reach - tol, &nearest, &foot) != outcome::nearer;
+}
+
 bool hasOwnDistances(const cam_offset_options* options)
 {
     return options && geo_list_count(options->overrides);
@@ -173,7 +200,7 @@ bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const c
     bool valid = false;
     if (p && source.recall(d, mode, &valid))
         return valid;
-    valid = keepsDistance(pos, q, d, options, p);
+    valid = keepsDistance(pos, q, d, options, p) || keepsDistancePastTies(source, pos, q, d, options, p);
     if (p)
         source.keep(d, mode, valid);
     return valid;

@@ -428,7 +428,7 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
                            bool crossesNothing, cam_offset_early_pieces* early)
 {
     const cam_contour* source = near.contour();
-    if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed)))
+    if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed, true)))
         return;
     // Each raw contour asks about its ends or its vertices, each vertex about its sides.
     int questions = 0;

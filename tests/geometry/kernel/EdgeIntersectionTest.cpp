@@ -612,4 +612,52 @@ TEST(LinePairHit, FindsNothingWhereAnEdgeIsNoLineOrNotFinite)
     EXPECT_EQ(geo_line_pair_hit(line.get(), line.get(), nullptr), 0);
 }
 
+// Short lines a little askew, within the point tolerance of each other over their length (as the
+// raw offsets of neighbouring edges of a finely divided curve), that the pair hit takes for one
+// stretch: the askew hit meets them as crossing lines.
+struct AskewPair {
+    std::string name;
+    EdgePtr (*first)();
+    EdgePtr (*second)();
+    int count;
+    geo_point point; // the crossing, where count is 1
+};
+
+void PrintTo(const AskewPair& c, std::ostream* os) { *os << c.name; }
+
+class LinePairAskewHit : public ::testing::TestWithParam<AskewPair> {};
+
+TEST_P(LinePairAskewHit, MeetsLinesTheParallelTestMergesAsCrossingLines)
+{
+    const ToleranceScope scope(1e-6);
+    const EdgePtr a = GetParam().first(), b = GetParam().second();
+    geo_hit hit{};
+    ASSERT_EQ(geo_line_pair_hit(a.get(), b.get(), &hit), GEO_COINCIDENT);
+    ASSERT_EQ(geo_line_pair_askew_hit(a.get(), b.get(), &hit), GetParam().count);
+    if (GetParam().count != 1)
+        return;
+    const geo_point at = {hit.x, hit.y};
+    EXPECT_POINT_NEAR(at, GetParam().point, 1e-12);
+    EXPECT_EQ(hit.order, GEO_HIT_CROSSING);
+    geo_point onA, onB;
+    ASSERT_TRUE(geo_edge_point_at(a.get(), &hit.first, &onA) && geo_edge_point_at(b.get(), &hit.second, &onB));
+    EXPECT_POINT_NEAR(onA, at, 1e-12);
+    EXPECT_POINT_NEAR(onB, at, 1e-12);
+}
+
+// 0.02 long, turned by 2e-4 either way about the origin: 4e-6 apart at the ends.
+constexpr double kAskewCos = 0.99999998, kAskewSin = 2e-4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinePairAskewHit,
+    ::testing::Values(
+        AskewPair{"crossing_in_the_middle_of_both",
+                  [] { return lineEdge(-0.01 * kAskewCos, -0.01 * kAskewSin, 0.01 * kAskewCos, 0.01 * kAskewSin); },
+                  [] { return lineEdge(-0.01 * kAskewCos, 0.01 * kAskewSin, 0.01 * kAskewCos, -0.01 * kAskewSin); },
+                  1, {0, 0}},
+        AskewPair{"carriers_crossing_beyond_both_lines", [] { return lineEdge(0, 0, 0.02, 0); },
+                  [] { return lineEdge(0.005, 2e-6, 0.015, 4e-6); }, 0, {}},
+        AskewPair{"parallel_within_the_numeric_tolerance", [] { return lineEdge(0, 0, 0.02, 0); },
+                  [] { return lineEdge(0.005, 0, 0.015, 1e-9); }, GEO_COINCIDENT, {}}));
+
 } // namespace

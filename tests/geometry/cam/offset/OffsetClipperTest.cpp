@@ -668,11 +668,13 @@ INSTANTIATE_TEST_SUITE_P(OneContour, VaryingOffsetByPiecesAgainstDesign,
 struct FineEllipse {
     int vertices;
     double d;
+    double a = 100, b = 60; // semi-axes
 };
 
 std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
 {
-    return os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << " }";
+    return os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << ", axes: " << e.a << " x " << e.b
+              << " }";
 }
 
 class FineEllipseAgainstClipper : public testing::TestWithParam<FineEllipse> {};
@@ -680,7 +682,7 @@ class FineEllipseAgainstClipper : public testing::TestWithParam<FineEllipse> {};
 TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 {
     const ToleranceScope tolerance(1e-6);
-    const std::vector<geo_point> pts = onGrid(ellipse(100, 60, GetParam().vertices));
+    const std::vector<geo_point> pts = onGrid(ellipse(GetParam().a, GetParam().b, GetParam().vertices));
     ContourPtr contour(polygonContour(pts));
     ContourListPtr out(geo_list_new());
     ASSERT_EQ(cam_contour_offset(contour.get(), GetParam().d, out.get()), CAM_OK);
@@ -694,8 +696,17 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 
 // Inward past the smallest radius of curvature (36), where many raw uses cross about the cusps
 // (at 7,000 vertices a stray stretch there starts within the exact match of the valid one).
+// Inward past half the radius of curvature each raw use's valid stretch is shorter than half of
+// it; where neighbouring raw lines keep within the point tolerance of each other they are lines a
+// little askew that cross, not shared stretches overlapping one another (on a circle of radius 1
+// and 2,000 vertices, 0.55 inwards left nothing and 0.6 failed). About the centre of curvature
+// many source points lie nearly equally far: at 3.5 inwards on 2,500 vertices (10 x 6) the
+// nearest-point rule's chain of ties carried a sample's candidate past the distance and the
+// tolerance.
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
-                                         FineEllipse{6000, -39}, FineEllipse{7000, -39}));
+                                         FineEllipse{6000, -39}, FineEllipse{7000, -39},
+                                         FineEllipse{2000, -0.55, 1, 1}, FineEllipse{2000, -0.6, 1, 1},
+                                         FineEllipse{2500, -3.5, 10, 6}));
 
 } // namespace
