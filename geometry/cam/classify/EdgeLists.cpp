@@ -2,6 +2,7 @@
 
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/classify/EdgeBands.h"
+#include "geometry/cam/model/Contour.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -39,6 +40,16 @@ template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges
 {
     for (const geo_edge* edge : *edges)
         if (!each(edge))
+            return;
+}
+// The edges of a list of edge uses, read through the uses.
+struct UseEdges {
+    const geo_list* uses;
+};
+template <class Each> void forEachEdge(const UseEdges& edges, Each each)
+{
+    for (geo_list_node* n = geo_list_first(edges.uses); n; n = geo_node_next(n))
+        if (!each(static_cast<const cam_edge_use*>(geo_node_data(n))->edge))
             return;
 }
 
@@ -108,28 +119,30 @@ int answerOf(Cast outcome, int count)
     return CAM_UNDETERMINED;
 }
 
-// The point-in-edges test with the first cast over the given edges, those of the list that
-// the ray can meet; the casts again go over turned copies of the whole list.
-template <class Edges> int classifyPoint(const Edges& firstCast, const geo_list* edges, const geo_point* p)
+// The point-in-edges test with the first cast over the given edges, those of the whole set that
+// the ray can meet; the casts again go over turned copies of the whole set, which copies()
+// makes (a list of count edges, null when out of memory).
+template <class Edges, class Copies>
+int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_point* p)
 {
     const geo_point end = {p->x + kProbeLength, p->y};
     std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(geo_edge_new_line(p, &end), geo_edge_free);
     std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
     if (!probe || !hits)
         return CAM_UNDETERMINED;
-    int count = 0;
-    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), count);
-    if (const int answer = answerOf(first, count); answer != CAM_UNDETERMINED)
+    int crossings = 0;
+    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings);
+    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED)
         return answer;
-    std::unique_ptr<geo_list, EdgeListFree> turned(geo_list_map(edges, geo_edge_copy_data));
-    if (!turned || geo_list_count(turned.get()) != geo_list_count(edges))
+    std::unique_ptr<geo_list, EdgeListFree> turned(copies());
+    if (!turned || geo_list_count(turned.get()) != count)
         return CAM_UNDETERMINED;
     const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
     for (int casts = 1; casts < kMaxCasts; ++casts) {
         for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
             geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
-        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), count);
-        if (const int answer = answerOf(again, count); answer != CAM_UNDETERMINED)
+        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), crossings);
+        if (const int answer = answerOf(again, crossings); answer != CAM_UNDETERMINED)
             return answer;
     }
     return CAM_UNDETERMINED;
@@ -141,7 +154,25 @@ int cam_edges_classify_point(const geo_list* edges, const geo_point* p)
 {
     if (!edges || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    return classifyPoint(edges, edges, p);
+    return classifyPoint(edges, geo_list_count(edges), [edges] { return geo_list_map(edges, geo_edge_copy_data); }, p);
+}
+
+int cam_uses_classify_point(const geo_list* uses, const geo_point* p)
+{
+    if (!uses || !p || !geo_point_is_finite(p))
+        return CAM_UNDETERMINED;
+    const auto copies = [uses] {
+        geo_list* edges = geo_list_new();
+        for (geo_list_node* n = geo_list_first(uses); edges && n; n = geo_node_next(n)) {
+            geo_edge* copy = geo_edge_copy(static_cast<const cam_edge_use*>(geo_node_data(n))->edge);
+            if (!copy || !geo_list_append(edges, copy)) {
+                geo_edge_free(copy);
+                break;
+            }
+        }
+        return edges;
+    };
+    return classifyPoint(UseEdges{uses}, geo_list_count(uses), copies, p);
 }
 
 int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
@@ -149,7 +180,10 @@ int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
     const auto* near = bands->near(p->y);
-    return near ? classifyPoint(near, bands->edges(), p) : classifyPoint(bands->edges(), bands->edges(), p);
+    const geo_list* edges = bands->edges();
+    const auto copies = [edges] { return geo_list_map(edges, geo_edge_copy_data); };
+    return near ? classifyPoint(near, geo_list_count(edges), copies, p)
+                : classifyPoint(edges, geo_list_count(edges), copies, p);
 }
 
 namespace {

@@ -10,6 +10,9 @@
 // +x counts the crossings; a ray through an edge's end, along an edge or touching one is cast
 // again with the edges turned about p. CAM_UNDETERMINED only when no cast comes clean.
 int cam_edges_classify_point(const geo_list* edges, const geo_point* p);
+// The same test against the edges of a list of edge uses, read through the uses: no list of
+// them is made unless the first cast is ambiguous.
+int cam_uses_classify_point(const geo_list* uses, const geo_point* p);
 // The same test for many points against one list: the first cast meets only the edges of p's
 // band.
 class EdgeBands;
