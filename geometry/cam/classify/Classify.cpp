@@ -249,9 +249,14 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, c
         cam_region shell = {&list, nullptr, 0};
         result = cam_region_classify_point(&shell, p);
     }
-    if (cam_contour_orientation(contour, known) == CAM_CCW || result >= CAM_ON_BOUNDARY)
-        return result;
-    return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
+    return cam_contour_side_of_edges_answer(contour, result, known);
+}
+
+int cam_contour_side_of_edges_answer(const cam_contour* contour, int answer, const cam_known_orientations* known)
+{
+    if (answer >= CAM_ON_BOUNDARY || cam_contour_orientation(contour, known) == CAM_CCW)
+        return answer;
+    return answer == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
 }
 
 int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first,

@@ -5,7 +5,10 @@
 #include "geometry/cam/model/Contour.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class cam_edge_reader; // ContourUses.h
 
 // How an edge (or use) meets the open contour being grown.
 enum : int {
@@ -95,7 +98,10 @@ struct cam_nest_candidate {
 // The candidates of the list's closed contours, sorted: farther right first; within the point
 // tolerance the larger area first, unless the two areas differ by a sliver (the sliver rule
 // of ContourQueries.h on the difference and both lengths); then counter-clockwise first.
-std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours);
+// readerOf, when given, names the reader of each contour's edges as it is measured (or null).
+std::vector<cam_nest_candidate>
+cam_contours_nesting_candidates(const geo_list* contours,
+                                const std::function<cam_edge_reader*(const cam_contour*)>& readerOf = {});
 
 // One region from an edge soup: the contours chained from it (closed ones first), the one
 // reaching farthest in +x as its counter-clockwise outer contour and, made clockwise, those

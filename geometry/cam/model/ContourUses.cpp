@@ -158,7 +158,8 @@ double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos)
     return search.maxX;
 }
 
-double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos)
+double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos,
+                           cam_edge_reader* reader)
 {
     geo_point centre;
     geo_bbox_center(&contour->box, &centre);
@@ -171,6 +172,8 @@ double cam_contour_measure(const cam_contour* contour, double* area, double* len
         l += geo_edge_length(use->edge);
         if (started)
             search.add(use);
+        if (reader)
+            reader->read(use->edge);
     }
     *area = a;
     *length = l;

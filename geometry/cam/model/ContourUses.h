@@ -18,10 +18,21 @@ cam_edge_use* cam_contour_last_solid_use(const cam_contour* contour);
 bool cam_contour_probe_point(const cam_contour* contour, geo_point* point, cam_contour_pos* pos);
 // The largest x the contour reaches and where (pos when given); -infinity for an empty contour.
 double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos);
+// A reader of the edges a walk over a contour's uses passes, in travel order (null for a use
+// without one), for a question that would walk them again.
+class cam_edge_reader {
+public:
+    virtual void read(const geo_edge* edge) = 0;
+
+protected:
+    ~cam_edge_reader() = default;
+};
 // cam_contour_area, cam_contour_length and cam_contour_rightmost (its answer) of a contour in one
-// walk over its uses, each summed as those sum it: the uses of a long loop are read from memory
-// once. pos is left as it was where the contour has no start point.
-double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos);
+// walk over its uses, each summed as those sum it, the edges handed to the reader when given:
+// the uses of a long loop are read from memory once. pos is left as it was where the contour
+// has no start point.
+double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos,
+                           cam_edge_reader* reader = nullptr);
 // True inside a use; at a use's end (or start) whether the tangents of the joint there are
 // parallel; false where there is no neighbour.
 bool cam_contour_pos_is_smooth(const cam_contour_pos* pos);

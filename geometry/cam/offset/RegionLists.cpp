@@ -2,6 +2,7 @@
 
 #include "geometry/cam/boolean/Boolean.h"
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/NodeData.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -155,13 +157,68 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 
 namespace {
 
+// Loops that many or fewer have the rays from their probe points cast over each other as they
+// are measured: every use of each meets every ray.
+constexpr int kLoopsCastTogether = 8;
+
+// The rays from the probe point of each of a few loops, cast over every other loop while the
+// nesting measures it: a long loop is read once for both. The first cast of each point's test
+// against a loop then has its answer.
+class NestingCasts {
+public:
+    explicit NestingCasts(const geo_list* loops)
+    {
+        const int count = geo_list_count(loops);
+        if (count < 2 || count > kLoopsCastTogether)
+            return;
+        std::vector<geo_point> probes;
+        for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+            geo_point p = {std::nan(""), std::nan("")};
+            cam_contour_probe_point(dataOf<cam_contour>(n), &p, nullptr);
+            loops_.push_back(dataOf<cam_contour>(n));
+            probes.push_back(p);
+        }
+        for (size_t k = 0; k < loops_.size(); ++k)
+            casts_.push_back(std::make_unique<cam_ray_casts>(probes));
+    }
+
+    cam_edge_reader* readerOf(const cam_contour* loop) const
+    {
+        const size_t k = indexOf(loop);
+        return k < casts_.size() ? casts_[k].get() : nullptr;
+    }
+
+    // The answer of the first cast from the loop's probe point over against's edges;
+    // CAM_UNDETERMINED when there is none.
+    int answer(const cam_contour* loop, const cam_contour* against) const
+    {
+        const size_t over = indexOf(against), from = indexOf(loop);
+        return over < casts_.size() && from < loops_.size() ? casts_[over]->answer(from) : CAM_UNDETERMINED;
+    }
+
+private:
+    size_t indexOf(const cam_contour* loop) const
+    {
+        return static_cast<size_t>(std::find(loops_.begin(), loops_.end(), loop) - loops_.begin());
+    }
+
+    std::vector<const cam_contour*> loops_;
+    std::vector<std::unique_ptr<cam_ray_casts>> casts_;
+};
+
 // Whether the candidate's loop, from its probe point on, classifies as one of the two results
-// against the contour (of the orientation known when the list has it).
+// against the contour (of the orientation known when the list has it). A cast made as the
+// contour was measured answers where it shows the point inside or outside.
 bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b,
-                       const cam_known_orientations* known = nullptr)
+                       const NestingCasts& casts, const cam_known_orientations* known = nullptr)
 {
-    geo_point p;
     const cam_contour* loop = candidate.pos.use->contour;
+    const int edgesAnswer = casts.answer(loop, against);
+    if (edgesAnswer == CAM_INSIDE || edgesAnswer == CAM_OUTSIDE) {
+        const int r = cam_contour_side_of_edges_answer(against, edgesAnswer, known);
+        return r == a || r == b;
+    }
+    geo_point p;
     if (!cam_contour_probe_point(loop, &p, nullptr))
         return false;
     const int r = cam_contour_classify_contour(loop, against, &p, known);
@@ -176,7 +233,9 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(loops);
+    const NestingCasts casts(loops);
+    std::vector<cam_nest_candidate> candidates =
+        cam_contours_nesting_candidates(loops, [&casts](const cam_contour* loop) { return casts.readerOf(loop); });
     // Every candidate leads to its loop; the loops that are not candidates (open) go now.
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
         auto* loop = static_cast<cam_contour*>(geo_node_data(n));
@@ -191,7 +250,7 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         cam_contour* island = loopOf(candidates.front());
         candidates.erase(candidates.begin());
         std::erase_if(candidates, [&](const cam_nest_candidate& c) {
-            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY))
+            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY, casts))
                 return false;
             cam_contour_free(loopOf(c));
             return true;
@@ -210,7 +269,8 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         const auto next = candidates.erase(outer);
         const auto firstLater = next - candidates.begin();
         std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
-            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, &known))
+            if (index++ < firstLater ||
+                !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, casts, &known))
                 return false;
             members.push_back(loopOf(c));
             area += c.area;
