@@ -250,7 +250,8 @@ bool cam_edges_explode(geo_list* edges)
     return split;
 }
 
-cam_ray_casts::cam_ray_casts(const std::vector<geo_point>& from) : hits_(geo_list_new())
+cam_ray_casts::cam_ray_casts(const std::vector<geo_point>& from)
+    : hits_(geo_list_new()), margin_(kCastMargin * geo_numeric_tolerance())
 {
     for (const geo_point& p : from) {
         geo_edge* probe = geo_point_is_finite(&p) ? probeFrom(p) : nullptr;
@@ -269,9 +270,16 @@ cam_ray_casts::~cam_ray_casts()
 
 void cam_ray_casts::read(const geo_edge* edge)
 {
-    for (Ray& ray : rays_)
-        if (ray.state == static_cast<int>(Cast::Count))
-            ray.state = static_cast<int>(edge ? castOver(edge, ray.from, ray.probe, hits_, ray.crossings) : Cast::Ambiguous);
+    for (Ray& ray : rays_) {
+        if (ray.state != static_cast<int>(Cast::Count))
+            continue;
+        // Most edges lie off the ray, as castOver finds first: they need no call.
+        const double e = margin_;
+        if (edge && (edge->box.xmax < ray.from.x - e || edge->box.ymin > ray.from.y + e ||
+                     edge->box.ymax < ray.from.y - e))
+            continue;
+        ray.state = static_cast<int>(edge ? castOver(edge, ray.from, ray.probe, hits_, ray.crossings) : Cast::Ambiguous);
+    }
 }
 
 int cam_ray_casts::answer(std::size_t k) const

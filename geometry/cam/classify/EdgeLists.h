@@ -41,6 +41,7 @@ private:
     };
     std::vector<Ray> rays_;
     geo_list* hits_; // scratch, owned
+    double margin_;  // how near the ray an edge's box comes to be looked at
 };
 // The same test for many points against one list: the first cast meets only the edges of p's
 // band.

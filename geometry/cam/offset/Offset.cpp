@@ -996,9 +996,11 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    // One loop crosses nothing, nor do loops apart: they are their own combination.
+    // One loop crosses nothing, nor do loops apart: they are their own combination. A few loops
+    // are walked once for that and for their nesting.
     const bool alone = geo_list_count(loops) == 1;
-    const bool apart = !alone && loopsApart(loops);
+    const cam_loop_walks walks(alone ? nullptr : loops);
+    const bool apart = !alone && (walks.walked() ? walks.apart() : loopsApart(loops));
     geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
     if (!combined)
         return out;
@@ -1011,7 +1013,7 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (geo_list_count(combined) == 1)
         takeLoneLoop(combined, out, alone || apart ? known : nullptr);
     else
-        cam_regions_from_loops(combined, out);
+        cam_regions_from_loops(combined, out, apart ? &walks : nullptr);
     if (extra)
         cam_regions_from_loops(extra, out);
     geo_list_delete_with(combined, cam_contour_free);
