@@ -166,7 +166,9 @@ double cam_contour_measure(const cam_contour* contour, double* area, double* len
     double a = 0.0, l = 0.0;
     RightmostSearch search;
     const bool started = search.begin(contour);
+    cam_use_read_ahead ahead(geo_list_first(contour->uses), true);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        ahead.step();
         auto* use = dataOf<cam_edge_use>(n);
         a += cam_edge_use_area_term(use, &centre);
         l += geo_edge_length(use->edge);

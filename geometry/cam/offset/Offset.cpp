@@ -296,7 +296,9 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
     cam_orientation_tally area(source);
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
+    cam_use_read_ahead ahead(geo_list_first(source->uses), true);
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
+        ahead.step();
         const auto* use = dataOf<cam_edge_use>(n);
         // The record's own ends, read once for the questions below, where the edge runs over a
         // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
