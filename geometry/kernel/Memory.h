@@ -110,6 +110,9 @@ struct geo_cache {
     int live() const { return owned - kept; }
 };
 
+// How many takes ahead a kept block is asked for.
+inline constexpr int GEO_CACHE_TAKE_AHEAD = 4;
+
 // The next block carved from the pool's chunk, which has room for its stride.
 inline void* geo_cache_carve(geo_cache* pool, std::size_t stride)
 {
@@ -133,9 +136,14 @@ inline void* geo_cache_take(geo_cache* pool, std::size_t size)
 {
 #ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
     if (pool && size == pool->block_size) {
-        // Below the fewest kept, the out-of-line half counts the blocks the work needs.
-        if (pool->kept > pool->fewest_kept)
+        // Below the fewest kept, the out-of-line half counts the blocks the work needs. A block
+        // handed out a few takes from now is asked for while this one is filled: kept blocks
+        // lie wherever their records were freed.
+        if (pool->kept > pool->fewest_kept) {
+            if (pool->kept > GEO_CACHE_TAKE_AHEAD)
+                __builtin_prefetch(pool->slots[pool->kept - 1 - GEO_CACHE_TAKE_AHEAD], 1);
             return pool->slots[--pool->kept];
+        }
         // With none kept, a block carved from the chunk while it has room, as the out-of-line
         // half carves it: the first work of a thread takes every block so.
         const std::size_t stride = geo_cache_stride(size);

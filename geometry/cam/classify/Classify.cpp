@@ -239,15 +239,7 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, c
         return CAM_UNDETERMINED;
     int result = CAM_UNDETERMINED;
     if (cam_contour_classify_mode) {
-        geo_list* edges = geo_list_new();
-        for (geo_list_node* n = geo_list_first(contour->uses); edges && n; n = geo_node_next(n))
-            if (!geo_list_append(edges, dataOf<cam_edge_use>(n)->edge)) {
-                geo_list_delete(edges);
-                return CAM_UNDETERMINED;
-            }
-        if (edges)
-            result = cam_edges_classify_point(edges, p);
-        geo_list_delete(edges);
+        result = cam_uses_classify_point(contour->uses, p);
     } else {
         // A region shell around the one contour, without taking it from its own region.
         geo_list list = {};
@@ -257,9 +249,14 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, c
         cam_region shell = {&list, nullptr, 0};
         result = cam_region_classify_point(&shell, p);
     }
-    if (cam_contour_orientation(contour, known) == CAM_CCW || result >= CAM_ON_BOUNDARY)
-        return result;
-    return result == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
+    return cam_contour_side_of_edges_answer(contour, result, known);
+}
+
+int cam_contour_side_of_edges_answer(const cam_contour* contour, int answer, const cam_known_orientations* known)
+{
+    if (answer >= CAM_ON_BOUNDARY || cam_contour_orientation(contour, known) == CAM_CCW)
+        return answer;
+    return answer == CAM_INSIDE ? CAM_OUTSIDE : CAM_INSIDE;
 }
 
 int cam_contour_classify_contour(const cam_contour* contour, const cam_contour* against, const geo_point* first,

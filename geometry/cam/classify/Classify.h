@@ -41,6 +41,9 @@ int cam_contour_classify_point(const cam_contour* contour, const geo_point* p);
 // The same with the contour's orientation taken from the list (which may be null) when it is
 // there: the walk that weighs a long loop's area is spared.
 int cam_contour_classify_point(const cam_contour* contour, const geo_point* p, const cam_known_orientations* known);
+// The answer of cam_contour_classify_point from that of the point-in-edges test against the
+// contour's edges (cam_edges_classify_point), turned by the contour's orientation.
+int cam_contour_side_of_edges_answer(const cam_contour* contour, int answer, const cam_known_orientations* known);
 // Where the closed contour lies against the other, as cam_contour_classify_point answers for
 // its points: first (the contour's start when null), then, while the points tried lie on the
 // other contour or go undetermined, the middle points of its uses in turn. A contour that

@@ -430,7 +430,7 @@ void cam_contours_orient_outer_first(geo_list* contours)
         geo_list_move_to_front(contours, outer);
 }
 
-std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours)
+std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours, const cam_contour_measurer& measure)
 {
     struct Ranked {
         cam_nest_candidate candidate;
@@ -443,7 +443,7 @@ std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* 
             continue;
         double area = 0, length = 0;
         cam_contour_pos pos = {nullptr, {0, 0}};
-        const double rightmost = cam_contour_measure(c, &area, &length, &pos);
+        const double rightmost = measure ? measure(c, &area, &length, &pos) : cam_contour_measure(c, &area, &length, &pos);
         Ranked r = {{rightmost, pos, 0, 0, area, length}, std::fabs(area), length};
         // Counter-clockwise as cam_contour_orientation has it, without weighing the loop again.
         r.candidate.ccw = area > 0 && !cam_area_is_sliver(area, length);

@@ -5,7 +5,9 @@
 #include "geometry/cam/model/Contour.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
 
 // How an edge (or use) meets the open contour being grown.
 enum : int {
@@ -95,7 +97,10 @@ struct cam_nest_candidate {
 // The candidates of the list's closed contours, sorted: farther right first; within the point
 // tolerance the larger area first, unless the two areas differ by a sliver (the sliver rule
 // of ContourQueries.h on the difference and both lengths); then counter-clockwise first.
-std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours);
+// Each contour is measured by measure when given (as cam_contour_measure measures it).
+using cam_contour_measurer = std::function<double(const cam_contour*, double* area, double* length, cam_contour_pos* pos)>;
+std::vector<cam_nest_candidate> cam_contours_nesting_candidates(const geo_list* contours,
+                                                                const cam_contour_measurer& measure = {});
 
 // One region from an edge soup: the contours chained from it (closed ones first), the one
 // reaching farthest in +x as its counter-clockwise outer contour and, made clockwise, those

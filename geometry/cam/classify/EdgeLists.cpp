@@ -2,6 +2,7 @@
 
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/classify/EdgeBands.h"
+#include "geometry/cam/model/Contour.h"
 #include "geometry/kernel/EdgeIntersection.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Memory.h"
@@ -41,6 +42,16 @@ template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges
         if (!each(edge))
             return;
 }
+// The edges of a list of edge uses, read through the uses.
+struct UseEdges {
+    const geo_list* uses;
+};
+template <class Each> void forEachEdge(const UseEdges& edges, Each each)
+{
+    for (geo_list_node* n = geo_list_first(edges.uses); n; n = geo_node_next(n))
+        if (!each(static_cast<const cam_edge_use*>(geo_node_data(n))->edge))
+            return;
+}
 
 // Whether the point lies within the distance of the edge.
 bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
@@ -50,51 +61,64 @@ bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
     return geo_edge_project_point(edge, &p, &t, &foot) && geo_point_dist(&p, &foot) <= distance;
 }
 
+// One edge of a cast of the ray from p towards +x: its crossings counted into count, and how the
+// cast goes on: Count to go on counting, else decided by this edge (the point on it, or the ray
+// through an end or along it).
+Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
+{
+    const double tol = geo_numeric_tolerance();
+    const double a = 100 * tol, e = kCastMargin * tol;
+    const geo_bbox& b = edge->box;
+    if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
+        return Cast::Count;
+    // The ray meets an edge running nearly along it at a graze, where the crossing's rounding
+    // across the ray grows by the inverse slope along it: a point on such an edge is found on it
+    // by its distance.
+    if (b.xmin <= p.x + e && nearEdge(edge, p, e))
+        return Cast::OnEdge;
+    const int found = geo_edge_intersect_raw(edge, probe, hits);
+    Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
+    for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {
+        const auto* hit = static_cast<const geo_hit*>(geo_node_data(h));
+        if (hit->order % 2 == 0) {
+            result = Cast::Ambiguous;
+            break;
+        }
+        const double t = hit->first.t, t0 = edge->start.t, t1 = edge->end.t;
+        if (t < t0 - a || t > t1 + a || hit->x < p.x - e)
+            continue;
+        const geo_point q = {hit->x, hit->y};
+        if (geo_point_dist(&q, &p) < e)
+            result = Cast::OnEdge;
+        else if (t < t0 + a || t > t1 - a)
+            result = Cast::Ambiguous;
+        else
+            ++count;
+    }
+    for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h))
+        geo_free_data(geo_node_data(h));
+    geo_list_clear(hits);
+    return result;
+}
+
 // One cast of the ray from p towards +x over the edges: the crossings counted into count.
 template <class Edges>
 Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
 {
-    const double tol = geo_numeric_tolerance();
-    const double a = 100 * tol, e = kCastMargin * tol;
     count = 0;
     Cast outcome = Cast::Count;
     forEachEdge(edges, [&](const geo_edge* edge) {
-        const geo_bbox& b = edge->box;
-        if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
-            return true;
-        // The ray meets an edge running nearly along it at a graze, where the crossing's
-        // rounding across the ray grows by the inverse slope along it: a point on such an
-        // edge is found on it by its distance.
-        if (b.xmin <= p.x + e && nearEdge(edge, p, e)) {
-            outcome = Cast::OnEdge;
-            return false;
-        }
-        const int found = geo_edge_intersect_raw(edge, probe, hits);
-        Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
-        for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {
-            const auto* hit = static_cast<const geo_hit*>(geo_node_data(h));
-            if (hit->order % 2 == 0) {
-                result = Cast::Ambiguous;
-                break;
-            }
-            const double t = hit->first.t, t0 = edge->start.t, t1 = edge->end.t;
-            if (t < t0 - a || t > t1 + a || hit->x < p.x - e)
-                continue;
-            const geo_point q = {hit->x, hit->y};
-            if (geo_point_dist(&q, &p) < e)
-                result = Cast::OnEdge;
-            else if (t < t0 + a || t > t1 - a)
-                result = Cast::Ambiguous;
-            else
-                ++count;
-        }
-        for (geo_list_node* h = geo_list_first(hits); h; h = geo_node_next(h))
-            geo_free_data(geo_node_data(h));
-        geo_list_clear(hits);
-        outcome = result;
-        return result == Cast::Count;
+        outcome = castOver(edge, p, probe, hits, count);
+        return outcome == Cast::Count;
     });
     return outcome;
+}
+
+// The probe edge of a ray from p; null when out of memory.
+geo_edge* probeFrom(const geo_point& p)
+{
+    const geo_point end = {p.x + kProbeLength, p.y};
+    return geo_edge_new_line(&p, &end);
 }
 
 // The answer of a cast, CAM_UNDETERMINED while it is ambiguous.
@@ -108,28 +132,29 @@ int answerOf(Cast outcome, int count)
     return CAM_UNDETERMINED;
 }
 
-// The point-in-edges test with the first cast over the given edges, those of the list that
-// the ray can meet; the casts again go over turned copies of the whole list.
-template <class Edges> int classifyPoint(const Edges& firstCast, const geo_list* edges, const geo_point* p)
+// The point-in-edges test with the first cast over the given edges, those of the whole set that
+// the ray can meet; the casts again go over turned copies of the whole set, which copies()
+// makes (a list of count edges, null when out of memory).
+template <class Edges, class Copies>
+int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_point* p)
 {
-    const geo_point end = {p->x + kProbeLength, p->y};
-    std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(geo_edge_new_line(p, &end), geo_edge_free);
+    std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(probeFrom(*p), geo_edge_free);
     std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
     if (!probe || !hits)
         return CAM_UNDETERMINED;
-    int count = 0;
-    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), count);
-    if (const int answer = answerOf(first, count); answer != CAM_UNDETERMINED)
+    int crossings = 0;
+    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings);
+    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED)
         return answer;
-    std::unique_ptr<geo_list, EdgeListFree> turned(geo_list_map(edges, geo_edge_copy_data));
-    if (!turned || geo_list_count(turned.get()) != geo_list_count(edges))
+    std::unique_ptr<geo_list, EdgeListFree> turned(copies());
+    if (!turned || geo_list_count(turned.get()) != count)
         return CAM_UNDETERMINED;
     const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
     for (int casts = 1; casts < kMaxCasts; ++casts) {
         for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
             geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
-        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), count);
-        if (const int answer = answerOf(again, count); answer != CAM_UNDETERMINED)
+        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), crossings);
+        if (const int answer = answerOf(again, crossings); answer != CAM_UNDETERMINED)
             return answer;
     }
     return CAM_UNDETERMINED;
@@ -141,7 +166,25 @@ int cam_edges_classify_point(const geo_list* edges, const geo_point* p)
 {
     if (!edges || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    return classifyPoint(edges, edges, p);
+    return classifyPoint(edges, geo_list_count(edges), [edges] { return geo_list_map(edges, geo_edge_copy_data); }, p);
+}
+
+int cam_uses_classify_point(const geo_list* uses, const geo_point* p)
+{
+    if (!uses || !p || !geo_point_is_finite(p))
+        return CAM_UNDETERMINED;
+    const auto copies = [uses] {
+        geo_list* edges = geo_list_new();
+        for (geo_list_node* n = geo_list_first(uses); edges && n; n = geo_node_next(n)) {
+            geo_edge* copy = geo_edge_copy(static_cast<const cam_edge_use*>(geo_node_data(n))->edge);
+            if (!copy || !geo_list_append(edges, copy)) {
+                geo_edge_free(copy);
+                break;
+            }
+        }
+        return edges;
+    };
+    return classifyPoint(UseEdges{uses}, geo_list_count(uses), copies, p);
 }
 
 int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
@@ -149,7 +192,10 @@ int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
     const auto* near = bands->near(p->y);
-    return near ? classifyPoint(near, bands->edges(), p) : classifyPoint(bands->edges(), bands->edges(), p);
+    const geo_list* edges = bands->edges();
+    const auto copies = [edges] { return geo_list_map(edges, geo_edge_copy_data); };
+    return near ? classifyPoint(near, geo_list_count(edges), copies, p)
+                : classifyPoint(edges, geo_list_count(edges), copies, p);
 }
 
 namespace {
@@ -202,4 +248,41 @@ bool cam_edges_explode(geo_list* edges)
         }
     }
     return split;
+}
+
+cam_ray_casts::cam_ray_casts(const std::vector<geo_point>& from)
+    : hits_(geo_list_new()), margin_(kCastMargin * geo_numeric_tolerance())
+{
+    for (const geo_point& p : from) {
+        geo_edge* probe = geo_point_is_finite(&p) ? probeFrom(p) : nullptr;
+        // A ray that cannot be cast is left ambiguous.
+        const Cast state = probe && hits_ ? Cast::Count : Cast::Ambiguous;
+        rays_.push_back({p, probe, 0, static_cast<int>(state)});
+    }
+}
+
+cam_ray_casts::~cam_ray_casts()
+{
+    for (const Ray& ray : rays_)
+        geo_edge_free(ray.probe);
+    HitListFree{}(hits_);
+}
+
+void cam_ray_casts::read(const geo_edge* edge)
+{
+    for (Ray& ray : rays_) {
+        if (ray.state != static_cast<int>(Cast::Count))
+            continue;
+        // Most edges lie off the ray, as castOver finds first: they need no call.
+        const double e = margin_;
+        if (edge && (edge->box.xmax < ray.from.x - e || edge->box.ymin > ray.from.y + e ||
+                     edge->box.ymax < ray.from.y - e))
+            continue;
+        ray.state = static_cast<int>(edge ? castOver(edge, ray.from, ray.probe, hits_, ray.crossings) : Cast::Ambiguous);
+    }
+}
+
+int cam_ray_casts::answer(std::size_t k) const
+{
+    return k < rays_.size() ? answerOf(static_cast<Cast>(rays_[k].state), rays_[k].crossings) : CAM_UNDETERMINED;
 }

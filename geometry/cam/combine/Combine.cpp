@@ -3,6 +3,7 @@
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourCuts.h"
 #include "geometry/cam/model/ContourQueries.h"
+#include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/IsectRecords.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
@@ -303,7 +304,9 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, cam_contour* lo
     };
     keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
     // A use spanning no parameter has no copy; the others move over together.
+    cam_use_read_ahead ahead(geo_node_next(first), false);
     for (geo_list_node* n = geo_node_next(first); n != last;) {
+        ahead.step();
         geo_list_node* next = geo_node_next(n);
         auto* use = dataOf<cam_edge_use>(n);
         if (!(use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())) {

@@ -258,7 +258,10 @@ void cam_contour_free(void* contour)
         geo_list_delete_with(c->uses, nullptr);
     } else {
         const cam_use_record_pools pools = cam_use_record_pools_of_thread();
-        geo_list_delete_each(c->uses, pools.nodes, [&pools](void* data) {
+        // Freeing reads each use and its edge, not the curve record.
+        cam_use_read_ahead ahead(geo_list_first(c->uses), false);
+        geo_list_delete_each(c->uses, pools.nodes, [&pools, &ahead](void* data) {
+            ahead.step();
             auto* use = static_cast<cam_edge_use*>(data);
             if (!use)
                 return;

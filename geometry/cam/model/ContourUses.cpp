@@ -158,19 +158,24 @@ double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos)
     return search.maxX;
 }
 
-double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos)
+double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos,
+                           cam_edge_reader* reader)
 {
     geo_point centre;
     geo_bbox_center(&contour->box, &centre);
     double a = 0.0, l = 0.0;
     RightmostSearch search;
     const bool started = search.begin(contour);
+    cam_use_read_ahead ahead(geo_list_first(contour->uses), true);
     for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        ahead.step();
         auto* use = dataOf<cam_edge_use>(n);
         a += cam_edge_use_area_term(use, &centre);
         l += geo_edge_length(use->edge);
         if (started)
             search.add(use);
+        if (reader)
+            reader->read(use->edge);
     }
     *area = a;
     *length = l;

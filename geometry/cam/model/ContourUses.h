@@ -18,10 +18,63 @@ cam_edge_use* cam_contour_last_solid_use(const cam_contour* contour);
 bool cam_contour_probe_point(const cam_contour* contour, geo_point* point, cam_contour_pos* pos);
 // The largest x the contour reaches and where (pos when given); -infinity for an empty contour.
 double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos);
+// Asks the processor, a few nodes ahead of a walk over a list of uses, for each use, its edge
+// and (when the walk reads them) the edge's curve record, each stage nearer than the one before,
+// so that those of a long loop, reached through pointers and apart in memory, are on their way
+// before the walk reads them. step() goes with each node walked, from the node given on.
+class cam_use_read_ahead {
+public:
+    cam_use_read_ahead(const geo_list_node* from, bool records)
+        : use_(from), edge_(from), curve_(records ? from : nullptr)
+    {
+        for (int k = 0; k < kUseAhead && use_; ++k) {
+            use_ = use_->next;
+            edge_ = k < kEdgeAhead ? use_ : edge_;
+            curve_ = k < kCurveAhead && curve_ ? use_ : curve_;
+        }
+    }
+
+    void step()
+    {
+        if (use_) {
+            __builtin_prefetch(use_->data);
+            use_ = use_->next;
+        }
+        if (edge_) {
+            if (const auto* use = static_cast<const cam_edge_use*>(edge_->data))
+                __builtin_prefetch(use->edge);
+            edge_ = edge_->next;
+        }
+        if (curve_) {
+            const auto* use = static_cast<const cam_edge_use*>(curve_->data);
+            if (use && use->edge)
+                __builtin_prefetch(use->edge->curve);
+            curve_ = curve_->next;
+        }
+    }
+
+private:
+    // How many nodes ahead each stage asks: a use's edge is read once the use has come, its
+    // record once the edge has.
+    static constexpr int kUseAhead = 6, kEdgeAhead = 3, kCurveAhead = 1;
+    const geo_list_node *use_, *edge_, *curve_;
+};
+
+// A reader of the edges a walk over a contour's uses passes, in travel order (null for a use
+// without one), for a question that would walk them again.
+class cam_edge_reader {
+public:
+    virtual void read(const geo_edge* edge) = 0;
+
+protected:
+    ~cam_edge_reader() = default;
+};
 // cam_contour_area, cam_contour_length and cam_contour_rightmost (its answer) of a contour in one
-// walk over its uses, each summed as those sum it: the uses of a long loop are read from memory
-// once. pos is left as it was where the contour has no start point.
-double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos);
+// walk over its uses, each summed as those sum it, the edges handed to the reader when given:
+// the uses of a long loop are read from memory once. pos is left as it was where the contour
+// has no start point.
+double cam_contour_measure(const cam_contour* contour, double* area, double* length, cam_contour_pos* pos,
+                           cam_edge_reader* reader = nullptr);
 // True inside a use; at a use's end (or start) whether the tangents of the joint there are
 // parallel; false where there is no neighbour.
 bool cam_contour_pos_is_smooth(const cam_contour_pos* pos);

@@ -255,6 +255,9 @@ struct SourceWalk {
     int convex = 0;
     int orientation = CAM_NO_ORIENTATION;
     cam_contour* copy = nullptr; // owned; null when none was asked for or out of memory
+    // Whether every use's edge box keeps off the box the walk was given (by contactTolerance);
+    // false when it was given none.
+    bool keepsOff = false;
     // The box closing the joints of the copy gives it, where the joints meet: the union of its
     // uses' boxes, as the copy gathered it, and the source's start.
     geo_bbox box{};
@@ -274,8 +277,17 @@ bool keepsJoints(const cam_edge_use* use, double chord2, double gap)
            std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
 }
 
-void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
+// How near two contours' uses may come before the search for their contact looks at them.
+double contactTolerance()
 {
+    return 100 * geo_point_tolerance();
+}
+
+// Walks the source; where given a box, finds out too whether its uses keep off it.
+void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk, const geo_bbox* keepOff = nullptr)
+{
+    const double contactTol = contactTolerance();
+    walk.keepsOff = keepOff != nullptr;
     const double gap = kSourceJointGaps * geo_point_tolerance();
     const double closingGap = cam_tolerance_scale * geo_point_tolerance();
     const bool closed = source->closed;
@@ -284,7 +296,9 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
     cam_orientation_tally area(source);
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
+    cam_use_read_ahead ahead(geo_list_first(source->uses), true);
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
+        ahead.step();
         const auto* use = dataOf<cam_edge_use>(n);
         // The record's own ends, read once for the questions below, where the edge runs over a
         // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
@@ -312,6 +326,7 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk)
             area.add(use, whole ? &ends : nullptr);
         }
         copier.add(use);
+        walk.keepsOff = walk.keepsOff && use->edge && !geo_bbox_overlap_with(&use->edge->box, keepOff, contactTol);
     }
     walk.copy = copier.finish();
     if (!havePrevious)
@@ -621,31 +636,54 @@ bool contoursCross(const std::vector<const cam_contour*>& contours)
     return contactOf(contours).crossed;
 }
 
-// Offsets the source (closed, or open) by its distances, the closed loops' orientations to
-// known when given. The caller may have checked already that it crosses nowhere.
-int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
-                   bool crossingsChecked = false, cam_known_orientations* known = nullptr, bool capped = true)
-{
+// A source walked for its offset, with the distance of each of its uses.
+struct PreparedSource {
     UseDistances distances;
+    SourceWalk walk;
+    bool offsetting = false;
+};
+
+// Walks the source for its offset by d (making the working copy), finding out on the way
+// whether its uses keep off the box when given one; CAM_OFFSET_FAILED when it cannot be offset.
+int prepareSource(const cam_contour* source, double d, const cam_offset_options* options, PreparedSource& prepared,
+                  const geo_bbox* keepOff = nullptr)
+{
+    UseDistances& distances = prepared.distances;
     if (!useDistances(source, d, options, distances))
         return CAM_OFFSET_FAILED;
-    const bool offsetting = distances.largest() > geo_point_tolerance();
+    prepared.offsetting = distances.largest() > geo_point_tolerance();
     // The working copy runs with the offset on its right: where no use has a distance of its own
     // it is made backwards for an offset on the left, as it is copied.
-    const bool backwards = offsetting && distances.turn() < 0 && distances.own.empty();
-    SourceWalk walk;
-    walkSource(source, backwards ? SourceCopy::Reversed : SourceCopy::Forward, walk);
-    if (!usableWalked(source, walk))
-        return CAM_OFFSET_FAILED;
+    const bool backwards = prepared.offsetting && distances.turn() < 0 && distances.own.empty();
+    walkSource(source, backwards ? SourceCopy::Reversed : SourceCopy::Forward, prepared.walk, keepOff);
+    return usableWalked(source, prepared.walk) ? CAM_OK : CAM_OFFSET_FAILED;
+}
+
+// Offsets the prepared source (closed, or open) by its distances, the closed loops'
+// orientations to known when given. The caller may have checked already that it crosses
+// nowhere.
+int offsetPrepared(const cam_contour* source, PreparedSource& prepared, double d, const cam_offset_options* options,
+                   geo_list* loops, bool crossingsChecked = false, cam_known_orientations* known = nullptr,
+                   bool capped = true)
+{
+    SourceWalk& walk = prepared.walk;
     // A convex loop cannot cross itself.
     if (!crossingsChecked && !walk.convex && contoursCross({source}))
         return CAM_OFFSET_FAILED;
-    if (offsetting)
-        return offsetContour(source, walk, distances, d, options, loops, known, capped);
+    if (prepared.offsetting)
+        return offsetContour(source, walk, prepared.distances, d, options, loops, known, capped);
     if (!walk.copy || !geo_list_append(loops, walk.copy))
         return CAM_OUT_OF_MEMORY;
     walk.copy = nullptr;
     return CAM_OK;
+}
+
+int offsetContours(const cam_contour* source, double d, const cam_offset_options* options, geo_list* loops,
+                   bool crossingsChecked = false, cam_known_orientations* known = nullptr, bool capped = true)
+{
+    PreparedSource prepared;
+    const int result = prepareSource(source, d, options, prepared);
+    return result != CAM_OK ? result : offsetPrepared(source, prepared, d, options, loops, crossingsChecked, known, capped);
 }
 
 } // namespace
@@ -685,9 +723,10 @@ int cam_region_offset(const cam_region* region, double d, geo_list* out)
 
 namespace {
 
-// Offsets each contour of the region (their contact checked) and combines the loops.
+// Offsets each contour of the region (their contact checked) and combines the loops; the
+// contours come prepared in the order given, or are prepared here.
 int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                 geo_list* out)
+                 geo_list* out, std::vector<PreparedSource>* prepared = nullptr)
 {
     const bool several = sources.size() > 1;
     // The outer contour's loops and the islands' clockwise loops bound the area together;
@@ -700,7 +739,8 @@ int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const
     cam_known_orientations known, fromSource;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
         fromSource.clear();
-        result = offsetContours(sources[k], d, options, scratch, several, &fromSource);
+        result = prepared ? offsetPrepared(sources[k], (*prepared)[k], d, options, scratch, several, &fromSource)
+                          : offsetContours(sources[k], d, options, scratch, several, &fromSource);
         while (geo_list_count(scratch)) {
             auto* loop = static_cast<cam_contour*>(geo_list_first_data(scratch));
             geo_list_remove_first(scratch);
@@ -816,6 +856,41 @@ int offsetMerged(const cam_region* region, const std::vector<const cam_contour*>
     return cam_regions_union_all(grown.list, out) ? CAM_OK : CAM_OUT_OF_MEMORY;
 }
 
+// Prepares the contours of a region for its offset, the islands first: the boxes of their
+// copies show, as the outer contour is walked, whether its uses keep off them.
+int prepareRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
+                  std::vector<PreparedSource>& prepared)
+{
+    geo_bbox islands{};
+    bool boxed = true;
+    for (size_t k = 1; k < sources.size(); ++k) {
+        const int result = prepareSource(sources[k], d, options, prepared[k]);
+        if (result != CAM_OK)
+            return result;
+        const cam_contour* copy = prepared[k].walk.copy;
+        boxed = boxed && copy;
+        if (copy && k == 1)
+            islands = copy->box;
+        else if (copy)
+            geo_bbox_add_box(&islands, &copy->box);
+    }
+    return prepareSource(sources.front(), d, options, prepared.front(), boxed ? &islands : nullptr);
+}
+
+// The contours whose contact has to be searched for: a convex outer contour whose uses keep off
+// the islands' boxes meets no island and does not cross itself, and a lone convex contour left
+// does not cross itself either.
+std::vector<const cam_contour*> searchedForContact(const std::vector<const cam_contour*>& sources,
+                                                   const std::vector<PreparedSource>& prepared)
+{
+    const SourceWalk& outer = prepared.front().walk;
+    if (!(outer.convex && outer.keepsOff))
+        return sources;
+    if (sources.size() == 2 && prepared[1].walk.convex)
+        return {};
+    return {sources.begin() + 1, sources.end()};
+}
+
 } // namespace
 
 int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
@@ -826,7 +901,13 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
         return CAM_OFFSET_FAILED;
     const std::vector<const cam_contour*> sources = contoursOf(region);
     // A lone contour is checked as it is offset.
-    const ContourContact contact = sources.size() > 1 ? contactOf(sources) : ContourContact{};
+    if (sources.size() == 1)
+        return offsetRegion(sources, d, options, out);
+    std::vector<PreparedSource> prepared(sources.size());
+    const int usable = prepareRegion(sources, d, options, prepared);
+    if (usable != CAM_OK)
+        return usable;
+    const ContourContact contact = contactOf(searchedForContact(sources, prepared));
     if (contact.crossed)
         return CAM_OFFSET_FAILED;
     // Distances of their own belong to the contours as they are.
@@ -834,7 +915,7 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
         cam_contour_orientation(sources.front()) == CAM_CCW)
         return offsetMerged(region, sources, d, options, out);
-    return offsetRegion(sources, d, options, out);
+    return offsetRegion(sources, d, options, out, &prepared);
 }
 
 namespace {
@@ -909,9 +990,11 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    // One loop crosses nothing, nor do loops apart: they are their own combination.
+    // One loop crosses nothing, nor do loops apart: they are their own combination. A few loops
+    // are walked once for that and for their nesting.
     const bool alone = geo_list_count(loops) == 1;
-    const bool apart = !alone && loopsApart(loops);
+    const cam_loop_walks walks(alone ? nullptr : loops);
+    const bool apart = !alone && (walks.walked() ? walks.apart() : loopsApart(loops));
     geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
     if (!combined)
         return out;
@@ -924,7 +1007,7 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     if (geo_list_count(combined) == 1)
         takeLoneLoop(combined, out, alone || apart ? known : nullptr);
     else
-        cam_regions_from_loops(combined, out);
+        cam_regions_from_loops(combined, out, apart ? &walks : nullptr);
     if (extra)
         cam_regions_from_loops(extra, out);
     geo_list_delete_with(combined, cam_contour_free);
@@ -1088,11 +1171,13 @@ namespace {
 
 ContourContact contactOf(const std::vector<const cam_contour*>& contours)
 {
+    if (contours.empty())
+        return {};
     std::vector<cam_contour*> list;
     for (const cam_contour* c : contours)
         list.push_back(const_cast<cam_contour*>(c));
     const std::vector<std::vector<cam_edge_use*>> loops = cam_loops_of(list);
-    const double tol = 100 * geo_point_tolerance(), atJoint = kJointHit * geo_point_tolerance();
+    const double tol = contactTolerance(), atJoint = kJointHit * geo_point_tolerance();
     bool crossed = false, shareStretch = false;
     // A contour crossing itself is taken at its word.
     const auto sidesShowCrossing = [&](const cam_use_crossing& x) {

@@ -3,6 +3,7 @@
 #include "geometry/cam/combine/Combine.h"
 #include "geometry/cam/model/ContourCuts.h"
 #include "geometry/cam/model/ContourEdits.h"
+#include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/classify/EdgeChaining.h"
 #include "geometry/cam/classify/EdgeEndGrid.h"
 #include "geometry/cam/model/JointClosing.h"
@@ -267,8 +268,11 @@ bool cutPieces(const cam_contour* contour, geo_list* uses, double d, const geo_l
     const bool anyOverride = geo_list_count(workingOverrides) > 0;
     PieceJoint before;
     // The uses stay in the working list, corner uses put in among them, until their piece ends:
-    // the piece then takes their run of nodes at once.
+    // the piece then takes their run of nodes at once. Nothing edits the list past the use at
+    // hand, which the records are read ahead of.
+    cam_use_read_ahead ahead(geo_list_first(uses), true);
     for (geo_list_node* n = geo_list_first(uses); ok && n; n = geo_node_next(n)) {
+        ahead.step();
         auto* b = dataOf<cam_edge_use>(n);
         const cam_offset_override* own = anyOverride ? cam_edge_use_find_override(workingOverrides, b) : nullptr;
         const double db = own ? cam_offset_override_signed(own, d) : d;

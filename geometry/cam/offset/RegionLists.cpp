@@ -2,6 +2,7 @@
 
 #include "geometry/cam/boolean/Boolean.h"
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/NodeData.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -155,13 +157,41 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 
 namespace {
 
+// The reader of one loop's edges in its walk: the rays and the boxes of the loops.
+class LoopReader final : public cam_edge_reader {
+public:
+    LoopReader(cam_ray_casts& casts, const std::vector<geo_bbox>& boxes, std::vector<char>& keepsOff)
+        : casts_(casts), boxes_(boxes), keepsOff_(keepsOff)
+    {
+    }
+    void read(const geo_edge* edge) override
+    {
+        casts_.read(edge);
+        const double tol = geo_point_tolerance();
+        for (size_t k = 0; k < boxes_.size(); ++k)
+            if (keepsOff_[k])
+                keepsOff_[k] = edge && !geo_bbox_overlap_with(&edge->box, &boxes_[k], tol);
+    }
+
+private:
+    cam_ray_casts& casts_;
+    const std::vector<geo_bbox>& boxes_;
+    std::vector<char>& keepsOff_;
+};
+
 // Whether the candidate's loop, from its probe point on, classifies as one of the two results
-// against the contour (of the orientation known when the list has it).
+// against the contour (of the orientation known when the list has it). A cast made as the
+// contour was measured answers where it shows the point inside or outside.
 bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* against, int a, int b,
-                       const cam_known_orientations* known = nullptr)
+                       const cam_loop_walks& walks, const cam_known_orientations* known = nullptr)
 {
-    geo_point p;
     const cam_contour* loop = candidate.pos.use->contour;
+    const int edgesAnswer = walks.answer(loop, against);
+    if (edgesAnswer == CAM_INSIDE || edgesAnswer == CAM_OUTSIDE) {
+        const int r = cam_contour_side_of_edges_answer(against, edgesAnswer, known);
+        return r == a || r == b;
+    }
+    geo_point p;
     if (!cam_contour_probe_point(loop, &p, nullptr))
         return false;
     const int r = cam_contour_classify_contour(loop, against, &p, known);
@@ -170,13 +200,83 @@ bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* a
 
 } // namespace
 
-geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
+cam_loop_walks::cam_loop_walks(const geo_list* loops)
+{
+    const int count = geo_list_count(loops);
+    if (count < 2 || count > kMost)
+        return;
+    std::vector<geo_point> probes;
+    std::vector<geo_bbox> boxes;
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+        geo_point p = {std::nan(""), std::nan("")};
+        cam_contour_probe_point(dataOf<cam_contour>(n), &p, nullptr);
+        probes.push_back(p);
+        boxes.push_back(dataOf<cam_contour>(n)->box);
+    }
+    walks_.reserve(static_cast<size_t>(count));
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+        // Neither a loop's own ray nor its own box is asked about.
+        const size_t self = walks_.size();
+        std::vector<geo_point> others = probes;
+        others[self] = {std::nan(""), std::nan("")};
+        Walk& walk = walks_.emplace_back(Walk{dataOf<cam_contour>(n), 0, 0, 0, {nullptr, {0, 0}},
+                                              std::vector<char>(boxes.size(), 1), std::make_unique<cam_ray_casts>(others)});
+        walk.keepsOff[self] = 0;
+        LoopReader reader(*walk.casts, boxes, walk.keepsOff);
+        walk.rightmost = cam_contour_measure(walk.loop, &walk.area, &walk.length, &walk.pos, &reader);
+    }
+}
+
+cam_loop_walks::~cam_loop_walks() = default;
+
+size_t cam_loop_walks::indexOf(const cam_contour* loop) const
+{
+    size_t k = 0;
+    while (k < walks_.size() && walks_[k].loop != loop)
+        ++k;
+    return k;
+}
+
+bool cam_loop_walks::apart() const
+{
+    for (size_t i = 0; i < walks_.size(); ++i)
+        for (size_t j = i + 1; j < walks_.size(); ++j)
+            if (!walks_[i].loop->closed || !walks_[j].loop->closed ||
+                !(walks_[i].keepsOff[j] || walks_[j].keepsOff[i]))
+                return false;
+    return walked();
+}
+
+double cam_loop_walks::measure(const cam_contour* loop, double* area, double* length, cam_contour_pos* pos) const
+{
+    const size_t k = indexOf(loop);
+    if (k == walks_.size())
+        return cam_contour_measure(loop, area, length, pos);
+    *area = walks_[k].area;
+    *length = walks_[k].length;
+    if (pos && walks_[k].pos.use)
+        *pos = walks_[k].pos;
+    return walks_[k].rightmost;
+}
+
+int cam_loop_walks::answer(const cam_contour* loop, const cam_contour* against) const
+{
+    const size_t over = indexOf(against), from = indexOf(loop);
+    return over < walks_.size() && from < walks_.size() ? walks_[over].casts->answer(from) : CAM_UNDETERMINED;
+}
+
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out, const cam_loop_walks* walks)
 {
     if (!out)
         out = geo_list_new();
     if (!out || !loops)
         return out;
-    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(loops);
+    const cam_loop_walks own(walks ? nullptr : loops);
+    const cam_loop_walks& walked = walks ? *walks : own;
+    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(
+        loops, [&walked](const cam_contour* loop, double* area, double* length, cam_contour_pos* pos) {
+            return walked.measure(loop, area, length, pos);
+        });
     // Every candidate leads to its loop; the loops that are not candidates (open) go now.
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
         auto* loop = static_cast<cam_contour*>(geo_node_data(n));
@@ -191,7 +291,7 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         cam_contour* island = loopOf(candidates.front());
         candidates.erase(candidates.begin());
         std::erase_if(candidates, [&](const cam_nest_candidate& c) {
-            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY))
+            if (!probeClassifiesAs(c, island, CAM_OUTSIDE, CAM_ON_BOUNDARY, walked))
                 return false;
             cam_contour_free(loopOf(c));
             return true;
@@ -210,7 +310,8 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out)
         const auto next = candidates.erase(outer);
         const auto firstLater = next - candidates.begin();
         std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
-            if (index++ < firstLater || !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, &known))
+            if (index++ < firstLater ||
+                !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, walked, &known))
                 return false;
             members.push_back(loopOf(c));
             area += c.area;

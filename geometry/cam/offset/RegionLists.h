@@ -1,7 +1,12 @@
 // Region booleans over lists: one region minus many, and the removal of keep-out areas.
 #pragma once
 
+#include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/cam/model/Contour.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 // A copy of the region minus every region of the list in turn; the pieces are appended to
 // out (a new list when null), which is returned; null when out of memory.
@@ -19,13 +24,47 @@ bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, ge
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 
+// One walk over each of a few loops (2 to kMost) for all that nesting them asks, the uses of a
+// long loop read from memory once: cam_contour_measure's results, the rays from every loop's
+// probe point cast over it (cam_ray_casts), and whether its uses keep off each other loop's box.
+// Fewer or more loops are not walked.
+class cam_loop_walks {
+public:
+    static constexpr int kMost = 8;
+    explicit cam_loop_walks(const geo_list* loops);
+    ~cam_loop_walks();
+    cam_loop_walks(const cam_loop_walks&) = delete;
+    cam_loop_walks& operator=(const cam_loop_walks&) = delete;
+    bool walked() const { return !walks_.empty(); }
+    // Whether no two loops can cross: every loop closed, and of every two the uses of one keep
+    // off the other's box (within the point tolerance). False when not walked.
+    bool apart() const;
+    // cam_contour_measure of the loop as walked; of a loop not walked, measured now.
+    double measure(const cam_contour* loop, double* area, double* length, cam_contour_pos* pos) const;
+    // The answer of the first cast from the loop's probe point over against's edges (see
+    // cam_ray_casts); CAM_UNDETERMINED where either was not walked.
+    int answer(const cam_contour* loop, const cam_contour* against) const;
+
+private:
+    struct Walk {
+        const cam_contour* loop;
+        double rightmost, area, length;
+        cam_contour_pos pos;
+        std::vector<char> keepsOff; // each other loop's box
+        std::unique_ptr<cam_ray_casts> casts;
+    };
+    size_t indexOf(const cam_contour* loop) const;
+    std::vector<Walk> walks_;
+};
+
 // Nests closed loops (an offset's combined loops) into regions appended to out (a new list when
 // null), which is returned. The loops are ranked as nesting candidates; a clockwise loop that no
 // outer loop encloses is dropped with everything inside it; each counter-clockwise loop then
 // takes every later loop around whose probe point it lies as its islands, and forms a region
 // when the loops' net area is positive and no sliver (`cam_area_is_sliver` with their total
-// length). The loops move into the regions or are freed; the list is left empty.
-geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out);
+// length). The loops move into the regions or are freed; the list is left empty. Walks of the
+// loops, when given, were made of them as they are (some of them may have gone since).
+geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out, const cam_loop_walks* walks = nullptr);
 
 // CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
 // area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).

@@ -52,6 +52,9 @@ TEST(ClassifyTest, ClockwiseContourCountsItsRightSideAsMaterial)
     const geo_point in = {1, 1}, out = {3, 1};
     EXPECT_EQ(cam_contour_classify_point(island.get(), &in), CAM_OUTSIDE);
     EXPECT_EQ(cam_contour_classify_point(island.get(), &out), CAM_INSIDE);
+    // Rays along a side and through a vertex are cast again at an angle.
+    for (const geo_point level : {geo_point{-1, 2}, geo_point{-1, 0}})
+        EXPECT_EQ(cam_contour_classify_point(island.get(), &level), CAM_INSIDE) << level.x << ", " << level.y;
 }
 
 TEST(ClassifyTest, PointInsideACircleArcContour)

@@ -334,6 +334,32 @@ TEST(OffsetTest, IslandThroughVerticesOfTheOuterContourFailsButOneTouchingItIsOf
     EXPECT_EQ(geo_list_count(out.get()), 1);
 }
 
+// A convex outer contour whose sides keep off its islands meets none of them: its own sides
+// need no search, but the islands' crossings are still found.
+TEST(OffsetTest, IslandsCrossingInsideAConvexOuterContourFail)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<geo_point>> islands;
+        int result;
+    } cases[] = {
+        {"islands apart", {reversed(rectangle(2, 2, 6, 6)), reversed(rectangle(10, 2, 14, 6))}, CAM_OK},
+        {"an island crossing itself", {{{5, 3}, {8, 7}, {8, 3}, {5, 7}}}, CAM_OFFSET_FAILED},
+        {"two islands crossing", {reversed(rectangle(3, 3, 7, 7)), reversed(rectangle(5, 4, 9, 6))}, CAM_OFFSET_FAILED},
+        {"an island through the wall", {reversed(rectangle(15, 3, 25, 7))}, CAM_OFFSET_FAILED},
+    };
+    for (const auto& c : cases)
+        for (const double d : {0.5, -0.5}) {
+            std::vector<cam_contour*> contours = {polygonContour(rectangle(0, 0, 20, 10))};
+            for (const auto& island : c.islands)
+                contours.push_back(polygonContour(island));
+            RegionPtr region(regionOf(contours));
+            RegionListPtr out(geo_list_new());
+            EXPECT_EQ(cam_region_offset(region.get(), d, out.get()), c.result) << c.name << " at " << d;
+            EXPECT_EQ(geo_list_count(out.get()), c.result == CAM_OK ? 1 : 0) << c.name << " at " << d;
+        }
+}
+
 TEST(OffsetTest, ASmallTriangleOfSomeWidthIsOffsetThoughItsAreaIsBelowTheTolerance)
 {
     for (const double tolerance : {1e-12, 1e-6}) {

@@ -27,6 +27,19 @@ TEST(RegionsFromLoopsTest, OuterLoopTakesTheIslandsInsideItAndOthersFormTheirOwn
     EXPECT_EQ(cam_contour_orientation(cam_region_outer(second)), CAM_CCW);
 }
 
+// The ray from the island's probe point (12, 10) runs through the diamond's right vertex: it is
+// cast again, and the island still nests.
+TEST(RegionsFromLoopsTest, AnIslandLevelWithAVertexOfTheOuterLoopIsItsIsland)
+{
+    ContourListPtr loops(contourList({polygonContour({{10, 0}, {20, 10}, {10, 20}, {0, 10}}),
+                                      polygonContour({{12, 11}, {12, 9}, {8, 9}, {8, 11}})}));
+    RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    auto* region = static_cast<cam_region*>(geo_list_first_data(regions.get()));
+    EXPECT_EQ(geo_list_count(region->contours), 2);
+    EXPECT_NEAR(cam_region_area(region), 200 - 8, 1e-9);
+}
+
 TEST(RegionsFromLoopsTest, ClockwiseLoopAroundEverythingDropsItAll)
 {
     ContourListPtr loops(contourList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(2, 2, 4, 4)),
