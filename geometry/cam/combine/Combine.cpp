@@ -616,6 +616,38 @@ bool cutTail(cam_contour* loop, const std::vector<std::pair<geo_point, geo_list_
     return false;
 }
 
+// Whether a loop could go on past the piece: its end closes the loop at start, or another
+// piece not taken starts there.
+bool leadsOn(const cam_isect_piece& piece, const cam_isect_pieces& pieces, const geo_point& start, double exact)
+{
+    if (geo_point_dist(&piece.end, &start) <= exact)
+        return true;
+    for (std::size_t k = pieces.firstLeft; k < pieces.items.size(); ++k) {
+        const cam_isect_piece& next = pieces.items[k];
+        if (!next.taken && &next != &piece && geo_point_dist(&next.start, &piece.end) <= exact)
+            return true;
+    }
+    return false;
+}
+
+// Where many raw uses cross within the point tolerance of each other (the cusp of an inward
+// offset past a smooth outline's smallest radius of curvature), several pieces may start at the
+// end of a loop's piece, a stray stretch beside the valid one that runs within the tolerance of
+// it. A loop that took the stray comes to a dead end at the stray's end: the stray's uses go
+// and a piece beside it that leads on takes its place. The stray stays taken. Null when none
+// does.
+cam_isect_piece* pieceBesideStray(cam_isect_pieces& pieces, const geo_point& strayStart, const geo_point& start,
+                                  double exact)
+{
+    for (std::size_t k = pieces.firstLeft; k < pieces.items.size(); ++k) {
+        cam_isect_piece& candidate = pieces.items[k];
+        if (!candidate.taken && geo_point_dist(&candidate.start, &strayStart) <= exact &&
+            leadsOn(candidate, pieces, start, exact))
+            return &candidate;
+    }
+    return nullptr;
+}
+
 // Moves the first piece that may be left on past the pieces taken.
 void skipTaken(cam_isect_pieces& pieces)
 {
@@ -646,11 +678,16 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
     bool closed = false;
     // Where each piece begins: its start and the loop's last use before it.
     std::vector<std::pair<geo_point, geo_list_node*>> begins;
+    // Whether each piece began within the exact match of the end of the one before.
+    std::vector<bool> exactStart;
+    geo_point reached = start; // the end of the last piece
     // Each round takes one piece.
     while (piece) {
+        exactStart.push_back(!begins.empty() && geo_point_dist(&piece->start, &reached) <= kExactMatch * p);
         begins.emplace_back(piece->start, geo_node_next(loop->uses));
         appendPieceStretch(*piece, takeUses, loop);
         const geo_point end = piece->end;
+        reached = end;
         pieces->take(*piece);
         ++taken;
         piece = nullptr;
@@ -672,6 +709,22 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
             }
         }
         const bool continued = piece && nearest <= kExactMatch * p;
+        // A dead end after a piece that began at the very end of the one before.
+        cam_isect_piece* beside = !piece && exactStart.back() && geo_point_dist(&start, &end) > kLoopClosing * p
+                                      ? pieceBesideStray(*pieces, begins.back().first, start, kExactMatch * p)
+                                      : nullptr;
+        if (beside) {
+            for (geo_list_node* last = geo_node_next(loop->uses); last && last != begins.back().second;
+                 last = geo_node_next(loop->uses)) {
+                cam_edge_use_free(dataOf<cam_edge_use>(last));
+                geo_list_remove_last(loop->uses);
+            }
+            begins.pop_back();
+            exactStart.pop_back();
+            --taken;
+            piece = beside;
+            continue;
+        }
         // The loop closes near its start unless a piece continues its end exactly and the start
         // lies farther: a piece shorter than the closing distance (the offset of a short corner
         // use between two concave joints) would otherwise close on itself, and the loop of the

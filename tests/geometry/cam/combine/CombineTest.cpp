@@ -349,6 +349,31 @@ TEST_P(Combining, AShortFirstPieceRunsOnIntoThePieceAtItsEndInsteadOfClosingOnIt
     EXPECT_TRUE(cam_contour_is_connected(loop, 0));
 }
 
+TEST_P(Combining, ALoopThatTookAStrayToADeadEndGoesOnByThePieceBesideIt)
+{
+    // Half the bottom of the unit square, then two pieces at its end: a stray line starting at
+    // the very end and leading nowhere, and the rest of the square starting a twentieth of the
+    // point tolerance up its right side. Only the square's rest closes the loop; taken with
+    // either flag of the uses.
+    for (const bool takeUses : {false, true}) {
+        ContourPtr square(polygonContour(rectangle(0, 0, 1, 1)));
+        ContourPtr stray(polygonContour({{1, 0}, {1.5, 0.5}}, false));
+        cam_edge_use* bottom = useAt(square.get(), 0);
+        cam_edge_use* right = useAt(square.get(), 1);
+        cam_isect_pieces pieces;
+        pieces.add(pieceBetween(bottom, 0.5, bottom, 1));
+        pieces.add(pieceBetween(useAt(stray.get(), 0), 0, useAt(stray.get(), 0), 1));
+        pieces.add(pieceBetween(right, 0.05 * geo_point_tolerance(), bottom, 0.5));
+        ContourListPtr loops(cam_loops_from_pieces(&pieces, nullptr, takeUses));
+        EXPECT_EQ(pieces.left, 0) << takeUses;
+        ASSERT_EQ(geo_list_count(loops.get()), 1) << takeUses;
+        const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
+        EXPECT_TRUE(loop->closed) << takeUses;
+        EXPECT_NEAR(cam_contour_area(loop), 1, geo_point_tolerance()) << takeUses;
+        EXPECT_TRUE(cam_contour_is_connected(loop, geo_point_tolerance())) << takeUses;
+    }
+}
+
 TEST_P(Combining, UsesTakenIntoALoopBelongToItAndTheLoopHasTheBoxOfItsUses)
 {
     // The unit square cut in the middle of two of its sides into two pieces: the first moves
