@@ -669,12 +669,26 @@ struct FineEllipse {
     int vertices;
     double d;
     double a = 100, b = 60; // semi-axes
+    // Where given, only the vertices from first to last are kept all, elsewhere every step-th:
+    // the stretch where the offset goes wrong at a small part of the cost.
+    int first = 0, last = -1, step = 1;
 };
 
 std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
 {
-    return os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << ", axes: " << e.a << " x " << e.b
-              << " }";
+    os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << ", axes: " << e.a << " x " << e.b;
+    if (e.step > 1)
+        os << ", all from " << e.first << " to " << e.last << ", else every " << e.step << "th";
+    return os << " }";
+}
+
+std::vector<geo_point> fineEllipsePoints(const FineEllipse& e)
+{
+    std::vector<geo_point> all = ellipse(e.a, e.b, e.vertices), kept;
+    for (int i = 0; i < e.vertices; ++i)
+        if ((i >= e.first && i <= e.last) || i % e.step == 0)
+            kept.push_back(all[static_cast<std::size_t>(i)]);
+    return onGrid(kept);
 }
 
 class FineEllipseAgainstClipper : public testing::TestWithParam<FineEllipse> {};
@@ -682,7 +696,7 @@ class FineEllipseAgainstClipper : public testing::TestWithParam<FineEllipse> {};
 TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 {
     const ToleranceScope tolerance(1e-6);
-    const std::vector<geo_point> pts = onGrid(ellipse(GetParam().a, GetParam().b, GetParam().vertices));
+    const std::vector<geo_point> pts = fineEllipsePoints(GetParam());
     ContourPtr contour(polygonContour(pts));
     ContourListPtr out(geo_list_new());
     ASSERT_EQ(cam_contour_offset(contour.get(), GetParam().d, out.get()), CAM_OK);
@@ -703,10 +717,17 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // many source points lie nearly equally far: at 3.5 inwards on 2,500 vertices (10 x 6) the
 // nearest-point rule's chain of ties carried a sample's candidate past the distance and the
 // tolerance.
+// Stretches of 9,000 and 14,000 vertices a round, where the raw uses of a dozen neighbouring
+// edges cross within a few tolerances of the offset: at 36.5 the valid stretch between two
+// crossings keeps the distance from its own edge, though the feet on the edges beside it lie
+// within the tolerance as far; at 44 the offsets of two neighbouring edges run within the point
+// tolerance of each other, yet cross once, about their joint.
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
                                          FineEllipse{6000, -39}, FineEllipse{7000, -39},
                                          FineEllipse{2000, -0.55, 1, 1}, FineEllipse{2000, -0.6, 1, 1},
-                                         FineEllipse{2500, -3.5, 10, 6}));
+                                         FineEllipse{2500, -3.5, 10, 6},
+                                         FineEllipse{9000, -36.5, 100, 60, 8550, 8750, 100},
+                                         FineEllipse{14000, -44, 100, 60, 12520, 12560, 100}));
 
 } // namespace
