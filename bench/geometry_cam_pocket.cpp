@@ -317,7 +317,7 @@ void BM_ContourPassesEllipseWithIsland(benchmark::State& state)
 
 BENCHMARK(BM_ContourPassesStar)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContourPassesEllipseWithIsland)->Arg(9000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PocketEllipseWithIsland)->Arg(200)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(9000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PocketSquareWithPolygonIsland)->Arg(60)->Arg(120)->Arg(240)->Arg(480)->Arg(960)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PocketEllipseWithLargeIsland)->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PocketSquareWithGearIsland)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1);

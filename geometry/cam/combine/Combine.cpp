@@ -11,9 +11,11 @@
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -648,6 +650,88 @@ cam_isect_piece* pieceBesideStray(cam_isect_pieces& pieces, const geo_point& str
     return nullptr;
 }
 
+// A start more than this many cells from the origin is left out of the index: it lies farther
+// than the loop closing from any point inside, and a loop ending out there is searched the
+// whole way. Within it, the rounding of a point's cell stays far below a cell.
+constexpr double kIndexedCells = 1e12;
+
+bool startCellOf(const geo_point& p, double size, std::int64_t* row, std::int64_t* col)
+{
+    const double r = std::floor(p.y / size), c = std::floor(p.x / size);
+    if (!(std::fabs(r) < kIndexedCells) || !(std::fabs(c) < kIndexedCells))
+        return false;
+    *row = static_cast<std::int64_t>(r);
+    *col = static_cast<std::int64_t>(c);
+    return true;
+}
+
+void indexStarts(cam_isect_pieces& pieces, double size)
+{
+    pieces.startCells.clear();
+    for (std::size_t k = 0; k < pieces.items.size(); ++k) {
+        std::int64_t row, col;
+        if (startCellOf(pieces.items[k].start, size, &row, &col))
+            pieces.startCells.push_back({row, col, k});
+    }
+    std::sort(pieces.startCells.begin(), pieces.startCells.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.row, a.col, a.item) < std::tie(b.row, b.col, b.item);
+    });
+    pieces.startsIndexed = pieces.items.size();
+    pieces.startCellSize = size;
+}
+
+// The piece left that goes on from a loop's end, as the walk over the pieces left in their order
+// finds it: the nearest start within reach (the later of equal ones), or the first at the very
+// end point, where the walk stops; its distance into nearest. The walk went over every piece
+// left wherever the next start lay off the end by a rounding, which made the loops of a smooth
+// outline's offset quadratic in its uses: past the first piece left, the starts in the cells
+// about the end (twice the reach wide) are the only ones within reach, and they are weighed.
+cam_isect_piece* continuation(cam_isect_pieces& pieces, const geo_point& end, double reach, double* nearest)
+{
+    std::vector<cam_isect_piece>& items = pieces.items;
+    cam_isect_piece* piece = nullptr;
+    *nearest = reach;
+    // False once the walk stops.
+    auto weigh = [&](std::size_t k) {
+        cam_isect_piece& candidate = items[k];
+        if (candidate.taken)
+            return true;
+        const double d = geo_point_dist(&candidate.start, &end);
+        if (d <= *nearest) {
+            *nearest = d;
+            piece = &candidate;
+        }
+        return *nearest > 0;
+    };
+    const std::size_t first = pieces.firstLeft;
+    if (!(reach > 0) || first >= items.size() || !weigh(first))
+        return piece;
+    const double size = 2 * reach;
+    std::int64_t row, col;
+    if (!startCellOf(end, size, &row, &col)) {
+        for (std::size_t k = first + 1; k < items.size() && weigh(k);)
+            ++k;
+        return piece;
+    }
+    if (pieces.startsIndexed != items.size() || pieces.startCellSize != size)
+        indexStarts(pieces, size);
+    thread_local std::vector<std::size_t> near;
+    near.clear();
+    for (std::int64_t r = row - 1; r <= row + 1; ++r)
+        for (std::int64_t c = col - 1; c <= col + 1; ++c) {
+            const cam_isect_pieces::StartCell key = {r, c, 0};
+            auto at = std::lower_bound(pieces.startCells.begin(), pieces.startCells.end(), key,
+                                       [](const auto& a, const auto& b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
+            for (; at != pieces.startCells.end() && at->row == r && at->col == c; ++at)
+                if (at->item > first && !items[at->item].taken)
+                    near.push_back(at->item);
+        }
+    std::sort(near.begin(), near.end());
+    for (std::size_t k = 0; k < near.size() && weigh(near[k]);)
+        ++k;
+    return piece;
+}
+
 // Moves the first piece that may be left on past the pieces taken.
 void skipTaken(cam_isect_pieces& pieces)
 {
@@ -696,18 +780,9 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         // of an inward offset past a smooth outline's smallest radius of curvature), a stray
         // stretch may start within the exact match of the end beside the valid stretch that
         // starts there.
-        double nearest = kLoopClosing * p;
+        double nearest;
         skipTaken(*pieces);
-        for (std::size_t k = pieces->firstLeft; k < items.size() && nearest > 0; ++k) {
-            cam_isect_piece& candidate = items[k];
-            if (candidate.taken)
-                continue;
-            const double d = geo_point_dist(&candidate.start, &end);
-            if (d <= nearest) {
-                nearest = d;
-                piece = &candidate;
-            }
-        }
+        piece = continuation(*pieces, end, kLoopClosing * p, &nearest);
         const bool continued = piece && nearest <= kExactMatch * p;
         // A dead end after a piece that began at the very end of the one before.
         cam_isect_piece* beside = !piece && exactStart.back() && geo_point_dist(&start, &end) > kLoopClosing * p

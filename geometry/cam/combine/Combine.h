@@ -9,6 +9,7 @@
 #include "geometry/cam/model/JointClosing.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // A stretch of one contour between two consecutive vertices.
@@ -41,6 +42,16 @@ struct cam_isect_pieces {
         piece.taken = true;
         --left;
     }
+
+    // The pieces' starts in square cells, for finding the piece that goes on from a loop's end
+    // (Combine.cpp): made by the first search that needs it, again once pieces have come.
+    struct StartCell {
+        std::int64_t row, col;
+        std::size_t item;
+    };
+    std::vector<StartCell> startCells;
+    std::size_t startsIndexed = 0;
+    double startCellSize = 0;
 };
 
 using cam_piece_pred = bool (*)(const cam_isect_vertex* v, const cam_isect_vertex* w);

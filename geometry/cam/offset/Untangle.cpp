@@ -251,21 +251,83 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& s
 }
 
 // The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
-// it sits there already, else a new one, valid as known (when not null) or as tested.
-void addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source, double d,
-                  const cam_offset_options* options, const bool* known)
+// it sits there already (no vertex is made: null), else a new one, valid as known (when not
+// null) or as tested, or, unasked, invalid until askEnds settles it.
+cam_isect_vertex* addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source,
+                               double d, const cam_offset_options* options, const bool* known, bool unasked)
 {
     const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
     auto* v = static_cast<cam_isect_vertex*>(atStart ? geo_list_first_data(contour->vertices)
                                                       : geo_list_last_data(contour->vertices));
     if (v && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
-        return;
-    const bool valid = known ? *known : pointValid(use, atStart, source, d, options);
+        return nullptr;
+    const bool valid = known ? *known : !unasked && pointValid(use, atStart, source, d, options);
     const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);
     if (atStart)
-        cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
-    else
-        cam_isect_vertex_new_last(use, &at, kind);
+        return cam_isect_vertex_new(use, &at, nullptr, nullptr, kind, nullptr);
+    return cam_isect_vertex_new_last(use, &at, kind);
+}
+
+// The end vertices of a raw contour made without their questions (null where none was made so).
+struct UnaskedEnds {
+    cam_contour* contour;
+    cam_isect_vertex* start;
+    cam_isect_vertex* end;
+};
+
+UnaskedEnds addEndVertices(cam_contour* contour, const cam_nearest_uses& source, double d,
+                           const cam_offset_options* options, bool unasked)
+{
+    cam_edge_use* first = cam_contour_first_use(contour);
+    cam_edge_use* last = cam_contour_last_use(contour);
+    if (!first || !last)
+        return {contour, nullptr, nullptr};
+    // A raw contour that crosses nothing and ends where it starts is valid or invalid as a
+    // whole: its end is as valid as its start, which it shares.
+    geo_point start, end;
+    const bool whole = !geo_list_count(contour->vertices) && cam_edge_use_start_point(first, &start) &&
+                       cam_edge_use_end_point(last, &end) && geo_point_dist(&start, &end) <= geo_point_tolerance();
+    const bool startValid = whole && pointValid(first, true, source, d, options);
+    const bool* known = whole ? &startValid : nullptr;
+    cam_isect_vertex* a = addEndVertex(contour, first, true, source, d, options, known, unasked);
+    cam_isect_vertex* b = addEndVertex(contour, last, false, source, d, options, known, unasked);
+    return {contour, whole ? nullptr : a, whole ? nullptr : b};
+}
+
+// Asks the questions of a contour's unasked end vertices, once its vertices are settled, where
+// the answers can matter. A stretch is kept only where neither of its vertices marks it invalid:
+// where the vertex next to an end (of those that stay) marks their stretch so, the end's answer
+// could keep nothing, and the end keeps the invalid mark it was made with. The raw offsets of
+// short edges turning in cross near their ends, and the ends past those crossings lie within the
+// point tolerance of the distance, where a search covers its whole reach: most of those
+// questions go.
+void askEnds(const UnaskedEnds& ends, const cam_nearest_uses& source, double d, const cam_offset_options* options)
+{
+    // The vertices next to the ends among those that stay (the done ones go before the pieces are
+    // taken); the start vertex has its place at the front, the end vertex at the back.
+    const cam_isect_vertex *previous = nullptr, *beforeStart = nullptr, *afterStart = nullptr, *beforeEnd = nullptr;
+    for (geo_list_node* n = geo_list_first(ends.contour->vertices); n; n = geo_node_next(n)) {
+        const auto* v = dataOf<cam_isect_vertex>(n);
+        if (hasAny(v, CAM_ISECT_DONE))
+            continue;
+        if (ends.start && previous == ends.start)
+            afterStart = v;
+        if (v == ends.start)
+            beforeStart = previous;
+        if (v == ends.end)
+            beforeEnd = previous;
+        previous = v;
+    }
+    // An end vertex bears one mark of each side, so turning them all over makes it valid.
+    auto ask = [&](cam_isect_vertex* v, bool atStart) {
+        if (pointValid(v->use, atStart, source, d, options))
+            v->flags ^= CAM_ISECT_SIDES;
+    };
+    // The start decides first: with no vertex between them, the end's mark is not yet its own.
+    if (ends.start && (beforeStart || !afterStart || afterStart == ends.end || !hasAny(afterStart, CAM_ISECT_BEFORE_IN)))
+        ask(ends.start, true);
+    if (ends.end && !(beforeEnd && hasAny(beforeEnd, CAM_ISECT_AFTER_IN)))
+        ask(ends.end, false);
 }
 
 // Collects the contour's valid stretches as pieces and empties its vertex list.
@@ -390,18 +452,7 @@ void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& so
 void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest_uses& source, double d,
                                          const cam_offset_options* options)
 {
-    cam_edge_use* first = cam_contour_first_use(contour);
-    cam_edge_use* last = cam_contour_last_use(contour);
-    if (!first || !last)
-        return;
-    // A raw contour that crosses nothing and ends where it starts is valid or invalid as a
-    // whole: its end is as valid as its start, which it shares.
-    geo_point start, end;
-    const bool whole = !geo_list_count(contour->vertices) && cam_edge_use_start_point(first, &start) &&
-                       cam_edge_use_end_point(last, &end) && geo_point_dist(&start, &end) <= geo_point_tolerance();
-    const bool startValid = whole && pointValid(first, true, source, d, options);
-    addEndVertex(contour, first, true, source, d, options, whole ? &startValid : nullptr);
-    addEndVertex(contour, last, false, source, d, options, whole ? &startValid : nullptr);
+    addEndVertices(contour, source, d, options, false);
 }
 
 bool cam_piece_pred_offset(const cam_isect_vertex* v, const cam_isect_vertex* w)
@@ -452,25 +503,30 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
     // others go through it in their order once every contour has its end vertices. The removal
     // changes no vertex of a contour with none done nor partner to one: such a contour's vertices
     // are settled, and its pieces taken while at hand when asked.
+    // The end vertices are asked about once their contours' vertices are settled.
     std::vector<cam_contour*> withDone;
+    std::vector<UnaskedEnds> unsettled;
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);
-        cam_contour_add_offset_end_vertices(contour, near, d, options);
+        const UnaskedEnds ends = addEndVertices(contour, near, d, options, true);
         const bool done = cam_contour_has_done_vertices(contour);
         if (done)
             withDone.push_back(contour);
-        if (!early)
-            continue;
-        if (done || partnersDone(contour)) {
-            early->ranges.push_back({-1, -1});
+        if (!early || done || partnersDone(contour)) {
+            unsettled.push_back(ends);
+            if (early)
+                early->ranges.push_back({-1, -1});
             continue;
         }
+        askEnds(ends, near, d, options);
         const auto begin = static_cast<long>(early->pieces.items.size());
         takePieces(contour, &early->pieces);
         early->ranges.push_back({begin, static_cast<long>(early->pieces.items.size())});
     }
     for (cam_contour* contour : withDone)
         cam_contour_remove_done_vertices(contour, true);
+    for (const UnaskedEnds& ends : unsettled)
+        askEnds(ends, near, d, options);
 }
 
 geo_list* cam_contours_offset_to_loops(geo_list* contours, geo_list* out, bool takeUses,

@@ -374,6 +374,31 @@ TEST_P(Combining, ALoopThatTookAStrayToADeadEndGoesOnByThePieceBesideIt)
     }
 }
 
+TEST_P(Combining, ALoopGoesOnToTheNearestStartThoughNoneMeetsItsEndExactly)
+{
+    // The unit square's sides as pieces out of their order, each start moved off the end before
+    // it by a rounding (below the exact match), so that the search weighs the starts about each
+    // end: the corners lie on the borders of its cells, and the moves cross them either way.
+    const double off = 0.05 * geo_point_tolerance();
+    const geo_point moves[] = {{off, off}, {-off, -off}, {off, -off}, {-off, off}};
+    for (const geo_point& move : moves) {
+        ContourPtr square(polygonContour(rectangle(0, 0, 1, 1)));
+        cam_isect_pieces pieces;
+        for (int side : {0, 2, 3, 1}) {
+            cam_isect_piece piece = pieceBetween(useAt(square.get(), side), 0, useAt(square.get(), side), 1);
+            piece.start.x += move.x;
+            piece.start.y += move.y;
+            pieces.add(piece);
+        }
+        ContourListPtr loops(cam_loops_from_pieces(&pieces, nullptr));
+        EXPECT_EQ(pieces.left, 0);
+        ASSERT_EQ(geo_list_count(loops.get()), 1) << move.x << " " << move.y;
+        const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
+        EXPECT_TRUE(loop->closed);
+        EXPECT_NEAR(cam_contour_area(loop), 1, 1e-9);
+    }
+}
+
 TEST_P(Combining, UsesTakenIntoALoopBelongToItAndTheLoopHasTheBoxOfItsUses)
 {
     // The unit square cut in the middle of two of its sides into two pieces: the first moves
