@@ -130,8 +130,56 @@ void* newBlock(geo_cache* pool, std::size_t size)
 }
 #endif
 
+// Puts the kept blocks in address order, the highest at the bottom of the slots, so that the
+// pool hands them out as they lie in their chunks and the records made together lie together
+// again: a least-significant-digit radix sort of the blocks' distances below the highest in
+// strides (two passes on a heap of up to some 100 MB). Without memory for the scratch array
+// the order stays as it is.
+void orderKept(geo_cache* pool)
+{
+    constexpr int digitBits = 11;
+    constexpr std::uintptr_t digits = std::uintptr_t{1} << digitBits;
+    constexpr int addressBits = static_cast<int>(sizeof(std::uintptr_t) * 8);
+    const int n = pool->kept;
+    void** slots = pool->slots;
+    auto** scratch = static_cast<void**>(std::malloc(static_cast<std::size_t>(n) * sizeof(void*)));
+    if (scratch) {
+        std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto address = reinterpret_cast<std::uintptr_t>(slots[i]);
+            lowest = std::min(lowest, address);
+            highest = std::max(highest, address);
+        }
+        int shift = 0;
+        while ((std::size_t{2} << shift) <= geo_cache_stride(pool->block_size))
+            ++shift;
+        const std::uintptr_t span = (highest - lowest) >> shift;
+        for (int low = 0; low < addressBits && (span >> low) != 0; low += digitBits) {
+            const auto digit = [&](void* block) {
+                return static_cast<std::size_t>(((highest - reinterpret_cast<std::uintptr_t>(block)) >> shift >> low) &
+                                                (digits - 1));
+            };
+            int starts[digits + 1] = {};
+            for (int i = 0; i < n; ++i)
+                ++starts[digit(slots[i]) + 1];
+            for (std::size_t d = 1; d <= digits; ++d)
+                starts[d] += starts[d - 1];
+            for (int i = 0; i < n; ++i)
+                scratch[starts[digit(slots[i])]++] = slots[i];
+            std::swap(slots, scratch);
+        }
+        if (slots != pool->slots) {
+            std::memcpy(pool->slots, slots, static_cast<std::size_t>(n) * sizeof(void*));
+            scratch = slots;
+        }
+        std::free(scratch);
+    }
+    pool->ordered = n;
+}
+
 // Frees all but `keep` kept blocks: those at the bottom of the slots, which no work took since
-// they came back, while the ones given back last are still in the processor's cache.
+// they came back (or of the highest addresses, once in order), while the ones given back last
+// are still in the processor's cache.
 void freeKeptLongest(geo_cache* pool, int keep)
 {
     const int extra = pool->kept - keep;
@@ -143,6 +191,7 @@ void freeKeptLongest(geo_cache* pool, int keep)
     }
     std::memmove(pool->slots, pool->slots + extra, static_cast<std::size_t>(keep) * sizeof(void*));
     pool->kept = keep;
+    pool->ordered = std::max(0, pool->ordered - extra);
     pool->owned -= extra;
 }
 
@@ -184,10 +233,13 @@ void* geo_cache_take_new(geo_cache* pool, std::size_t size)
         geo_cache_release(pool, nullptr);
     }
     void* block = nullptr;
+    if (!geo_cache_order_holds(pool))
+        orderKept(pool);
     if (pool->kept > 0) {
         // The work needs blocks below the mark: the next mark halfway down keeps the common
         // case inline, and halves what the pool may keep beyond the work's need.
         block = pool->slots[--pool->kept];
+        pool->ordered = std::min(pool->ordered, pool->kept);
         markKept(pool, block, false);
         if (pool->kept < pool->fewest_kept)
             pool->fewest_kept = pool->kept / 2;
@@ -248,5 +300,6 @@ void geo_cache_release(geo_cache* pool, geo_destructor destructor)
     pool->room = 0;
     pool->owned -= pool->kept;
     pool->kept = 0;
+    pool->ordered = 0;
     pool->fewest_kept = 0;
 }

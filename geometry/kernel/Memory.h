@@ -48,8 +48,17 @@ inline constexpr int GEO_POOL_RESERVE = GEO_POOL_CAPACITY;
 // of the type are live; its slot array grows as it fills. When the last live block comes back
 // the pool keeps as many blocks as were live at once since it was last empty, and at most half
 // (rounded up) of those it kept beyond them, so that what it keeps follows the work it serves;
-// never more than `reserve` (nor its capacity). It frees the rest, those kept longest first; a
-// pool without a reserve frees its slot array too.
+// never more than `reserve` (nor its capacity). It frees the rest, those at the bottom of its
+// slots first (kept longest, or of the highest addresses once put in order); a pool without a
+// reserve frees its slot array too.
+//
+// A pool hands out the block given back last first, while it is still in the processor's
+// cache; but blocks come back in the order their records were freed, so after a few works the
+// records a work makes one after another would lie scattered over the chunks, and a walk over
+// them wait on memory at every record. So when the pool keeps more blocks than are live and the
+// blocks given back since it last put them in address order are at least as many as those still
+// in order (and at least GEO_CACHE_ORDER_BATCH), its next take puts them all in address order,
+// the lowest handed out first (a radix sort of the addresses, a few steps a block).
 //
 // The blocks of a pool that keeps blocks are carved side by side from chunks of up to 64 KB
 // taken from malloc, so that making records costs no malloc each and records made together lie
@@ -106,12 +115,27 @@ struct geo_cache {
     char* carve_end = nullptr;
     std::int64_t carved = 0;
     std::size_t chunk_bytes = 0;
+    // The kept blocks in slots[0 .. ordered) lie in address order, the lowest address on top.
+    int ordered = 0;
 
     int live() const { return owned - kept; }
 };
 
 // How many takes ahead a kept block is asked for.
 inline constexpr int GEO_CACHE_TAKE_AHEAD = 4;
+// The fewest kept blocks given back out of order that the pool puts in address order.
+inline constexpr int GEO_CACHE_ORDER_BATCH = 8192;
+
+// Whether the kept blocks may stay as they are: while the work holds more blocks than the pool
+// keeps, those given back are taken again soon, while still in the processor's cache; once the
+// pool keeps more, the blocks given back out of address order stay so until they are as many as
+// those in order, or a batch, so that putting them in order costs each block a few steps.
+inline bool geo_cache_order_holds(const geo_cache* pool)
+{
+    const int unordered = pool->kept - pool->ordered;
+    return pool->kept <= pool->live() ||
+           unordered < (pool->ordered > GEO_CACHE_ORDER_BATCH ? pool->ordered : GEO_CACHE_ORDER_BATCH);
+}
 
 // The next block carved from the pool's chunk, which has room for its stride.
 inline void* geo_cache_carve(geo_cache* pool, std::size_t stride)
@@ -128,21 +152,24 @@ inline void* geo_cache_carve(geo_cache* pool, std::size_t stride)
 void* geo_cache_take_new(geo_cache* pool, std::size_t size);
 void geo_cache_keep(geo_cache* pool, void* block);
 
-// A block for the pool's record type, or null when out of memory. The last block kept goes
-// out first, while it is still in the processor's cache. Pools are taken from and given back
+// A block for the pool's record type, or null when out of memory: the last block kept, or the
+// lowest of them once they were put in address order. Pools are taken from and given back
 // to for every record of an offset: the common case is inline, except under the address
 // sanitizer, whose marks on kept blocks the out-of-line halves set and clear.
 inline void* geo_cache_take(geo_cache* pool, std::size_t size)
 {
 #ifndef GEO_POOLS_UNDER_ADDRESS_SANITIZER
     if (pool && size == pool->block_size) {
-        // Below the fewest kept, the out-of-line half counts the blocks the work needs. A block
+        // Below the fewest kept, the out-of-line half counts the blocks the work needs; it also
+        // puts the kept blocks in order when they are due. A block
         // handed out a few takes from now is asked for while this one is filled: kept blocks
         // lie wherever their records were freed.
-        if (pool->kept > pool->fewest_kept) {
+        if (pool->kept > pool->fewest_kept && geo_cache_order_holds(pool)) {
             if (pool->kept > GEO_CACHE_TAKE_AHEAD)
                 __builtin_prefetch(pool->slots[pool->kept - 1 - GEO_CACHE_TAKE_AHEAD], 1);
-            return pool->slots[--pool->kept];
+            void* block = pool->slots[--pool->kept];
+            pool->ordered = pool->kept < pool->ordered ? pool->kept : pool->ordered;
+            return block;
         }
         // With none kept, a block carved from the chunk while it has room, as the out-of-line
         // half carves it: the first work of a thread takes every block so.

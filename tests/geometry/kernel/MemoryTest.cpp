@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -177,6 +179,51 @@ TEST(MemoryPool, FreesTheBlocksKeptLongestAndHandsOutTheOneGivenBackLast)
     ASSERT_LT(pool.kept, 4) << "a block no work took was freed";
     EXPECT_EQ(geo_cache_take(&pool, kRecord), one) << "the one given back last is still kept";
     geo_cache_give(&pool, one, nullptr);
+}
+
+// Blocks given back in the order of a work's freeing, far from the order they lie in: while the
+// work holds more blocks than the pool keeps, the one given back last goes out first; once the
+// pool keeps more, it hands them out in address order, so that records made one after another
+// lie side by side again.
+TEST(MemoryPool, HandsOutScatteredBlocksInAddressOrderOnceItKeepsMoreThanAreLive)
+{
+    if (GEO_POOL_CAPACITY == 0)
+        GTEST_SKIP() << "the pools keep nothing under the address sanitizer";
+    constexpr int batch = GEO_CACHE_ORDER_BATCH;
+    geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+    std::vector<void*> blocks = takeBlocks(&pool, 3 * batch);
+    std::mt19937 shuffle(7);
+    std::shuffle(blocks.begin(), blocks.end(), shuffle);
+
+    for (int i = 0; i <= batch; ++i)
+        geo_cache_give(&pool, blocks[i], nullptr);
+    ASSERT_LT(pool.kept, pool.live());
+    void* again = geo_cache_take(&pool, kRecord);
+    EXPECT_EQ(again, blocks[batch]) << "the block given back last goes out first while the work holds more";
+    geo_cache_give(&pool, again, nullptr);
+
+    for (int i = batch + 1; i < 3 * batch; ++i)
+        geo_cache_give(&pool, blocks[i], nullptr);
+    ASSERT_EQ(pool.live(), 0);
+    const std::vector<void*> taken = takeBlocks(&pool, 3 * batch);
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end(), std::less<void*>()));
+    std::vector<void*> given = blocks;
+    std::sort(given.begin(), given.end(), std::less<void*>());
+    EXPECT_EQ(taken, given) << "no new block was allocated";
+
+    // Half given back out of order again, beside as many still live: taken in order too.
+    std::vector<void*> half(taken.begin(), taken.begin() + 2 * batch);
+    std::shuffle(half.begin(), half.end(), shuffle);
+    for (void* block : half)
+        geo_cache_give(&pool, block, nullptr);
+    ASSERT_GT(pool.kept, pool.live());
+    const std::vector<void*> retaken = takeBlocks(&pool, 2 * batch);
+    EXPECT_TRUE(std::is_sorted(retaken.begin(), retaken.end(), std::less<void*>()));
+    for (void* block : retaken)
+        geo_cache_give(&pool, block, nullptr);
+    for (auto it = taken.begin() + 2 * batch; it != taken.end(); ++it)
+        geo_cache_give(&pool, *it, nullptr);
+    EXPECT_EQ(pool.live(), 0);
 }
 
 TEST(MemoryPool, AReserveIsNeverLargerThanTheCapacity)
