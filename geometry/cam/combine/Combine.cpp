@@ -618,38 +618,6 @@ bool cutTail(cam_contour* loop, const std::vector<std::pair<geo_point, geo_list_
     return false;
 }
 
-// Whether a loop could go on past the piece: its end closes the loop at start, or another
-// piece not taken starts there.
-bool leadsOn(const cam_isect_piece& piece, const cam_isect_pieces& pieces, const geo_point& start, double exact)
-{
-    if (geo_point_dist(&piece.end, &start) <= exact)
-        return true;
-    for (std::size_t k = pieces.firstLeft; k < pieces.items.size(); ++k) {
-        const cam_isect_piece& next = pieces.items[k];
-        if (!next.taken && &next != &piece && geo_point_dist(&next.start, &piece.end) <= exact)
-            return true;
-    }
-    return false;
-}
-
-// Where many raw uses cross within the point tolerance of each other (the cusp of an inward
-// offset past a smooth outline's smallest radius of curvature), several pieces may start at the
-// end of a loop's piece, a stray stretch beside the valid one that runs within the tolerance of
-// it. A loop that took the stray comes to a dead end at the stray's end: the stray's uses go
-// and a piece beside it that leads on takes its place. The stray stays taken. Null when none
-// does.
-cam_isect_piece* pieceBesideStray(cam_isect_pieces& pieces, const geo_point& strayStart, const geo_point& start,
-                                  double exact)
-{
-    for (std::size_t k = pieces.firstLeft; k < pieces.items.size(); ++k) {
-        cam_isect_piece& candidate = pieces.items[k];
-        if (!candidate.taken && geo_point_dist(&candidate.start, &strayStart) <= exact &&
-            leadsOn(candidate, pieces, start, exact))
-            return &candidate;
-    }
-    return nullptr;
-}
-
 // A start more than this many cells from the origin is left out of the index: it lies farther
 // than the loop closing from any point inside, and a loop ending out there is searched the
 // whole way. Within it, the rounding of a point's cell stays far below a cell.
@@ -680,12 +648,74 @@ void indexStarts(cam_isect_pieces& pieces, double size)
     pieces.startCellSize = size;
 }
 
+// The pieces from `from` on not taken whose starts may lie within reach of the point, in their
+// order: those in the cells about it (an index of the starts, cells twice the reach wide), or,
+// for a point outside the index, every one. The walk over every piece left, wherever a loop's
+// next start lay off its end by a rounding, made the loops of a smooth outline's offset
+// quadratic in its uses.
+const std::vector<std::size_t>& startsNear(cam_isect_pieces& pieces, const geo_point& point, double reach,
+                                           std::size_t from)
+{
+    thread_local std::vector<std::size_t> near;
+    near.clear();
+    const std::vector<cam_isect_piece>& items = pieces.items;
+    const double size = 2 * reach;
+    std::int64_t row, col;
+    if (!startCellOf(point, size, &row, &col)) {
+        for (std::size_t k = from; k < items.size(); ++k)
+            if (!items[k].taken)
+                near.push_back(k);
+        return near;
+    }
+    if (pieces.startsIndexed != items.size() || pieces.startCellSize != size)
+        indexStarts(pieces, size);
+    for (std::int64_t r = row - 1; r <= row + 1; ++r)
+        for (std::int64_t c = col - 1; c <= col + 1; ++c) {
+            const cam_isect_pieces::StartCell key = {r, c, 0};
+            auto at = std::lower_bound(pieces.startCells.begin(), pieces.startCells.end(), key,
+                                       [](const auto& a, const auto& b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
+            for (; at != pieces.startCells.end() && at->row == r && at->col == c; ++at)
+                if (at->item >= from && !items[at->item].taken)
+                    near.push_back(at->item);
+        }
+    std::sort(near.begin(), near.end());
+    return near;
+}
+
+// Whether a loop could go on past the piece: its end closes the loop at start, or another
+// piece not taken starts there. reach: the loop closing, which the index of starts is made for.
+bool leadsOn(cam_isect_pieces& pieces, std::size_t piece, const geo_point& start, double exact, double reach)
+{
+    const geo_point end = pieces.items[piece].end;
+    if (geo_point_dist(&end, &start) <= exact)
+        return true;
+    for (std::size_t k : startsNear(pieces, end, reach, pieces.firstLeft))
+        if (k != piece && geo_point_dist(&pieces.items[k].start, &end) <= exact)
+            return true;
+    return false;
+}
+
+// Where many raw uses cross within the point tolerance of each other (the cusp of an inward
+// offset past a smooth outline's smallest radius of curvature), several pieces may start at the
+// end of a loop's piece, a stray stretch beside the valid one that runs within the tolerance of
+// it. A loop that took the stray comes to a dead end at the stray's end: the stray's uses go
+// and a piece beside it that leads on takes its place. The stray stays taken. Null when none
+// does.
+cam_isect_piece* pieceBesideStray(cam_isect_pieces& pieces, const geo_point& strayStart, const geo_point& start,
+                                  double exact, double reach)
+{
+    // leadsOn asks for starts again: the candidates are copied first.
+    const std::vector<std::size_t> candidates = startsNear(pieces, strayStart, reach, pieces.firstLeft);
+    for (std::size_t k : candidates)
+        if (geo_point_dist(&pieces.items[k].start, &strayStart) <= exact && leadsOn(pieces, k, start, exact, reach))
+            return &pieces.items[k];
+    return nullptr;
+}
+
 // The piece left that goes on from a loop's end, as the walk over the pieces left in their order
 // finds it: the nearest start within reach (the later of equal ones), or the first at the very
-// end point, where the walk stops; its distance into nearest. The walk went over every piece
-// left wherever the next start lay off the end by a rounding, which made the loops of a smooth
-// outline's offset quadratic in its uses: past the first piece left, the starts in the cells
-// about the end (twice the reach wide) are the only ones within reach, and they are weighed.
+// end point, where the walk stops; its distance into nearest. Past the first piece left, only
+// the starts near the end are weighed.
 cam_isect_piece* continuation(cam_isect_pieces& pieces, const geo_point& end, double reach, double* nearest)
 {
     std::vector<cam_isect_piece>& items = pieces.items;
@@ -706,29 +736,9 @@ cam_isect_piece* continuation(cam_isect_pieces& pieces, const geo_point& end, do
     const std::size_t first = pieces.firstLeft;
     if (!(reach > 0) || first >= items.size() || !weigh(first))
         return piece;
-    const double size = 2 * reach;
-    std::int64_t row, col;
-    if (!startCellOf(end, size, &row, &col)) {
-        for (std::size_t k = first + 1; k < items.size() && weigh(k);)
-            ++k;
-        return piece;
-    }
-    if (pieces.startsIndexed != items.size() || pieces.startCellSize != size)
-        indexStarts(pieces, size);
-    thread_local std::vector<std::size_t> near;
-    near.clear();
-    for (std::int64_t r = row - 1; r <= row + 1; ++r)
-        for (std::int64_t c = col - 1; c <= col + 1; ++c) {
-            const cam_isect_pieces::StartCell key = {r, c, 0};
-            auto at = std::lower_bound(pieces.startCells.begin(), pieces.startCells.end(), key,
-                                       [](const auto& a, const auto& b) { return std::tie(a.row, a.col) < std::tie(b.row, b.col); });
-            for (; at != pieces.startCells.end() && at->row == r && at->col == c; ++at)
-                if (at->item > first && !items[at->item].taken)
-                    near.push_back(at->item);
-        }
-    std::sort(near.begin(), near.end());
-    for (std::size_t k = 0; k < near.size() && weigh(near[k]);)
-        ++k;
+    for (std::size_t k : startsNear(pieces, end, reach, first + 1))
+        if (!weigh(k))
+            break;
     return piece;
 }
 
@@ -786,7 +796,8 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         const bool continued = piece && nearest <= kExactMatch * p;
         // A dead end after a piece that began at the very end of the one before.
         cam_isect_piece* beside = !piece && exactStart.back() && geo_point_dist(&start, &end) > kLoopClosing * p
-                                      ? pieceBesideStray(*pieces, begins.back().first, start, kExactMatch * p)
+                                      ? pieceBesideStray(*pieces, begins.back().first, start, kExactMatch * p,
+                                                         kLoopClosing * p)
                                       : nullptr;
         if (beside) {
             for (geo_list_node* last = geo_node_next(loop->uses); last && last != begins.back().second;
