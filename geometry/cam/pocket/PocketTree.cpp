@@ -10,6 +10,7 @@
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/offset/RegionLists.h"
+#include "geometry/cam/pocket/IslandCopies.h"
 #include "geometry/cam/pocket/RingReach.h"
 #include "geometry/kernel/Edge.h"
 #include "geometry/kernel/EdgeIntersection.h"
@@ -294,15 +295,20 @@ struct Builder {
     // Stretches of r's islands outside the next regions, which their loops do not run along:
     // cut on their own. A loop passing a stretch by, even within d of it, leaves the wall
     // beyond the stretch standing as wide as it passes off.
-    bool restContours(const cam_region* r, const geo_list* next, cam_pocket_node* node)
+    bool restContours(const cam_island_copies& copies, const geo_list* next, cam_pocket_node* node)
     {
-        const std::vector<cam_contour*> islands = islandsOf(r);
-        if (islands.empty())
+        if (copies.uses.empty())
             return true;
         geo_list* pieces = geo_list_new();
         bool ok = pieces != nullptr;
-        for (cam_contour* island : ok ? islands : std::vector<cam_contour*>{})
-            ok = ok && cam_contour_clip_by_regions(island, next, pieces);
+        for (int i = 0; ok && i < static_cast<int>(copies.uses.size()); ++i) {
+            std::vector<cam_contour*> runs;
+            ok = cam_island_uncopied_runs(copies, i, runs);
+            for (cam_contour* run : runs) {
+                ok = ok && cam_contour_clip_by_regions(run ? run : copies.uses[i].front()->contour, next, pieces);
+                cam_contour_free(run);
+            }
+        }
         while (geo_list_count(pieces)) {
             auto* piece = static_cast<cam_contour*>(geo_list_first_data(pieces));
             geo_list_remove_first(pieces);
@@ -377,14 +383,27 @@ struct Builder {
     {
         if (!regions && (islandsLooped || islandsKept(r, next)))
             return true;
-        if (!islandsLooped && !restContours(r, next, node))
+        cam_island_copies copies;
+        if (!cam_island_copies_find(r, next, &copies))
+            return fail(CAM_OUT_OF_MEMORY);
+        if (!islandsLooped && !restContours(copies, next, node))
             return false;
         if (!regions)
             return true;
-        cam_owned_regions grown;
-        if (!grown.list || !grownRegions(next, d, grown.list))
+        // The rest regions from operands whose island stretches the next regions run along are
+        // cut short: the same rest at the cost of the stretches where it can be.
+        cam_region* shortR = nullptr;
+        cam_owned_regions shortNext, grown;
+        bool shortened = false;
+        if (!shortNext.list || !grown.list ||
+            !cam_rest_operands_shortened(copies, r, next, d, &shortR, shortNext.list, &shortened) ||
+            !grownRegions(shortened ? shortNext.list : next, d, grown.list)) {
+            cam_region_free(shortR);
             return fail(CAM_OUT_OF_MEMORY);
-        return restRegions(r, grown.list, node, excursions, least);
+        }
+        const bool ok = restRegions(shortened ? shortR : r, grown.list, node, excursions, least);
+        cam_region_free(shortR);
+        return ok;
     }
 
     // Whether the region inner, r's outer contour offset inwards by step with r's islands
