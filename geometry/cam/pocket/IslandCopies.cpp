@@ -212,12 +212,41 @@ bool keepsOff(const OtherOutline& o, const geo_bbox& box, double gap)
 constexpr int kMostChordUses = 64, kFewestChordUses = 3;
 constexpr double kRightAngle = 1.5707963267948966;
 
+// Outlines whose box is wider or taller than this many gaps are weighed against every use; the
+// others only against the uses near them.
+constexpr double kWideOutline = 8;
+
+// Whether each island use keeps off every other outline by more than gap (a copied use only).
+std::vector<std::vector<char>> usesKeepingOff(const cam_island_copies& copies, const std::vector<OtherOutline>& others,
+                                              double gap)
+{
+    BoxesByX narrow;
+    std::vector<const OtherOutline*> wide;
+    for (size_t o = 0; o < others.size(); ++o) {
+        const geo_bbox& box = others[o].box;
+        if (std::max(box.xmax - box.xmin, box.ymax - box.ymin) > kWideOutline * gap)
+            wide.push_back(&others[o]);
+        else
+            narrow.add(box, static_cast<int>(o));
+    }
+    narrow.sort();
+    std::vector<std::vector<char>> off;
+    for (size_t i = 0; i < copies.uses.size(); ++i) {
+        off.emplace_back(copies.uses[i].size(), 0);
+        for (size_t j = 0; j < copies.uses[i].size(); ++j) {
+            const geo_bbox& box = copies.uses[i][j]->edge->box;
+            off[i][j] = copies.copied[i][j] &&
+                        std::all_of(wide.begin(), wide.end(), [&](const OtherOutline* o) { return keepsOff(*o, box, gap); }) &&
+                        narrow.all(box, gap, [&](int o) { return keepsOff(others[o], box, gap); });
+        }
+    }
+    return off;
+}
+
 std::vector<Chord> chordsOf(const cam_island_copies& copies, const geo_list* next, double radius, double tol)
 {
-    const std::vector<OtherOutline> others = otherOutlines(copies, next);
-    BoxesByX othersByX, usesByX;
-    for (size_t o = 0; o < others.size(); ++o)
-        othersByX.add(others[o].box, static_cast<int>(o));
+    const std::vector<std::vector<char>> keepOff = usesKeepingOff(copies, otherOutlines(copies, next), radius + 3 * tol);
+    BoxesByX usesByX;
     // The island uses by one index: the island's first index plus the use's.
     std::vector<int> firstOf = {0};
     for (size_t i = 0; i < copies.uses.size(); ++i) {
@@ -225,7 +254,6 @@ std::vector<Chord> chordsOf(const cam_island_copies& copies, const geo_list* nex
             usesByX.add(copies.uses[i][j]->edge->box, firstOf.back() + static_cast<int>(j));
         firstOf.push_back(firstOf.back() + static_cast<int>(copies.uses[i].size()));
     }
-    othersByX.sort();
     usesByX.sort();
     std::vector<Chord> chords;
     for (int i = 0; i < static_cast<int>(copies.uses.size()); ++i) {
@@ -252,9 +280,9 @@ std::vector<Chord> chordsOf(const cam_island_copies& copies, const geo_list* nex
             }
             return n;
         };
-        // Whether the line over k..l lies beside each use, keeps off the other outlines by
-        // more than the radius, and no other island use but those running on from its ends
-        // comes within tol of it.
+        // Whether the line over k..l lies beside each use (each of which keeps off the other
+        // outlines by more than the radius and 3 tol), and no other island use but those
+        // running on from its ends comes within tol of it.
         const auto fits = [&](int k, int l, geo_point* a, geo_point* b) {
             if (!cam_edge_use_start_point(uses[k], a) || !cam_edge_use_end_point(uses[l], b))
                 return false;
@@ -269,9 +297,6 @@ std::vector<Chord> chordsOf(const cam_island_copies& copies, const geo_list* nex
                 run = {std::min(run.xmin, box.xmin), std::min(run.ymin, box.ymin), std::max(run.xmax, box.xmax),
                        std::max(run.ymax, box.ymax)};
             }
-            const double gap = radius + 3 * tol;
-            if (!othersByX.all(run, gap, [&](int o) { return keepsOff(others[o], run, gap); }))
-                return false;
             return usesByX.all(run, tol, [&](int index) {
                 const int island = static_cast<int>(std::upper_bound(firstOf.begin(), firstOf.end(), index) - firstOf.begin()) - 1;
                 const int j = index - firstOf[island];
@@ -281,7 +306,7 @@ std::vector<Chord> chordsOf(const cam_island_copies& copies, const geo_list* nex
         };
         for (int k = 0; k < count;) {
             int end = k;
-            while (end < count && copies.copied[i][end] && end - k < kMostChordUses)
+            while (end < count && keepOff[i][end] && end - k < kMostChordUses)
                 ++end;
             // The longest run that fits, found by halving and then bisecting.
             Chord best{i, k, -1, {}, {}};
