@@ -415,6 +415,7 @@ bool cam_island_copies_find(const cam_region* r, const geo_list* next, cam_islan
     std::unordered_map<UseKey, std::pair<int, int>, UseKeyHash> at;
     size_t i = 0;
     for (geo_list_node* c = geo_list_second(r->contours); c; c = geo_node_next(c), ++i) {
+        out->islands.push_back(dataOf<cam_contour>(c));
         out->uses.emplace_back();
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
             UseKey key;
@@ -455,7 +456,7 @@ bool cam_island_uncopied_runs(const cam_island_copies& copies, int island, std::
         const size_t i = (first + k) % count;
         if (copied[i] || !copied[(i + count - 1) % count])
             continue;
-        cam_contour_copier copier(uses[i]->contour, false);
+        cam_contour_copier copier(copies.islands[island], false);
         for (size_t j = i; !copied[j]; j = (j + 1) % count)
             copier.add(uses[j]);
         cam_contour* run = copier.finish();

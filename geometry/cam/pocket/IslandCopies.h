@@ -10,6 +10,7 @@
 #include <vector>
 
 struct cam_island_copies {
+    std::vector<const cam_contour*> islands;
     std::vector<std::vector<const cam_edge_use*>> uses; // each island's, in travel order
     std::vector<std::vector<char>> copied;              // whether a region of next copies the use whole
     // Each use of next that is such a copy: the island and the index of the use copied.

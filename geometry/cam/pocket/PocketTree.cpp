@@ -297,15 +297,15 @@ struct Builder {
     // beyond the stretch standing as wide as it passes off.
     bool restContours(const cam_island_copies& copies, const geo_list* next, cam_pocket_node* node)
     {
-        if (copies.uses.empty())
+        if (copies.islands.empty())
             return true;
         geo_list* pieces = geo_list_new();
         bool ok = pieces != nullptr;
-        for (int i = 0; ok && i < static_cast<int>(copies.uses.size()); ++i) {
+        for (int i = 0; ok && i < static_cast<int>(copies.islands.size()); ++i) {
             std::vector<cam_contour*> runs;
             ok = cam_island_uncopied_runs(copies, i, runs);
             for (cam_contour* run : runs) {
-                ok = ok && cam_contour_clip_by_regions(run ? run : copies.uses[i].front()->contour, next, pieces);
+                ok = ok && cam_contour_clip_by_regions(run ? run : copies.islands[i], next, pieces);
                 cam_contour_free(run);
             }
         }
