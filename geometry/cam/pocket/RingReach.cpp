@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -174,11 +175,11 @@ private:
 
 class RingReach {
 public:
-    RingReach(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions, double step,
-              double radius, long budget)
+    RingReach(const cam_nearest_uses& ring, const cam_nearest_uses& next, const cam_reach_segments& excursions,
+              double step, double radius, long budget)
         : ring_(ring), next_(next), excursions_(excursions), s_(step), d_(radius), near_((2 * radius - step) / 2),
           along_(std::min(cam_tolerance_scale * geo_point_tolerance(), (2 * radius - step) / kAlongShare)),
-          budget_(budget), bySource_(next)
+          budget_(budget), bySource_(next.contour())
     {
     }
 
@@ -358,7 +359,25 @@ private:
     {
         return *out >= 0 || fromNext(p, 0, out, nearest);
     }
-    bool measureFromRing(const geo_point& p, double* out) { return *out >= 0 || distance(ring_, p, 0, out); }
+    bool measureFromRing(const geo_point& p, double* out)
+    {
+        return *out >= 0 || distance(ring_, p, 0, out, &ringNearest_);
+    }
+
+    // No less than the distance of the sample's outer point from the ring: as measured, else
+    // its distance from the use of the ring found nearest the last point measured (a line's
+    // segment, an arc's ends).
+    double ringBound(const Sample& s) const
+    {
+        geo_point a, b;
+        if (s.fromRing >= 0)
+            return s.fromRing;
+        if (!ringNearest_ || !cam_edge_use_start_point(ringNearest_, &a) || !cam_edge_use_end_point(ringNearest_, &b))
+            return HUGE_VAL;
+        if (ringNearest_->edge->type == GEO_EDGE_LINE)
+            return segmentDistance(a, b, s.outer);
+        return std::min(geo_point_dist(&a, &s.outer), geo_point_dist(&b, &s.outer));
+    }
 
     // No more than the distance from the next loop of any point of the segment from the
     // sample's outer to its inner point: the mean of the distances at the ends of its halves
@@ -435,12 +454,17 @@ private:
     // the samples sees the ring; 0 when not; -1 when a distance cannot be measured.
     int noPointSeesRing(Sample& sa, Sample& sb, double outer)
     {
+        const double least = d_ - geo_point_tolerance();
+        // Along a tip the outer points lie nearest one wall after another: the distances from
+        // the wall met last mostly settle it without a search.
+        if ((ringBound(sa) + ringBound(sb) + outer) / 2 < least)
+            return 1;
         if (!measureFromRing(sa.outer, &sa.fromRing) || !measureFromRing(sb.outer, &sb.fromRing))
             return -1;
-        return (sa.fromRing + sb.fromRing + outer) / 2 < d_ - geo_point_tolerance() ? 1 : 0;
+        return (sa.fromRing + sb.fromRing + outer) / 2 < least ? 1 : 0;
     }
 
-    cam_nearest_uses ring_, next_;
+    const cam_nearest_uses &ring_, &next_;
     const cam_reach_segments& excursions_;
     double s_, d_, near_, along_;
     long budget_;
@@ -450,23 +474,14 @@ private:
     std::vector<std::pair<int, int>> todo_;
     std::vector<std::pair<double, double>> covered_; // places of the stretch a use of next runs along
     bool lobeFirst_ = false; // no use of next shares the stretch's source
+    const cam_edge_use* ringNearest_ = nullptr; // the use of the ring nearest the last point measured
 };
 
-} // namespace
-
-bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
-                           double step, double radius)
+// Whether every stretch of the ring, each use and the fan at each concave joint, is reached.
+bool stretchesReached(const cam_contour* ring, RingReach& reach)
 {
-    if (!ring || !next || !ring->closed || !geo_list_count(ring->uses) || !geo_list_count(next->uses) ||
-        !(step > 0) || !(2 * radius > step))
-        return false;
-    // A point at least the radius inside the ring lies inside the next loop.
-    if (step <= radius)
-        return true;
     // The inside lies left of a counter-clockwise ring; offsets count positive to the right.
     const double inward = cam_contour_area(ring) > 0 ? -1 : 1;
-    RingReach reach(ring, next, excursions, step, radius,
-                    kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
     const double tol = geo_numeric_tolerance();
     for (geo_list_node* n = geo_list_first(ring->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
@@ -491,4 +506,29 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
+                           double step, double radius, cam_ring_reach_index* index)
+{
+    // The index kept serves this question only, and only where its loop is this ring.
+    std::optional<cam_nearest_uses> kept;
+    if (index)
+        kept.swap(index->next);
+    if (!ring || !next || !ring->closed || !geo_list_count(ring->uses) || !geo_list_count(next->uses) ||
+        !(step > 0) || !(2 * radius > step))
+        return false;
+    // A point at least the radius inside the ring lies inside the next loop.
+    if (step <= radius)
+        return true;
+    const cam_nearest_uses ringUses = kept && kept->contour() == ring ? std::move(*kept) : cam_nearest_uses(ring);
+    cam_nearest_uses nextUses(next);
+    RingReach reach(ringUses, nextUses, excursions, step, radius,
+                    kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
+    const bool reached = stretchesReached(ring, reach);
+    if (index)
+        index->next.emplace(std::move(nextUses));
+    return reached;
 }
