@@ -460,13 +460,13 @@ struct Builder {
                                           kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
-                // Kept where it was made for inner's loop, the ring of inner's level.
-                if (index.next && index.next->contour() == cam_region_outer(inner))
-                    reach = std::move(index);
                 if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
                     return false;
                 geo_list_remove_first(next.list);
                 work.push_back({inner, node});
+                // Kept where it was made for inner's loop, the ring of inner's level.
+                if (index.next && index.next->contour() == cam_region_outer(inner))
+                    reach = std::move(index);
                 return true;
             }
         }
