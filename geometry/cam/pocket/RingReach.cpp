@@ -82,15 +82,10 @@ public:
     }
     // Lines and arcs only: for them the raw offset's length follows from the use's.
     bool measurable() const { return curvature_ >= 0; }
-    // An arc's raw offset by r: its circle, and the arc's sweep.
-    bool circle(double r, geo_point* centre, double* radius, double* sweep) const
+    // An arc's centre, that of its raw offsets too, and its sweep.
+    bool circle(geo_point* centre, double* sweep) const
     {
-        geo_point p;
-        if (curvature_ <= 0 || !geo_edge_arc_center(use_->edge, centre) || !geo_edge_arc_sweep(use_->edge, sweep) ||
-            !point(0, r, &p))
-            return false;
-        *radius = geo_point_dist(centre, &p);
-        return true;
+        return curvature_ > 0 && geo_edge_arc_center(use_->edge, centre) && geo_edge_arc_sweep(use_->edge, sweep);
     }
     bool straight() const { return curvature_ == 0; }
     const cam_edge_use* hint() const { return use_; }
@@ -139,10 +134,9 @@ public:
     }
     const cam_edge_use* hint() const { return before_; }
     bool straight() const { return false; }
-    bool circle(double r, geo_point* centre, double* radius, double* sweep) const
+    bool circle(geo_point* centre, double* sweep) const
     {
         *centre = corner_;
-        *radius = r;
         *sweep = turn_;
         return true;
     }
@@ -296,7 +290,7 @@ private:
         const bool lines = stretch.straight() && use->edge->type == GEO_EDGE_LINE;
         if (lines && !(stretch.placeOf(a, from) && stretch.placeOf(b, to) && *from < *to))
             return false;
-        const int checks = lines || aboutOneCentre(stretch, use) ? 1 : kAlongChecks;
+        int checks = lines ? 1 : kAlongChecks;
         for (int i = 0; i <= checks; ++i) {
             geo_point p;
             if (!stretch.point(*from + (*to - *from) * i / checks, s_, &p))
@@ -304,24 +298,29 @@ private:
             const double off = lines ? segmentDistance(a, b, p) : curveDistance(use, a, b, p);
             if (!(off <= along_))
                 return false;
+            // The first place, the start, gives the raw offset's radius: about one centre with the
+            // use, the end is the only place left.
+            if (i == 0 && !lines && aboutOneCentre(stretch, use, p))
+                checks = 1;
         }
         return true;
     }
 
-    // Whether the stretch's raw offset by the step and the use, an arc, lie on one circle (within
-    // along_ together) and each sweeps less than half a turn: then the ends of the raw offset
-    // lying within along_ of the use bound the whole, as two such arcs whose ends lie on each
-    // other cannot part between them.
-    template <class Stretch> bool aboutOneCentre(const Stretch& stretch, const cam_edge_use* use) const
+    // Whether the stretch's raw offset by the step (through start, its first point) and the use,
+    // an arc, lie on one circle (within along_ together) and each sweeps less than half a turn:
+    // then the ends of the raw offset lying within along_ of the use bound the whole, as two
+    // such arcs whose ends lie on each other cannot part between them.
+    template <class Stretch>
+    bool aboutOneCentre(const Stretch& stretch, const cam_edge_use* use, const geo_point& start) const
     {
         geo_point centre, useCentre;
-        double radius = 0, sweep = 0, useRadius = 0, useSweep = 0;
+        double sweep = 0, useRadius = 0, useSweep = 0;
         const double halfTurn = std::acos(-1.0);
-        return use->edge->type == GEO_EDGE_ARC && stretch.circle(s_, &centre, &radius, &sweep) &&
+        return use->edge->type == GEO_EDGE_ARC && stretch.circle(&centre, &sweep) &&
                geo_edge_arc_center(use->edge, &useCentre) && geo_edge_arc_radius(use->edge, &useRadius) &&
                geo_edge_arc_sweep(use->edge, &useSweep) && std::fabs(sweep) < halfTurn &&
                std::fabs(useSweep) < halfTurn &&
-               geo_point_dist(&centre, &useCentre) + std::fabs(radius - useRadius) <= along_;
+               geo_point_dist(&centre, &useCentre) + std::fabs(geo_point_dist(&centre, &start) - useRadius) <= along_;
     }
 
     // A sample of a stretch: its distances are measured when a bound asks for them (negative
