@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -263,6 +264,8 @@ struct Builder {
     bool rest;
     long loops = 0;
     int status = CAM_OK;
+    // The index of the loop the last level asked about as the next one: the ring at this level.
+    cam_ring_reach_index reach = {};
 
     bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {})
     {
@@ -412,7 +415,8 @@ struct Builder {
     // the mean of their lengths times the step gives exactly while the loop keeps its shape),
     // and the bound of the band's reach cannot show that nothing stands. Most area changes are
     // the drift of a curved ring past its centres of curvature, which the bound settles.
-    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step, const Excursions& excursions) const
+    bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step, const Excursions& excursions,
+                     cam_ring_reach_index* index)
     {
         const cam_contour* outer = cam_region_outer(r);
         const cam_contour* next = cam_region_outer(inner);
@@ -420,13 +424,15 @@ struct Builder {
         const double lost = std::fabs(cam_contour_area(outer)) - std::fabs(cam_contour_area(next));
         const bool changed = geo_list_count(inner->contours) < geo_list_count(r->contours) ||
                              std::fabs(lost - band) > kLeastLobeRest * d * d;
-        return changed && !cam_ring_band_reached(outer, next, excursions, step, d);
+        return changed && !cam_ring_band_reached(outer, next, excursions, step, d, index);
     }
 
     // One level: the next loops inside region r, whose outer contour is the last loop of node.
     // Regions still to be stepped into go to work with their nodes.
     bool level(const cam_region* r, cam_pocket_node* node, std::vector<std::pair<cam_region*, cam_pocket_node*>>& work)
     {
+        // Only the level before's index can serve here (r is the region it pushed last).
+        cam_ring_reach_index index = std::exchange(reach, {});
         cam_owned_regions next;
         if (!next.list)
             return fail(CAM_OUT_OF_MEMORY);
@@ -469,7 +475,7 @@ struct Builder {
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
                 if (rest && !restMaterial(r, next.list, node, islandsLooped,
-                                          mayLoseLobe(r, next.first(), step, excursions), excursions,
+                                          mayLoseLobe(r, next.first(), step, excursions, &index), excursions,
                                           kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
@@ -477,6 +483,9 @@ struct Builder {
                     return false;
                 geo_list_remove_first(next.list);
                 work.push_back({inner, node});
+                // Kept where it was made for inner's loop, the ring of inner's level.
+                if (index.next && index.next->contour() == cam_region_outer(inner))
+                    reach = std::move(index);
                 return true;
             }
         }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,6 +51,18 @@ double segmentDistance(const geo_point& a, const geo_point& b, const geo_point& 
     return t < 1 ? geo_point_dist(&foot, &p) : geo_point_dist(&b, &p);
 }
 
+// No less than the distance of p from a use that is not a line, whose ends are a and b: from the
+// foot on its edge, else from the nearer end (where the foot falls beyond the use, as rounding
+// puts it for a point at an end of an arc).
+double curveDistance(const cam_edge_use* use, const geo_point& a, const geo_point& b, const geo_point& p)
+{
+    geo_point foot;
+    geo_param param;
+    if (geo_edge_project_point(use->edge, &p, &param, &foot))
+        return geo_point_dist(&p, &foot);
+    return std::min(geo_point_dist(&a, &p), geo_point_dist(&b, &p));
+}
+
 // A stretch of the ring whose raw offsets are measured: a use, or the fan of inward normals at
 // a concave joint. point(t, r) is the point at the normal distance r from the stretch's point
 // at t in 0..1; length(u, v, r) no less than the length of the raw offset by r from u to v;
@@ -69,6 +82,11 @@ public:
     }
     // Lines and arcs only: for them the raw offset's length follows from the use's.
     bool measurable() const { return curvature_ >= 0; }
+    // An arc's centre, that of its raw offsets too, and its sweep.
+    bool circle(geo_point* centre, double* sweep) const
+    {
+        return curvature_ > 0 && geo_edge_arc_center(use_->edge, centre) && geo_edge_arc_sweep(use_->edge, sweep);
+    }
     bool straight() const { return curvature_ == 0; }
     const cam_edge_use* hint() const { return use_; }
     // A line's place t, 0..1, whose normal passes through p; false for an arc.
@@ -116,6 +134,12 @@ public:
     }
     const cam_edge_use* hint() const { return before_; }
     bool straight() const { return false; }
+    bool circle(geo_point* centre, double* sweep) const
+    {
+        *centre = corner_;
+        *sweep = turn_;
+        return true;
+    }
     bool placeOf(const geo_point&, double*) const { return false; }
     bool point(double t, double r, geo_point* p) const
     {
@@ -174,11 +198,11 @@ private:
 
 class RingReach {
 public:
-    RingReach(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions, double step,
-              double radius, long budget)
+    RingReach(const cam_nearest_uses& ring, const cam_nearest_uses& next, const cam_reach_segments& excursions,
+              double step, double radius, long budget)
         : ring_(ring), next_(next), excursions_(excursions), s_(step), d_(radius), near_((2 * radius - step) / 2),
           along_(std::min(cam_tolerance_scale * geo_point_tolerance(), (2 * radius - step) / kAlongShare)),
-          budget_(budget), bySource_(next)
+          budget_(budget), bySource_(next.contour())
     {
     }
 
@@ -266,19 +290,37 @@ private:
         const bool lines = stretch.straight() && use->edge->type == GEO_EDGE_LINE;
         if (lines && !(stretch.placeOf(a, from) && stretch.placeOf(b, to) && *from < *to))
             return false;
-        const int checks = lines ? 1 : kAlongChecks;
+        int checks = lines ? 1 : kAlongChecks;
         for (int i = 0; i <= checks; ++i) {
-            geo_point p, foot;
-            geo_param param;
+            geo_point p;
             if (!stretch.point(*from + (*to - *from) * i / checks, s_, &p))
                 return false;
-            const double off = lines ? segmentDistance(a, b, p)
-                               : geo_edge_project_point(use->edge, &p, &param, &foot) ? geo_point_dist(&p, &foot)
-                                                                                     : HUGE_VAL;
+            const double off = lines ? segmentDistance(a, b, p) : curveDistance(use, a, b, p);
             if (!(off <= along_))
                 return false;
+            // The first place, the start, gives the raw offset's radius: about one centre with the
+            // use, the end is the only place left.
+            if (i == 0 && !lines && aboutOneCentre(stretch, use, p))
+                checks = 1;
         }
         return true;
+    }
+
+    // Whether the stretch's raw offset by the step (through start, its first point) and the use,
+    // an arc, lie on one circle (within along_ together) and each sweeps less than half a turn:
+    // then the ends of the raw offset lying within along_ of the use bound the whole, as two
+    // such arcs whose ends lie on each other cannot part between them.
+    template <class Stretch>
+    bool aboutOneCentre(const Stretch& stretch, const cam_edge_use* use, const geo_point& start) const
+    {
+        geo_point centre, useCentre;
+        double sweep = 0, useRadius = 0, useSweep = 0;
+        const double halfTurn = std::acos(-1.0);
+        return use->edge->type == GEO_EDGE_ARC && stretch.circle(&centre, &sweep) &&
+               geo_edge_arc_center(use->edge, &useCentre) && geo_edge_arc_radius(use->edge, &useRadius) &&
+               geo_edge_arc_sweep(use->edge, &useSweep) && std::fabs(sweep) < halfTurn &&
+               std::fabs(useSweep) < halfTurn &&
+               geo_point_dist(&centre, &useCentre) + std::fabs(geo_point_dist(&centre, &start) - useRadius) <= along_;
     }
 
     // A sample of a stretch: its distances are measured when a bound asks for them (negative
@@ -358,7 +400,32 @@ private:
     {
         return *out >= 0 || fromNext(p, 0, out, nearest);
     }
-    bool measureFromRing(const geo_point& p, double* out) { return *out >= 0 || distance(ring_, p, 0, out); }
+    bool measureFromRing(const geo_point& p, double* out)
+    {
+        return *out >= 0 || distance(ring_, p, 0, out, &ringNearest_);
+    }
+
+    // No less than the distance of the sample's outer point from the ring: as measured, else
+    // its distance from the use of the ring found nearest the last point measured.
+    double ringBound(const Sample& s) const
+    {
+        geo_point a, b;
+        if (s.fromRing >= 0)
+            return s.fromRing;
+        if (!ringNearest_ || !cam_edge_use_start_point(ringNearest_, &a) || !cam_edge_use_end_point(ringNearest_, &b))
+            return HUGE_VAL;
+        if (ringNearest_->edge->type == GEO_EDGE_LINE)
+            return segmentDistance(a, b, s.outer);
+        return curveDistance(ringNearest_, a, b, s.outer);
+    }
+
+    // Whether those bounds show that no point of the band between the samples sees the ring,
+    // as noPointSeesRing would (they are no less than its distances), without a search: along
+    // a tip the outer points lie nearest one wall after another.
+    bool nearWallOnly(const Sample& sa, const Sample& sb, double outer) const
+    {
+        return (ringBound(sa) + ringBound(sb) + outer) / 2 < d_ - geo_point_tolerance();
+    }
 
     // No more than the distance from the next loop of any point of the segment from the
     // sample's outer to its inner point: the mean of the distances at the ends of its halves
@@ -393,10 +460,18 @@ private:
         Sample& sa = samples_[a];
         Sample& sb = samples_[b];
         const double inner = stretch.length(sa.t, sb.t, s_), outer = stretch.length(sa.t, sb.t, d_);
-        // A stretch whose offset the next loop holds no use of lies mostly in a lobe the loop no
-        // longer enters, where the band holds no point: that is asked first.
-        if (lobeFirst_) {
+        // The part is settled when any bound below settles it, and the last, whether no point
+        // sees the ring, is asked unless another does: so its cheap form comes first, and it
+        // comes before the others where a lobe is likely: a stretch whose offset the next loop
+        // holds no use of lies mostly in a lobe the loop no longer enters, where the band holds
+        // no point, and along a tip, where the outer points lie near the other wall, it settles
+        // part after part.
+        if (nearWallOnly(sa, sb, outer))
+            return 1;
+        bool ringAsked = lobeFirst_ || ringSettled_;
+        if (ringAsked) {
             const int none = noPointSeesRing(sa, sb, outer);
+            ringSettled_ = none > 0;
             if (none)
                 return none;
         }
@@ -405,10 +480,11 @@ private:
             return -1;
         if (s_ - d_ + (sa.innerFromNext + sb.innerFromNext + inner) / 2 <= d_)
             return 1;
-        // So where both inner ends lie beyond d of the next loop.
-        const bool lobe = !lobeFirst_ && sa.innerFromNext > d_ && sb.innerFromNext > d_;
-        if (lobe) {
+        // So where both inner ends lie beyond d of the next loop: a lobe is likely.
+        if (!ringAsked && sa.innerFromNext > d_ && sb.innerFromNext > d_) {
             const int none = noPointSeesRing(sa, sb, outer);
+            ringAsked = true;
+            ringSettled_ = none > 0;
             if (none)
                 return none;
         }
@@ -421,7 +497,11 @@ private:
             if ((atA + atB + inner) / 2 <= d_)
                 return 1;
         }
-        return lobe || lobeFirst_ ? 0 : noPointSeesRing(sa, sb, outer);
+        if (ringAsked)
+            return 0;
+        const int none = noPointSeesRing(sa, sb, outer);
+        ringSettled_ = none > 0;
+        return none;
     }
 
     // The distance of the sample's inner point from the next loop, measured once, no more than
@@ -432,7 +512,8 @@ private:
     }
 
     // 1 when every outer end lies nearer the ring than d, so that no point of the band between
-    // the samples sees the ring; 0 when not; -1 when a distance cannot be measured.
+    // the samples sees the ring; 0 when not; -1 when a distance cannot be measured. Asked after
+    // nearWallOnly, its cheap form.
     int noPointSeesRing(Sample& sa, Sample& sb, double outer)
     {
         if (!measureFromRing(sa.outer, &sa.fromRing) || !measureFromRing(sb.outer, &sb.fromRing))
@@ -440,7 +521,7 @@ private:
         return (sa.fromRing + sb.fromRing + outer) / 2 < d_ - geo_point_tolerance() ? 1 : 0;
     }
 
-    cam_nearest_uses ring_, next_;
+    const cam_nearest_uses &ring_, &next_;
     const cam_reach_segments& excursions_;
     double s_, d_, near_, along_;
     long budget_;
@@ -450,23 +531,15 @@ private:
     std::vector<std::pair<int, int>> todo_;
     std::vector<std::pair<double, double>> covered_; // places of the stretch a use of next runs along
     bool lobeFirst_ = false; // no use of next shares the stretch's source
+    const cam_edge_use* ringNearest_ = nullptr; // the use of the ring nearest the last point measured
+    bool ringSettled_ = false; // whether no point seeing the ring settled the last part that asked it
 };
 
-} // namespace
-
-bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
-                           double step, double radius)
+// Whether every stretch of the ring, each use and the fan at each concave joint, is reached.
+bool stretchesReached(const cam_contour* ring, RingReach& reach)
 {
-    if (!ring || !next || !ring->closed || !geo_list_count(ring->uses) || !geo_list_count(next->uses) ||
-        !(step > 0) || !(2 * radius > step))
-        return false;
-    // A point at least the radius inside the ring lies inside the next loop.
-    if (step <= radius)
-        return true;
     // The inside lies left of a counter-clockwise ring; offsets count positive to the right.
     const double inward = cam_contour_area(ring) > 0 ? -1 : 1;
-    RingReach reach(ring, next, excursions, step, radius,
-                    kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
     const double tol = geo_numeric_tolerance();
     for (geo_list_node* n = geo_list_first(ring->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
@@ -491,4 +564,29 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
+                           double step, double radius, cam_ring_reach_index* index)
+{
+    // The index kept serves this question only, and only where its loop is this ring.
+    std::optional<cam_nearest_uses> kept;
+    if (index)
+        kept.swap(index->next);
+    if (!ring || !next || !ring->closed || !geo_list_count(ring->uses) || !geo_list_count(next->uses) ||
+        !(step > 0) || !(2 * radius > step))
+        return false;
+    // A point at least the radius inside the ring lies inside the next loop.
+    if (step <= radius)
+        return true;
+    const cam_nearest_uses ringUses = kept && kept->contour() == ring ? std::move(*kept) : cam_nearest_uses(ring);
+    cam_nearest_uses nextUses(next);
+    RingReach reach(ringUses, nextUses, excursions, step, radius,
+                    kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
+    const bool reached = stretchesReached(ring, reach);
+    if (index)
+        index->next.emplace(std::move(nextUses));
+    return reached;
 }

@@ -3,6 +3,7 @@
 // by the radius, less its offset in by the step and out again by the radius (and less the
 // corner excursions' sweeps), must leave nothing. Lobes the next ring drops, corners whose
 // cusp it misses and steps over the tool's width must be refused, as Clipper shows material there.
+// The nearest-point index kept from one question for the next changes no answer.
 #include "tests/geometry/cam/ClipperReference.h"
 
 #include "tests/geometry/kernel/ToleranceScope.h"
@@ -116,6 +117,19 @@ TEST_P(RingReach, IsShownOnlyWhereNothingStandsBetweenTheRings)
     const auto* nextRing = static_cast<const cam_contour*>(geo_list_first_data(next.get()));
 
     EXPECT_EQ(cam_ring_band_reached(ring.get(), nextRing, c.excursions, c.step, c.radius), c.reached);
+    // The next ring's index, kept from that question, serves the question a level in and
+    // changes no answer there.
+    cam_ring_reach_index index;
+    EXPECT_EQ(cam_ring_band_reached(ring.get(), nextRing, c.excursions, c.step, c.radius, &index), c.reached);
+    ContourListPtr after(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(nextRing, -c.step, after.get()), CAM_OK);
+    for (geo_list_node* n = geo_list_first(after.get()); n; n = geo_node_next(n)) {
+        const auto* afterRing = static_cast<const cam_contour*>(geo_node_data(n));
+        const bool fresh = cam_ring_band_reached(nextRing, afterRing, {}, c.step, c.radius);
+        EXPECT_EQ(cam_ring_band_reached(nextRing, afterRing, {}, c.step, c.radius, &index), fresh);
+    }
+    // Kept for another loop, it serves no other ring.
+    EXPECT_EQ(cam_ring_band_reached(ring.get(), nextRing, c.excursions, c.step, c.radius, &index), c.reached);
     // A polygon goes to Clipper as it is; the arcs of an inset ring as fine chords.
     const double standing = clipperStanding(c.inset > 0 ? contourSamples(ring.get(), 0.01) : c.wall, c.step, c.radius,
                                             c.excursions);
