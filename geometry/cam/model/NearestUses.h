@@ -228,8 +228,8 @@ private:
     mutable unsigned stamp_ = 0;
     // The items by their uses' sources (else the uses): an open table (of a power of two slots,
     // empty ones of no source) of each source's first and last item in travel, and each item's
-    // next one sharing its source (-1 at the last). Sorting the sources cost more than a
-    // ring's questions.
+    // next one sharing its source (-1 at the last): made in one pass, where sorting the
+    // sources took a fifth of building the tree.
     struct SourceSlot {
         const cam_edge_use* source;
         int first, last;
