@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
 namespace {
 
-constexpr int kLeafItems = 4;
+constexpr int kLeafItems = 8;
 // The piece of a line that holds its parameters (geo_param::span).
 constexpr int kLineSpan = 1;
 // Halving the items at each level keeps the tree within 32 levels for any int count, and a
@@ -71,20 +72,10 @@ double reachBound2(double nearest2, double tol)
 // (its projection to within the numeric tolerance of the parameter), so none is nearer.
 constexpr double kRoundingAllowance = 1e-9;
 
-double segmentDistanceBelow(const geo_point& a, const geo_point& b, const geo_point& p)
+// The part of a line's allowance that p brings: its size.
+double pointAllowance(const geo_point& p)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    // No overflow within the coordinates of a drawing; the allowance covers the rounding. This
-    // runs for every line a search meets: std::max rather than the library's fmax.
-    const double distance = std::sqrt(ex * ex + ey * ey);
-    const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}) +
-                         std::max(std::fabs(p.x), std::fabs(p.y));
-    const double allowance = kRoundingAllowance * (1 + scale) + geo_numeric_tolerance() * (1 + std::sqrt(length2));
-    // Not nearer than nothing; a point of no number is near everything.
-    return distance > allowance ? distance - allowance : 0.0;
+    return kRoundingAllowance * std::max(std::fabs(p.x), std::fabs(p.y));
 }
 
 // The strips are widened by this share of the coordinates' size, against the rounding of the
@@ -137,28 +128,35 @@ void weighWithin(const geo_point& p, const geo_point* candidates, int count, dou
 // use whose candidates all lie beyond the chain of near ties loses wherever it comes: after a
 // link of the chain it is farther than a tolerance, before one it is replaced by it.
 void cam_nearest_uses::keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
-                                      std::vector<const Item*>& items)
+                                      std::vector<const Near*>& kept)
 {
-    items.clear();
+    kept.clear();
     for (const Near& n : near)
         for (int k = 0; k < n.count; ++k)
             if (geo_point_dist(&p, &n.candidates[k]) <= limit) {
-                items.push_back(n.item);
+                kept.push_back(&n);
                 break;
             }
 }
 
 cam_nearest_uses::cam_nearest_uses(const cam_contour* contour) : contour_(contour) {}
 
-double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p)
+double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p, double allowance)
 {
-    const double d = segmentDistanceBelow(item.segment[0], item.segment[1], p);
+    const geo_point& a = item.segment[0];
+    const double t = std::clamp(((p.x - a.x) * item.along.x + (p.y - a.y) * item.along.y) * item.inverse2, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * item.along.x), ey = p.y - (a.y + t * item.along.y);
+    // No overflow within the coordinates of a drawing; the allowance covers the rounding.
+    const double distance = std::sqrt(ex * ex + ey * ey);
+    allowance += item.allowance;
+    // Not nearer than nothing; a point of no number is near everything.
+    const double d = distance > allowance ? distance - allowance : 0.0;
     return d * d;
 }
 
 cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
 {
-    Item item = {use->edge->box, use, order, {}, {}, false, {}, nullptr};
+    Item item = {use->edge->box, use, order, {}, {}, false, {}, {}, 0, 0, nullptr};
     // A use's ends are its edge's, in the use's direction.
     geo_point at[2];
     bool has[2];
@@ -173,6 +171,11 @@ cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
     if (item.line) {
         item.segment[0] = at[0];
         item.segment[1] = at[1];
+        item.along = {at[1].x - at[0].x, at[1].y - at[0].y};
+        const double length2 = item.along.x * item.along.x + item.along.y * item.along.y;
+        item.inverse2 = length2 > 0 ? 1 / length2 : 0;
+        const double scale = std::max({std::fabs(at[0].x), std::fabs(at[0].y), std::fabs(at[1].x), std::fabs(at[1].y)});
+        item.allowance = kRoundingAllowance * (1 + scale) + geo_numeric_tolerance() * (1 + std::sqrt(length2));
     }
     if (item.line && use->edge->curve && std::isfinite(use->edge->start.t) && std::isfinite(use->edge->end.t)) {
         const auto* line = static_cast<const geo_line*>(use->edge->curve);
@@ -203,17 +206,32 @@ void cam_nearest_uses::buildOnce() const
     stamped_.assign(count, 0u);
     nodes_.reserve(2 * count);
     build(0, count);
-    bySource_.reserve(items_.size());
+    // At least twice the slots of the items keeps the probes short.
+    size_t slots = 1;
+    while (slots < 2 * items_.size())
+        slots *= 2;
+    sourceSlots_.assign(slots, {nullptr, -1, -1});
+    sameSource_.assign(count, -1);
     for (int i = 0; i < count; ++i) {
         const cam_edge_use* use = items_[i].use;
-        bySource_.push_back({use->source ? use->source : use, i});
+        const cam_edge_use* source = use->source ? use->source : use;
+        SourceSlot& slot = slotOf(source);
+        if (slot.source)
+            sameSource_[slot.last] = i;
+        else
+            slot = {source, i, i};
+        slot.last = i;
     }
-    // Uses copied one after the other often have their sources in order already.
-    if (!std::is_sorted(bySource_.begin(), bySource_.end()))
-        std::sort(bySource_.begin(), bySource_.end());
-    placeBySource_.assign(count, 0);
-    for (int k = 0; k < count; ++k)
-        placeBySource_[bySource_[k].second] = k;
+}
+
+cam_nearest_uses::SourceSlot& cam_nearest_uses::slotOf(const cam_edge_use* source) const
+{
+    // Fibonacci hashing of the address; the slots are a power of two.
+    const size_t mask = sourceSlots_.size() - 1;
+    size_t at = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(source) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (sourceSlots_[at].source && sourceSlots_[at].source != source)
+        at = (at + 1) & mask;
+    return sourceSlots_[at];
 }
 
 bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_edge_use* hint,
@@ -224,35 +242,26 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
     const int count = static_cast<int>(items_.size());
     // The questions about one raw use come one after the other: its source is looked up once.
     if (source != lastSource_) {
-        // Questions come in travel: the item after the last one's is tried before a search.
-        const int next = lastFirst_ < count ? bySource_[lastFirst_].second + 1 : count;
-        if (next < count && bySource_[placeBySource_[next]].first == source) {
-            lastFirst_ = placeBySource_[next];
-            while (lastFirst_ > 0 && bySource_[lastFirst_ - 1].first == source)
-                --lastFirst_;
-        } else {
-            lastFirst_ =
-                std::lower_bound(bySource_.begin(), bySource_.end(), std::make_pair(source, -1)) - bySource_.begin();
-        }
+        lastFirst_ = slotOf(source).first;
         lastSource_ = source;
     }
     // Held here: the stores into near would have the loops load them again at every step.
     const Item* const items = items_.data();
-    const auto* const first = bySource_.data() + lastFirst_;
-    const auto* const end = bySource_.data() + bySource_.size();
-    // Only uses sharing one source can bring an item twice (none has it where first is the end).
-    const bool shared = end - first > 1 && (first + 1)->first == source;
+    const int* const sameSource = sameSource_.data();
+    // Only uses sharing one source can bring an item twice.
+    const bool shared = lastFirst_ >= 0 && sameSource[lastFirst_] >= 0;
     // The neighbours first: a point past the end of its use's offset lies nearer the next use's
     // source, before its start nearer the previous one's, and the search stops there. The one
     // beyond the nearer end goes first.
-    for (const auto* it = first; it != end && it->first == source; ++it) {
-        const Item& own = items[it->second];
-        const int beyond = own.hasEnd[0] && own.hasEnd[1] && pointDistance2(p, own.ends[1]) < pointDistance2(p, own.ends[0])
+    for (int own = lastFirst_; own >= 0; own = sameSource[own]) {
+        const Item& ownItem = items[own];
+        const int beyond = ownItem.hasEnd[0] && ownItem.hasEnd[1] &&
+                                   pointDistance2(p, ownItem.ends[1]) < pointDistance2(p, ownItem.ends[0])
                                ? 1
                                : -1;
         const int steps[] = {beyond, -beyond, 0};
         for (int step : steps) {
-            const int at = it->second + step;
+            const int at = own + step;
             if (at < 0 || at >= count)
                 continue;
             const Item* item = &items[at];
@@ -266,6 +275,37 @@ bool cam_nearest_uses::hintNearer(const geo_point& p, double limit, const cam_ed
         }
     }
     return false;
+}
+
+bool cam_nearest_uses::lastAnswerNearer(const geo_point& p, double limit, std::vector<Near>& near) const
+{
+    if (lastItem_ < 0 || !(pointDistance2(p, lastAsked_) <= lastDistance2_))
+        return false;
+    const double limit2 = limit > 0 ? limit * limit : -1;
+    const int count = static_cast<int>(items_.size());
+    for (int step : {0, 1, -1}) {
+        const int at = lastItem_ + step;
+        if (at < 0 || at >= count)
+            continue;
+        const Near& n = candidatesOf(items_[at], p, near.emplace_back());
+        for (int k = 0; k < n.count; ++k)
+            if (pointDistance2(p, n.candidates[k]) < limit2)
+                return true;
+    }
+    return false;
+}
+
+void cam_nearest_uses::keepAnswered(const geo_point& p, const cam_contour_pos& pos, const geo_point& foot,
+                                    const std::vector<Near>& near) const
+{
+    lastItem_ = -1;
+    for (const Near& n : near)
+        if (n.item->use == pos.use) {
+            lastItem_ = static_cast<int>(n.item - items_.data());
+            lastAsked_ = p;
+            lastDistance2_ = pointDistance2(p, foot);
+            return;
+        }
 }
 
 void cam_nearest_uses::setStrip(Node& node) const
@@ -391,19 +431,74 @@ bool cam_nearest_uses::isolatedAnswer(const std::vector<Near>& near, const Ranki
         !(next2 > std::numeric_limits<double>::max() ||
           (geo_square_sum_is_exact(next2) && std::sqrt(next2) > std::sqrt(nearest2) + 2 * geo_point_tolerance())))
         return false;
-    const Near* best = &near[ranking.near];
-    const int bestAt = ranking.at;
-    const cam_edge_use* use = best->item->use;
-    // The candidates after the projection are the use's start and end, those that exist.
-    const int end = bestAt - (best->projected ? 1 : 0) + (best->item->hasEnd[0] ? 0 : 1);
-    const geo_param param = best->projected && bestAt == 0 ? best->projection
-                            : end == 0                      ? cam_edge_use_start_param(use)
-                                                            : cam_edge_use_end_param(use);
+    const Near& best = near[ranking.near];
     if (pos)
-        *pos = {best->item->use, param};
+        *pos = {best.item->use, candidateParam(best, ranking.at)};
     if (foot)
-        *foot = best->candidates[bestAt];
+        *foot = best.candidates[ranking.at];
     return true;
+}
+
+geo_param cam_nearest_uses::candidateParam(const Near& near, int at)
+{
+    const cam_edge_use* use = near.item->use;
+    // The candidates after the projection are the use's start and end, those that exist.
+    const int end = at - (near.projected ? 1 : 0) + (near.item->hasEnd[0] ? 0 : 1);
+    return near.projected && at == 0 ? near.projection
+           : end == 0                ? cam_edge_use_start_param(use)
+                                     : cam_edge_use_end_param(use);
+}
+
+// Step for step the rule's weighing in ContourQueries: the nearest candidate, replaced by a later
+// one only where that lies more than the tolerance nearer, or about as near and met more
+// squarely. A use whose box lies beyond the best so far is skipped there, which changes nothing:
+// each of its candidates would lose as well.
+bool cam_nearest_uses::ruleAnswer(const geo_point& p, const std::vector<const Near*>& weighed, cam_contour_pos* pos,
+                                  geo_point* foot)
+{
+    const double tol = geo_point_tolerance();
+    auto alongOf = [&p](const cam_edge_use* use, const geo_param& param, const geo_point& q) {
+        geo_point tangent = {0, 0}, away;
+        if (!cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+            return 0.0;
+        geo_vec_sub(&p, &q, &away);
+        return std::fabs(geo_vec_dot(&away, &tangent));
+    };
+    double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
+    bool found = false, alongKnown = false;
+    cam_contour_pos bestPos{};
+    geo_point bestFoot{};
+    for (const Near* n : weighed)
+        for (int k = 0; k < n->count; ++k) {
+            const geo_point& q = n->candidates[k];
+            const double d = geo_point_dist(&p, &q);
+            if (found && d > best + tol)
+                continue;
+            const cam_contour_pos at = {n->item->use, candidateParam(*n, k)};
+            if (!found || d < best - tol) {
+                best = d;
+                found = true;
+                bestPos = at;
+                bestFoot = q;
+                alongKnown = false;
+                continue;
+            }
+            const double along = alongOf(at.use, at.param, q);
+            if (!alongKnown)
+                bestAlong = alongOf(bestPos.use, bestPos.param, bestFoot);
+            alongKnown = true;
+            if (!(along < bestAlong))
+                continue;
+            best = d;
+            bestPos = at;
+            bestFoot = q;
+            bestAlong = along;
+        }
+    if (found && pos)
+        *pos = bestPos;
+    if (found && foot)
+        *foot = bestFoot;
+    return found;
 }
 
 double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
@@ -417,6 +512,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     const Item* const items = items_.data();
     unsigned* const stamped = stamped_.data();
     const size_t seeds = near.size();
+    const double allowance = pointAllowance(p);
     // The seeds are marked with this question's stamp, which no item bears before it.
     if (++stamp_ == 0) {
         std::fill(stamped_.begin(), stamped_.end(), 0u);
@@ -452,21 +548,20 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
                 for (int i = node.first; i < node.first + node.count; ++i) {
                     const Item& item = items[i];
                     if (!(boxDistance2(item.box, p) <= bound2) || stamped[i] == mark ||
-                        (item.line && !(lineDistanceBelow2(item, p) <= bound2)))
+                        (item.line && !(lineDistanceBelow2(item, p, allowance) <= bound2)))
                         continue;
-                    Near n;
-                    candidatesOf(item, p, n);
+                    const int at = static_cast<int>(near.size());
+                    const Near& n = candidatesOf(item, p, near.emplace_back());
                     const double before = best2;
                     for (int k = 0; k < n.count; ++k) {
                         const double d2 = pointDistance2(p, n.candidates[k]);
                         best2 = d2 < best2 ? d2 : best2;
-                        ranking.add(static_cast<int>(near.size()), k, d2);
+                        ranking.add(at, k, d2);
                     }
                     if (best2 < limit2)
                         return true;
                     if (best2 < before)
                         bound2 = reachFrom(best2);
-                    near.push_back(n);
                 }
                 continue;
             }
@@ -496,7 +591,7 @@ double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double li
     return std::sqrt(best2);
 }
 
-void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<const Item*>& items,
+void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<Near>& items,
                               std::vector<double>& dists) const
 {
     items.clear();
@@ -518,11 +613,9 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<cons
             const Item& item = items_[i];
             if (!(boxDistance2(item.box, p) <= reach2))
                 continue;
-            items.push_back(&item);
             // The rule's own distances, so the search weighs what it weighs; those beyond reach
             // cannot join the chain.
-            Near n;
-            candidatesOf(item, p, n);
+            const Near& n = candidatesOf(item, p, items.emplace_back());
             weighWithin(p, n.candidates, n.count, reach2, dists);
         }
     }
@@ -570,13 +663,16 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
         return outcome::none;
     thread_local std::vector<Near> near;
     near.clear();
-    if (hint && limit > 0 && hintNearer(*p, limit, hint, near))
+    if (hint ? limit > 0 && hintNearer(*p, limit, hint, near) : lastAnswerNearer(*p, limit, near))
         return outcome::nearer;
     Ranking ranking;
     const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near, ranking);
     if (nearest < 0)
         return outcome::nearer;
-    return *answerFromNear(*p, nearest, near, ranking, true, pos, foot);
+    const outcome result = *answerFromNear(*p, nearest, near, ranking, true, pos, foot);
+    if (result == outcome::found && pos && foot)
+        keepAnswered(*p, *pos, *foot, near);
+    return result;
 }
 
 cam_nearest_uses::outcome cam_nearest_uses::walkedAnswer(const geo_point* p, double limit, cam_contour_pos* pos,
@@ -654,28 +750,28 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
     if (std::isfinite(nearest) && isolatedAnswer(near, ranking, pos, foot))
         return outcome::found;
     const double tol = geo_point_tolerance();
-    thread_local std::vector<const Item*> items;
+    // The items weighed by the last widening, and those the rule weighs.
+    thread_local std::vector<Near> wide;
     thread_local std::vector<double> dists;
-    thread_local std::vector<cam_edge_use*> uses;
-    items.clear();
+    thread_local std::vector<const Near*> weighed;
     dists.clear();
-    bool settled = false;
+    weighed.clear();
+    bool settled = false, widened = false;
     if (std::isfinite(nearest)) {
         double reach = firstReach(nearest, tol);
         const double first2 = (reach + tol) * (reach + tol);
-        for (const Near& n : near) {
-            if (!(boxDistance2(n.item->box, *p) <= first2))
-                continue;
-            items.push_back(n.item);
-            weighWithin(*p, n.candidates, n.count, first2, dists);
-        }
+        for (const Near& n : near)
+            if (boxDistance2(n.item->box, *p) <= first2)
+                weighWithin(*p, n.candidates, n.count, first2, dists);
         double chain = nearest;
         double margin = kFirstWidening * tol;
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
             if (k > 0 && !tree)
                 return std::nullopt;
-            if (k > 0)
-                within(*p, reach + tol, items, dists);
+            if (k > 0) {
+                within(*p, reach + tol, wide, dists);
+                widened = true;
+            }
             std::sort(dists.begin(), dists.end());
             chain = nearest;
             for (double d : dists) {
@@ -685,7 +781,7 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
             }
             settled = chain + 2 * tol < reach;
             if (settled && k == 0)
-                keepChainItems(*p, near, chain + 2 * tol, items);
+                keepChainItems(*p, near, chain + 2 * tol, weighed);
             // Unsettled, the chain reaches past reach - 2 tol: the new reach lies beyond the old.
             reach = chain + 2 * tol + margin;
             margin *= 2;
@@ -694,13 +790,16 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
     if (!settled && !tree)
         return std::nullopt;
     if (!settled) {
-        items.clear();
+        thread_local std::vector<cam_edge_use*> uses;
+        uses.clear();
         for (const Item& item : items_)
-            items.push_back(&item);
+            uses.push_back(item.use);
+        return cam_uses_nearest_point(uses, p, true, pos, foot) ? outcome::found : outcome::none;
     }
-    std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
-    uses.clear();
-    for (const Item* item : items)
-        uses.push_back(item->use);
-    return cam_uses_nearest_point(uses, p, true, pos, foot) ? outcome::found : outcome::none;
+    if (widened)
+        for (const Near& n : wide)
+            weighed.push_back(&n);
+    std::sort(weighed.begin(), weighed.end(),
+              [](const Near* a, const Near* b) { return a->item->order < b->item->order; });
+    return ruleAnswer(*p, weighed, pos, foot) ? outcome::found : outcome::none;
 }

@@ -71,9 +71,14 @@ private:
         // The use's two ends as the nearest-point rule takes them; false where the kernel gives none.
         geo_point ends[2];
         bool hasEnd[2];
-        // For a line, its edge's ends: every candidate lies on that segment.
+        // For a line, its edge's ends: every candidate lies on that segment; from the first to
+        // the second, the inverse of that length squared (0 where none) and the allowance for
+        // the rounding of its distance that the segment brings.
         bool line;
         geo_point segment[2];
+        geo_point along;
+        double inverse2;
+        double allowance;
         // A line's own record where its parameters are finite and its ends apart: its projection
         // is worked out here.
         const geo_line* record;
@@ -109,9 +114,10 @@ private:
     };
 
     static void keepChainItems(const geo_point& p, const std::vector<Near>& near, double limit,
-                               std::vector<const Item*>& items);
-    // For a line item, no more than the square of its nearest candidate's distance from p.
-    static double lineDistanceBelow2(const Item& item, const geo_point& p);
+                               std::vector<const Near*>& kept);
+    // For a line item, no more than the square of its nearest candidate's distance from p,
+    // whose own share of the allowance is given.
+    static double lineDistanceBelow2(const Item& item, const geo_point& p, double allowance);
     // A line's projection of p into near when it lies on the line; false where the kernel must
     // be asked.
     static bool projectOnLine(const Item& item, const geo_point& p, Near& near);
@@ -144,6 +150,12 @@ private:
     // point into pos and foot. False where the rule must be asked.
     static bool isolatedAnswer(const std::vector<Near>& near, const Ranking& ranking, cam_contour_pos* pos,
                                geo_point* foot);
+    // The parameter of the candidate at of near on its use.
+    static geo_param candidateParam(const Near& near, int at);
+    // The rule (cam_uses_nearest_point with use ends) over the uses of the items weighed, given
+    // in travel order, from the candidates found for them: the kernel's own for each use.
+    static bool ruleAnswer(const geo_point& p, const std::vector<const Near*>& weighed, cam_contour_pos* pos,
+                           geo_point* foot);
     // The item of a use with an edge, at its place in travel.
     static Item itemOf(cam_edge_use* use, int order);
 
@@ -158,8 +170,9 @@ private:
     // nearest candidate bounds it from the first node on. Every candidate in near is ranked.
     double nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
                          Ranking& ranking) const;
-    // The items whose boxes come within reach of p, with the distances of their candidates.
-    void within(const geo_point& p, double reach, std::vector<const Item*>& items, std::vector<double>& dists) const;
+    // The items whose boxes come within reach of p with their candidates, and the distances of
+    // those candidates.
+    void within(const geo_point& p, double reach, std::vector<Near>& items, std::vector<double>& dists) const;
 
     const cam_contour* contour_;
     // The last question and its answer: the untangling asks the middle of a stretch once for
@@ -192,6 +205,15 @@ private:
     // Whether a candidate of the uses sharing the hint's source, or of their neighbours, lies
     // nearer p than the limit; those items, once each, with their candidates into near.
     bool hintNearer(const geo_point& p, double limit, const cam_edge_use* hint, std::vector<Near>& near) const;
+    // The same for the item of the last answer and its neighbours in travel, where p lies no
+    // farther from the last point asked about than that point from its answer: questions
+    // without a hint come in travel too (points along a ring), and a search begun there meets
+    // the reach of the nearest at once instead of walking down from the root.
+    bool lastAnswerNearer(const geo_point& p, double limit, std::vector<Near>& near) const;
+    // Keeps the item of an answer found at p, when it is among those weighed, for the next
+    // question without a hint.
+    void keepAnswered(const geo_point& p, const cam_contour_pos& pos, const geo_point& foot,
+                      const std::vector<Near>& near) const;
 
     mutable bool answered_ = false;
     mutable Answer last_ = {};
@@ -204,11 +226,23 @@ private:
     // Each item's stamp: the last search that began with it among its seeds.
     mutable std::vector<unsigned> stamped_;
     mutable unsigned stamp_ = 0;
-    // The uses' sources (else the uses) with their items, sorted by source.
-    mutable std::vector<std::pair<const cam_edge_use*, int>> bySource_;
-    // Each item's place in bySource_.
-    mutable std::vector<int> placeBySource_;
-    // The source looked up last, and where its entries begin.
+    // The items by their uses' sources (else the uses): an open table (of a power of two slots,
+    // empty ones of no source) of each source's first and last item in travel, and each item's
+    // next one sharing its source (-1 at the last): made in one pass, where sorting the
+    // sources took a fifth of building the tree.
+    struct SourceSlot {
+        const cam_edge_use* source;
+        int first, last;
+    };
+    mutable std::vector<SourceSlot> sourceSlots_;
+    mutable std::vector<int> sameSource_;
+    // The slot of the source in the table: its own, or the empty one where it would go.
+    SourceSlot& slotOf(const cam_edge_use* source) const;
+    // The source looked up last, and its first item (-1: none).
     mutable const cam_edge_use* lastSource_ = nullptr;
-    mutable std::ptrdiff_t lastFirst_ = 0;
+    mutable int lastFirst_ = -1;
+    // The item of the last answer found through the tree, and the point asked about; -1 before.
+    mutable int lastItem_ = -1;
+    mutable geo_point lastAsked_ = {};
+    mutable double lastDistance2_ = 0;
 };

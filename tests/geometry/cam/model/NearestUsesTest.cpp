@@ -408,10 +408,11 @@ struct TravelCase {
 };
 
 // The untangling of an offset asks about points along the raw offset in travel, each with the
-// use it lies on: a point beside each use's start, middle and end, either side, just past its
-// end and a rounding step off, each with the limit just inside and just outside its distance and
-// with the limit the validity check sets. Whatever the index keeps from one question for the
-// next, every answer must be the walk's, and nearer only where the walk finds a point nearer.
+// use it lies on; the checks of a pocket's rings ask along a ring without one, some without a
+// limit: a point beside each use's start, middle and end, either side, just past its end and a
+// rounding step off, each with the limit just inside and just outside its distance, with the
+// limit the validity check sets and with none. Whatever the index keeps from one question for
+// the next, every answer must be the walk's, and nearer only where the walk finds a point nearer.
 TEST_P(NearestUses, QuestionsInTravelAlongAnOffsetGetTheWalksAnswers)
 {
     ToleranceScope tolerance{GetParam()};
@@ -428,8 +429,10 @@ TEST_P(NearestUses, QuestionsInTravelAlongAnOffsetGetTheWalksAnswers)
     const double shares[] = {0, 0.5, 1, 1 + 1e-9};
     for (const TravelCase& c : cases) {
         ContourPtr contour(c.make());
-        const cam_nearest_uses index(contour.get());
-        index.expectQuestions(2);
+        // One index asked with the uses, one without.
+        const cam_nearest_uses hinted(contour.get()), bare(contour.get());
+        hinted.expectQuestions(2);
+        bare.expectQuestions(2);
         int nearer = 0, found = 0;
         for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
             const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
@@ -445,30 +448,80 @@ TEST_P(NearestUses, QuestionsInTravelAlongAnOffsetGetTheWalksAnswers)
                     geo_point wantFoot{};
                     ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
                     const double distance = nearestCandidateDistance(contour.get(), p);
-                    for (double limit : {distance * (1 - 1e-9), distance * (1 + 1e-9), c.distance - 1000 * tol}) {
-                        cam_contour_pos got{};
-                        geo_point gotFoot{};
-                        const auto outcome = index.nearestUnlessNearer(&p, limit, &got, &gotFoot, use);
-                        if (distance < limit) {
-                            ++nearer;
-                            EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer)
-                                << c.name << " at " << p.x << ", " << p.y << ", limit " << limit;
-                            continue;
+                    for (double limit : {distance * (1 - 1e-9), distance * (1 + 1e-9), c.distance - 1000 * tol, 0.0})
+                        for (const cam_nearest_uses* index : {&hinted, &bare}) {
+                            cam_contour_pos got{};
+                            geo_point gotFoot{};
+                            const auto outcome =
+                                index->nearestUnlessNearer(&p, limit, &got, &gotFoot, index == &hinted ? use : nullptr);
+                            const char* asked = index == &hinted ? ", with its use" : ", without";
+                            if (distance < limit) {
+                                ++nearer;
+                                EXPECT_EQ(outcome, cam_nearest_uses::outcome::nearer)
+                                    << c.name << " at " << p.x << ", " << p.y << ", limit " << limit << asked;
+                                continue;
+                            }
+                            ++found;
+                            ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
+                                << c.name << " at " << p.x << ", " << p.y << ", limit " << limit << asked;
+                            EXPECT_EQ(got.use, want.use) << c.name << " at " << p.x << ", " << p.y << asked;
+                            EXPECT_EQ(got.param.t, want.param.t) << c.name << " at " << p.x << ", " << p.y << asked;
+                            EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << " at " << p.x << ", " << p.y << asked;
+                            EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << " at " << p.x << ", " << p.y << asked;
                         }
-                        ++found;
-                        ASSERT_EQ(outcome, cam_nearest_uses::outcome::found)
-                            << c.name << " at " << p.x << ", " << p.y << ", limit " << limit;
-                        EXPECT_EQ(got.use, want.use) << c.name << " at " << p.x << ", " << p.y;
-                        EXPECT_EQ(got.param.t, want.param.t) << c.name << " at " << p.x << ", " << p.y;
-                        EXPECT_EQ(gotFoot.x, wantFoot.x) << c.name << " at " << p.x << ", " << p.y;
-                        EXPECT_EQ(gotFoot.y, wantFoot.y) << c.name << " at " << p.x << ", " << p.y;
-                    }
                 }
         }
         // Both answers come for every shape: the table reaches either side of the limits.
         EXPECT_GT(nearer, 0) << c.name;
         EXPECT_GT(found, 0) << c.name;
     }
+}
+
+// A raw offset's use names the use of the working copy it was offset from through the source
+// they share; where several uses of the copy share one source (a use cut in two, or copies of
+// one use far apart), the hint brings all of them and their neighbours first. Each question,
+// with a hint of each such source, must get the walk's answer.
+TEST_P(NearestUses, AHintWhoseSourceSeveralUsesShareLeavesTheWalksAnswer)
+{
+    ToleranceScope tolerance{GetParam()};
+    ContourPtr sources(polygonContour(ellipse(20, 3, 40)));
+    ContourPtr contour(polygonContour(ellipse(20, 3, 120)));
+    std::vector<cam_edge_use*> named;
+    for (geo_list_node* n = geo_list_first(sources->uses); n; n = geo_node_next(n))
+        named.push_back(static_cast<cam_edge_use*>(geo_node_data(n)));
+    // Runs of three uses share a source, and every seventh use shares the first source instead.
+    int k = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n), ++k)
+        static_cast<cam_edge_use*>(geo_node_data(n))->source = named[k % 7 == 6 ? 0 : k / 3];
+    const cam_nearest_uses index(contour.get());
+    index.expectQuestions(2);
+    int found = 0;
+    for (geo_list_node* n = geo_list_first(contour->uses); n; n = geo_node_next(n)) {
+        const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+        const geo_point s = startOf(use), e = endOf(use);
+        // Inside beside its middle, and outside beyond its end.
+        const geo_point inside = {(s.x + e.x) * 0.45, (s.y + e.y) * 0.45}, outside = {e.x * 1.1, e.y * 1.1};
+        for (const geo_point& p : {inside, outside}) {
+            cam_contour_pos want{}, got{};
+            geo_point wantFoot{}, gotFoot{};
+            ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &p, true, &want, &wantFoot));
+            const double distance = geo_point_dist(&p, &wantFoot);
+            for (const cam_edge_use* hint : {use, static_cast<const cam_edge_use*>(use->source)}) {
+                EXPECT_EQ(index.nearestUnlessNearer(&p, 2 * distance, &got, &gotFoot, hint),
+                          cam_nearest_uses::outcome::nearer)
+                    << p.x << ", " << p.y;
+                ASSERT_EQ(index.nearestUnlessNearer(&p, distance / 2, &got, &gotFoot, hint),
+                          cam_nearest_uses::outcome::found)
+                    << p.x << ", " << p.y;
+                ++found;
+                EXPECT_EQ(got.use, want.use) << p.x << ", " << p.y;
+                EXPECT_EQ(got.param.t, want.param.t) << p.x << ", " << p.y;
+                EXPECT_EQ(gotFoot.x, wantFoot.x) << p.x << ", " << p.y;
+                EXPECT_EQ(gotFoot.y, wantFoot.y) << p.x << ", " << p.y;
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
 }
 
 // A use without an edge has no place among the items: the uses about a hint are still those
