@@ -388,13 +388,15 @@ void expectOffsetAsClipperOffsetsIt(const OffsetCase& c)
         }();
         ASSERT_EQ(geo_list_count(regions.get()), 1);
         EXPECT_EQ(geo_list_count(regionsOf(c.outlines).get()), 0);
-        RegionListPtr out(geo_list_new());
+        RegionListPtr offsets(geo_list_new());
+        ContourListPtr loops(geo_list_new());
         for (const double d : c.distances) {
-            EXPECT_EQ(cam_region_offset(firstRegion(regions), d, out.get()), CAM_COORDINATES_TOO_LARGE);
-            EXPECT_EQ(cam_contour_offset(cam_region_outer(firstRegion(regions)), d, out.get()),
+            EXPECT_EQ(cam_region_offset(firstRegion(regions), d, offsets.get()), CAM_COORDINATES_TOO_LARGE);
+            EXPECT_EQ(cam_contour_offset(cam_region_outer(firstRegion(regions)), d, loops.get()),
                       CAM_COORDINATES_TOO_LARGE);
         }
-        EXPECT_EQ(geo_list_count(out.get()), 0);
+        EXPECT_EQ(geo_list_count(offsets.get()), 0);
+        EXPECT_EQ(geo_list_count(loops.get()), 0);
         return;
     }
     RegionListPtr regions = regionsOf(c.outlines);
