@@ -2,6 +2,7 @@
 
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +141,21 @@ void geo_bbox_inflate(geo_bbox* box, double d)
     box->ymin -= d;
     box->xmax += d;
     box->ymax += d;
+}
+
+// Roundings of the largest coordinate (machine epsilons of it) the point tolerance holds at
+// least: random regions with islands come out wrong more often where it holds 280 of them than
+// near the origin, and no more often where it holds 530.
+constexpr double kResolvedRoundings = 512;
+
+bool geo_bbox_resolved(const geo_bbox* box, double reach)
+{
+    const double magnitude =
+        std::max({std::fabs(box->xmin), std::fabs(box->xmax), std::fabs(box->ymin), std::fabs(box->ymax)}) +
+        std::fabs(reach);
+    // A reach that is not a number fails the comparison.
+    return std::isfinite(box->xmin + box->xmax + box->ymin + box->ymax) &&
+           kResolvedRoundings * std::numeric_limits<double>::epsilon() * magnitude <= geo_point_tolerance();
 }
 
 void geo_bbox_from_center(geo_bbox* box, const geo_point* centre, double w, double h)

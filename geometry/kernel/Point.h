@@ -164,3 +164,8 @@ geo_bbox* geo_bbox_of_weighted_points(const double* points, int n, geo_bbox* box
 bool geo_bbox_overlap_with(const geo_bbox* a, const geo_bbox* b, double m);
 bool geo_bbox_overlap(const geo_bbox* a, const geo_bbox* b);
 bool geo_bbox_overlap_margin(const geo_bbox* a, const geo_bbox* b, double d);
+// Whether the calling thread's point tolerance resolves every coordinate of the box grown by
+// reach: it must hold many roundings of the largest magnitude, since crossings come out a few
+// roundings off and the region booleans compare points at a hundredth of the tolerance. False
+// for a box or reach that is not finite (or the empty box).
+bool geo_bbox_resolved(const geo_bbox* box, double reach);

@@ -2,6 +2,7 @@
 
 #include "geometry/cam/boolean/BoolContext.h"
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/kernel/Tolerance.h"
 
@@ -123,11 +124,18 @@ bool mergeFirst(geo_list* regions, geo_list* out)
 
 geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out)
 {
+    const bool made = !out;
     if (!out)
         out = geo_list_new();
     if (!out || !a || !b)
         return out;
     RegionCopy ca(cam_region_copy(a)), cb(cam_region_copy(b));
+    // The copies' boxes are fresh.
+    if ((ca && !cam_region_resolved(ca.get(), 0)) || (cb && !cam_region_resolved(cb.get(), 0))) {
+        if (made)
+            geo_list_delete(out);
+        return nullptr;
+    }
     ContextPtr ctxA(ca ? cam_bool_context_new(ca.get()) : nullptr);
     ContextPtr ctxB(cb ? cam_bool_context_new(cb.get()) : nullptr);
     if (!ctxA || !ctxB)
@@ -160,6 +168,9 @@ geo_list* cam_region_intersect(const cam_region* a, const cam_region* b, geo_lis
 
 geo_list* cam_regions_union_all(geo_list* regions, geo_list* out)
 {
+    for (geo_list_node* n = geo_list_first(regions); n; n = geo_node_next(n))
+        if (!cam_region_resolved(dataOf<cam_region>(n), 0))
+            return nullptr;
     if (!out)
         out = geo_list_new();
     if (!out || !regions)

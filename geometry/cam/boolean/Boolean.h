@@ -15,13 +15,15 @@ enum cam_bool_op : int {
 };
 
 // Appends the result regions to out (a new list when null) and returns it; null when out of
-// memory. The operands are left as they are: the work is done on copies. The result's uses
-// keep the origin flags of the uses they were cut from.
+// memory or when the point tolerance does not resolve the operands' coordinates
+// (cam_region_resolved; nothing is appended). The operands are left as they are: the work is
+// done on copies. The result's uses keep the origin flags of the uses they were cut from.
 geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_op op, geo_list* out);
 geo_list* cam_region_union(const cam_region* a, const cam_region* b, geo_list* out);
 geo_list* cam_region_subtract(const cam_region* a, const cam_region* b, geo_list* out);
 geo_list* cam_region_intersect(const cam_region* a, const cam_region* b, geo_list* out);
 
 // Merges the regions of the list into out (a new list when null), which is returned; the
-// list is left empty and the regions that were merged are freed.
+// list is left empty and the regions that were merged are freed. Null, with the list and out
+// left as they are, when the point tolerance does not resolve a region's coordinates.
 geo_list* cam_regions_union_all(geo_list* regions, geo_list* out);

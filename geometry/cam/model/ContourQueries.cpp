@@ -290,6 +290,16 @@ bool cam_contour_uses_keep_off(const cam_contour* contour, const geo_bbox* box)
     return true;
 }
 
+bool cam_region_resolved(const cam_region* region, double reach)
+{
+    for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n)) {
+        const auto* contour = static_cast<const cam_contour*>(geo_node_data(n));
+        if (geo_list_count(contour->uses) && !geo_bbox_resolved(&contour->box, reach))
+            return false;
+    }
+    return true;
+}
+
 bool cam_contour_is_sliver(const cam_contour* contour)
 {
     return contour && contour->closed && closedContourOrientation(contour) == CAM_NO_ORIENTATION;

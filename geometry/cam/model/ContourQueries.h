@@ -48,6 +48,9 @@ bool cam_area_is_sliver(double area, double length);
 // neither crosses nor touches anything inside it.
 bool cam_contour_uses_keep_off(const cam_contour* contour, const geo_bbox* box);
 int cam_contour_orientation(const cam_contour* contour);
+// Whether the point tolerance resolves the coordinates of the region's contours (by their boxes)
+// grown by reach, as geo_bbox_resolved says; contours without uses are left out.
+bool cam_region_resolved(const cam_region* region, double reach);
 
 // cam_contour_orientation gathered use by use, for a walk over the uses that asks other things of
 // them too: add every use in travel order (the contour's box up to date), then ask. Most contours

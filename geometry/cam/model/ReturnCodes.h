@@ -11,10 +11,14 @@ enum : int {
     CAM_NO_REGIONS = -5,     // the region list is null or empty (as where the tool fits nowhere)
 };
 
-// Results of the strategies beyond the shared ones.
+// Results beyond the shared ones.
 enum : int {
     CAM_BAD_PARAMETERS = -10,  // a stepover that is not a positive finite number, or a distance that is not finite
     CAM_TOO_MANY_PASSES = -11, // the stepover would make more than CAM_MAX_PASSES loops or lines
+    // Coordinates (grown by the distances asked for) too large for the calling thread's point
+    // tolerance to resolve (geo_bbox_resolved): nothing is made. A coarser tolerance, or the
+    // shape moved nearer the origin, resolves them.
+    CAM_COORDINATES_TOO_LARGE = -12,
 };
 
 // Bound on the loops of one pocket and the lines of one raster.

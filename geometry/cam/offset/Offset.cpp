@@ -644,7 +644,9 @@ struct PreparedSource {
 };
 
 // Walks the source for its offset by d (making the working copy), finding out on the way
-// whether its uses keep off the box when given one; CAM_OFFSET_FAILED when it cannot be offset.
+// whether its uses keep off the box when given one; CAM_OFFSET_FAILED when it cannot be offset,
+// CAM_COORDINATES_TOO_LARGE when the point tolerance does not resolve the copy's box grown by
+// the largest distance.
 int prepareSource(const cam_contour* source, double d, const cam_offset_options* options, PreparedSource& prepared,
                   const geo_bbox* keepOff = nullptr)
 {
@@ -656,6 +658,9 @@ int prepareSource(const cam_contour* source, double d, const cam_offset_options*
     // it is made backwards for an offset on the left, as it is copied.
     const bool backwards = prepared.offsetting && distances.turn() < 0 && distances.own.empty();
     walkSource(source, backwards ? SourceCopy::Reversed : SourceCopy::Forward, prepared.walk, keepOff);
+    const cam_contour* copy = prepared.walk.copy;
+    if (copy && geo_list_count(copy->uses) && !geo_bbox_resolved(&copy->box, distances.largest()))
+        return CAM_COORDINATES_TOO_LARGE;
     return usableWalked(source, prepared.walk) ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
@@ -1307,6 +1312,8 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
     std::vector<const cam_contour*> contours;
     for (geo_list_node* n = geo_list_first(region ? region->contours : nullptr); n; n = geo_node_next(n))
         contours.push_back(dataOf<cam_contour>(n));
+    if (region && !cam_region_resolved(region, d))
+        return CAM_COORDINATES_TOO_LARGE;
     for (const cam_contour* c : contours)
         if (!usableSource(c))
             return CAM_OFFSET_FAILED;

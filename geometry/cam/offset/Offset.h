@@ -19,7 +19,8 @@
 // on the other side, round the start, along the offset side and round the end.
 // Returns CAM_OK (also when nothing is left), or CAM_OFFSET_FAILED for an empty, broken,
 // degenerate or self-crossing contour (crossing at a shared vertex too), a distance that is not
-// a finite number within 1e100, or distances on both sides.
+// a finite number within 1e100, or distances on both sides; CAM_COORDINATES_TOO_LARGE where the
+// point tolerance does not resolve the contour's coordinates grown by the distance.
 int cam_contour_offset(const cam_contour* contour, double d, geo_list* out);
 int cam_contour_offset(const cam_contour* contour, double d, const cam_offset_options* options, geo_list* out);
 // The same without the half turns round the ends of an open contour: its offset side only, in

@@ -55,6 +55,9 @@ int cam_region_check(const cam_region* region)
 {
     if (!region || !geo_list_count(region->contours))
         return CAM_OFFSET_FAILED;
+    // Before the joints are weighed: beyond the resolution they cannot meet.
+    if (!cam_region_resolved(region, 0))
+        return CAM_COORDINATES_TOO_LARGE;
     for (geo_list_node* n = geo_list_first(region->contours); n; n = geo_node_next(n))
         if (!cam_contour_update_closed(static_cast<cam_contour*>(geo_node_data(n))))
             return CAM_OFFSET_FAILED;

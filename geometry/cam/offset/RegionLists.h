@@ -67,7 +67,8 @@ private:
 geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out, const cam_loop_walks* walks = nullptr);
 
 // CAM_OK for a region that can be offset and cut: every contour closed, connected, of some
-// area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory).
+// area and crossing no other; else CAM_OFFSET_FAILED (CAM_OUT_OF_MEMORY when out of memory,
+// CAM_COORDINATES_TOO_LARGE where the point tolerance does not resolve its coordinates).
 int cam_region_check(const cam_region* region);
 
 // Copies of the edges in a new list; null when out of memory (nothing stays allocated).

@@ -418,6 +418,13 @@ void emitProfile(cam_contour* r, cam_move_list* moves)
     cam_moves_add_retract(moves, 0, &end);
 }
 
+// An offset's failure as the profile reports it: running out of memory and coordinates the
+// tolerance does not resolve say so, anything else is a failed offset.
+int offsetFailure(int result)
+{
+    return result == CAM_OUT_OF_MEMORY || result == CAM_COORDINATES_TOO_LARGE ? result : int{CAM_OFFSET_FAILED};
+}
+
 bool usableContour(const cam_contour* c)
 {
     return c && geo_list_count(c->uses) && cam_contour_is_connected(c, 100 * geo_point_tolerance()) &&
@@ -429,6 +436,11 @@ int profileContour(cam_contour* contour, cam_profile_params* params, cam_move_li
 {
     if (!params || !moves || !std::isfinite(params->offset))
         return CAM_BAD_PARAMETERS;
+    if (contour && geo_list_count(contour->uses)) {
+        cam_contour_update_bbox(contour);
+        if (!geo_bbox_resolved(&contour->box, params->offset))
+            return CAM_COORDINATES_TOO_LARGE;
+    }
     if (!usableContour(contour) || (contour->closed && cam_contours_cross({contour})))
         return CAM_OFFSET_FAILED;
     const bool closed = cam_contour_update_closed(contour);
@@ -480,7 +492,7 @@ int profileContour(cam_contour* contour, cam_profile_params* params, cam_move_li
         }
         if (result != CAM_OK) {
             geo_list_delete_with(list, cam_contour_free);
-            return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+            return offsetFailure(result);
         }
     } else if (cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr)) {
         geo_list_append(list, copy);
@@ -542,6 +554,8 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
         return CAM_BAD_PARAMETERS;
     if (!region || !geo_list_count(region->contours))
         return CAM_OFFSET_FAILED;
+    if (!cam_region_resolved(region, params->offset))
+        return CAM_COORDINATES_TOO_LARGE;
     cam_profile_params work = *params;
     if (alternate)
         work.side = CAM_PROFILE_SIDE_LEFT;
@@ -564,7 +578,7 @@ int profileRegions(cam_region* region, cam_profile_params* params, cam_move_list
     }
     if (result != CAM_OK) {
         geo_list_delete_with(regions, cam_region_free);
-        return result == CAM_OUT_OF_MEMORY ? int{CAM_OUT_OF_MEMORY} : int{CAM_OFFSET_FAILED};
+        return offsetFailure(result);
     }
     // A region the offset takes away whole is narrower than the tool: nothing can be cut.
     if (!geo_list_count(regions)) {

@@ -108,6 +108,15 @@ bool takeOutCrossingIslands(geo_list* regions)
     return true;
 }
 
+// Whether the point tolerance resolves the edges' coordinates grown by reach.
+bool edgesResolved(const geo_list* edges, double reach)
+{
+    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n))
+        if (!geo_bbox_resolved(&dataOf<geo_edge>(n)->box, reach))
+            return false;
+    return true;
+}
+
 // Nests the contours into regions, runs `then` on them and removes the keep-out areas into out.
 template <class Then>
 int finishRegions(geo_list* contours, bool leftOver, const geo_list* keepout_edges, double keepout_distance,
@@ -143,6 +152,8 @@ int cam_regions_from_edge_list_marked(const geo_list* edges, const geo_list* kee
 {
     if (!out)
         return CAM_OUT_OF_MEMORY;
+    if (!edgesResolved(edges, 0) || !edgesResolved(keepout_edges, keepout_distance))
+        return CAM_COORDINATES_TOO_LARGE;
     geo_list* copy = cam_edges_copy(edges);
     geo_list* contours = geo_list_new();
     bool leftOver = false;
@@ -165,6 +176,9 @@ int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const 
         return CAM_OUT_OF_MEMORY;
     if (!std::isfinite(distance))
         return CAM_BAD_PARAMETERS;
+    if (!edgesResolved(boundary_edges, 0) || !edgesResolved(island_edges, distance) ||
+        !edgesResolved(keepout_edges, keepout_distance))
+        return CAM_COORDINATES_TOO_LARGE;
     geo_list* boundary = boundary_edges ? cam_edges_copy(boundary_edges) : geo_list_new();
     geo_list* islands = island_edges ? cam_edges_copy(island_edges) : geo_list_new();
     geo_list* contours = geo_list_new();

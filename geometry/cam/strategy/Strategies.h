@@ -127,7 +127,9 @@ void cam_profile_apply_corner_mode(cam_profile_params* params);
 
 // --- Region preparation ----------------------------------------------------------------
 // The caller's edge lists are copied and left as they are; regions are appended to out.
-// Results: CAM_OK, CAM_OK_UNUSED_EDGES, CAM_NO_REGION, CAM_OUT_OF_MEMORY.
+// Results: CAM_OK, CAM_OK_UNUSED_EDGES, CAM_NO_REGION, CAM_OUT_OF_MEMORY, and
+// CAM_COORDINATES_TOO_LARGE (nothing appended) where the point tolerance does not resolve the
+// edges' coordinates, grown by the island and keep-out distances.
 
 // Chains the edges (within gap) into nested counter-clockwise regions, removes the keep-out
 // areas (their edges' regions grown by |keepout_distance|; none when keepout_edges is null).
@@ -147,6 +149,8 @@ int cam_regions_from_boundary_and_islands(const geo_list* boundary_edges, const 
 
 // --- Strategies ------------------------------------------------------------------------
 // regions: geo_list of cam_region, never freed by a strategy. moves: the caller's, appended to.
+// Regions (or a contour) whose coordinates the point tolerance does not resolve give
+// CAM_COORDINATES_TOO_LARGE, with nothing cut for them.
 
 // POCKET: nested inward offsets of each region by the stepover, joined by links, each run the
 // way round that direction asks. Writes back start_given and center_start. CAM_NO_REGIONS, CAM_OFFSET_FAILED for a region that cannot

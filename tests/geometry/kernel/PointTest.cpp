@@ -184,6 +184,34 @@ TEST(Box, TouchingBoxesOverlapAndBoxesApartByMoreThanTheToleranceDoNot)
     EXPECT_FALSE(geo_bbox_overlap(&above, &unit));
 }
 
+TEST(Box, IsResolvedWhereThePointToleranceHoldsManyRoundingsOfItsCoordinates)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double tolerance;
+        geo_bbox box;
+        double reach;
+        bool resolved;
+    };
+    const Case cases[] = {
+        {1e-12, {0, 0, 40, 30}, 2, true},        // the millimetre scale at the default tolerance
+        {1e-12, {0, 0, 40, 30}, 60, false},      // grown past about 88
+        {1e-12, {-100, 0, 40, 30}, 0, false},    // a negative side counts by its magnitude
+        {1e-12, {1e5, 1e5, 1e5 + 1, 1e5 + 1}, 0, false},
+        {1e-6, {1e5, 1e5, 1e5 + 1, 1e5 + 1}, 0, true},
+        {1e-6, {0, 0, 4e5, 3e5}, 3e4, true},
+        {1e-6, {0, 0, 1e8, 1}, 0, false},
+        {1e-6, {0, 0, 1, 1}, nan, false},
+        {1e-6, {0, 0, inf, 1}, 0, false},
+        {1e-6, {nan, 0, 1, 1}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.box.xmin << " " << c.box.xmax << " " << c.reach);
+        const ToleranceScope scope(c.tolerance);
+        EXPECT_EQ(geo_bbox_resolved(&c.box, c.reach), c.resolved);
+    }
+}
+
 TEST(Box, GrowsByPointsAndBoxesAndIsBuiltAboutACentre)
 {
     geo_bbox box;

@@ -94,7 +94,7 @@ TEST(BooleanTest, OutlinesRunningAlongEachOtherButForANotchLeaveTheNotch)
     // nudged everywhere by a fifth of the point tolerance: every other piece lies on the other
     // outline and finds its partner there, and only the notch is left between them.
     constexpr int kVertices = 1500, kNotch = 400;
-    const std::vector<geo_point> outline = ellipse(100, 60, kVertices);
+    const std::vector<geo_point> outline = ellipse(50, 30, kVertices);
     const geo_point before = outline[kNotch - 1], at = outline[kNotch], after = outline[kNotch + 1];
     const geo_point in = {at.x * 0.99, at.y * 0.99};
     const double notch = std::fabs((at.x - before.x) * (after.y - before.y) - (after.x - before.x) * (at.y - before.y) +
@@ -655,10 +655,22 @@ TEST(BooleanTest, ACircleTangentToAHoleAtAJointOfItsArcsStaysWhole)
         ToleranceScope scope(tolerance);
         RegionPtr material(regionOf({polygonContour(rectangle(0, 0, 400000, 300000)), polygonContour(reversed(hole))}));
         RegionPtr disk(regionOf({arcOutline(circle)}));
-        const Summary d = summarise(RegionListPtr(cam_region_subtract(material.get(), disk.get(), nullptr)).get());
+        RegionPtr block(regionOf({polygonContour(hole)}));
+        RegionListPtr difference(cam_region_subtract(material.get(), disk.get(), nullptr));
+        // Coordinates of 400,000 lie beyond the default tolerance's resolution: refused, the
+        // regions to merge left in their list.
+        if (tolerance < 1e-9) {
+            EXPECT_EQ(difference.get(), nullptr);
+            RegionListPtr both(geo_list_new());
+            geo_list_append(both.get(), cam_region_copy(block.get()));
+            geo_list_append(both.get(), cam_region_copy(disk.get()));
+            EXPECT_EQ(cam_regions_union_all(both.get(), nullptr), nullptr);
+            EXPECT_EQ(geo_list_count(both.get()), 2);
+            continue;
+        }
+        const Summary d = summarise(difference.get());
         EXPECT_EQ(d.regions, 1);
         EXPECT_NEAR(d.area, 400000.0 * 300000 - 30000.0 * 60000 - disc, 1);
-        RegionPtr block(regionOf({polygonContour(hole)}));
         const Summary u = summarise(RegionListPtr(cam_region_union(block.get(), disk.get(), nullptr)).get());
         EXPECT_NEAR(u.area, 30000.0 * 60000 + disc, 1);
     }
@@ -692,11 +704,15 @@ TEST(BooleanTest, AHoleTouchingAnotherHoleAtAJointOfItsArcsSurvivesACutterOverTh
         };
         for (const auto& op : kClipperOps) {
             SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+            RegionListPtr result(cam_region_boolean(material.get(), cutter.get(), op.ours, nullptr));
+            // Coordinates of 400,000 lie beyond the default tolerance's resolution: refused.
+            if (tolerance < 1e-9) {
+                EXPECT_EQ(result.get(), nullptr);
+                continue;
+            }
             const ClipperLib::Paths expected = clipperClip(sampled(material.get()), sampled(cutter.get()), op.theirs);
             // The chords of the samples lie at most 5e-4 inside the arcs.
-            const Summary ours =
-                summarise(RegionListPtr(cam_region_boolean(material.get(), cutter.get(), op.ours, nullptr)).get());
-            EXPECT_NEAR(ours.area, clipperArea(expected), 1e3);
+            EXPECT_NEAR(summarise(result.get()).area, clipperArea(expected), 1e3);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "tests/geometry/cam/ClipperReference.h"
 #include "tests/geometry/cam/Shapes.h"
 #include "tests/geometry/cam/Toolpath.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include "geometry/cam/strategy/ContourPasses.h"
 #include "geometry/cam/offset/Offset.h"
@@ -173,6 +174,8 @@ struct ClearanceCase {
     const char* file;
     Strategy strategy;
     double limit = kClearanceLimit; // how far the tool centre may come into the walls
+    // Coordinates beyond the default tolerance's resolution: there every strategy refuses them.
+    bool refusedAtTheDefaultTolerance = false;
 };
 
 void PrintTo(const ClearanceCase& c, std::ostream* os)
@@ -255,10 +258,46 @@ void expectClearOfTheWalls(const char* file, Strategy strategy, double limit = k
                            << ")";
 }
 
+// Given the regions the polyline operation's tolerance makes of the case, every strategy at
+// the tolerance in force refuses them as beyond its resolution and cuts nothing.
+void expectEveryStrategyRefuses(const char* file)
+{
+    const IslandCase c = loadCase(file);
+    RegionListPtr material, centres;
+    {
+        const ToleranceScope coarse(1e-6);
+        material = materialOf(c);
+        centres = centresOf(material.get(), c.r);
+    }
+    ASSERT_GT(geo_list_count(centres.get()), 0);
+    MovesPtr moves(cam_moves_new());
+    cam_pocket_params* pocket = cam_pocket_params_new();
+    cam_pocket_params_set_offset(pocket, c.r);
+    cam_pocket_params_set_stepover(pocket, c.stepover);
+    pocket->pass_offset = pocket->pass_stepover = c.rp;
+    pocket->emit_passes = 1;
+    EXPECT_EQ(cam_pocket_run(centres.get(), pocket, moves.get()), CAM_COORDINATES_TOO_LARGE);
+    EXPECT_EQ(cam_raster_run(centres.get(), pocket, moves.get()), CAM_COORDINATES_TOO_LARGE);
+    RegionListPtr rest(geo_list_new());
+    EXPECT_EQ(cam_contour_passes_run(material.get(), pocket, rest.get(), moves.get()), CAM_COORDINATES_TOO_LARGE);
+    EXPECT_EQ(geo_list_count(rest.get()), 0);
+    cam_pocket_params_free(pocket);
+    cam_profile_params* profile = cam_profile_params_new();
+    cam_profile_params_set_offset(profile, c.r);
+    auto* region = static_cast<cam_region*>(geo_list_first_data(material.get()));
+    EXPECT_EQ(cam_profile_regions(region, profile, moves.get()), CAM_COORDINATES_TOO_LARGE);
+    EXPECT_EQ(cam_profile_contour(cam_region_outer(region), profile, moves.get()), CAM_COORDINATES_TOO_LARGE);
+    cam_profile_params_free(profile);
+    EXPECT_EQ(geo_list_count(moves->moves), 0);
+}
+
 TEST_P(IslandClearance, KeepsTheToolRadiusFromEveryWallAndIsland)
 {
     const ClearanceCase& param = std::get<0>(GetParam());
-    expectClearOfTheWalls(param.file, param.strategy, param.limit);
+    if (param.refusedAtTheDefaultTolerance && std::get<1>(GetParam()) < 1e-9)
+        expectEveryStrategyRefuses(param.file);
+    else
+        expectClearOfTheWalls(param.file, param.strategy, param.limit);
 }
 
 const ClearanceCase kClearanceCases[] = {
@@ -275,7 +314,7 @@ const ClearanceCase kClearanceCases[] = {
     {"InsideProfileRoundAnIslandNearTheWall", "inside-profile-island-near-wall", Strategy::InsideProfile},
     {"InsideProfileBesideIslandsNearTheWalls", "profile-islands-near-walls", Strategy::InsideProfile},
     // A ring corner where an island meets the ring: the excursion to it would cut the island.
-    {"PocketExcursionsBesideAnIslandOnARing", "pocket-island-at-ring-corner", Strategy::Pocket},
+    {"PocketExcursionsBesideAnIslandOnARing", "pocket-island-at-ring-corner", Strategy::Pocket, kClearanceLimit, true},
     // A diamond touching the wall at a vertex, nearly level passes: a cut from another island's
     // lowest point ran out through the diamond, and the passes with it.
     {"RasterBesideADiamondTouchingTheWall", "raster-diamond-touching-wall", Strategy::Raster},
@@ -317,7 +356,8 @@ const ClearanceCase kClearanceCases[] = {
     // The opening's fillets run tangentially into an island's side and into the walls: the pass
     // regions' horns there, clipped to where the small tool clears the walls, lost their outer
     // loop, and the ring round the island was pocketed as a region of its own, through the island.
-    {"ContourPassesBesideFilletsTangentToAnIsland", "passes-fillet-along-island", Strategy::Passes},
+    {"ContourPassesBesideFilletsTangentToAnIsland", "passes-fillet-along-island", Strategy::Passes, kClearanceLimit,
+     true},
     // The pocket of PocketIslandStretchEndingOnItsCornerArc near the origin.
     {"PocketIslandStretchEndingOnItsCornerArc", "pocket-island-stretch-beside-notch", Strategy::Pocket, 1e-6},
 };

@@ -360,6 +360,40 @@ TEST_F(StrategiesTest, BoundaryAndIslandsAreNestedAndOnlyTheIslandsMove)
               CAM_NO_REGION);
 }
 
+TEST_F(StrategiesTest, RegionBuildersRefuseCoordinatesTheToleranceCannotResolve)
+{
+    // At the default tolerance (points 1e-11 apart) doubles near 100,000 lie 1.5e-11 apart;
+    // near the origin the same shapes are built.
+    geo_set_tolerance(1e-12);
+    struct Case {
+        const char* name;
+        double shift, keepoutShift, islandDistance;
+        int fromEdges, fromBoundaryAndIslands;
+    };
+    const Case cases[] = {
+        {"near_the_origin", 0, 0, -1, CAM_OK, CAM_OK},
+        {"far_from_the_origin", 1e5, 1e5, -1, CAM_COORDINATES_TOO_LARGE, CAM_COORDINATES_TOO_LARGE},
+        {"keep_out_far_from_the_origin", 0, 1e5, -1, CAM_COORDINATES_TOO_LARGE, CAM_COORDINATES_TOO_LARGE},
+        {"islands_grown_far_beyond_the_origin", 0, 0, -1e5, CAM_OK, CAM_COORDINATES_TOO_LARGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double s = c.shift, k = c.keepoutShift;
+        EdgeListPtr boundary(edgesOf(rectangle(s, s, s + 20, s + 20)));
+        EdgeListPtr islands(edgesOf(rectangle(s + 8, s + 8, s + 12, s + 12)));
+        EdgeListPtr keepout(edgesOf(rectangle(k + 2, k + 2, k + 4, k + 4)));
+        RegionListPtr fromEdges(geo_list_new()), fromBoth(geo_list_new());
+        EXPECT_EQ(cam_regions_from_edge_list(boundary.get(), keepout.get(), 0.5, 1e-4, fromEdges.get()), c.fromEdges);
+        EXPECT_EQ(cam_regions_from_boundary_and_islands(boundary.get(), islands.get(), c.islandDistance, 0,
+                                                        keepout.get(), 0.5, 1e-4, fromBoth.get()),
+                  c.fromBoundaryAndIslands);
+        EXPECT_EQ(geo_list_count(fromEdges.get()), c.fromEdges == CAM_OK ? 1 : 0);
+        if (c.fromBoundaryAndIslands != CAM_OK)
+            EXPECT_EQ(geo_list_count(fromBoth.get()), 0);
+        EXPECT_EQ(geo_list_count(boundary.get()), 4);
+    }
+}
+
 TEST_F(StrategiesTest, ContourPassesFindTheCornersARoundToolCannotReach)
 {
     RegionListPtr regions(regionsOf({regionOf({polygonContour(rectangle(0, 0, 10, 10))})}));

@@ -295,6 +295,8 @@ struct OffsetCase {
     std::vector<Outline> outlines;
     std::vector<double> distances;
     double scale = 1; // Clipper takes the outlines this many times smaller, its area back as large
+    // Coordinates beyond the default tolerance's resolution: there the offset is refused.
+    bool refusedAtTheDefaultTolerance = false;
 };
 
 std::vector<Outline> scaled(std::vector<Outline> outlines, double by)
@@ -316,7 +318,7 @@ const std::vector<OffsetCase> kHardOffsets = {
       {{342780.73205617367, 34633.811564093689, 339264.36204082746, 3535.0022949813729, 0.57735026918962573},
        {339264.36204082746, 3535.0022949813729, 367954.90590299887, 16039.141167141857, 0.57735026918962573},
        {367954.90590299887, 16039.141167141857, 342780.73205617367, 34633.811564093689, 0.57735026918962573}}},
-     {-16434.25267576658, 5856.2724201351903}, 10000},
+     {-16434.25267576658, 5856.2724201351903}, 10000, true},
     {"small_circle_with_a_vertex_beside_its_tangent_point",
      {roundedRectOutline(0, 0, 0.04, 0.03, 0.0024831363049247985),
       {{0.033292759738401984, 0.028378483564873384, 0.034911999112597382, 0.026583242415872746, 0.41421356237309503},
@@ -342,7 +344,7 @@ const std::vector<OffsetCase> kHardOffsets = {
        {274583.03517631238, 383927.33129475696, 274583.03517631238, 394583.03517631238, 0},
        {274583.03517631238, 394583.03517631238, 263927.33164002397, 394583.03517631243, 0},
        {263927.33164002397, 394583.03517631243, 263927.33152365871, 394583.03517631238, 2.5010754897616096e-07}}},
-     {-5416.9648236876001}, 10000},
+     {-5416.9648236876001}, 10000, true},
     {"circle_tangent_to_an_island_beside_islands_sharing_a_side",
      {rectOutline(0, 0, 400000, 300000),
       rectOutline(210000, 120000, 240000, 180000),
@@ -354,7 +356,7 @@ const std::vector<OffsetCase> kHardOffsets = {
        {240000, 150000, 265000, 175000, -0.41421356237309503}},
       rectOutline(10000, 120000, 50000, 160000),
       rectOutline(50000, 140000, 90000, 180000)},
-     {4923.3925401631268}, 10000},
+     {4923.3925401631268}, 10000, true},
     {"circle_tangent_to_an_island_beside_squares_meeting_at_a_corner",
      {rectOutline(0, 0, 400000, 300000), rectOutline(310000, 10000, 350000, 50000),
       rectOutline(350000, 50000, 390000, 90000), rectOutline(310000, 220000, 340000, 280000),
@@ -362,7 +364,7 @@ const std::vector<OffsetCase> kHardOffsets = {
        {365000, 225000, 390000, 250000, 0.41421356237309503},
        {390000, 250000, 365000, 275000, 0.41421356237309503},
        {365000, 275000, 340000, 250000, 0.41421356237309503}}},
-     {10932.142619615759}, 10000},
+     {10932.142619615759}, 10000, true},
     {"small_island_flush_with_the_wall_beside_a_square_with_a_side_split_near_its_corner",
      {rectOutline(0, 0, 0.04, 0.03), rectOutline(0, 0.012, 0.0035, 0.018),
       {{0.03250218525073683, 0.0067484703244842219, 0.03749781474926317, 0.0067484703244842219, 0},
@@ -378,6 +380,25 @@ class HardRegionOffsets : public AtBothTolerances<OffsetCase> {};
 
 void expectOffsetAsClipperOffsetsIt(const OffsetCase& c)
 {
+    if (c.refusedAtTheDefaultTolerance && geo_get_tolerance() < 1e-9) {
+        // Built at the polyline operation's tolerance, offset at the default one.
+        const RegionListPtr regions = [&] {
+            const ToleranceScope coarse(1e-6);
+            return regionsOf(c.outlines);
+        }();
+        ASSERT_EQ(geo_list_count(regions.get()), 1);
+        EXPECT_EQ(geo_list_count(regionsOf(c.outlines).get()), 0);
+        RegionListPtr offsets(geo_list_new());
+        ContourListPtr loops(geo_list_new());
+        for (const double d : c.distances) {
+            EXPECT_EQ(cam_region_offset(firstRegion(regions), d, offsets.get()), CAM_COORDINATES_TOO_LARGE);
+            EXPECT_EQ(cam_contour_offset(cam_region_outer(firstRegion(regions)), d, loops.get()),
+                      CAM_COORDINATES_TOO_LARGE);
+        }
+        EXPECT_EQ(geo_list_count(offsets.get()), 0);
+        EXPECT_EQ(geo_list_count(loops.get()), 0);
+        return;
+    }
     RegionListPtr regions = regionsOf(c.outlines);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     for (const double d : c.distances) {
