@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -130,12 +131,42 @@ void* newBlock(geo_cache* pool, std::size_t size)
 }
 #endif
 
-// Puts the kept blocks in address order, the highest at the bottom of the slots, so that the
-// pool hands them out as they lie in their chunks and the records made together lie together
-// again: a least-significant-digit radix sort of the blocks' distances below the highest in
-// strides (two passes on a heap of up to some 100 MB). Without memory for the scratch array
-// the order stays as it is.
-void orderKept(geo_cache* pool)
+// Orders the n blocks at slots, between lowest and highest, through a bit map of their keys
+// (see orderKept); false, leaving them as they are, where the keys span more words than there
+// are blocks, a block is there twice or there is no memory for the map.
+bool orderByBitMap(void** slots, int n, std::uintptr_t lowest, std::uintptr_t highest)
+{
+    constexpr std::uintptr_t alignment = GEO_CACHE_BLOCK_ALIGNMENT;
+    constexpr int wordBits = 64;
+    const std::uintptr_t words = (highest - lowest) / alignment / wordBits + 1;
+    if (words > static_cast<std::uintptr_t>(n))
+        return false;
+    auto* map = static_cast<std::uint64_t*>(std::calloc(words, sizeof(std::uint64_t)));
+    if (!map)
+        return false;
+    int distinct = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uintptr_t key = (highest - reinterpret_cast<std::uintptr_t>(slots[i])) / alignment;
+        std::uint64_t& word = map[key / wordBits];
+        const std::uint64_t bit = std::uint64_t{1} << (key % wordBits);
+        distinct += (word & bit) == 0;
+        word |= bit;
+    }
+    if (distinct == n) {
+        int next = 0;
+        for (std::uintptr_t w = 0; w < words; ++w)
+            for (std::uint64_t bits = map[w]; bits; bits &= bits - 1) {
+                const std::uintptr_t key = w * wordBits + static_cast<std::uintptr_t>(std::countr_zero(bits));
+                slots[next++] = reinterpret_cast<void*>(highest - key * alignment);
+            }
+    }
+    std::free(map);
+    return distinct == n;
+}
+
+// Orders the kept blocks, between lowest and highest, by a radix sort of their keys (see
+// orderKept).
+void orderByRadix(geo_cache* pool, std::uintptr_t lowest, std::uintptr_t highest)
 {
     constexpr int digitBits = 11;
     constexpr std::uintptr_t digits = std::uintptr_t{1} << digitBits;
@@ -143,37 +174,53 @@ void orderKept(geo_cache* pool)
     const int n = pool->kept;
     void** slots = pool->slots;
     auto** scratch = static_cast<void**>(std::malloc(static_cast<std::size_t>(n) * sizeof(void*)));
-    if (scratch) {
-        std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
-        for (int i = 0; i < n; ++i) {
-            const auto address = reinterpret_cast<std::uintptr_t>(slots[i]);
-            lowest = std::min(lowest, address);
-            highest = std::max(highest, address);
-        }
-        int shift = 0;
-        while ((std::size_t{2} << shift) <= geo_cache_stride(pool->block_size))
-            ++shift;
-        const std::uintptr_t span = (highest - lowest) >> shift;
-        for (int low = 0; low < addressBits && (span >> low) != 0; low += digitBits) {
-            const auto digit = [&](void* block) {
-                return static_cast<std::size_t>(((highest - reinterpret_cast<std::uintptr_t>(block)) >> shift >> low) &
-                                                (digits - 1));
-            };
-            int starts[digits + 1] = {};
-            for (int i = 0; i < n; ++i)
-                ++starts[digit(slots[i]) + 1];
-            for (std::size_t d = 1; d <= digits; ++d)
-                starts[d] += starts[d - 1];
-            for (int i = 0; i < n; ++i)
-                scratch[starts[digit(slots[i])]++] = slots[i];
-            std::swap(slots, scratch);
-        }
-        if (slots != pool->slots) {
-            std::memcpy(pool->slots, slots, static_cast<std::size_t>(n) * sizeof(void*));
-            scratch = slots;
-        }
-        std::free(scratch);
+    if (!scratch)
+        return;
+    int shift = 0;
+    while ((std::size_t{2} << shift) <= geo_cache_stride(pool->block_size))
+        ++shift;
+    const std::uintptr_t span = (highest - lowest) >> shift;
+    for (int low = 0; low < addressBits && (span >> low) != 0; low += digitBits) {
+        const auto digit = [&](void* block) {
+            return static_cast<std::size_t>(((highest - reinterpret_cast<std::uintptr_t>(block)) >> shift >> low) &
+                                            (digits - 1));
+        };
+        int starts[digits + 1] = {};
+        for (int i = 0; i < n; ++i)
+            ++starts[digit(slots[i]) + 1];
+        for (std::size_t d = 1; d <= digits; ++d)
+            starts[d] += starts[d - 1];
+        for (int i = 0; i < n; ++i)
+            scratch[starts[digit(slots[i])]++] = slots[i];
+        std::swap(slots, scratch);
     }
+    if (slots != pool->slots) {
+        std::memcpy(pool->slots, slots, static_cast<std::size_t>(n) * sizeof(void*));
+        scratch = slots;
+    }
+    std::free(scratch);
+}
+
+// Puts the kept blocks in address order, the highest at the bottom of the slots, so that the
+// pool hands them out as they lie in their chunks and the records made together lie together
+// again. Blocks are aligned, so a block's distance below the highest in alignments is a key of
+// its own. Where those keys span no more bit-map words than there are blocks (the blocks lie
+// densely, as carved from chunks), a bit per key is set and the set bits read back in order: a
+// few steps a block. Otherwise (or when a block is kept twice), a least-significant-digit radix
+// sort of the keys in strides (two passes on a heap of up to some 100 MB). Without memory for
+// the scratch array the order stays as it is.
+void orderKept(geo_cache* pool)
+{
+    const int n = pool->kept;
+    void** slots = pool->slots;
+    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(slots[i]);
+        lowest = std::min(lowest, address);
+        highest = std::max(highest, address);
+    }
+    if (!orderByBitMap(slots, n, lowest, highest))
+        orderByRadix(pool, lowest, highest);
     pool->ordered = n;
 }
 

@@ -58,7 +58,8 @@ inline constexpr int GEO_POOL_RESERVE = GEO_POOL_CAPACITY;
 // them wait on memory at every record. So when the pool keeps more blocks than are live and the
 // blocks given back since it last put them in address order are at least as many as those still
 // in order (and at least GEO_CACHE_ORDER_BATCH), its next take puts them all in address order,
-// the lowest handed out first (a radix sort of the addresses, a few steps a block).
+// the lowest handed out first (a bit map of the addresses where they lie densely, else a radix
+// sort of them: a few steps a block).
 //
 // The blocks of a pool that keeps blocks are carved side by side from chunks of up to 64 KB
 // taken from malloc, so that making records costs no malloc each and records made together lie

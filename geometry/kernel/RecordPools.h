@@ -30,16 +30,17 @@ inline void geo_list_link_end(geo_list* list, geo_list_node* node, bool front)
 }
 
 // Frees the list as geo_list_delete_with does, with a destructor the compiler may inline: each
-// node goes right after its data, to the node pool given.
-template <class Destroy> void geo_list_delete_each(geo_list* list, geo_cache* nodes, Destroy destroy)
+// node goes right after its data, to the node pool given; from the last node back when asked.
+template <class Destroy>
+void geo_list_delete_each(geo_list* list, geo_cache* nodes, Destroy destroy, bool fromLast = false)
 {
     if (!list)
         return;
-    for (geo_list_node* node = list->first; node;) {
-        geo_list_node* next = node->next;
+    for (geo_list_node* node = fromLast ? list->last : list->first; node;) {
+        geo_list_node* following = fromLast ? node->previous : node->next;
         destroy(node->data);
         geo_cache_give(nodes, node, nullptr);
-        node = next;
+        node = following;
     }
     geo_cache_give(nodes, list, nullptr);
 }

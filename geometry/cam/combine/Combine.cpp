@@ -306,17 +306,17 @@ void appendPieceStretch(const cam_isect_piece& piece, bool take, cam_contour* lo
     };
     keep(cam_edge_use_copy_trimmed(piece.start_use, &piece.start_param, nullptr));
     // A use spanning no parameter has no copy; the others move over together.
-    cam_use_read_ahead ahead(geo_node_next(first), false);
-    for (geo_list_node* n = geo_node_next(first); n != last;) {
+    cam_use_read_ahead ahead(last->previous, false, true);
+    for (geo_list_node* n = last->previous; n != first;) {
         ahead.step();
-        geo_list_node* next = geo_node_next(n);
+        geo_list_node* previous = n->previous;
         auto* use = dataOf<cam_edge_use>(n);
         if (!(use->edge->end.t - use->edge->start.t > geo_numeric_tolerance())) {
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
         } else
             use->contour = loop;
-        n = next;
+        n = previous;
     }
     moveBetween(contour->uses, first, last, uses);
     keep(cam_edge_use_copy_trimmed(piece.end_use, nullptr, &piece.end_param));

@@ -258,17 +258,22 @@ void cam_contour_free(void* contour)
         geo_list_delete_with(c->uses, nullptr);
     } else {
         const cam_use_record_pools pools = cam_use_record_pools_of_thread();
-        // Freeing reads each use and its edge, not the curve record.
-        cam_use_read_ahead ahead(geo_list_first(c->uses), false);
-        geo_list_delete_each(c->uses, pools.nodes, [&pools, &ahead](void* data) {
-            ahead.step();
-            auto* use = static_cast<cam_edge_use*>(data);
-            if (!use)
-                return;
-            freeEdge(use->edge, pools);
-            forgetRecords(use);
-            geo_cache_give(pools.uses, use, nullptr);
-        });
+        // Freeing reads each use and its edge, not the curve record. It goes from the last use
+        // back: the walk that read a long contour last (a measure, a copy) went from its first,
+        // and its last uses are still in the processor's cache.
+        cam_use_read_ahead ahead(geo_node_next(c->uses), false, true);
+        geo_list_delete_each(
+            c->uses, pools.nodes,
+            [&pools, &ahead](void* data) {
+                ahead.step();
+                auto* use = static_cast<cam_edge_use*>(data);
+                if (!use)
+                    return;
+                freeEdge(use->edge, pools);
+                forgetRecords(use);
+                geo_cache_give(pools.uses, use, nullptr);
+            },
+            true);
     }
     geo_cache_give(&contourPool(), c, nullptr);
 }

@@ -21,14 +21,16 @@ double cam_contour_rightmost(const cam_contour* contour, cam_contour_pos* pos);
 // Asks the processor, a few nodes ahead of a walk over a list of uses, for each use, its edge
 // and (when the walk reads them) the edge's curve record, each stage nearer than the one before,
 // so that those of a long loop, reached through pointers and apart in memory, are on their way
-// before the walk reads them. step() goes with each node walked, from the node given on.
+// before the walk reads them. step() goes with each node walked, from the node given on (back
+// towards the first, for a walk backwards).
 class cam_use_read_ahead {
 public:
-    cam_use_read_ahead(const geo_list_node* from, bool records)
-        : use_(from), edge_(from), curve_(records ? from : nullptr)
+    cam_use_read_ahead(const geo_list_node* from, bool records, bool backwards = false)
+        : use_(from), edge_(from), curve_(records ? from : nullptr),
+          link_(backwards ? &geo_list_node::previous : &geo_list_node::next)
     {
         for (int k = 0; k < kUseAhead && use_; ++k) {
-            use_ = use_->next;
+            use_ = after(use_);
             edge_ = k < kEdgeAhead ? use_ : edge_;
             curve_ = k < kCurveAhead && curve_ ? use_ : curve_;
         }
@@ -38,18 +40,18 @@ public:
     {
         if (use_) {
             __builtin_prefetch(use_->data);
-            use_ = use_->next;
+            use_ = after(use_);
         }
         if (edge_) {
             if (const auto* use = static_cast<const cam_edge_use*>(edge_->data))
                 __builtin_prefetch(use->edge);
-            edge_ = edge_->next;
+            edge_ = after(edge_);
         }
         if (curve_) {
             const auto* use = static_cast<const cam_edge_use*>(curve_->data);
             if (use && use->edge)
                 __builtin_prefetch(use->edge->curve);
-            curve_ = curve_->next;
+            curve_ = after(curve_);
         }
     }
 
@@ -57,7 +59,9 @@ private:
     // How many nodes ahead each stage asks: a use's edge is read once the use has come, its
     // record once the edge has.
     static constexpr int kUseAhead = 6, kEdgeAhead = 3, kCurveAhead = 1;
+    const geo_list_node* after(const geo_list_node* node) const { return node->*link_; }
     const geo_list_node *use_, *edge_, *curve_;
+    geo_list_node* geo_list_node::*link_;
 };
 
 // A reader of the edges a walk over a contour's uses passes, in travel order (null for a use

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -34,6 +35,22 @@ std::vector<void*> takeBlocks(geo_cache* pool, int n)
         blocks.push_back(geo_cache_take(pool, kRecord));
     return blocks;
 }
+
+// Heap blocks never written, which the next chunks a pool takes from malloc lie beyond.
+struct HeapSpacer {
+    std::vector<void*> blocks;
+    void space(int count)
+    {
+        constexpr std::size_t bytes = 65536; // below malloc's threshold for mapping on its own
+        for (int i = 0; i < count; ++i)
+            blocks.push_back(std::malloc(bytes));
+    }
+    ~HeapSpacer()
+    {
+        for (void* block : blocks)
+            std::free(block);
+    }
+};
 
 TEST(MemoryPool, RecyclesGivenBackBlocksAndRunsEachDestructorOnce)
 {
@@ -184,46 +201,58 @@ TEST(MemoryPool, FreesTheBlocksKeptLongestAndHandsOutTheOneGivenBackLast)
 // Blocks given back in the order of a work's freeing, far from the order they lie in: while the
 // work holds more blocks than the pool keeps, the one given back last goes out first; once the
 // pool keeps more, it hands them out in address order, so that records made one after another
-// lie side by side again.
+// lie side by side again, whether the pool's chunks lie side by side or far apart (for the
+// number of blocks: they are put in order another way).
 TEST(MemoryPool, HandsOutScatteredBlocksInAddressOrderOnceItKeepsMoreThanAreLive)
 {
     if (GEO_POOL_CAPACITY == 0)
         GTEST_SKIP() << "the pools keep nothing under the address sanitizer";
     constexpr int batch = GEO_CACHE_ORDER_BATCH;
-    geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
-    std::vector<void*> blocks = takeBlocks(&pool, 3 * batch);
-    std::mt19937 shuffle(7);
-    std::shuffle(blocks.begin(), blocks.end(), shuffle);
+    for (const bool spaced : {false, true}) {
+        SCOPED_TRACE(spaced ? "chunks far apart" : "chunks side by side");
+        geo_cache pool(GEO_POOL_CAPACITY, GEO_POOL_RESERVE);
+        HeapSpacer spacer;
+        std::vector<void*> blocks;
+        for (int i = 0; i < 3 * batch; ++i) {
+            if (spaced && i % 512 == 0)
+                spacer.space(16);
+            blocks.push_back(geo_cache_take(&pool, kRecord));
+        }
+        std::mt19937 shuffle(7);
+        std::shuffle(blocks.begin(), blocks.end(), shuffle);
 
-    for (int i = 0; i <= batch; ++i)
-        geo_cache_give(&pool, blocks[i], nullptr);
-    ASSERT_LT(pool.kept, pool.live());
-    void* again = geo_cache_take(&pool, kRecord);
-    EXPECT_EQ(again, blocks[batch]) << "the block given back last goes out first while the work holds more";
-    geo_cache_give(&pool, again, nullptr);
+        for (int i = 0; i <= batch; ++i)
+            geo_cache_give(&pool, blocks[i], nullptr);
+        ASSERT_LT(pool.kept, pool.live());
+        void* again = geo_cache_take(&pool, kRecord);
+        EXPECT_EQ(again, blocks[batch]) << "the block given back last goes out first while the work holds more";
+        geo_cache_give(&pool, again, nullptr);
 
-    for (int i = batch + 1; i < 3 * batch; ++i)
-        geo_cache_give(&pool, blocks[i], nullptr);
-    ASSERT_EQ(pool.live(), 0);
-    const std::vector<void*> taken = takeBlocks(&pool, 3 * batch);
-    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end(), std::less<void*>()));
-    std::vector<void*> given = blocks;
-    std::sort(given.begin(), given.end(), std::less<void*>());
-    EXPECT_EQ(taken, given) << "no new block was allocated";
+        for (int i = batch + 1; i < 3 * batch; ++i)
+            geo_cache_give(&pool, blocks[i], nullptr);
+        ASSERT_EQ(pool.live(), 0);
+        const std::vector<void*> taken = takeBlocks(&pool, 3 * batch);
+        EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end(), std::less<void*>()));
+        std::vector<void*> given = blocks;
+        std::sort(given.begin(), given.end(), std::less<void*>());
+        EXPECT_EQ(taken, given) << "no new block was allocated";
 
-    // Half given back out of order again, beside as many still live: taken in order too.
-    std::vector<void*> half(taken.begin(), taken.begin() + 2 * batch);
-    std::shuffle(half.begin(), half.end(), shuffle);
-    for (void* block : half)
-        geo_cache_give(&pool, block, nullptr);
-    ASSERT_GT(pool.kept, pool.live());
-    const std::vector<void*> retaken = takeBlocks(&pool, 2 * batch);
-    EXPECT_TRUE(std::is_sorted(retaken.begin(), retaken.end(), std::less<void*>()));
-    for (void* block : retaken)
-        geo_cache_give(&pool, block, nullptr);
-    for (auto it = taken.begin() + 2 * batch; it != taken.end(); ++it)
-        geo_cache_give(&pool, *it, nullptr);
-    EXPECT_EQ(pool.live(), 0);
+        // Half given back out of order again, beside as many still live: taken in order too.
+        std::vector<void*> half(taken.begin(), taken.begin() + 2 * batch);
+        std::shuffle(half.begin(), half.end(), shuffle);
+        for (void* block : half)
+            geo_cache_give(&pool, block, nullptr);
+        ASSERT_GT(pool.kept, pool.live());
+        const std::vector<void*> retaken = takeBlocks(&pool, 2 * batch);
+        EXPECT_TRUE(std::is_sorted(retaken.begin(), retaken.end(), std::less<void*>()));
+        std::sort(half.begin(), half.end(), std::less<void*>());
+        EXPECT_EQ(retaken, half) << "no new block was allocated";
+        for (void* block : retaken)
+            geo_cache_give(&pool, block, nullptr);
+        for (auto it = taken.begin() + 2 * batch; it != taken.end(); ++it)
+            geo_cache_give(&pool, *it, nullptr);
+        EXPECT_EQ(pool.live(), 0);
+    }
 }
 
 TEST(MemoryPool, AReserveIsNeverLargerThanTheCapacity)
