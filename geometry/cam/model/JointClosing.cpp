@@ -167,12 +167,6 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
     return gap;
 }
 
-// Whether closeJoint moved the ends it was given.
-bool jointMoved(double gap, bool rejoin)
-{
-    return rejoin ? gap > 0 : gap > geo_point_tolerance();
-}
-
 // Closes the joints of the uses the tidying has passed, each as the tidying moves on from it,
 // and gathers the boxes of those whose joints are both closed: all but the first and the last,
 // whose joint with each other comes last. Where the tidying drops a use, the uses before and after
@@ -213,7 +207,7 @@ public:
         const JointEnds ofBefore = previous_ ? ofPrevious_ : jointEndsOf(before);
         const double joint = closeJoint(before, ofBefore, next, jointEndsOf(next), true);
         largest_ = std::max(largest_, joint);
-        if (!jointMoved(joint, true))
+        if (!(joint > 0))
             return false;
         if (previous_)
             ofPrevious_ = jointEndsOf(previous_);

@@ -592,6 +592,33 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
     return kept;
 }
 
+// Whether a closed source's offset into its inside, round at one distance, came out empty though
+// the centre of the source's box lies inside it farther than the distance (and the point
+// tolerance) from it: a point of the region the offset bounds. Where raw uses cross within the
+// tolerance all along the offset, near the radius of curvature of a finely divided outline,
+// the untangling can lose the whole loop.
+bool lostLoop(const WorkSource& work, const cam_contour* source, double base, int turn, const geo_list* loops,
+              geo_list_node* last)
+{
+    if ((last ? geo_node_next(last) : geo_list_first(loops)) || !source->closed ||
+        work.options.corner_mode != CAM_CORNER_MODE_ROUND || geo_list_count(work.options.overrides))
+        return false;
+    const int orientation = cam_contour_orientation(source);
+    if (!(orientation == CAM_CCW ? turn < 0 : orientation == CAM_CW && turn > 0))
+        return false;
+    geo_bbox box = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n))
+        if (const geo_edge* edge = dataOf<cam_edge_use>(n)->edge)
+            geo_bbox_add_box(&box, &edge->box);
+    geo_point centre, foot;
+    cam_contour_pos pos;
+    geo_bbox_center(&box, &centre);
+    return cam_contour_classify_point(source, &centre) == CAM_INSIDE &&
+           cam_contour_nearest_point(source, &centre, &pos, &foot) &&
+           geo_point_dist(&foot, &centre) > base + geo_point_tolerance();
+}
+
 // Takes the half turns round an open source's ends off its raw offset: the cap uses that begin
 // the first raw contour and end the last; a contour left empty goes.
 void dropEndCaps(geo_list* raw)
@@ -648,7 +675,10 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // The raw contours go once their stretches are assembled: the loops take their uses over.
     cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
-    return keepValidLoops(work, near, base, turn, source, loops, last, known) ? CAM_OK : CAM_OFFSET_FAILED;
+    return keepValidLoops(work, near, base, turn, source, loops, last, known) &&
+                   !lostLoop(work, source, base, turn, loops, last)
+               ? CAM_OK
+               : CAM_OFFSET_FAILED;
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run

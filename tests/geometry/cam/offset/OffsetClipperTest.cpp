@@ -681,6 +681,8 @@ struct FineEllipse {
     // offset then closes none of its own (at its larger gap, which takes the uses of a fine
     // outline shorter than it for short).
     bool jointsClosed = false;
+    // Whether the offset may refuse (CAM_OFFSET_FAILED) instead of matching Clipper's loops.
+    bool mayRefuse = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
@@ -692,6 +694,8 @@ std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
         os << ", area within " << e.relativeArea << " of Clipper's";
     if (e.jointsClosed)
         os << ", joints closed";
+    if (e.mayRefuse)
+        os << ", may refuse";
     return os << " }";
 }
 
@@ -714,7 +718,10 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
     if (GetParam().jointsClosed)
         cam_contour_close_joints(contour.get(), geo_point_tolerance());
     ContourListPtr out(geo_list_new());
-    ASSERT_EQ(cam_contour_offset(contour.get(), GetParam().d, out.get()), CAM_OK);
+    const int result = cam_contour_offset(contour.get(), GetParam().d, out.get());
+    if (GetParam().mayRefuse && result == CAM_OFFSET_FAILED)
+        return;
+    ASSERT_EQ(result, CAM_OK);
     double area = 0;
     for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
         area += cam_contour_area(static_cast<const cam_contour*>(geo_node_data(n)));
@@ -744,7 +751,8 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // few point tolerances long and raw uses cross within the tolerance all along the loop: closing
 // the loop's joints dropped the uses shorter than the point tolerance and left their neighbours
 // apart by as much (the area came out 0.8% short), and the stretches between close crossings
-// closed into slivers beside the loop (four of them at 280 vertices). A circle whose every use
+// closed into slivers beside the loop (four of them at 280 vertices), or the untangling lost the
+// loop and the offset gave nothing, which it now refuses (at 1,100 vertices). A circle whose every use
 // is shorter than the offset's gap for closing the source's joints lost them all but three (the
 // offset of what was left came out empty).
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
@@ -756,6 +764,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                                          FineEllipse{14000, -44, 100, 60, 12520, 12560, 100},
                                          FineEllipse{400, -0.027, 0.03, 0.03, 0, -1, 1, 1e-3, true},
                                          FineEllipse{280, -0.0046, 0.005, 0.005, 0, -1, 1, 0, true},
+                                         FineEllipse{1100, -0.021, 0.03, 0.03, 0, -1, 1, 0, true, true},
                                          FineEllipse{400, -0.015, 0.03, 0.03}));
 
 } // namespace
