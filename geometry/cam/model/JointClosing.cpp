@@ -162,8 +162,16 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
         return 0;
     const double gap = geo_point_dist(&ofA.end, &ofB.start);
     // cam_joint_stays says where this leaves the joint.
-    if ((rejoin || gap > geo_point_tolerance()) && !cam_edge_uses_join(a, b))
-        cam_edge_uses_meet(a, b);
+    if (gap > geo_point_tolerance()) {
+        if (!cam_edge_uses_join(a, b))
+            cam_edge_uses_meet(a, b);
+    } else if (rejoin) {
+        // So near, the carriers of nearly parallel uses may cross far off: the ends meet halfway.
+        geo_point middle;
+        geo_point_mid(&ofA.end, &ofB.start, &middle);
+        cam_edge_use_rebuild_end(a, &middle, true);
+        cam_edge_use_rebuild_end(b, &middle, false);
+    }
     return gap;
 }
 

@@ -593,8 +593,9 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
 }
 
 // Whether a closed source's offset into its inside, round at one distance, came out empty though
-// the centre of the source's box lies inside it farther than the distance (and the point
-// tolerance) from it: a point of the region the offset bounds. Where raw uses cross within the
+// the centre of the source's box lies inside it, farther than the distance (and the point
+// tolerance) from its working source: a point of the region the offset bounds (the working
+// source runs within that of the source, and so has the point inside it too). Where raw uses cross within the
 // tolerance all along the offset, near the radius of curvature of a finely divided outline,
 // the untangling can lose the whole loop.
 bool lostLoop(const WorkSource& work, const cam_contour* source, double base, int turn, const geo_list* loops,
@@ -615,7 +616,7 @@ bool lostLoop(const WorkSource& work, const cam_contour* source, double base, in
     cam_contour_pos pos;
     geo_bbox_center(&box, &centre);
     return cam_contour_classify_point(source, &centre) == CAM_INSIDE &&
-           cam_contour_nearest_point(source, &centre, &pos, &foot) &&
+           cam_contour_nearest_point(work.contour, &centre, &pos, &foot) &&
            geo_point_dist(&foot, &centre) > base + geo_point_tolerance();
 }
 

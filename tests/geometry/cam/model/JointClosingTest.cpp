@@ -127,15 +127,15 @@ TEST(JointClosingTest, AShortUseGoesAndItsNeighboursMeet)
     expectPoint(endOf(useAt(chamfered.get(), 0)), 10, 0, 1e-9);
     EXPECT_NEAR(cam_contour_area(chamfered.get()), 100, 1e-9);
 
-    // One shorter than the point tolerance goes too, and its neighbours meet all the same: left
-    // apart by as much, they would take a thin triangle off the area each time.
+    // One shorter than the point tolerance goes too, and its neighbours meet all the same, halfway
+    // across it: left apart by as much, they would take a thin triangle off the area each time.
     const double t = 0.3 * geo_point_tolerance();
     ContourPtr fine(contourOfEdges({segment(0, 0, 10 - t, 0), segment(10 - t, 0, 10, t), segment(10, t, 10, 10),
                                     segment(10, 10, 0, 10), segment(0, 10, 0, 0)}));
     cam_contour_close_joints(fine.get(), kGap);
     ASSERT_EQ(geo_list_count(fine->uses), 4);
-    expectPoint(endOf(useAt(fine.get(), 0)), 10, 0);
-    expectPoint(startOf(useAt(fine.get(), 1)), 10, 0);
+    expectPoint(endOf(useAt(fine.get(), 0)), 10 - t / 2, t / 2, 1e-15);
+    expectPoint(startOf(useAt(fine.get(), 1)), 10 - t / 2, t / 2, 1e-15);
 
     // The last use is never taken for short.
     ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0, 10.003, 0.004)}));
