@@ -152,7 +152,8 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
 // already meet: there the join could only move a joint that crossings put in place (it falls
 // back to a biarc where the kernel misses the crossing of a nearly straight arc). Where the
 // tidying dropped a short use between them (rejoin), their ends lay that use apart, and any gap
-// is closed: left open, each such gap takes a thin triangle off the area the uses enclose.
+// between lines is closed: left open, each such gap takes a thin triangle off the area the uses
+// enclose.
 double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB, bool rejoin)
 {
     if (!ofA.found || !ofB.found)
@@ -165,8 +166,9 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
     if (gap > geo_point_tolerance()) {
         if (!cam_edge_uses_join(a, b))
             cam_edge_uses_meet(a, b);
-    } else if (rejoin) {
-        // So near, the carriers of nearly parallel uses may cross far off: the ends meet halfway.
+    } else if (rejoin && a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE) {
+        // So near, the carriers of nearly parallel lines may cross far off: the ends meet halfway.
+        // (An arc this short, rebuilt through its old middle, could swing wide.)
         geo_point middle;
         geo_point_mid(&ofA.end, &ofB.start, &middle);
         cam_edge_use_rebuild_end(a, &middle, true);
