@@ -752,9 +752,9 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // the loop's joints dropped the uses shorter than the point tolerance and left their neighbours
 // apart by as much (the area came out 0.8% short), and the stretches between close crossings
 // closed into slivers beside the loop (four of them at 280 vertices), or the untangling lost the
-// loop and the offset gave nothing, which it now refuses (at 1,100 vertices). A circle whose every use
-// is shorter than the offset's gap for closing the source's joints lost them all but three (the
-// offset of what was left came out empty).
+// loop and the offset gave nothing, which it now refuses (at 1,100 vertices). A circle whose
+// every use is shorter than the offset's gap for closing the source's joints lost them all but
+// three (the offset of what was left came out empty).
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
                                          FineEllipse{6000, -39}, FineEllipse{7000, -39},
