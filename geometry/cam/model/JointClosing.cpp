@@ -150,8 +150,11 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
 
 // Makes a's end and b's start one point; the gap they had. Ends within the point tolerance
 // already meet: there the join could only move a joint that crossings put in place (it falls
-// back to a biarc where the kernel misses the crossing of a nearly straight arc).
-double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB)
+// back to a biarc where the kernel misses the crossing of a nearly straight arc). Where the
+// tidying dropped a short use between them (rejoin), their ends lay that use apart, and any gap
+// between lines is closed: left open, each such gap takes a thin triangle off the area the uses
+// enclose.
+double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB, bool rejoin)
 {
     if (!ofA.found || !ofB.found)
         return 0;
@@ -160,14 +163,25 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
         return 0;
     const double gap = geo_point_dist(&ofA.end, &ofB.start);
     // cam_joint_stays says where this leaves the joint.
-    if (gap > geo_point_tolerance() && !cam_edge_uses_join(a, b))
-        cam_edge_uses_meet(a, b);
+    if (gap > geo_point_tolerance()) {
+        if (!cam_edge_uses_join(a, b))
+            cam_edge_uses_meet(a, b);
+    } else if (rejoin && a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE) {
+        // So near, the carriers of nearly parallel lines may cross far off: the ends meet halfway.
+        // (An arc this short, rebuilt through its old middle, could swing wide.)
+        geo_point middle;
+        geo_point_mid(&ofA.end, &ofB.start, &middle);
+        cam_edge_use_rebuild_end(a, &middle, true);
+        cam_edge_use_rebuild_end(b, &middle, false);
+    }
     return gap;
 }
 
 // Closes the joints of the uses the tidying has passed, each as the tidying moves on from it,
 // and gathers the boxes of those whose joints are both closed: all but the first and the last,
-// whose joint with each other comes last. Given a tally, adds each use to it as its joint with
+// whose joint with each other comes last. Where the tidying drops a use, the uses before and after
+// it are joined at once, however near their ends lie (closeJoint's rejoin), so the next use is
+// judged with its start where it ends up. Given a tally, adds each use to it as its joint with
 // the next one closes: in travel order, and final unless the closing joint of the last and the
 // first moves the first (each use owns its edge; a join edits only the two uses it joins).
 class JointCloser {
@@ -178,7 +192,7 @@ public:
     {
         if (previous_) {
             // Each use's ends are found once, and again where a join moved them.
-            const double joint = closeJoint(previous_, ofPrevious_, use, ends);
+            const double joint = closeJoint(previous_, ofPrevious_, use, ends, false);
             largest_ = std::max(largest_, joint);
             ofPrevious_ = joint > geo_point_tolerance() ? jointEndsOf(use) : ends;
             if (previous_ != first_)
@@ -190,6 +204,24 @@ public:
             ofPrevious_ = ends;
         }
         previous_ = use;
+    }
+
+    // The tidying dropped the use before next: joins next to the last use passed, or before
+    // any has passed to the contour's last use where it is closed (an open contour's first use
+    // goes with its start); whether that moved next's start.
+    bool rejoin(cam_contour* contour, cam_edge_use* next)
+    {
+        cam_edge_use* before = previous_ ? previous_ : contour->closed ? cam_contour_last_use(contour) : nullptr;
+        if (!before || before == next)
+            return false;
+        const JointEnds ofBefore = previous_ ? ofPrevious_ : jointEndsOf(before);
+        const double joint = closeJoint(before, ofBefore, next, jointEndsOf(next), true);
+        largest_ = std::max(largest_, joint);
+        if (!(joint > 0))
+            return false;
+        if (previous_)
+            ofPrevious_ = jointEndsOf(previous_);
+        return true;
     }
 
     double largest() const { return largest_; }
@@ -272,6 +304,9 @@ void tidyJointUses(cam_contour* contour, double gap, JointCloser& closer)
                 geo_list_node* after = n->next;
                 dropJointUse(contour, n);
                 n = after;
+                // The next use is read again where the join moved its start.
+                if (closer.rejoin(contour, next))
+                    b->use = nullptr;
                 std::swap(a, b);
                 continue;
             }
@@ -307,7 +342,7 @@ ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally
     if (first != last) {
         const JointEnds ofLast = jointEndsOf(last), ofFirst = jointEndsOf(first);
         if (ofLast.found && ofFirst.found && (contour->closed || geo_point_dist(&ofLast.end, &ofFirst.start) <= gap)) {
-            const double joint = closeJoint(last, ofLast, first, ofFirst);
+            const double joint = closeJoint(last, ofLast, first, ofFirst, false);
             closed.largest = std::max(closed.largest, joint);
             // A join there moved the first use after it was tallied.
             closed.tallied = !(joint > geo_point_tolerance());

@@ -524,10 +524,40 @@ bool lostStretch(const WorkSource& work, const cam_nearest_uses& near, double ba
            cam_contour_classify_point(work.contour, &middle) == CAM_OUTSIDE;
 }
 
+// Takes the loop at the node out of the list, and out of the known orientations, and frees it.
+void dropLoop(geo_list* loops, geo_list_node* n, cam_known_orientations* known)
+{
+    auto* loop = dataOf<cam_contour>(n);
+    cam_known_orientations_forget(known, loop);
+    geo_list_remove(loops, n);
+    cam_contour_free(loop);
+}
+
+// Whether a closed loop bounds nothing: thinner than the point tolerance on average, or no
+// longer than it (its area then all rounding, whatever sign that gives). The orientation of a
+// loop not among the known ones is worked out and joins them, when they are given.
+bool boundsNothing(const cam_contour* loop, cam_known_orientations* known, bool isKnown)
+{
+    if (!loop->closed)
+        return false;
+    // A closed loop is at least twice as long as its box is wide or high.
+    const geo_bbox& box = loop->box;
+    if (!(2 * std::fmax(box.xmax - box.xmin, box.ymax - box.ymin) > geo_point_tolerance()) &&
+        cam_contour_length(loop) <= geo_point_tolerance())
+        return true;
+    const int orientation = cam_contour_orientation(loop, isKnown ? known : nullptr);
+    if (known && !isKnown)
+        known->push_back({loop, orientation});
+    return orientation == CAM_NO_ORIENTATION;
+}
+
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
-// of travel; frees the others. The loops freed or edited leave the known orientations. False
-// when a stretch of the offset was lost (lostStretch).
+// of travel; frees the others. A closed loop thinner than the point tolerance bounds nothing
+// and goes too: where raw uses cross within the tolerance all along the offset, as near the
+// radius of curvature of a finely divided outline, their stretches close into such slivers and
+// loops of no length beside the true loop. The loops freed or edited leave the known
+// orientations. False when a stretch of the offset was lost (lostStretch).
 bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double base, int turn,
                     const cam_contour* source, geo_list* loops, geo_list_node* last, cam_known_orientations* known)
 {
@@ -537,9 +567,7 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
         auto* loop = dataOf<cam_contour>(n);
         if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
             kept = kept && !lostStretch(work, near, base, loop);
-            cam_known_orientations_forget(known, loop);
-            geo_list_remove(loops, n);
-            cam_contour_free(loop);
+            dropLoop(loops, n, known);
         } else {
             // A loop whose joints were closed as it was assembled (which, as joining open loops,
             // left its box up to date) and which runs on as it is, stays as it was.
@@ -556,10 +584,40 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
             }
             if (!asAssembled)
                 cam_contour_update_bbox(loop);
+            if (boundsNothing(loop, known, asAssembled))
+                dropLoop(loops, n, known);
         }
         n = next;
     }
     return kept;
+}
+
+// Whether a closed source's offset into its inside, round at one distance, came out empty though
+// the centre of the source's box lies inside it, farther than the distance (and the point
+// tolerance) from its working source: a point of the region the offset bounds (the working
+// source runs within that of the source, and so has the point inside it too). Where raw uses cross within the
+// tolerance all along the offset, near the radius of curvature of a finely divided outline,
+// the untangling can lose the whole loop.
+bool lostLoop(const WorkSource& work, const cam_contour* source, double base, int turn, const geo_list* loops,
+              geo_list_node* last)
+{
+    if ((last ? geo_node_next(last) : geo_list_first(loops)) || !source->closed ||
+        work.options.corner_mode != CAM_CORNER_MODE_ROUND || geo_list_count(work.options.overrides))
+        return false;
+    const int orientation = cam_contour_orientation(source);
+    if (!(orientation == CAM_CCW ? turn < 0 : orientation == CAM_CW && turn > 0))
+        return false;
+    geo_bbox box = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n))
+        if (const geo_edge* edge = dataOf<cam_edge_use>(n)->edge)
+            geo_bbox_add_box(&box, &edge->box);
+    geo_point centre, foot;
+    cam_contour_pos pos;
+    geo_bbox_center(&box, &centre);
+    return cam_contour_classify_point(source, &centre) == CAM_INSIDE &&
+           cam_contour_nearest_point(work.contour, &centre, &pos, &foot) &&
+           geo_point_dist(&foot, &centre) > base + geo_point_tolerance();
 }
 
 // Takes the half turns round an open source's ends off its raw offset: the cap uses that begin
@@ -618,7 +676,10 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // The raw contours go once their stretches are assembled: the loops take their uses over.
     cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
-    return keepValidLoops(work, near, base, turn, source, loops, last, known) ? CAM_OK : CAM_OFFSET_FAILED;
+    return keepValidLoops(work, near, base, turn, source, loops, last, known) &&
+                   !lostLoop(work, source, base, turn, loops, last)
+               ? CAM_OK
+               : CAM_OFFSET_FAILED;
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run

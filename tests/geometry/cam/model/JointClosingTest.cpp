@@ -127,10 +127,43 @@ TEST(JointClosingTest, AShortUseGoesAndItsNeighboursMeet)
     expectPoint(endOf(useAt(chamfered.get(), 0)), 10, 0, 1e-9);
     EXPECT_NEAR(cam_contour_area(chamfered.get()), 100, 1e-9);
 
+    // One shorter than the point tolerance goes too, and its neighbours meet all the same, halfway
+    // across it: left apart by as much, they would take a thin triangle off the area each time.
+    const double t = 0.3 * geo_point_tolerance();
+    ContourPtr fine(contourOfEdges({segment(0, 0, 10 - t, 0), segment(10 - t, 0, 10, t), segment(10, t, 10, 10),
+                                    segment(10, 10, 0, 10), segment(0, 10, 0, 0)}));
+    cam_contour_close_joints(fine.get(), kGap);
+    ASSERT_EQ(geo_list_count(fine->uses), 4);
+    expectPoint(endOf(useAt(fine.get(), 0)), 10 - t / 2, t / 2, 1e-15);
+    expectPoint(startOf(useAt(fine.get(), 1)), 10 - t / 2, t / 2, 1e-15);
+
     // The last use is never taken for short.
     ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0, 10.003, 0.004)}));
     cam_contour_close_joints(hook.get(), kGap);
     EXPECT_EQ(geo_list_count(hook->uses), 2);
+}
+
+TEST(JointClosingTest, AFinePolygonOfUsesShorterThanTheGapKeepsItsShape)
+{
+    // Forty sides of 0.0157 round a circle of radius 0.1: each use dropped is judged after its
+    // neighbours met, so every other one stays, stretched to the corner of the two beside it.
+    constexpr int kSides = 40;
+    constexpr double kRadius = 0.1;
+    std::vector<geo_edge*> sides;
+    for (int i = 0; i < kSides; ++i) {
+        const double a0 = 2 * GEO_PI * i / kSides, a1 = 2 * GEO_PI * (i + 1) / kSides;
+        sides.push_back(segment(kRadius * std::cos(a0), kRadius * std::sin(a0), kRadius * std::cos(a1),
+                                kRadius * std::sin(a1)));
+    }
+    ContourPtr polygon(contourOfEdges(sides));
+    const double area = cam_contour_area(polygon.get());
+    cam_contour_close_joints(polygon.get(), kGap);
+    EXPECT_EQ(geo_list_count(polygon->uses), kSides / 2);
+    EXPECT_TRUE(cam_contour_is_connected(polygon.get(), 0));
+    // The twenty sides that stay, met at their carriers' crossings, bound the polygon within them.
+    const double inradius = kRadius * std::cos(GEO_PI / kSides);
+    EXPECT_NEAR(cam_contour_area(polygon.get()), kSides * inradius * inradius * std::tan(2 * GEO_PI / kSides) / 2, 1e-12);
+    EXPECT_GT(cam_contour_area(polygon.get()), area);
 }
 
 TEST(JointClosingTest, UsesThatContinueEachOtherMergeWhenTheirFlagsAgree)

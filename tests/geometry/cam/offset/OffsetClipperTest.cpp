@@ -7,6 +7,7 @@
 
 #include "tests/geometry/kernel/ToleranceScope.h"
 
+#include "geometry/cam/model/Contour.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
@@ -672,6 +673,16 @@ struct FineEllipse {
     // Where given, only the vertices from first to last are kept all, elsewhere every step-th:
     // the stretch where the offset goes wrong at a small part of the cost.
     int first = 0, last = -1, step = 1;
+    // Where given, the area must match Clipper's within this part of it: inwards no arc of
+    // Clipper's lies in the offset, and near the radius of curvature the perimeter's bound for
+    // them exceeds the whole area (Clipper's grid leaves a loop of radius 0.003 within 1e-4).
+    double relativeArea = 0;
+    // The joints closed at the point tolerance first, as a region built from edges has them: the
+    // offset then closes none of its own (at its larger gap, which takes the uses of a fine
+    // outline shorter than it for short).
+    bool jointsClosed = false;
+    // Whether the offset may refuse (CAM_OFFSET_FAILED) instead of matching Clipper's loops.
+    bool mayRefuse = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
@@ -679,6 +690,12 @@ std::ostream& operator<<(std::ostream& os, const FineEllipse& e)
     os << "{ vertices: " << e.vertices << ", offsetDelta: " << e.d << ", axes: " << e.a << " x " << e.b;
     if (e.step > 1)
         os << ", all from " << e.first << " to " << e.last << ", else every " << e.step << "th";
+    if (e.relativeArea > 0)
+        os << ", area within " << e.relativeArea << " of Clipper's";
+    if (e.jointsClosed)
+        os << ", joints closed";
+    if (e.mayRefuse)
+        os << ", may refuse";
     return os << " }";
 }
 
@@ -698,14 +715,22 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
     const ToleranceScope tolerance(1e-6);
     const std::vector<geo_point> pts = fineEllipsePoints(GetParam());
     ContourPtr contour(polygonContour(pts));
+    if (GetParam().jointsClosed)
+        cam_contour_close_joints(contour.get(), geo_point_tolerance());
     ContourListPtr out(geo_list_new());
-    ASSERT_EQ(cam_contour_offset(contour.get(), GetParam().d, out.get()), CAM_OK);
+    const int result = cam_contour_offset(contour.get(), GetParam().d, out.get());
+    if (GetParam().mayRefuse && result == CAM_OFFSET_FAILED)
+        return;
+    ASSERT_EQ(result, CAM_OK);
     double area = 0;
     for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
         area += cam_contour_area(static_cast<const cam_contour*>(geo_node_data(n)));
     const ClipperLib::Paths expected = clipperOffset({pts}, GetParam().d, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     EXPECT_EQ(geo_list_count(out.get()), static_cast<int>(expected.size()));
-    EXPECT_NEAR(area, clipperArea(expected), 2 * perimeterOf({pts}, true) * (kArcTolerance + 1 / kClipperScale));
+    const double reference = clipperArea(expected);
+    EXPECT_NEAR(area, reference,
+                GetParam().relativeArea > 0 ? GetParam().relativeArea * std::fabs(reference)
+                                            : 2 * perimeterOf({pts}, true) * (kArcTolerance + 1 / kClipperScale));
 }
 
 // Inward past the smallest radius of curvature (36), where many raw uses cross about the cusps
@@ -722,12 +747,24 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // crossings keeps the distance from its own edge, though the feet on the edges beside it lie
 // within the tolerance as far; at 44 the offsets of two neighbouring edges run within the point
 // tolerance of each other, yet cross once, about their joint.
+// Circles offset to within a tenth of their radius, where the valid stretch of each raw use is a
+// few point tolerances long and raw uses cross within the tolerance all along the loop: closing
+// the loop's joints dropped the uses shorter than the point tolerance and left their neighbours
+// apart by as much (the area came out 0.8% short), and the stretches between close crossings
+// closed into slivers beside the loop (four of them at 280 vertices), or the untangling lost the
+// loop and the offset gave nothing, which it now refuses (at 1,100 vertices). A circle whose
+// every use is shorter than the offset's gap for closing the source's joints lost them all but
+// three (the offset of what was left came out empty).
 INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                          testing::Values(FineEllipse{32000, -1.5}, FineEllipse{32000, 1.5}, FineEllipse{16000, -1.5},
                                          FineEllipse{6000, -39}, FineEllipse{7000, -39},
                                          FineEllipse{2000, -0.55, 1, 1}, FineEllipse{2000, -0.6, 1, 1},
                                          FineEllipse{2500, -3.5, 10, 6},
                                          FineEllipse{9000, -36.5, 100, 60, 8550, 8750, 100},
-                                         FineEllipse{14000, -44, 100, 60, 12520, 12560, 100}));
+                                         FineEllipse{14000, -44, 100, 60, 12520, 12560, 100},
+                                         FineEllipse{400, -0.027, 0.03, 0.03, 0, -1, 1, 1e-3, true},
+                                         FineEllipse{280, -0.0046, 0.005, 0.005, 0, -1, 1, 0, true},
+                                         FineEllipse{1100, -0.021, 0.03, 0.03, 0, -1, 1, 0, true, true},
+                                         FineEllipse{400, -0.015, 0.03, 0.03}));
 
 } // namespace
