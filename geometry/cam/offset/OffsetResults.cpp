@@ -4,9 +4,11 @@
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/NodeData.h"
+#include "geometry/cam/model/Turns.h"
 #include "geometry/kernel/Point.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,6 +78,24 @@ bool onDistanceBridge(const cam_edge_use* use, bool atStart, const geo_point& v,
     return da > 0 && db > 0 && cam_offset_point_on_bridge(&v, &t1, &t2, da, db, options, &p);
 }
 
+// The sagitta, per unit of distance, of the join arc of a turn at the corner threshold.
+const double kLargestSagitta = 1 - std::sqrt((1 + std::sqrt(1 - kTurnThreshold * kTurnThreshold)) / 2);
+
+// How far inside the distance the raw offset may pass the vertex at the start (end) of the use:
+// where the source turns there by less than the corner threshold, no join arc is made and the
+// gap between the two offsets is closed across by its middle, the arc's sagitta inside it.
+double chordSagitta(const cam_edge_use* use, bool atStart, double distance)
+{
+    const cam_edge_use* other = atStart ? cam_edge_use_prev(use) : cam_edge_use_next(use);
+    geo_point n1, n2;
+    if (!other || !endNormal(use, atStart, &n1) || !endNormal(other, !atStart, &n2))
+        return 0;
+    const double dot = geo_vec_dot(&n1, &n2);
+    if (!(dot > 0) || !(std::fabs(geo_vec_cross(&n1, &n2)) < kTurnThreshold))
+        return 0;
+    return std::fabs(distance) * (1 - std::sqrt((1 + std::min(dot, 1.0)) / 2));
+}
+
 // Whether p keeps the distance from q, its nearest point of the source at pos.
 bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, const cam_offset_options* options,
                    const geo_point* p)
@@ -97,7 +117,12 @@ bool keepsDistance(const cam_contour_pos& pos, const geo_point& q, double d, con
     const bool atEnd = std::fabs(pos.param.t - cam_edge_use_end_param(pos.use).t) <= tol;
     if (!atStart && !atEnd)
         return false;
-    if (std::fabs(std::fabs(distance) - geo_point_dist(p, &q)) <= tol)
+    // The sagitta is weighed (finding a use's neighbour walks its contour) only within the
+    // largest it can be.
+    const double off = std::fabs(distance) - geo_point_dist(p, &q);
+    if (std::fabs(off) <= tol ||
+        (off > 0 && off <= tol + std::fabs(distance) * kLargestSagitta &&
+         off <= tol + chordSagitta(pos.use, atStart, distance)))
         return true;
     return onCornerPolygon(pos.use, atStart, q, distance, options, *p) ||
            onDistanceBridge(pos.use, atStart, q, d, options, *p);

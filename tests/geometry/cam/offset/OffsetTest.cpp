@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -425,6 +427,32 @@ TEST(OffsetTest, FlawsWithinTheJointGapOffsetLikeThePolygonWithoutThem)
             EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-6)
                 << c.name << " at " << d;
         }
+    }
+}
+
+// A side cut in three nearly in line turns at its cuts by less than the corner threshold, so no
+// join arc is made there: the offsets' ends are joined across the gap, by its middle where they
+// part, inside the distance by the arc's sagitta (3e-10 here, over the point tolerance of the
+// default tolerance). That stretch still keeps the distance; the offset is the square's.
+TEST(OffsetTest, ASideCutInThreeNearlyInLineShrinksLikeTheStraightSide)
+{
+    // A square of side 3 sqrt 2 turned by 45 degrees; its upper right side cut 2.19 and 3.04
+    // along it, the second cut moved off the side.
+    const auto turnedSquare = [](double dent) {
+        const double off = dent / std::sqrt(2.0);
+        return polygonContour({{35, 1}, {38, 4}, {36.45320710380534, 5.546792896194659},
+                               {35.853070322 - off, 6.146929678 - off}, {35, 7}, {32, 4}});
+    };
+    ContourPtr square(turnedSquare(0));
+    ContourListPtr expected(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(square.get(), -0.4, expected.get()), CAM_OK);
+    const double area = cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(expected.get())));
+    for (const double dent : {3.8e-5, -3.8e-5}) {
+        ContourPtr source(turnedSquare(dent));
+        ContourListPtr out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(source.get(), -0.4, out.get()), CAM_OK) << dent;
+        ASSERT_EQ(geo_list_count(out.get()), 1) << dent;
+        EXPECT_NEAR(cam_contour_area(static_cast<cam_contour*>(geo_list_first_data(out.get()))), area, 1e-4) << dent;
     }
 }
 

@@ -194,6 +194,7 @@ std::string tableName(const testing::TestParamInfo<std::tuple<Case, double>>& in
 struct GrowCase {
     std::string name;
     std::vector<Outline> outlines;
+    std::vector<Outline> takenAs = {};  // the drawing the regions stand for, where not the same
 };
 
 void PrintTo(const GrowCase& c, std::ostream* os)
@@ -204,22 +205,32 @@ void PrintTo(const GrowCase& c, std::ostream* os)
 class GrowingTouchingIslands : public AtBothTolerances<GrowCase> {};
 
 // Growing the material shrinks each island; where an island runs along the wall or another
-// island, the stretch they share bounds no material to grow from.
+// island, the stretch they share bounds no material to grow from. A kink under the joint gap is
+// closed, so the web it leaves between two islands is no material either.
 TEST_P(GrowingTouchingIslands, KeepTheNotchOrTheHoleTheyMakeTogether)
 {
-    const std::vector<Outline>& outlines = std::get<0>(GetParam()).outlines;
-    RegionListPtr regions = regionsOf(outlines);
+    const GrowCase& c = std::get<0>(GetParam());
+    RegionListPtr regions = regionsOf(c.outlines);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     RegionListPtr grown(geo_list_new());
     ASSERT_EQ(cam_region_offset(firstRegion(regions), 1, grown.get()), CAM_OK);
-    EXPECT_NEAR(areaOf(grown.get()), clipperArea(clipperGrow(material(outlines), 1)), kAreaTolerance);
+    const std::vector<Outline>& drawn = c.takenAs.empty() ? c.outlines : c.takenAs;
+    EXPECT_NEAR(areaOf(grown.get()), clipperArea(clipperGrow(material(drawn), 1)), kAreaTolerance);
 }
+
+// The first island with a kink 2e-5 deep in the side it shares with the second: the kink's
+// short side goes and the long side beside it lies along the second island again.
+const Outline kFirstIslandWithAKink = {{11, 12, 15, 12, 0},         {15, 12, 15, 14.5, 0}, {15, 14.5, 14.99998, 14.5, 0},
+                                       {14.99998, 14.5, 15, 16, 0}, {15, 16, 11, 16, 0},   {11, 16, 11, 12, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GrowingTouchingIslands,
     testing::Combine(testing::Values(GrowCase{"island_flush_with_the_wall", {kWall, rectOutline(12, 0, 18, 3.5)}},
                                      GrowCase{"islands_sharing_part_of_a_side", {kWall, kFirstIsland, kSecondIsland}},
-                                     GrowCase{"island_flush_with_the_wall_and_another", {kWall, rectOutline(12, 0, 18, 3.5), rectOutline(18, 1, 22, 5)}}),
+                                     GrowCase{"island_flush_with_the_wall_and_another", {kWall, rectOutline(12, 0, 18, 3.5), rectOutline(18, 1, 22, 5)}},
+                                     GrowCase{"islands_sharing_a_side_with_a_kink_under_the_joint_gap",
+                                              {kWall, kFirstIslandWithAKink, kSecondIsland},
+                                              {kWall, kFirstIsland, kSecondIsland}}),
                      testing::Values(1e-12, 1e-6)),
     tableName<GrowCase>);
 
