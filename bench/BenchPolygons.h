@@ -2,6 +2,7 @@
 // Line polygons handed to ours and to Clipper alike: a region of one contour through the
 // points, and the same points on Clipper's integer grid.
 #include "geometry/cam/model/Contour.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -11,6 +12,19 @@
 namespace bench_polygons {
 
 constexpr double kScale = 1e6;
+
+// The polyline operation's kernel tolerance, one grid step, held for a benchmark's run: at the
+// kernel's default tolerance the library refuses coordinates as large as these shapes'.
+class PolylineTolerance {
+public:
+    PolylineTolerance() : before_(geo_get_tolerance()) { geo_set_tolerance(1 / kScale); }
+    ~PolylineTolerance() { geo_set_tolerance(before_); }
+    PolylineTolerance(const PolylineTolerance&) = delete;
+    PolylineTolerance& operator=(const PolylineTolerance&) = delete;
+
+private:
+    double before_;
+};
 
 inline cam_region* PolygonRegion(const std::vector<geo_point>& pts)
 {

@@ -82,16 +82,19 @@ void run(benchmark::State& state, cam_bool_op op, ClipperLib::ClipType theirs)
 
 void BM_RegionUnion(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, CAM_BOOL_UNION, ClipperLib::ctUnion);
 }
 
 void BM_RegionSubtract(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, CAM_BOOL_SUBTRACT, ClipperLib::ctDifference);
 }
 
 void BM_RegionIntersect(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, CAM_BOOL_INTERSECT, ClipperLib::ctIntersection);
 }
 

@@ -169,16 +169,19 @@ void run(benchmark::State& state, const std::vector<double>& distances)
 
 void BM_OffsetInward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, {kSingleOffset});
 }
 
 void BM_OffsetOutward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, {kOutwardOffset});
 }
 
 void BM_PocketOffsets(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     run(state, pocketDistances());
 }
 
@@ -189,16 +192,19 @@ void runByPieces(benchmark::State& state, const std::vector<double>& distances)
 
 void BM_OffsetByPiecesInward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     runByPieces(state, {kSingleOffset});
 }
 
 void BM_OffsetByPiecesOutward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     runByPieces(state, {kOutwardOffset});
 }
 
 void BM_PocketOffsetsByPieces(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     runByPieces(state, pocketDistances());
 }
 
@@ -231,11 +237,13 @@ void runRaw(benchmark::State& state, double d)
 
 void BM_RawOffsetInward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     runRaw(state, kSingleOffset);
 }
 
 void BM_RawOffsetOutward(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     runRaw(state, kOutwardOffset);
 }
 
@@ -268,6 +276,7 @@ struct IslandRegion {
 
 void BM_OffsetOutwardWithIsland(benchmark::State& state)
 {
+    const bench_polygons::PolylineTolerance tolerance;
     const IslandRegion shape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     cam_region* region = shape.region();
     const ClipperLib::Paths paths = shape.paths();
