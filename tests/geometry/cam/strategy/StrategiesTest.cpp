@@ -388,8 +388,9 @@ TEST_F(StrategiesTest, RegionBuildersRefuseCoordinatesTheToleranceCannotResolve)
                                                         keepout.get(), 0.5, 1e-4, fromBoth.get()),
                   c.fromBoundaryAndIslands);
         EXPECT_EQ(geo_list_count(fromEdges.get()), c.fromEdges == CAM_OK ? 1 : 0);
-        if (c.fromBoundaryAndIslands != CAM_OK)
+        if (c.fromBoundaryAndIslands != CAM_OK) {
             EXPECT_EQ(geo_list_count(fromBoth.get()), 0);
+        }
         EXPECT_EQ(geo_list_count(boundary.get()), 4);
     }
 }
