@@ -40,6 +40,9 @@ constexpr long kReachQueryAllowance = 4096;
 constexpr double kAlongShare = 8;
 // Places checked, besides the first, along a raw offset that is not a line beside a line.
 constexpr int kAlongChecks = 4;
+// A point sees the foot of its nearest point on a use along the use's normal: off it by no more
+// than this share of the distance (rounding), else the side is not taken from the use.
+constexpr double kNormalSlack = 1e-6;
 
 // The distance of p from the segment from a to b.
 double segmentDistance(const geo_point& a, const geo_point& b, const geo_point& p)
@@ -198,9 +201,11 @@ private:
 
 class RingReach {
 public:
+    // inward: 1 when the inside lies right of the ring's uses, -1 when left.
     RingReach(const cam_nearest_uses& ring, const cam_nearest_uses& next, const cam_reach_segments& excursions,
-              double step, double radius, long budget)
-        : ring_(ring), next_(next), excursions_(excursions), s_(step), d_(radius), near_((2 * radius - step) / 2),
+              double inward, double step, double radius, long budget)
+        : ring_(ring), next_(next), excursions_(excursions), inward_(inward), s_(step), d_(radius),
+          near_((2 * radius - step) / 2),
           along_(std::min(cam_tolerance_scale * geo_point_tolerance(), (2 * radius - step) / kAlongShare)),
           budget_(budget), bySource_(next.contour())
     {
@@ -329,6 +334,7 @@ private:
         double t;
         geo_point outer, inner; // the raw offset points by d and by s
         double fromNext = -1, innerFromNext = -1, middleFromNext = -1, fromRing = -1;
+        bool outside = false; // the outer point is known to lie outside the ring
         const cam_edge_use* outerNearest = nullptr; // the use of the next loop nearest the outer point
     };
 
@@ -355,6 +361,8 @@ private:
         s.fromNext = grown(last_.fromNext);
         s.middleFromNext = grown(last_.middleFromNext);
         s.fromRing = grown(last_.fromRing);
+        // Within the tolerance of a point outside the ring and farther from it lies outside too.
+        s.outside = last_.outside && last_.fromRing > tol;
         s.outerNearest = last_.outerNearest;
     }
 
@@ -363,7 +371,7 @@ private:
     // search weigh the loop's uses offset from it first: a sample's inner point lies on or
     // beside them, so the search mostly ends there without walking the tree.
     bool distance(const cam_nearest_uses& loop, const geo_point& p, double limit, double* out,
-                  const cam_edge_use** nearest = nullptr, const cam_edge_use* hint = nullptr)
+                  const cam_edge_use** nearest = nullptr, const cam_edge_use* hint = nullptr, bool* outside = nullptr)
     {
         geo_point foot;
         cam_contour_pos pos;
@@ -377,6 +385,8 @@ private:
             *out = geo_point_dist(&p, &foot);
             if (nearest)
                 *nearest = pos.use;
+            if (outside)
+                *outside = outsideRing(pos, foot, p, *out);
             break;
         default:
             return false;
@@ -400,9 +410,41 @@ private:
     {
         return *out >= 0 || fromNext(p, 0, out, nearest);
     }
-    bool measureFromRing(const geo_point& p, double* out)
+    bool measureFromRing(Sample& s)
     {
-        return *out >= 0 || distance(ring_, p, 0, out, &ringNearest_);
+        return s.fromRing >= 0 || distance(ring_, s.outer, 0, &s.fromRing, &ringNearest_, nullptr, &s.outside);
+    }
+
+    // Whether p, at the distance f from the ring, lies outside it, shown by its nearest point:
+    // the foot lies inside a use (apart from its ends by more than the tolerance), where p sees
+    // the use along its normal, on the outer side. The open disc of radius f about p holds no
+    // point of the ring, so the segment from p to the foot crosses none, and p lies on the side
+    // the points just off the foot towards it lie on. False where it cannot be shown so.
+    bool outsideRing(const cam_contour_pos& pos, const geo_point& foot, const geo_point& p, double f) const
+    {
+        const double tol = geo_point_tolerance();
+        geo_point a, b, tangent;
+        if (!(f > tol) || !cam_edge_use_start_point(pos.use, &a) || !cam_edge_use_end_point(pos.use, &b) ||
+            !(geo_point_dist(&foot, &a) > tol) || !(geo_point_dist(&foot, &b) > tol) ||
+            !cam_edge_use_tangent_at(pos.use, &pos.param, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+            return false;
+        const geo_point away = {p.x - foot.x, p.y - foot.y};
+        return std::fabs(geo_vec_dot(&tangent, &away)) <= kNormalSlack * f &&
+               inward_ * geo_vec_cross(&tangent, &away) > 0;
+    }
+
+    // How far from the sample's outer point another point lies, at most, to be settled by it,
+    // with fromRing no less than the outer point's distance f from the ring: a point nearer the
+    // ring than d sees no point of the band beyond it on its normal, so does a point outside the
+    // ring (whatever of that normal lies inside lies beyond a crossing of the ring, nearer to it
+    // than to the normal's foot). Points less than d - f from the outer point lie nearer the ring
+    // than d; where the outer point lies outside the ring, those less than f from it lie outside
+    // too, as the open disc of radius f about it meets no point of the ring (counted less twice
+    // the numeric tolerance: a distance taken over at a joint is grown by it).
+    double settledAbout(const Sample& s, double fromRing) const
+    {
+        const double within = d_ - fromRing;
+        return s.outside ? std::max(fromRing - 2 * geo_numeric_tolerance(), within) : within;
     }
 
     // No less than the distance of the sample's outer point from the ring: as measured, else
@@ -424,7 +466,7 @@ private:
     // a tip the outer points lie nearest one wall after another.
     bool nearWallOnly(const Sample& sa, const Sample& sb, double outer) const
     {
-        return (ringBound(sa) + ringBound(sb) + outer) / 2 < d_ - geo_point_tolerance();
+        return settledAbout(sa, ringBound(sa)) + settledAbout(sb, ringBound(sb)) - outer > 2 * geo_point_tolerance();
     }
 
     // No more than the distance from the next loop of any point of the segment from the
@@ -511,19 +553,22 @@ private:
         return s.innerFromNext >= 0 || fromNext(s.inner, near_, &s.innerFromNext, nullptr, stretch.hint());
     }
 
-    // 1 when every outer end lies nearer the ring than d, so that no point of the band between
-    // the samples sees the ring; 0 when not; -1 when a distance cannot be measured. Asked after
+    // 1 when every outer point between the samples lies nearer the ring than d or outside it
+    // (within settledAbout of the outer point of one sample or the other, as the outer points
+    // travel the length outer between them), so that no point of the band between the samples
+    // sees the ring; 0 when not; -1 when a distance cannot be measured. Asked after
     // nearWallOnly, its cheap form.
     int noPointSeesRing(Sample& sa, Sample& sb, double outer)
     {
-        if (!measureFromRing(sa.outer, &sa.fromRing) || !measureFromRing(sb.outer, &sb.fromRing))
+        if (!measureFromRing(sa) || !measureFromRing(sb))
             return -1;
-        return (sa.fromRing + sb.fromRing + outer) / 2 < d_ - geo_point_tolerance() ? 1 : 0;
+        return settledAbout(sa, sa.fromRing) + settledAbout(sb, sb.fromRing) - outer > 2 * geo_point_tolerance() ? 1
+                                                                                                               : 0;
     }
 
     const cam_nearest_uses &ring_, &next_;
     const cam_reach_segments& excursions_;
-    double s_, d_, near_, along_;
+    double inward_, s_, d_, near_, along_;
     long budget_;
     UsesBySource bySource_;
     std::vector<Sample> samples_;
@@ -536,10 +581,8 @@ private:
 };
 
 // Whether every stretch of the ring, each use and the fan at each concave joint, is reached.
-bool stretchesReached(const cam_contour* ring, RingReach& reach)
+bool stretchesReached(const cam_contour* ring, double inward, RingReach& reach)
 {
-    // The inside lies left of a counter-clockwise ring; offsets count positive to the right.
-    const double inward = cam_contour_area(ring) > 0 ? -1 : 1;
     const double tol = geo_numeric_tolerance();
     for (geo_list_node* n = geo_list_first(ring->uses); n; n = geo_node_next(n)) {
         const auto* use = dataOf<cam_edge_use>(n);
@@ -583,9 +626,11 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
         return true;
     const cam_nearest_uses ringUses = kept && kept->contour() == ring ? std::move(*kept) : cam_nearest_uses(ring);
     cam_nearest_uses nextUses(next);
-    RingReach reach(ringUses, nextUses, excursions, step, radius,
+    // The inside lies left of a counter-clockwise ring; offsets count positive to the right.
+    const double inward = cam_contour_area(ring) > 0 ? -1 : 1;
+    RingReach reach(ringUses, nextUses, excursions, inward, step, radius,
                     kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
-    const bool reached = stretchesReached(ring, reach);
+    const bool reached = stretchesReached(ring, inward, reach);
     if (index)
         index->next.emplace(std::move(nextUses));
     return reached;

@@ -75,8 +75,11 @@ const ReachCase kReaches[] = {
     {"leg_with_an_excursion_far_above_it", kLegBetweenAWallAndANotch, 1, 1.5, 1, {{{2, 14}, {6, 14}}}, false},
     {"step_over_the_tools_width", ellipse(20, 20, 200), 0, 2.2, 1, {}, false},
     {"corner_outside_a_many_sided_island", cornerOutsideAnIsland(21), 0.5, 0.6, 0.5, {}, true},
+    {"corner_outside_an_island_that_leaves_it_thin", cornerOutsideAnIsland(20.5), 0.5, 0.6, 0.5, {}, true},
     {"corner_outside_a_many_sided_island_whose_tips_a_wide_step_leaves", cornerOutsideAnIsland(21), 0.5, 0.95, 0.5, {},
      false},
+    {"corner_outside_a_larger_island_whose_wider_tips_a_wide_step_leaves", cornerOutsideAnIsland(24), 0.5, 0.95, 0.5,
+     {}, false},
 };
 
 // What Clipper leaves standing between the ring and its offset in by the step: the ring in by
