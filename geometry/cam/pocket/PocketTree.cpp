@@ -153,11 +153,27 @@ bool hasRestCorner(const cam_contour* c, double s, double d)
     return false;
 }
 
+// Whether p lies within a thousand point tolerances of the contour: of a use's foot or end. Only
+// the uses whose box comes that near are weighed.
 bool onContour(const cam_contour* c, const geo_point* p)
 {
-    geo_point foot;
-    cam_contour_pos pos;
-    return cam_contour_nearest_point(c, p, &pos, &foot) && geo_point_dist(&foot, p) <= 1e3 * geo_point_tolerance();
+    const double near = 1e3 * geo_point_tolerance();
+    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
+        const auto* use = dataOf<cam_edge_use>(n);
+        if (!use->edge)
+            continue;
+        const geo_bbox& box = use->edge->box;
+        if (p->x < box.xmin - near || p->x > box.xmax + near || p->y < box.ymin - near || p->y > box.ymax + near)
+            continue;
+        geo_point q;
+        geo_param at;
+        if (geo_edge_project_point(use->edge, p, &at, &q) && geo_point_dist(&q, p) <= near)
+            return true;
+        for (const geo_param& end : {cam_edge_use_start_param(use), cam_edge_use_end_param(use)})
+            if (geo_edge_point_at(use->edge, &end, &q) && geo_point_dist(&q, p) <= near)
+                return true;
+    }
+    return false;
 }
 
 using Excursions = cam_reach_segments;
