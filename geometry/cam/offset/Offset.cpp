@@ -3,6 +3,7 @@
 #include "geometry/cam/boolean/Boolean.h"
 #include "geometry/cam/offset/Bridges.h"
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/cam/combine/Combine.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -258,6 +260,9 @@ struct SourceWalk {
     // Whether every use's edge box keeps off the box the walk was given (by contactTolerance);
     // false when it was given none.
     bool keepsOff = false;
+    // Whether a ray from a point of that box, cast over the uses of a closed source, shows the
+    // point inside; false when it was given none (or the cast was ambiguous).
+    bool keepOffInside = false;
     // The box closing the joints of the copy gives it, where the joints meet: the union of its
     // uses' boxes, as the copy gathered it, and the source's start.
     geo_bbox box{};
@@ -276,6 +281,10 @@ bool keepsJoints(const cam_edge_use* use, double chord2, double gap)
     return use->edge->type != GEO_EDGE_ARC ||
            std::fabs(geo_arc_bulge(static_cast<const geo_arc*>(use->edge->curve))) <= 1;
 }
+
+// The height of the ray cast from the box a source's walk is given, as a share of the box's
+// height above its bottom.
+constexpr double kKeepOffRayHeight = 0.382;
 
 // How near two contours' uses may come before the search for their contact looks at them.
 double contactTolerance()
@@ -296,10 +305,20 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
     cam_orientation_tally area(source);
     geo_point start{}, end{}, first{}, previous{};
     bool havePrevious = false;
+    // The ray leaves the box off its middle height, where a symmetric source has a vertex: a
+    // cast through a vertex is ambiguous.
+    std::unique_ptr<cam_ray_casts> fromKeepOff;
+    if (keepOff && closed) {
+        const geo_point from = {(keepOff->xmin + keepOff->xmax) / 2,
+                                keepOff->ymin + kKeepOffRayHeight * (keepOff->ymax - keepOff->ymin)};
+        fromKeepOff = std::make_unique<cam_ray_casts>(std::vector<geo_point>{from});
+    }
     cam_use_read_ahead ahead(geo_list_first(source->uses), true);
     for (geo_list_node* n = geo_list_first(source->uses); n; n = geo_node_next(n)) {
         ahead.step();
         const auto* use = dataOf<cam_edge_use>(n);
+        if (fromKeepOff)
+            fromKeepOff->read(use->edge);
         // The record's own ends, read once for the questions below, where the edge runs over a
         // whole line or arc record: the use's ends as travelled, as travelledEnds gives them.
         geo_point ends[2];
@@ -329,6 +348,7 @@ void walkSource(const cam_contour* source, SourceCopy copying, SourceWalk& walk,
         walk.keepsOff = walk.keepsOff && use->edge && !geo_bbox_overlap_with(&use->edge->box, keepOff, contactTol);
     }
     walk.copy = copier.finish();
+    walk.keepOffInside = fromKeepOff && fromKeepOff->answer(0) == CAM_INSIDE;
     if (!havePrevious)
         return;
     const bool closes = closed && geo_point_dist(&first, &previous) > gap;
@@ -789,10 +809,43 @@ int cam_region_offset(const cam_region* region, double d, geo_list* out)
 
 namespace {
 
+geo_list* combineLoops(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
+                       const cam_known_orientations* known, const cam_enclosing_loop* enclosing);
+
+// The outer contour's one loop, where it encloses the islands' loops (the rest of the list) with
+// its uses off their boxes: given that the outer contour is convex, its copy is itself, its uses
+// keep off the islands' box (by contactTolerance) which lies inside it, and its offset is round
+// and outward by d. Its loop is then the outline of the outer contour grown by d, a convex
+// area round the islands' box grown by d, and each of its uses lies within d of a use of the
+// outer contour (an offset line, or an arc about a vertex): within d and a tolerance for the
+// roundings of that use's box. The islands' loops lie in their islands; where their box keeps
+// off the islands' box's outline by d and a tolerance less the contact tolerance, the loop's
+// uses keep off it by the point tolerance, and its rightmost point lies beyond theirs by 2d.
+// Null loop where the list does not show it so.
+cam_enclosing_loop enclosingLoop(const geo_list* loops, const geo_bbox& islands, double d)
+{
+    geo_list_node* first = geo_list_first(loops);
+    if (!first || !dataOf<cam_contour>(first)->closed)
+        return {};
+    geo_bbox inner = islands;
+    const double inset = std::fmax(0.0, d + 2 * geo_point_tolerance() - contactTolerance());
+    inner.xmin += inset;
+    inner.ymin += inset;
+    inner.xmax -= inset;
+    inner.ymax -= inset;
+    for (geo_list_node* n = geo_node_next(first); n; n = geo_node_next(n)) {
+        const geo_bbox& box = dataOf<cam_contour>(n)->box;
+        if (!(box.xmin >= inner.xmin && box.ymin >= inner.ymin && box.xmax <= inner.xmax && box.ymax <= inner.ymax))
+            return {};
+    }
+    return {dataOf<cam_contour>(first), islands, d};
+}
+
 // Offsets each contour of the region (their contact checked) and combines the loops; the
-// contours come prepared in the order given, or are prepared here.
+// contours come prepared in the order given, or are prepared here. enclosed, when given, is the
+// islands' box, where enclosingLoop may find the outer contour's loop round the islands' loops.
 int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                 geo_list* out, std::vector<PreparedSource>* prepared = nullptr)
+                 geo_list* out, std::vector<PreparedSource>* prepared = nullptr, const geo_bbox* enclosed = nullptr)
 {
     const bool several = sources.size() > 1;
     // The outer contour's loops and the islands' clockwise loops bound the area together;
@@ -803,6 +856,7 @@ int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const
     int result = loops && extra && scratch ? CAM_OK : CAM_OUT_OF_MEMORY;
     // The orientations the loops were assembled with.
     cam_known_orientations known, fromSource;
+    bool oneOuterLoop = false;
     for (size_t k = 0; k < sources.size() && result == CAM_OK; ++k) {
         fromSource.clear();
         result = prepared ? offsetPrepared(sources[k], (*prepared)[k], d, options, scratch, several, &fromSource)
@@ -813,9 +867,12 @@ int offsetRegion(const std::vector<const cam_contour*>& sources, double d, const
             geo_list_append(k == 0 || cam_contour_orientation(loop, &fromSource) == CAM_CW ? loops : extra, loop);
         }
         known.insert(known.end(), fromSource.begin(), fromSource.end());
+        oneOuterLoop = oneOuterLoop || (k == 0 && geo_list_count(loops) == 1);
     }
+    const cam_enclosing_loop enclosing =
+        enclosed && oneOuterLoop ? enclosingLoop(loops, *enclosed, d) : cam_enclosing_loop{};
     if (result == CAM_OK)
-        cam_region_offset_combine(loops, sources.front()->closed, out, extra, &known);
+        combineLoops(loops, sources.front()->closed, out, extra, &known, enclosing.loop ? &enclosing : nullptr);
     geo_list_delete_with(scratch, cam_contour_free);
     geo_list_delete_with(extra, cam_contour_free);
     geo_list_delete_with(loops, cam_contour_free);
@@ -922,12 +979,12 @@ int offsetMerged(const cam_region* region, const std::vector<const cam_contour*>
     return cam_regions_union_all(grown.list, out) ? CAM_OK : CAM_OUT_OF_MEMORY;
 }
 
-// Prepares the contours of a region for its offset, the islands first: the boxes of their
-// copies show, as the outer contour is walked, whether its uses keep off them.
+// Prepares the contours of a region for its offset, the islands first: the box of their copies
+// (set in islands) shows, as the outer contour is walked, whether its uses keep off it and
+// whether it lies inside.
 int prepareRegion(const std::vector<const cam_contour*>& sources, double d, const cam_offset_options* options,
-                  std::vector<PreparedSource>& prepared)
+                  std::vector<PreparedSource>& prepared, geo_bbox& islands)
 {
-    geo_bbox islands{};
     bool boxed = true;
     for (size_t k = 1; k < sources.size(); ++k) {
         const int result = prepareSource(sources[k], d, options, prepared[k]);
@@ -957,6 +1014,16 @@ std::vector<const cam_contour*> searchedForContact(const std::vector<const cam_c
     return {sources.begin() + 1, sources.end()};
 }
 
+// Whether the outer contour's offset is its outline grown by d round the islands' box, as
+// enclosingLoop takes it: convex, its copy itself, keeping off the islands' box and round it,
+// offset round at d outwards.
+bool enclosesIslands(const PreparedSource& outer, double d, const cam_offset_options* options)
+{
+    const SourceWalk& walk = outer.walk;
+    return walk.convex > 0 && walk.jointsMeet && walk.keepsOff && walk.keepOffInside && outer.offsetting &&
+           outer.distances.own.empty() && d > 0 && (!options || options->corner_mode == CAM_CORNER_MODE_ROUND);
+}
+
 } // namespace
 
 int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
@@ -970,7 +1037,8 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     if (sources.size() == 1)
         return offsetRegion(sources, d, options, out);
     std::vector<PreparedSource> prepared(sources.size());
-    const int usable = prepareRegion(sources, d, options, prepared);
+    geo_bbox islands{};
+    const int usable = prepareRegion(sources, d, options, prepared, islands);
     if (usable != CAM_OK)
         return usable;
     const ContourContact contact = contactOf(searchedForContact(sources, prepared));
@@ -981,7 +1049,8 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
     if (contact.shareStretch && !ownDistances && d > geo_point_tolerance() && sources.front()->closed &&
         cam_contour_orientation(sources.front()) == CAM_CCW)
         return offsetMerged(region, sources, d, options, out);
-    return offsetRegion(sources, d, options, out, &prepared);
+    const bool enclosed = enclosesIslands(prepared.front(), d, options);
+    return offsetRegion(sources, d, options, out, &prepared, enclosed ? &islands : nullptr);
 }
 
 namespace {
@@ -1052,6 +1121,14 @@ void dropInsideIslands(geo_list* loops, const cam_known_orientations* known)
 geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
                                     const cam_known_orientations* known)
 {
+    return combineLoops(loops, closed, out, extra, known, nullptr);
+}
+
+namespace {
+
+geo_list* combineLoops(geo_list* loops, bool closed, geo_list* out, geo_list* extra,
+                       const cam_known_orientations* known, const cam_enclosing_loop* enclosing)
+{
     if (!out)
         out = geo_list_new();
     if (!out || !loops)
@@ -1059,7 +1136,7 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     // One loop crosses nothing, nor do loops apart: they are their own combination. A few loops
     // are walked once for that and for their nesting.
     const bool alone = geo_list_count(loops) == 1;
-    const cam_loop_walks walks(alone ? nullptr : loops);
+    const cam_loop_walks walks(alone ? nullptr : loops, enclosing);
     const bool apart = !alone && (walks.walked() ? walks.apart() : loopsApart(loops));
     geo_list* combined = alone || apart ? geo_list_splice(geo_list_new(), loops) : cam_contours_combine(loops, nullptr);
     if (!combined)
@@ -1079,6 +1156,8 @@ geo_list* cam_region_offset_combine(geo_list* loops, bool closed, geo_list* out,
     geo_list_delete_with(combined, cam_contour_free);
     return out;
 }
+
+} // namespace
 
 namespace {
 

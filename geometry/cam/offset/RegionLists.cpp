@@ -160,6 +160,10 @@ int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, 
 
 namespace {
 
+// Room for the roundings of a loop's measures, and for the joints of a convex loop that run on
+// straight within a rounding of a turn the other way.
+constexpr double kMeasureRoom = 1e-6;
+
 // The reader of one loop's edges in its walk: the rays and the boxes of the loops.
 class LoopReader final : public cam_edge_reader {
 public:
@@ -203,7 +207,7 @@ bool probeClassifiesAs(const cam_nest_candidate& candidate, const cam_contour* a
 
 } // namespace
 
-cam_loop_walks::cam_loop_walks(const geo_list* loops)
+cam_loop_walks::cam_loop_walks(const geo_list* loops, const cam_enclosing_loop* enclosing)
 {
     const int count = geo_list_count(loops);
     if (count < 2 || count > kMost)
@@ -216,18 +220,59 @@ cam_loop_walks::cam_loop_walks(const geo_list* loops)
         probes.push_back(p);
         boxes.push_back(dataOf<cam_contour>(n)->box);
     }
-    walks_.reserve(static_cast<size_t>(count));
-    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+    const auto walk = [&probes, &boxes](Walk& w, size_t self) {
         // Neither a loop's own ray nor its own box is asked about.
-        const size_t self = walks_.size();
         std::vector<geo_point> others = probes;
         others[self] = {std::nan(""), std::nan("")};
-        Walk& walk = walks_.emplace_back(Walk{dataOf<cam_contour>(n), 0, 0, 0, {nullptr, {0, 0}},
-                                              std::vector<char>(boxes.size(), 1), std::make_unique<cam_ray_casts>(others)});
-        walk.keepsOff[self] = 0;
-        LoopReader reader(*walk.casts, boxes, walk.keepsOff);
-        walk.rightmost = cam_contour_measure(walk.loop, &walk.area, &walk.length, &walk.pos, &reader);
+        w.casts = std::make_unique<cam_ray_casts>(others);
+        LoopReader reader(*w.casts, boxes, w.keepsOff);
+        w.rightmost = cam_contour_measure(w.loop, &w.area, &w.length, &w.pos, &reader);
+    };
+    walks_.reserve(static_cast<size_t>(count));
+    size_t unwalked = static_cast<size_t>(count);
+    for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n)) {
+        const size_t self = walks_.size();
+        Walk& w = walks_.emplace_back(
+            Walk{dataOf<cam_contour>(n), 0, 0, 0, {nullptr, {0, 0}}, std::vector<char>(boxes.size(), 1), nullptr});
+        w.keepsOff[self] = 0;
+        if (enclosing && w.loop == enclosing->loop)
+            unwalked = self;
+        else
+            walk(w, self);
     }
+    if (unwalked < walks_.size() && !walkByBounds(*enclosing, walks_[unwalked]))
+        walk(walks_[unwalked], unwalked);
+}
+
+// Gives the enclosing loop's walk bounds of its measures, where they keep its region with every
+// other loop in it: false where they might not (the loop is then walked). A convex loop round
+// the inner box grown by the margin has at least the area of that grown box (a box's area, its
+// outline times the margin and a disc's, the formula of Steiner) and is no longer than its own
+// box's outline. Its region's area is its own with those of the loops it takes, and its length
+// theirs together: taking all the others, their positive areas left out, bounds the region
+// whichever of them it takes, and a region kept at the bounds is kept at the measures.
+bool cam_loop_walks::walkByBounds(const cam_enclosing_loop& enclosing, Walk& walk) const
+{
+    cam_edge_use* first = cam_contour_first_use(walk.loop);
+    const geo_bbox &in = enclosing.inner, &box = walk.loop->box;
+    const double m = enclosing.margin, w = in.xmax - in.xmin, h = in.ymax - in.ymin;
+    if (!first || !walk.loop->closed || !(m > 0) || !(w >= 0) || !(h >= 0))
+        return false;
+    const double area = (w * h + 2 * m * (w + h) + GEO_PI * m * m) * (1 - kMeasureRoom);
+    const double length = 2 * ((box.xmax - box.xmin) + (box.ymax - box.ymin)) * (1 + kMeasureRoom);
+    double regionArea = area, regionLength = length;
+    for (const Walk& other : walks_)
+        if (&other != &walk) {
+            regionArea += std::fmin(other.area, 0.0);
+            regionLength += other.length;
+        }
+    if (!(regionArea > 0) || cam_area_is_sliver(regionArea, regionLength))
+        return false;
+    walk.rightmost = box.xmax;
+    walk.area = area;
+    walk.length = length;
+    walk.pos = {first, cam_edge_use_start_param(first)};
+    return true;
 }
 
 cam_loop_walks::~cam_loop_walks() = default;
@@ -265,7 +310,10 @@ double cam_loop_walks::measure(const cam_contour* loop, double* area, double* le
 int cam_loop_walks::answer(const cam_contour* loop, const cam_contour* against) const
 {
     const size_t over = indexOf(against), from = indexOf(loop);
-    return over < walks_.size() && from < walks_.size() ? walks_[over].casts->answer(from) : CAM_UNDETERMINED;
+    if (over == walks_.size() || from == walks_.size())
+        return CAM_UNDETERMINED;
+    // The enclosing loop left unwalked has every other loop inside it.
+    return walks_[over].casts ? walks_[over].casts->answer(from) : from != over ? CAM_INSIDE : CAM_UNDETERMINED;
 }
 
 geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out, const cam_loop_walks* walks)

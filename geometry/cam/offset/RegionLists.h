@@ -24,14 +24,24 @@ bool cam_regions_subtract_region(const cam_region* region, geo_list* scratch, ge
 int cam_regions_minus_keepout(geo_list* regions, const geo_list* keepout_edges, double distance, double gap,
                               geo_list* out);
 
+// A loop of a list known without walking it to nest the others: convex, counter-clockwise and
+// round the inner box grown by the margin; every other loop lies in it, its uses keep off their
+// boxes by the point tolerance and its rightmost point lies beyond theirs by more than that.
+struct cam_enclosing_loop {
+    const cam_contour* loop = nullptr;
+    geo_bbox inner{};
+    double margin = 0;
+};
+
 // One walk over each of a few loops (2 to kMost) for all that nesting them asks, the uses of a
 // long loop read from memory once: cam_contour_measure's results, the rays from every loop's
 // probe point cast over it (cam_ray_casts), and whether its uses keep off each other loop's box.
-// Fewer or more loops are not walked.
+// Fewer or more loops are not walked. An enclosing loop, when given, is not walked either where
+// bounds of its measures nest the loops as its measures would (see measure).
 class cam_loop_walks {
 public:
     static constexpr int kMost = 8;
-    explicit cam_loop_walks(const geo_list* loops);
+    explicit cam_loop_walks(const geo_list* loops, const cam_enclosing_loop* enclosing = nullptr);
     ~cam_loop_walks();
     cam_loop_walks(const cam_loop_walks&) = delete;
     cam_loop_walks& operator=(const cam_loop_walks&) = delete;
@@ -39,10 +49,14 @@ public:
     // Whether no two loops can cross: every loop closed, and of every two the uses of one keep
     // off the other's box (within the point tolerance). False when not walked.
     bool apart() const;
-    // cam_contour_measure of the loop as walked; of a loop not walked, measured now.
+    // cam_contour_measure of the loop as walked; of a loop not walked, measured now. Of the
+    // enclosing loop left unwalked: its box's right side, a bound its area exceeds and one its
+    // length stays within, and its first use's start; they rank it first and decide its region
+    // as its own measures would.
     double measure(const cam_contour* loop, double* area, double* length, cam_contour_pos* pos) const;
     // The answer of the first cast from the loop's probe point over against's edges (see
-    // cam_ray_casts); CAM_UNDETERMINED where either was not walked.
+    // cam_ray_casts); CAM_UNDETERMINED where either was not walked; CAM_INSIDE over the
+    // enclosing loop left unwalked.
     int answer(const cam_contour* loop, const cam_contour* against) const;
 
 private:
@@ -51,9 +65,10 @@ private:
         double rightmost, area, length;
         cam_contour_pos pos;
         std::vector<char> keepsOff; // each other loop's box
-        std::unique_ptr<cam_ray_casts> casts;
+        std::unique_ptr<cam_ray_casts> casts; // null for the enclosing loop left unwalked
     };
     size_t indexOf(const cam_contour* loop) const;
+    bool walkByBounds(const cam_enclosing_loop& enclosing, Walk& walk) const;
     std::vector<Walk> walks_;
 };
 

@@ -362,6 +362,74 @@ TEST(OffsetTest, IslandsCrossingInsideAConvexOuterContourFail)
         }
 }
 
+// The regions the loops of each contour's own offset make, combined as the region offset
+// combines them: the outer contour's loops and the islands' clockwise loops bound the area, the
+// islands' other loops nest on their own.
+RegionListPtr combinedContourOffsets(const std::vector<std::vector<geo_point>>& contours, double d)
+{
+    ContourListPtr loops(geo_list_new()), extra(geo_list_new());
+    for (size_t k = 0; k < contours.size(); ++k) {
+        ContourPtr source(polygonContour(contours[k]));
+        ContourListPtr own(geo_list_new());
+        EXPECT_EQ(cam_contour_offset(source.get(), d, own.get()), CAM_OK);
+        while (auto* loop = static_cast<cam_contour*>(geo_list_first_data(own.get()))) {
+            geo_list_remove_first(own.get());
+            geo_list_append(k == 0 || cam_contour_orientation(loop) == CAM_CW ? loops.get() : extra.get(), loop);
+        }
+    }
+    return RegionListPtr(cam_region_offset_combine(loops.get(), true, nullptr, extra.get()));
+}
+
+// A convex outline grown round islands that keep off it encloses their loops, and its own loop
+// is not walked to nest them; the regions are those of the general combination to the last bit.
+TEST(OffsetTest, AConvexOutlineGrownRoundItsIslandsNestsThemAsTheCombinationOfItsLoopsDoes)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<geo_point>> islands;
+        double d;
+        int contours; // of the one region
+    } cases[] = {
+        {"a small island in the middle", {reversed(rectangle(-3, -2, 3, 2))}, 1.5, 2},
+        {"two islands", {reversed(rectangle(-6, -2, -2, 2)), reversed(rectangle(2, -2, 6, 2))}, 0.5, 3},
+        {"a large island in a thin ring", {reversed(rectangle(-6.5, -6.5, 6.5, 6.5))}, 0.05, 2},
+        {"an island within an island",
+         {reversed(rectangle(-6.5, -6.5, 6.5, 6.5)), reversed(rectangle(-3, -3, 3, 3))},
+         0.05,
+         2},
+        {"an island shrinking to nothing", {reversed(rectangle(-1, -1, 1, 1))}, 1.5, 1},
+        {"an island outside the outline", {reversed(rectangle(14, -2, 18, 2))}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<geo_point>> contours = {ellipse(10, 10, 64)};
+        contours.insert(contours.end(), c.islands.begin(), c.islands.end());
+        std::vector<cam_contour*> sources;
+        for (const auto& pts : contours)
+            sources.push_back(polygonContour(pts));
+        RegionPtr region(regionOf(sources));
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_region_offset(region.get(), c.d, out.get()), CAM_OK) << c.name;
+        RegionListPtr expected = combinedContourOffsets(contours, c.d);
+        ASSERT_EQ(geo_list_count(out.get()), 1) << c.name;
+        ASSERT_EQ(geo_list_count(expected.get()), 1) << c.name;
+        const auto* got = static_cast<cam_region*>(geo_list_first_data(out.get()));
+        const auto* want = static_cast<cam_region*>(geo_list_first_data(expected.get()));
+        ASSERT_EQ(geo_list_count(got->contours), c.contours) << c.name;
+        ASSERT_EQ(geo_list_count(want->contours), c.contours) << c.name;
+        for (geo_list_node *g = geo_list_first(got->contours), *w = geo_list_first(want->contours); g && w;
+             g = geo_node_next(g), w = geo_node_next(w)) {
+            const auto* gc = static_cast<cam_contour*>(geo_node_data(g));
+            const auto* wc = static_cast<cam_contour*>(geo_node_data(w));
+            ASSERT_EQ(geo_list_count(gc->uses), geo_list_count(wc->uses)) << c.name;
+            for (int k = 0; k < geo_list_count(gc->uses); ++k) {
+                const geo_point gs = startOf(useAt(gc, k)), ws = startOf(useAt(wc, k));
+                const geo_point ge = endOf(useAt(gc, k)), we = endOf(useAt(wc, k));
+                EXPECT_TRUE(gs.x == ws.x && gs.y == ws.y && ge.x == we.x && ge.y == we.y) << c.name << ", use " << k;
+            }
+        }
+    }
+}
+
 TEST(OffsetTest, ASmallTriangleOfSomeWidthIsOffsetThoughItsAreaIsBelowTheTolerance)
 {
     for (const double tolerance : {1e-12, 1e-6}) {
