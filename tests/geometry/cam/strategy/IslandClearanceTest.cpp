@@ -562,6 +562,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, PocketCoverage,
                          testing::Combine(testing::ValuesIn(kPocketCoverageCases), testing::Values(1e-12, 1e-6)),
                          coverageCaseName);
 
+// The tool centre's region of that case shrunk by the tool radius again, as POCKET bounds the
+// rest where its loops split: where the region's outline runs from the arc round an island's
+// corner onto the island's kinked side it turns by 2e-8, and at the default tolerance the raw
+// offsets of the two stood 2e-9 apart, beyond the reach of a loop of untangled pieces; closed,
+// the arc and the line touched at their joint, and the stretch on ended nowhere. The offset
+// failed; its area is Clipper's opening of the material by twice the radius.
+TEST(ToolCentreRegionOffset, KeepsTheStretchPastANearlyTangentJointAtTheDefaultTolerance)
+{
+    const ToleranceScope fine(1e-12);
+    const IslandCase c = loadCase("pocket-island-side-kinked-at-inch-scale");
+    RegionListPtr material = materialOf(c);
+    RegionListPtr centres = centresOf(material.get(), c.r);
+    RegionListPtr shrunk(geo_list_new());
+    for (geo_list_node* n = geo_list_first(centres.get()); n; n = geo_node_next(n))
+        ASSERT_EQ(cam_region_offset(static_cast<cam_region*>(geo_node_data(n)), -c.r, shrunk.get()), CAM_OK);
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(shrunk.get()); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<const cam_region*>(geo_node_data(n)));
+    const double want = clipperArea(clipperOffset(clipperMaterial(c, c.r), -2 * c.r, ClipperLib::etClosedPolygon));
+    EXPECT_NEAR(area, want, 1e-3 * want);
+}
+
 // The moves of the strategy over the case at the tolerance in force.
 MovesPtr strategyMoves(const char* file, Strategy strategy)
 {
