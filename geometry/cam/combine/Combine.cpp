@@ -23,7 +23,7 @@ namespace {
 // Pieces chain onto an end this close (in point tolerances) before any other ...
 constexpr double kExactMatch = 0.1;
 // ... and onto the nearest end within this distance; a loop closes within it too.
-constexpr double kLoopClosing = 100;
+constexpr double kLoopClosing = CAM_LOOP_REACH_TOLERANCES;
 
 // A place on a loop: a use and an edge parameter there.
 struct LoopPlace {

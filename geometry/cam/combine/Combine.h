@@ -84,6 +84,9 @@ void cam_isect_collect_pieces(cam_contour* contour, cam_piece_pred pred, cam_ise
 bool cam_piece_pred_combine(const cam_isect_vertex* v, const cam_isect_vertex* w);
 // Drops (takes) the pieces lying inside a clockwise loop of the list other than their own.
 void cam_pieces_drop_inside_islands(const geo_list* loops, cam_isect_pieces* pieces);
+// How far, in point tolerances, a loop of pieces reaches from its end to the start of the piece
+// that goes on, and from its end back to its start to close.
+inline constexpr double CAM_LOOP_REACH_TOLERANCES = 100;
 // Chains pieces end to start into one loop, taking them; null when none is left.
 // The loop's uses are copies; with takeUses the uses lying whole inside a piece are moved out of
 // the piece's contour instead, which the caller then only frees (its vertices, in travel order,

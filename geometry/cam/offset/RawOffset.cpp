@@ -27,7 +27,8 @@
 namespace {
 
 // Gap repair: the step is this fraction of the distance (a hundredth of a degree of arc at
-// radius |d|), the window a little wider than the step; gaps up to the floor are left alone.
+// radius |d|), the window a little wider than the step; gaps up to the floor are left alone
+// (gapFloor).
 constexpr double kGapStepPerDistance = 0.01 * 0.0174532925199433;
 constexpr double kGapWindowPerStep = 1.1;
 constexpr double kGapFloor = 1e-6;
@@ -66,6 +67,15 @@ void updateBox(cam_contour* contour)
         geo_bbox_add_box(&contour->box, &dataOf<cam_edge_use>(n)->edge->box);
 }
 
+// The largest gap repair leaves alone: kGapFloor, but no more than a loop of untangled pieces
+// reaches across. The offsets of two uses whose joint turns by less than the corner threshold
+// stand the distance times the turn apart: at the kernel's default tolerance a turn of 2e-8 at
+// a distance of 0.09 left 2e-9, beyond the loop's reach (1e-9), and the loop stopped there.
+inline double gapFloor()
+{
+    return std::fmin(kGapFloor, CAM_LOOP_REACH_TOLERANCES * geo_point_tolerance());
+}
+
 // Whether gap repair must weigh the joint from a use's end e to the next one's start s. Most
 // joints of a raw offset meet, and those between pieces mostly lie far apart: a gap clearly
 // below the floor or clearly beyond the window is told by its square.
@@ -73,7 +83,8 @@ inline bool gapToWeigh(const geo_point& e, const geo_point& s, double step)
 {
     const double dx = e.x - s.x, dy = e.y - s.y, square = dx * dx + dy * dy;
     const double window = kGapWindowPerStep * step;
-    return !(square < kGapFloor * kGapFloor / 4) && !(square > kClearlyBeyond * window * window);
+    const double floor = gapFloor();
+    return !(square < floor * floor / 4) && !(square > kClearlyBeyond * window * window);
 }
 
 void freeUses(geo_list* uses)
@@ -611,7 +622,7 @@ bool repairGap(cam_edge_use* a, cam_edge_use* b, const geo_point& e, const geo_p
 {
     const double window = kGapWindowPerStep * step;
     const double gap = geo_point_dist(&e, &s);
-    if (!(gap < window && gap > kGapFloor))
+    if (!(gap < window && gap > gapFloor()))
         return false;
     geo_point mid, meet;
     geo_point_mid(&e, &s, &mid);

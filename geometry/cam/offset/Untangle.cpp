@@ -251,15 +251,17 @@ bool pointValid(const cam_edge_use* use, bool atStart, const cam_nearest_uses& s
 }
 
 // The vertex at one end of the contour's offset stretches: the list's first (last) vertex when
-// it sits there already (no vertex is made: null), else a new one, valid as known (when not
-// null) or as tested, or, unasked, invalid until askEnds settles it.
+// it sits there already and stays (no vertex is made: null), else a new one, valid as known
+// (when not null) or as tested, or, unasked, invalid until askEnds settles it. A vertex done
+// there goes before the pieces are taken: the stretch to the end would close nowhere, as where
+// a raw arc and the nearly tangent line after it touch at their joint.
 cam_isect_vertex* addEndVertex(cam_contour* contour, cam_edge_use* use, bool atStart, const cam_nearest_uses& source,
                                double d, const cam_offset_options* options, const bool* known, bool unasked)
 {
     const geo_param at = atStart ? cam_edge_use_start_param(use) : cam_edge_use_end_param(use);
     auto* v = static_cast<cam_isect_vertex*>(atStart ? geo_list_first_data(contour->vertices)
                                                       : geo_list_last_data(contour->vertices));
-    if (v && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
+    if (v && !hasAny(v, CAM_ISECT_DONE) && v->use == use && std::fabs(v->param.t - at.t) <= geo_numeric_tolerance())
         return nullptr;
     const bool valid = known ? *known : !unasked && pointValid(use, atStart, source, d, options);
     const int kind = atStart ? (valid ? 16 : CAM_ISECT_KIND_OUT_IN) : (valid ? 4 : CAM_ISECT_KIND_IN_OUT);

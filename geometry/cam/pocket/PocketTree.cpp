@@ -360,13 +360,17 @@ struct Builder {
     // The parts of r, shrunk by d, outside grown (the next regions grown by d) and the sweeps
     // of the excursions out to r's corners, larger than `least`: the necks between branches
     // or a lobe the next loop no longer enters, each cut as one small loop. The sweeps are
-    // added to grown.
+    // added to grown. An offset of r that fails fails the pocket: without it the rest would
+    // stand uncut without a word.
     bool restRegions(const cam_region* r, geo_list* grown, cam_pocket_node* node, const Excursions& excursions,
                      double least)
     {
         cam_owned_regions shrunk, rests;
-        bool ok = shrunk.list && rests.list && excursionSweeps(excursions, d, grown) &&
-                  offsetOuter(r, d, shrunk.list) != CAM_OUT_OF_MEMORY;
+        if (!shrunk.list || !rests.list || !excursionSweeps(excursions, d, grown))
+            return fail(CAM_OUT_OF_MEMORY);
+        if (const int result = offsetOuter(r, d, shrunk.list); result != CAM_OK)
+            return fail(result);
+        bool ok = true;
         for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
             ok = cam_region_subtract_list(dataOf<cam_region>(n), grown, rests.list) != nullptr;
         for (geo_list_node* n = geo_list_first(rests.list); n && ok; n = geo_node_next(n))

@@ -1125,6 +1125,7 @@ struct GapCase {
     double d;
     bool closes;
     geo_point meet; // where both ends are afterwards
+    double tolerance = 1e-12;
 };
 
 class GapRepair : public testing::TestWithParam<GapCase> {};
@@ -1132,6 +1133,7 @@ class GapRepair : public testing::TestWithParam<GapCase> {};
 TEST_P(GapRepair, ClosesOnlyGapsInsideTheWindow)
 {
     const GapCase& c = GetParam();
+    ToleranceScope scope(c.tolerance);
     ContourPtr pair(cam_contour_new(nullptr, nullptr));
     cam_contour_push_edge(pair.get(), geo_edge_new_line(&c.aFrom, &c.aTo), 0);
     cam_contour_push_edge(pair.get(), geo_edge_new_line(&c.bFrom, &c.bTo), 0);
@@ -1152,7 +1154,12 @@ TEST_P(GapRepair, ClosesOnlyGapsInsideTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GapRepair,
-    testing::Values(GapCase{"1e-7 apart: left", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, false, {}},
+    // Gaps up to the floor (1e-6, or at a finer tolerance the 100 point tolerances a loop of
+    // untangled pieces reaches across) are left.
+    testing::Values(GapCase{"1e-7 apart at a tolerance of 1e-6: left", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, false, {},
+                            1e-6},
+                    GapCase{"1e-7 apart: meet in the middle", {0, 0}, {1, 0}, {1, 1e-7}, {1, 1}, 1, true, {1, 0.5e-7}},
+                    GapCase{"5e-10 apart, within a loop's reach: left", {0, 0}, {1, 0}, {1, 5e-10}, {1, 1}, 1, false, {}},
                     GapCase{"1e-5 apart with d 1: meet in the middle", {0, 0}, {1, 0}, {1, 1e-5}, {1, 1}, 1, true, {1, 0.5e-5}},
                     GapCase{"1.2e-6 apart, just above the floor: meet in the middle", {0, 0}, {1, 0}, {1, 1.2e-6}, {1, 1}, 1,
                             true, {1, 0.6e-6}},

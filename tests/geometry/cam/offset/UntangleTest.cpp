@@ -411,12 +411,13 @@ TEST_P(Untangling, TheEndVertexOfAClosedContourGoesLastThoughItLiesWhereTheFirst
     }
 }
 
-TEST_P(Untangling, ADonePartnerAtAContoursStartStandsInForItsStartVertexBeforeItGoes)
+TEST_P(Untangling, ADonePartnerAtAContoursStartLeavesItAStartVertexOfItsOwn)
 {
     // A valid raw line beside the square's bottom, and a second valid one starting in its middle,
     // crossing it there by hand: both stretches beside the crossing are valid, so the crossing is
     // done, its partner too. The partner sits at the second contour's start when the end vertices
-    // are added, and only then is it removed: in either order of the two contours in the list.
+    // are added and goes after them: the contour gets a start vertex of its own, else its stretch
+    // would close no piece and be lost. In either order of the two contours in the list.
     ContourPtr square(polygonContour(rectangle(0, 0, 10, 10)));
     const cam_nearest_uses near(square.get());
     for (const bool crossedFirst : {true, false}) {
@@ -435,8 +436,11 @@ TEST_P(Untangling, ADonePartnerAtAContoursStartStandsInForItsStartVertexBeforeIt
         ASSERT_NE(cam_isect_vertex_new(a, &middle, b, &start, CAM_ISECT_KIND_PLAIN, &p), nullptr) << name;
         cam_contours_untangle(near, 1, nullptr, raw.get(), true);
         ASSERT_EQ(geo_list_count(crossed->vertices), 2) << name;
-        ASSERT_EQ(geo_list_count(starting->vertices), 1) << name;
-        const auto* end = static_cast<cam_isect_vertex*>(geo_list_first_data(starting->vertices));
+        ASSERT_EQ(geo_list_count(starting->vertices), 2) << name;
+        const auto* first = static_cast<cam_isect_vertex*>(geo_list_first_data(starting->vertices));
+        const auto* end = static_cast<cam_isect_vertex*>(geo_list_last_data(starting->vertices));
+        EXPECT_EQ(first->param.t, start.t) << name;
+        EXPECT_EQ(first->partner, nullptr) << name;
         EXPECT_EQ(end->param.t, cam_edge_use_end_param(b).t) << name;
         EXPECT_EQ(end->partner, nullptr) << name;
         for (geo_list_node* n = geo_list_first(crossed->vertices); n; n = geo_node_next(n))

@@ -479,11 +479,19 @@ void PrintTo(const CoverageCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RasterCoverage : public testing::TestWithParam<std::tuple<CoverageCase, double>> {
+class CoverageAtTolerance : public testing::TestWithParam<std::tuple<CoverageCase, double>> {
 protected:
     void SetUp() override { geo_set_tolerance(std::get<1>(GetParam())); }
     void TearDown() override { geo_set_tolerance(1e-12); }
 };
+
+std::string coverageCaseName(const testing::TestParamInfo<std::tuple<CoverageCase, double>>& info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
+}
+
+class RasterCoverage : public CoverageAtTolerance {};
 
 // The raster and the finishing pass round the walls and islands together cut all the tool can
 // reach (by Clipper's opening of the loops), but the scallops.
@@ -516,10 +524,65 @@ const CoverageCase kCoverageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RasterCoverage,
                          testing::Combine(testing::ValuesIn(kCoverageCases), testing::Values(1e-12, 1e-6)),
-                         [](const testing::TestParamInfo<std::tuple<CoverageCase, double>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) < 1e-9 ? "AtTheDefaultTolerance" : "AtAMillionth");
-                         });
+                         coverageCaseName);
+
+class PocketCoverage : public CoverageAtTolerance {};
+
+// POCKET and the finishing pass together cut all the tool can reach, but the scallops, or
+// POCKET refuses: a rest it cannot work out must not pass for cut.
+TEST_P(PocketCoverage, CutsAllTheToolCanReachWithTheFinishingPassOrRefuses)
+{
+    const IslandCase c = loadCase(std::get<0>(GetParam()).file);
+    RegionListPtr material = materialOf(c);
+    RegionListPtr centres = centresOf(material.get(), c.r);
+    cam_pocket_params* pocket = cam_pocket_params_new();
+    cam_pocket_params_set_offset(pocket, c.r);
+    cam_pocket_params_set_stepover(pocket, c.stepover);
+    cam_pocket_params_set_center_start(pocket, 1);
+    cam_pocket_params_set_direction(pocket, CAM_POCKET_CCW);
+    MovesPtr moves(cam_moves_new());
+    const int result = cam_pocket_run(centres.get(), pocket, moves.get());
+    cam_pocket_params_free(pocket);
+    if (result == CAM_OFFSET_FAILED)
+        return;
+    ASSERT_EQ(result, CAM_OK);
+    runStrategy(Strategy::Profile, c, material.get(), moves.get());
+    EXPECT_EQ(uncutBeyond(c, moves.get(), c.r, kUncutHalfWidth * c.r), 0.0);
+}
+
+const CoverageCase kPocketCoverageCases[] = {
+    // Islands at the inch scale, one with its lower side kinked by a few millionths: the offset
+    // of the first loop's region by the tool radius, which bounds the rest where the loops
+    // split, loses a stretch at the default tolerance and fails; the rest was taken for none,
+    // and a patch 0.8 stepovers wide below another island stood uncut.
+    {"IslandSideKinkedAtTheInchScale", "pocket-island-side-kinked-at-inch-scale"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PocketCoverage,
+                         testing::Combine(testing::ValuesIn(kPocketCoverageCases), testing::Values(1e-12, 1e-6)),
+                         coverageCaseName);
+
+// The tool centre's region of that case shrunk by the tool radius again, as POCKET bounds the
+// rest where its loops split: where the region's outline runs from the arc round an island's
+// corner onto the island's kinked side it turns by 2e-8, and at the default tolerance the raw
+// offsets of the two stood 2e-9 apart, beyond the reach of a loop of untangled pieces; closed,
+// the arc and the line touched at their joint, and the stretch on ended nowhere. The offset
+// failed; its area is Clipper's opening of the material by twice the radius.
+TEST(ToolCentreRegionOffset, KeepsTheStretchPastANearlyTangentJointAtTheDefaultTolerance)
+{
+    const ToleranceScope fine(1e-12);
+    const IslandCase c = loadCase("pocket-island-side-kinked-at-inch-scale");
+    RegionListPtr material = materialOf(c);
+    RegionListPtr centres = centresOf(material.get(), c.r);
+    RegionListPtr shrunk(geo_list_new());
+    for (geo_list_node* n = geo_list_first(centres.get()); n; n = geo_node_next(n))
+        ASSERT_EQ(cam_region_offset(static_cast<cam_region*>(geo_node_data(n)), -c.r, shrunk.get()), CAM_OK);
+    double area = 0;
+    for (geo_list_node* n = geo_list_first(shrunk.get()); n; n = geo_node_next(n))
+        area += cam_region_area(static_cast<const cam_region*>(geo_node_data(n)));
+    const double want = clipperArea(clipperOffset(clipperMaterial(c, c.r), -2 * c.r, ClipperLib::etClosedPolygon));
+    EXPECT_NEAR(area, want, 1e-3 * want);
+}
 
 // The moves of the strategy over the case at the tolerance in force.
 MovesPtr strategyMoves(const char* file, Strategy strategy)
