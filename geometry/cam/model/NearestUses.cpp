@@ -30,8 +30,9 @@ constexpr double kFirstWidening = 4;
 // comparisons), it takes nothing beyond.
 constexpr double kClimbBand = 1.5;
 // After weighing any candidate the rule holds one no more than a tolerance farther: from one
-// this many tolerances below a ceiling, it holds one below the band under the ceiling.
-constexpr double kClimbStart = 2.5 + 0.5;
+// this many tolerances below a ceiling it holds one below the band under the ceiling (with a
+// half more for the rounding).
+constexpr double kClimbStart = 1 + kClimbBand + 0.5;
 constexpr int kMaxWidenings = 64;
 
 // Squared distances where only their order matters: the search is exact however near its
