@@ -4,7 +4,7 @@
 // as the region offset combines them; and the raw offset stage alone (working copy, pieces,
 // offset uses) beside Clipper's whole offset; and the outward offset of a region with an island,
 // beside Clipper's: 1,000 and 4,000 vertices on each, and a 2,000- or 8,000-vertex ellipse with
-// an island of 64.
+// an island of 64; and a fine circle offset inwards nearly to its centre.
 // Counters: output vertices of each (an arc counts as one vertex of ours) and the time of
 // ours over Clipper's, measured in the same run.
 #include "BenchPolygons.h"
@@ -29,6 +29,7 @@ constexpr double kSemiMajor = 100, kSemiMinor = 60;
 constexpr double kSingleOffset = -5;
 constexpr double kOutwardOffset = 5;
 constexpr double kStepover = 2;
+constexpr double kNearCurvature = -0.95;
 
 std::vector<geo_point> ellipsePoints(int n, double size = 1)
 {
@@ -301,6 +302,26 @@ void BM_ClipperOffsetOutwardWithIsland(benchmark::State& state)
         benchmark::DoNotOptimize(clipper(paths, {kOutwardOffset}));
 }
 
+// A circle of radius 1 of the vertices given, on Clipper's grid, offset inwards by 0.95: about
+// its centre the raw offsets of its sides cross all round, each point of them within tolerances
+// of the distance from much of the circle.
+void BM_OffsetFineCircleNearCurvature(benchmark::State& state)
+{
+    const bench_polygons::PolylineTolerance tolerance;
+    const int n = static_cast<int>(state.range(0));
+    std::vector<geo_point> pts;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * 3.141592653589793 * i / n;
+        pts.push_back({std::round(std::cos(t) * kScale) / kScale, std::round(std::sin(t) * kScale) / kScale});
+    }
+    cam_region* region = bench_polygons::PolygonRegion(pts);
+    long count = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(count = ours(region, {kNearCurvature}));
+    state.counters["vertices"] = static_cast<double>(count);
+    cam_region_free(region);
+}
+
 // The vertices of the outline and the island: as many on each, and a small island.
 void islandShapes(benchmark::internal::Benchmark* b)
 {
@@ -322,3 +343,4 @@ BENCHMARK(BM_OffsetByPiecesOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMilli
 BENCHMARK(BM_PocketOffsetsByPieces)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetFineCircleNearCurvature)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);

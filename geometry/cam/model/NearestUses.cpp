@@ -25,6 +25,14 @@ constexpr int kMaxWalk = 64;
 // chain: doubling the whole reach took in every use within twice the distance, more the denser
 // the source.
 constexpr double kFirstWidening = 4;
+// The rule takes a later candidate about as near as the one it holds only within a tolerance
+// of it: held this many tolerances below a ceiling (a half more for the rounding of its
+// comparisons), it takes nothing beyond.
+constexpr double kClimbBand = 1.5;
+// After weighing any candidate the rule holds one no more than a tolerance farther: from one
+// this many tolerances below a ceiling it holds one below the band under the ceiling (with a
+// half more for the rounding).
+constexpr double kClimbStart = 1 + kClimbBand + 0.5;
 constexpr int kMaxWidenings = 64;
 
 // Squared distances where only their order matters: the search is exact however near its
@@ -111,6 +119,17 @@ void stripAround(const geo_point* points, int count, const geo_point& axis, doub
     along[1] += margin;
     across[0] -= margin;
     across[1] += margin;
+}
+
+// How squarely p lies across a candidate q at param on the use, as the rule weighs it:
+// |(p - q) . t| for the unit tangent t there.
+double alongOf(const geo_point& p, const cam_edge_use* use, const geo_param& param, const geo_point& q)
+{
+    geo_point tangent = {0, 0}, away;
+    if (!cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
+        return 0.0;
+    geo_vec_sub(&p, &q, &away);
+    return std::fabs(geo_vec_dot(&away, &tangent));
 }
 
 // The distances of the candidates within the reach (given squared) of p, into dists.
@@ -457,13 +476,6 @@ bool cam_nearest_uses::ruleAnswer(const geo_point& p, const std::vector<const Ne
                                   geo_point* foot)
 {
     const double tol = geo_point_tolerance();
-    auto alongOf = [&p](const cam_edge_use* use, const geo_param& param, const geo_point& q) {
-        geo_point tangent = {0, 0}, away;
-        if (!cam_edge_use_point_tangent_at(use, &param, nullptr, &tangent) || !geo_vec_normalize(&tangent, &tangent))
-            return 0.0;
-        geo_vec_sub(&p, &q, &away);
-        return std::fabs(geo_vec_dot(&away, &tangent));
-    };
     double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
     bool found = false, alongKnown = false;
     cam_contour_pos bestPos{};
@@ -483,9 +495,9 @@ bool cam_nearest_uses::ruleAnswer(const geo_point& p, const std::vector<const Ne
                 alongKnown = false;
                 continue;
             }
-            const double along = alongOf(at.use, at.param, q);
+            const double along = alongOf(p, at.use, at.param, q);
             if (!alongKnown)
-                bestAlong = alongOf(bestPos.use, bestPos.param, bestFoot);
+                bestAlong = alongOf(p, bestPos.use, bestPos.param, bestFoot);
             alongKnown = true;
             if (!(along < bestAlong))
                 continue;
@@ -621,6 +633,121 @@ void cam_nearest_uses::within(const geo_point& p, double reach, std::vector<Near
     }
 }
 
+bool cam_nearest_uses::replacedBeyond(const geo_point& p, const Near& held, int at, double ceiling) const
+{
+    const double tol = geo_point_tolerance();
+    const geo_point& q = held.candidates[at];
+    const double distance = geo_point_dist(&p, &q);
+    const double along = alongOf(p, held.item->use, candidateParam(held, at), q);
+    // The rule's weighing of a later candidate against the one held: 1 where it takes it beyond
+    // the ceiling (or meets a distance of no number, which it weighs by the tangents alone), 0
+    // where it takes it within, -1 where it keeps the one held.
+    auto weigh = [&](const Near& n, int k) {
+        const double d = geo_point_dist(&p, &n.candidates[k]);
+        if (std::isnan(d))
+            return 1;
+        if (d > distance + tol ||
+            (!(d < distance - tol) && !(alongOf(p, n.item->use, candidateParam(n, k), n.candidates[k]) < along)))
+            return -1;
+        return d > ceiling ? 1 : 0;
+    };
+    for (int k = at + 1; k < held.count; ++k)
+        if (const int taken = weigh(held, k); taken >= 0)
+            return taken == 1;
+    // The later items in travel: the rest of the held one's leaf, then at each node above it the
+    // later child's subtree, in order. Those whose boxes lie beyond the reach of a take are
+    // passed over, as the rule passes them; a box of no number is searched.
+    const double reach2 = (distance + 2 * tol) * (distance + 2 * tol);
+    const int heldItem = static_cast<int>(held.item - items_.data());
+    auto searchItems = [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            if (boxDistance2(items_[i].box, p) > reach2)
+                continue;
+            Near n;
+            candidatesOf(items_[i], p, n);
+            for (int k = 0; k < n.count; ++k)
+                if (const int taken = weigh(n, k); taken >= 0)
+                    return taken;
+        }
+        return -1;
+    };
+    const Node* leaf = &nodes_[leafOf_[heldItem]];
+    if (const int taken = searchItems(heldItem + 1, leaf->first + leaf->count); taken >= 0)
+        return taken == 1;
+    for (const Node* from = leaf; from->parent >= 0; from = &nodes_[from->parent]) {
+        const Node& parent = nodes_[from->parent];
+        if (parent.right == static_cast<int>(from - nodes_.data()))
+            continue;
+        int stack[kMaxWalk];
+        stack[0] = parent.right;
+        int size = 1;
+        while (size > 0) {
+            const Node& node = nodes_[stack[--size]];
+            if (boxDistance2(node.box, p) > reach2 || stripDistance2(node.strip, p) > reach2)
+                continue;
+            if (node.left < 0) {
+                if (const int taken = searchItems(node.first, node.first + node.count); taken >= 0)
+                    return taken == 1;
+                continue;
+            }
+            // The earlier child last, so it is searched first.
+            stack[size++] = node.right;
+            stack[size++] = node.left;
+        }
+    }
+    return false;
+}
+
+bool cam_nearest_uses::climbsPast(const geo_point& p, int from, double ceiling) const
+{
+    // The candidates within the band under the ceiling; a take from one farther below stays
+    // below it. The bounds of the nodes allow a tolerance for the rounding of the candidates
+    // they hold, and a box of no number is searched: its candidates end the question.
+    const double tol = geo_point_tolerance();
+    const double low = ceiling - kClimbBand * tol;
+    const double below2 = low > 2 * tol ? (low - 2 * tol) * (low - 2 * tol) : 0;
+    const double beyond2 = (ceiling + tol) * (ceiling + tol);
+    // No less than the square of the distance from p to anything within the box (the strip).
+    auto farthest2 = [&p](const geo_bbox& box) {
+        const double dx = std::max(std::fabs(p.x - box.xmin), std::fabs(p.x - box.xmax));
+        const double dy = std::max(std::fabs(p.y - box.ymin), std::fabs(p.y - box.ymax));
+        return dx * dx + dy * dy;
+    };
+    auto stripFarthest2 = [&p](const Strip& s) {
+        const double at = p.x * s.axis.x + p.y * s.axis.y, across = p.y * s.axis.x - p.x * s.axis.y;
+        const double a = std::max(std::fabs(at - s.along[0]), std::fabs(at - s.along[1]));
+        const double c = std::max(std::fabs(across - s.across[0]), std::fabs(across - s.across[1]));
+        return a * a + c * c;
+    };
+    int stack[kMaxWalk];
+    stack[0] = 0;
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (node.first + node.count <= from || boxDistance2(node.box, p) > beyond2 ||
+            stripDistance2(node.strip, p) > beyond2 || farthest2(node.box) < below2 ||
+            stripFarthest2(node.strip) < below2)
+            continue;
+        if (node.left >= 0) {
+            stack[size++] = node.left;
+            stack[size++] = node.right;
+            continue;
+        }
+        for (int i = std::max(node.first, from); i < node.first + node.count; ++i) {
+            if (boxDistance2(items_[i].box, p) > beyond2 || farthest2(items_[i].box) < below2)
+                continue;
+            Near n;
+            candidatesOf(items_[i], p, n);
+            for (int k = 0; k < n.count; ++k) {
+                const double d = geo_point_dist(&p, &n.candidates[k]);
+                if (std::isnan(d) || (d >= low && d <= ceiling && replacedBeyond(p, n, k, ceiling)))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The rule keeps the earlier of two candidates within the tolerance of each other, so a chain
 // of such candidates can carry the answer away from the very nearest. Searching the uses within
 // reach of p gives the answer of all uses once no candidate lies between the farthest link of
@@ -633,13 +760,14 @@ bool cam_nearest_uses::nearest(const geo_point* p, cam_contour_pos* pos, geo_poi
 }
 
 cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos,
-                                                                geo_point* foot, const cam_edge_use* hint) const
+                                                                geo_point* foot, const cam_edge_use* hint,
+                                                                double least) const
 {
     if (!p)
-        return answer(p, limit, pos, foot, hint);
-    if (!(answered_ && last_.p.x == p->x && last_.p.y == p->y && last_.limit == limit)) {
-        last_ = {*p, limit, outcome::none, {}, {}, false, 0, 0, false};
-        last_.result = answer(p, limit, &last_.pos, &last_.foot, hint);
+        return answer(p, limit, pos, foot, hint, least);
+    if (!(answered_ && last_.p.x == p->x && last_.p.y == p->y && last_.limit == limit && last_.least == least)) {
+        last_ = {*p, limit, least, outcome::none, {}, {}, false, 0, 0, false};
+        last_.result = answer(p, limit, &last_.pos, &last_.foot, hint, least);
         answered_ = true;
     }
     if (last_.result == outcome::found) {
@@ -652,7 +780,7 @@ cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point*
 }
 
 cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double limit, cam_contour_pos* pos,
-                                                   geo_point* foot, const cam_edge_use* hint) const
+                                                   geo_point* foot, const cam_edge_use* hint, double least) const
 {
     if (asked_ < kWalkedQuestions) {
         ++asked_;
@@ -668,6 +796,13 @@ cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double li
     Ranking ranking;
     const double nearest = nearestWithin(*p, geo_point_tolerance(), limit, near, ranking);
     if (nearest < 0)
+        return outcome::nearer;
+    // An isolated nearest candidate is the answer at once; else, where the rule cannot climb from
+    // the nearest to the least distance the caller can use, the chain of near ties is not followed.
+    const double ceiling = least - geo_point_tolerance();
+    if (nearest < ceiling - kClimbStart * geo_point_tolerance() && !ranking.numberless && ranking.near >= 0 &&
+        !isolatedAnswer(near, ranking, nullptr, nullptr) &&
+        !climbsPast(*p, static_cast<int>(near[ranking.near].item - items_.data()), ceiling))
         return outcome::nearer;
     const outcome result = *answerFromNear(*p, nearest, near, ranking, true, pos, foot);
     if (result == outcome::found && pos && foot)

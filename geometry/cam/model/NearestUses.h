@@ -42,8 +42,17 @@ public:
     // hint, when given, is a use copied or offset from uses of the contour (its source, else
     // itself, is theirs): those and their neighbours in travel are weighed first, as the end of
     // an offset use lies nearer the use after its source than the distance where they turn in.
+    //
+    // Given the least distance of an answer the caller can use, the answer is nearer also where
+    // the rule is sure to keep a point nearer than that: it holds one no more than a tolerance
+    // farther than any it has weighed, and moves on to a farther one only within a tolerance and
+    // where p lies across it more squarely, so from the nearest it climbs past a distance only
+    // where a candidate below that distance, met after the nearest, is first replaced by one
+    // beyond. About the centre of a curved run much of the run lies at nearly one distance and
+    // the chain of near ties the rule must follow there runs long; the candidates about one
+    // distance, and those met after each of them, are few.
     outcome nearestUnlessNearer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
-                                const cam_edge_use* hint = nullptr) const;
+                                const cam_edge_use* hint = nullptr, double least = 0) const;
 
     // What the caller concluded from the last answer it was given, under a key naming all else
     // it weighed: the untangling asks the middle of a stretch for the vertex at each end of it,
@@ -173,6 +182,14 @@ private:
     // The items whose boxes come within reach of p with their candidates, and the distances of
     // those candidates.
     void within(const geo_point& p, double reach, std::vector<Near>& items, std::vector<double>& dists) const;
+    // Whether the rule, holding a candidate at or after the item from in travel no farther from p
+    // than the ceiling, could go on to hold one beyond it: true where a candidate within
+    // kClimbBand tolerances below the ceiling is first replaced by one beyond (or where a
+    // distance of no number is met).
+    bool climbsPast(const geo_point& p, int from, double ceiling) const;
+    // Whether the first candidate after the one at of held, in travel, that the rule takes over
+    // it lies beyond the ceiling (false where none does).
+    bool replacedBeyond(const geo_point& p, const Near& held, int at, double ceiling) const;
 
     const cam_contour* contour_;
     // The last question and its answer: the untangling asks the middle of a stretch once for
@@ -180,6 +197,7 @@ private:
     struct Answer {
         geo_point p;
         double limit;
+        double least;
         outcome result;
         cam_contour_pos pos;
         geo_point foot;
@@ -188,8 +206,8 @@ private:
         int kind;
         bool conclusion;
     };
-    outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot,
-                   const cam_edge_use* hint) const;
+    outcome answer(const geo_point* p, double limit, cam_contour_pos* pos, geo_point* foot, const cam_edge_use* hint,
+                   double least) const;
     // A question before the tree: the uses are walked once, and the kernel weighs only those
     // whose boxes come within reach of the nearest candidate so far, beginning with the use the
     // hint comes from. Without a hint, or where the uses weighed leave the answer open, every

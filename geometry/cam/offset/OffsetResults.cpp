@@ -210,8 +210,13 @@ bool cam_offset_point_is_valid(const cam_nearest_uses& source, double d, const c
         return keepsOwnDistances(source.contour(), d, options, p);
     cam_contour_pos pos;
     geo_point q;
-    const double limit = std::fabs(d) - kClearlyNearer * geo_point_tolerance();
-    switch (source.nearestUnlessNearer(p, limit, &pos, &q, hint)) {
+    const double tol = geo_point_tolerance();
+    const double limit = std::fabs(d) - kClearlyNearer * tol;
+    // A point keeps the distance only from an answer no nearer than the distance less a tolerance
+    // and a half and the largest sagitta (keepsDistance; keepsDistancePastTies wants it farther
+    // still), with a tolerance more for the rounding.
+    const double least = std::fabs(d) * (1 - kLargestSagitta) - 2.5 * tol;
+    switch (source.nearestUnlessNearer(p, limit, &pos, &q, hint, least)) {
     case cam_nearest_uses::outcome::none:
         return true;
     case cam_nearest_uses::outcome::nearer:

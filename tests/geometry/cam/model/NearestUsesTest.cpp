@@ -153,19 +153,29 @@ TEST_P(NearestUses, AChainOfNearTiesCarriesTheAnswerBeyondTheNearest)
 // farther than the one before and met more squarely: the chain of near ties runs 35 tolerances
 // past the nearest, across many widenings of the tree's search, and carries the answer to the
 // last line.
+constexpr int kChainLines = 40;
+
+// The forty lines, in travel as laid out or backwards.
+ContourPtr chainOfLines(bool backwards)
+{
+    const double tol = geo_point_tolerance();
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    for (int j = 0; j < kChainLines; ++j) {
+        const int k = backwards ? kChainLines - 1 - j : j;
+        const double r = 1 + 0.9 * k * tol, phi = kPi * k / kChainLines;
+        const double slant = (10 + 70.0 * k / kChainLines) * kPi / 180; // from the radius
+        const geo_point end = {r * std::cos(phi), r * std::sin(phi)};
+        const geo_point start = {end.x + 0.1 * std::cos(phi + slant), end.y + 0.1 * std::sin(phi + slant)};
+        EXPECT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&start, &end), 0));
+    }
+    return contour;
+}
+
 TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
 {
     ToleranceScope tolerance{GetParam()};
-    const double tol = geo_point_tolerance();
-    constexpr int kLines = 40;
-    ContourPtr contour(cam_contour_new(nullptr, nullptr));
-    for (int k = 0; k < kLines; ++k) {
-        const double r = 1 + 0.9 * k * tol, phi = 3.141592653589793 * k / kLines;
-        const double slant = (10 + 70.0 * k / kLines) * 3.141592653589793 / 180; // from the radius
-        const geo_point end = {r * std::cos(phi), r * std::sin(phi)};
-        const geo_point start = {end.x + 0.1 * std::cos(phi + slant), end.y + 0.1 * std::sin(phi + slant)};
-        ASSERT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&start, &end), 0));
-    }
+    constexpr int kLines = kChainLines;
+    const ContourPtr contour = chainOfLines(false);
     const geo_point origin = {0, 0}, elsewhere = {0, 5};
     cam_contour_pos want, got, other;
     geo_point wantFoot, gotFoot;
@@ -179,6 +189,45 @@ TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
     EXPECT_EQ(got.param.t, want.param.t);
     EXPECT_EQ(gotFoot.x, wantFoot.x);
     EXPECT_EQ(gotFoot.y, wantFoot.y);
+}
+
+// The same forty lines, in travel as laid out (the rule climbs from the nearest end to the last
+// line) and backwards (each line comes nearer than the one before by less than a tolerance and
+// is met less squarely, and the rule keeps to within a tolerance of the nearest). Told the least
+// distance it can use, the index answers nearer only where the rule's own answer lies nearer than
+// that, and else gives that answer.
+TEST_P(NearestUses, TheLeastUsableDistanceCutsTheQuestionShortOnlyWhereTheRuleCannotClimbToIt)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    for (bool backwards : {false, true}) {
+        const ContourPtr contour = chainOfLines(backwards);
+        const geo_point origin = {0, 0}, elsewhere = {0, 5};
+        cam_contour_pos want, got, other;
+        geo_point wantFoot, gotFoot;
+        ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
+        const double answered = geo_point_dist(&origin, &wantFoot);
+        int cut = 0;
+        for (double least : {1 + 10 * tol, 1 + 20 * tol, 1 + 30 * tol, 1 + 50 * tol}) {
+            const cam_nearest_uses index(contour.get());
+            for (int k = 0; k < cam_nearest_uses::kWalkedQuestions; ++k)
+                ASSERT_TRUE(index.nearest(&elsewhere, &other, nullptr));
+            const auto outcome = index.nearestUnlessNearer(&origin, 0.5, &got, &gotFoot, nullptr, least);
+            const char* order = backwards ? "backwards" : "as laid out";
+            if (outcome == cam_nearest_uses::outcome::nearer) {
+                EXPECT_LT(answered, least) << order << ", least " << (least - 1) / tol;
+                ++cut;
+                continue;
+            }
+            ASSERT_EQ(outcome, cam_nearest_uses::outcome::found) << order;
+            EXPECT_EQ(got.use, want.use) << order << ", least " << (least - 1) / tol;
+            EXPECT_EQ(gotFoot.x, wantFoot.x) << order << ", least " << (least - 1) / tol;
+            EXPECT_EQ(gotFoot.y, wantFoot.y) << order << ", least " << (least - 1) / tol;
+        }
+        // Backwards, the rule stays by the nearest: no question follows the chain.
+        if (backwards)
+            EXPECT_EQ(cut, 4);
+    }
 }
 
 struct GapCase {

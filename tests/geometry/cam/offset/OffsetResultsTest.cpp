@@ -189,6 +189,40 @@ TEST_P(BusyIndexValidity, JudgesEveryPointAsTheWalkOverEveryUseDoes)
             }
 }
 
+// About the centre of curvature of a finely divided circle the offset at nearly its radius
+// crosses itself all round, and every point of it lies within tolerances of the distance from
+// much of the source: the index passes over the chain of near ties where the rule cannot climb
+// from the nearest to the distance, and must still judge every point as the walk does.
+TEST_P(BusyIndexValidity, NearTheCentreOfCurvatureJudgesEveryPointAsTheWalkOverEveryUseDoes)
+{
+    ToleranceScope tolerance{GetParam()};
+    constexpr int kSides = 400, kEvery = 7, kAlong = 24;
+    ContourPtr source(polygonContour(ellipse(1, 1, kSides)));
+    for (double d : {-0.95, -0.99}) {
+        const cam_nearest_uses busy(source.get()), hinted(source.get());
+        int valid = 0, invalid = 0;
+        // Points along the raw offset of every few sides, where the raw offsets cross.
+        for (int i = 0; i < kSides; i += kEvery) {
+            const cam_edge_use* use = useAt(source.get(), i);
+            const geo_point a = startOf(use), b = endOf(use);
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const geo_point right = {(b.y - a.y) / length, -(b.x - a.x) / length};
+            for (int k = 0; k <= kAlong; ++k) {
+                const double s = double(k) / kAlong;
+                const geo_point p = {a.x + s * (b.x - a.x) + d * right.x, a.y + s * (b.y - a.y) + d * right.y};
+                const bool want = cam_offset_point_is_valid(cam_nearest_uses(source.get()), d, nullptr, &p);
+                EXPECT_EQ(cam_offset_point_is_valid(busy, d, nullptr, &p), want)
+                    << "d " << d << " at " << p.x << ", " << p.y;
+                EXPECT_EQ(cam_offset_point_is_valid(hinted, d, nullptr, &p, use), want)
+                    << "d " << d << ", hinted, at " << p.x << ", " << p.y;
+                ++(want ? valid : invalid);
+            }
+        }
+        EXPECT_GT(valid, 0) << "d " << d;
+        EXPECT_GT(invalid, 0) << "d " << d;
+    }
+}
+
 struct DistanceEdgeCase {
     const char* name;
     double nearer; // in point tolerances, towards the source from the distance
