@@ -133,10 +133,10 @@ int answerOf(Cast outcome, int count)
 }
 
 // The point-in-edges test with the first cast over the given edges, those of the whole set that
-// the ray can meet; the casts again go over turned copies of the whole set, which copies()
-// makes (a list of count edges, null when out of memory).
+// the ray can meet; the casts again, unless they are to be spared, go over turned copies of the
+// whole set, which copies() makes (a list of count edges, null when out of memory).
 template <class Edges, class Copies>
-int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_point* p)
+int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_point* p, bool castAgain = true)
 {
     std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(probeFrom(*p), geo_edge_free);
     std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
@@ -144,7 +144,7 @@ int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_po
         return CAM_UNDETERMINED;
     int crossings = 0;
     const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings);
-    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED)
+    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED || !castAgain)
         return answer;
     std::unique_ptr<geo_list, EdgeListFree> turned(copies());
     if (!turned || geo_list_count(turned.get()) != count)
@@ -187,15 +187,15 @@ int cam_uses_classify_point(const geo_list* uses, const geo_point* p)
     return classifyPoint(UseEdges{uses}, geo_list_count(uses), copies, p);
 }
 
-int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain)
 {
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
     const auto* near = bands->near(p->y);
     const geo_list* edges = bands->edges();
     const auto copies = [edges] { return geo_list_map(edges, geo_edge_copy_data); };
-    return near ? classifyPoint(near, geo_list_count(edges), copies, p)
-                : classifyPoint(edges, geo_list_count(edges), copies, p);
+    return near ? classifyPoint(near, geo_list_count(edges), copies, p, castAgain)
+                : classifyPoint(edges, geo_list_count(edges), copies, p, castAgain);
 }
 
 namespace {
