@@ -8,6 +8,7 @@
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -163,6 +164,68 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
     return true;
 }
 
+// Where the piece's sample lies against the other region's edges; without castAgain,
+// CAM_UNDETERMINED where the first cast is ambiguous.
+int sideOf(const cam_bool_piece* piece, const EdgeBands& bands, bool castAgain)
+{
+    const geo_param at = paramAt(piece->edge, kSampleAt);
+    geo_point sample;
+    return geo_edge_point_at(piece->edge, &at, &sample)
+               ? cam_edges_classify_point_in_bands(&bands, &sample, castAgain)
+               : CAM_UNDETERMINED;
+}
+
+bool inOrOut(int side)
+{
+    return side == CAM_INSIDE || side == CAM_OUTSIDE;
+}
+
+// The side of the run the piece at the node belongs to, as the first cast from one of the pieces
+// after it finds it (the pieces of a run follow each other in the list); CAM_UNDETERMINED when
+// none comes clean.
+int sideAhead(geo_list_node* node, const EdgeBands& bands)
+{
+    const int run = dataOf<cam_bool_piece>(node)->run;
+    for (geo_list_node* n = geo_node_next(node); n && dataOf<cam_bool_piece>(n)->run == run; n = geo_node_next(n))
+        if (const int side = sideOf(dataOf<cam_bool_piece>(n), bands, false); inOrOut(side))
+            return side;
+    return CAM_UNDETERMINED;
+}
+
+// The runs' sides as they are found. A run whose side is asked for again before one of its
+// pieces was found inside or outside (it began on the boundary or undetermined) is not looked
+// ahead in twice.
+class RunSides {
+public:
+    explicit RunSides(int runs) : sides_(static_cast<size_t>(std::max(runs, 0)), kUnknown) {}
+
+    // The side of the piece at the node: its run's, when known, or that of its first cast, or of
+    // a first cast further along its run, or else of the test with every cast it needs.
+    int of(geo_list_node* node, const EdgeBands& bands)
+    {
+        const cam_bool_piece* piece = dataOf<cam_bool_piece>(node);
+        if (piece->run == kAloneRun)
+            return sideOf(piece, bands, true);
+        int& known = sides_[static_cast<size_t>(piece->run)];
+        if (inOrOut(known))
+            return known;
+        int side = sideOf(piece, bands, false);
+        if (side == CAM_UNDETERMINED && known == kUnknown) {
+            side = sideAhead(node, bands);
+            known = kLookedAhead;
+        }
+        if (side == CAM_UNDETERMINED)
+            side = sideOf(piece, bands, true);
+        if (inOrOut(side))
+            known = side;
+        return side;
+    }
+
+private:
+    static constexpr int kUnknown = -1, kLookedAhead = -2;
+    std::vector<int> sides_;
+};
+
 void classify(cam_bool_context* own, cam_bool_context* other, double search)
 {
     geo_list* edges = edgesOf(other);
@@ -170,13 +233,10 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
         return;
     const EdgeBands bands(edges);
     PartnerCandidates candidates(other->pieces, search);
+    RunSides runs(own->runs);
     for (geo_list_node* n = geo_list_first(own->pieces); n;) {
         geo_list_node* next = geo_node_next(n);
-        const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
-        const geo_param at = paramAt(edge, kSampleAt);
-        geo_point sample;
-        const bool sampled = geo_edge_point_at(edge, &at, &sample);
-        switch (sampled ? cam_edges_classify_point_in_bands(&bands, &sample) : CAM_UNDETERMINED) {
+        switch (runs.of(n, bands)) {
         case CAM_INSIDE:
             moveTo(own->pieces, n, own->inside);
             break;

@@ -10,7 +10,7 @@ cam_bool_context* cam_bool_context_new(cam_region* region)
     auto* context = static_cast<cam_bool_context*>(geo_alloc(sizeof(cam_bool_context)));
     if (!context)
         return nullptr;
-    *context = {region, geo_list_new(), geo_list_new(), geo_list_new(), geo_list_new(), geo_list_new()};
+    *context = {region, geo_list_new(), geo_list_new(), geo_list_new(), geo_list_new(), geo_list_new(), 0};
     if (!context->pieces || !context->inside || !context->outside || !context->same || !context->opposite) {
         cam_bool_context_free(context);
         return nullptr;
@@ -27,11 +27,11 @@ void cam_bool_context_free(cam_bool_context* context)
     geo_free(context);
 }
 
-cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge)
+cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge, int run)
 {
     auto* piece = static_cast<cam_bool_piece*>(geo_alloc(sizeof(cam_bool_piece)));
     if (piece)
-        *piece = {source, edge, edge};
+        *piece = {source, edge, edge, run};
     return piece;
 }
 

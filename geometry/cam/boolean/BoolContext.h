@@ -9,7 +9,13 @@ struct cam_bool_piece {
     cam_edge_use* source_use; // the operand's use it was cut from (not owned)
     geo_edge* edge;           // owned; null once handed to the result
     geo_edge* key;            // the edge, to find the piece again after chaining
+    // The run of its contour it belongs to: the pieces of one run come from uses that follow
+    // each other along the contour, none of them meeting the other region or beside one that
+    // does, so they lie on one side of it. kAloneRun: the piece is classified on its own.
+    int run;
 };
+
+inline constexpr int kAloneRun = -1;
 
 // One operand's pieces: pieces not classified yet (or undetermined), then the pieces inside
 // or outside the other region, and those on its boundary running the same or the opposite
@@ -21,22 +27,24 @@ struct cam_bool_context {
     geo_list* outside;
     geo_list* same;
     geo_list* opposite;
+    int runs; // the runs are numbered from 0
 };
 
 // Null when out of memory.
 cam_bool_context* cam_bool_context_new(cam_region* region);
 // Frees the lists with the pieces still in them and their edges; null-safe.
 void cam_bool_context_free(cam_bool_context* context);
-// A piece owning the edge; null when out of memory (the caller keeps the edge).
-cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge);
+// A piece of the run owning the edge; null when out of memory (the caller keeps the edge).
+cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge, int run);
 void cam_bool_piece_free(void* piece);
 
 // Cleans and snaps both regions onto each other in place, then cuts every edge of each at its
-// crossings with the other region into the contexts' pieces; the stretches where two contours
-// of one region run back along each other leave no piece. Regions apart (cam_bool_apart) are
-// only cleaned and cut where their own contours share stretches.
+// crossings with the other region into the contexts' pieces, numbering their runs; the
+// stretches where two contours of one region run back along each other leave no piece. Regions
+// apart (cam_bool_apart) are only cleaned and cut where their own contours share stretches.
 void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart = false);
-// Sorts a's pieces against b's, then b's remaining pieces against a's.
+// Sorts a's pieces against b's, then b's remaining pieces against a's; a run's pieces take the
+// side of the first of them found inside or outside.
 void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b);
 // Whether the regions' uses keep apart by far more than the booleans snap and cut within
 // (cam_tolerance_scale point tolerances, between the boxes of all their uses): nothing of one

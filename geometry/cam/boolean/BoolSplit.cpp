@@ -37,6 +37,7 @@ constexpr double kTightTouch = 0.01;
 
 // Edge parameters at which each use is cut.
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
+using UseSet = std::unordered_set<const cam_edge_use*>;
 
 // The point halfway between two parameters of the edge; false where it strays from the
 // point halfway between their points by more than the limit (a pair across the edge's seam).
@@ -77,8 +78,9 @@ void mergeCloseTouches(const geo_edge* first, const geo_edge* second, geo_list* 
 
 // Calls hit(use, other, hit record) for every hit between a use of the region and a use of
 // the boxes near it that pair(use, other) accepts; close near-tangent pairs come as one.
-template <class Pair, class Hit>
-void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* scratch, Pair pair, Hit hit)
+// met(use, other) hears of every such pair that meets (hits or coincides).
+template <class Pair, class Hit, class Met>
+void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* scratch, Pair pair, Hit hit, Met met)
 {
     for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c))
         for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
@@ -88,7 +90,8 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
             boxes.near(use->edge->box, geo_point_tolerance(), [&](const cam_edge_use* other) {
                 if (!pair(use, other))
                     return;
-                geo_edge_intersect(use->edge, other->edge, scratch);
+                if (geo_edge_intersect(use->edge, other->edge, scratch) != 0)
+                    met(use, other);
                 mergeCloseTouches(use->edge, other->edge, scratch, kCloseTouch * geo_numeric_tolerance());
                 for (geo_list_node* h = geo_list_first(scratch); h; h = geo_node_next(h))
                     hit(use, other, *dataOf<geo_hit>(h));
@@ -140,8 +143,8 @@ bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, b
 // Intersects every use of a with the uses of b near it, once per pair, and files each hit as
 // a cut of both (a touch beside an edge's end as a cut at that end): the two operands are cut
 // at the same crossings even where the kernel would find a crossing from one side and miss it
-// from the other.
-CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
+// from the other. The uses of both that meet the other region go to meeting.
+CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch, UseSet& meeting)
 {
     CutMap cuts;
     hitsNear(
@@ -156,6 +159,10 @@ CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
             }
             cuts[use].push_back(h.first.t);
             cuts[other].push_back(h.second.t);
+        },
+        [&](const cam_edge_use* use, const cam_edge_use* other) {
+            meeting.insert(use);
+            meeting.insert(other);
         });
     return cuts;
 }
@@ -163,8 +170,7 @@ CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch)
 // Cuts the uses of the region's contours that run along another contour of the region where
 // the common stretch begins and ends, and files them in shared: an island flush with the wall
 // or with another island.
-void sharedStretchCuts(const cam_region* region, geo_list* scratch, CutMap& cuts,
-                       std::unordered_set<const cam_edge_use*>& shared)
+void sharedStretchCuts(const cam_region* region, geo_list* scratch, CutMap& cuts, UseSet& shared)
 {
     if (geo_list_count(region->contours) < 2)
         return;
@@ -179,7 +185,8 @@ void sharedStretchCuts(const cam_region* region, geo_list* scratch, CutMap& cuts
             cuts[other].push_back(h.second.t);
             shared.insert(use);
             shared.insert(other);
-        });
+        },
+        [](const cam_edge_use*, const cam_edge_use*) {});
 }
 
 // The piece's start and end as its source use travels.
@@ -194,7 +201,7 @@ void travelEnds(const cam_bool_piece* piece, geo_point* start, geo_point* end)
 // Drops the pieces of shared uses that another contour of the same region runs back along:
 // the two bound nothing between them (the wall and the island flush with it are one notched
 // outline, two islands sharing a side one hole).
-void cancelShared(cam_bool_context* own, const std::unordered_set<const cam_edge_use*>& shared, double tol)
+void cancelShared(cam_bool_context* own, const UseSet& shared, double tol)
 {
     struct Candidate {
         geo_list_node* node;
@@ -229,13 +236,39 @@ void cancelShared(cam_bool_context* own, const std::unordered_set<const cam_edge
         }
 }
 
-// Cuts each use of the context's region at its cuts; every copy between two cuts longer than
-// the limit becomes a piece.
-void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
+// Whether each use of the list, or a use beside it (the last and the first taken as neighbours),
+// meets the other region: the kernel may find a touch at a joint with one of its two uses only.
+std::vector<bool> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseSet& meeting)
 {
-    for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c))
-        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->uses); n; n = geo_node_next(n)) {
-            auto* use = dataOf<cam_edge_use>(n);
+    const size_t count = uses.size();
+    std::vector<bool> meets(count), near(count);
+    for (size_t i = 0; i < count; ++i)
+        meets[i] = meeting.count(uses[i]) != 0;
+    for (size_t i = 0; i < count; ++i)
+        near[i] = meets[i] || meets[(i + 1) % count] || meets[(i + count - 1) % count];
+    return near;
+}
+
+// Cuts each use of the context's region at its cuts; every copy between two cuts longer than
+// the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
+// does make runs along their contour, each ending at such a use or at a joint open by more than
+// the gap: the other outline crosses the contour nowhere along a run, so its pieces lie on one
+// side of it. The pieces of the other uses are classified alone.
+void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shortPiece, double gap)
+{
+    for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c)) {
+        const std::vector<cam_edge_use*> uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(c)->uses));
+        const std::vector<bool> alone = nearMeeting(uses, meeting);
+        int run = kAloneRun;
+        geo_point last{};
+        for (size_t k = 0; k < uses.size(); ++k) {
+            cam_edge_use* use = uses[k];
+            geo_point start{}, end{};
+            if (!use->edge || alone[k] || !cam_edge_use_start_point(use, &start) || !cam_edge_use_end_point(use, &end))
+                run = kAloneRun;
+            else if (run == kAloneRun || !(geo_point_dist(&last, &start) <= gap))
+                run = own->runs++;
+            last = end;
             if (!use->edge)
                 continue;
             std::vector<double> bounds = {use->edge->start.t};
@@ -255,7 +288,7 @@ void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
                     geo_edge_free(copy);
                     continue;
                 }
-                cam_bool_piece* piece = cam_bool_piece_new(use, copy);
+                cam_bool_piece* piece = cam_bool_piece_new(use, copy, run);
                 if (!piece || !geo_list_append(own->pieces, piece)) {
                     if (piece)
                         cam_bool_piece_free(piece);
@@ -264,6 +297,7 @@ void cut(cam_bool_context* own, CutMap& cuts, double shortPiece)
                 }
             }
         }
+    }
 }
 
 } // namespace
@@ -284,13 +318,13 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
     geo_list* scratch = geo_list_new();
     if (!scratch)
         return;
-    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, b->region, scratch);
-    std::unordered_set<const cam_edge_use*> shared;
+    UseSet meeting, shared;
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, b->region, scratch, meeting);
     sharedStretchCuts(a->region, scratch, cuts, shared);
     sharedStretchCuts(b->region, scratch, cuts, shared);
     geo_list_delete(scratch);
-    cut(a, cuts, kShortPiece * tol);
-    cut(b, cuts, kShortPiece * tol);
+    cut(a, cuts, meeting, kShortPiece * tol, geo_point_tolerance());
+    cut(b, cuts, meeting, kShortPiece * tol, geo_point_tolerance());
     cancelShared(a, shared, kSnapDistance * tol);
     cancelShared(b, shared, kSnapDistance * tol);
 }

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,10 +21,10 @@ constexpr double kRecastAngle = 0.03665191429188093;
 constexpr int kMaxCasts = 400;
 // The probe's length; its carrier line takes part, so any length serves.
 constexpr double kProbeLength = 10;
+// Of the coordinates and sizes: how far a turned copy may stray from the exact turn of its
+// original after the steps' roundings.
+constexpr double kTurnSlack = 1e-9;
 
-struct EdgeListFree {
-    void operator()(geo_list* l) const { geo_list_delete_with(l, geo_edge_free); }
-};
 struct HitListFree {
     void operator()(geo_list* l) const { geo_list_delete_with(l, geo_free_data); }
 };
@@ -132,11 +134,80 @@ int answerOf(Cast outcome, int count)
     return CAM_UNDETERMINED;
 }
 
-// The point-in-edges test with the first cast over the given edges, those of the whole set that
-// the ray can meet; the casts again go over turned copies of the whole set, which copies()
-// makes (a list of count edges, null when out of memory).
-template <class Edges, class Copies>
-int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_point* p)
+// The whole set's edges turned about p by one more step before each cast again. An edge is
+// copied and turned (by every step so far, one at a time, as if all had been turned at each) only
+// when its box, turned as far, may come within the cast's margin of the ray: a line or an arc
+// lies in the disc about its box's middle through the box's corners, and the turned edge's box in
+// that disc's box turned alike, so a cast over all the turned edges would pass the others over
+// by their boxes, counting nothing.
+class TurnedEdges {
+public:
+    template <class Edges> TurnedEdges(const Edges& all, const geo_point& p) : p_(p)
+    {
+        forEachEdge(all, [this](const geo_edge* edge) {
+            originals_.push_back(edge);
+            return true;
+        });
+        copies_.assign(originals_.size(), nullptr);
+        turns_.assign(originals_.size(), 0);
+    }
+    TurnedEdges(const TurnedEdges&) = delete;
+    TurnedEdges& operator=(const TurnedEdges&) = delete;
+    ~TurnedEdges()
+    {
+        for (geo_edge* copy : copies_)
+            geo_edge_free(copy);
+    }
+
+    // The cast over the edges turned by the steps; nothing when a copy cannot be made.
+    std::optional<Cast> cast(int steps, const geo_edge* probe, geo_list* hits, int& count)
+    {
+        count = 0;
+        const double c = std::cos(steps * kRecastAngle), s = std::sin(steps * kRecastAngle);
+        const double margin = kCastMargin * geo_numeric_tolerance();
+        for (size_t i = 0; i < originals_.size(); ++i) {
+            if (!mayMeet(originals_[i], c, s, margin))
+                continue;
+            geo_edge*& copy = copies_[i];
+            if (!copy && !(copy = geo_edge_copy(originals_[i])))
+                return std::nullopt;
+            for (; turns_[i] < steps; ++turns_[i])
+                geo_edge_rotate_cs(copy, &p_, kStepCos, kStepSin);
+            if (const Cast outcome = castOver(copy, p_, probe, hits, count); outcome != Cast::Count)
+                return outcome;
+        }
+        return Cast::Count;
+    }
+
+private:
+    // Whether the edge turned by the angle of cosine c and sine s may come within the margin of
+    // the ray; always for an edge other than a line or an arc, or of no finite box.
+    bool mayMeet(const geo_edge* edge, double c, double s, double margin) const
+    {
+        const geo_bbox& b = edge->box;
+        if ((edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC) || !std::isfinite(b.xmin) ||
+            !std::isfinite(b.xmax) || !std::isfinite(b.ymin) || !std::isfinite(b.ymax))
+            return true;
+        const geo_point d = {0.5 * (b.xmin + b.xmax) - p_.x, 0.5 * (b.ymin + b.ymax) - p_.y};
+        const double r = 0.5 * std::hypot(b.xmax - b.xmin, b.ymax - b.ymin);
+        // Far beyond the rounding of the steps' turns.
+        const double size = r + std::fabs(d.x) + std::fabs(d.y) + std::fabs(p_.x) + std::fabs(p_.y);
+        const double slack = margin + kTurnSlack * size;
+        const double x = d.x * c - d.y * s, y = d.y * c + d.x * s;
+        return !(y - r > slack || y + r < -slack || x + r < -slack);
+    }
+
+    static inline const double kStepCos = std::cos(kRecastAngle), kStepSin = std::sin(kRecastAngle);
+    geo_point p_;
+    std::vector<const geo_edge*> originals_;
+    std::vector<geo_edge*> copies_;
+    std::vector<int> turns_;
+};
+
+// The point-in-edges test with the first cast over the given edges, those of all the edges that
+// the ray can meet; the casts again, unless they are to be spared, go over all of them turned.
+template <class Edges, class All>
+int classifyPoint(const Edges& firstCast, const All& all, const geo_point* p, bool castAgain = true)
 {
     std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(probeFrom(*p), geo_edge_free);
     std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
@@ -144,17 +215,14 @@ int classifyPoint(const Edges& firstCast, int count, Copies copies, const geo_po
         return CAM_UNDETERMINED;
     int crossings = 0;
     const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings);
-    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED)
+    if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED || !castAgain)
         return answer;
-    std::unique_ptr<geo_list, EdgeListFree> turned(copies());
-    if (!turned || geo_list_count(turned.get()) != count)
-        return CAM_UNDETERMINED;
-    const double c = std::cos(kRecastAngle), s = std::sin(kRecastAngle);
+    TurnedEdges turned(all, *p);
     for (int casts = 1; casts < kMaxCasts; ++casts) {
-        for (geo_list_node* n = geo_list_first(turned.get()); n; n = geo_node_next(n))
-            geo_edge_rotate_cs(static_cast<geo_edge*>(geo_node_data(n)), p, c, s);
-        const Cast again = cast(turned.get(), *p, probe.get(), hits.get(), crossings);
-        if (const int answer = answerOf(again, crossings); answer != CAM_UNDETERMINED)
+        const std::optional<Cast> again = turned.cast(casts, probe.get(), hits.get(), crossings);
+        if (!again)
+            return CAM_UNDETERMINED;
+        if (const int answer = answerOf(*again, crossings); answer != CAM_UNDETERMINED)
             return answer;
     }
     return CAM_UNDETERMINED;
@@ -166,36 +234,23 @@ int cam_edges_classify_point(const geo_list* edges, const geo_point* p)
 {
     if (!edges || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    return classifyPoint(edges, geo_list_count(edges), [edges] { return geo_list_map(edges, geo_edge_copy_data); }, p);
+    return classifyPoint(edges, edges, p);
 }
 
 int cam_uses_classify_point(const geo_list* uses, const geo_point* p)
 {
     if (!uses || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    const auto copies = [uses] {
-        geo_list* edges = geo_list_new();
-        for (geo_list_node* n = geo_list_first(uses); edges && n; n = geo_node_next(n)) {
-            geo_edge* copy = geo_edge_copy(static_cast<const cam_edge_use*>(geo_node_data(n))->edge);
-            if (!copy || !geo_list_append(edges, copy)) {
-                geo_edge_free(copy);
-                break;
-            }
-        }
-        return edges;
-    };
-    return classifyPoint(UseEdges{uses}, geo_list_count(uses), copies, p);
+    return classifyPoint(UseEdges{uses}, UseEdges{uses}, p);
 }
 
-int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p)
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain)
 {
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
     const auto* near = bands->near(p->y);
     const geo_list* edges = bands->edges();
-    const auto copies = [edges] { return geo_list_map(edges, geo_edge_copy_data); };
-    return near ? classifyPoint(near, geo_list_count(edges), copies, p)
-                : classifyPoint(edges, geo_list_count(edges), copies, p);
+    return near ? classifyPoint(near, edges, p, castAgain) : classifyPoint(edges, edges, p, castAgain);
 }
 
 namespace {

@@ -44,9 +44,10 @@ private:
     double margin_;  // how near the ray an edge's box comes to be looked at
 };
 // The same test for many points against one list: the first cast meets only the edges of p's
-// band.
+// band. Without castAgain, CAM_UNDETERMINED where that cast is ambiguous: the casts again go over
+// the whole list, and a caller with other points that would do may try those first.
 class EdgeBands;
-int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p);
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain = true);
 
 // Cuts every full circle into two halves and replaces every polyline by one line or arc edge
 // per segment, in place. True when something was split.

@@ -459,8 +459,7 @@ bool nearestPoint(EachUse eachUse, const geo_point* p, bool ends, Keep keep, cam
 auto usesOf(const cam_contour* contour)
 {
     return [contour](auto visit) {
-        for (geo_list_node* n = geo_list_first(contour ? contour->uses : nullptr); n; n = geo_node_next(n))
-            visit(dataOf<cam_edge_use>(n));
+        forEachDataFrom<cam_edge_use>(geo_list_first(contour ? contour->uses : nullptr), visit);
     };
 }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::vector<cam_edge_use*> usesOf(const cam_contour* c)
-{
-    std::vector<cam_edge_use*> uses;
-    for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n))
-        uses.push_back(dataOf<cam_edge_use>(n));
-    return uses;
-}
-
 // A use's ends and, but for a line, its middle, the ends in a fixed order: a copy's are the
 // same bit for bit, whichever way it runs.
 using UseKey = std::array<double, 6>;
@@ -353,7 +345,7 @@ std::vector<ChordPlace> placeChords(const cam_island_copies& copies, const geo_l
     std::vector<ChordPlace> places;
     for (geo_list_node* rn = geo_list_first(next); rn; rn = geo_node_next(rn))
         for (geo_list_node* cn = geo_list_first(dataOf<cam_region>(rn)->contours); cn; cn = geo_node_next(cn)) {
-            const std::vector<cam_edge_use*> uses = usesOf(dataOf<cam_contour>(cn));
+            const auto uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(cn)->uses));
             const int count = static_cast<int>(uses.size());
             for (int p = 0; p < count; ++p) {
                 const auto copy = copies.copies.find(uses[p]);

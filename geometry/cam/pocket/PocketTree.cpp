@@ -26,14 +26,6 @@
 
 namespace {
 
-std::vector<cam_contour*> islandsOf(const cam_region* region)
-{
-    std::vector<cam_contour*> islands;
-    for (geo_list_node* n = geo_list_second(region->contours); n; n = geo_node_next(n))
-        islands.push_back(dataOf<cam_contour>(n));
-    return islands;
-}
-
 // Takes one island out of the region q, appending what is left to out; false when out of
 // memory. An island wholly inside q becomes one of its islands; a q wholly inside the island
 // vanishes; crossing or touching ones are subtracted.
@@ -89,7 +81,7 @@ int offsetOuter(const cam_region* r, double dist, geo_list* out)
         return result;
     if (!pieces.list)
         return CAM_OUT_OF_MEMORY;
-    for (cam_contour* island : islandsOf(r)) {
+    for (cam_contour* island : dataFrom<cam_contour>(geo_list_second(r->contours))) {
         geo_list* next = geo_list_new();
         if (!next)
             return CAM_OUT_OF_MEMORY;
@@ -349,7 +341,7 @@ struct Builder {
         int kept = 0;
         for (geo_list_node* n = geo_list_first(next); n; n = geo_node_next(n))
             kept += geo_list_count(dataOf<cam_region>(n)->contours) - 1;
-        const std::vector<cam_contour*> islands = islandsOf(r);
+        const std::vector<cam_contour*> islands = dataFrom<cam_contour>(geo_list_second(r->contours));
         *looped = !kept && !islands.empty();
         for (cam_contour* island : kept ? std::vector<cam_contour*>{} : islands)
             if (!newChild(node, island))
@@ -385,13 +377,14 @@ struct Builder {
     // then cover each of its outlines, as they shrink the island by d, and no stretch stands.
     static bool islandsKept(const cam_region* r, const geo_list* next)
     {
-        const std::vector<cam_contour*> islands = islandsOf(r);
+        const std::vector<cam_contour*> islands = dataFrom<cam_contour>(geo_list_second(r->contours));
         if (islands.empty())
             return true;
         if (geo_list_count(next) != 1)
             return false;
         const auto origin = [](const cam_contour* c) { return c->source ? c->source : c; };
-        const std::vector<cam_contour*> kept = islandsOf(static_cast<const cam_region*>(geo_list_first_data(next)));
+        const auto* only = static_cast<const cam_region*>(geo_list_first_data(next));
+        const std::vector<cam_contour*> kept = dataFrom<cam_contour>(geo_list_second(only->contours));
         return std::all_of(islands.begin(), islands.end(), [&](const cam_contour* island) {
             return std::any_of(kept.begin(), kept.end(),
                                [&](const cam_contour* k) { return origin(k) == origin(island); });
@@ -468,7 +461,7 @@ struct Builder {
         bool restFound = false;
         for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
             restFound = hasRestCorner(cam_region_outer(dataOf<cam_region>(n)), s, d);
-        const std::vector<cam_contour*> islands = islandsOf(r);
+        const std::vector<cam_contour*> islands = dataFrom<cam_contour>(geo_list_second(r->contours));
         if (!next.count()) {
             if (islands.size() == 1)
                 return addLoop(node, islands.front());

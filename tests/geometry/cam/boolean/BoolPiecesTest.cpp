@@ -175,7 +175,20 @@ struct SortCase {
     std::vector<geo_point> a, b;
     // Pieces in pieces, inside, outside, same, opposite: a's, then b's.
     std::array<int, 5> ofA, ofB;
+    std::vector<geo_point> holeOfA = {};
 };
+
+// The polygon with each side cut into equal uses: long runs of uses between crossings.
+std::vector<geo_point> sidesInParts(const std::vector<geo_point>& corners, int parts)
+{
+    std::vector<geo_point> points;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const geo_point &p = corners[i], &q = corners[(i + 1) % corners.size()];
+        for (int k = 0; k < parts; ++k)
+            points.push_back({p.x + (q.x - p.x) * k / parts, p.y + (q.y - p.y) * k / parts});
+    }
+    return points;
+}
 
 std::ostream& operator<<(std::ostream& os, const SortCase& c)
 {
@@ -187,7 +200,9 @@ class PieceSorting : public testing::TestWithParam<SortCase> {};
 TEST_P(PieceSorting, FilesEveryPieceWithItsPartnerOnTheBoundary)
 {
     const SortCase& c = GetParam();
-    RegionPtr a(regionOf({polygonContour(c.a)})), b(regionOf({polygonContour(c.b)}));
+    RegionPtr a(c.holeOfA.empty() ? regionOf({polygonContour(c.a)})
+                                  : regionOf({polygonContour(c.a), polygonContour(reversed(c.holeOfA))}));
+    RegionPtr b(regionOf({polygonContour(c.b)}));
     ContextPtr ca(cam_bool_context_new(a.get())), cb(cam_bool_context_new(b.get()));
     cam_bool_split(ca.get(), cb.get());
     cam_bool_classify_pieces(ca.get(), cb.get());
@@ -209,7 +224,25 @@ INSTANTIATE_TEST_SUITE_P(
                              {0, 4, 0, 0, 0}},
                     // Each square cut twice: two pieces of each inside the other, four outside.
                     SortCase{"overlapping", rectangle(0, 0, 10, 10), rectangle(5, 5, 15, 15), {0, 2, 4, 0, 0},
-                             {0, 2, 4, 0, 0}}));
+                             {0, 2, 4, 0, 0}},
+                    // The sides' runs of uses between the crossings take one side each: the bottom
+                    // and top from x = 7 on and the right side inside.
+                    SortCase{"runs_between_two_crossings", sidesInParts(rectangle(0, 0, 10, 10), 5),
+                             rectangle(7, -2, 12, 12), {0, 9, 13, 0, 0}, {0, 1, 5, 0, 0}},
+                    // The outline's last run lies inside; the hole after it, outside, has runs of
+                    // its own.
+                    SortCase{"a_hole_after_a_run_inside", sidesInParts(rectangle(0, 0, 10, 10), 5),
+                             rectangle(-2, -2, 3, 12), {0, 9, 25, 0, 0}, {0, 1, 5, 0, 0},
+                             sidesInParts(rectangle(5, 4, 8, 6), 3)},
+                    // Touching at a joint and dipping in at one: the uses there meet the other.
+                    SortCase{"touching_at_a_joint", sidesInParts(rectangle(0, 0, 10, 10), 5),
+                             {{2, -3}, {6, -3}, {4, 0}}, {0, 0, 20, 0, 0}, {0, 0, 3, 0, 0}},
+                    SortCase{"dipping_in_at_a_joint", sidesInParts(rectangle(0, 0, 10, 10), 5),
+                             {{2, -3}, {6, -3}, {4, 1}}, {0, 2, 20, 0, 0}, {0, 2, 3, 0, 0}},
+                    // The rays from the top's pieces left of the touch run through it: their runs
+                    // are found from pieces further along.
+                    SortCase{"rays_through_a_touch", sidesInParts(rectangle(0, 0, 10, 10), 10),
+                             {{8, 10}, {12, 14}, {4, 14}}, {0, 0, 40, 0, 0}, {0, 0, 3, 0, 0}}));
 
 TEST(UseBoxesTest, FindsEveryUseNearABoxAndNoOther)
 {

@@ -138,6 +138,18 @@ TEST(EdgeBandsTest, BandsWithAMarginHoldEveryEdgeReachingWithinItOfAHeightInList
     }
 }
 
+TEST(EdgeBandsTest, WithoutCastingAgainARayAlongAnEdgeLeavesThePointUndetermined)
+{
+    EdgeListPtr edges(geo_list_new());
+    appendOutline(edges.get(), rectangle(0, 0, 10, 10));
+    const EdgeBands bands(edges.get());
+    const geo_point along = {-5, 0}, clear = {-5, 5}, inside = {5, 5};
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &along, false), CAM_UNDETERMINED);
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &along), CAM_OUTSIDE);
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &clear, false), CAM_OUTSIDE);
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &inside, false), CAM_INSIDE);
+}
+
 TEST(EdgeBandsTest, EmptyListAndTallEdgesStillAnswer)
 {
     EdgeListPtr none(geo_list_new());

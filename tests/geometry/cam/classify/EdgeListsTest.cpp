@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 
@@ -59,6 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+TEST(EdgeListsTest, RaysThroughTheVerticesOfAManySidedOutlineAreCastAgainToTheRightAnswer)
+{
+    // From the height of each vertex right of the middle, the ray from the middle and the one
+    // from left of the outline run through that vertex (and the second through its mirror image):
+    // the answers come from the casts with the outline turned about the point.
+    const std::vector<geo_point> outline = ellipse(10, 6, 96);
+    EdgeListPtr edges(edgesOf(outline));
+    for (const geo_point& v : outline) {
+        if (!(v.x > 0.5) || !(std::fabs(v.y) < 5))
+            continue;
+        SCOPED_TRACE(testing::Message() << v.x << ", " << v.y);
+        const geo_point middle = {0, v.y}, left = {-v.x - 1, v.y}, right = {v.x + 1, v.y};
+        EXPECT_EQ(cam_edges_classify_point(edges.get(), &middle), CAM_INSIDE);
+        EXPECT_EQ(cam_edges_classify_point(edges.get(), &left), CAM_OUTSIDE);
+        EXPECT_EQ(cam_edges_classify_point(edges.get(), &right), CAM_OUTSIDE);
+    }
+}
 
 TEST(EdgeListsTest, PointInsideACircleEdge)
 {
