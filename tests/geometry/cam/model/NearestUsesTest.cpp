@@ -225,8 +225,9 @@ TEST_P(NearestUses, TheLeastUsableDistanceCutsTheQuestionShortOnlyWhereTheRuleCa
             EXPECT_EQ(gotFoot.y, wantFoot.y) << order << ", least " << (least - 1) / tol;
         }
         // Backwards, the rule stays by the nearest: no question follows the chain.
-        if (backwards)
+        if (backwards) {
             EXPECT_EQ(cut, 4);
+        }
     }
 }
 
