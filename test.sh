@@ -16,7 +16,7 @@ locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' || localedef -i de_DE -f UTF-8 d
 # Benchmarks are built on demand (cmake -DDEVIZEV_BENCH=ON), not for the tests. The tests build
 # as "Check" (libraries optimised as the program, line tables only) in a folder of their own, so that this
 # script and run.sh do not rebuild each other's build.
-build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF -DDEVIZEV_WHOLE_SUITES=ON
+build "$ROOT/build-check" Check -DDEVIZEV_BENCH=OFF -DDEVIZEV_WHOLE_SUITES=ON -DDEVIZEV_LINKER=lld
 cd "$ROOT/build-check"
 export LIBGL_ALWAYS_SOFTWARE=1
 # Every test side by side, one a processor: each suite without windows as one process, and each
@@ -32,7 +32,8 @@ cd "$ROOT"
 sanitized() {
     local sanitizer="$1" dir="$ROOT/build-${1%%,*}"
     shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE="$sanitizer" -DDEVIZEV_BENCH=OFF
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIZEV_SANITIZE="$sanitizer" -DDEVIZEV_BENCH=OFF \
+        -DDEVIZEV_LINKER=lld
     cmake --build "$dir" -j"$(nproc)" --target "$@"
     for suite in "$@"; do "$dir/tests/$suite"; done
 }

@@ -7,8 +7,9 @@
 # configures a build without batches (configure only, in build-alone/), reads its compile commands
 # and compiles every header of the tree as the first include of an otherwise empty file, with the
 # flags of a source in its folder (its own .cpp where there is one); with --sources it also
-# compiles every source by itself. Only the syntax is checked (-fsyntax-only, warnings as errors),
-# nproc files at a time (or $JOBS); each file that fails is named with the compiler's message.
+# compiles every source by itself, and a header whose own source includes it first is checked by
+# that source alone. Only the syntax is checked (-fsyntax-only, warnings as errors), nproc files
+# at a time (or $JOBS); each file that fails is named with the compiler's message.
 #
 # Given folders, only the files below them are checked. test.sh checks the sources and headers
 # of the libraries below the core; the rest, which parse GoogleTest or wxWidgets each, cost more
@@ -93,6 +94,14 @@ jobs="$dir/files-alone.jobs"
                 if (wanted[i] == "." || index(file, wanted[i] "/") == 1) return 1
             return 0
         }
+        # Whether the first line of a source, past blank lines and line comments, includes the
+        # header: compiling the source alone then compiles the header alone too, with the same flags.
+        function opens_with(source, header,    text, found) {
+            while ((getline text < source) > 0)
+                if (text !~ /^[ \t]*(\/\/.*)?$/) { found = (text == "#include \"" header "\""); break }
+            close(source)
+            return found
+        }
         FNR == NR {
             file = substr($2, length(root) + 1)
             folder = file; sub(/\/[^\/]*$/, "", folder)
@@ -100,11 +109,15 @@ jobs="$dir/files-alone.jobs"
             own[stem] = $0
             if (!(folder in beside)) beside[folder] = $0
             for (up = folder; up ~ /\//; ) { sub(/\/[^\/]*$/, "", up); if (!(up in below)) below[up] = $0 }
-            if (sources && chosen(file)) print "source\t" $2 "\t" $1 "\t" $3
+            if (sources && chosen(file)) {
+                print "source\t" $2 "\t" $1 "\t" $3
+                if (opens_with($2, stem ".h")) covered[stem] = 1
+            }
             next
         }
         {
             stem = $0; sub(/\.h$/, "", stem)
+            if (stem in covered) next
             folder = $0; sub(/\/[^\/]*$/, "", folder)
             line = (stem in own) ? own[stem] : (folder in beside) ? beside[folder] : below[folder]
             if (line == "") { print "no source beside " $0 " gives it flags" > "/dev/stderr"; exit 1 }

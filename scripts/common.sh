@@ -5,8 +5,10 @@ PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libboost-dev li
           fonts-dejavu-core hershey-fonts-data)
 # Only test.sh needs these: the test and benchmark frameworks, virtual displays, Clipper (the
 # contour library's reference), a comma-decimal locale, and linuxcnc-uspace for its stand-alone
-# RS274NGC interpreter `rs274`, the reference of the interpreter's differential tests.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libpolyclipping-dev locales linuxcnc-uspace)
+# RS274NGC interpreter `rs274`, the reference of the interpreter's differential tests; lld, the
+# linker of the test builds, which links the large test programs in a fraction of the default's time.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libpolyclipping-dev locales linuxcnc-uspace
+               lld)
 
 install_packages() {
     local missing=()
