@@ -16,24 +16,24 @@ using test_cases::PrintTo;
 
 // A queued move: a straight feed or traverse to (x, y, z), or an arc to (x, y) in plane order
 // about (cx, cy) with its turn and axis end.
-struct Move {
+struct QueuedMove {
     int code;
     double x, y, z;
     double cx = 0, cy = 0;
     int turn = 0;
 };
 
-Move Feed(double x, double y, double z = 0)
+QueuedMove Feed(double x, double y, double z = 0)
 {
     return {TV_CANON_STRAIGHT_FEED, x, y, z};
 }
 
-Move Rapid(double x, double y, double z = 0)
+QueuedMove Rapid(double x, double y, double z = 0)
 {
     return {TV_CANON_STRAIGHT_TRAVERSE, x, y, z};
 }
 
-Move Arc(double x, double y, double cx, double cy, int turn, double z = 0)
+QueuedMove Arc(double x, double y, double cx, double cy, int turn, double z = 0)
 {
     return {TV_CANON_ARC_FEED, x, y, z, cx, cy, turn};
 }
@@ -44,9 +44,9 @@ struct CompRig : MillRig {
     CompRig() { interp.set_tool_value(7, 1, 1.0); }
 
     // The queued moves, oldest first.
-    std::vector<Move> Moves()
+    std::vector<QueuedMove> Moves()
     {
-        std::vector<Move> moves;
+        std::vector<QueuedMove> moves;
         for (const auto& command : Take()) {
             const auto& v = command.values;
             if (command.code == TV_CANON_ARC_FEED)
@@ -58,12 +58,12 @@ struct CompRig : MillRig {
     }
 };
 
-void ExpectMoves(const std::vector<Move>& actual, const std::vector<Move>& expected)
+void ExpectMoves(const std::vector<QueuedMove>& actual, const std::vector<QueuedMove>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const Move& a = actual[i];
-        const Move& e = expected[i];
+        const QueuedMove& a = actual[i];
+        const QueuedMove& e = expected[i];
         SCOPED_TRACE(testing::Message() << "move " << i);
         EXPECT_EQ(a.code, e.code);
         EXPECT_NEAR(a.x, e.x, 1e-9);
@@ -78,7 +78,7 @@ void ExpectMoves(const std::vector<Move>& actual, const std::vector<Move>& expec
 struct ContourCase {
     const char* name;
     std::string program;
-    std::vector<Move> moves;
+    std::vector<QueuedMove> moves;
 };
 
 class MillCompContour : public ::testing::TestWithParam<ContourCase> {};
@@ -193,7 +193,7 @@ TEST(MillComp, ALineThatStartsCompensationKeepsItsStartWithoutLineBackups)
         previewed.interp.set_line_backups(false);
         ASSERT_EQ(kept.Run(program), 0);
         ASSERT_EQ(previewed.Run(program), 0);
-        const std::vector<Move> moves = kept.Moves();
+        const std::vector<QueuedMove> moves = kept.Moves();
         ASSERT_GT(moves.size(), 5u);
         ExpectMoves(previewed.Moves(), moves);
     }
@@ -274,7 +274,7 @@ TEST_P(MillCompError, ProgramStopsWithTheError)
     CompRig rig;
     EXPECT_EQ(rig.Run(GetParam().program), GetParam().error);
     EXPECT_STREQ(rig.state.error_stack[0].data(), GetParam().trace);
-    for (const Move& move : rig.Moves()) {
+    for (const QueuedMove& move : rig.Moves()) {
         EXPECT_TRUE(std::isfinite(move.x) && std::isfinite(move.y) && std::isfinite(move.z));
         EXPECT_TRUE(std::isfinite(move.cx) && std::isfinite(move.cy));
     }
@@ -312,7 +312,7 @@ TEST(MillComp, PendingEndPointBelongsToItsInterpreter)
     // An incremental move of another interpreter on the same thread keeps its own Z.
     CompRig second;
     ASSERT_EQ(second.Lines({"G41 D1", "G1 X0 Y1 F100", "G91 X10"}), 0);
-    for (const Move& move : second.Moves()) EXPECT_EQ(move.z, 0);
+    for (const QueuedMove& move : second.Moves()) EXPECT_EQ(move.z, 0);
 }
 
 // The tip orientations 1 to 8 sign the radius along the plane's two axes; the tips between

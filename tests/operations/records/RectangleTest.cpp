@@ -40,17 +40,17 @@ TEST(RectangleJobLine, RoundTripsKeepEveryValueInOrder)
     EXPECT_EQ(CreateOperationFromJobLine("6|1|RECTPOCKET|1|2"), nullptr);
 }
 
-struct CheckCase {
+struct RectangleCase {
     const char* line;
     const char* message;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os)
+void PrintTo(const RectangleCase& c, std::ostream* os)
 {
     *os << c.line << " -> \"" << c.message << '"';
 }
 
-class RectangleValidation : public testing::TestWithParam<CheckCase> {};
+class RectangleValidation : public testing::TestWithParam<RectangleCase> {};
 
 TEST_P(RectangleValidation, FirstFailingCheckWins)
 {
@@ -61,48 +61,48 @@ TEST_P(RectangleValidation, FirstFailingCheckWins)
 INSTANTIATE_TEST_SUITE_P(
     Rectangle, RectangleValidation,
     testing::Values(
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|2|-1|0.00009|0|0", "Cut depth must be larger than Zero"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|2|-1|0.1|0|0", "Rapid height is below top of work"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|0|0|0.1|0|0", "Z finish must be less than Z top of material"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|1", "Step Over must be greater than 1"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|2|-1|0.00009|0|0", "Cut depth must be larger than Zero"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|2|-1|0.1|0|0", "Rapid height is below top of work"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|0|0|0.1|0|0", "Z finish must be less than Z top of material"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|1", "Step Over must be greater than 1"},
         // A pocket needs room beside the tool on both sides.
-        CheckCase{"6|1|RECTANGLE|0|0|0.25|1|0|0|3|3|0|-1|0.1|0|50", "Length must be greater than tool diameter"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|0.2|0|0|3|3|0|-1|0.1|0|50", "Width must be larger than tool diameter"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|50", ""},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.25|1|0|0|3|3|0|-1|0.1|0|50", "Length must be greater than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.2|0|0|3|3|0|-1|0.1|0|50", "Width must be larger than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|50", ""},
         // An inside rectangle with sharp corners passes whatever its size.
-        CheckCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", ""},
-        CheckCase{"6|1|RECTANGLE|0|0|2|1|0.1|0|3|0|0|-1|0.1|0|0", "Corner radis must be larger than tool radius"},
-        CheckCase{"6|1|RECTANGLE|0|0|0.45|1|0.15|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
-        CheckCase{"6|1|RECTANGLE|0|0|0.6|1|0.3|0|3|0|0|-1|0.1|0|0", "Corner radius must be less than one half Length"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|0.6|0.3|0|3|1|0|-1|0.1|0|0", "Corner radius must be less than one half Width"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|0.45|0.15|0|3|0|0|-1|0.1|0|0", "Width must be larger than tool diameter"},
-        CheckCase{"6|1|RECTANGLE|0|0|2|0.6|0.25|0|3|0|0|-1|0.1|0|0",
+        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", ""},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0.1|0|3|0|0|-1|0.1|0|0", "Corner radis must be larger than tool radius"},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.45|1|0.15|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.6|1|0.3|0|3|0|0|-1|0.1|0|0", "Corner radius must be less than one half Length"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.6|0.3|0|3|1|0|-1|0.1|0|0", "Corner radius must be less than one half Width"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.45|0.15|0|3|0|0|-1|0.1|0|0", "Width must be larger than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.6|0.25|0|3|0|0|-1|0.1|0|0",
                   "Width must be larger than tool diameter + 2 x Corner radius"},
-        CheckCase{"6|1|RECTANGLE|0|0|0.6|2|0.25|0|3|0|0|-1|0.1|0|0",
+        RectangleCase{"6|1|RECTANGLE|0|0|0.6|2|0.25|0|3|0|0|-1|0.1|0|0",
                   "Length must be larger than tool diameter + 2 x Corner radius"},
         // Outside and groove cuts are never refused for their size against the tool.
-        CheckCase{"6|1|RECTANGLE|0|0|0.1|0.1|0.04|0|3|1|0|-1|0.1|0|0", ""},
-        CheckCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|2|0|-1|0.1|0|0", ""},
-        CheckCase{"6|0|RECTANGLE|0|0|2|1|0|0|3|0|5|-1|0|0|0", ""}));
+        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0.04|0|3|1|0|-1|0.1|0|0", ""},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|2|0|-1|0.1|0|0", ""},
+        RectangleCase{"6|0|RECTANGLE|0|0|2|1|0|0|3|0|5|-1|0|0|0", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Pocket, RectangleValidation,
-    testing::Values(CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0|50|0|0|0", "Cut depth must be larger than Zero"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|1.5|-1|0.1|50|0|0|0", "Rapid height is below top of work"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|0|0.5|0.1|50|0|0|0",
+    testing::Values(RectangleCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0|50|0|0|0", "Cut depth must be larger than Zero"},
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|1|3|1.5|-1|0.1|50|0|0|0", "Rapid height is below top of work"},
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|1|3|0|0.5|0.1|50|0|0|0",
                               "Z finish must be less than Z top of material"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|0.49|1|3|0|-1|0.1|50|0|0|0",
+                    RectangleCase{"8|1|RECTPOCKET|0|0|0.49|1|3|0|-1|0.1|50|0|0|0",
                               "Length must be larger than tool diameter times 2"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|0.49|3|0|-1|0.1|50|0|0|0",
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|0.49|3|0|-1|0.1|50|0|0|0",
                               "Width must be larger than tool diameter times 2"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0.1|50|0.1|0|0",
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0.1|50|0.1|0|0",
                               "Corner radius must be larger than tool radius"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|0.6|3|0|-1|0.1|50|0.2|0|0",
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|0.6|3|0|-1|0.1|50|0.2|0|0",
                               "Corner radius plus tool radius must be smaller than half of width"},
-                    CheckCase{"8|1|RECTPOCKET|0|0|0.6|2|3|0|-1|0.1|50|0.2|0|0",
+                    RectangleCase{"8|1|RECTPOCKET|0|0|0.6|2|3|0|-1|0.1|50|0.2|0|0",
                               "Corner radius plus tool radius must be smaller than half of Length"},
                     // The stepover is not a matter of validation: 0 cuts the slot only.
-                    CheckCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0.1|0|0.125|0|0", ""}));
+                    RectangleCase{"8|1|RECTPOCKET|0|0|2|1|3|0|-1|0.1|0|0.125|0|0", ""}));
 
 class RectangleGCode : public ShapeGCode {};
 

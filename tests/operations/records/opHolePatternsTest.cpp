@@ -80,7 +80,7 @@ std::function<std::string()> Validating(Params p, std::function<void(Params&)> c
     };
 }
 
-auto Circle(std::function<void(HoleCircleParams&)> f, bool on = true)
+auto HoleCircle(std::function<void(HoleCircleParams&)> f, bool on = true)
 {
     return Validating<opHoleCircle>(SoundCircle(), f, on);
 }
@@ -100,22 +100,22 @@ TEST_P(HoleChecks, FirstFailingCheckWinsAndNoBoxIsShown)
 INSTANTIATE_TEST_SUITE_P(
     Messages, HoleChecks,
     testing::Values(
-        HoleCheckCase{"circle sound", Circle([](auto&) {}), ""},
-        HoleCheckCase{"circle disabled", Circle([](auto& p) { p.Num = 0; }, false), ""},
-        HoleCheckCase{"circle one hole", Circle([](auto& p) { p.Num = 1; p.Depth = 5; }), "Must have more than 1 hole"},
-        HoleCheckCase{"circle depth above rapid", Circle([](auto& p) { p.Depth = 2; p.Ztop = 3; }),
+        HoleCheckCase{"circle sound", HoleCircle([](auto&) {}), ""},
+        HoleCheckCase{"circle disabled", HoleCircle([](auto& p) { p.Num = 0; }, false), ""},
+        HoleCheckCase{"circle one hole", HoleCircle([](auto& p) { p.Num = 1; p.Depth = 5; }), "Must have more than 1 hole"},
+        HoleCheckCase{"circle depth above rapid", HoleCircle([](auto& p) { p.Depth = 2; p.Ztop = 3; }),
                   "Rapid Height below depth of drill"},
-        HoleCheckCase{"circle top above rapid", Circle([](auto& p) { p.Ztop = 1.5; p.Depth = 0.5; }),
+        HoleCheckCase{"circle top above rapid", HoleCircle([](auto& p) { p.Ztop = 1.5; p.Depth = 0.5; }),
                   "Rapid Height below Top of work"},
-        HoleCheckCase{"circle depth above top", Circle([](auto& p) { p.Depth = 0.5; p.Type = 6; p.HoleDia = 0; }),
+        HoleCheckCase{"circle depth above top", HoleCircle([](auto& p) { p.Depth = 0.5; p.Type = 6; p.HoleDia = 0; }),
                   "Ztop of work below Depth of hole"},
-        HoleCheckCase{"circle tap without diameter", Circle([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
+        HoleCheckCase{"circle tap without diameter", HoleCircle([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
-        HoleCheckCase{"circle milled without diameter", Circle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
+        HoleCheckCase{"circle milled without diameter", HoleCircle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
                   "Hole diameter must be larger than Zero"},
-        HoleCheckCase{"circle hand drill needs no diameter", Circle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
-        HoleCheckCase{"circle too many holes", Circle([](auto& p) { p.Num = 100001; }), "Too many holes"},
-        HoleCheckCase{"circle far away", Circle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
+        HoleCheckCase{"circle hand drill needs no diameter", HoleCircle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
+        HoleCheckCase{"circle too many holes", HoleCircle([](auto& p) { p.Num = 100001; }), "Too many holes"},
+        HoleCheckCase{"circle far away", HoleCircle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
 
         HoleCheckCase{"line of one hole", Line([](auto& p) { p.Num = 1; }), ""},
         HoleCheckCase{"line no hole", Line([](auto& p) { p.Num = 0; p.Depth = 5; }), "Must have more than 1 hole"},
