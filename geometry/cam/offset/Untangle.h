@@ -52,6 +52,9 @@ struct cam_offset_early_pieces {
     };
     cam_isect_pieces pieces;
     std::vector<Range> ranges;
+    // Whether valid stretches were dropped at crossings whose sides did not pair: the loops then
+    // have their uses' middles checked to lie at the distance.
+    bool sidesMatched = false;
 };
 
 // Makes and classifies the vertices of the raw offset contours (in order, each following the
