@@ -624,9 +624,7 @@ bool lostLoop(const WorkSource& work, const cam_contour* source, double base, in
 }
 
 // Whether the middle of every use of the loops from the node after last on lies at the distance
-// from the working source, within the point tolerance on either side: where the untangling had
-// to drop stretches whose crossings did not pair, a loop that took a chord across the offset
-// instead of the stretches between is refused rather than given with a wrong area.
+// from the working source, within the room on either side.
 bool loopsAtDistance(const cam_nearest_uses& near, double base, const geo_list* loops, geo_list_node* last)
 {
     const double room = kAtDistance * geo_point_tolerance();
@@ -671,7 +669,8 @@ void dropEndCaps(geo_list* raw)
 // of its working source is untangled and the loops at the distance are appended to loops, the
 // closed ones' orientations to known when given.
 int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
-                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped)
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped,
+                  bool matchSides = true)
 {
     const int turn = distances.turn();
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -692,16 +691,24 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
     cam_offset_early_pieces early;
-    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early);
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early, matchSides);
     geo_list_node* last = geo_node_next(loops);
     // The raw contours go once their stretches are assembled: the loops take their uses over.
     cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
-    return keepValidLoops(work, near, base, turn, source, loops, last, known) &&
-                   !lostLoop(work, source, base, turn, loops, last) &&
-                   (!early.sidesMatched || loopsAtDistance(near, base, loops, last))
-               ? CAM_OK
-               : CAM_OFFSET_FAILED;
+    const bool kept = keepValidLoops(work, near, base, turn, source, loops, last, known) &&
+                      !lostLoop(work, source, base, turn, loops, last);
+    // Where the untangling had to drop stretches whose crossings did not pair, a loop that took
+    // a chord across the offset, or a stretch inside the distance, instead of the stretches
+    // between is not given: the offset is made again as the untangling makes it without them.
+    if (early.sidesMatched && !loopsAtDistance(near, base, loops, last)) {
+        while (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops))
+            dropLoop(loops, n, known);
+        SourceWalk again;
+        walkSource(source, turn < 0 && distances.own.empty() ? SourceCopy::Reversed : SourceCopy::Forward, again);
+        return offsetContour(source, again, distances, d, options, loops, known, capped, false);
+    }
+    return kept ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run

@@ -565,7 +565,7 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
 }
 
 void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw,
-                           bool crossesNothing, cam_offset_early_pieces* early)
+                           bool crossesNothing, cam_offset_early_pieces* early, bool matchSides)
 {
     const cam_contour* source = near.contour();
     if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed, true)))
@@ -586,7 +586,7 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
             cam_isect_classify_offset(n, near, d, options);
     }
-    if (crossingsExact(options) && matchCrossingSides(raw) && early)
+    if (matchSides && crossingsExact(options) && matchCrossingSides(raw) && early)
         early->sidesMatched = true;
     // From here on nothing marks a vertex done, and a contour's removal reaches another contour
     // only through the partners of its own done vertices: a contour with none, found so while its
