@@ -33,6 +33,9 @@ namespace {
 
 // A hit within this many point tolerances of a joint lies at the joint.
 constexpr double kJointHit = 10;
+// An offset use's middle lies within this many point tolerances of the distance from the source
+// (the joints' closing moves its ends by up to one).
+constexpr double kAtDistance = 2;
 // Turning angles (radians) within this count as going straight on; the total turning of a
 // convex loop lies within the sum tolerance of one full turn.
 constexpr double kStraightTurn = 1e-9;
@@ -640,6 +643,22 @@ bool lostLoop(const WorkSource& work, const cam_contour* source, double base, in
            geo_point_dist(&foot, &centre) > base + geo_point_tolerance();
 }
 
+// Whether the middle of every use of the loops from the node after last on lies at the distance
+// from the working source, within the room on either side.
+bool loopsAtDistance(const cam_nearest_uses& near, double base, const geo_list* loops, geo_list_node* last)
+{
+    const double room = kAtDistance * geo_point_tolerance();
+    for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n; n = geo_node_next(n))
+        for (geo_list_node* u = geo_list_first(dataOf<cam_contour>(n)->uses); u; u = geo_node_next(u)) {
+            geo_point middle, foot;
+            cam_contour_pos pos;
+            if (!cam_edge_use_mid_point(dataOf<cam_edge_use>(u), &middle) || !near.nearest(&middle, &pos, &foot) ||
+                !(std::fabs(geo_point_dist(&middle, &foot) - base) <= room))
+                return false;
+        }
+    return true;
+}
+
 // Takes the half turns round an open source's ends off its raw offset: the cap uses that begin
 // the first raw contour and end the last; a contour left empty goes.
 void dropEndCaps(geo_list* raw)
@@ -670,7 +689,8 @@ void dropEndCaps(geo_list* raw)
 // of its working source is untangled and the loops at the distance are appended to loops, the
 // closed ones' orientations to known when given.
 int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
-                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped)
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped,
+                  bool matchSides = true)
 {
     const int turn = distances.turn();
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
@@ -691,15 +711,24 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // One index of the working source answers the untangling and the result check.
     const cam_nearest_uses near(work.contour);
     cam_offset_early_pieces early;
-    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early);
+    cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early, matchSides);
     geo_list_node* last = geo_node_next(loops);
     // The raw contours go once their stretches are assembled: the loops take their uses over.
     cam_contours_offset_to_loops(raw, loops, true, known, &early);
     geo_list_delete_with(raw, cam_contour_free);
-    return keepValidLoops(work, near, base, turn, source, loops, last, known) &&
-                   !lostLoop(work, source, base, turn, loops, last)
-               ? CAM_OK
-               : CAM_OFFSET_FAILED;
+    const bool kept = keepValidLoops(work, near, base, turn, source, loops, last, known) &&
+                      !lostLoop(work, source, base, turn, loops, last);
+    // Where the untangling had to drop stretches whose crossings did not pair, a loop that took
+    // a chord across the offset, or a stretch inside the distance, instead of the stretches
+    // between is not given: the offset is made again as the untangling makes it without them.
+    if (early.sidesMatched && !loopsAtDistance(near, base, loops, last)) {
+        while (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops))
+            dropLoop(loops, n, known);
+        SourceWalk again;
+        walkSource(source, turn < 0 && distances.own.empty() ? SourceCopy::Reversed : SourceCopy::Forward, again);
+        return offsetContour(source, again, distances, d, options, loops, known, capped, false);
+    }
+    return kept ? CAM_OK : CAM_OFFSET_FAILED;
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run

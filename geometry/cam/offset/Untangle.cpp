@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -360,6 +361,94 @@ geo_list_node* distinctFrom(const geo_list_node* vertex, geo_list_node* (*step)(
     return nullptr;
 }
 
+// Whether the vertex and its partner are a plain crossing of two stretches: not the end of a
+// shared stretch, nor marked done.
+bool plainCrossing(const cam_isect_vertex* v)
+{
+    constexpr std::uint32_t marks =
+        CAM_ISECT_SAME_START | CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_START | CAM_ISECT_OPPOSITE_END | CAM_ISECT_DONE;
+    return v->partner && !hasAny(v, marks) && !hasAny(v->partner, marks);
+}
+
+// Where every raw use is an exact offset, a stretch between two crossings keeps the distance
+// all along or nowhere, so at a crossing as many valid stretches leave as arrive: the crossing
+// point itself is valid or not. The samples, weighed within the point tolerance, can say
+// otherwise where raw uses run within the tolerance of each other over whole stretches (about
+// the centres of curvature of a finely divided outline, and where its offset's two branches meet
+// past them); a piece would then start where none ends, and the loop dead-end or close across
+// a gap. At such a crossing the valid stretches go: the exact rule that kept the others out
+// rules these out too. Each one dropped is weighed again at its other end. Crossings beside
+// another at their place, or at a contour's first or last vertex, are left as they are. True
+// when a stretch was dropped.
+bool matchCrossingSides(geo_list* raw)
+{
+    struct Place {
+        const std::vector<cam_isect_vertex*>* list;
+        std::size_t index;
+    };
+    std::vector<std::vector<cam_isect_vertex*>> lists;
+    std::size_t count = 0;
+    for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
+        lists.emplace_back();
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(c)->vertices); n; n = geo_node_next(n))
+            lists.back().push_back(dataOf<cam_isect_vertex>(n));
+        count += lists.back().size();
+    }
+    std::unordered_map<const cam_isect_vertex*, Place> places;
+    places.reserve(count);
+    std::vector<const cam_isect_vertex*> pending;
+    pending.reserve(count);
+    for (const auto& list : lists)
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            places.emplace(list[k], Place{&list, k});
+            pending.push_back(list[k]);
+        }
+    // The vertex at the other end of the stretch before (after) the one at the place; null
+    // where the list ends or that vertex shares the place.
+    auto stretchEnd = [](const Place& at, bool before) -> cam_isect_vertex* {
+        const auto& list = *at.list;
+        if (before ? at.index == 0 : at.index + 1 >= list.size())
+            return nullptr;
+        cam_isect_vertex* other = list[before ? at.index - 1 : at.index + 1];
+        return cam_isect_vertex_compare(other, list[at.index]) == 0 ? nullptr : other;
+    };
+    bool dropped = false;
+    // Each round either finds a crossing matched or drops at least one valid stretch for good.
+    while (!pending.empty()) {
+        const cam_isect_vertex* next = pending.back();
+        pending.pop_back();
+        if (!plainCrossing(next))
+            continue;
+        const auto own = places.find(next), partner = places.find(next->partner);
+        if (own == places.end() || partner == places.end())
+            continue;
+        cam_isect_vertex* ends[2][2]; // [vertex, partner][before, after]
+        const Place* at[2] = {&own->second, &partner->second};
+        bool valid[2][2];
+        bool inner = true;
+        for (int k = 0; k < 2; ++k)
+            for (int side = 0; side < 2; ++side)
+                inner = (ends[k][side] = stretchEnd(*at[k], side == 0)) != nullptr && inner;
+        if (!inner)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            cam_isect_vertex* v = (*at[k]->list)[at[k]->index];
+            valid[k][0] = cam_piece_pred_offset(ends[k][0], v);
+            valid[k][1] = cam_piece_pred_offset(v, ends[k][1]);
+        }
+        if (valid[0][0] + valid[1][0] == valid[0][1] + valid[1][1])
+            continue;
+        for (int k = 0; k < 2; ++k)
+            for (int side = 0; side < 2; ++side)
+                if (valid[k][side]) {
+                    storeSide((*at[k]->list)[at[k]->index], CAM_OFFSET_SIDE_INVALID, side == 0);
+                    pending.push_back(ends[k][side]);
+                    dropped = true;
+                }
+    }
+    return dropped;
+}
+
 } // namespace
 
 geo_list_node* cam_isect_prev_distinct(const geo_list_node* vertex)
@@ -478,7 +567,7 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
 }
 
 void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_offset_options* options, geo_list* raw,
-                           bool crossesNothing, cam_offset_early_pieces* early)
+                           bool crossesNothing, cam_offset_early_pieces* early, bool matchSides)
 {
     const cam_contour* source = near.contour();
     if (!source || !raw || (!crossesNothing && !cam_contours_make_vertices(raw, true, source->closed, true)))
@@ -499,6 +588,8 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
         for (geo_list_node* n = geo_list_first(contour->vertices); n; n = geo_node_next(n))
             cam_isect_classify_offset(n, near, d, options);
     }
+    if (matchSides && crossingsExact(options) && matchCrossingSides(raw) && early)
+        early->sidesMatched = true;
     // From here on nothing marks a vertex done, and a contour's removal reaches another contour
     // only through the partners of its own done vertices: a contour with none, found so while its
     // end vertices have just brought its list near, is one the removal would leave as it is. The

@@ -52,6 +52,9 @@ struct cam_offset_early_pieces {
     };
     cam_isect_pieces pieces;
     std::vector<Range> ranges;
+    // Whether valid stretches were dropped at crossings whose sides did not pair: the offset's
+    // loops then have their uses' middles checked to lie at the distance.
+    bool sidesMatched = false;
 };
 
 // Makes and classifies the vertices of the raw offset contours (in order, each following the
@@ -64,8 +67,11 @@ void cam_contours_untangle(const cam_contour* source, double d, const cam_offset
 // With early given, the pieces of every raw contour whose vertices are settled once its end
 // vertices are made are collected there (as cam_contours_offset_to_loops collects them) and its
 // vertex list emptied, while they are at hand.
+// With matchSides unset, the valid stretches at crossings whose sides do not pair are left as
+// they are (see sidesMatched).
 void cam_contours_untangle(const cam_nearest_uses& source, double d, const cam_offset_options* options,
-                           geo_list* raw, bool crossesNothing = false, cam_offset_early_pieces* early = nullptr);
+                           geo_list* raw, bool crossesNothing = false, cam_offset_early_pieces* early = nullptr,
+                           bool matchSides = true);
 // Assembles the valid stretches of untangled contours into loops appended to out (a new list
 // when null), which is returned; open loops that continue one another smoothly are joined.
 // The contours' vertex lists are emptied. The loops' uses are copies; with takeUses the uses
