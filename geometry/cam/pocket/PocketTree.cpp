@@ -201,18 +201,25 @@ bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double
     return ok;
 }
 
-// The offset by d, or failing that by 0.9 d, 0.81 d ... while above d / 2; *used is the
-// distance of the offset returned.
+// The offset by d, or where that fails or leaves nothing by 0.9 d, 0.81 d ... while above
+// d / 2; *used is the distance of the offset returned. Nothing at any of these distances
+// leaves nothing at d either: the loop before reaches all of r. When every offset fails, the
+// first failure's code: the branch cannot be known to end there.
 int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, double* used)
 {
+    int failure = CAM_OK;
+    bool answered = false;
     double f = 1;
     for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
         *used = f * d;
         const int result = offsetOuter(r, f * d, out);
         if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
             return result;
+        answered = answered || result == CAM_OK;
+        if (result != CAM_OK && failure == CAM_OK)
+            failure = result;
     }
-    return CAM_OK;
+    return answered ? CAM_OK : failure;
 }
 
 // The regions of next grown by d.
@@ -480,8 +487,8 @@ struct Builder {
                 !restCornerCheck(cam_region_outer(next.first()), r, s, d, &excursions)) {
                 excursions.clear();
                 next.clear();
-                if (shrinkingOffset(r, s, d, next.list, &step) == CAM_OUT_OF_MEMORY)
-                    return fail(CAM_OUT_OF_MEMORY);
+                if (const int result = shrinkingOffset(r, s, d, next.list, &step); result != CAM_OK)
+                    return fail(result);
                 if (!next.count())
                     return true;
             }
