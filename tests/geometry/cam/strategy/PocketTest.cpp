@@ -840,6 +840,48 @@ TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
     geo_set_tolerance(1e-12);
 }
 
+// A square with one corner rounded by an arc of 75 sides on the grid of 1e-6, chained as the
+// polyline operation chains it: the arc turns by less than its vertices' rounding, and the
+// square's inward offsets fail from 0.4 to 0.97 times the arc's radius. The loop a stepover in
+// (the tool diameter, past the radius) passes the arc by and has a rest corner there whose
+// excursion cannot be placed; every offset the corner falls back on (0.53 to 1 tool radius)
+// fails. The pocket must then refuse, not answer success with its outline alone.
+TEST(PocketTest, ARestCornerWhoseFallbackOffsetsAllFailRefusesRatherThanLeaveThePocketUncut)
+{
+    geo_set_tolerance(1e-6);
+    constexpr double kHalf = 0.025, kArcRadius = 0.002, kTool = 0.0017, kGrid = 1e-6, kGap = 2e-5;
+    constexpr int kArcSides = 75;
+    const double quarter = std::acos(-1.0) / 2;
+    auto onGrid = [&](double v) { return std::round(v / kGrid) * kGrid; };
+    std::vector<geo_point> outline;
+    for (int i = 0; i <= kArcSides; ++i) {
+        const double t = quarter * i / kArcSides;
+        outline.push_back({onGrid(kHalf - kArcRadius + kArcRadius * std::cos(t)),
+                           onGrid(kHalf - kArcRadius + kArcRadius * std::sin(t))});
+    }
+    outline.insert(outline.end(), {{-kHalf, kHalf}, {-kHalf, -kHalf}, {kHalf, -kHalf}});
+    EdgeListPtr edges(geo_list_new());
+    for (size_t i = 0; i < outline.size(); ++i)
+        geo_list_append(edges.get(), geo_edge_new_line(&outline[i], &outline[(i + 1) % outline.size()]));
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_regions_from_edge_list(edges.get(), nullptr, 0, kGap, centres.get()), CAM_OK);
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, kTool);
+    cam_pocket_params_set_stepover(params, 2 * kTool);
+    MovesPtr moves(cam_moves_new());
+    const int result = cam_pocket_run(centres.get(), params, moves.get());
+    cam_pocket_params_free(params);
+    if (result == CAM_OK) {
+        // Where the offsets come to succeed, the pocket must clear the square.
+        const auto* square = static_cast<const cam_region*>(geo_list_first_data(centres.get()));
+        const std::vector<geo_point> cut = cutPoints(moves.get(), kTool / 4);
+        EXPECT_LE(widestUncutPatch(square, square, cut, kTool, kTool / 4), 2 * kTool);
+    } else {
+        EXPECT_EQ(result, CAM_OFFSET_FAILED);
+    }
+    geo_set_tolerance(1e-12);
+}
+
 } // namespace
 
 namespace {
