@@ -146,7 +146,9 @@ bool hasRestCorner(const cam_contour* c, double s, double d)
 }
 
 // Whether p lies within a thousand point tolerances of the contour: of a use's foot or end. Only
-// the uses whose box comes that near are weighed.
+// the uses whose box comes that near are weighed. A use runs over the whole range of its own
+// edge, and the kernel's projection gives no foot outside that range, so the foot lies on the
+// use's stretch, as in cam_contour_nearest_point.
 bool onContour(const cam_contour* c, const geo_point* p)
 {
     const double near = 1e3 * geo_point_tolerance();
