@@ -199,25 +199,3 @@ geo_bbox* geo_bbox_of_weighted_points(const double* points, int n, geo_bbox* box
     return box;
 }
 
-bool geo_bbox_overlap_with(const geo_bbox* a, const geo_bbox* b, double m)
-{
-    if (b->xmin - m > a->xmax)
-        return false;
-    if (a->xmin - m > b->xmax)
-        return false;
-    if (b->ymin - m > a->ymax)
-        return false;
-    if (a->ymin - m > b->ymax)
-        return false;
-    return true;
-}
-
-bool geo_bbox_overlap(const geo_bbox* a, const geo_bbox* b)
-{
-    return geo_bbox_overlap_with(a, b, geo_point_tolerance());
-}
-
-bool geo_bbox_overlap_margin(const geo_bbox* a, const geo_bbox* b, double d)
-{
-    return geo_bbox_overlap_with(a, b, geo_point_tolerance() + d);
-}

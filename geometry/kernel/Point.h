@@ -161,9 +161,20 @@ void geo_bbox_of_points(const geo_point* points, int n, geo_bbox* box);
 // Box of n homogeneous points (x w, y w, w); null when any weight is within the numeric
 // tolerance (the box may then be partly written).
 geo_bbox* geo_bbox_of_weighted_points(const double* points, int n, geo_bbox* box);
-bool geo_bbox_overlap_with(const geo_bbox* a, const geo_bbox* b, double m);
-bool geo_bbox_overlap(const geo_bbox* a, const geo_bbox* b);
-bool geo_bbox_overlap_margin(const geo_bbox* a, const geo_bbox* b, double d);
+// Whether the boxes come within m of each other (inline: the walks over a contour's uses ask it
+// of every use).
+inline bool geo_bbox_overlap_with(const geo_bbox* a, const geo_bbox* b, double m)
+{
+    return !(b->xmin - m > a->xmax || a->xmin - m > b->xmax || b->ymin - m > a->ymax || a->ymin - m > b->ymax);
+}
+inline bool geo_bbox_overlap(const geo_bbox* a, const geo_bbox* b)
+{
+    return geo_bbox_overlap_with(a, b, geo_point_tolerance());
+}
+inline bool geo_bbox_overlap_margin(const geo_bbox* a, const geo_bbox* b, double d)
+{
+    return geo_bbox_overlap_with(a, b, geo_point_tolerance() + d);
+}
 // Whether the calling thread's point tolerance resolves every coordinate of the box grown by
 // reach: it must hold many roundings of the largest magnitude, since crossings come out a few
 // roundings off and the region booleans compare points at a hundredth of the tolerance. False

@@ -88,14 +88,20 @@ int leavesUpwards(const geo_edge* edge, double t, double tp)
     return (atStart ? d.y : -d.y) > 0 ? 1 : 0;
 }
 
+// Whether the horizontal ray from p keeps off the box by more than ptol: behind the ray's
+// start, above or below it.
+bool rayMissesBox(const geo_bbox& b, const geo_point* p, double ptol)
+{
+    return p->x - ptol > b.xmax || p->y - ptol > b.ymax || p->y + ptol < b.ymin;
+}
+
 // Horizontal-ray crossings of the edge.
 int edgeRayCrossings(const geo_edge* edge, const geo_point* p, bool boundary)
 {
     if (!edge || !edge->curve || !p || !geo_point_is_finite(p))
         return GEO_RAY_AMBIGUOUS;
-    const geo_bbox& b = edge->box;
     const double ptol = geo_point_tolerance();
-    if (p->x - ptol > b.xmax || p->y - ptol > b.ymax || p->y + ptol < b.ymin)
+    if (rayMissesBox(edge->box, p, ptol))
         return 0;
     if (edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC)
         return geo_edge_ray_crossings_dir(edge, p, 1, 0, boundary);
@@ -171,11 +177,18 @@ int cam_edge_use_ray_crossings_dir(const cam_edge_use* use, const geo_point* p, 
 
 int cam_contour_ray_crossings(const cam_contour* contour, const geo_point* p, bool boundary)
 {
-    return contour ? sumOfParts(contour->uses,
-                                [&](void* use) {
-                                    return cam_edge_use_ray_crossings(static_cast<cam_edge_use*>(use), p, boundary);
-                                })
-                   : 0;
+    if (!contour)
+        return 0;
+    // The ray meets few of a long outline's uses: their boxes are tested here, without a call
+    // for each (the same test the edge's count begins with).
+    const bool finite = p && geo_point_is_finite(p);
+    const double ptol = geo_point_tolerance();
+    return sumOfParts(contour->uses, [&](void* data) {
+        const auto* use = static_cast<cam_edge_use*>(data);
+        if (finite && use && use->edge && use->edge->curve && rayMissesBox(use->edge->box, p, ptol))
+            return 0;
+        return cam_edge_use_ray_crossings(use, p, boundary);
+    });
 }
 
 int cam_contour_ray_crossings_dir(const cam_contour* contour, const geo_point* p, double c, double s, bool boundary)

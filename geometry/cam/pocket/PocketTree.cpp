@@ -65,14 +65,21 @@ bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
     return ok;
 }
 
+// The outer contour's offset inwards by dist. With `checked` the contour was offset before (by
+// cam_contour_offset, which found that it does not cross itself): that search is not made again.
+int offsetInwards(const cam_contour* outer, double dist, bool checked, geo_list* out)
+{
+    return checked ? cam_contour_offset_by_pieces(outer, -dist, nullptr, out) : cam_contour_offset(outer, -dist, out);
+}
+
 // The regions of the outer contour of r offset inwards by dist, with r's islands kept as they
-// are (taken out of the offset), appended to out.
-int offsetOuter(const cam_region* r, double dist, geo_list* out)
+// are (taken out of the offset), appended to out; `checked` as for offsetInwards.
+int offsetOuter(const cam_region* r, double dist, geo_list* out, bool checked = false)
 {
     geo_list* loops = geo_list_new();
     if (!loops)
         return CAM_OUT_OF_MEMORY;
-    const int result = cam_contour_offset(cam_region_outer(r), -dist, loops);
+    const int result = offsetInwards(cam_region_outer(r), dist, checked, loops);
     cam_owned_regions pieces;
     if (result == CAM_OK && pieces.list)
         cam_regions_from_contours(loops, pieces.list, true);
@@ -173,15 +180,16 @@ bool onContour(const cam_contour* c, const geo_point* p)
 using Excursions = cam_reach_segments;
 
 // The excursions of the rest corners of the inner loop m, out to the previous loop k (the outer
-// contour of region r) offset inwards by d; false when a corner's excursion cannot be placed,
-// also where it would leave r: the offset of k alone knows nothing of r's islands.
+// contour of region r, offset before) offset inwards by d; false when a corner's excursion
+// cannot be placed, also where it would leave r: the offset of k alone knows nothing of r's
+// islands.
 bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double d, Excursions* out)
 {
     const cam_contour* k = cam_region_outer(r);
     geo_list* offs = geo_list_new();
     if (!offs)
         return false;
-    bool ok = cam_contour_offset(k, -d, offs) == CAM_OK && geo_list_count(offs) == 1;
+    bool ok = offsetInwards(k, d, true, offs) == CAM_OK && geo_list_count(offs) == 1;
     const cam_contour* c = ok ? static_cast<cam_contour*>(geo_list_first_data(offs)) : nullptr;
     for (const Joint& j : ok ? jointsOf(m) : std::vector<Joint>{}) {
         if (!restCorner(j, s, d))
@@ -204,9 +212,9 @@ bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double
 }
 
 // The offset by d, or where that fails or leaves nothing by 0.9 d, 0.81 d ... while above
-// d / 2; *used is the distance of the offset returned. Nothing at any of these distances
-// leaves nothing at d either: the loop before reaches all of r. When every offset fails, the
-// first failure's code: the branch cannot be known to end there.
+// d / 2, of r's outer contour offset before; *used is the distance of the offset returned.
+// Nothing at any of these distances leaves nothing at d either: the loop before reaches all of
+// r. When every offset fails, the first failure's code: the branch cannot be known to end there.
 int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, double* used)
 {
     int failure = CAM_OK;
@@ -214,7 +222,7 @@ int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, doub
     double f = 1;
     for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
         *used = f * d;
-        const int result = offsetOuter(r, f * d, out);
+        const int result = offsetOuter(r, f * d, out, true);
         if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
             return result;
         answered = answered || result == CAM_OK;
@@ -283,6 +291,17 @@ struct Builder {
     int status = CAM_OK;
     // The index of the loop the last level asked about as the next one: the ring at this level.
     cam_ring_reach_index reach = {};
+    // A loop's area and length, measured where it was the next loop: kept like the index.
+    struct Measures {
+        const cam_contour* loop = nullptr;
+        double area = 0, length = 0;
+    };
+    Measures measured = {};
+
+    static Measures measure(const cam_contour* loop, const Measures& known)
+    {
+        return loop == known.loop ? known : Measures{loop, cam_contour_area(loop), cam_contour_length(loop)};
+    }
 
     bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {})
     {
@@ -362,14 +381,14 @@ struct Builder {
     // of the excursions out to r's corners, larger than `least`: the necks between branches
     // or a lobe the next loop no longer enters, each cut as one small loop. The sweeps are
     // added to grown. An offset of r that fails fails the pocket: without it the rest would
-    // stand uncut without a word.
-    bool restRegions(const cam_region* r, geo_list* grown, cam_pocket_node* node, const Excursions& excursions,
-                     double least)
+    // stand uncut without a word. `checked` as for offsetInwards.
+    bool restRegions(const cam_region* r, bool checked, geo_list* grown, cam_pocket_node* node,
+                     const Excursions& excursions, double least)
     {
         cam_owned_regions shrunk, rests;
         if (!shrunk.list || !rests.list || !excursionSweeps(excursions, d, grown))
             return fail(CAM_OUT_OF_MEMORY);
-        if (const int result = offsetOuter(r, d, shrunk.list); result != CAM_OK)
+        if (const int result = offsetOuter(r, d, shrunk.list, checked); result != CAM_OK)
             return fail(result);
         bool ok = true;
         for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
@@ -426,7 +445,8 @@ struct Builder {
             cam_region_free(shortR);
             return fail(CAM_OUT_OF_MEMORY);
         }
-        const bool ok = restRegions(shortened ? shortR : r, grown.list, node, excursions, least);
+        // r's outer contour was offset before; a shortened one was not.
+        const bool ok = restRegions(shortened ? shortR : r, !shortened, grown.list, node, excursions, least);
         cam_region_free(shortR);
         return ok;
     }
@@ -437,13 +457,16 @@ struct Builder {
     // the mean of their lengths times the step gives exactly while the loop keeps its shape),
     // and the bound of the band's reach cannot show that nothing stands. Most area changes are
     // the drift of a curved ring past its centres of curvature, which the bound settles.
+    // ring holds r's outer loop's measures when known, and takes inner's.
     bool mayLoseLobe(const cam_region* r, const cam_region* inner, double step, const Excursions& excursions,
-                     cam_ring_reach_index* index)
+                     cam_ring_reach_index* index, Measures* ring)
     {
         const cam_contour* outer = cam_region_outer(r);
         const cam_contour* next = cam_region_outer(inner);
-        const double band = step * (cam_contour_length(outer) + cam_contour_length(next)) / 2;
-        const double lost = std::fabs(cam_contour_area(outer)) - std::fabs(cam_contour_area(next));
+        const Measures o = measure(outer, *ring), n = measure(next, {});
+        *ring = n;
+        const double band = step * (o.length + n.length) / 2;
+        const double lost = std::fabs(o.area) - std::fabs(n.area);
         const bool changed = geo_list_count(inner->contours) < geo_list_count(r->contours) ||
                              std::fabs(lost - band) > kLeastLobeRest * d * d;
         return changed && !cam_ring_band_reached(outer, next, excursions, step, d, index);
@@ -453,8 +476,9 @@ struct Builder {
     // Regions still to be stepped into go to work with their nodes.
     bool level(const cam_region* r, cam_pocket_node* node, std::vector<std::pair<cam_region*, cam_pocket_node*>>& work)
     {
-        // Only the level before's index can serve here (r is the region it pushed last).
+        // Only the level before's index and measures can serve here (r is the region it pushed last).
         cam_ring_reach_index index = std::exchange(reach, {});
+        Measures ring = std::exchange(measured, {});
         cam_owned_regions next;
         if (!next.list)
             return fail(CAM_OUT_OF_MEMORY);
@@ -465,7 +489,7 @@ struct Builder {
         // Nothing a stepover in: the last loops lie a tool radius in, and the island outlines
         // they leave uncut close the pocket round the islands.
         const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
-        if (const int result = last ? offsetOuter(r, d, next.list) : CAM_OK; result != CAM_OK)
+        if (const int result = last ? offsetOuter(r, d, next.list, true) : CAM_OK; result != CAM_OK)
             return fail(result);
         bool restFound = false;
         for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
@@ -497,7 +521,7 @@ struct Builder {
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
                 if (rest && !restMaterial(r, next.list, node, islandsLooped,
-                                          mayLoseLobe(r, next.first(), step, excursions, &index), excursions,
+                                          mayLoseLobe(r, next.first(), step, excursions, &index, &ring), excursions,
                                           kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
@@ -508,6 +532,8 @@ struct Builder {
                 // Kept where it was made for inner's loop, the ring of inner's level.
                 if (index.next && index.next->contour() == cam_region_outer(inner))
                     reach = std::move(index);
+                if (ring.loop == cam_region_outer(inner))
+                    measured = ring;
                 return true;
             }
         }
