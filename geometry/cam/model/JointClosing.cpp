@@ -151,15 +151,18 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
 // cam_edge_uses_meet_near, a's end and b's start given.
 void meetNear(cam_edge_use* a, const geo_point& end, cam_edge_use* b, const geo_point& start)
 {
-    const bool lineA = a->edge->type == GEO_EDGE_LINE, lineB = b->edge->type == GEO_EDGE_LINE;
-    if (!lineA && !lineB)
-        return;
-    geo_point meet = lineA ? start : end;
-    if (lineA && lineB)
+    bool moveA = a->edge->type == GEO_EDGE_LINE, moveB = b->edge->type == GEO_EDGE_LINE;
+    if (!moveA && !moveB) {
+        if (a->edge->type != GEO_EDGE_ARC || b->edge->type != GEO_EDGE_ARC)
+            return;
+        (geo_edge_length(a->edge) >= geo_edge_length(b->edge) ? moveA : moveB) = true;
+    }
+    geo_point meet = moveA ? start : end;
+    if (moveA && moveB)
         geo_point_mid(&end, &start, &meet);
-    if (lineA)
+    if (moveA)
         cam_edge_use_rebuild_end(a, &meet, true);
-    if (lineB)
+    if (moveB)
         cam_edge_use_rebuild_end(b, &meet, false);
 }
 
