@@ -5,6 +5,7 @@
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/IsectRecords.h"
+#include "geometry/cam/model/JointClosing.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
 #include "geometry/kernel/EdgeOperations.h"
@@ -749,6 +750,20 @@ void skipTaken(cam_isect_pieces& pieces)
         ++pieces.firstLeft;
 }
 
+// Where a loop goes on from a piece's end to a start off it by more than the exact match yet
+// within the point tolerance, the closing would leave the joint as it is (a wider gap it joins):
+// the two uses meet there (cam_edge_uses_meet_near). Left open, each such gap took a triangle off
+// the area the loop encloses and left a hole a ray could pass.
+void meetAcrossGap(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_point end, start;
+    if (!a || !b || !cam_edge_use_end_point(a, &end) || !cam_edge_use_start_point(b, &start))
+        return;
+    const double gap = geo_point_dist(&end, &start);
+    if (gap > kExactMatch * geo_point_tolerance() && gap <= geo_point_tolerance())
+        cam_edge_uses_meet_near(a, b);
+}
+
 } // namespace
 
 cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* orientation, cam_contour** tail)
@@ -780,6 +795,9 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         exactStart.push_back(!begins.empty() && geo_point_dist(&piece->start, &reached) <= kExactMatch * p);
         begins.emplace_back(piece->start, geo_node_next(loop->uses));
         appendPieceStretch(*piece, takeUses, loop);
+        if (geo_list_node* before = begins.back().second; before && !exactStart.back())
+            if (geo_list_node* after = geo_node_next(before))
+                meetAcrossGap(dataOf<cam_edge_use>(before), dataOf<cam_edge_use>(after));
         const geo_point end = piece->end;
         reached = end;
         pieces->take(*piece);
@@ -828,6 +846,9 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
     if (!closed && tail)
         closed = cutTail(loop, begins, tail);
+    // The loop's own joint closes it onto its first piece.
+    if (closed && taken > 1)
+        meetAcrossGap(cam_contour_last_use(loop), cam_contour_first_use(loop));
     cam_contour_update_closed(loop);
     if (closed)
         loop->closed = 1;

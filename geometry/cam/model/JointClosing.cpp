@@ -148,12 +148,29 @@ void dropJointUse(cam_contour* contour, geo_list_node* node)
     geo_list_remove(contour->uses, node);
 }
 
+// cam_edge_uses_meet_near, a's end and b's start given.
+void meetNear(cam_edge_use* a, const geo_point& end, cam_edge_use* b, const geo_point& start)
+{
+    bool moveA = a->edge->type == GEO_EDGE_LINE, moveB = b->edge->type == GEO_EDGE_LINE;
+    if (!moveA && !moveB) {
+        if (a->edge->type != GEO_EDGE_ARC || b->edge->type != GEO_EDGE_ARC)
+            return;
+        (geo_edge_length(a->edge) >= geo_edge_length(b->edge) ? moveA : moveB) = true;
+    }
+    geo_point meet = moveA ? start : end;
+    if (moveA && moveB)
+        geo_point_mid(&end, &start, &meet);
+    if (moveA)
+        cam_edge_use_rebuild_end(a, &meet, true);
+    if (moveB)
+        cam_edge_use_rebuild_end(b, &meet, false);
+}
+
 // Makes a's end and b's start one point; the gap they had. Ends within the point tolerance
 // already meet: there the join could only move a joint that crossings put in place (it falls
 // back to a biarc where the kernel misses the crossing of a nearly straight arc). Where the
-// tidying dropped a short use between them (rejoin), their ends lay that use apart, and any gap
-// between lines is closed: left open, each such gap takes a thin triangle off the area the uses
-// enclose.
+// tidying dropped a short use between them (rejoin), their ends lay that use apart, and the gap
+// is closed as cam_edge_uses_meet_near closes it.
 double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const JointEnds& ofB, bool rejoin)
 {
     if (!ofA.found || !ofB.found)
@@ -166,13 +183,8 @@ double closeJoint(cam_edge_use* a, const JointEnds& ofA, cam_edge_use* b, const 
     if (gap > geo_point_tolerance()) {
         if (!cam_edge_uses_join(a, b))
             cam_edge_uses_meet(a, b);
-    } else if (rejoin && a->edge->type == GEO_EDGE_LINE && b->edge->type == GEO_EDGE_LINE) {
-        // So near, the carriers of nearly parallel lines may cross far off: the ends meet halfway.
-        // (An arc this short, rebuilt through its old middle, could swing wide.)
-        geo_point middle;
-        geo_point_mid(&ofA.end, &ofB.start, &middle);
-        cam_edge_use_rebuild_end(a, &middle, true);
-        cam_edge_use_rebuild_end(b, &middle, false);
+    } else if (rejoin) {
+        meetNear(a, ofA.end, b, ofB.start);
     }
     return gap;
 }
@@ -355,6 +367,14 @@ ClosedJoints closeJoints(cam_contour* contour, double gap, cam_orientation_tally
 }
 
 } // namespace
+
+void cam_edge_uses_meet_near(cam_edge_use* a, cam_edge_use* b)
+{
+    geo_point end, start;
+    if (a && b && a != b && a->edge && b->edge && cam_edge_use_end_point(a, &end) &&
+        cam_edge_use_start_point(b, &start) && !(end.x == start.x && end.y == start.y))
+        meetNear(a, end, b, start);
+}
 
 double cam_contour_close_joints(cam_contour* contour, double gap)
 {

@@ -97,6 +97,13 @@ inline bool cam_joint_stays(const geo_point& end, const geo_point& start)
            cam_joint_within(end.x - start.x, end.y - start.y, geo_point_tolerance());
 }
 
+// Makes a's end and b's start, no farther apart than the point tolerance, one point without the
+// kernel's join (so near, the carriers of nearly parallel lines may cross far off): two lines
+// meet halfway, a line beside an arc moves its end to the arc's, and of two arcs the longer one
+// moves its end, rebuilt through its old middle (a short arc so rebuilt could swing wide). Left
+// open, such a gap takes a thin triangle off the area the uses enclose.
+void cam_edge_uses_meet_near(cam_edge_use* a, cam_edge_use* b);
+
 // cam_contour_close_joints for a loop just assembled, which also finds the loop's orientation as
 // cam_contour_orientation then would: in the walk that closes the joints where a guess of the
 // box is given, the loop's box ends with its centre and no join moved a use already passed;

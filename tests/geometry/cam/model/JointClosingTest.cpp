@@ -137,6 +137,24 @@ TEST(JointClosingTest, AShortUseGoesAndItsNeighboursMeet)
     expectPoint(endOf(useAt(fine.get(), 0)), 10 - t / 2, t / 2, 1e-15);
     expectPoint(startOf(useAt(fine.get(), 1)), 10 - t / 2, t / 2, 1e-15);
 
+    // Beside an arc, which rebuilt so short a way off could swing wide, the line moves its end to
+    // the arc's start.
+    ContourPtr rounded(contourOfEdges({segment(0, 0, 10 - t, 0), segment(10 - t, 0, 10, t),
+                                       arcDegrees(5, t, 5, 0, 180), segment(0, t, 0, 0)}));
+    cam_contour_close_joints(rounded.get(), kGap);
+    ASSERT_EQ(geo_list_count(rounded->uses), 3);
+    expectPoint(endOf(useAt(rounded.get(), 0)), 10, t, 1e-15);
+    expectPoint(startOf(useAt(rounded.get(), 1)), 10, t, 1e-15);
+
+    // Between two arcs the longer one moves its end (rebuilt through its old middle): the shorter
+    // one stays as it was.
+    ContourPtr arcs(contourOfEdges({arcDegrees(0, 0, 10, 180, 270), segment(0, -10, t, -10),
+                                    arcDegrees(t, -7, 3, 270, 450), segment(t, -4, -10, 0)}));
+    cam_contour_close_joints(arcs.get(), kGap);
+    ASSERT_EQ(geo_list_count(arcs->uses), 3);
+    expectPoint(endOf(useAt(arcs.get(), 0)), t, -10, 1e-13);
+    expectPoint(startOf(useAt(arcs.get(), 1)), t, -10, 1e-15);
+
     // The last use is never taken for short.
     ContourPtr hook(contourOfEdges({segment(0, 0, 10, 0), segment(10, 0, 10.003, 0.004)}));
     cam_contour_close_joints(hook.get(), kGap);

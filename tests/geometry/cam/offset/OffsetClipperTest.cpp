@@ -765,6 +765,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                                          FineEllipse{400, -0.027, 0.03, 0.03, 0, -1, 1, 1e-3, true},
                                          FineEllipse{280, -0.0046, 0.005, 0.005, 0, -1, 1, 0, true},
                                          FineEllipse{1100, -0.021, 0.03, 0.03, 0, -1, 1, 0, true, true},
-                                         FineEllipse{400, -0.015, 0.03, 0.03}));
+                                         FineEllipse{400, -0.015, 0.03, 0.03},
+                                         FineEllipse{2000, -0.05, 0.1, 0.1, 0, -1, 1, 1e-5, true},
+                                         FineEllipse{2500, -0.05, 0.1, 0.1, 0, -1, 1, 1e-5, true}));
 
 } // namespace
