@@ -38,7 +38,7 @@ constexpr int kMaxWidenings = 64;
 // the rule's walk is begun from the first candidate met within them; and how many earlier
 // candidates about as near one may be weighed against before another level is tried.
 constexpr double kEntryLevels[] = {4, 16, 64, 256};
-constexpr int kHeldChecks = 48;
+constexpr int kHeldChecks = 256;
 // How many candidates within a level are tried, from the first in travel.
 constexpr int kEntryTries = 3;
 
@@ -784,7 +784,8 @@ bool cam_nearest_uses::climbsPast(const geo_point& p, int from, double ceiling) 
 }
 
 template <class Bound, class Visit>
-bool cam_nearest_uses::walkInTravel(const geo_point& p, int first, int last, Bound bound, Visit visit) const
+bool cam_nearest_uses::walkInTravel(const geo_point& p, int first, int last, bool backwards, Bound bound,
+                                    Visit visit) const
 {
     // The room candidatesBeyond in ContourQueries gives a use's box, for the rounding taken from
     // the largest coordinate of all the uses' boxes; a strip holds every point of its uses'
@@ -799,14 +800,17 @@ bool cam_nearest_uses::walkInTravel(const geo_point& p, int first, int last, Bou
             beyond(node.box, &node.strip, node.room + rounding, p, bound()))
             continue;
         if (node.left >= 0) {
-            // The earlier child last, so it is searched first.
-            stack[size++] = node.right;
-            stack[size++] = node.left;
+            // The child to search first last.
+            stack[size++] = backwards ? node.left : node.right;
+            stack[size++] = backwards ? node.right : node.left;
             continue;
         }
-        for (int i = std::max(node.first, first); i < std::min(node.first + node.count, last); ++i)
+        const int from = std::max(node.first, first), to = std::min(node.first + node.count, last);
+        for (int j = 0; j < to - from; ++j) {
+            const int i = backwards ? to - 1 - j : from + j;
             if (!beyond<Strip>(items_[i].box, nullptr, items_[i].room + rounding, p, bound()) && visit(i))
                 return true;
+        }
     }
     return false;
 }
@@ -828,7 +832,7 @@ bool cam_nearest_uses::firstWithin(const geo_point& p, double level, Held& first
         if (within(k))
             return !numberless;
     const bool found = walkInTravel(
-        p, from, static_cast<int>(items_.size()), [level] { return level; },
+        p, from, static_cast<int>(items_.size()), false, [level] { return level; },
         [&](int i) {
             candidatesOf(items_[i], p, first.near);
             for (int k = 0; k < first.near.count; ++k)
@@ -856,10 +860,11 @@ bool cam_nearest_uses::takenWhateverHeld(const geo_point& p, const Held& taken) 
         if (!takenOver(taken.near, k))
             return false;
     // Those farther than a tolerance and two (room for the rounding) lose to it whatever comes.
+    // Backwards: one the rule would keep over it most likely comes just before it.
     const int item = static_cast<int>(taken.near.item - items_.data());
     int checks = 0;
     const bool kept = walkInTravel(
-        p, 0, item, [&] { return d + 2 * tol; },
+        p, 0, item, true, [&] { return d + 2 * tol; },
         [&](int i) {
             Near n;
             candidatesOf(items_[i], p, n);
@@ -879,7 +884,7 @@ void cam_nearest_uses::ruleFrom(const geo_point& p, const Held& held, cam_contou
     for (int k = held.at + 1; k < held.near.count; ++k)
         rule.weigh(p, held.near, k);
     walkInTravel(
-        p, static_cast<int>(held.near.item - items_.data()) + 1, static_cast<int>(items_.size()),
+        p, static_cast<int>(held.near.item - items_.data()) + 1, static_cast<int>(items_.size()), false,
         [&] { return rule.best + tol; },
         [&](int i) {
             Near n;

@@ -213,11 +213,11 @@ private:
         int at;
         double distance;
     };
-    // Visits the items from first to last (exclusive) in travel that come within the bound of p,
-    // the bound asked again at every node; stops at the first visit that answers true (and
-    // answers true).
+    // Visits the items from first to last (exclusive) in travel, or backwards, that come within
+    // the bound of p, the bound asked again at every node; stops at the first visit that answers
+    // true (and answers true).
     template <class Bound, class Visit>
-    bool walkInTravel(const geo_point& p, int first, int last, Bound bound, Visit visit) const;
+    bool walkInTravel(const geo_point& p, int first, int last, bool backwards, Bound bound, Visit visit) const;
     // The first candidate in travel no farther from p than the level, after the one first holds
     // (from the start where its place is -1), into first; false where none is, or a distance of
     // no number comes first.
