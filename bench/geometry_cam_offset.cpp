@@ -343,4 +343,4 @@ BENCHMARK(BM_OffsetByPiecesOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMilli
 BENCHMARK(BM_PocketOffsetsByPieces)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetInward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOffsetOutward)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OffsetFineCircleNearCurvature)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetFineCircleNearCurvature)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);

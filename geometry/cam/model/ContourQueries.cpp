@@ -348,35 +348,38 @@ double cam_edge_distance(const geo_edge* edge, const geo_point* p)
     return best;
 }
 
-namespace {
-
-// Rounding room on the distance from a box, relative to the largest coordinate involved.
-constexpr double kBoxDistanceRoom = 1e-9;
-
-// Whether every candidate a line's or an arc's use offers (its ends, and a projection inside its
-// range) lies farther from p than the distance: its box does, with room for rounding and for a
-// line's projections, which may fall beyond its ends by the numeric tolerance (given) of its
-// record.
-bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance, double numeric)
+double cam_edge_candidate_room(const geo_edge* edge, double numeric)
 {
     const geo_bbox& b = edge->box;
     if ((edge->type != GEO_EDGE_LINE && edge->type != GEO_EDGE_ARC) || !edge->curve ||
         !(b.xmin <= b.xmax && b.ymin <= b.ymax))
+        return std::numeric_limits<double>::infinity();
+    if (edge->type != GEO_EDGE_LINE)
+        return 0;
+    const auto* line = static_cast<const geo_line*>(edge->curve);
+    return numeric * (std::fabs(line->x1 - line->x0) + std::fabs(line->y1 - line->y0));
+}
+
+namespace {
+
+// Whether every candidate a line's or an arc's use offers (its ends, and a projection inside its
+// range) lies farther from p than the distance: its box does, with room for rounding and for a
+// line's projections.
+bool candidatesBeyond(const geo_edge* edge, const geo_point& p, double distance, double numeric)
+{
+    const double room = cam_edge_candidate_room(edge, numeric);
+    if (!(room < std::numeric_limits<double>::infinity()))
         return false;
+    const geo_bbox& b = edge->box;
     const double dx = std::max(std::max(b.xmin - p.x, p.x - b.xmax), 0.0);
     const double dy = std::max(std::max(b.ymin - p.y, p.y - b.ymax), 0.0);
     const double away2 = dx * dx + dy * dy;
     if (!(away2 > distance * distance))
         return false;
-    double room = 0;
-    if (edge->type == GEO_EDGE_LINE) {
-        const auto* line = static_cast<const geo_line*>(edge->curve);
-        room = numeric * (std::fabs(line->x1 - line->x0) + std::fabs(line->y1 - line->y0));
-    }
     const double scale = std::max(std::max(std::fabs(p.x), std::fabs(p.y)),
                                   std::max(std::max(std::fabs(b.xmin), std::fabs(b.xmax)),
                                            std::max(std::fabs(b.ymin), std::fabs(b.ymax))));
-    const double reach = distance + room + kBoxDistanceRoom * scale;
+    const double reach = distance + room + cam_box_distance_room * scale;
     return away2 > reach * reach;
 }
 

@@ -119,6 +119,12 @@ cam_contour* cam_region_nearest_contour(const cam_region* region, const geo_poin
 // Distance from p to the nearest point of the edge; infinity when it cannot be measured.
 double cam_edge_distance(const geo_edge* edge, const geo_point* p);
 
+// How far from its box a candidate of the edge's uses may lie for the nearest-point rule (a
+// line's projections run past its ends by the numeric tolerance, given, of its record), beside
+// cam_box_distance_room of the coordinates' size for rounding; infinite where the rule weighs
+// every candidate of the edge (not a line or an arc, or without a box).
+double cam_edge_candidate_room(const geo_edge* edge, double numeric);
+inline constexpr double cam_box_distance_room = 1e-9;
 // The nearest point among the given uses, taken in their order, by the rule of
 // cam_contour_nearest_point; false when none has one.
 bool cam_uses_nearest_point(const std::vector<cam_edge_use*>& uses, const geo_point* p, bool ends,

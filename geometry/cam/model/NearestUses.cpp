@@ -34,6 +34,13 @@ constexpr double kClimbBand = 1.5;
 // half more for the rounding).
 constexpr double kClimbStart = 1 + kClimbBand + 0.5;
 constexpr int kMaxWidenings = 64;
+// Where the chain of near ties runs long, the levels above the nearest (in tolerances) at which
+// the rule's walk is begun from the first candidate met within them; and how many earlier
+// candidates about as near one may be weighed against before another level is tried.
+constexpr double kEntryLevels[] = {4, 16, 64, 256};
+constexpr int kHeldChecks = 256;
+// How many candidates within a level are tried, from the first in travel.
+constexpr int kEntryTries = 3;
 
 // Squared distances where only their order matters: the search is exact however near its
 // first estimate comes, and these need no hypot.
@@ -97,6 +104,18 @@ template <class Strip> inline double stripDistance2(const Strip& s, const geo_po
     const double a = outside(s.along[0], s.along[1], at);
     const double c = outside(s.across[0], s.across[1], across);
     return a * a + c * c;
+}
+
+// Whether every candidate within the room of the box (and of the strip, where given) lies
+// farther from p than the bound.
+template <class Strip>
+inline bool beyond(const geo_bbox& box, const Strip* strip, double room, const geo_point& p, double bound)
+{
+    if (!(room < std::numeric_limits<double>::infinity()))
+        return false;
+    const double reach = bound + room;
+    const double reach2 = reach * reach;
+    return boxDistance2(box, p) > reach2 || (strip && stripDistance2(*strip, p) > reach2);
 }
 
 // The rectangle along the axis (unit) round the points.
@@ -175,7 +194,10 @@ double cam_nearest_uses::lineDistanceBelow2(const Item& item, const geo_point& p
 
 cam_nearest_uses::Item cam_nearest_uses::itemOf(cam_edge_use* use, int order)
 {
-    Item item = {use->edge->box, use, order, {}, {}, false, {}, {}, 0, 0, nullptr};
+    // A room of no number bounds nothing.
+    const double room = cam_edge_candidate_room(use->edge, geo_numeric_tolerance());
+    Item item = {use->edge->box, use, order, {}, {}, false, {}, {}, 0, 0, nullptr,
+                 room >= 0 ? room : std::numeric_limits<double>::infinity()};
     // A use's ends are its edge's, in the use's direction.
     geo_point at[2];
     bool has[2];
@@ -220,6 +242,10 @@ void cam_nearest_uses::buildOnce() const
     }
     if (items_.empty())
         return;
+    for (const Item& item : items_) {
+        const geo_bbox& b = item.box;
+        scale_ = std::max({scale_, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+    }
     const int count = static_cast<int>(items_.size());
     leafOf_.assign(count, 0);
     stamped_.assign(count, 0u);
@@ -372,10 +398,12 @@ void cam_nearest_uses::setStrip(Node& node) const
 int cam_nearest_uses::build(int first, int count) const
 {
     const int at = static_cast<int>(nodes_.size());
-    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1, -1});
+    nodes_.push_back({items_[first].box, {}, first, count, -1, -1, -1, -1, items_[first].room});
     if (count <= kLeafItems) {
-        for (int i = first + 1; i < first + count; ++i)
+        for (int i = first + 1; i < first + count; ++i) {
             geo_bbox_add_box(&nodes_[at].box, &items_[i].box);
+            nodes_[at].room = std::fmax(nodes_[at].room, items_[i].room);
+        }
         for (int i = first; i < first + count; ++i)
             leafOf_[i] = at;
     } else {
@@ -389,6 +417,7 @@ int cam_nearest_uses::build(int first, int count) const
         node.right = right;
         node.box = nodes_[left].box;
         geo_bbox_add_box(&node.box, &nodes_[right].box);
+        node.room = std::fmax(nodes_[left].room, nodes_[right].room);
         nodes_[left].parent = nodes_[right].parent = at;
         nodes_[left].sibling = right;
         nodes_[right].sibling = left;
@@ -469,48 +498,54 @@ geo_param cam_nearest_uses::candidateParam(const Near& near, int at)
 }
 
 // Step for step the rule's weighing in ContourQueries: the nearest candidate, replaced by a later
-// one only where that lies more than the tolerance nearer, or about as near and met more
-// squarely. A use whose box lies beyond the best so far is skipped there, which changes nothing:
-// each of its candidates would lose as well.
+// one only where that lies more than the tolerance nearer, or about as near and met more squarely.
+void cam_nearest_uses::Rule::weigh(const geo_point& p, const Near& n, int k)
+{
+    const double tol = geo_point_tolerance();
+    const geo_point& q = n.candidates[k];
+    const double d = geo_point_dist(&p, &q);
+    if (found && d > best + tol)
+        return;
+    const cam_contour_pos at = {n.item->use, candidateParam(n, k)};
+    if (!found || d < best - tol) {
+        best = d;
+        found = true;
+        pos = at;
+        foot = q;
+        alongKnown = false;
+        return;
+    }
+    const double along = alongOf(p, at.use, at.param, q);
+    if (!alongKnown)
+        bestAlong = alongOf(p, pos.use, pos.param, foot);
+    alongKnown = true;
+    if (!(along < bestAlong))
+        return;
+    best = d;
+    pos = at;
+    foot = q;
+    bestAlong = along;
+}
+
+bool cam_nearest_uses::Rule::answer(cam_contour_pos* at, geo_point* point) const
+{
+    if (found && at)
+        *at = pos;
+    if (found && point)
+        *point = foot;
+    return found;
+}
+
+// A use whose box lies beyond the best so far is skipped by the rule, which changes nothing: each
+// of its candidates would lose as well.
 bool cam_nearest_uses::ruleAnswer(const geo_point& p, const std::vector<const Near*>& weighed, cam_contour_pos* pos,
                                   geo_point* foot)
 {
-    const double tol = geo_point_tolerance();
-    double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
-    bool found = false, alongKnown = false;
-    cam_contour_pos bestPos{};
-    geo_point bestFoot{};
+    Rule rule;
     for (const Near* n : weighed)
-        for (int k = 0; k < n->count; ++k) {
-            const geo_point& q = n->candidates[k];
-            const double d = geo_point_dist(&p, &q);
-            if (found && d > best + tol)
-                continue;
-            const cam_contour_pos at = {n->item->use, candidateParam(*n, k)};
-            if (!found || d < best - tol) {
-                best = d;
-                found = true;
-                bestPos = at;
-                bestFoot = q;
-                alongKnown = false;
-                continue;
-            }
-            const double along = alongOf(p, at.use, at.param, q);
-            if (!alongKnown)
-                bestAlong = alongOf(p, bestPos.use, bestPos.param, bestFoot);
-            alongKnown = true;
-            if (!(along < bestAlong))
-                continue;
-            best = d;
-            bestPos = at;
-            bestFoot = q;
-            bestAlong = along;
-        }
-    if (found && pos)
-        *pos = bestPos;
-    if (found && foot)
-        *foot = bestFoot;
-    return found;
+        for (int k = 0; k < n->count; ++k)
+            rule.weigh(p, *n, k);
+    return rule.answer(pos, foot);
 }
 
 double cam_nearest_uses::nearestWithin(const geo_point& p, double tol, double limit, std::vector<Near>& near,
@@ -748,6 +783,140 @@ bool cam_nearest_uses::climbsPast(const geo_point& p, int from, double ceiling) 
     return false;
 }
 
+template <class Bound, class Visit>
+bool cam_nearest_uses::walkInTravel(const geo_point& p, int first, int last, bool backwards, Bound bound,
+                                    Visit visit) const
+{
+    // The room candidatesBeyond in ContourQueries gives a use's box, for the rounding taken from
+    // the largest coordinate of all the uses' boxes; a strip holds every point of its uses'
+    // boxes, so it takes the same room.
+    const double rounding = cam_box_distance_room * std::max({std::fabs(p.x), std::fabs(p.y), scale_});
+    int stack[kMaxWalk];
+    stack[0] = 0;
+    int size = 1;
+    while (size > 0) {
+        const Node& node = nodes_[stack[--size]];
+        if (node.first + node.count <= first || node.first >= last ||
+            beyond(node.box, &node.strip, node.room + rounding, p, bound()))
+            continue;
+        if (node.left >= 0) {
+            // The child to search first last.
+            stack[size++] = backwards ? node.left : node.right;
+            stack[size++] = backwards ? node.right : node.left;
+            continue;
+        }
+        const int from = std::max(node.first, first), to = std::min(node.first + node.count, last);
+        for (int j = 0; j < to - from; ++j) {
+            const int i = backwards ? to - 1 - j : from + j;
+            if (!beyond<Strip>(items_[i].box, nullptr, items_[i].room + rounding, p, bound()) && visit(i))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool cam_nearest_uses::firstWithin(const geo_point& p, double level, Held& first) const
+{
+    // From the candidate after the one held in first, where it holds one.
+    const bool after = first.at >= 0;
+    const int from = after ? static_cast<int>(first.near.item - items_.data()) + 1 : 0;
+    bool numberless = false;
+    auto within = [&](int k) {
+        const double d = geo_point_dist(&p, &first.near.candidates[k]);
+        numberless = numberless || std::isnan(d);
+        first.at = k;
+        first.distance = d;
+        return numberless || d <= level;
+    };
+    for (int k = first.at + 1; after && k < first.near.count; ++k)
+        if (within(k))
+            return !numberless;
+    const bool found = walkInTravel(
+        p, from, static_cast<int>(items_.size()), false, [level] { return level; },
+        [&](int i) {
+            candidatesOf(items_[i], p, first.near);
+            for (int k = 0; k < first.near.count; ++k)
+                if (within(k))
+                    return true;
+            return false;
+        });
+    return found && !numberless;
+}
+
+bool cam_nearest_uses::takenWhateverHeld(const geo_point& p, const Held& taken) const
+{
+    const double tol = geo_point_tolerance();
+    const double d = taken.distance;
+    const double along = alongOf(p, taken.near.item->use, candidateParam(taken.near, taken.at),
+                                 taken.near.candidates[taken.at]);
+    // The rule's weighing of the candidate against an earlier one it may hold (ContourQueries).
+    auto takenOver = [&](const Near& n, int k) {
+        const double held = geo_point_dist(&p, &n.candidates[k]);
+        if (d < held - tol)
+            return true;
+        return !(d > held + tol) && along < alongOf(p, n.item->use, candidateParam(n, k), n.candidates[k]);
+    };
+    for (int k = 0; k < taken.at; ++k)
+        if (!takenOver(taken.near, k))
+            return false;
+    // Those farther than a tolerance and two (room for the rounding) lose to it whatever comes.
+    // Backwards: one the rule would keep over it most likely comes just before it.
+    const int item = static_cast<int>(taken.near.item - items_.data());
+    int checks = 0;
+    const bool kept = walkInTravel(
+        p, 0, item, true, [&] { return d + 2 * tol; },
+        [&](int i) {
+            Near n;
+            candidatesOf(items_[i], p, n);
+            for (int k = 0; k < n.count; ++k)
+                if (++checks > kHeldChecks || !takenOver(n, k))
+                    return true;
+            return false;
+        });
+    return !kept;
+}
+
+void cam_nearest_uses::ruleFrom(const geo_point& p, const Held& held, cam_contour_pos* pos, geo_point* foot) const
+{
+    const double tol = geo_point_tolerance();
+    Rule rule;
+    rule.weigh(p, held.near, held.at);
+    for (int k = held.at + 1; k < held.near.count; ++k)
+        rule.weigh(p, held.near, k);
+    walkInTravel(
+        p, static_cast<int>(held.near.item - items_.data()) + 1, static_cast<int>(items_.size()), false,
+        [&] { return rule.best + tol; },
+        [&](int i) {
+            Near n;
+            candidatesOf(items_[i], p, n);
+            for (int k = 0; k < n.count; ++k)
+                rule.weigh(p, n, k);
+            return false;
+        });
+    rule.answer(pos, foot);
+}
+
+std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromEntry(const geo_point& p, double nearest,
+                                                                           cam_contour_pos* pos, geo_point* foot) const
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(nearest))
+        return std::nullopt;
+    const double tol = geo_point_tolerance();
+    for (double level : kEntryLevels) {
+        Held entry;
+        entry.at = -1;
+        for (int tried = 0; tried < kEntryTries; ++tried) {
+            if (!firstWithin(p, nearest + level * tol, entry))
+                return std::nullopt;
+            if (takenWhateverHeld(p, entry)) {
+                ruleFrom(p, entry, pos, foot);
+                return outcome::found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The rule keeps the earlier of two candidates within the tolerance of each other, so a chain
 // of such candidates can carry the answer away from the very nearest. Searching the uses within
 // reach of p gives the answer of all uses once no candidate lies between the farthest link of
@@ -903,6 +1072,9 @@ std::optional<cam_nearest_uses::outcome> cam_nearest_uses::answerFromNear(const 
         for (int k = 0; k < kMaxWidenings && !settled; ++k) {
             if (k > 0 && !tree)
                 return std::nullopt;
+            if (k == 1)
+                if (const std::optional<outcome> entered = answerFromEntry(*p, nearest, pos, foot))
+                    return entered;
             if (k > 0) {
                 within(*p, reach + tol, wide, dists);
                 widened = true;

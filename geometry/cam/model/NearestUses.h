@@ -91,6 +91,8 @@ private:
         // A line's own record where its parameters are finite and its ends apart: its projection
         // is worked out here.
         const geo_line* record;
+        // How far from the box the rule's candidates may lie (cam_edge_candidate_room).
+        double room;
     };
     // A rectangle turned along a node's run of uses: a curved run fills little of its box, and
     // much of the box lies farther from the run than a search reaches.
@@ -105,6 +107,7 @@ private:
         int left, right;  // children; -1 at a leaf
         int parent;       // -1 at the root
         int sibling;      // the parent's other child; -1 at the root
+        double room;      // the largest of its items'
     };
     // The strip of a leaf from its items' points, of a node above from its children's strips.
     void setStrip(Node& node) const;
@@ -161,6 +164,18 @@ private:
                                geo_point* foot);
     // The parameter of the candidate at of near on its use.
     static geo_param candidateParam(const Near& near, int at);
+    // The rule's hold as it weighs candidates in travel: what it holds and how squarely p lies
+    // across that, where it has been weighed.
+    struct Rule {
+        double best = std::numeric_limits<double>::infinity(), bestAlong = 0;
+        bool found = false, alongKnown = false;
+        cam_contour_pos pos{};
+        geo_point foot{};
+        // Weighs the candidate at k of n, for p.
+        void weigh(const geo_point& p, const Near& n, int k);
+        // What it holds, into at and point; false where it holds nothing.
+        bool answer(cam_contour_pos* at, geo_point* point) const;
+    };
     // The rule (cam_uses_nearest_point with use ends) over the uses of the items weighed, given
     // in travel order, from the candidates found for them: the kernel's own for each use.
     static bool ruleAnswer(const geo_point& p, const std::vector<const Near*>& weighed, cam_contour_pos* pos,
@@ -190,6 +205,36 @@ private:
     // Whether the first candidate after the one at of held, in travel, that the rule takes over
     // it lies beyond the ceiling (false where none does).
     bool replacedBeyond(const geo_point& p, const Near& held, int at, double ceiling) const;
+
+    // A candidate of the rule: its item with every candidate of it, its place among them and its
+    // distance from the point asked about.
+    struct Held {
+        Near near;
+        int at;
+        double distance;
+    };
+    // Visits the items from first to last (exclusive) in travel, or backwards, that come within
+    // the bound of p, the bound asked again at every node; stops at the first visit that answers
+    // true (and answers true).
+    template <class Bound, class Visit>
+    bool walkInTravel(const geo_point& p, int first, int last, bool backwards, Bound bound, Visit visit) const;
+    // The first candidate in travel no farther from p than the level, after the one first holds
+    // (from the start where its place is -1), into first; false where none is, or a distance of
+    // no number comes first.
+    bool firstWithin(const geo_point& p, double level, Held& first) const;
+    // Whether the rule takes the candidate whatever it holds then: every earlier candidate lies
+    // more than a tolerance farther, or within one and met less squarely. False also where more
+    // than kHeldChecks candidates come that near.
+    bool takenWhateverHeld(const geo_point& p, const Held& taken) const;
+    // The rule's answer holding the candidate, from there on in travel: the uses farther than
+    // what it holds and a tolerance are passed over a node at a time.
+    void ruleFrom(const geo_point& p, const Held& held, cam_contour_pos* pos, geo_point* foot) const;
+    // The rule's answer from a candidate about the nearest it takes whatever it held before
+    // (none where no such candidate is found among the first met within a few levels above the
+    // nearest): where the chain of near ties runs long, the rule's walk down to the nearest
+    // settles it before the chain's end, and the uses about the far end need no weighing.
+    std::optional<outcome> answerFromEntry(const geo_point& p, double nearest, cam_contour_pos* pos,
+                                           geo_point* foot) const;
 
     const cam_contour* contour_;
     // The last question and its answer: the untangling asks the middle of a stretch once for
@@ -239,6 +284,8 @@ private:
     mutable bool built_ = false;
     mutable std::vector<Item> items_;
     mutable std::vector<Node> nodes_;
+    // The largest coordinate of the items' boxes.
+    mutable double scale_ = 0;
     // The leaf holding each item.
     mutable std::vector<int> leafOf_;
     // Each item's stamp: the last search that began with it among its seeds.

@@ -171,17 +171,16 @@ ContourPtr chainOfLines(bool backwards)
     return contour;
 }
 
-TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
+// Asked through the tree (after the walked questions), the index gives the walk's answer for the
+// origin, which lies on the use at the place given.
+void expectTreeAnswersAtTheOrigin(const cam_contour* contour, int wanted)
 {
-    ToleranceScope tolerance{GetParam()};
-    constexpr int kLines = kChainLines;
-    const ContourPtr contour = chainOfLines(false);
     const geo_point origin = {0, 0}, elsewhere = {0, 5};
     cam_contour_pos want, got, other;
     geo_point wantFoot, gotFoot;
-    ASSERT_TRUE(cam_contour_nearest_point(contour.get(), &origin, true, &want, &wantFoot));
-    ASSERT_EQ(want.use, useAt(contour.get(), kLines - 1));
-    const cam_nearest_uses index(contour.get());
+    ASSERT_TRUE(cam_contour_nearest_point(contour, &origin, true, &want, &wantFoot));
+    ASSERT_EQ(want.use, useAt(contour, wanted));
+    const cam_nearest_uses index(contour);
     for (int k = 0; k < cam_nearest_uses::kWalkedQuestions; ++k)
         ASSERT_TRUE(index.nearest(&elsewhere, &other, nullptr));
     ASSERT_TRUE(index.nearest(&origin, &got, &gotFoot));
@@ -189,6 +188,14 @@ TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
     EXPECT_EQ(got.param.t, want.param.t);
     EXPECT_EQ(gotFoot.x, wantFoot.x);
     EXPECT_EQ(gotFoot.y, wantFoot.y);
+}
+
+TEST_P(NearestUses, AChainAcrossManyWideningsCarriesTheAnswerToItsEnd)
+{
+    ToleranceScope tolerance{GetParam()};
+    constexpr int kLines = kChainLines;
+    const ContourPtr contour = chainOfLines(false);
+    expectTreeAnswersAtTheOrigin(contour.get(), kLines - 1);
 }
 
 // The same forty lines, in travel as laid out (the rule climbs from the nearest end to the last
@@ -229,6 +236,27 @@ TEST_P(NearestUses, TheLeastUsableDistanceCutsTheQuestionShortOnlyWhereTheRuleCa
             EXPECT_EQ(cut, 4);
         }
     }
+}
+
+// Eight separate lines, each with its end nearest the origin, at these distances past 1 (in
+// point tolerances) and met the more squarely the smaller the cosine, in travel. The rule keeps
+// the first (4.5) over the second, met less squarely, steps down by near ties to 0.95 and keeps
+// that over the very nearest. A walk begun holding the second, the first candidate within four
+// tolerances of the nearest, would go on to 2.7 and 1.9 and end at the nearest.
+TEST_P(NearestUses, AWalkBegunNearTheNearestStartsOnlyFromACandidateTheRuleTakesWhateverItHeld)
+{
+    ToleranceScope tolerance{GetParam()};
+    const double tol = geo_point_tolerance();
+    const std::pair<double, double> ends[] = {{4.5, 0.2}, {3.8, 0.9}, {3.0, 0.95},  {2.85, 0.92},
+                                              {2.7, 0.95}, {1.9, 0.93}, {0.95, 0.94}, {0, 0.99}};
+    ContourPtr contour(cam_contour_new(nullptr, nullptr));
+    for (int k = 0; k < 8; ++k) {
+        const double r = 1 + ends[k].first * tol, phi = kPi * k / 8, slant = std::acos(ends[k].second);
+        const geo_point end = {r * std::cos(phi), r * std::sin(phi)};
+        const geo_point start = {end.x + 0.1 * std::cos(phi + slant), end.y + 0.1 * std::sin(phi + slant)};
+        ASSERT_TRUE(cam_contour_push_edge(contour.get(), geo_edge_new_line(&start, &end), 0));
+    }
+    expectTreeAnswersAtTheOrigin(contour.get(), 6);
 }
 
 struct GapCase {
