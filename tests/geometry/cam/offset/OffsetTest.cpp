@@ -524,6 +524,65 @@ TEST(OffsetTest, ASideCutInThreeNearlyInLineShrinksLikeTheStraightSide)
     }
 }
 
+// A pocket ring at the scale of 0.001 as the rest of a pocket left it: along its top a shallow arc
+// rises to a peak, where it meets the round of a corner, and the round was split there twice,
+// 5e-8 apart. The piece between lies at the peak's joint: the ring does not cross itself there
+// and offsets as the ring whose round is one use.
+struct SpanOfEdge {
+    bool arc;
+    geo_point from, to;
+    double bulge;
+    geo_param start, end;
+};
+
+ContourPtr ringOfSpans(const std::vector<SpanOfEdge>& spans)
+{
+    ContourPtr ring(cam_contour_new(nullptr, nullptr));
+    for (const SpanOfEdge& s : spans) {
+        geo_edge* edge = s.arc ? geo_edge_new_arc_bulge(&s.from, &s.to, s.bulge) : geo_edge_new_line(&s.from, &s.to);
+        cam_contour_push_edge(ring.get(), geo_edge_set_range(edge, &s.start, &s.end), 0);
+    }
+    ring->closed = 1;
+    cam_contour_update_bbox(ring.get());
+    return ring;
+}
+
+TEST(OffsetTest, ARoundSplitJustPastAPeakIsNotTakenForTheRingCrossingItself)
+{
+    ToleranceScope scope{1e-6};
+    const geo_point roundFrom = {0.009552760500810109, 0.01200000024982728};
+    const geo_point roundTo = {0.004892335331533104, 0.007339575080550276};
+    const double roundBulge = -0.41421358445609857;
+    const geo_param peak = {0.98372965277430147, 0}, splitPastPeak = {0.98373696541686528, 0},
+                    roundEnd = {0.99703477663344964, 0};
+    const std::vector<SpanOfEdge> ringAfterRound = {
+        {false, {0.004911895535769872, 0.029999999998835847}, {0.004911895535769872, 0.0}, 0,
+         {0.75534612942546553, 1}, {0.83627014880131723, 1}},
+        {false, {0.0, 0.004911895535769872}, {0.017999999996391125, 0.004911895535769872}, 0,
+         {0.27288308537525957, 1}, {0.72711691462474026, 1}},
+        {false, {0.013088104460621253, 0.0}, {0.013088104460621253, 0.014775170173379593}, 0,
+         {0.33244256940063061, 1}, {0.66072848010518004, 1}},
+        {true, {0.013660424927365966, 0.01200000049720984}, {0.008999999510706402, 0.007339575080550276},
+         -0.41421362221165364, {0.32706494568438155, 0}, {1, 0}},
+        {false, {0.00899999964167364, 0.007339575080550276}, {0.00510525779100135, 0.007339576244703494}, 0, {0, 1},
+         {1, 2}},
+        {true, {0.00510525779100135, 0.007339576244703494}, {0.004878861058386974, 0.0073450926574878395},
+         -0.011702646668182673, {0, 0}, {0.46448181506186875, 0}},
+    };
+    std::vector<SpanOfEdge> splitSpans = ringAfterRound, wholeSpans = ringAfterRound;
+    splitSpans.push_back({true, roundFrom, roundTo, roundBulge, peak, splitPastPeak});
+    splitSpans.push_back({true, roundFrom, roundTo, roundBulge, splitPastPeak, roundEnd});
+    wholeSpans.push_back({true, roundFrom, roundTo, roundBulge, peak, roundEnd});
+    ContourPtr splitRing = ringOfSpans(splitSpans), wholeRing = ringOfSpans(wholeSpans);
+    for (const double d : {1e-4, 2.5e-4, 4e-4}) {
+        ContourListPtr expected(geo_list_new()), out(geo_list_new());
+        ASSERT_EQ(cam_contour_offset(wholeRing.get(), -d, expected.get()), CAM_OK) << d;
+        ASSERT_EQ(cam_contour_offset(splitRing.get(), -d, out.get()), CAM_OK) << d;
+        ASSERT_EQ(geo_list_count(out.get()), 1) << d;
+        EXPECT_NEAR(cam_contours_area(out.get()), cam_contours_area(expected.get()), 1e-12) << d;
+    }
+}
+
 TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
 {
     ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
