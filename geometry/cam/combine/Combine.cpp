@@ -844,8 +844,12 @@ cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses, int* 
         return nullptr;
     }
     loop->source = from->source ? from->source : const_cast<cam_contour*>(from);
-    if (!closed && tail)
-        closed = cutTail(loop, begins, tail);
+    // A loop whose end meets one of its later pieces exactly, and its own start only within the
+    // closing reach, began on a stray beside the valid stretch (as at the tip where an offset's
+    // two branches cross past a smooth outline's smallest radius of curvature): closed onto the
+    // stray, its joints would meet raw lines nearly parallel to it at their crossings, far out.
+    if (tail && (!closed || geo_point_dist(&start, &reached) > kExactMatch * p))
+        closed = cutTail(loop, begins, tail) || closed;
     // The loop's own joint closes it onto its first piece.
     if (closed && taken > 1)
         meetAcrossGap(cam_contour_last_use(loop), cam_contour_first_use(loop));

@@ -92,7 +92,8 @@ inline constexpr double CAM_LOOP_REACH_TOLERANCES = 100;
 // the piece's contour instead, which the caller then only frees (its vertices, in travel order,
 // mark where the pieces begin and end). The loop's orientation goes to orientation when given.
 // With tail given, a loop that runs back into one of its own pieces closes there, and the
-// stretch before that piece goes to tail as an open contour.
+// stretch before that piece goes to tail as an open contour; so too where the loop's end also
+// lies within the closing reach of its start, but not at it.
 cam_contour* cam_loop_from_pieces(cam_isect_pieces* pieces, bool takeUses = false, int* orientation = nullptr,
                                   cam_contour** tail = nullptr);
 // Every loop the pieces make, appended to out (a new list when null), which is returned, the

@@ -747,6 +747,11 @@ TEST_P(FineEllipseAgainstClipper, OffsetsToClippersLoopsAndArea)
 // crossings keeps the distance from its own edge, though the feet on the edges beside it lie
 // within the tolerance as far; at 44 the offsets of two neighbouring edges run within the point
 // tolerance of each other, yet cross once, about their joint.
+// Past the radius of curvature, where the offset's two branches cross on the major axis, a
+// stretch of a raw line beside the tip keeps the distance within the tolerance though no valid
+// stretch leads into it: a loop begun there ran round the valid loop and closed back onto it,
+// and its joints met the nearly parallel raw lines at their crossing 4e-3 out, a spike the
+// offset then refused (16,000 vertices at 38.125; 24,000 at 37.5 alike, a slower case).
 // Circles offset to within a tenth of their radius, where the valid stretch of each raw use is a
 // few point tolerances long and raw uses cross within the tolerance all along the loop: closing
 // the loop's joints dropped the uses shorter than the point tolerance and left their neighbours
@@ -762,6 +767,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FineEllipseAgainstClipper,
                                          FineEllipse{2500, -3.5, 10, 6},
                                          FineEllipse{9000, -36.5, 100, 60, 8550, 8750, 100},
                                          FineEllipse{14000, -44, 100, 60, 12520, 12560, 100},
+                                         FineEllipse{16000, -38.125, 100, 60, 0, -1, 1, 0, true},
                                          FineEllipse{400, -0.027, 0.03, 0.03, 0, -1, 1, 1e-3, true},
                                          FineEllipse{280, -0.0046, 0.005, 0.005, 0, -1, 1, 0, true},
                                          FineEllipse{1100, -0.021, 0.03, 0.03, 0, -1, 1, 0, true, true},
