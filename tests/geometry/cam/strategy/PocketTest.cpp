@@ -3,6 +3,7 @@
 // pocket's loops run the way round the direction asks.
 #include "tests/geometry/cam/ClipperReference.h"
 #include "tests/geometry/cam/Toolpath.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include "geometry/cam/strategy/ContourPasses.h"
 #include "geometry/cam/offset/Offset.h"
@@ -848,7 +849,8 @@ TEST(PocketTest, CornersTheNextLoopCannotReachGetExcursionsOnlyWithRestHandling)
 // fails. The pocket must then refuse, not answer success with its outline alone.
 TEST(PocketTest, ARestCornerWhoseFallbackOffsetsAllFailRefusesRatherThanLeaveThePocketUncut)
 {
-    geo_set_tolerance(1e-6);
+    // Restored however the test ends: an early assertion must not leave 1e-6 to the tests after.
+    const ToleranceScope tolerance(1e-6);
     constexpr double kHalf = 0.025, kArcRadius = 0.002, kTool = 0.0017, kGrid = 1e-6, kGap = 2e-5;
     constexpr int kArcSides = 75;
     const double quarter = std::acos(-1.0) / 2;
@@ -879,7 +881,6 @@ TEST(PocketTest, ARestCornerWhoseFallbackOffsetsAllFailRefusesRatherThanLeaveThe
     } else {
         EXPECT_EQ(result, CAM_OFFSET_FAILED);
     }
-    geo_set_tolerance(1e-12);
 }
 
 } // namespace
