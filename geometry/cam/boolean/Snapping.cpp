@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +25,11 @@ namespace {
 constexpr double kChainLengthSlack = 0.05;
 // Units in the last place of the coordinates a snap may move a point beyond its distance.
 constexpr double kRoundingUlps = 4;
+// How far, in lengths of the tiny edge dropped between them, the join of two uses may move their
+// joint from the nearer of the dropped edge's ends. The join refits two lines to meet where their
+// carriers cross, or between their far ends where they nearly run back along each other; at the
+// tip of a hairpin sliver that point lies anywhere along the sliver.
+constexpr double kTinyJoinReach = 10;
 
 // The points an edge is rebuilt through, in the edge's own direction.
 struct EdgePoints {
@@ -296,6 +302,32 @@ void refresh(cam_contour* contour)
     cam_contour_update_closed(contour);
 }
 
+// Closes the gap a dropped tiny edge of the given length leaves between before and after: with
+// the join for their edge types where that keeps the joint within reach of the gap, else
+// halfway across it.
+void closeTinyGap(cam_edge_use* before, cam_edge_use* after, double length)
+{
+    geo_point end, start, joint;
+    if (!cam_edge_use_end_point(before, &end) || !cam_edge_use_start_point(after, &start))
+        return;
+    geo_edge* keptBefore = geo_edge_copy(before->edge);
+    geo_edge* keptAfter = geo_edge_copy(after->edge);
+    if (keptBefore && keptAfter && cam_edge_uses_join(before, after)) {
+        const double reach = kTinyJoinReach * length;
+        if (cam_edge_use_end_point(before, &joint) &&
+            std::min(geo_point_dist(&joint, &end), geo_point_dist(&joint, &start)) <= reach) {
+            geo_edge_free(keptBefore);
+            geo_edge_free(keptAfter);
+            return;
+        }
+        cam_edge_use_replace_edge(before, std::exchange(keptBefore, nullptr));
+        cam_edge_use_replace_edge(after, std::exchange(keptAfter, nullptr));
+    }
+    geo_edge_free(keptBefore);
+    geo_edge_free(keptAfter);
+    cam_edge_uses_meet(before, after);
+}
+
 } // namespace
 
 void cam_region_remove_tiny_edges(cam_region* region, double length)
@@ -315,9 +347,8 @@ void cam_region_remove_tiny_edges(cam_region* region, double length)
             cam_edge_use* after = next ? dataOf<cam_edge_use>(next) : closed ? cam_contour_first_use(contour) : nullptr;
             geo_list_remove(contour->uses, n);
             cam_edge_use_free(use);
-            // Pairs the join does not serve meet halfway.
-            if (before && after && !cam_edge_uses_join(before, after))
-                cam_edge_uses_meet(before, after);
+            if (before && after)
+                closeTinyGap(before, after, length);
             n = next;
         }
         refresh(contour);

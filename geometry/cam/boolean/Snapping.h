@@ -23,7 +23,8 @@ enum : int {
 };
 
 // Removes every use of an edge shorter than the length and makes its neighbours meet with the
-// join for their edge types; contours left with two uses keep them.
+// join for their edge types, or halfway where that join would move their joint more than ten
+// such lengths away (beside a hairpin); contours left with two uses keep them.
 void cam_region_remove_tiny_edges(cam_region* region, double length);
 // Moves the edges of own's contours that run along other's contours over their whole length
 // onto them (an island flush with the other's hole as well as two outer contours), and the

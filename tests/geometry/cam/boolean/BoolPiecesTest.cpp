@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 #include <cmath>
 
 namespace bool_pieces_test {
@@ -169,6 +170,34 @@ TEST_P(BoolSteps, AnEdgeFartherThanTheSnappingDistanceStaysWhereItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, BoolSteps, testing::Values(1e-12, 1e-6));
+
+TEST(TinyEdgeTest, AHairpinTipGoesWithoutTheSlenderSidesMeetingFarAlongThem)
+{
+    // A sliver 8 long, 1e-3 high at its right end, whose two long sides nearly run back along
+    // each other and meet through a tip 4e-5 long, under the hundred tolerances a boolean drops.
+    // Joining the sides where the kernel would (between their far ends) collapsed the sliver;
+    // a subtraction of a region far from it then lost the material, or left a spike.
+    ToleranceScope tolerance(1e-6);
+    const std::vector<geo_point> sliver = {{0, 0}, {8, 0}, {8, 1e-3}, {0, 4e-5}};
+    constexpr double kTipMet = 2e-5; // halfway up the dropped tip
+    const double area = 0.5 * 8 * 1e-3;
+    RegionPtr region(regionOf({polygonContour(sliver)}));
+    cam_region_remove_tiny_edges(region.get(), 100 * geo_numeric_tolerance());
+    const cam_contour* c = cam_region_outer(region.get());
+    ASSERT_EQ(geo_list_count(c->uses), 3);
+    expectAt(startOf(useAt(c, 0)), 0, kTipMet, 1e-9);
+    EXPECT_TRUE(cam_contour_is_connected(c, geo_point_tolerance()));
+    EXPECT_NEAR(cam_region_area(region.get()), area, 1e-9);
+
+    RegionPtr far(regionOf({polygonContour(rectangle(20, 20, 21, 21))}));
+    RegionPtr whole(regionOf({polygonContour(sliver)}));
+    RegionListPtr left(cam_region_subtract(whole.get(), far.get(), nullptr));
+    ASSERT_EQ(geo_list_count(left.get()), 1);
+    const auto* kept = static_cast<const cam_region*>(geo_list_first_data(left.get()));
+    EXPECT_NEAR(cam_region_area(kept), area, 1e-9);
+    EXPECT_GE(cam_region_outer(kept)->box.xmin, -1e-9);
+    EXPECT_LE(cam_region_outer(kept)->box.xmax, 8 + 1e-9);
+}
 
 struct SortCase {
     const char* name;
