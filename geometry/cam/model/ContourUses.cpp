@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -225,6 +226,30 @@ cam_edge_use* cam_use_cursor::next(const cam_edge_use* use)
     if (node->next)
         return dataOf<cam_edge_use>(node->next);
     return cam_contour_update_closed(use->contour) ? cam_contour_first_use(use->contour) : nullptr;
+}
+
+bool cam_uses_meet_across_short_run(const cam_edge_use* a, int placeA, const cam_edge_use* b, int placeB, int count,
+                                    const geo_point* p, double tol)
+{
+    if (!a || !b || !p || count < 1)
+        return false;
+    const double shortRun = geo_point_tolerance();
+    for (const auto& [from, to, between] : {std::tuple{a, b, (placeB - placeA - 1 + count) % count},
+                                            std::tuple{b, a, (placeA - placeB - 1 + count) % count}}) {
+        // The ends are weighed first: most hits of two uses lie nowhere near both.
+        geo_point end, start;
+        if (between < 1 || !cam_edge_use_end_point(from, &end) || !cam_edge_use_start_point(to, &start) ||
+            !(geo_point_dist(&end, p) <= tol) || !(geo_point_dist(&start, p) <= tol))
+            continue;
+        cam_use_cursor uses(from->contour);
+        double length = 0;
+        const cam_edge_use* k = uses.next(from);
+        for (int steps = 0; k && k != to && steps < between && length <= shortRun; ++steps, k = uses.next(k))
+            length += cam_edge_use_length(k, nullptr, nullptr);
+        if (k == to && length <= shortRun)
+            return true;
+    }
+    return false;
 }
 
 bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_use* use, unsigned char before)

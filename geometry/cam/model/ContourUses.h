@@ -99,6 +99,15 @@ private:
     geo_list_node* at_ = nullptr; // the node found last
 };
 
+// Whether p lies at one joint of a contour that a run of its uses shorter in all than the point
+// tolerance stands in for (as a boolean can leave at a peak, or an offset where its source turns
+// by next to nothing): within tol of the end of one of the uses a and b, at those places among
+// the contour's count uses, and of the start of the other, the uses between them in travel (one
+// at least) running from one to the other. A hit of a and b there is that one joint: it crosses
+// nothing.
+bool cam_uses_meet_across_short_run(const cam_edge_use* a, int placeA, const cam_edge_use* b, int placeB, int count,
+                                    const geo_point* p, double tol);
+
 // Puts the use before (before set) or after the node of the contour's list; the box grows,
 // the owner and the closed byte are set. False (the caller keeps the use) on failure.
 bool cam_contour_insert_use(cam_contour* contour, geo_list_node* node, cam_edge_use* use, unsigned char before);

@@ -3,6 +3,7 @@
 #include "geometry/cam/model/IsectRecords.h"
 
 #include "geometry/cam/model/ContourCuts.h"
+#include "geometry/cam/model/ContourUses.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/cam/model/UseHelpers.h"
 #include "geometry/kernel/Bulge.h"
@@ -212,7 +213,10 @@ bool follows(const cam_edge_use* x, const cam_edge_use* y, const UsePlaces* plac
 }
 
 // Whether the hit is the joint of two consecutive uses of one contour (places: of a and b, when
-// known).
+// known), or, where the places are known, the joint that a run of uses shorter in all than the
+// point tolerance stands in for between them (as an offset's join arc where its source turns by
+// next to nothing): the two meet there as they run on, beyond their ends within the tolerance,
+// and the sign of such a hit says nothing about the sides.
 bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p, const UsePlaces* places)
 {
     if (a->contour != b->contour)
@@ -221,7 +225,9 @@ bool isOwnJoint(const cam_edge_use* a, const cam_edge_use* b, const geo_point& p
     const UsePlaces back = places ? places->swapped() : UsePlaces{};
     return (follows(a, b, places) && nearPoint(p, useEnd(a), window) && nearPoint(p, useStart(b), window)) ||
            (follows(b, a, places ? &back : nullptr) && nearPoint(p, useEnd(b), window) &&
-            nearPoint(p, useStart(a), window));
+            nearPoint(p, useStart(a), window)) ||
+           (places && cam_uses_meet_across_short_run(a, places->first, b, places->second, places->count, &p,
+                                                     geo_point_tolerance()));
 }
 
 // Whether the use is the first or the last of its contour.

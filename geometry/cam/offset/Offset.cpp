@@ -1226,31 +1226,6 @@ bool passAt(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_p
     return true;
 }
 
-// Whether a hit between two uses of one loop lies at one joint of it that a run of uses shorter
-// in all than the point tolerance stands in for (as a boolean can leave at a peak): the passes
-// through the two ends of the run are the loop's one pass there, which cannot cross itself.
-bool atJointAcrossShortUses(const std::vector<cam_edge_use*>& uses, bool closed, const cam_use_crossing& x,
-                            double tol)
-{
-    const int n = static_cast<int>(uses.size());
-    const double shortRun = geo_point_tolerance();
-    for (const auto& [from, to] : {std::pair{x.a.index, x.b.index}, std::pair{x.b.index, x.a.index}}) {
-        double length = 0;
-        int k = (from + 1) % n;
-        for (int steps = 0; k != to && length <= shortRun && steps < n; ++steps, k = (k + 1) % n) {
-            if (k == 0 && !closed)
-                break;
-            length += cam_edge_use_length(uses[k], nullptr, nullptr);
-        }
-        geo_point end, start;
-        if (k == to && k != (from + 1) % n && length <= shortRun && cam_edge_use_end_point(uses[from], &end) &&
-            cam_edge_use_start_point(uses[to], &start) && geo_point_dist(&end, &x.point) <= tol &&
-            geo_point_dist(&start, &x.point) <= tol)
-            return true;
-    }
-    return false;
-}
-
 // The angle from u counter-clockwise to v, in [0, 2 pi).
 double turnFrom(const geo_point& u, const geo_point& v)
 {
@@ -1399,7 +1374,13 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
             }
             return;
         }
-        if (x.a.loop == x.b.loop && atJointAcrossShortUses(loops[x.a.loop], list[x.a.loop]->closed, x, atJoint))
+        // A hit of two uses of one loop at a joint that a run of uses shorter in all than the
+        // point tolerance stands in for (as a boolean can leave at a peak): the passes through
+        // the two ends of the run are the loop's one pass there, which cannot cross itself.
+        const std::vector<cam_edge_use*>& own = loops[x.a.loop];
+        if (x.a.loop == x.b.loop &&
+            cam_uses_meet_across_short_run(own[x.a.index], x.a.index, own[x.b.index], x.b.index,
+                                           static_cast<int>(own.size()), &x.point, atJoint))
             return;
         // Near a joint by the search's wide tolerance, the pass is taken through the joint only
         // where the hit lies at it: on a short use the hit may lie well inside the use. A pass

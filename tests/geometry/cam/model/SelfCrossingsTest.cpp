@@ -1,6 +1,6 @@
 // Crossings of a contour with itself: the joints of consecutive uses, the seam of a closed
-// contour among them, are no crossings; uses that meet elsewhere are, whichever way the sweep
-// finds them.
+// contour among them, are no crossings, nor are those a run of uses shorter than the point
+// tolerance stands in for; uses that meet elsewhere are, whichever way the sweep finds them.
 #include "tests/geometry/cam/Shapes.h"
 
 #include "tests/geometry/kernel/ToleranceScope.h"
@@ -44,6 +44,15 @@ cam_contour* lineIntoArc(bool tangent)
     return c;
 }
 
+// An open path east along the x axis to the origin, up by rise point tolerances, and on down to
+// the left, falling by the slope: it crosses the axis rise over slope tolerances left of the
+// origin, inside the first line.
+cam_contour* hookBack(double rise, double slope)
+{
+    const double up = rise * geo_point_tolerance();
+    return polygonContour({{-5, 0}, {0, 0}, {0, up}, {-5, up - 5 * slope}}, false);
+}
+
 struct SelfCase {
     const char* name;
     std::function<cam_contour*()> make;
@@ -65,6 +74,10 @@ TEST_P(SelfCrossings, OnlyUsesMeetingAwayFromTheirJointsMakeVertices)
         {"line running on along the tangent of the arc after it", [] { return lineIntoArc(true); }, 0},
         {"lines running on straight", [] { return polygonContour({{0, 0}, {4, 0}, {10, 0}}, false); }, 0},
         {"line turning back over itself", [] { return polygonContour({{0, 0}, {10, 0}, {4, 0}}, false); }, 4},
+        {"line meeting the line before a use under the tolerance at their joint", [] { return hookBack(0.3, 1); }, 0},
+        {"line crossing the line before a use over the tolerance", [] { return hookBack(3, 1); }, 2},
+        {"line crossing the line before a use under the tolerance away from their joint",
+         [] { return hookBack(0.3, 0.01); }, 2},
     };
     for (const SelfCase& c : cases) {
         ContourPtr contour(c.make());

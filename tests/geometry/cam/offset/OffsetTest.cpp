@@ -583,6 +583,68 @@ TEST(OffsetTest, ARoundSplitJustPastAPeakIsNotTakenForTheRingCrossingItself)
     }
 }
 
+// A pocket ring at the scale of 0.001, a rectangle whose left side dents in (by 1.5e-5 to 5.5e-5)
+// where two arcs meet at a kink, closed as it was assembled: its joints are not tidied again at
+// the joint gap, which would drop the dent. The lower arc runs into the side below it turning by
+// the tilt: offset inwards by less than the point tolerance over the tilt, the two are joined by
+// an arc shorter than the tolerance, and the offsets of the arc and of the side, running on past
+// their ends, meet within the tolerance beside it. That is their joint, not the offset crossing
+// itself: the stretch along the dent stays and the loop closes at the distance.
+ContourPtr dentedRing(double lowerRadius, double tilt)
+{
+    constexpr double kSide = 0.0272, kTop = 0.0248, kBottom = 0.0056, kRight = 0.0348;
+    constexpr double kUpperEnd = 0.0154, kLowerEnd = 0.0146, kLowerSweep = 0.0743;
+    const geo_point lowerCentre = {kSide - lowerRadius * std::cos(tilt), kLowerEnd - lowerRadius * std::sin(tilt)};
+    const geo_point lowerEnd = {kSide, kLowerEnd};
+    const geo_point kink = {lowerCentre.x + lowerRadius * std::cos(tilt + kLowerSweep),
+                            lowerCentre.y + lowerRadius * std::sin(tilt + kLowerSweep)};
+    // The upper arc's centre lies level with its upper end, as far from it as from the kink.
+    const double dx = kink.x - kSide, dy = kink.y - kUpperEnd;
+    const geo_point upperEnd = {kSide, kUpperEnd}, upperCentre = {kSide + (dx * dx + dy * dy) / (2 * dx), kUpperEnd};
+    const geo_point topLeft = {kSide, kTop}, bottomLeft = {kSide, kBottom}, bottomRight = {kRight, kBottom},
+                    topRight = {kRight, kTop};
+    ContourPtr ring(cam_contour_new(nullptr, nullptr));
+    for (geo_edge* edge :
+         {geo_edge_new_line(&topLeft, &upperEnd), geo_edge_new_arc_center(&upperCentre, &upperEnd, &kink, -1),
+          geo_edge_new_arc_center(&lowerCentre, &kink, &lowerEnd, -1), geo_edge_new_line(&lowerEnd, &bottomLeft),
+          geo_edge_new_line(&bottomLeft, &bottomRight), geo_edge_new_line(&bottomRight, &topRight),
+          geo_edge_new_line(&topRight, &topLeft)})
+        cam_contour_push_edge(ring.get(), edge, 0);
+    ring->closed = 1;
+    ring->flags |= CAM_CONTOUR_JOINTS_CLOSED;
+    cam_contour_update_bbox(ring.get());
+    return ring;
+}
+
+TEST(OffsetTest, ARingDentedByTwoArcsOffsetsInwardsAtTheDistanceAlongTheDent)
+{
+    ToleranceScope scope{1e-6};
+    struct DentCase {
+        double lowerRadius, tilt;
+    };
+    const DentCase cases[] = {{0.0054, 9.3e-4}, {0.02, 3e-4}, {0.0054, 5e-3}};
+    for (const DentCase& c : cases) {
+        ContourPtr ring = dentedRing(c.lowerRadius, c.tilt);
+        for (const double d : {1e-4, 2.5e-4, 4e-4}) {
+            ContourListPtr out(geo_list_new());
+            ASSERT_EQ(cam_contour_offset(ring.get(), -d, out.get()), CAM_OK) << c.tilt << " " << d;
+            ASSERT_EQ(geo_list_count(out.get()), 1) << c.tilt << " " << d;
+            const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(out.get()));
+            EXPECT_TRUE(loop->closed) << c.tilt << " " << d;
+            for (geo_list_node* n = geo_list_first(loop->uses); n; n = geo_node_next(n)) {
+                const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
+                geo_point middle, foot;
+                ASSERT_TRUE(cam_edge_use_mid_point(use, &middle));
+                for (const geo_point& p : {startOf(use), middle}) {
+                    ASSERT_TRUE(cam_contour_nearest_point(ring.get(), &p, nullptr, &foot));
+                    EXPECT_NEAR(geo_point_dist(&p, &foot), d, geo_point_tolerance())
+                        << c.tilt << " " << d << " at " << p.x << " " << p.y;
+                }
+            }
+        }
+    }
+}
+
 TEST(OffsetTest, NonFiniteVertexLeavesAnOpenContourThatFailsToOffset)
 {
     ContourPtr broken(polygonContour({{0, 0}, {10, 0}, {std::nan(""), 5}, {0, 10}}));
