@@ -1428,21 +1428,34 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
     // Two crossings of one use with another contour nearer each other than the search's tolerance
     // bound a lens where the use between them lies on the other side of that contour from the
     // use beyond them: they cross. The distance alone would take them for a touch, and the sides,
-    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001). Where the
-    // other contour turns at a corner between them, that vertex lies within the tolerance of the
-    // use: a touch at a vertex, as the sides show.
+    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001). So do two
+    // crossings on uses that follow each other, where their joint lies on the other side (a ring
+    // cutting an island's rounded corner at scale 0.001 with a vertex). Where the other contour
+    // turns at a corner between them, that vertex lies within the tolerance of the use: a touch
+    // at a vertex, as the sides show.
     const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_use_place& xOther,
                           const cam_use_place& yOther, const geo_point& near) {
         const cam_contour* other = list[xOther.loop];
-        if (!same(x, y) ||
+        const std::vector<cam_edge_use*>& uses = loops[x.loop];
+        const bool closed = list[x.loop]->closed;
+        const int n = static_cast<int>(uses.size());
+        const bool yAfter = x.loop == y.loop && (y.index == x.index + 1 || (closed && y.index == (x.index + 1) % n));
+        const bool yBefore = x.loop == y.loop && (x.index == y.index + 1 || (closed && x.index == (y.index + 1) % n));
+        if (!(same(x, y) || yAfter || yBefore) ||
             (!same(xOther, yOther) && cornerBetween(loops[xOther.loop], other->closed, xOther, yOther, near, tol)))
             return false;
-        const cam_edge_use* use = loops[x.loop][x.index];
-        geo_param mid = {(x.t + y.t) / 2, 0};
-        geo_edge_param_span(use->edge, &mid);
+        const cam_edge_use* use = uses[x.index];
         geo_point between, beyond;
-        if (!cam_edge_use_point_at(use, &mid, &between) ||
-            !pointAlong(loops[x.loop], list[x.loop]->closed, x, -tol, &beyond))
+        if (same(x, y)) {
+            geo_param mid = {(x.t + y.t) / 2, 0};
+            geo_edge_param_span(use->edge, &mid);
+            if (!cam_edge_use_point_at(use, &mid, &between))
+                return false;
+        } else if (!(yAfter ? cam_edge_use_end_point(use, &between) : cam_edge_use_start_point(use, &between))) {
+            return false;
+        }
+        // Beyond x, away from y.
+        if (!pointAlong(uses, closed, x, yBefore && !same(x, y) ? tol : -tol, &beyond))
             return false;
         const int in = cam_contour_classify_point(other, &between), out = cam_contour_classify_point(other, &beyond);
         return (in == CAM_INSIDE || in == CAM_OUTSIDE) && (out == CAM_INSIDE || out == CAM_OUTSIDE) && in != out;
@@ -1480,6 +1493,12 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours)
 {
     return !(contours.size() == 1 && convexTurn(contours.front())) && contoursCross(contours);
+}
+
+bool cam_contours_meet(const std::vector<const cam_contour*>& contours)
+{
+    const ContourContact contact = contactOf(contours);
+    return contact.crossed || contact.shareStretch;
 }
 
 int cam_region_offset_outer(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)

@@ -54,3 +54,7 @@ int cam_region_offset_outer(const cam_region* region, double d, const cam_offset
 // True when two uses of the contours cross or overlap anywhere other than at a joint of
 // consecutive uses.
 bool cam_contours_cross(const std::vector<const cam_contour*>& contours);
+// Whether the contours cross as cam_contours_cross finds, or two of them run along each other
+// over a stretch (within the contact search's tolerance): then one point of a contour does not
+// tell on which side of the other the rest of it lies.
+bool cam_contours_meet(const std::vector<const cam_contour*>& contours);

@@ -34,8 +34,10 @@ bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
     cam_contour* outer = cam_region_outer(q);
     if (!geo_bbox_overlap(&outer->box, &island->box))
         return geo_list_append(out, q) != nullptr;
-    // Where the outer contour's uses keep off the island's box, no search for crossings is needed.
-    if (cam_contour_uses_keep_off(outer, &island->box) || !cam_contours_cross({outer, island})) {
+    // Where the outer contour's uses keep off the island's box, no search for crossings is needed;
+    // one that runs along the island for a stretch may cross it beyond, where the search takes
+    // the crossing for the end of the stretch, and only the subtraction tells.
+    if (cam_contour_uses_keep_off(outer, &island->box) || !cam_contours_meet({outer, island})) {
         geo_point p;
         cam_contour_start_point(island, &p);
         const int where = cam_contour_classify_point(outer, &p);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -360,6 +362,57 @@ TEST(OffsetTest, IslandsCrossingInsideAConvexOuterContourFail)
             EXPECT_EQ(cam_region_offset(region.get(), d, out.get()), c.result) << c.name << " at " << d;
             EXPECT_EQ(geo_list_count(out.get()), c.result == CAM_OK ? 1 : 0) << c.name << " at " << d;
         }
+}
+
+// An island's outline as the tool centre sees it: the rectangle grown by rho, clockwise, with a
+// quarter arc at each corner.
+cam_contour* roundedIsland(double x0, double y0, double x1, double y1, double rho)
+{
+    constexpr double kClockwiseQuarter = -0.41421356237309503;
+    const std::vector<geo_point> at = {{x0 - rho, y0}, {x0 - rho, y1}, {x0, y1 + rho}, {x1, y1 + rho},
+                                       {x1 + rho, y1}, {x1 + rho, y0}, {x1, y0 - rho}, {x0, y0 - rho}};
+    cam_contour* c = cam_contour_new(nullptr, nullptr);
+    for (size_t i = 0; i < at.size(); ++i) {
+        const geo_point &a = at[i], &b = at[(i + 1) % at.size()];
+        cam_contour_push_edge(c, i % 2 ? geo_edge_new_arc_bulge(&a, &b, kClockwiseQuarter) : geo_edge_new_line(&a, &b), 0);
+    }
+    c->closed = 1;
+    cam_contour_update_bbox(c);
+    return c;
+}
+
+// Two ways a ring of a pocket at scale 0.001 (tolerance 1e-6) meets an island's grown outline,
+// which passing them by let the tool through the island. A ring running 3.1e-6 inside the
+// island's top and bottom sides, its left end inside the island, crosses the corner arcs where
+// those sides end: the contact search takes that for the end of a stretch the two share, not a
+// crossing, so only cam_contours_meet tells. A ring whose vertex dips 2.2e-4 into the island's
+// rounded corner, its two uses crossing the island 8.9e-4 apart, crosses it: the sides, probed
+// from a hundred point tolerances (1e-3) out of each crossing, lie beyond both.
+TEST(OffsetTest, ARingAtAMillionthMeetsTheIslandItEntersAlongASideOrAtAVertex)
+{
+    ToleranceScope scope{1e-6};
+    const double ring = 0.011043486;
+    ContourPtr tall(roundedIsland(0.011, 0.012, 0.014, 0.018, 9.6006469868589923e-4));
+    ContourPtr along(polygonContour({{ring, ring}, {0.024, ring}, {0.024, 0.03 - ring}, {ring, 0.03 - ring}}));
+    EXPECT_FALSE(cam_contours_cross({along.get(), tall.get()}));
+    EXPECT_TRUE(cam_contours_meet({along.get(), tall.get()}));
+
+    ContourPtr slim(roundedIsland(0.011, 0.012, 0.014, 0.018, 5.697623e-4));
+    ContourPtr dipping(cam_contour_new(nullptr, nullptr));
+    const geo_point a = {0.0137456864, 0.0212543136}, vertex = {0.0107456864, 0.0182543136},
+                    c = {-0.000745686384, 0.0182543136}, d = {-0.000745686384, 0.03}, e = {0.0137456864, 0.03};
+    cam_contour_push_edge(dipping.get(), geo_edge_new_line(&a, &vertex), 0);
+    cam_contour_push_edge(dipping.get(), geo_edge_new_arc_bulge(&vertex, &c, -0.41421356237309503), 0);
+    for (const auto& [from, to] : {std::pair{c, d}, std::pair{d, e}, std::pair{e, a}})
+        cam_contour_push_edge(dipping.get(), geo_edge_new_line(&from, &to), 0);
+    dipping->closed = 1;
+    cam_contour_update_bbox(dipping.get());
+    EXPECT_TRUE(cam_contours_cross({dipping.get(), slim.get()}));
+    EXPECT_TRUE(cam_contours_meet({dipping.get(), slim.get()}));
+
+    // Apart, or one inside the other without touching, they neither cross nor meet.
+    ContourPtr inside(polygonContour(rectangle(0.005, 0.005, 0.025, 0.025)));
+    EXPECT_FALSE(cam_contours_meet({inside.get(), slim.get()}));
 }
 
 // The regions the loops of each contour's own offset make, combined as the region offset
