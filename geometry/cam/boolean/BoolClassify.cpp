@@ -254,6 +254,64 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
     geo_list_delete(edges);
 }
 
+// The use before or after the given one along its contour; null past an open contour's end.
+const cam_edge_use* neighbourUse(const cam_edge_use* use, bool after)
+{
+    const cam_contour* contour = use->contour;
+    geo_list_node* node = contour ? geo_list_find(contour->uses, use) : nullptr;
+    if (!node)
+        return nullptr;
+    geo_list_node* beside = after ? geo_node_next(node) : node->previous;
+    if (!beside && contour->closed)
+        beside = after ? geo_list_first(contour->uses) : contour->uses->last;
+    return beside && beside != node ? dataOf<cam_edge_use>(beside) : nullptr;
+}
+
+bool endsAt(const geo_edge* edge, const geo_point& p)
+{
+    geo_point start, end;
+    const double tol = geo_point_tolerance();
+    return (geo_edge_start_point(edge, &start) && geo_point_dist(&start, &p) <= tol) ||
+           (geo_edge_end_point(edge, &end) && geo_point_dist(&end, &p) <= tol);
+}
+
+// The list, inside or outside, of the piece across a joint of its own contour from a piece left
+// unfiled; null where there is none. The piece's sample lay within the tolerance of the other
+// region's boundary, which has no piece running along it there: the other outline leaves this
+// one tangentially (a circle the opening of a region rolls along, beside a joint of the circle's
+// arcs). The operands are cut wherever the other outline crosses or leaves them, so nothing of
+// it lies between the piece and the one across the joint: both lie on one side. Left out, the
+// piece left a gap that closed no loop, and the whole loop was lost.
+geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* piece)
+{
+    const cam_edge_use* use = piece->source_use;
+    for (const bool after : {true, false}) {
+        geo_point joint;
+        if (!(after ? cam_edge_use_end_point(use, &joint) : cam_edge_use_start_point(use, &joint)) ||
+            !endsAt(piece->edge, joint))
+            continue;
+        const cam_edge_use* beside = neighbourUse(use, after);
+        for (geo_list* side : {own->inside, own->outside})
+            for (geo_list_node* n = beside ? geo_list_first(side) : nullptr; n; n = geo_node_next(n)) {
+                const auto* other = dataOf<cam_bool_piece>(n);
+                if (other->source_use == beside && endsAt(other->edge, joint))
+                    return side;
+            }
+    }
+    return nullptr;
+}
+
+// Files the pieces classification left unfiled with the pieces across their contour's joints.
+void fileAcrossJoints(cam_bool_context* own)
+{
+    for (geo_list_node* n = geo_list_first(own->pieces); n;) {
+        geo_list_node* next = geo_node_next(n);
+        if (geo_list* side = sideAcrossJoint(own, dataOf<cam_bool_piece>(n)))
+            moveTo(own->pieces, n, side);
+        n = next;
+    }
+}
+
 } // namespace
 
 bool cam_bool_apart(const cam_region* a, const cam_region* b)
@@ -301,4 +359,6 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     const cam_tolerance_scope lowered(kClassifyTolerance * tol);
     classify(a, b, kPartnerSearch * tol);
     classify(b, a, kPartnerSearch * tol);
+    fileAcrossJoints(a);
+    fileAcrossJoints(b);
 }

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
+
 using Loops = std::vector<std::vector<geo_point>>;
 
 cam_region* regionOfLoops(const Loops& loops)
@@ -166,6 +168,41 @@ TEST_P(IslandsTouchingACutterSide, KeepTheIslandOutsideTheCutterInTheUnion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, IslandsTouchingACutterSide, testing::Values(1e-12, 1e-6));
+
+// A region whose outline runs along a circle of four quarter arcs and leaves it along the
+// tangents just short of two of the circle's joints (as the opening of a pocket rolls along a
+// round island), less the circle: the piece of the circle between where the outline leaves it
+// and its joint keeps within a rounding of the tangent, has no partner along it, and is inside.
+TEST(BooleanTest, ACircleLeftTangentiallyJustShortOfItsJointsIsTakenOutWhole)
+{
+    ToleranceScope tolerance(1e-6);
+    constexpr double kQuarterBulge = 0.41421356237309503;
+    constexpr double kShort = 2.4e-4; // of the joints at the top and the bottom, in radians
+    const geo_point quarters[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    cam_contour* circle = cam_contour_new(nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)
+        cam_contour_push_edge(circle, geo_edge_new_arc_bulge(&quarters[i], &quarters[(i + 1) % 4], kQuarterBulge), 0);
+    circle->closed = 1;
+    cam_contour_update_bbox(circle);
+    RegionPtr disc(regionOf({circle}));
+    // Along the circle's right side, then left along the tangents to x = -3.
+    const double up = kPi / 2 - kShort;
+    const geo_point top = {std::cos(up), std::sin(up)}, bottom = {top.x, -top.y};
+    const double along = (3 + top.x) / std::sin(up);
+    const geo_point topLeft = {-3, top.y + along * std::cos(up)}, bottomLeft = {-3, -topLeft.y};
+    cam_contour* dee = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(dee, geo_edge_new_arc_bulge(&bottom, &top, std::tan(up / 2)), 0);
+    cam_contour_push_edge(dee, geo_edge_new_line(&top, &topLeft), 0);
+    cam_contour_push_edge(dee, geo_edge_new_line(&topLeft, &bottomLeft), 0);
+    cam_contour_push_edge(dee, geo_edge_new_line(&bottomLeft, &bottom), 0);
+    dee->closed = 1;
+    cam_contour_update_bbox(dee);
+    RegionPtr region(regionOf({dee}));
+    RegionListPtr left(cam_region_subtract(region.get(), disc.get(), nullptr));
+    const Summary s = summarise(left.get());
+    EXPECT_EQ(s.regions, 1);
+    EXPECT_NEAR(s.area, cam_region_area(region.get()) - cam_region_area(disc.get()), 1e-9);
+}
 
 TEST(BooleanTest, MergingThreeDisjointRegionsAndOneOverlappingTwoLeavesTwo)
 {
