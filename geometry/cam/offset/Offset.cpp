@@ -1315,6 +1315,9 @@ bool cornerBetween(const std::vector<cam_edge_use*>& uses, bool closed, const ca
 // Probes of a pass judged a crossing start at the search's tolerance from the hit and double
 // until they leave the other contour's boundary, at most this many times.
 constexpr int kProbeDoublings = 40;
+// Two crossings bound a lens when they lie within this many of the search's tolerances of each
+// other: a probe that lands on the other contour's boundary at the partner doubles past it.
+constexpr double kLensReach = 2;
 
 // Whether the loop passing the place goes from one side of the other (closed) contour to its
 // other side: points along it before and after the place, at ever greater lengths from it until
@@ -1425,16 +1428,17 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         return (aThenB ? cam_edge_use_end_point(a, &at.point) : cam_edge_use_start_point(a, &at.point)) &&
                touch(x, at);
     };
-    // Two crossings of one use with another contour nearer each other than the search's tolerance
-    // bound a lens where the use between them lies on the other side of that contour from the
-    // use beyond them: they cross. The distance alone would take them for a touch, and the sides,
-    // probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001). So do two
+    // Two crossings of one use with another contour nearer each other than kLensReach search
+    // tolerances bound a lens where the use between them lies on the other side of that contour
+    // from the use beyond them: they cross. The distance alone would take them for a touch, and
+    // the sides, probed from that tolerance out, lie beyond both (as at 1e-6 on circles of 0.001,
+    // or where a probe lands on the partner and the next doubles past it). So do two
     // crossings on uses that follow each other, where their joint lies on the other side (a ring
     // cutting an island's rounded corner at scale 0.001 with a vertex). Where the other contour
     // turns at a corner between them, that vertex lies within the tolerance of the use: a touch
     // at a vertex, as the sides show.
     const auto lens = [&](const cam_use_place& x, const cam_use_place& y, const cam_use_place& xOther,
-                          const cam_use_place& yOther, const geo_point& near) {
+                          const cam_use_place& yOther, const geo_point& near, const geo_point& farEnd) {
         const cam_contour* other = list[xOther.loop];
         const std::vector<cam_edge_use*>& uses = loops[x.loop];
         const bool closed = list[x.loop]->closed;
@@ -1454,27 +1458,31 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         } else if (!(yAfter ? cam_edge_use_end_point(use, &between) : cam_edge_use_start_point(use, &between))) {
             return false;
         }
-        // Beyond x, away from y.
-        if (!pointAlong(uses, closed, x, yBefore && !same(x, y) ? tol : -tol, &beyond))
+        // Beyond x, away from y (for two hits within the tolerance, a point the tolerance back
+        // from x lies beyond the lens whichever way y lies).
+        const bool yAhead = same(x, y) ? (use->direction > 0) == (y.t > x.t) : yAfter;
+        const bool away = same(x, y) && geo_point_dist(&near, &farEnd) > tol ? !yAhead : yBefore && !same(x, y);
+        if (!pointAlong(uses, closed, x, away ? tol : -tol, &beyond))
             return false;
         const int in = cam_contour_classify_point(other, &between), out = cam_contour_classify_point(other, &beyond);
         return (in == CAM_INSIDE || in == CAM_OUTSIDE) && (out == CAM_INSIDE || out == CAM_OUTSIDE) && in != out;
     };
-    // Sorted by x, partners lie within the tolerance in x.
+    // Sorted by x, partners lie within their reach in x.
+    const double lensReach = kLensReach * tol;
     std::sort(lensEnds.begin(), lensEnds.end(),
               [](const cam_use_crossing& x, const cam_use_crossing& y) { return x.point.x < y.point.x; });
     for (size_t i = 0; i < lensEnds.size() && !crossed; ++i)
-        for (size_t j = i + 1; j < lensEnds.size() && lensEnds[j].point.x - lensEnds[i].point.x <= tol && !crossed;
-             ++j) {
+        for (size_t j = i + 1;
+             j < lensEnds.size() && lensEnds[j].point.x - lensEnds[i].point.x <= lensReach && !crossed; ++j) {
             const cam_use_crossing &x = lensEnds[i], &y = lensEnds[j];
-            if (x.a.loop == x.b.loop || geo_point_dist(&x.point, &y.point) > tol)
+            if (x.a.loop == x.b.loop || geo_point_dist(&x.point, &y.point) > lensReach)
                 continue;
             const bool straight = x.a.loop == y.a.loop && x.b.loop == y.b.loop;
             if (!straight && !(x.a.loop == y.b.loop && x.b.loop == y.a.loop))
                 continue;
             const cam_use_place& ya = straight ? y.a : y.b;
             const cam_use_place& yb = straight ? y.b : y.a;
-            crossed = lens(x.a, ya, x.b, yb, x.point) || lens(x.b, yb, x.a, ya, x.point);
+            crossed = lens(x.a, ya, x.b, yb, x.point, y.point) || lens(x.b, yb, x.a, ya, x.point, y.point);
         }
     for (size_t i = 0; i < inside.size() && !crossed; ++i) {
         size_t j = i + 1;

@@ -415,6 +415,28 @@ TEST(OffsetTest, ARingAtAMillionthMeetsTheIslandItEntersAlongASideOrAtAVertex)
     EXPECT_FALSE(cam_contours_meet({inside.get(), slim.get()}));
 }
 
+// A pocket's ring whose side cuts an island's grown circle (radius 0.0025587 at tolerance 1e-6)
+// in a chord h deep crosses it at every depth. Where the chord is just longer than the crossing
+// search's tolerance (0.001), the probe from one crossing lands on the other and the next one,
+// twice as far, lies beyond both: the tool ran 5e-5 into the island.
+TEST(OffsetTest, ARingCuttingAnIslandsCircleInAChordAboutTheSearchsToleranceCrossesIt)
+{
+    ToleranceScope scope{1e-6};
+    constexpr double kClockwiseQuarter = -0.41421356237309503;
+    const double cx = 0.027, cy = 0.005, radius = 0.0025587;
+    for (const double depth : {4e-5, 5e-5, 5.08e-5, 5.2e-5, 6e-5}) {
+        const double y = cy - radius + depth;
+        ContourPtr ring(polygonContour(rectangle(0.02, y, 0.035, 0.01)));
+        ContourPtr island(cam_contour_new(nullptr, nullptr));
+        const geo_point q[4] = {{cx + radius, cy}, {cx, cy - radius}, {cx - radius, cy}, {cx, cy + radius}};
+        for (int i = 0; i < 4; ++i)
+            cam_contour_push_edge(island.get(), geo_edge_new_arc_bulge(&q[i], &q[(i + 1) % 4], kClockwiseQuarter), 0);
+        island->closed = 1;
+        cam_contour_update_bbox(island.get());
+        EXPECT_TRUE(cam_contours_cross({ring.get(), island.get()})) << "a chord " << depth << " deep";
+    }
+}
+
 // The regions the loops of each contour's own offset make, combined as the region offset
 // combines them: the outer contour's loops and the islands' clockwise loops bound the area, the
 // islands' other loops nest on their own.
