@@ -100,12 +100,13 @@ struct Boundary {
         }
     }
 
-    // Whether the point lies inside.
-    bool inside(const geo_point& p) const
+    // Where the point lies: CAM_INSIDE, CAM_OUTSIDE or on the boundary.
+    int classify(const geo_point& p) const
     {
-        return (region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p)) ==
-               CAM_INSIDE;
+        return region ? cam_region_classify_point(region, &p) : cam_contour_classify_point(contours.front(), &p);
     }
+
+    bool inside(const geo_point& p) const { return classify(p) == CAM_INSIDE; }
 
     // Whether the cut's middle lies within the tolerance of the boundary where the cut ends: a
     // ray grazing a contour a little way from where it leaves makes no cut.
@@ -292,7 +293,7 @@ struct Cut {
 // The cuts towards +x from the events into the region, each once: a cut that ends where the one
 // before it ended, or joins two places already joined, is dropped, and so is one with its
 // middle not inside (a ray along the boundary, or out of the material); a hit the cut would
-// reach grazing the boundary is passed over.
+// reach grazing the boundary is passed over, unless the ray leaves the material there.
 std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Place>& events)
 {
     std::vector<Cut> cuts;
@@ -307,10 +308,16 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
             continue;
         const auto middle = [&] { return geo_point{(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2}; };
         // A joint near the ray's level at the far end of a short edge from the event would make
-        // a cut along that edge: the ray goes on past it.
+        // a cut along that edge: the ray goes on past it, but only while it stays in the
+        // material. A hit beyond which it runs outside is where it crosses a wall slanting a
+        // little from it (within the tolerance of a long cut's middle), and a cut past that
+        // would run through the outside.
         bool found = true;
-        while (found && boundary.grazes(middle(), e, hit))
-            found = nearestAlong(boundary, events, e.p, 1, &hit, hit.p.x - e.p.x);
+        while (found && boundary.grazes(middle(), e, hit)) {
+            const geo_point passed = hit.p;
+            found = nearestAlong(boundary, events, e.p, 1, &hit, hit.p.x - e.p.x) &&
+                    boundary.classify({(passed.x + hit.p.x) / 2, (passed.y + hit.p.y) / 2}) != CAM_OUTSIDE;
+        }
         // A cut whose middle is not inside runs outside the material: at an event where the
         // boundary arrives and leaves along the ray (a tangent extreme where a cut of the first
         // run ends), which side the ray opens into cannot be told from the tangents.

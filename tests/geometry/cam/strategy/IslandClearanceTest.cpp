@@ -333,6 +333,12 @@ const ClearanceCase kClearanceCases[] = {
     // meet ended where the line met one ring's arc, a rounding error beyond the joint and so
     // inside the other ring.
     {"RasterIntoTheNotchBetweenTwoRings", "raster-pass-into-the-notch-between-rings", Strategy::Raster, 1e-7},
+    // Two rectangles 0.0004 apart, passes at 0.03 radians: their rings merge in a neck a few
+    // millionths above the lowest point of the left one's corner arc. The cut from that point
+    // went on past the neck's arc, which it grazes, and past where it came back into the region
+    // through the right ring (the ring's bottom, slanting 0.03 from it, lies within the point
+    // tolerance of so long a cut's middle), so that it ran through the ring, and a pass with it.
+    {"RasterUnderTwoIslandsANarrowNeckApart", "raster-islands-a-narrow-neck-apart", Strategy::Raster, 1e-6},
     // A notch 0.0002 deep in the wall: the rings' short arcs there come out straight.
     {"PocketRingsOverANotchInTheWall", "pocket-arc-at-notch", Strategy::Pocket},
     // Two squares 0.0036 apart corner to corner in a pocket 0.04 wide, r 0.00115: the ring round

@@ -3,7 +3,9 @@
 // cuts are spread evenly; the raster begins at the start corner or the start point.
 #include "tests/geometry/cam/Shapes.h"
 #include "tests/geometry/cam/Toolpath.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
+#include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/strategy/Raster.h"
@@ -39,10 +41,10 @@ CellsPtr cellsOf(const cam_region* region, const geo_point* split = nullptr)
     return CellsPtr(new std::vector<cam_contour*>(cam_raster_cells(region, split)));
 }
 
-// The cut lines of all cells as "(x0,y0)-(x1,y1)" with the lower end first, each once.
-std::set<std::string> cutLinesOf(const std::vector<cam_contour*>& cells)
+// Calls f(start, end) for every cut line of the cells.
+template <typename F>
+void forEachCutLine(const std::vector<cam_contour*>& cells, F f)
 {
-    std::set<std::string> cuts;
     for (const cam_contour* c : cells)
         for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n)) {
             const auto* use = static_cast<const cam_edge_use*>(geo_node_data(n));
@@ -51,12 +53,21 @@ std::set<std::string> cutLinesOf(const std::vector<cam_contour*>& cells)
             geo_point a, b;
             cam_edge_use_start_point(use, &a);
             cam_edge_use_end_point(use, &b);
-            if (b.x < a.x)
-                std::swap(a, b);
-            char text[96];
-            std::snprintf(text, sizeof text, "(%g,%g)-(%g,%g)", a.x, a.y, b.x, b.y);
-            cuts.insert(text);
+            f(a, b);
         }
+}
+
+// The cut lines of all cells as "(x0,y0)-(x1,y1)" with the lower end first, each once.
+std::set<std::string> cutLinesOf(const std::vector<cam_contour*>& cells)
+{
+    std::set<std::string> cuts;
+    forEachCutLine(cells, [&](geo_point a, geo_point b) {
+        if (b.x < a.x)
+            std::swap(a, b);
+        char text[96];
+        std::snprintf(text, sizeof text, "(%g,%g)-(%g,%g)", a.x, a.y, b.x, b.y);
+        cuts.insert(text);
+    });
     return cuts;
 }
 
@@ -72,6 +83,15 @@ cam_contour* islandCircle(double cx, double cy, double r)
     cam_contour* c = circleContour(cx, cy, r);
     cam_contour_reverse(c);
     return c;
+}
+
+// The points turned about the origin by the angle.
+std::vector<geo_point> turned(std::vector<geo_point> pts, double angle)
+{
+    const geo_point origin = {0, 0};
+    for (geo_point& p : pts)
+        geo_point_rotate_about(&p, &origin, angle, &p);
+    return pts;
 }
 
 // A diamond island round (10, 10), clockwise from its top, right, bottom or left corner.
@@ -136,6 +156,26 @@ const CellCase kCellCases[] = {
      },
      true},
 };
+
+// Every cut line of the region's cells keeps inside the region (or on its boundary).
+void expectCutLinesInside(const cam_region* region)
+{
+    // Points along each cut, its ends left out: they lie on the boundary.
+    constexpr int kSamples = 64;
+    CellsPtr cells = cellsOf(region);
+    ASSERT_FALSE(cells->empty());
+    forEachCutLine(*cells, [&](const geo_point& a, const geo_point& b) {
+        for (int k = 1; k < kSamples; ++k) {
+            const double t = static_cast<double>(k) / kSamples;
+            const geo_point p = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            if (cam_region_classify_point(region, &p) == CAM_OUTSIDE) {
+                ADD_FAILURE() << "the cut from " << a.x << "," << a.y << " to " << b.x << "," << b.y
+                              << " leaves the region at x " << p.x;
+                return;
+            }
+        }
+    });
+}
 
 class RasterCellsOverRegion : public ::testing::TestWithParam<CellCase> {
 protected:
@@ -210,6 +250,11 @@ TEST_P(RasterCellsOverRegion, EveryCutLineHasItsTwinOfTheOtherClassInTheCellAcro
     }
 }
 
+TEST_P(RasterCellsOverRegion, CutLinesRunInsideTheRegion)
+{
+    expectCutLinesInside(region());
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, RasterCellsOverRegion, ::testing::ValuesIn(kCellCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,6 +295,24 @@ TEST(RasterCells, CutLinesRunFromEveryTurnOfTheBoundaryToTheNearestWall)
         EXPECT_EQ(cells->size(), c.cells);
     }
     geo_set_tolerance(1e-12);
+}
+
+// Two rectangles 0.0004 apart under a wall, turned by 0.03 radians, tool radius 0.0012: their
+// rings merge in a neck a few millionths above the lowest point of the left one's corner arc,
+// and the right ring's bottom slants 0.03 from the horizontal through that point. The cut from
+// there towards +x passes the neck's arc it grazes but stops where the ray leaves the region;
+// it does not run on through the right ring.
+TEST(RasterCells, ACutFromARingsLowestPointBesideANarrowNeckKeepsOutOfTheNextRing)
+{
+    const ToleranceScope millionth(1e-6);
+    constexpr double kAngle = -0.03, kRadius = 0.0012;
+    RegionPtr material(regionOf({polygonContour(turned(rectangle(0, 0, 0.018, 0.03), kAngle)),
+                                 polygonContour(turned(reversed(rectangle(0.003, 0.022, 0.0048, 0.028)), kAngle)),
+                                 polygonContour(turned(reversed(rectangle(0.0052, 0.022, 0.009, 0.028)), kAngle))}));
+    RegionListPtr centres(geo_list_new());
+    ASSERT_EQ(cam_region_offset(material.get(), -kRadius, centres.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(centres.get()), 1);
+    expectCutLinesInside(static_cast<const cam_region*>(geo_list_first_data(centres.get())));
 }
 
 TEST(RasterCells, AStartPointSplitsItsCellIntoTheStartPieceAboveAndTheOneBelow)
