@@ -254,19 +254,6 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
     geo_list_delete(edges);
 }
 
-// The use before or after the given one along its contour; null past an open contour's end.
-const cam_edge_use* neighbourUse(const cam_edge_use* use, bool after)
-{
-    const cam_contour* contour = use->contour;
-    geo_list_node* node = contour ? geo_list_find(contour->uses, use) : nullptr;
-    if (!node)
-        return nullptr;
-    geo_list_node* beside = after ? geo_node_next(node) : node->previous;
-    if (!beside && contour->closed)
-        beside = after ? geo_list_first(contour->uses) : contour->uses->last;
-    return beside && beside != node ? dataOf<cam_edge_use>(beside) : nullptr;
-}
-
 bool endsAt(const geo_edge* edge, const geo_point& p)
 {
     geo_point start, end;
@@ -290,9 +277,9 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
         if (!(after ? cam_edge_use_end_point(use, &joint) : cam_edge_use_start_point(use, &joint)) ||
             !endsAt(piece->edge, joint))
             continue;
-        const cam_edge_use* beside = neighbourUse(use, after);
+        const cam_edge_use* beside = after ? cam_edge_use_next(use) : cam_edge_use_prev(use);
         for (geo_list* side : {own->inside, own->outside})
-            for (geo_list_node* n = beside ? geo_list_first(side) : nullptr; n; n = geo_node_next(n)) {
+            for (geo_list_node* n = beside && beside != use ? geo_list_first(side) : nullptr; n; n = geo_node_next(n)) {
                 const auto* other = dataOf<cam_bool_piece>(n);
                 if (other->source_use == beside && endsAt(other->edge, joint))
                     return side;

@@ -1458,11 +1458,11 @@ ContourContact contactOf(const std::vector<const cam_contour*>& contours)
         } else if (!(yAfter ? cam_edge_use_end_point(use, &between) : cam_edge_use_start_point(use, &between))) {
             return false;
         }
-        // Beyond x, away from y (for two hits within the tolerance, a point the tolerance back
-        // from x lies beyond the lens whichever way y lies).
-        const bool yAhead = same(x, y) ? (use->direction > 0) == (y.t > x.t) : yAfter;
-        const bool away = same(x, y) && geo_point_dist(&near, &farEnd) > tol ? !yAhead : yBefore && !same(x, y);
-        if (!pointAlong(uses, closed, x, away ? tol : -tol, &beyond))
+        // Beyond x, away from y: forward where y lies behind x. Two hits of one use within the
+        // tolerance take the point the tolerance back, beyond the lens whichever way y lies.
+        const bool forward = same(x, y) ? geo_point_dist(&near, &farEnd) > tol && (use->direction > 0) != (y.t > x.t)
+                                        : yBefore;
+        if (!pointAlong(uses, closed, x, forward ? tol : -tol, &beyond))
             return false;
         const int in = cam_contour_classify_point(other, &between), out = cam_contour_classify_point(other, &beyond);
         return (in == CAM_INSIDE || in == CAM_OUTSIDE) && (out == CAM_INSIDE || out == CAM_OUTSIDE) && in != out;

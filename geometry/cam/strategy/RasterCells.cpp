@@ -306,7 +306,10 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         Place hit;
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
-        const auto middle = [&] { return geo_point{(e.p.x + hit.p.x) / 2, (e.p.y + hit.p.y) / 2}; };
+        const auto midpoint = [](const geo_point& a, const geo_point& b) {
+            return geo_point{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        };
+        const auto middle = [&] { return midpoint(e.p, hit.p); };
         // A joint near the ray's level at the far end of a short edge from the event would make
         // a cut along that edge: the ray goes on past it, but only while it stays in the
         // material. A hit beyond which it runs outside is where it crosses a wall slanting a
@@ -316,7 +319,7 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         while (found && boundary.grazes(middle(), e, hit)) {
             const geo_point passed = hit.p;
             found = nearestAlong(boundary, events, e.p, 1, &hit, hit.p.x - e.p.x) &&
-                    boundary.classify({(passed.x + hit.p.x) / 2, (passed.y + hit.p.y) / 2}) != CAM_OUTSIDE;
+                    boundary.classify(midpoint(passed, hit.p)) != CAM_OUTSIDE;
         }
         // A cut whose middle is not inside runs outside the material: at an event where the
         // boundary arrives and leaves along the ray (a tangent extreme where a cut of the first
