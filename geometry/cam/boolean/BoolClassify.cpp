@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,9 +127,39 @@ private:
     std::optional<EdgeBands> bands_;
 };
 
+// Whether the piece passes within the distance of the point, running against the tangent there.
+bool runsBackAlong(const cam_bool_piece* piece, const geo_point& point, const geo_point& tangent, double distance)
+{
+    geo_param t;
+    geo_point foot, along;
+    return geo_edge_project_point(piece->edge, &point, &t, &foot) && geo_point_dist(&point, &foot) <= distance &&
+           travelTangent(piece, &t, &along) && geo_vec_dot(&tangent, &along) < 0;
+}
+
+// Whether the piece passes within the distance of the other's middle, running against it there.
+bool runsBackAlong(const cam_bool_piece* piece, const cam_bool_piece* other, double distance)
+{
+    const geo_param mid = paramAt(other->edge, 0.5);
+    geo_point middle, tangent;
+    return geo_edge_point_at(other->edge, &mid, &middle) && travelTangent(other, &mid, &tangent) &&
+           runsBackAlong(piece, middle, tangent, distance);
+}
+
+// The pieces filed on the boundary, each by the one it was filed with (both ways), and the
+// pieces beside the other's boundary that found the partner there taken, each with the piece
+// that took it.
+struct Pairing {
+    std::unordered_map<const cam_bool_piece*, cam_bool_piece*> partners;
+    std::vector<std::pair<cam_bool_piece*, cam_bool_piece*>> twins;
+};
+
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
+// A piece that finds every piece of the other beside it taken by a piece of its own operand
+// running back along it, each passing the other's middle (two of its contours touch there, one
+// tangentially, both within the tolerance of the other's outline), is left unfiled and noted
+// with that piece as twins.
 bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other,
-                    PartnerCandidates& candidates, double search)
+                    PartnerCandidates& candidates, double search, Pairing& pairing)
 {
     const auto* piece = dataOf<cam_bool_piece>(node);
     const geo_param mid = paramAt(piece->edge, 0.5);
@@ -138,7 +169,7 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
     geo_list_node* partner = nullptr;
     geo_param partnerParam = {0, 0};
     double best = kPartnerLimit;
-    candidates.near(middle, [&](geo_list_node* n) {
+    const auto weigh = [&](geo_list_node* n) {
         const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
         geo_bbox box = edge->box;
         geo_bbox_inflate(&box, search);
@@ -153,11 +184,26 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
             partner = n;
             partnerParam = t;
         }
-    });
+    };
+    candidates.near(middle, weigh);
+    if (!partner) {
+        for (geo_list* filed : {other->same, other->opposite})
+            for (geo_list_node* n = geo_list_first(filed); n; n = geo_node_next(n))
+                weigh(n);
+        const auto taken = partner ? pairing.partners.find(dataOf<cam_bool_piece>(partner)) : pairing.partners.end();
+        if (taken != pairing.partners.end() && runsBackAlong(taken->second, middle, tangent, search) &&
+            runsBackAlong(piece, taken->second, search))
+            pairing.twins.emplace_back(dataOf<cam_bool_piece>(node), taken->second);
+        return false;
+    }
     geo_point partnerTangent;
-    if (!partner || !travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
+    if (!travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
         return false;
     const bool same = geo_vec_dot(&tangent, &partnerTangent) > 0;
+    auto* ownPiece = dataOf<cam_bool_piece>(node);
+    auto* otherPiece = dataOf<cam_bool_piece>(partner);
+    pairing.partners[ownPiece] = otherPiece;
+    pairing.partners[otherPiece] = ownPiece;
     moveTo(own->pieces, node, same ? own->same : own->opposite);
     candidates.filed(partner);
     moveTo(other->pieces, partner, same ? other->same : other->opposite);
@@ -226,7 +272,7 @@ private:
     std::vector<int> sides_;
 };
 
-void classify(cam_bool_context* own, cam_bool_context* other, double search)
+void classify(cam_bool_context* own, cam_bool_context* other, double search, Pairing& pairing)
 {
     geo_list* edges = edgesOf(other);
     if (!edges)
@@ -244,7 +290,7 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search)
             moveTo(own->pieces, n, own->outside);
             break;
         case CAM_ON_BOUNDARY:
-            fileOnBoundary(own, n, other, candidates, search);
+            fileOnBoundary(own, n, other, candidates, search, pairing);
             break;
         default: // undetermined pieces stay out of every result
             break;
@@ -288,6 +334,7 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
     return nullptr;
 }
 
+
 // Files the pieces classification left unfiled with the pieces across their contour's joints.
 void fileAcrossJoints(cam_bool_context* own)
 {
@@ -296,6 +343,66 @@ void fileAcrossJoints(cam_bool_context* own)
         if (geo_list* side = sideAcrossJoint(own, dataOf<cam_bool_piece>(n)))
             moveTo(own->pieces, n, side);
         n = next;
+    }
+}
+
+// The list holding a piece of the piece's own contour, not the twin, that ends where it ends
+// (across a cut of its use or a joint of its contour); null where none does.
+geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* piece, const cam_bool_piece* twin)
+{
+    const cam_edge_use* use = piece->source_use;
+    const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
+    geo_point ends[2];
+    if (!geo_edge_start_point(piece->edge, &ends[0]) || !geo_edge_end_point(piece->edge, &ends[1]))
+        return nullptr;
+    for (geo_list* side : {own->inside, own->outside, own->same, own->opposite})
+        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
+            const auto* other = dataOf<cam_bool_piece>(n);
+            if (other != piece && other != twin && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
+                (endsAt(other->edge, ends[0]) || endsAt(other->edge, ends[1])))
+                return side;
+        }
+    return nullptr;
+}
+
+// The node of the piece in the list; null where it is not there.
+geo_list_node* nodeOf(const geo_list* list, const cam_bool_piece* piece)
+{
+    for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n))
+        if (dataOf<cam_bool_piece>(n) == piece)
+            return n;
+    return nullptr;
+}
+
+// Files each pair of twins, and refiles the one that took the partner, with the pieces of their
+// own contours beside them, and ties them as twins. The two run back along each other within
+// the tolerance and bound nothing between them; filed by the one piece of the other operand
+// there, one went with its contour and the other against its own (the one same, the other
+// opposite), and a difference kept a sliver of one hole beside the other hole's gap, which
+// closed neither (a hole tangent to another at a joint of its arcs, less a copy of it, lost
+// both).
+void fileTwins(cam_bool_context* a, cam_bool_context* b, const Pairing& pairing)
+{
+    for (const auto& [unfiled, filed] : pairing.twins) {
+        cam_bool_context* own = nullptr;
+        for (cam_bool_context* c : {a, b})
+            if (nodeOf(c->pieces, unfiled))
+                own = c;
+        if (!own)
+            continue;
+        geo_list* from = nullptr;
+        geo_list_node* node = nullptr;
+        for (geo_list* side : {own->same, own->opposite})
+            if (!node && (node = nodeOf(side, filed)))
+                from = side;
+        geo_list* sideUnfiled = sideOfNeighbour(own, unfiled, filed);
+        geo_list* sideFiled = sideOfNeighbour(own, filed, unfiled);
+        if (!node || !sideUnfiled || !sideFiled)
+            continue;
+        moveTo(own->pieces, nodeOf(own->pieces, unfiled), sideUnfiled);
+        moveTo(from, node, sideFiled);
+        unfiled->twin = filed;
+        filed->twin = unfiled;
     }
 }
 
@@ -344,8 +451,10 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
         return;
     const double tol = geo_numeric_tolerance();
     const cam_tolerance_scope lowered(kClassifyTolerance * tol);
-    classify(a, b, kPartnerSearch * tol);
-    classify(b, a, kPartnerSearch * tol);
+    Pairing pairing;
+    classify(a, b, kPartnerSearch * tol, pairing);
+    classify(b, a, kPartnerSearch * tol, pairing);
+    fileTwins(a, b, pairing);
     fileAcrossJoints(a);
     fileAcrossJoints(b);
 }

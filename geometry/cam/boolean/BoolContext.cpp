@@ -31,7 +31,7 @@ cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge, int run
 {
     auto* piece = static_cast<cam_bool_piece*>(geo_alloc(sizeof(cam_bool_piece)));
     if (piece)
-        *piece = {source, edge, edge, run};
+        *piece = {source, edge, edge, run, nullptr};
     return piece;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -101,69 +102,137 @@ void hitsNear(const cam_region* region, const cam_use_boxes& boxes, geo_list* sc
         }
 }
 
-// Where a tangent or near-tangent hit lies in the stretch over which the two edges touch and
-// an end of one edge lies in it too, the parameter on the other edge beside that end, where the
-// touch is cut instead of at the hit: the kernel places such a hit anywhere in the stretch, and
-// a cut there would leave a sliver between the hit and the end, a piece of the touch that the
-// boolean keeps or drops as on the other outline although it belongs with its own neighbours
-// (a hole's sliver dropped left the hole open). Tight when the edges keep within kTightTouch of
-// each other up to the end, where the cut moves there; otherwise both edges are cut at the hit
-// as well, and the other beside the end gives the sliver a partner. False when there is no such
-// end. The edges keep together from the hit to the end where they do at the middle: a
-// tangency's gap grows towards the end.
-bool touchEnd(const geo_edge* first, const geo_edge* second, const geo_hit& h, bool* onFirst, double* param,
-              bool* tight)
+// A tangency, or a crossing close to one: the edges touch rather than cross.
+bool isTouch(const geo_hit& h)
 {
-    if (h.order < GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && !h.near_tangent))
-        return false;
+    return h.order > GEO_HIT_CROSSING || (h.order == GEO_HIT_CROSSING && h.near_tangent);
+}
+
+// A cut of one of two touching edges beside an end of the other.
+struct TouchCut {
+    bool onFirst;
+    double param;
+    bool tight;
+    geo_point end; // the other's end
+};
+
+// Where a tangent or near-tangent hit lies in the stretch over which the two edges touch, the
+// cuts beside the ends of the edges that lie in it too: the parameter on the other edge beside
+// such an end, where the touch is cut instead of at the hit. The kernel places such a hit
+// anywhere in the stretch, and a cut there would leave a sliver between the hit and the end, a
+// piece of the touch that the boolean keeps or drops as on the other outline although it belongs
+// with its own neighbours (a hole's sliver dropped left the hole open). The end nearest the hit
+// is taken, and the other edge's nearest where the two lie on either side of the hit, neither at
+// it (both outlines have a joint at the touch, as two round holes touching), so that the sliver
+// between them has a partner on both. Tight when the edges keep within kTightTouch of each other up to
+// the end, where the cut moves there; otherwise both edges are cut at the hit as well, and the
+// other beside the end gives the sliver a partner. None when there is no such end. The edges
+// keep together from the hit to the end where they do at the middle: a tangency's gap grows
+// towards the end.
+std::vector<TouchCut> touchEnds(const geo_edge* first, const geo_edge* second, const geo_hit& h)
+{
+    if (!isTouch(h))
+        return {};
     const geo_point hit = {h.x, h.y};
-    double best = std::numeric_limits<double>::infinity();
+    std::optional<TouchCut> nearest[2]; // beside the first's ends, beside the second's
+    double best[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     for (const bool endOfFirst : {true, false}) {
         const geo_edge* own = endOfFirst ? first : second;
         const geo_edge* other = endOfFirst ? second : first;
         const double from = endOfFirst ? h.first.t : h.second.t;
+        const int side = endOfFirst ? 0 : 1;
         for (const double end : {own->start.t, own->end.t}) {
             geo_param endParam = {end, 0}, foot;
             geo_edge_param_span(own, &endParam);
             geo_point p, q;
-            if (!geo_edge_point_at(own, &endParam, &p) || !(geo_point_dist(&p, &hit) < best) ||
+            if (!geo_edge_point_at(own, &endParam, &p) || !(geo_point_dist(&p, &hit) < best[side]) ||
                 !geo_edge_project_point(other, &p, &foot, &q) || geo_point_dist(&p, &q) > geo_point_tolerance() ||
                 !keepsNearMidway(own, from, end, other))
                 continue;
-            best = geo_point_dist(&p, &hit);
-            *onFirst = !endOfFirst;
-            *param = foot.t;
-            *tight = std::max(geo_point_dist(&p, &q), midwayGap(own, from, end, other)) <=
-                     kTightTouch * geo_numeric_tolerance();
+            best[side] = geo_point_dist(&p, &hit);
+            nearest[side] = TouchCut{!endOfFirst, foot.t,
+                                     std::max(geo_point_dist(&p, &q), midwayGap(own, from, end, other)) <=
+                                         kTightTouch * geo_numeric_tolerance(),
+                                     p};
         }
     }
-    return best < std::numeric_limits<double>::infinity();
+    std::vector<TouchCut> found;
+    const int closer = best[0] <= best[1] ? 0 : 1;
+    if (!nearest[closer])
+        return found;
+    found.push_back(*nearest[closer]);
+    if (const auto& across = nearest[1 - closer]; across && best[closer] > geo_numeric_tolerance()) {
+        geo_point toCloser, toAcross;
+        geo_vec_sub(&nearest[closer]->end, &hit, &toCloser);
+        geo_vec_sub(&across->end, &hit, &toAcross);
+        if (geo_vec_dot(&toCloser, &toAcross) < 0)
+            found.push_back(*across);
+    }
+    return found;
+}
+
+// Pairs of uses, one of each operand, that run along each other over a stretch.
+using UsePairs = std::vector<std::pair<const cam_edge_use*, const cam_edge_use*>>;
+
+// Adds to the other use of each pair the cuts touches made on the one that lie on it: a third
+// contour touching one of two coinciding stretches cuts it, and the other must be cut there too,
+// or the sliver the touch cuts off has no partner on the other operand, stays with neither its
+// own outline nor the other, and the contour it belongs to does not close (a hole tangent to
+// another hole at a joint, less a copy of that hole, lost both). A crossing third contour cuts
+// both itself.
+void shareCuts(const UsePairs& along, const CutMap& touches, CutMap& cuts)
+{
+    const auto carry = [&](const cam_edge_use* from, const cam_edge_use* to) {
+        const auto found = touches.find(from);
+        if (found == touches.end())
+            return;
+        for (const double t : found->second) {
+            geo_param at = {t, 0}, foot;
+            geo_edge_param_span(from->edge, &at);
+            geo_point p, q;
+            if (geo_edge_point_at(from->edge, &at, &p) && geo_edge_project_point(to->edge, &p, &foot, &q) &&
+                geo_point_dist(&p, &q) <= geo_point_tolerance())
+                cuts[to].push_back(foot.t);
+        }
+    };
+    for (const auto& [use, other] : along) {
+        carry(use, other);
+        carry(other, use);
+    }
 }
 
 // Intersects every use of a with the uses of b near it, once per pair, and files each hit as
-// a cut of both (a touch beside an edge's end as a cut at that end): the two operands are cut
+// a cut of both (a touch beside an edge's end as a cut beside that end): the two operands are cut
 // at the same crossings even where the kernel would find a crossing from one side and miss it
-// from the other. The uses of both that meet the other region go to meeting.
+// from the other, and along the stretches they share at each other's cuts. The uses of both
+// that meet the other region go to meeting.
 CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch, UseSet& meeting)
 {
-    CutMap cuts;
+    CutMap cuts, touches;
+    UsePairs along;
     hitsNear(
         a, cam_use_boxes(b, false), scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
-            bool onFirst = false, tight = false;
-            double t = 0;
-            if (touchEnd(use->edge, other->edge, h, &onFirst, &t, &tight)) {
-                cuts[onFirst ? use : other].push_back(t);
-                if (tight)
-                    return;
-            }
-            cuts[use].push_back(h.first.t);
-            cuts[other].push_back(h.second.t);
+            if (h.order < 0 && (along.empty() || along.back() != std::make_pair(use, other)))
+                along.emplace_back(use, other);
+            CutMap& made = isTouch(h) ? touches : cuts;
+            const std::vector<TouchCut> ends = touchEnds(use->edge, other->edge, h);
+            for (const TouchCut& c : ends)
+                made[c.onFirst ? use : other].push_back(c.param);
+            if (!ends.empty() && std::all_of(ends.begin(), ends.end(), [](const TouchCut& c) { return c.tight; }))
+                return;
+            made[use].push_back(h.first.t);
+            made[other].push_back(h.second.t);
         },
         [&](const cam_edge_use* use, const cam_edge_use* other) {
             meeting.insert(use);
             meeting.insert(other);
         });
+    shareCuts(along, touches, cuts);
+    for (auto& [use, at] : touches) {
+        std::vector<double>& all = cuts[use];
+        all.insert(all.end(), at.begin(), at.end());
+    }
     return cuts;
 }
 

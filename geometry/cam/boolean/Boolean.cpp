@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -42,18 +43,24 @@ Chosen chosenFor(cam_bool_op op, const cam_bool_context& a, const cam_bool_conte
     return {{a.inside, b.inside, a.same}};
 }
 
-// Takes the edges out of the chosen pieces, chains them into regions appended to out and
-// hands the flags of each piece's source use to the use that holds its edge.
+// Takes the edges out of the chosen pieces, chains them into regions appended to out and hands
+// the flags of each piece's source use to the use that holds its edge. Twins chosen both are
+// left out: they would run back along each other, and their contours close without them.
 void assemble(const Chosen& chosen, geo_list* out)
 {
     geo_list* edges = geo_list_new();
     if (!edges)
         return;
+    std::unordered_set<const cam_bool_piece*> taken;
+    for (geo_list* list : chosen.lists)
+        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n))
+            if (dataOf<cam_bool_piece>(n)->twin)
+                taken.insert(dataOf<cam_bool_piece>(n));
     std::unordered_map<const geo_edge*, std::uint32_t> flagsOf;
     for (geo_list* list : chosen.lists)
         for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
             auto* piece = dataOf<cam_bool_piece>(n);
-            if (!piece->edge || !geo_list_append(edges, piece->edge))
+            if (!piece->edge || taken.count(piece->twin) || !geo_list_append(edges, piece->edge))
                 continue;
             flagsOf[piece->key] = piece->source_use->flags;
             piece->edge = nullptr;

@@ -754,6 +754,124 @@ TEST(BooleanTest, AHoleTouchingAnotherHoleAtAJointOfItsArcsSurvivesACutterOverTh
     }
 }
 
+// Two round holes in a 40 × 30 block touching each other, their outlines of arcs with joints at
+// the given angles, and a copy of the second as the cutter: regions as the product draws them.
+struct TangentHoles {
+    double scale;
+    double radii[2];
+    double touchAngle; // of the first hole's centre seen from the second's
+    double joints[2];  // the angle of a joint of each hole's outline
+    int arcs[2];
+};
+
+struct HolesAndCutter {
+    RegionPtr material, cutter;
+    double block, discs[2];
+};
+
+HolesAndCutter tangentHoles(const TangentHoles& c)
+{
+    const geo_point second = {20 * c.scale, 15 * c.scale};
+    const double apart = (c.radii[0] + c.radii[1]) * c.scale;
+    const geo_point centres[2] = {{second.x + apart * std::cos(c.touchAngle), second.y + apart * std::sin(c.touchAngle)},
+                                  second};
+    const auto holeEdges = [&](int hole, geo_list* edges) {
+        const double r = c.radii[hole] * c.scale;
+        const int arcs = c.arcs[hole];
+        for (int i = 0; i < arcs; ++i) {
+            const double from = c.joints[hole] + 2 * kPi * i / arcs, to = c.joints[hole] + 2 * kPi * (i + 1) / arcs;
+            const geo_point p = {centres[hole].x + r * std::cos(from), centres[hole].y + r * std::sin(from)};
+            const geo_point q = {centres[hole].x + r * std::cos(to), centres[hole].y + r * std::sin(to)};
+            geo_list_append(edges, geo_edge_new_arc_bulge(&p, &q, std::tan(kPi / arcs / 2)));
+        }
+    };
+    const auto drawn = [&](geo_list* edges) {
+        RegionListPtr regions(geo_list_new());
+        cam_regions_from_edge_list(edges, nullptr, 0.0, 1e-4 * c.scale, regions.get());
+        geo_list_delete_with(edges, geo_edge_free);
+        RegionPtr region(geo_list_count(regions.get()) == 1 ? static_cast<cam_region*>(geo_list_first_data(regions.get()))
+                                                            : nullptr);
+        if (region)
+            geo_list_remove_first(regions.get());
+        return region;
+    };
+    const std::vector<geo_point> outer = rectangle(0, 0, 40 * c.scale, 30 * c.scale);
+    geo_list* edges = geo_list_new();
+    for (size_t i = 0; i < outer.size(); ++i)
+        geo_list_append(edges, geo_edge_new_line(&outer[i], &outer[(i + 1) % outer.size()]));
+    holeEdges(0, edges);
+    holeEdges(1, edges);
+    HolesAndCutter made{drawn(edges), nullptr, 40 * 30 * c.scale * c.scale, {}};
+    edges = geo_list_new();
+    holeEdges(1, edges);
+    made.cutter = drawn(edges);
+    for (int hole = 0; hole < 2; ++hole)
+        made.discs[hole] = kPi * std::pow(c.radii[hole] * c.scale, 2);
+    return made;
+}
+
+// The material less the cutter keeps both holes, with it it keeps the first, and the two share
+// nothing.
+void expectBothHolesKept(const TangentHoles& c)
+{
+    const HolesAndCutter made = tangentHoles(c);
+    ASSERT_TRUE(made.material && made.cutter);
+    const double kept = made.block - made.discs[0] - made.discs[1];
+    ASSERT_NEAR(cam_region_area(made.material.get()), kept, 1e-9 * made.block);
+    const struct {
+        cam_bool_op op;
+        double area;
+    } expected[] = {{CAM_BOOL_SUBTRACT, kept}, {CAM_BOOL_UNION, kept + made.discs[1]}, {CAM_BOOL_INTERSECT, 0}};
+    // Snapping moves the outlines by up to ten tolerances.
+    const double slack = 10 * geo_numeric_tolerance() * 2 * kPi * (c.radii[0] + c.radii[1]) * c.scale;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "operation " << e.op);
+        RegionListPtr result(cam_region_boolean(made.material.get(), made.cutter.get(), e.op, nullptr));
+        EXPECT_NEAR(summarise(result.get()).area, e.area, 1e-9 * made.block + slack);
+    }
+}
+
+// The second hole's joint lies 0.00233 radians off the touch. The first hole's touch cut the
+// cutter's outline but not the copy's, so the first hole's sliver between the touch and the
+// joint had no partner: at the inch scale both holes were lost from the difference (0.039
+// square inches of material kept where the tool must not go). Cutting the copy there too, the
+// first hole's sliver and the copy's ran back along each other beside the cutter's one sliver:
+// one was filed by it as running with the cutter, the other against, and the difference again
+// kept neither hole.
+class HolesTangentAtAJoint : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(HolesTangentAtAJoint, KeepBothHolesWhenACopyOfOneIsTakenOut)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    expectBothHolesKept({scale, {2, 2}, kPi, {-0.8, kPi - 0.00233}, {2, 2}});
+}
+
+// Holes of two to four arcs and radii from 0.5 to 2.5 touching in any direction, the second's
+// joint within 0.005 radians of the touch in most.
+TEST_P(HolesTangentAtAJoint, KeepBothHolesWhateverTheirSizesAndJoints)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        TangentHoles c{scale, {0.5 + 2 * unit(rng), 0.5 + 2 * unit(rng)}, 2 * kPi * unit(rng), {}, {}};
+        const auto jointNear = [&](double angle) {
+            return angle + (unit(rng) < 0.7 ? (unit(rng) - 0.5) * 0.01 : 2 * kPi * unit(rng));
+        };
+        c.joints[0] = jointNear(c.touchAngle + kPi);
+        c.joints[1] = jointNear(c.touchAngle);
+        c.arcs[0] = 2 + static_cast<int>(seed % 3);
+        c.arcs[1] = 2 + static_cast<int>(seed / 3 % 3);
+        expectBothHolesKept(c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, HolesTangentAtAJoint,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
 {
     // The small rectangle's left side lies 8e-5 inside the large one's right side: at the
