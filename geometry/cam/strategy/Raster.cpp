@@ -441,10 +441,19 @@ struct Raster {
         return along;
     }
 
-    // Marks them (and their twins) as cut.
-    void markAlong(const cam_contour* cell, double y)
+    // Marks those the pass along the cell's top or bottom runs over (and their twins) as cut.
+    // Not a cut line ending at a joint a little off the level beyond the pass's end, which the
+    // pass stops short of: taken for run, it was left out by the cell beyond it too, and the
+    // strip beside it stayed uncut.
+    void markAlong(const cam_contour* cell, const Pass& pass)
     {
-        for (cam_edge_use* use : usesAlong(cell, y)) {
+        const double from = std::min(pass.ends[kLeft].p.x, pass.ends[kRight].p.x) - samePoint();
+        const double to = std::max(pass.ends[kLeft].p.x, pass.ends[kRight].p.x) + samePoint();
+        for (cam_edge_use* use : usesAlong(cell, pass.ends[kLeft].p.y)) {
+            geo_point a, b;
+            if (!cam_edge_use_start_point(use, &a) || !cam_edge_use_end_point(use, &b) || std::min(a.x, b.x) < from ||
+                std::max(a.x, b.x) > to)
+                continue;
             use->flags |= CAM_RASTER_CUT;
             if (const auto t = twin.find(use); t != twin.end())
                 t->second->flags |= CAM_RASTER_CUT;
@@ -738,7 +747,7 @@ struct Raster {
             }
             addLine(first.p, second.p);
             if (pass.along)
-                markAlong(cell, first.p.y);
+                markAlong(cell, pass);
             cur = second;
             side = 1 - side;
             continuing = true;

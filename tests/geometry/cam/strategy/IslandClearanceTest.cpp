@@ -526,6 +526,11 @@ const CoverageCase kCoverageCases[] = {
     // tolerances of the cut's level) and would have run along that edge; they were dropped, and
     // a strip beside an island stayed uncut.
     {"ShortEdgesBesideRectangleIslands", "raster-short-edges-beside-rectangle-islands"},
+    // A dumbbell at the inch scale, passes at 101 degrees: a cut from a turn of the wall ended at
+    // a joint 4e-5 off its level. The pass along the top of the cell below stopped at the cut's
+    // other end, yet marked the cut as run, and the cell above, entered by it, left it out: a
+    // strip 0.02 beyond the tool's reach stayed uncut.
+    {"StripBesideACutEndingOffItsLevel", "raster-strip-beside-a-cut-ending-off-its-level"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RasterCoverage,
