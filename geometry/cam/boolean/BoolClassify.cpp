@@ -335,16 +335,6 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
 }
 
 
-// Files the pieces classification left unfiled with the pieces across their contour's joints.
-void fileAcrossJoints(cam_bool_context* own)
-{
-    for (geo_list_node* n = geo_list_first(own->pieces); n;) {
-        geo_list_node* next = geo_node_next(n);
-        if (geo_list* side = sideAcrossJoint(own, dataOf<cam_bool_piece>(n)))
-            moveTo(own->pieces, n, side);
-        n = next;
-    }
-}
 
 // The list holding a piece of the piece's own contour, not the twin, that ends where it ends
 // (across a cut of its use or a joint of its contour); null where none does.
@@ -363,6 +353,46 @@ geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* pie
                 return side;
         }
     return nullptr;
+}
+
+// The list, inside or outside, of the pieces of its own contour beside both ends of a piece left
+// unfiled, where the two lie on one side; null where they do not. The other outline touches the
+// piece there without crossing it, and no piece of it runs along this one: a cutter's side
+// tangent to a round hole at a joint of its arcs was cut at the touch and beside the joint, the
+// hole's sliver between lay inside the cutter, and the side's sliver, with no partner, was left
+// out; the cutter's loop did not close, and the difference kept the whole cutter.
+geo_list* sideBetweenNeighbours(const cam_bool_context* own, const cam_bool_piece* piece)
+{
+    const cam_edge_use* use = piece->source_use;
+    const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
+    geo_point ends[2];
+    if (!geo_edge_start_point(piece->edge, &ends[0]) || !geo_edge_end_point(piece->edge, &ends[1]))
+        return nullptr;
+    geo_list* sides[2] = {nullptr, nullptr};
+    for (int end = 0; end < 2; ++end)
+        for (geo_list* side : {own->inside, own->outside})
+            for (geo_list_node* n = geo_list_first(side); n && !sides[end]; n = geo_node_next(n)) {
+                const auto* other = dataOf<cam_bool_piece>(n);
+                if (other != piece && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
+                    endsAt(other->edge, ends[end]))
+                    sides[end] = side;
+            }
+    return sides[0] == sides[1] ? sides[0] : nullptr;
+}
+
+// Files the pieces classification left unfiled with the pieces across their contour's joints,
+// or else with those beside both their ends.
+void fileAcrossJoints(cam_bool_context* own)
+{
+    for (geo_list_node* n = geo_list_first(own->pieces); n;) {
+        geo_list_node* next = geo_node_next(n);
+        const auto* piece = dataOf<cam_bool_piece>(n);
+        if (geo_list* side = sideAcrossJoint(own, piece))
+            moveTo(own->pieces, n, side);
+        else if (geo_list* between = sideBetweenNeighbours(own, piece))
+            moveTo(own->pieces, n, between);
+        n = next;
+    }
 }
 
 // The node of the piece in the list; null where it is not there.

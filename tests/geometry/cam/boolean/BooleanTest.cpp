@@ -632,19 +632,46 @@ TEST(BooleanTest, ACrossingFoundFromOneSideOnlyCutsBothOutlines)
     expectAsClipper(a.get(), b.get());
 }
 
+// The sides of a closed polygon appended to the edges.
+void appendPolygon(geo_list* edges, const std::vector<geo_point>& corners)
+{
+    for (size_t i = 0; i < corners.size(); ++i)
+        geo_list_append(edges, geo_edge_new_line(&corners[i], &corners[(i + 1) % corners.size()]));
+}
+
+// A circle of equal arcs, one joint at the angle, appended to the edges.
+void appendCircle(geo_list* edges, const geo_point& centre, double r, double joint, int arcs)
+{
+    for (int i = 0; i < arcs; ++i) {
+        const double from = joint + 2 * kPi * i / arcs, to = joint + 2 * kPi * (i + 1) / arcs;
+        const geo_point p = {centre.x + r * std::cos(from), centre.y + r * std::sin(from)};
+        const geo_point q = {centre.x + r * std::cos(to), centre.y + r * std::sin(to)};
+        geo_list_append(edges, geo_edge_new_arc_bulge(&p, &q, std::tan(kPi / arcs / 2)));
+    }
+}
+
+// The one region the product makes of the edges (which it frees) within the join gap; null
+// where they make another number.
+RegionPtr regionOfEdges(geo_list* edges, double gap)
+{
+    RegionListPtr regions(geo_list_new());
+    cam_regions_from_edge_list(edges, nullptr, 0.0, gap, regions.get());
+    geo_list_delete_with(edges, geo_edge_free);
+    RegionPtr region(geo_list_count(regions.get()) == 1 ? static_cast<cam_region*>(geo_list_first_data(regions.get()))
+                                                        : nullptr);
+    if (region)
+        geo_list_remove_first(regions.get());
+    return region;
+}
+
 // The region the product makes of the loop's sides, as drawn: tiny sides dropped, the rest
 // chained within the join gap.
 RegionPtr drawnRegion(const std::vector<geo_point>& loop)
 {
     constexpr double kJoinGap = 1e-4;
-    EdgeListPtr edges(geo_list_new());
-    for (size_t i = 0; i < loop.size(); ++i)
-        geo_list_append(edges.get(), geo_edge_new_line(&loop[i], &loop[(i + 1) % loop.size()]));
-    RegionListPtr regions(geo_list_new());
-    cam_regions_from_edge_list(edges.get(), nullptr, 0.0, kJoinGap, regions.get());
-    RegionPtr region(static_cast<cam_region*>(geo_list_first_data(regions.get())));
-    geo_list_remove_first(regions.get());
-    return region;
+    geo_list* edges = geo_list_new();
+    appendPolygon(edges, loop);
+    return regionOfEdges(edges, kJoinGap);
 }
 
 TEST(BooleanTest, AnIslandFlushWithAHoleWhoseSideBendsByLessThanTheToleranceMergesWithIt)
@@ -754,6 +781,35 @@ TEST(BooleanTest, AHoleTouchingAnotherHoleAtAJointOfItsArcsSurvivesACutterOverTh
     }
 }
 
+// Runs the check for seeds 1 to 200, each with its own generator of numbers from 0 to 1.
+template <class Check> void forEachSeed(Check check)
+{
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        check(seed, [&] { return unit(rng); });
+    }
+}
+
+// The areas of the three operations of the material with the cutter, within the slack.
+struct ExpectedAreas {
+    double subtract, unite, intersect;
+};
+
+void expectAreas(const cam_region* material, const cam_region* cutter, const ExpectedAreas& want, double slack)
+{
+    const struct {
+        cam_bool_op op;
+        double area;
+    } expected[] = {{CAM_BOOL_SUBTRACT, want.subtract}, {CAM_BOOL_UNION, want.unite}, {CAM_BOOL_INTERSECT, want.intersect}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "operation " << e.op);
+        RegionListPtr result(cam_region_boolean(material, cutter, e.op, nullptr));
+        EXPECT_NEAR(summarise(result.get()).area, e.area, slack);
+    }
+}
+
 // Two round holes in a 40 × 30 block touching each other, their outlines of arcs with joints at
 // the given angles, and a copy of the second as the cutter: regions as the product draws them.
 struct TangentHoles {
@@ -764,71 +820,30 @@ struct TangentHoles {
     int arcs[2];
 };
 
-struct HolesAndCutter {
-    RegionPtr material, cutter;
-    double block, discs[2];
-};
-
-HolesAndCutter tangentHoles(const TangentHoles& c)
+// The material less the cutter keeps both holes, with it it keeps the first, and the two share
+// nothing.
+void expectBothHolesKept(const TangentHoles& c)
 {
     const geo_point second = {20 * c.scale, 15 * c.scale};
     const double apart = (c.radii[0] + c.radii[1]) * c.scale;
     const geo_point centres[2] = {{second.x + apart * std::cos(c.touchAngle), second.y + apart * std::sin(c.touchAngle)},
                                   second};
-    const auto holeEdges = [&](int hole, geo_list* edges) {
-        const double r = c.radii[hole] * c.scale;
-        const int arcs = c.arcs[hole];
-        for (int i = 0; i < arcs; ++i) {
-            const double from = c.joints[hole] + 2 * kPi * i / arcs, to = c.joints[hole] + 2 * kPi * (i + 1) / arcs;
-            const geo_point p = {centres[hole].x + r * std::cos(from), centres[hole].y + r * std::sin(from)};
-            const geo_point q = {centres[hole].x + r * std::cos(to), centres[hole].y + r * std::sin(to)};
-            geo_list_append(edges, geo_edge_new_arc_bulge(&p, &q, std::tan(kPi / arcs / 2)));
-        }
-    };
-    const auto drawn = [&](geo_list* edges) {
-        RegionListPtr regions(geo_list_new());
-        cam_regions_from_edge_list(edges, nullptr, 0.0, 1e-4 * c.scale, regions.get());
-        geo_list_delete_with(edges, geo_edge_free);
-        RegionPtr region(geo_list_count(regions.get()) == 1 ? static_cast<cam_region*>(geo_list_first_data(regions.get()))
-                                                            : nullptr);
-        if (region)
-            geo_list_remove_first(regions.get());
-        return region;
-    };
-    const std::vector<geo_point> outer = rectangle(0, 0, 40 * c.scale, 30 * c.scale);
     geo_list* edges = geo_list_new();
-    for (size_t i = 0; i < outer.size(); ++i)
-        geo_list_append(edges, geo_edge_new_line(&outer[i], &outer[(i + 1) % outer.size()]));
-    holeEdges(0, edges);
-    holeEdges(1, edges);
-    HolesAndCutter made{drawn(edges), nullptr, 40 * 30 * c.scale * c.scale, {}};
-    edges = geo_list_new();
-    holeEdges(1, edges);
-    made.cutter = drawn(edges);
+    appendPolygon(edges, rectangle(0, 0, 40 * c.scale, 30 * c.scale));
     for (int hole = 0; hole < 2; ++hole)
-        made.discs[hole] = kPi * std::pow(c.radii[hole] * c.scale, 2);
-    return made;
-}
-
-// The material less the cutter keeps both holes, with it it keeps the first, and the two share
-// nothing.
-void expectBothHolesKept(const TangentHoles& c)
-{
-    const HolesAndCutter made = tangentHoles(c);
-    ASSERT_TRUE(made.material && made.cutter);
-    const double kept = made.block - made.discs[0] - made.discs[1];
-    ASSERT_NEAR(cam_region_area(made.material.get()), kept, 1e-9 * made.block);
-    const struct {
-        cam_bool_op op;
-        double area;
-    } expected[] = {{CAM_BOOL_SUBTRACT, kept}, {CAM_BOOL_UNION, kept + made.discs[1]}, {CAM_BOOL_INTERSECT, 0}};
+        appendCircle(edges, centres[hole], c.radii[hole] * c.scale, c.joints[hole], c.arcs[hole]);
+    RegionPtr material = regionOfEdges(edges, 1e-4 * c.scale);
+    edges = geo_list_new();
+    appendCircle(edges, second, c.radii[1] * c.scale, c.joints[1], c.arcs[1]);
+    RegionPtr cutter = regionOfEdges(edges, 1e-4 * c.scale);
+    ASSERT_TRUE(material && cutter);
+    const double block = 40 * 30 * c.scale * c.scale;
+    const double discs[2] = {kPi * std::pow(c.radii[0] * c.scale, 2), kPi * std::pow(c.radii[1] * c.scale, 2)};
+    const double kept = block - discs[0] - discs[1];
+    ASSERT_NEAR(cam_region_area(material.get()), kept, 1e-9 * block);
     // Snapping moves the outlines by up to ten tolerances.
-    const double slack = 10 * geo_numeric_tolerance() * 2 * kPi * (c.radii[0] + c.radii[1]) * c.scale;
-    for (const auto& e : expected) {
-        SCOPED_TRACE(testing::Message() << "operation " << e.op);
-        RegionListPtr result(cam_region_boolean(made.material.get(), made.cutter.get(), e.op, nullptr));
-        EXPECT_NEAR(summarise(result.get()).area, e.area, 1e-9 * made.block + slack);
-    }
+    const double slack = 1e-9 * block + 10 * geo_numeric_tolerance() * 2 * kPi * (c.radii[0] + c.radii[1]) * c.scale;
+    expectAreas(material.get(), cutter.get(), {kept, kept + discs[1], 0}, slack);
 }
 
 // The second hole's joint lies 0.00233 radians off the touch. The first hole's touch cut the
@@ -853,23 +868,59 @@ TEST_P(HolesTangentAtAJoint, KeepBothHolesWhateverTheirSizesAndJoints)
 {
     const auto [scale, tolerance] = GetParam();
     ToleranceScope scope(tolerance);
-    for (unsigned seed = 1; seed <= 200; ++seed) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> unit(0, 1);
-        TangentHoles c{scale, {0.5 + 2 * unit(rng), 0.5 + 2 * unit(rng)}, 2 * kPi * unit(rng), {}, {}};
+    forEachSeed([&, scale = scale](unsigned seed, const auto& unit) {
+        TangentHoles c{scale, {0.5 + 2 * unit(), 0.5 + 2 * unit()}, 2 * kPi * unit(), {}, {}};
         const auto jointNear = [&](double angle) {
-            return angle + (unit(rng) < 0.7 ? (unit(rng) - 0.5) * 0.01 : 2 * kPi * unit(rng));
+            return angle + (unit() < 0.7 ? (unit() - 0.5) * 0.01 : 2 * kPi * unit());
         };
         c.joints[0] = jointNear(c.touchAngle + kPi);
         c.joints[1] = jointNear(c.touchAngle);
         c.arcs[0] = 2 + static_cast<int>(seed % 3);
         c.arcs[1] = 2 + static_cast<int>(seed / 3 % 3);
         expectBothHolesKept(c);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, HolesTangentAtAJoint,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+
+// A rectangle over a round hole, one side tangent to it at or near a joint of its arcs: the
+// touch cut the side at the hit and beside the joint, the hole's sliver between lay inside the
+// rectangle and the side's, with no partner, was left out, so the rectangle's loop did not
+// close: the difference kept all of the material (at 1e-6, 71 of 1,000 such shapes at the inch
+// and millimetre scales).
+class RectangleTangentToARoundHole : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(RectangleTangentToARoundHole, IsTakenOutWhole)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale, tolerance = tolerance](unsigned seed, const auto& unit) {
+        const double r = (0.5 + 2 * unit()) * scale, touch = 2 * kPi * unit();
+        const double joint = touch + (unit() < 0.5 ? (unit() - 0.5) * 0.01 : 2 * kPi * unit());
+        const geo_point centre = {20 * scale, 15 * scale}, along = {std::cos(touch), std::sin(touch)};
+        const geo_point at = {centre.x + r * along.x, centre.y + r * along.y}, across = {-along.y, along.x};
+        // The rectangle reaches from the tangent at the touch back beyond the hole.
+        const double depth = 2 * r + (0.5 + unit()) * scale, halfWidth = r + (0.5 + unit()) * scale;
+        geo_list* edges = geo_list_new();
+        appendPolygon(edges, rectangle(0, 0, 40 * scale, 30 * scale));
+        appendCircle(edges, centre, r, joint, 2 + static_cast<int>(seed % 3));
+        RegionPtr material = regionOfEdges(edges, 1e-4 * scale);
+        edges = geo_list_new();
+        appendPolygon(edges,
+                      {{at.x + halfWidth * across.x, at.y + halfWidth * across.y},
+                       {at.x - halfWidth * across.x, at.y - halfWidth * across.y},
+                       {at.x - halfWidth * across.x - depth * along.x, at.y - halfWidth * across.y - depth * along.y},
+                       {at.x + halfWidth * across.x - depth * along.x, at.y + halfWidth * across.y - depth * along.y}});
+        RegionPtr cutter = regionOfEdges(edges, 1e-4 * scale);
+        ASSERT_TRUE(material && cutter);
+        const double block = 1200 * scale * scale, rect = 2 * halfWidth * depth, hole = kPi * r * r;
+        const double slack = 1e-9 * block + 10 * tolerance * 2 * (2 * kPi * r + 2 * halfWidth + 2 * depth);
+        expectAreas(material.get(), cutter.get(), {block - rect, block, rect - hole}, slack);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, RectangleTangentToARoundHole,
                          testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
