@@ -334,24 +334,34 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
     return nullptr;
 }
 
-
-
-// The list holding a piece of the piece's own contour, not the twin, that ends where it ends
-// (across a cut of its use or a joint of its contour); null where none does.
-geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* piece, const cam_bool_piece* twin)
+// The list among the sides holding a piece of the piece's own contour, not the one left out, that
+// ends at the point (across a cut of its use or a joint of its contour); null where none does.
+geo_list* sideOfNeighbourAt(const cam_bool_piece* piece, const cam_bool_piece* leftOut, const geo_point& at,
+                            std::initializer_list<geo_list*> sides)
 {
     const cam_edge_use* use = piece->source_use;
     const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
+    for (geo_list* side : sides)
+        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
+            const auto* other = dataOf<cam_bool_piece>(n);
+            if (other != piece && other != leftOut && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
+                endsAt(other->edge, at))
+                return side;
+        }
+    return nullptr;
+}
+
+// The list holding a piece of the piece's own contour, not the twin, beside either of its ends;
+// null where there is none.
+geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* piece, const cam_bool_piece* twin)
+{
     geo_point ends[2];
     if (!geo_edge_start_point(piece->edge, &ends[0]) || !geo_edge_end_point(piece->edge, &ends[1]))
         return nullptr;
     for (geo_list* side : {own->inside, own->outside, own->same, own->opposite})
-        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
-            const auto* other = dataOf<cam_bool_piece>(n);
-            if (other != piece && other != twin && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
-                (endsAt(other->edge, ends[0]) || endsAt(other->edge, ends[1])))
+        for (const geo_point& end : ends)
+            if (sideOfNeighbourAt(piece, twin, end, {side}))
                 return side;
-        }
     return nullptr;
 }
 
@@ -363,21 +373,11 @@ geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* pie
 // out; the cutter's loop did not close, and the difference kept the whole cutter.
 geo_list* sideBetweenNeighbours(const cam_bool_context* own, const cam_bool_piece* piece)
 {
-    const cam_edge_use* use = piece->source_use;
-    const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
-    geo_point ends[2];
-    if (!geo_edge_start_point(piece->edge, &ends[0]) || !geo_edge_end_point(piece->edge, &ends[1]))
+    geo_point start, end;
+    if (!geo_edge_start_point(piece->edge, &start) || !geo_edge_end_point(piece->edge, &end))
         return nullptr;
-    geo_list* sides[2] = {nullptr, nullptr};
-    for (int end = 0; end < 2; ++end)
-        for (geo_list* side : {own->inside, own->outside})
-            for (geo_list_node* n = geo_list_first(side); n && !sides[end]; n = geo_node_next(n)) {
-                const auto* other = dataOf<cam_bool_piece>(n);
-                if (other != piece && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
-                    endsAt(other->edge, ends[end]))
-                    sides[end] = side;
-            }
-    return sides[0] == sides[1] ? sides[0] : nullptr;
+    geo_list* before = sideOfNeighbourAt(piece, nullptr, start, {own->inside, own->outside});
+    return before == sideOfNeighbourAt(piece, nullptr, end, {own->inside, own->outside}) ? before : nullptr;
 }
 
 // Files the pieces classification left unfiled with the pieces across their contour's joints,
