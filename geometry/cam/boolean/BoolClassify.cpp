@@ -148,9 +148,15 @@ bool runsBackAlong(const cam_bool_piece* piece, const cam_bool_piece* other, dou
 // The pieces filed on the boundary, each by the one it was filed with (both ways), and the
 // pieces beside the other's boundary that found the partner there taken, each with the piece
 // that took it.
+struct Twins {
+    cam_bool_context* own;
+    cam_bool_piece* unfiled;
+    cam_bool_piece* filed;
+};
+
 struct Pairing {
     std::unordered_map<const cam_bool_piece*, cam_bool_piece*> partners;
-    std::vector<std::pair<cam_bool_piece*, cam_bool_piece*>> twins;
+    std::vector<Twins> twins;
 };
 
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
@@ -193,7 +199,7 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
         const auto taken = partner ? pairing.partners.find(dataOf<cam_bool_piece>(partner)) : pairing.partners.end();
         if (taken != pairing.partners.end() && runsBackAlong(taken->second, middle, tangent, search) &&
             runsBackAlong(piece, taken->second, search))
-            pairing.twins.emplace_back(dataOf<cam_bool_piece>(node), taken->second);
+            pairing.twins.push_back({own, dataOf<cam_bool_piece>(node), taken->second});
         return false;
     }
     geo_point partnerTangent;
@@ -308,6 +314,23 @@ bool endsAt(const geo_edge* edge, const geo_point& p)
            (geo_edge_end_point(edge, &end) && geo_point_dist(&end, &p) <= tol);
 }
 
+// The list among the sides holding a piece of the piece's own contour, not the one left out, that
+// ends at the point (across a cut of its use or a joint of its contour); null where none does.
+geo_list* sideOfNeighbourAt(const cam_bool_piece* piece, const cam_bool_piece* leftOut, const geo_point& at,
+                            std::initializer_list<geo_list*> sides)
+{
+    const cam_edge_use* use = piece->source_use;
+    const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
+    for (geo_list* side : sides)
+        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
+            const auto* other = dataOf<cam_bool_piece>(n);
+            if (other != piece && other != leftOut && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
+                endsAt(other->edge, at))
+                return side;
+        }
+    return nullptr;
+}
+
 // The list, inside or outside, of the piece across a joint of its own contour from a piece left
 // unfiled; null where there is none. The piece's sample lay within the tolerance of the other
 // region's boundary, which has no piece running along it there: the other outline leaves this
@@ -323,31 +346,9 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
         if (!(after ? cam_edge_use_end_point(use, &joint) : cam_edge_use_start_point(use, &joint)) ||
             !endsAt(piece->edge, joint))
             continue;
-        const cam_edge_use* beside = after ? cam_edge_use_next(use) : cam_edge_use_prev(use);
-        for (geo_list* side : {own->inside, own->outside})
-            for (geo_list_node* n = beside && beside != use ? geo_list_first(side) : nullptr; n; n = geo_node_next(n)) {
-                const auto* other = dataOf<cam_bool_piece>(n);
-                if (other->source_use == beside && endsAt(other->edge, joint))
-                    return side;
-            }
+        if (geo_list* side = sideOfNeighbourAt(piece, nullptr, joint, {own->inside, own->outside}))
+            return side;
     }
-    return nullptr;
-}
-
-// The list among the sides holding a piece of the piece's own contour, not the one left out, that
-// ends at the point (across a cut of its use or a joint of its contour); null where none does.
-geo_list* sideOfNeighbourAt(const cam_bool_piece* piece, const cam_bool_piece* leftOut, const geo_point& at,
-                            std::initializer_list<geo_list*> sides)
-{
-    const cam_edge_use* use = piece->source_use;
-    const cam_edge_use* beside[3] = {use, cam_edge_use_prev(use), cam_edge_use_next(use)};
-    for (geo_list* side : sides)
-        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
-            const auto* other = dataOf<cam_bool_piece>(n);
-            if (other != piece && other != leftOut && std::find(beside, beside + 3, other->source_use) != beside + 3 &&
-                endsAt(other->edge, at))
-                return side;
-        }
     return nullptr;
 }
 
@@ -411,15 +412,9 @@ geo_list_node* nodeOf(const geo_list* list, const cam_bool_piece* piece)
 // opposite), and a difference kept a sliver of one hole beside the other hole's gap, which
 // closed neither (a hole tangent to another at a joint of its arcs, less a copy of it, lost
 // both).
-void fileTwins(cam_bool_context* a, cam_bool_context* b, const Pairing& pairing)
+void fileTwins(const Pairing& pairing)
 {
-    for (const auto& [unfiled, filed] : pairing.twins) {
-        cam_bool_context* own = nullptr;
-        for (cam_bool_context* c : {a, b})
-            if (nodeOf(c->pieces, unfiled))
-                own = c;
-        if (!own)
-            continue;
+    for (const auto& [own, unfiled, filed] : pairing.twins) {
         geo_list* from = nullptr;
         geo_list_node* node = nullptr;
         for (geo_list* side : {own->same, own->opposite})
@@ -427,9 +422,10 @@ void fileTwins(cam_bool_context* a, cam_bool_context* b, const Pairing& pairing)
                 from = side;
         geo_list* sideUnfiled = sideOfNeighbour(own, unfiled, filed);
         geo_list* sideFiled = sideOfNeighbour(own, filed, unfiled);
-        if (!node || !sideUnfiled || !sideFiled)
+        geo_list_node* unfiledNode = nodeOf(own->pieces, unfiled);
+        if (!node || !unfiledNode || !sideUnfiled || !sideFiled)
             continue;
-        moveTo(own->pieces, nodeOf(own->pieces, unfiled), sideUnfiled);
+        moveTo(own->pieces, unfiledNode, sideUnfiled);
         moveTo(from, node, sideFiled);
         unfiled->twin = filed;
         filed->twin = unfiled;
@@ -484,7 +480,7 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     Pairing pairing;
     classify(a, b, kPartnerSearch * tol, pairing);
     classify(b, a, kPartnerSearch * tol, pairing);
-    fileTwins(a, b, pairing);
+    fileTwins(pairing);
     fileAcrossJoints(a);
     fileAcrossJoints(b);
 }

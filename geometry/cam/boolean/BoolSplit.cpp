@@ -124,11 +124,11 @@ struct TouchCut {
 // with its own neighbours (a hole's sliver dropped left the hole open). The end nearest the hit
 // is taken, and the other edge's nearest where the two lie on either side of the hit, neither at
 // it (both outlines have a joint at the touch, as two round holes touching), so that the sliver
-// between them has a partner on both. Tight when the edges keep within kTightTouch of each other up to
-// the end, where the cut moves there; otherwise both edges are cut at the hit as well, and the
-// other beside the end gives the sliver a partner. None when there is no such end. The edges
-// keep together from the hit to the end where they do at the middle: a tangency's gap grows
-// towards the end.
+// between them has a partner on both. Tight when the edges keep within kTightTouch of each
+// other up to the end, where the cut moves there; otherwise both edges are cut at the hit as
+// well, and the other beside the end gives the sliver a partner. None when there is no such end.
+// The edges keep together from the hit to the end where they do at the middle: a tangency's gap
+// grows towards the end.
 std::vector<TouchCut> touchEnds(const geo_edge* first, const geo_edge* second, const geo_hit& h)
 {
     if (!isTouch(h))

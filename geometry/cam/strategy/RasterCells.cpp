@@ -307,7 +307,9 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
         if (!opensTowardsPlusX(boundary, e) || !nearestAlong(boundary, events, e.p, 1, &hit))
             continue;
         const auto midpoint = [](const geo_point& a, const geo_point& b) {
-            return geo_point{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            geo_point m;
+            geo_point_mid(&a, &b, &m);
+            return m;
         };
         const auto middle = [&] { return midpoint(e.p, hit.p); };
         // A joint near the ray's level at the far end of a short edge from the event would make
