@@ -9,15 +9,27 @@
 
 namespace {
 
-// Cells are twice the gap wide: an end within the gap of a point then lies in the point's cell
-// or a neighbour even after the rounding of the division.
+// Cells are twice the gap wide: the ends within the gap of a point lie in the cells that the
+// gap about it reaches into, two along each axis (three where it just reaches across one).
 constexpr double kCellsPerGap = 0.5;
-// Cells are also no narrower than the largest coordinate over 2^44, so that cell indices keep
-// a rounding error far below one cell; a point farther out than that cannot meet any end and
-// is clamped to a cell beyond all of them.
+// Cells are also no narrower than the largest coordinate over 2^44, so that distances and cell
+// indices keep a rounding error below 1/256 of a cell; a point farther out than that cannot
+// meet any end and is clamped to a cell beyond all of them. The search reaches this many cells
+// beyond the gap for that rounding.
 constexpr double kCellsPerCoordinate = 0x1p44;
+constexpr double kRoundingCells = 1.0 / 32;
 constexpr double kCellLimit = 0x1p45;
 constexpr std::uint32_t kNoItem = std::numeric_limits<std::uint32_t>::max();
+// The tables' smallest size, and the multipliers that spread a key's two numbers over the
+// slots (the high bits of the product, where every bit of the key counts).
+constexpr std::size_t kMinSlots = 16;
+constexpr std::uint64_t kHashA = 0x9E3779B97F4A7C15ull, kHashB = 0xC2B2AE3D27D4EB4Full;
+constexpr int kHashShift = 32;
+
+std::int64_t addressOf(const geo_list_node* node)
+{
+    return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(node));
+}
 
 } // namespace
 
@@ -51,6 +63,7 @@ EdgeEndGrid::EdgeEndGrid(const geo_list* edges, double gap) : EdgeEndGrid(edges,
 EdgeEndGrid::EdgeEndGrid(const geo_list* items, double gap, EndsOf ends) : gap_(gap), cell_(gap / kCellsPerGap)
 {
     double reach = 0;
+    items_.reserve(static_cast<std::size_t>(geo_list_count(items)));
     for (geo_list_node* n = geo_list_first(items); n; n = geo_node_next(n)) {
         Item item = {n, {0, 0}, {0, 0}};
         if (!ends(geo_node_data(n), &item.start, &item.end))
@@ -58,23 +71,46 @@ EdgeEndGrid::EdgeEndGrid(const geo_list* items, double gap, EndsOf ends) : gap_(
         for (const geo_point& p : {item.start, item.end})
             if (geo_point_is_finite(&p))
                 reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
-        itemOf_[n] = static_cast<std::uint32_t>(items_.size());
         items_.push_back(item);
     }
+    itemOf_ = slotsFor(items_.size());
+    for (std::uint32_t i = 0; i < items_.size(); ++i)
+        itemOf_[slotOf(itemOf_, addressOf(items_[i].node), 0)] = {addressOf(items_[i].node), 0, i};
     cell_ = std::max(cell_, reach / kCellsPerCoordinate);
     everywhere_ = !std::isfinite(cell_) || !(cell_ > 0);
     if (everywhere_)
         return;
     entries_.reserve(2 * items_.size());
+    cells_ = slotsFor(2 * items_.size());
     for (std::uint32_t i = 0; i < items_.size(); ++i)
         for (const geo_point& p : {items_[i].start, items_[i].end}) {
-            Entry entry = {0, 0, i};
-            if (cellOf(p, &entry.row, &entry.col))
-                entries_.push_back(entry);
+            std::int64_t row, col;
+            if (!cellOf(p, &row, &col))
+                continue;
+            Slot& cell = cells_[slotOf(cells_, row, col)];
+            entries_.push_back({i, cell.value});
+            cell = {row, col, static_cast<std::uint32_t>(entries_.size() - 1)};
         }
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.row != b.row ? a.row < b.row : a.col != b.col ? a.col < b.col : a.item < b.item;
-    });
+}
+
+std::vector<EdgeEndGrid::Slot> EdgeEndGrid::slotsFor(std::size_t keys)
+{
+    std::size_t size = kMinSlots;
+    while (size < 2 * keys)
+        size *= 2;
+    return std::vector<Slot>(size, Slot{0, 0, kNoItem});
+}
+
+std::size_t EdgeEndGrid::slotOf(const std::vector<Slot>& slots, std::int64_t a, std::int64_t b)
+{
+    const std::size_t mask = slots.size() - 1;
+    const std::uint64_t key = static_cast<std::uint64_t>(a) * kHashA + static_cast<std::uint64_t>(b);
+    std::size_t i = static_cast<std::size_t>((key * kHashB) >> kHashShift) & mask;
+    // At most half the slots are taken: the probe meets a gap within them.
+    for (std::size_t probes = 0; probes < slots.size() && slots[i].value != kNoItem; ++probes, i = (i + 1) & mask)
+        if (slots[i].a == a && slots[i].b == b)
+            break;
+    return i;
 }
 
 bool EdgeEndGrid::cellOf(const geo_point& p, std::int64_t* row, std::int64_t* col) const
@@ -82,12 +118,14 @@ bool EdgeEndGrid::cellOf(const geo_point& p, std::int64_t* row, std::int64_t* co
     // A non-finite point is farther than any finite gap from everything.
     if (!geo_point_is_finite(&p))
         return false;
-    const auto index = [this](double v) {
-        return static_cast<std::int64_t>(std::floor(std::clamp(v / cell_, -kCellLimit, kCellLimit)));
-    };
-    *row = index(p.y);
-    *col = index(p.x);
+    *row = indexOf(p.y);
+    *col = indexOf(p.x);
     return true;
+}
+
+std::int64_t EdgeEndGrid::indexOf(double v) const
+{
+    return static_cast<std::int64_t>(std::floor(std::clamp(v / cell_, -kCellLimit, kCellLimit)));
 }
 
 void EdgeEndGrid::consider(std::uint32_t i, const geo_point& contourEnd, const geo_point& contourStart,
@@ -110,20 +148,16 @@ void EdgeEndGrid::consider(std::uint32_t i, const geo_point& contourEnd, const g
         best = {i, d, kind};
 }
 
-void EdgeEndGrid::searchAround(const geo_point& p, const geo_point& contourEnd, const geo_point& contourStart,
-                               bool forwardOnly, Best& best) const
+template <class Visit> void EdgeEndGrid::forEachNear(const geo_point& p, Visit visit) const
 {
-    std::int64_t row, col;
-    if (!cellOf(p, &row, &col))
+    if (!geo_point_is_finite(&p))
         return;
-    for (std::int64_t r = row - 1; r <= row + 1; ++r) {
-        const Entry first = {r, col - 1, 0};
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), first, [](const Entry& a, const Entry& b) {
-            return a.row != b.row ? a.row < b.row : a.col < b.col;
-        });
-        for (; it != entries_.end() && it->row == r && it->col <= col + 1; ++it)
-            consider(it->item, contourEnd, contourStart, forwardOnly, best);
-    }
+    const double reach = gap_ + kRoundingCells * cell_;
+    const std::int64_t colFrom = indexOf(p.x - reach), colTo = indexOf(p.x + reach);
+    for (std::int64_t r = indexOf(p.y - reach), rowTo = indexOf(p.y + reach); r <= rowTo; ++r)
+        for (std::int64_t c = colFrom; c <= colTo; ++c)
+            for (std::uint32_t e = cells_[slotOf(cells_, r, c)].value; e != kNoItem; e = entries_[e].next)
+                visit(entries_[e].item);
 }
 
 geo_list_node* EdgeEndGrid::nearestWithinGap(const geo_point& contourEnd, const geo_point& contourStart,
@@ -131,12 +165,21 @@ geo_list_node* EdgeEndGrid::nearestWithinGap(const geo_point& contourEnd, const 
                                              int* kind, bool forwardOnly) const
 {
     Best best = {kNoItem, std::numeric_limits<double>::infinity(), CAM_CHAIN_APPEND};
+    const auto weigh = [&](std::uint32_t i) { consider(i, contourEnd, contourStart, forwardOnly, best); };
     if (everywhere_) {
         for (std::uint32_t i = 0; i < items_.size(); ++i)
-            consider(i, contourEnd, contourStart, forwardOnly, best);
+            weigh(i);
     } else {
-        searchAround(contourEnd, contourEnd, contourStart, forwardOnly, best);
-        searchAround(contourStart, contourEnd, contourStart, forwardOnly, best);
+        // The nearest is the first of the least distance however the items come.
+        forEachNear(contourEnd, weigh);
+        if (!haveStart_ || contourStart.x != lastStart_.x || contourStart.y != lastStart_.y) {
+            startItems_.clear();
+            forEachNear(contourStart, [this](std::uint32_t i) { startItems_.push_back(i); });
+            lastStart_ = contourStart;
+            haveStart_ = true;
+        }
+        for (const std::uint32_t i : startItems_)
+            weigh(i);
     }
     if (best.item == kNoItem)
         return nullptr;
@@ -154,9 +197,7 @@ geo_list_node* EdgeEndGrid::nearestWithinGap(const geo_point& contourEnd, const 
 
 void EdgeEndGrid::remove(const geo_list_node* node)
 {
-    const auto found = itemOf_.find(node);
-    if (found == itemOf_.end())
-        return;
-    items_[found->second].node = nullptr;
-    itemOf_.erase(found);
+    const Slot& slot = itemOf_[slotOf(itemOf_, addressOf(node), 0)];
+    if (slot.value != kNoItem)
+        items_[slot.value].node = nullptr;
 }

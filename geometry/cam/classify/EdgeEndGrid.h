@@ -5,8 +5,8 @@
 #include "geometry/kernel/List.h"
 #include "geometry/kernel/Point.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace cam_chaining {
@@ -38,9 +38,16 @@ private:
         geo_list_node* node; // null once removed
         geo_point start, end;
     };
+    // An end in its cell's chain of ends.
     struct Entry {
-        std::int64_t row, col;
-        std::uint32_t item;
+        std::uint32_t item, next;
+    };
+    // A slot of an open-addressed table: a key of two numbers (a cell's row and column, or a
+    // node's address) and the first entry of the cell's chain or the node's item; empty while
+    // the value is none.
+    struct Slot {
+        std::int64_t a, b;
+        std::uint32_t value;
     };
     struct Best {
         std::uint32_t item;
@@ -48,14 +55,26 @@ private:
         int kind;
     };
     bool cellOf(const geo_point& p, std::int64_t* row, std::int64_t* col) const;
+    // The cell index of a coordinate.
+    std::int64_t indexOf(double v) const;
     void consider(std::uint32_t item, const geo_point& contourEnd, const geo_point& contourStart, bool forwardOnly,
                   Best& best) const;
-    void searchAround(const geo_point& p, const geo_point& contourEnd, const geo_point& contourStart, bool forwardOnly,
-                      Best& best) const;
+    // Visits the items with an end in the cells that the gap about the point reaches into.
+    template <class Visit> void forEachNear(const geo_point& p, Visit visit) const;
+    // Slots for the keys, at most half of them taken, so that every probe ends at the key or a gap.
+    static std::vector<Slot> slotsFor(std::size_t keys);
+    // The slot holding the key, or the empty one where it would go.
+    static std::size_t slotOf(const std::vector<Slot>& slots, std::int64_t a, std::int64_t b);
 
     double gap_, cell_;
     bool everywhere_; // a gap without bound: every edge is a candidate
     std::vector<Item> items_; // in list order, so that the lower index wins a tie
-    std::vector<Entry> entries_; // one per finite end, sorted by row and column
-    std::unordered_map<const geo_list_node*, std::uint32_t> itemOf_;
+    std::vector<Entry> entries_; // one per finite end
+    std::vector<Slot> cells_; // the cells holding ends
+    std::vector<Slot> itemOf_; // by the node's address
+    // The items about the contour start searched last, kept by the searches: a chain growing at
+    // its end searches about the same start again and again.
+    mutable geo_point lastStart_ = {0, 0};
+    mutable bool haveStart_ = false;
+    mutable std::vector<std::uint32_t> startItems_;
 };
