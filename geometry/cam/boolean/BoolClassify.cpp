@@ -85,7 +85,7 @@ public:
     // search of the point's height.
     template <class Visit> void near(const geo_point& p, Visit visit)
     {
-        const std::vector<const geo_edge*>* band = indexed() ? bands_->near(p.y) : nullptr;
+        const auto band = indexed() ? bands_->near(p.y) : std::nullopt;
         if (!band) {
             for (geo_list_node* n = geo_list_first(pieces_); n; n = geo_node_next(n))
                 visit(n);

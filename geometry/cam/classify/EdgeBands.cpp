@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -43,35 +44,48 @@ EdgeBands::EdgeBands(const geo_list* edges, double margin) : edges_(edges), marg
     const auto rangeOf = [&](const geo_edge* e) {
         return std::pair{bandOf(e->box.ymin - widen), bandOf(e->box.ymax + widen)};
     };
-    // Fewer, taller bands until the entries stay within their bound.
+    // Fewer, taller bands until the entries stay within their bound; the bands each edge spans
+    // in the last try are kept for the filling.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    ranges.reserve(count);
+    std::size_t entries = 0;
     for (;; bands = std::max<std::size_t>(1, bands / 2)) {
         height_ = span / static_cast<double>(bands);
-        bands_.assign(bands, {});
-        std::size_t entries = 0;
+        starts_.assign(bands + 1, 0);
+        ranges.clear();
+        entries = 0;
         for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
-            const auto [first, last] = rangeOf(static_cast<const geo_edge*>(geo_node_data(n)));
-            entries += last - first + 1;
+            ranges.push_back(rangeOf(static_cast<const geo_edge*>(geo_node_data(n))));
+            entries += ranges.back().second - ranges.back().first + 1;
         }
         if (bands == 1 || entries <= kEntriesPerEdge * count)
             break;
     }
-    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n)) {
-        const auto* edge = static_cast<const geo_edge*>(geo_node_data(n));
-        const auto [first, last] = rangeOf(edge);
+    // Each band's count, summed into where each band starts; the edges then fill the bands in
+    // list order.
+    for (const auto& [first, last] : ranges)
         for (std::size_t i = first; i <= last; ++i)
-            bands_[i].push_back(edge);
-    }
+            ++starts_[i + 1];
+    for (std::size_t i = 1; i <= bands; ++i)
+        starts_[i] += starts_[i - 1];
+    entries_.resize(entries);
+    std::vector<std::size_t> fill(starts_.begin(), starts_.end() - 1);
+    std::size_t k = 0;
+    for (geo_list_node* n = geo_list_first(edges); n; n = geo_node_next(n), ++k)
+        for (std::size_t i = ranges[k].first; i <= ranges[k].second; ++i)
+            entries_[fill[i]++] = static_cast<const geo_edge*>(geo_node_data(n));
 }
 
 std::size_t EdgeBands::bandOf(double y) const
 {
     const double at = std::floor((y - bottom_) / height_);
-    return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(bands_.size() - 1)));
+    return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(starts_.size() - 2)));
 }
 
-const std::vector<const geo_edge*>* EdgeBands::near(double y) const
+std::optional<EdgeBands::Band> EdgeBands::near(double y) const
 {
-    if (bands_.empty() || !(kCastMargin * geo_numeric_tolerance() <= margin_) || !std::isfinite(y))
-        return nullptr;
-    return &bands_[bandOf(y)];
+    if (starts_.empty() || !(kCastMargin * geo_numeric_tolerance() <= margin_) || !std::isfinite(y))
+        return std::nullopt;
+    const std::size_t band = bandOf(y);
+    return Band(entries_.data() + starts_[band], entries_.data() + starts_[band + 1]);
 }

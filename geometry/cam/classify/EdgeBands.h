@@ -6,6 +6,8 @@
 #include "geometry/kernel/List.h"
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <vector>
 
 // A cast from a point meets the edges that reach within this many numeric tolerances of its
@@ -22,13 +24,16 @@ public:
 
     const geo_list* edges() const { return edges_; }
     // The edges a cast from height y can meet at the current numeric tolerance, in list order;
-    // null when that may be any edge of the list (no bands, or a coarser tolerance now).
-    const std::vector<const geo_edge*>* near(double y) const;
+    // none when that may be any edge of the list (no bands, or a coarser tolerance now).
+    using Band = std::span<const geo_edge* const>;
+    std::optional<Band> near(double y) const;
 
 private:
     std::size_t bandOf(double y) const;
 
     const geo_list* edges_;
     double margin_, bottom_ = 0, height_ = 0;
-    std::vector<std::vector<const geo_edge*>> bands_;
+    // Band i holds entries_[starts_[i]] up to entries_[starts_[i + 1]]; no bands when empty.
+    std::vector<std::size_t> starts_;
+    std::vector<const geo_edge*> entries_;
 };

@@ -38,9 +38,9 @@ template <class Each> void forEachEdge(const geo_list* edges, Each each)
         if (!each(static_cast<const geo_edge*>(geo_node_data(n))))
             return;
 }
-template <class Each> void forEachEdge(const std::vector<const geo_edge*>* edges, Each each)
+template <class Each> void forEachEdge(const EdgeBands::Band& edges, Each each)
 {
-    for (const geo_edge* edge : *edges)
+    for (const geo_edge* edge : edges)
         if (!each(edge))
             return;
 }
@@ -248,9 +248,9 @@ int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p
 {
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
-    const auto* near = bands->near(p->y);
+    const auto near = bands->near(p->y);
     const geo_list* edges = bands->edges();
-    return near ? classifyPoint(near, edges, p, castAgain) : classifyPoint(edges, edges, p, castAgain);
+    return near ? classifyPoint(*near, edges, p, castAgain) : classifyPoint(edges, edges, p, castAgain);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -92,13 +93,13 @@ TEST(EdgeBandsTest, BandsBuiltAtACoarseToleranceServeFinerOnesAndNotCoarser)
     {
         const EdgeBands bands(edges.get());
         const cam_tolerance_scope finer(geo_numeric_tolerance() / 100);
-        EXPECT_NE(bands.near(0), nullptr);
+        EXPECT_TRUE(bands.near(0).has_value());
         expectSameAnswers(edges.get(), bands, {nearTop, {0, 0}});
     }
     const cam_tolerance_scope finer(geo_numeric_tolerance() / 100);
     const EdgeBands bands(edges.get());
     const cam_tolerance_scope coarser(geo_numeric_tolerance() * 1000);
-    EXPECT_EQ(bands.near(0), nullptr); // the whole list then
+    EXPECT_FALSE(bands.near(0).has_value()); // the whole list then
     expectSameAnswers(edges.get(), bands, {nearTop, {0, 0}, {0, 60}});
 }
 
@@ -121,8 +122,8 @@ TEST(EdgeBandsTest, BandsWithAMarginHoldEveryEdgeReachingWithinItOfAHeightInList
         heights.push_back(y);
     for (double y : heights) {
         SCOPED_TRACE(y);
-        const std::vector<const geo_edge*>* band = bands.near(y);
-        ASSERT_NE(band, nullptr);
+        const std::optional<EdgeBands::Band> band = bands.near(y);
+        ASSERT_TRUE(band.has_value());
         std::vector<const geo_edge*> reaching;
         for (geo_list_node* n = geo_list_first(edges.get()); n; n = geo_node_next(n)) {
             const auto* edge = static_cast<const geo_edge*>(geo_node_data(n));
