@@ -189,12 +189,18 @@ private:
             !std::isfinite(b.xmax) || !std::isfinite(b.ymin) || !std::isfinite(b.ymax))
             return true;
         const geo_point d = {0.5 * (b.xmin + b.xmax) - p_.x, 0.5 * (b.ymin + b.ymax) - p_.y};
-        const double r = 0.5 * std::hypot(b.xmax - b.xmin, b.ymax - b.ymin);
-        // Far beyond the rounding of the steps' turns.
-        const double size = r + std::fabs(d.x) + std::fabs(d.y) + std::fabs(p_.x) + std::fabs(p_.y);
-        const double slack = margin + kTurnSlack * size;
         const double x = d.x * c - d.y * s, y = d.y * c + d.x * s;
-        return !(y - r > slack || y + r < -slack || x + r < -slack);
+        // Whether the disc of the radius about the box's middle, turned, keeps off the ray by a
+        // slack far beyond the rounding of the steps' turns.
+        const auto apart = [&](double r) {
+            const double size = r + std::fabs(d.x) + std::fabs(d.y) + std::fabs(p_.x) + std::fabs(p_.y);
+            const double slack = margin + kTurnSlack * size;
+            return y - r > slack || y + r < -slack || x + r < -slack;
+        };
+        // The box's width and height together are no less than the radius, so a disc of them that
+        // keeps off keeps the disc of the radius off too, without its square root.
+        const double w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+        return !apart(w + h) && !apart(0.5 * std::hypot(w, h));
     }
 
     static inline const double kStepCos = std::cos(kRecastAngle), kStepSin = std::sin(kRecastAngle);
