@@ -93,30 +93,47 @@ geo_list_node* cam_uses_nearest_end(const geo_list* uses, const geo_point* conto
         distance, kind);
 }
 
-bool cam_contour_add_use_at_end(cam_edge_use* use, cam_contour* contour, bool keep, bool atBack)
+namespace {
+
+// cam_contour_add_use_at_end, leaving the closed flag as it was where deferred.
+bool addUseAtEnd(cam_edge_use* use, cam_contour* contour, bool keep, bool atBack, bool deferred)
 {
     if (!contour || !use)
         return false;
     if (!keep)
         use->direction = -use->direction;
-    if (cam_contour_push_use(contour, use, atBack ? 0 : 1))
+    const unsigned char front = atBack ? 0 : 1;
+    if (deferred ? cam_contour_push_use_deferred(contour, use, front) : cam_contour_push_use(contour, use, front))
         return true;
     if (!keep)
         use->direction = -use->direction;
     return false;
 }
 
-bool cam_contour_attach_use(cam_contour* contour, cam_edge_use* use, int kind)
+// cam_contour_attach_use, leaving the closed flag as it was where deferred.
+bool attachUse(cam_contour* contour, cam_edge_use* use, int kind, bool deferred)
 {
     switch (kind) {
     case CAM_CHAIN_BY_DISTANCE:
-        return contour && !geo_list_count(contour->uses) && cam_contour_add_use_at_end(use, contour, true, true);
-    case CAM_CHAIN_PREPEND_REVERSED: return cam_contour_add_use_at_end(use, contour, false, false);
-    case CAM_CHAIN_PREPEND: return cam_contour_add_use_at_end(use, contour, true, false);
-    case CAM_CHAIN_APPEND: return cam_contour_add_use_at_end(use, contour, true, true);
-    case CAM_CHAIN_APPEND_REVERSED: return cam_contour_add_use_at_end(use, contour, false, true);
+        return contour && !geo_list_count(contour->uses) && addUseAtEnd(use, contour, true, true, deferred);
+    case CAM_CHAIN_PREPEND_REVERSED: return addUseAtEnd(use, contour, false, false, deferred);
+    case CAM_CHAIN_PREPEND: return addUseAtEnd(use, contour, true, false, deferred);
+    case CAM_CHAIN_APPEND: return addUseAtEnd(use, contour, true, true, deferred);
+    case CAM_CHAIN_APPEND_REVERSED: return addUseAtEnd(use, contour, false, true, deferred);
     default: return false;
     }
+}
+
+} // namespace
+
+bool cam_contour_add_use_at_end(cam_edge_use* use, cam_contour* contour, bool keep, bool atBack)
+{
+    return addUseAtEnd(use, contour, keep, atBack, false);
+}
+
+bool cam_contour_attach_use(cam_contour* contour, cam_edge_use* use, int kind)
+{
+    return attachUse(contour, use, kind, false);
 }
 
 cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* contourStart, geo_point* contourEnd,
@@ -139,7 +156,8 @@ cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* con
     if (empty)
         kind = CAM_CHAIN_APPEND;
     cam_edge_use* use = cam_edge_use_new(nullptr, edge, 1);
-    if (!use || !cam_contour_attach_use(contour, use, kind)) {
+    // The closed flag is set below.
+    if (!use || !attachUse(contour, use, kind, true)) {
         if (use)
             use->edge = nullptr; // the edge stays the caller's
         cam_edge_use_free(use);
