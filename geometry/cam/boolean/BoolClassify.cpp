@@ -67,7 +67,7 @@ void moveTo(geo_list* from, geo_list_node* node, geo_list* to)
     auto* piece = dataOf<cam_bool_piece>(node);
     geo_list_remove(from, node);
     if (!geo_list_append(to, piece))
-        cam_bool_piece_free(piece);
+        cam_bool_piece_drop(piece);
 }
 
 // The pieces of an operand not filed yet, among which a piece on its boundary finds its

@@ -17,9 +17,15 @@ struct cam_bool_piece {
     // own neighbours as this one is with its; null for most. The two bound nothing between them:
     // a result that would take both takes neither.
     cam_bool_piece* twin;
+    // The edge is the whole source use's own, taken over instead of copied: the use points to
+    // it until the piece lets go of it, and then to nothing.
+    bool whole;
 };
 
 inline constexpr int kAloneRun = -1;
+
+// Pieces are carved side by side from blocks that their context frees with it.
+struct cam_bool_piece_block;
 
 // One operand's pieces: pieces not classified yet (or undetermined), then the pieces inside
 // or outside the other region, and those on its boundary running the same or the opposite
@@ -32,20 +38,27 @@ struct cam_bool_context {
     geo_list* same;
     geo_list* opposite;
     int runs; // the runs are numbered from 0
+    cam_bool_piece_block* blocks; // owned; the last one carved from first
 };
 
 // Null when out of memory.
 cam_bool_context* cam_bool_context_new(cam_region* region);
 // Frees the lists with the pieces still in them and their edges; null-safe.
 void cam_bool_context_free(cam_bool_context* context);
-// A piece of the run owning the edge; null when out of memory (the caller keeps the edge).
-cam_bool_piece* cam_bool_piece_new(cam_edge_use* source, geo_edge* edge, int run);
-void cam_bool_piece_free(void* piece);
+// A piece of the context's, of the run owning the edge (the source's own where whole); null when
+// out of memory (the caller keeps the edge).
+cam_bool_piece* cam_bool_piece_new(cam_bool_context* context, cam_edge_use* source, geo_edge* edge, int run,
+                                   bool whole = false);
+// Hands the piece's edge over (null when handed before); a whole piece's use lets go of it too.
+geo_edge* cam_bool_piece_take_edge(cam_bool_piece* piece);
+// Frees the piece's edge, for a piece taken off the lists; its record goes with its context.
+void cam_bool_piece_drop(void* piece);
 
 // Cleans and snaps both regions onto each other in place, then cuts every edge of each at its
 // crossings with the other region into the contexts' pieces, numbering their runs; the
 // stretches where two contours of one region run back along each other leave no piece. Regions
-// apart (cam_bool_apart) are only cleaned and cut where their own contours share stretches.
+// apart (cam_bool_apart) are only cleaned and cut where their own contours share stretches;
+// then b may be null, for a result that takes none of its pieces.
 void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart = false);
 // Sorts a's pieces against b's, then b's remaining pieces against a's; a run's pieces take the
 // side of the first of them found inside or outside.

@@ -201,17 +201,17 @@ void shareCuts(const UsePairs& along, const CutMap& touches, CutMap& cuts)
     }
 }
 
-// Intersects every use of a with the uses of b near it, once per pair, and files each hit as
+// Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and files each hit as
 // a cut of both (a touch beside an edge's end as a cut beside that end): the two operands are cut
 // at the same crossings even where the kernel would find a crossing from one side and miss it
 // from the other, and along the stretches they share at each other's cuts. The uses of both
 // that meet the other region go to meeting.
-CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch, UseSet& meeting)
+CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofB, geo_list* scratch, UseSet& meeting)
 {
     CutMap cuts, touches;
     UsePairs along;
     hitsNear(
-        a, cam_use_boxes(b, false), scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
+        a, ofB, scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
             if (h.order < 0 && (along.empty() || along.back() != std::make_pair(use, other)))
                 along.emplace_back(use, other);
@@ -238,13 +238,14 @@ CutMap cutsOf(const cam_region* a, const cam_region* b, geo_list* scratch, UseSe
 
 // Cuts the uses of the region's contours that run along another contour of the region where
 // the common stretch begins and ends, and files them in shared: an island flush with the wall
-// or with another island.
-void sharedStretchCuts(const cam_region* region, geo_list* scratch, CutMap& cuts, UseSet& shared)
+// or with another island. The index of the region's uses is made here unless given.
+void sharedStretchCuts(const cam_region* region, std::optional<cam_use_boxes>& boxes, geo_list* scratch,
+                       CutMap& cuts, UseSet& shared)
 {
     if (geo_list_count(region->contours) < 2)
         return;
     hitsNear(
-        region, cam_use_boxes(region, false), scratch,
+        region, boxes ? *boxes : boxes.emplace(region, false), scratch,
         // Each pair of uses of two contours once.
         [](const cam_edge_use* use, const cam_edge_use* other) { return other->contour != use->contour && use < other; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
@@ -300,7 +301,7 @@ void cancelShared(cam_bool_context* own, const UseSet& shared, double tol)
         }
     for (const Candidate& c : candidates)
         if (c.gone) {
-            cam_bool_piece_free(geo_node_data(c.node));
+            cam_bool_piece_drop(geo_node_data(c.node));
             geo_list_remove(own->pieces, c.node);
         }
 }
@@ -318,13 +319,14 @@ std::vector<bool> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
     return near;
 }
 
-// Cuts each use of the context's region at its cuts; every copy between two cuts longer than
-// the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
+// Cuts each use of the context's region at its cuts; every stretch between two cuts longer
+// than the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
 // does make runs along their contour, each ending at such a use or at a joint open by more than
 // the gap: the other outline crosses the contour nowhere along a run, so its pieces lie on one
 // side of it. The pieces of the other uses are classified alone.
 void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shortPiece, double gap)
 {
+    std::vector<double> bounds;
     for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c)) {
         const std::vector<cam_edge_use*> uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(c)->uses));
         const std::vector<bool> alone = nearMeeting(uses, meeting);
@@ -340,30 +342,38 @@ void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shor
             last = end;
             if (!use->edge)
                 continue;
-            std::vector<double> bounds = {use->edge->start.t};
-            std::vector<double>& at = cuts[use];
-            std::sort(at.begin(), at.end());
-            for (double t : at)
-                if (t > use->edge->start.t && t < use->edge->end.t)
-                    bounds.push_back(t);
+            bounds.assign(1, use->edge->start.t);
+            if (const auto found = cuts.find(use); found != cuts.end()) {
+                std::vector<double>& at = found->second;
+                std::sort(at.begin(), at.end());
+                for (double t : at)
+                    if (t > use->edge->start.t && t < use->edge->end.t)
+                        bounds.push_back(t);
+            }
             bounds.push_back(use->edge->end.t);
+            // A use cut nowhere is one piece, which takes the use's edge over (the region is
+            // the boolean's own copy).
+            const bool whole = bounds.size() == 2;
             for (size_t i = 0; i + 1 < bounds.size(); ++i) {
                 geo_param from = {bounds[i], 0}, to = {bounds[i + 1], 0};
                 geo_edge_param_span(use->edge, &from);
                 geo_edge_param_span(use->edge, &to);
-                geo_edge* copy = bounds.size() == 2 ? geo_edge_copy(use->edge)
-                                                    : geo_edge_copy_between(use->edge, &from, &to);
-                if (!copy || !(geo_edge_length(copy) > shortPiece)) {
-                    geo_edge_free(copy);
+                geo_edge* edge = !whole ? geo_edge_copy_between(use->edge, &from, &to)
+                                 : use->edge->curve ? use->edge
+                                                    : nullptr;
+                if (!edge || !(geo_edge_length(edge) > shortPiece)) {
+                    if (!whole)
+                        geo_edge_free(edge);
                     continue;
                 }
-                cam_bool_piece* piece = cam_bool_piece_new(use, copy, run);
-                if (!piece || !geo_list_append(own->pieces, piece)) {
-                    if (piece)
-                        cam_bool_piece_free(piece);
-                    else
-                        geo_edge_free(copy);
-                }
+                cam_bool_piece* piece = cam_bool_piece_new(own, use, edge, run, whole);
+                if (piece && geo_list_append(own->pieces, piece))
+                    continue;
+                // Out of memory: a whole use keeps its edge.
+                if (piece)
+                    piece->edge = nullptr;
+                if (!whole)
+                    geo_edge_free(edge);
             }
         }
     }
@@ -373,27 +383,37 @@ void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shor
 
 void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
 {
-    if (!a || !b || !a->region || !b->region)
+    if (!a || !a->region || (b ? !b->region : !apart))
         return;
     const double tol = geo_numeric_tolerance();
     cam_region_remove_tiny_edges(a->region, kTinyEdge * tol);
-    cam_region_remove_tiny_edges(b->region, kTinyEdge * tol);
+    if (b)
+        cam_region_remove_tiny_edges(b->region, kTinyEdge * tol);
+    // The indexes of the regions' uses, made once each region is as it stays.
+    std::optional<cam_use_boxes> boxesA, boxesB;
     if (!apart) {
         cam_region_snap_edges(b->region, a->region, kSnapDistance * tol);
-        cam_region_snap_edges(a->region, b->region, kSnapDistance * tol);
-        cam_region_snap_vertices(a->region, b->region, tol);
-        cam_region_snap_vertices(b->region, a->region, tol);
+        {
+            // Snapping a leaves b as it is: one index of b's uses serves both.
+            const cam_use_boxes ofB(b->region, false);
+            cam_region_snap_edges(a->region, ofB, kSnapDistance * tol);
+            cam_region_snap_vertices(a->region, ofB, tol);
+        }
+        cam_region_snap_vertices(b->region, boxesA.emplace(a->region, false), tol);
     }
     geo_list* scratch = geo_list_new();
     if (!scratch)
         return;
     UseSet meeting, shared;
-    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, b->region, scratch, meeting);
-    sharedStretchCuts(a->region, scratch, cuts, shared);
-    sharedStretchCuts(b->region, scratch, cuts, shared);
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, boxesB.emplace(b->region, false), scratch, meeting);
+    sharedStretchCuts(a->region, boxesA, scratch, cuts, shared);
+    if (b)
+        sharedStretchCuts(b->region, boxesB, scratch, cuts, shared);
     geo_list_delete(scratch);
-    cut(a, cuts, meeting, kShortPiece * tol, geo_point_tolerance());
-    cut(b, cuts, meeting, kShortPiece * tol, geo_point_tolerance());
-    cancelShared(a, shared, kSnapDistance * tol);
-    cancelShared(b, shared, kSnapDistance * tol);
+    for (cam_bool_context* own : {a, b})
+        if (own)
+            cut(own, cuts, meeting, kShortPiece * tol, geo_point_tolerance());
+    for (cam_bool_context* own : {a, b})
+        if (own)
+            cancelShared(own, shared, kSnapDistance * tol);
 }

@@ -6,10 +6,13 @@
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,23 +59,29 @@ void assemble(const Chosen& chosen, geo_list* out)
         for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n))
             if (dataOf<cam_bool_piece>(n)->twin)
                 taken.insert(dataOf<cam_bool_piece>(n));
-    std::unordered_map<const geo_edge*, std::uint32_t> flagsOf;
+    // The flags by the edge that carries them, sorted by its address.
+    std::vector<std::pair<const geo_edge*, std::uint32_t>> flagsOf;
+    const auto byEdge = [](const std::pair<const geo_edge*, std::uint32_t>& f, const geo_edge* edge) {
+        return std::less<const geo_edge*>()(f.first, edge);
+    };
     for (geo_list* list : chosen.lists)
         for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
             auto* piece = dataOf<cam_bool_piece>(n);
             if (!piece->edge || taken.count(piece->twin) || !geo_list_append(edges, piece->edge))
                 continue;
-            flagsOf[piece->key] = piece->source_use->flags;
-            piece->edge = nullptr;
+            flagsOf.emplace_back(piece->key, piece->source_use->flags);
+            cam_bool_piece_take_edge(piece);
         }
+    std::sort(flagsOf.begin(), flagsOf.end(),
+              [&](const auto& f, const auto& g) { return byEdge(f, g.first); });
     cam_regions_from_edges(edges, nullptr, kChainGap * geo_numeric_tolerance(), out);
     geo_list_delete_with(edges, geo_edge_free);
     for (geo_list_node* r = geo_list_first(out); r; r = geo_node_next(r))
         for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
             for (geo_list_node* u = geo_list_first(dataOf<cam_contour>(c)->uses); u; u = geo_node_next(u)) {
                 auto* use = dataOf<cam_edge_use>(u);
-                const auto found = flagsOf.find(use->edge);
-                if (found != flagsOf.end())
+                const auto found = std::lower_bound(flagsOf.begin(), flagsOf.end(), use->edge, byEdge);
+                if (found != flagsOf.end() && found->first == use->edge)
                     use->flags = found->second;
             }
 }
@@ -147,9 +156,10 @@ geo_list* cam_region_boolean(const cam_region* a, const cam_region* b, cam_bool_
     ContextPtr ctxB(cb ? cam_bool_context_new(cb.get()) : nullptr);
     if (!ctxA || !ctxB)
         return out;
-    // Regions apart are neither snapped nor cut onto each other, and every piece lies outside.
+    // Regions apart are neither snapped nor cut onto each other, and every piece lies outside:
+    // a difference then takes nothing of b, which is not split.
     const bool apart = cam_bool_apart(ca.get(), cb.get());
-    cam_bool_split(ctxA.get(), ctxB.get(), apart);
+    cam_bool_split(ctxA.get(), apart && op == CAM_BOOL_SUBTRACT ? nullptr : ctxB.get(), apart);
     if (apart)
         cam_bool_file_apart(ctxA.get(), ctxB.get());
     else

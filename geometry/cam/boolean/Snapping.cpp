@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -357,12 +358,17 @@ void cam_region_remove_tiny_edges(cam_region* region, double length)
 
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance)
 {
+    if (other)
+        cam_region_snap_edges(own, cam_use_boxes(other, false), distance);
+}
+
+void cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance)
+{
     geo_list* scratch = geo_list_new();
-    if (!own || !other || !scratch) {
+    if (!own || !scratch) {
         geo_list_delete(scratch);
         return;
     }
-    const cam_use_boxes theirs(other, false);
     // The box test the kernel makes at the raised tolerance, made before raising it.
     const double reach = geo_point_tolerance() + geo_tolerance_ratio() * distance;
     for (geo_list_node* c = geo_list_first(own->contours); c; c = geo_node_next(c)) {
@@ -372,13 +378,17 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
         const bool outer = mine == cam_region_outer(own);
         for (geo_list_node* n = geo_list_first(mine->uses); n; n = geo_node_next(n)) {
             auto* use = dataOf<cam_edge_use>(n);
-            EdgePoints ends;
-            if (!edgePoints(use->edge, &ends))
+            if (!use->edge)
                 continue;
+            // The use's points are weighed once the other outline comes near it.
+            EdgePoints ends;
+            std::optional<bool> hasEnds;
             std::vector<cam_bool_touch> records;
             theirs.near(use->edge->box, reach, [&](cam_edge_use* other) {
+                if (!hasEnds)
+                    hasEnds = edgePoints(use->edge, &ends);
                 cam_bool_touch t;
-                if (touchOf(use, ends, other, distance, scratch, &t))
+                if (*hasEnds && touchOf(use, ends, other, distance, scratch, &t))
                     records.push_back(t);
             });
             for (const cam_bool_touch* r : thin(records, distance)) {
@@ -395,9 +405,14 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
 
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance)
 {
-    if (!a || !b)
+    if (b)
+        cam_region_snap_vertices(a, cam_use_boxes(b, false), distance);
+}
+
+void cam_region_snap_vertices(cam_region* a, const cam_use_boxes& uses, double distance)
+{
+    if (!a)
         return;
-    const cam_use_boxes uses(b, false);
     for (const bool byOutline : {false, true})
         for (geo_list_node* c = geo_list_first(a->contours); c; c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);

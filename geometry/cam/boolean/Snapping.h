@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geometry/cam/model/Contour.h"
+#include "geometry/cam/model/UseBoxes.h"
 
 // A near touch or overlap between an edge of one region and an edge use of the other.
 struct cam_bool_touch {
@@ -34,3 +35,7 @@ void cam_region_remove_tiny_edges(cam_region* region, double length);
 void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance);
 // Moves the joints of a onto b's use starts, and then onto b's outline, within the distance.
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance);
+// The same with the boxes of the other region's uses (cam_use_boxes(other, false)), which one
+// index serves while that region stays as it is.
+void cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance);
+void cam_region_snap_vertices(cam_region* a, const cam_use_boxes& theirs, double distance);
