@@ -9,9 +9,9 @@
 
 namespace {
 
-// Cells are twice the gap wide: the ends within the gap of a point lie in the cells that the
-// gap about it reaches into, two along each axis (three where it just reaches across one).
-constexpr double kCellsPerGap = 0.5;
+// Cells are four times the gap wide: the ends within the gap of a point lie in the cells that
+// the gap about it reaches into, one along each axis or two where it reaches across a side.
+constexpr double kCellsPerGap = 0.25;
 // Cells are also no narrower than the largest coordinate over 2^44, so that distances and cell
 // indices keep a rounding error below 1/256 of a cell; a point farther out than that cannot
 // meet any end and is clamped to a cell beyond all of them. The search reaches this many cells
