@@ -316,8 +316,8 @@ cam_contour* loopOf(const cam_nest_candidate& candidate)
 }
 
 // Whether the inner contour (from its start) lies inside the area the outer one bounds,
-// whatever the outer one's orientation.
-bool boundsContour(const cam_contour* outer, const cam_contour* inner, const geo_point& start)
+// whatever the outer one's orientation (as weighed before).
+bool boundsContour(const cam_contour* outer, int outerOrientation, const cam_contour* inner, const geo_point& start)
 {
     // Boxes of arcs may be a little loose: the filter leaves room.
     const double tol = cam_tolerance_scale * geo_point_tolerance();
@@ -325,16 +325,25 @@ bool boundsContour(const cam_contour* outer, const cam_contour* inner, const geo
     if (c.xmin < b.xmin - tol || c.xmax > b.xmax + tol || c.ymin < b.ymin - tol || c.ymax > b.ymax + tol)
         return false;
     const int r = cam_contour_classify_contour(inner, outer, &start);
-    return r == (cam_contour_orientation(outer) == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
+    return r == (outerOrientation == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
+}
+
+// Makes the closed contour of the orientation counter-clockwise (ccw set) or clockwise, as
+// cam_contour_set_orientation does.
+void setOrientation(cam_contour* contour, int orientation, bool ccw)
+{
+    if (ccw ? orientation != CAM_CCW : orientation == CAM_CCW)
+        cam_contour_reverse(contour);
 }
 
 // Sets each candidate's direct-child byte: it lies inside no other candidate.
-void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<geo_point>& starts)
+void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<int>& orientations,
+                        const std::vector<geo_point>& starts)
 {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         candidates[i].direct_child = 1;
         for (std::size_t j = 0; j < candidates.size() && candidates[i].direct_child; ++j)
-            if (j != i && boundsContour(loopOf(candidates[j]), loopOf(candidates[i]), starts[i]))
+            if (j != i && boundsContour(loopOf(candidates[j]), orientations[j], loopOf(candidates[i]), starts[i]))
                 candidates[i].direct_child = 0;
     }
 }
@@ -347,11 +356,17 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
         out = geo_list_new();
     if (!out || !contours)
         return out;
-    std::vector<cam_nest_candidate> candidates = cam_contours_nesting_candidates(contours);
-    // Open contours and those of no area bound nothing: they go now.
-    std::erase_if(candidates, [](const cam_nest_candidate& c) {
-        return !loopOf(c)->closed || cam_contour_is_sliver(loopOf(c));
-    });
+    // Open contours and those of no area bound nothing: they go now. The others' orientations
+    // are weighed once: no contour changes before it is made an outer contour or an island.
+    std::vector<cam_nest_candidate> candidates;
+    std::vector<int> orientations;
+    for (const cam_nest_candidate& c : cam_contours_nesting_candidates(contours)) {
+        const int orientation = loopOf(c)->closed ? cam_contour_orientation(loopOf(c)) : CAM_NO_ORIENTATION;
+        if (orientation == CAM_NO_ORIENTATION)
+            continue;
+        candidates.push_back(c);
+        orientations.push_back(orientation);
+    }
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
         if (std::none_of(candidates.begin(), candidates.end(),
@@ -362,16 +377,18 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
     // Every round takes the first candidate, the one reaching farthest right.
     while (!candidates.empty()) {
         cam_contour* outer = loopOf(candidates.front());
+        const int outerOrientation = orientations.front();
         candidates.erase(candidates.begin());
-        if (byOrientation && cam_contour_orientation(outer) != CAM_CCW) {
+        orientations.erase(orientations.begin());
+        if (byOrientation && outerOrientation != CAM_CCW) {
             cam_contour_free(outer);
             continue;
         }
-        cam_contour_set_orientation(outer, 1);
+        setOrientation(outer, outerOrientation, true);
         std::vector<geo_point> starts(candidates.size(), geo_point{0, 0});
         for (std::size_t i = 0; i < candidates.size(); ++i)
             cam_contour_start_point(loopOf(candidates[i]), &starts[i]);
-        markDirectChildren(candidates, starts);
+        markDirectChildren(candidates, orientations, starts);
         geo_list* members = geo_list_new();
         if (!members || !geo_list_append(members, outer)) {
             geo_list_delete(members);
@@ -389,14 +406,16 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
                 continue;
             cam_contour* island = loopOf(c);
             if (!byOrientation)
-                cam_contour_set_orientation(island, 0);
+                setOrientation(island, orientations[i], false);
             if (!geo_list_append(members, island))
                 cam_contour_free(island);
             taken[i] = true;
         }
         for (std::size_t i = candidates.size(); i-- > 0;)
-            if (taken[i])
+            if (taken[i]) {
                 candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+                orientations.erase(orientations.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         cam_region* region = cam_region_new(members);
         if (!region || !geo_list_append(out, region)) {
             if (region)
