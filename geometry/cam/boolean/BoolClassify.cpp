@@ -61,13 +61,10 @@ geo_list* edgesOf(const cam_bool_context* context)
     return edges;
 }
 
-// Moves the piece's node to the list; a piece that cannot be filed is lost.
+// Moves the piece's node itself to the list's tail.
 void moveTo(geo_list* from, geo_list_node* node, geo_list* to)
 {
-    auto* piece = dataOf<cam_bool_piece>(node);
-    geo_list_remove(from, node);
-    if (!geo_list_append(to, piece))
-        cam_bool_piece_drop(piece);
+    geo_list_move_range(from, node, geo_node_next(node), to);
 }
 
 // The pieces of an operand not filed yet, among which a piece on its boundary finds its
