@@ -273,6 +273,8 @@ void travelEnds(const cam_bool_piece* piece, geo_point* start, geo_point* end)
 // outline, two islands sharing a side one hole).
 void cancelShared(cam_bool_context* own, const UseSet& shared, double tol)
 {
+    if (shared.empty())
+        return;
     struct Candidate {
         geo_list_node* node;
         geo_point start, end, middle;
@@ -308,10 +310,13 @@ void cancelShared(cam_bool_context* own, const UseSet& shared, double tol)
 
 // Whether each use of the list, or a use beside it (the last and the first taken as neighbours),
 // meets the other region: the kernel may find a touch at a joint with one of its two uses only.
-std::vector<bool> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseSet& meeting)
+// A byte a use, read once each.
+std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseSet& meeting)
 {
     const size_t count = uses.size();
-    std::vector<bool> meets(count), near(count);
+    std::vector<char> meets(count), near(count);
+    if (meeting.empty())
+        return near;
     for (size_t i = 0; i < count; ++i)
         meets[i] = meeting.count(uses[i]) != 0;
     for (size_t i = 0; i < count; ++i)
@@ -329,7 +334,7 @@ void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shor
     std::vector<double> bounds;
     for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c)) {
         const std::vector<cam_edge_use*> uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(c)->uses));
-        const std::vector<bool> alone = nearMeeting(uses, meeting);
+        const std::vector<char> alone = nearMeeting(uses, meeting);
         int run = kAloneRun;
         geo_point last{};
         for (size_t k = 0; k < uses.size(); ++k) {
@@ -389,23 +394,24 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
     cam_region_remove_tiny_edges(a->region, kTinyEdge * tol);
     if (b)
         cam_region_remove_tiny_edges(b->region, kTinyEdge * tol);
-    // The indexes of the regions' uses, made once each region is as it stays.
+    // The indexes of the regions' uses, made again only where a snap moved something.
     std::optional<cam_use_boxes> boxesA, boxesB;
     if (!apart) {
-        cam_region_snap_edges(b->region, a->region, kSnapDistance * tol);
-        {
-            // Snapping a leaves b as it is: one index of b's uses serves both.
-            const cam_use_boxes ofB(b->region, false);
-            cam_region_snap_edges(a->region, ofB, kSnapDistance * tol);
-            cam_region_snap_vertices(a->region, ofB, tol);
-        }
-        cam_region_snap_vertices(b->region, boxesA.emplace(a->region, false), tol);
+        boxesA.emplace(a->region, false);
+        cam_region_snap_edges(b->region, *boxesA, kSnapDistance * tol);
+        // Snapping a leaves b as it is: one index of b's uses serves both.
+        boxesB.emplace(b->region, false);
+        const bool movedEdges = cam_region_snap_edges(a->region, *boxesB, kSnapDistance * tol);
+        if (cam_region_snap_vertices(a->region, *boxesB, tol) || movedEdges)
+            boxesA.emplace(a->region, false);
+        if (cam_region_snap_vertices(b->region, *boxesA, tol))
+            boxesB.emplace(b->region, false);
     }
     geo_list* scratch = geo_list_new();
     if (!scratch)
         return;
     UseSet meeting, shared;
-    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, boxesB.emplace(b->region, false), scratch, meeting);
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesB, scratch, meeting);
     sharedStretchCuts(a->region, boxesA, scratch, cuts, shared);
     if (b)
         sharedStretchCuts(b->region, boxesB, scratch, cuts, shared);

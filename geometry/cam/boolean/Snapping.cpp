@@ -362,13 +362,14 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
         cam_region_snap_edges(own, cam_use_boxes(other, false), distance);
 }
 
-void cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance)
+bool cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance)
 {
     geo_list* scratch = geo_list_new();
     if (!own || !scratch) {
         geo_list_delete(scratch);
-        return;
+        return false;
     }
+    bool moved = false;
     // The box test the kernel makes at the raised tolerance, made before raising it.
     const double reach = geo_point_tolerance() + geo_tolerance_ratio() * distance;
     for (geo_list_node* c = geo_list_first(own->contours); c; c = geo_node_next(c)) {
@@ -396,11 +397,13 @@ void cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double 
                     applyChain(*r, n, distance);
                 else if (outer)
                     applyTouch(*r, n, distance);
+                moved = moved || r->kind != CAM_TOUCH_POINT || outer;
             }
         }
         refresh(mine);
     }
     geo_list_delete(scratch);
+    return moved;
 }
 
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance)
@@ -409,10 +412,11 @@ void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distanc
         cam_region_snap_vertices(a, cam_use_boxes(b, false), distance);
 }
 
-void cam_region_snap_vertices(cam_region* a, const cam_use_boxes& uses, double distance)
+bool cam_region_snap_vertices(cam_region* a, const cam_use_boxes& uses, double distance)
 {
     if (!a)
-        return;
+        return false;
+    bool moved = false;
     for (const bool byOutline : {false, true})
         for (geo_list_node* c = geo_list_first(a->contours); c; c = geo_node_next(c)) {
             auto* contour = dataOf<cam_contour>(c);
@@ -424,12 +428,16 @@ void cam_region_snap_vertices(cam_region* a, const cam_use_boxes& uses, double d
                 if (prev)
                     moveUseEnd(prev, q, true);
                 moveUseEnd(next, q, false);
+                moved = true;
             });
             // An open contour's end is a joint too.
             cam_edge_use* last = cam_contour_last_use(contour);
             geo_point p, q;
-            if (!contour->closed && cam_edge_use_end_point(last, &p) && nearestOf(uses, p, distance, byOutline, &q))
+            if (!contour->closed && cam_edge_use_end_point(last, &p) && nearestOf(uses, p, distance, byOutline, &q)) {
                 moveUseEnd(last, q, true);
+                moved = true;
+            }
             refresh(contour);
         }
+    return moved;
 }

@@ -36,6 +36,7 @@ void cam_region_snap_edges(cam_region* own, const cam_region* other, double dist
 // Moves the joints of a onto b's use starts, and then onto b's outline, within the distance.
 void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance);
 // The same with the boxes of the other region's uses (cam_use_boxes(other, false)), which one
-// index serves while that region stays as it is.
-void cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance);
-void cam_region_snap_vertices(cam_region* a, const cam_use_boxes& theirs, double distance);
+// index serves while that region stays as it is. False when they moved nothing (rebuilt no
+// edge and moved no end): an index of own's uses made before then serves still.
+bool cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance);
+bool cam_region_snap_vertices(cam_region* a, const cam_use_boxes& theirs, double distance);
