@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 const std::int32_t cam_contour_classify_mode = 1;
@@ -491,6 +492,8 @@ void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
             again = false;
             std::vector<geo_list_node*> uses;
             std::vector<geo_point> ends;
+            uses.reserve(static_cast<size_t>(geo_list_count(c->uses)));
+            ends.reserve(uses.capacity());
             for (geo_list_node* u = geo_list_first(c->uses); u; u = geo_node_next(u)) {
                 geo_point p = {0, 0};
                 cam_edge_use_end_point(dataOf<cam_edge_use>(u), &p);
@@ -498,14 +501,16 @@ void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
                 ends.push_back(p);
             }
             const size_t m = uses.size();
-            std::vector<size_t> order(m);
+            // The joints' abscissas with their indices, sorted by the abscissas.
+            std::vector<std::pair<double, size_t>> order(m);
             for (size_t k = 0; k < m; ++k)
-                order[k] = k;
-            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+                order[k] = {ends[k].x, k};
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             // Joints i < j at one point, with at least two uses on either side of them.
             for (size_t a = 0; a < m && !again; ++a)
-                for (size_t b = a + 1; b < m && ends[order[b]].x - ends[order[a]].x <= tol && !again; ++b) {
-                    const size_t i = std::min(order[a], order[b]), j = std::max(order[a], order[b]);
+                for (size_t b = a + 1; b < m && order[b].first - order[a].first <= tol && !again; ++b) {
+                    const size_t i = std::min(order[a].second, order[b].second),
+                                 j = std::max(order[a].second, order[b].second);
                     if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
                         continue;
                     // Joints apart within the tolerance are one point where each, and the point
