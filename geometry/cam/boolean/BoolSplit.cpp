@@ -201,11 +201,11 @@ void shareCuts(const UsePairs& along, const CutMap& touches, CutMap& cuts)
     }
 }
 
-// Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and files each hit as
-// a cut of both (a touch beside an edge's end as a cut beside that end): the two operands are cut
-// at the same crossings even where the kernel would find a crossing from one side and miss it
-// from the other, and along the stretches they share at each other's cuts. The uses of both
-// that meet the other region go to meeting.
+// Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and
+// files each hit as a cut of both (a touch beside an edge's end as a cut beside that end): the
+// two operands are cut at the same crossings even where the kernel would find a crossing from
+// one side and miss it from the other, and along the stretches they share at each other's cuts.
+// The uses of both that meet the other region go to meeting.
 CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofB, geo_list* scratch, UseSet& meeting)
 {
     CutMap cuts, touches;
@@ -324,8 +324,8 @@ std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
     return near;
 }
 
-// Cuts each use of the context's region at its cuts; every stretch between two cuts longer
-// than the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
+// Cuts each use of the context's region at its cuts; every stretch between two cuts longer than
+// the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
 // does make runs along their contour, each ending at such a use or at a joint open by more than
 // the gap: the other outline crosses the contour nowhere along a run, so its pieces lie on one
 // side of it. The pieces of the other uses are classified alone.
