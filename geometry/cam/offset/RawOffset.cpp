@@ -742,6 +742,27 @@ bool moveLineUseToOffset(cam_edge_use* use, double d, const geo_point* startTang
     return true;
 }
 
+// Moves an arc use onto its offset by d to the right of travel, as cam_edge_use_offset makes it:
+// the arc record is offset in place (geo_edge_offset's step for an arc, from the record as it
+// was), the joint values are those of a new use. False, nothing changed, where the kernel would
+// not offset the edge: the arc collapses onto its centre.
+bool moveArcUseToOffset(cam_edge_use* use, double d)
+{
+    geo_edge* edge = use->edge;
+    const double right = d * use->direction;
+    if (!edge || edge->type != GEO_EDGE_ARC || !edge->curve || !std::isfinite(right) || !use->source)
+        return false;
+    auto* arc = static_cast<geo_arc*>(edge->curve);
+    geo_arc offset = *arc;
+    if (!geo_arc_offset(arc, right, &offset) || offset.degenerate)
+        return false;
+    *arc = offset;
+    geo_edge_update_bbox(edge);
+    use->contour = nullptr;
+    use->corner_values[0] = use->corner_values[1] = 0;
+    return true;
+}
+
 // Whether corners are joined by arcs: any mode but the sharp and the square one.
 bool roundCorners(const cam_offset_options* options)
 {
@@ -879,7 +900,7 @@ private:
 };
 
 // cam_edge_use_offset of the node's use, in its list, what it makes settled in the walk: a line
-// use, and a corner use in the round mode, becomes its offset where it lies; any other is
+// or arc use, and a corner use in the round mode, becomes its offset where it lies; any other is
 // replaced by what its offset makes (made is the scratch list for that, made when first needed).
 // The use's unit start tangent may be given, as moveLineUseToOffset takes it.
 // Where it fails, the use before it in the list gets code CAM_CORNER_UNKNOWN; running out of
@@ -888,7 +909,8 @@ bool offsetNode(double d, const cam_offset_options* options, geo_list* uses, geo
                 PieceWalk& walk, const geo_point* startTangent)
 {
     auto* use = dataOf<cam_edge_use>(n);
-    if (moveLineUseToOffset(use, d, startTangent) || moveCornerUseToOffset(use, d, options)) {
+    if (moveLineUseToOffset(use, d, startTangent) || moveArcUseToOffset(use, d) ||
+        moveCornerUseToOffset(use, d, options)) {
         walk.settle(use);
         return true;
     }
