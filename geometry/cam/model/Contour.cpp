@@ -92,21 +92,29 @@ cam_use_record_pools cam_use_record_pools_of_thread()
 
 namespace {
 
-// A copy of the edge; a line's records are copied here, from the pools given, without the
-// kernel's dispatch on the type: most uses copied are of lines.
+// A copy of the edge; a line's or an arc's records are copied here, from the pools given, without
+// the kernel's dispatch on the type: nearly all uses copied are of lines and arcs (an offset's
+// corners are arcs). The kernel copies no arc of a bulge that is no finite number.
 inline geo_edge* copyEdge(const geo_edge* edge, const cam_use_record_pools& pools)
 {
-    if (edge->type != GEO_EDGE_LINE || !edge->curve)
+    const bool line = edge->type == GEO_EDGE_LINE;
+    if (!edge->curve ||
+        !(line || (edge->type == GEO_EDGE_ARC && std::isfinite(static_cast<const geo_arc*>(edge->curve)->bulge))))
         return geo_edge_copy(edge);
     auto* copy = static_cast<geo_edge*>(geo_cache_take(pools.edges, sizeof(geo_edge)));
-    auto* line = copy ? static_cast<geo_line*>(geo_cache_take(pools.lines, sizeof(geo_line))) : nullptr;
-    if (!line) {
+    void* curve = !copy ? nullptr
+                  : line ? geo_cache_take(pools.lines, sizeof(geo_line))
+                         : geo_cache_take(pools.arcs, sizeof(geo_arc));
+    if (!curve) {
         geo_cache_give(pools.edges, copy, nullptr);
         return nullptr;
     }
     *copy = *edge;
-    *line = *static_cast<const geo_line*>(edge->curve);
-    copy->curve = line;
+    if (line)
+        *static_cast<geo_line*>(curve) = *static_cast<const geo_line*>(edge->curve);
+    else
+        *static_cast<geo_arc*>(curve) = *static_cast<const geo_arc*>(edge->curve);
+    copy->curve = curve;
     return copy;
 }
 
