@@ -951,7 +951,7 @@ cam_nearest_uses::outcome cam_nearest_uses::nearestUnlessNearer(const geo_point*
 cam_nearest_uses::outcome cam_nearest_uses::answer(const geo_point* p, double limit, cam_contour_pos* pos,
                                                    geo_point* foot, const cam_edge_use* hint, double least) const
 {
-    if (asked_ < kWalkedQuestions) {
+    if (!built_ && asked_ < (hint ? kWalkedHintedQuestions : kWalkedQuestions)) {
         ++asked_;
         return walkedAnswer(p, limit, pos, foot, hint);
     }

@@ -22,8 +22,12 @@ public:
     // contour nearer than the limit (and no candidate: the search stopped there).
     enum class outcome { none, found, nearer };
     // The first questions are answered by a walk over the uses, which costs less than building
-    // the tree while few are asked (a raw offset that crosses nothing asks one).
+    // the tree while few are asked (a raw offset that crosses nothing asks one). A question with
+    // a hint weighs only the uses whose boxes come within reach of the hint's: a few dozen of
+    // those cost about what building the tree does, and an untangling that finds a few crossings
+    // asks a few. One without a hint, past the first, weighs every use: it builds the tree.
     static constexpr int kWalkedQuestions = 1;
+    static constexpr int kWalkedHintedQuestions = 32;
 
     const cam_contour* contour() const { return contour_; }
     // Tells the index how many questions are coming, at least: past the walked ones, the tree
@@ -31,7 +35,7 @@ public:
     void expectQuestions(int count) const
     {
         if (count > kWalkedQuestions)
-            asked_ = std::max(asked_, kWalkedQuestions);
+            asked_ = std::max(asked_, count > kWalkedHintedQuestions ? kWalkedHintedQuestions : kWalkedQuestions);
     }
     // Exactly what cam_contour_nearest_point with use ends gives: the same candidate, by the
     // same rule among nearly equal distances.

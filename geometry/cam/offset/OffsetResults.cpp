@@ -249,7 +249,8 @@ bool cam_offset_result_is_valid(const cam_nearest_uses& source, const cam_contou
     if (!source.contour() || !result || (source.contour()->closed && !result->closed) ||
         !cam_contour_start_point(result, &start))
         return false;
-    return cam_offset_point_is_valid(source, d, options, &start);
+    // The start lies on the result's first use, offset from a use of the source.
+    return cam_offset_point_is_valid(source, d, options, &start, cam_contour_first_use(result));
 }
 
 void cam_contours_drop_open(geo_list* contours, geo_list_node* from)
