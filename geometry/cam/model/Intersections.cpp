@@ -700,6 +700,17 @@ bool lineLeavesCircleAtJoint(const geo_point& j, const geo_point& t, const geo_p
     return ending ? u >= -window : u <= window;
 }
 
+// The use's start (end) as useStart (useEnd) gives it; a whole record's read as stored, the same
+// but for the sign of a zero (wholeRecordEnds), which neither the distance nor the circle's
+// test below sees.
+geo_point jointEnd(const cam_edge_use* use, bool atStart)
+{
+    geo_point start, end;
+    if (!wholeRecordEnds(use->edge, &start, &end))
+        return atStart ? useStart(use) : useEnd(use);
+    return (use->direction < 0) == atStart ? end : start;
+}
+
 // Whether two consecutive uses a, b of one contour, meeting at a's end and running on from it the
 // same way, share no point but that joint: two lines, or a line and an arc whose circle the line
 // crosses nowhere else on its own side of the joint. Such a pair gives no vertex, and finding
@@ -711,11 +722,11 @@ bool touchesOnlyAtJoint(const cam_edge_use* a, const cam_edge_use* b)
     const bool lineA = ta == GEO_EDGE_LINE, lineB = tb == GEO_EDGE_LINE;
     if (!(lineA || ta == GEO_EDGE_ARC) || !(lineB || tb == GEO_EDGE_ARC) || (!lineA && !lineB))
         return false;
-    const geo_point j = useEnd(a);
+    // Nearly every pair is a line and an arc: a line's unit tangent comes from its record.
+    const geo_point j = jointEnd(a, false);
     geo_point t1, t2;
-    if (!nearPoint(j, useStart(b), geo_point_tolerance()) || !cam_edge_use_end_tangent(a, &t1) ||
-        !cam_edge_use_start_tangent(b, &t2) || !geo_vec_normalize(&t1, &t1) || !geo_vec_normalize(&t2, &t2) ||
-        !(geo_vec_dot(&t1, &t2) > 0))
+    if (!nearPoint(j, jointEnd(b, true), geo_point_tolerance()) || !unitTangent(a, false, &t1) ||
+        !unitTangent(b, true, &t2) || !(geo_vec_dot(&t1, &t2) > 0))
         return false;
     if (lineA && lineB)
         return true;
