@@ -22,10 +22,11 @@ public:
     // contour nearer than the limit (and no candidate: the search stopped there).
     enum class outcome { none, found, nearer };
     // The first questions are answered by a walk over the uses, which costs less than building
-    // the tree while few are asked (a raw offset that crosses nothing asks one). A question with
-    // a hint weighs only the uses whose boxes come within reach of the hint's: a few dozen of
-    // those cost about what building the tree does, and an untangling that finds a few crossings
-    // asks a few. One without a hint, past the first, weighs every use: it builds the tree.
+    // the tree while few are asked (a raw offset that crosses nothing asks one). A walk with a
+    // hint begins at the hint's use, and the kernel weighs only the uses whose boxes come within
+    // reach of the nearest candidate so far: a few dozen such walks cost about what building the
+    // tree does, and an untangling that finds a few crossings asks a few. A walk without a hint
+    // weighs every use: past the first such question, the tree is built.
     static constexpr int kWalkedQuestions = 1;
     static constexpr int kWalkedHintedQuestions = 32;
 
