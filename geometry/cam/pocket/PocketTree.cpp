@@ -471,7 +471,7 @@ struct Builder {
         const double lost = std::fabs(o.area) - std::fabs(n.area);
         const bool changed = geo_list_count(inner->contours) < geo_list_count(r->contours) ||
                              std::fabs(lost - band) > kLeastLobeRest * d * d;
-        return changed && !cam_ring_band_reached(outer, next, excursions, step, d, index);
+        return changed && !cam_ring_band_reached(outer, next, excursions, step, d, index, o.area);
     }
 
     // One level: the next loops inside region r, whose outer contour is the last loop of node.

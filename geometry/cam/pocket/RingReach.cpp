@@ -20,6 +20,7 @@
 #include "geometry/cam/model/NearestUses.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Polynomial.h"
 #include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
@@ -105,10 +106,27 @@ public:
         *t = std::clamp(geo_vec_dot(&ap, &ab) / length2, 0.0, 1.0);
         return true;
     }
-    bool point(double t, double r, geo_point* p) const
+    bool point(double t, double r, geo_point* p) const { return points(t, r, r, p, p); }
+    // The points at the normal distances r and q from the point at t, as point() gives each:
+    // cam_edge_use_offset_point_at's arithmetic on one evaluation of the point and its normal.
+    bool points(double t, double r, double q, geo_point* p, geo_point* o) const
     {
         const geo_param at = paramAt(t);
-        return cam_edge_use_offset_point_at(use_, &at, inward_ * r, p);
+        geo_point derivs[2];
+        double normal[2];
+        const double dr = inward_ * r, dq = inward_ * q;
+        if (!std::isfinite(dr) || !std::isfinite(dq) || !geo_edge_eval(use_->edge, &at, 1, derivs))
+            return false;
+        const double flat[4] = {derivs[0].x, derivs[0].y, derivs[1].x, derivs[1].y};
+        if (!geo_normal_derivs(flat, 0, normal))
+            return false;
+        const auto offset = [&](double d, geo_point* out) {
+            const double signedD = use_->direction < 0 ? -d : d;
+            *out = {flat[0] + signedD * normal[0], flat[1] + signedD * normal[1]};
+        };
+        offset(dr, p);
+        offset(dq, o);
+        return true;
     }
     double length(double u, double v, double r) const
     {
@@ -144,9 +162,12 @@ public:
         return true;
     }
     bool placeOf(const geo_point&, double*) const { return false; }
-    bool point(double t, double r, geo_point* p) const
+    bool point(double t, double r, geo_point* p) const { return points(t, r, r, p, p); }
+    bool points(double t, double r, double q, geo_point* p, geo_point* o) const
     {
-        *p = {corner_.x + r * std::cos(start_ + turn_ * t), corner_.y + r * std::sin(start_ + turn_ * t)};
+        const double angle = start_ + turn_ * t, cosine = std::cos(angle), sine = std::sin(angle);
+        *p = {corner_.x + r * cosine, corner_.y + r * sine};
+        *o = {corner_.x + q * cosine, corner_.y + q * sine};
         return true;
     }
     double length(double u, double v, double r) const { return r * std::fabs(turn_ * (v - u)); }
@@ -163,6 +184,10 @@ public:
     PartStretch(const Stretch& whole, double u, double v) : whole_(whole), u_(u), v_(v) {}
     const cam_edge_use* hint() const { return whole_.hint(); }
     bool point(double t, double r, geo_point* p) const { return whole_.point(at(t), r, p); }
+    bool points(double t, double r, double q, geo_point* p, geo_point* o) const
+    {
+        return whole_.points(at(t), r, q, p, o);
+    }
     double length(double a, double b, double r) const { return whole_.length(at(a), at(b), r); }
 
 private:
@@ -341,7 +366,7 @@ private:
     template <class Stretch> bool addSample(const Stretch& stretch, double t)
     {
         Sample s{t, {}, {}};
-        if (!stretch.point(t, d_, &s.outer) || !stretch.point(t, s_, &s.inner))
+        if (!stretch.points(t, d_, s_, &s.outer, &s.inner))
             return false;
         takeOver(s);
         samples_.push_back(s);
@@ -612,7 +637,7 @@ bool stretchesReached(const cam_contour* ring, double inward, RingReach& reach)
 } // namespace
 
 bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
-                           double step, double radius, cam_ring_reach_index* index)
+                           double step, double radius, cam_ring_reach_index* index, std::optional<double> ring_area)
 {
     // The index kept serves this question only, and only where its loop is this ring.
     std::optional<cam_nearest_uses> kept;
@@ -627,7 +652,7 @@ bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, con
     const cam_nearest_uses ringUses = kept && kept->contour() == ring ? std::move(*kept) : cam_nearest_uses(ring);
     cam_nearest_uses nextUses(next);
     // The inside lies left of a counter-clockwise ring; offsets count positive to the right.
-    const double inward = cam_contour_area(ring) > 0 ? -1 : 1;
+    const double inward = (ring_area ? *ring_area : cam_contour_area(ring)) > 0 ? -1 : 1;
     RingReach reach(ringUses, nextUses, excursions, inward, step, radius,
                     kReachQueryAllowance + kReachQueriesPerUse * geo_list_count(ring->uses));
     const bool reached = stretchesReached(ring, inward, reach);

@@ -26,6 +26,8 @@ struct cam_ring_reach_index {
 // where it cannot: a stretch of ring whose offset next dropped (a lobe the next ring no longer
 // enters), a corner too sharp for the band, a step of twice the radius or more, a curve other
 // than a line or an arc, or a search grown too long. With index, its loop's index serves where
-// that loop is the ring, and it keeps next's index after.
+// that loop is the ring, and it keeps next's index after. ring_area, when the caller has it, is
+// the ring's cam_contour_area.
 bool cam_ring_band_reached(const cam_contour* ring, const cam_contour* next, const cam_reach_segments& excursions,
-                           double step, double radius, cam_ring_reach_index* index = nullptr);
+                           double step, double radius, cam_ring_reach_index* index = nullptr,
+                           std::optional<double> ring_area = std::nullopt);
