@@ -146,12 +146,9 @@ bool restCorner(const Joint& j, double s, double d)
     return s / (1 + std::sqrt(std::max(0.0, (dot + 1) / 2))) > d;
 }
 
-bool hasRestCorner(const cam_contour* c, double s, double d)
+bool hasRestCorner(const std::vector<Joint>& joints, double s, double d)
 {
-    for (const Joint& j : jointsOf(c))
-        if (restCorner(j, s, d))
-            return true;
-    return false;
+    return std::any_of(joints.begin(), joints.end(), [&](const Joint& j) { return restCorner(j, s, d); });
 }
 
 // Whether p lies within a thousand point tolerances of the contour: of a use's foot or end. Only
@@ -181,11 +178,11 @@ bool onContour(const cam_contour* c, const geo_point* p)
 
 using Excursions = cam_reach_segments;
 
-// The excursions of the rest corners of the inner loop m, out to the previous loop k (the outer
-// contour of region r, offset before) offset inwards by d; false when a corner's excursion
-// cannot be placed, also where it would leave r: the offset of k alone knows nothing of r's
-// islands.
-bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double d, Excursions* out)
+// The excursions of the rest corners of the inner loop (of the joints given), out to the
+// previous loop k (the outer contour of region r, offset before) offset inwards by d; false
+// when a corner's excursion cannot be placed, also where it would leave r: the offset of k
+// alone knows nothing of r's islands.
+bool restCornerCheck(const std::vector<Joint>& joints, const cam_region* r, double s, double d, Excursions* out)
 {
     const cam_contour* k = cam_region_outer(r);
     geo_list* offs = geo_list_new();
@@ -193,7 +190,7 @@ bool restCornerCheck(const cam_contour* m, const cam_region* r, double s, double
         return false;
     bool ok = offsetInwards(k, d, true, offs) == CAM_OK && geo_list_count(offs) == 1;
     const cam_contour* c = ok ? static_cast<cam_contour*>(geo_list_first_data(offs)) : nullptr;
-    for (const Joint& j : ok ? jointsOf(m) : std::vector<Joint>{}) {
+    for (const Joint& j : ok ? joints : std::vector<Joint>{}) {
         if (!restCorner(j, s, d))
             continue;
         const geo_point pa = {j.p.x + (s - d) * j.a.y, j.p.y - (s - d) * j.a.x};
@@ -493,9 +490,13 @@ struct Builder {
         const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
         if (const int result = last ? offsetOuter(r, d, next.list, true) : CAM_OK; result != CAM_OK)
             return fail(result);
+        // The joints of the last loop weighed: with one next region, those the corner check takes.
+        std::vector<Joint> joints;
         bool restFound = false;
-        for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n))
-            restFound = hasRestCorner(cam_region_outer(dataOf<cam_region>(n)), s, d);
+        for (geo_list_node* n = geo_list_first(next.list); n && rest && !restFound; n = geo_node_next(n)) {
+            joints = jointsOf(cam_region_outer(dataOf<cam_region>(n)));
+            restFound = hasRestCorner(joints, s, d);
+        }
         const std::vector<cam_contour*> islands = dataFrom<cam_contour>(geo_list_second(r->contours));
         if (!next.count()) {
             if (islands.size() == 1)
@@ -511,8 +512,7 @@ struct Builder {
         if (next.count() == 1) {
             Excursions excursions;
             double step = last ? d : s;
-            if (restFound &&
-                !restCornerCheck(cam_region_outer(next.first()), r, s, d, &excursions)) {
+            if (restFound && !restCornerCheck(joints, r, s, d, &excursions)) {
                 excursions.clear();
                 next.clear();
                 if (const int result = shrinkingOffset(r, s, d, next.list, &step); result != CAM_OK)
