@@ -592,7 +592,7 @@ struct Emitter {
         cam_link_to(s, backwards ? 1 : 0, false, &tangent, &start, moves, inside, clearance);
         std::vector<cam_excursion> excursions;
         int index = 0;
-        for (geo_list_node* n = geo_list_first(c->uses); n; n = geo_node_next(n), ++index) {
+        for (geo_list_node* n = geo_list_first(c->uses); n && !loop.excursions.empty(); n = geo_node_next(n), ++index) {
             geo_point end;
             cam_edge_use_end_point(dataOf<cam_edge_use>(n), &end);
             for (const auto& [corner, target] : loop.excursions)

@@ -120,6 +120,10 @@ TEST_P(RingReach, IsShownOnlyWhereNothingStandsBetweenTheRings)
     const auto* nextRing = static_cast<const cam_contour*>(geo_list_first_data(next.get()));
 
     EXPECT_EQ(cam_ring_band_reached(ring.get(), nextRing, c.excursions, c.step, c.radius), c.reached);
+    // The ring's area, handed over by a caller that measured it, changes no answer.
+    EXPECT_EQ(cam_ring_band_reached(ring.get(), nextRing, c.excursions, c.step, c.radius, nullptr,
+                                    cam_contour_area(ring.get())),
+              c.reached);
     // The next ring's index, kept from that question, serves the question a level in and
     // changes no answer there.
     cam_ring_reach_index index;
