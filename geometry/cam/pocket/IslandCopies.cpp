@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <functional>
+#include <cstdint>
 #include <tuple>
 
 namespace {
@@ -32,13 +33,16 @@ bool keyOf(const cam_edge_use* u, UseKey* key)
     return true;
 }
 
+// From the coordinates' bits, -0 taken as 0 as the keys' equality takes it: std::hash<double>
+// hashed each coordinate's bytes, a fifth of finding the copies.
 struct UseKeyHash {
     size_t operator()(const UseKey& key) const
     {
-        size_t h = 0;
+        constexpr std::uint64_t kPrime = 1099511628211u;
+        std::uint64_t h = 0;
         for (double v : key)
-            h = h * 1000003u ^ std::hash<double>{}(v);
-        return h;
+            h = (h ^ std::bit_cast<std::uint64_t>(v + 0.0)) * kPrime;
+        return static_cast<size_t>(h ^ (h >> 32));
     }
 };
 
@@ -405,6 +409,10 @@ bool replaceRun(cam_contour* contour, int position, int n, const geo_point& a, c
 bool cam_island_copies_find(const cam_region* r, const geo_list* next, cam_island_copies* out)
 {
     std::unordered_map<UseKey, std::pair<int, int>, UseKeyHash> at;
+    size_t uses = 0;
+    for (geo_list_node* c = geo_list_second(r->contours); c; c = geo_node_next(c))
+        uses += geo_list_count(dataOf<cam_contour>(c)->uses);
+    at.reserve(uses);
     size_t i = 0;
     for (geo_list_node* c = geo_list_second(r->contours); c; c = geo_node_next(c), ++i) {
         out->islands.push_back(dataOf<cam_contour>(c));
