@@ -302,23 +302,28 @@ struct Builder {
         return loop == known.loop ? known : Measures{loop, cam_contour_area(loop), cam_contour_length(loop)};
     }
 
-    bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {})
+    // A loop of a copy of the contour; of the region's outer contour itself when given the
+    // region still to be stepped into, which leaves the contour to the loop when it is freed
+    // (releaseRegion): the copy was most of the cost of a loop.
+    bool addLoop(cam_pocket_node* node, const cam_contour* contour, Excursions excursions = {},
+                 cam_region* stepped = nullptr)
     {
         if (++loops > CAM_MAX_PASSES) {
             status = CAM_TOO_MANY_PASSES;
             return false;
         }
-        cam_contour* copy = cam_contour_copy_span(contour, nullptr, nullptr);
-        if (!copy) {
+        cam_contour* loop = stepped ? cam_region_outer(stepped) : cam_contour_copy_span(contour, nullptr, nullptr);
+        if (!loop) {
             status = CAM_OUT_OF_MEMORY;
             return false;
         }
-        copy->flags = 0;
-        node->loops.push_back({copy, std::move(excursions), false});
+        if (!stepped)
+            loop->flags = 0;
+        node->loops.push_back({loop, std::move(excursions), false});
         return true;
     }
 
-    cam_pocket_node* newChild(cam_pocket_node* parent, const cam_contour* first)
+    cam_pocket_node* newChild(cam_pocket_node* parent, const cam_contour* first, cam_region* stepped = nullptr)
     {
         auto* child = new (std::nothrow) cam_pocket_node{};
         if (!child) {
@@ -327,7 +332,7 @@ struct Builder {
         }
         child->parent = parent;
         parent->children.push_back(child);
-        return addLoop(child, first) ? child : nullptr;
+        return addLoop(child, first, {}, stepped) ? child : nullptr;
     }
 
     // Stretches of r's islands outside the next regions, which their loops do not run along:
@@ -527,7 +532,7 @@ struct Builder {
                                           kLeastLobeRest * d * d))
                     return false;
                 cam_region* inner = next.first();
-                if (!addLoop(node, cam_region_outer(inner), std::move(excursions)))
+                if (!addLoop(node, cam_region_outer(inner), std::move(excursions), inner))
                     return false;
                 geo_list_remove_first(next.list);
                 work.push_back({inner, node});
@@ -544,7 +549,7 @@ struct Builder {
         while (next.count()) {
             cam_region* q = next.first();
             geo_list_remove_first(next.list);
-            cam_pocket_node* child = newChild(node, cam_region_outer(q));
+            cam_pocket_node* child = newChild(node, cam_region_outer(q), q);
             if (!child) {
                 cam_region_free(q);
                 return false;
@@ -560,6 +565,20 @@ struct Builder {
         return false;
     }
 };
+
+// Frees a region stepped into. Its outer contour, where a loop of the node took it
+// (Builder::addLoop), stays with the loop, as a copy of it would: of no region, no flags set.
+void releaseRegion(cam_region* r, const cam_pocket_node* node)
+{
+    cam_contour* outer = cam_region_outer(r);
+    if (std::any_of(node->loops.begin(), node->loops.end(),
+                    [&](const cam_pocket_loop& loop) { return loop.contour == outer; })) {
+        geo_list_remove_first(r->contours);
+        outer->region = nullptr;
+        outer->flags = 0;
+    }
+    cam_region_free(r);
+}
 
 struct Emitter {
     double s, b;
@@ -729,7 +748,7 @@ cam_pocket_node* cam_pocket_tree_build(const cam_region* region, double stepover
         auto [r, node] = work.back();
         work.pop_back();
         ok = ok && builder.level(r, node, work);
-        cam_region_free(r);
+        releaseRegion(r, node);
     }
     ok = ok && cam_pocket_place_seams(root, start_point, center_start, s);
     if (!ok) {
