@@ -247,6 +247,29 @@ bool keptInside(const cam_isect_vertex* v, const cam_isect_vertex* w)
 
 // What a clipping works on: a copy of the contour (its vertices the ends and the crossings) and
 // copies of the cutting contours, which take the partner vertices.
+// A cutting contour whose uses' boxes keep this many point tolerances off the clipped
+// contour's box crosses none of its uses (the crossing search passes over contours much nearer):
+// it is not copied to be cut against.
+constexpr double kFarCutter = 1e6;
+
+bool farCutter(const geo_bbox& box, const cam_contour* cutter)
+{
+    // The box a copy of the cutter gets: its uses' edges' boxes together (a use without an edge
+    // is left to the copy, which fails on it).
+    geo_bbox uses{};
+    bool first = true;
+    for (geo_list_node* n = geo_list_first(cutter->uses); n; n = geo_node_next(n), first = false) {
+        const geo_edge* edge = dataOf<cam_edge_use>(n)->edge;
+        if (!edge)
+            return false;
+        if (first)
+            uses = edge->box;
+        else
+            geo_bbox_add_box(&uses, &edge->box);
+    }
+    return first || !geo_bbox_overlap_margin(&box, &uses, kFarCutter * geo_point_tolerance());
+}
+
 struct ClipWork {
     cam_contour* contour = nullptr;
     std::vector<cam_contour*> cutters;
@@ -378,6 +401,8 @@ bool clipContour(const cam_contour* contour, const std::vector<const cam_contour
         return false;
     cam_contour* w = work.contour;
     for (const cam_contour* c : cutters) {
+        if (farCutter(w->box, c))
+            continue;
         cam_contour* copy = cam_contour_copy_span(c, nullptr, nullptr);
         if (!copy)
             return false;
