@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -685,18 +686,19 @@ void dropEndCaps(geo_list* raw)
     }
 }
 
-// Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
-// of its working source is untangled and the loops at the distance are appended to loops, the
-// closed ones' orientations to known when given.
 int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
                   const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped,
-                  bool matchSides = true)
+                  bool matchSides = true);
+
+// Offsets one walked contour by its distances from its working source and that source's index,
+// as offsetContour does. Where the working source is not the contour itself, the offset leaves
+// it (and so the index) as it was.
+int offsetWorkSource(const cam_contour* source, const SourceWalk& walk, const UseDistances& distances, double d,
+                     const cam_offset_options* options, const WorkSource& work, const cam_nearest_uses& near,
+                     geo_list* loops, cam_known_orientations* known, bool capped, bool matchSides)
 {
     const int turn = distances.turn();
     const double base = std::fabs(cam_offset_options_lookup(options, source, d));
-    WorkSource work;
-    if (!makeWorkSource(source, walk, distances, base, turn, options, work))
-        return CAM_OUT_OF_MEMORY;
     geo_list* raw = rawOffsetPieces(work, base);
     if (!raw)
         return CAM_OFFSET_FAILED;
@@ -708,8 +710,6 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
     // turn is negative, turning left when it is convex.
     const bool crossesNothing =
         !geo_list_count(work.options.overrides) && geo_list_count(raw) == 1 && walk.convex * turn > 0;
-    // One index of the working source answers the untangling and the result check.
-    const cam_nearest_uses near(work.contour);
     cam_offset_early_pieces early;
     cam_contours_untangle(near, base, &work.options, raw, crossesNothing, &early, matchSides);
     geo_list_node* last = geo_node_next(loops);
@@ -729,6 +729,22 @@ int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistance
         return offsetContour(source, again, distances, d, options, loops, known, capped, false);
     }
     return kept ? CAM_OK : CAM_OFFSET_FAILED;
+}
+
+// Offsets one walked contour, closed or open, by its distances (all on one side): the raw offset
+// of its working source is untangled and the loops at the distance are appended to loops, the
+// closed ones' orientations to known when given.
+int offsetContour(const cam_contour* source, SourceWalk& walk, const UseDistances& distances, double d,
+                  const cam_offset_options* options, geo_list* loops, cam_known_orientations* known, bool capped,
+                  bool matchSides)
+{
+    const double base = std::fabs(cam_offset_options_lookup(options, source, d));
+    WorkSource work;
+    if (!makeWorkSource(source, walk, distances, base, distances.turn(), options, work))
+        return CAM_OUT_OF_MEMORY;
+    // One index of the working source answers the untangling and the result check.
+    const cam_nearest_uses near(work.contour);
+    return offsetWorkSource(source, walk, distances, d, options, work, near, loops, known, capped, matchSides);
 }
 
 // How contours meet: whether one crosses another (or itself), and whether two of them run
@@ -829,6 +845,75 @@ int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam
     if (!out)
         return CAM_OUT_OF_MEMORY;
     return offsetContours(contour, d, options, out, true);
+}
+
+namespace {
+
+// The contour walked for its offsets to one side, with its working source and that source's
+// index. A working source that is the contour itself gives its copy's uses to the offset: it
+// serves one offset.
+struct OffsetSide : cam_contour_offsets::Side {
+    int turn = 0;
+    SourceWalk walk; // its copy taken by the working source
+    bool usable = false;
+    bool copied = false; // the walk's copy was made and had uses
+    geo_bbox copyBox{};  // as the walk gave it
+    bool workMade = false;
+    WorkSource work;
+    std::optional<cam_nearest_uses> near;
+};
+
+} // namespace
+
+cam_contour_offsets::cam_contour_offsets(const cam_contour* contour) : contour_(contour) {}
+
+cam_contour_offsets::~cam_contour_offsets() = default;
+
+int cam_contour_offsets::offset(double d, bool crossingsChecked, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    UseDistances distances;
+    if (!useDistances(contour_, d, nullptr, distances))
+        return CAM_OFFSET_FAILED;
+    const bool checked = crossingsChecked || crossesNothing_;
+    // A copy of the contour itself is the offset: nothing is left to share.
+    if (!(distances.largest() > geo_point_tolerance()))
+        return offsetContours(contour_, d, nullptr, out, checked);
+    const int turn = distances.turn();
+    auto* made = static_cast<OffsetSide*>(side_.get());
+    if (!made || made->turn != turn) {
+        side_ = std::make_unique<OffsetSide>();
+        made = static_cast<OffsetSide*>(side_.get());
+        made->turn = turn;
+        walkSource(contour_, turn < 0 ? SourceCopy::Reversed : SourceCopy::Forward, made->walk);
+        const cam_contour* copy = made->walk.copy;
+        made->copied = copy && geo_list_count(copy->uses);
+        made->copyBox = copy ? copy->box : geo_bbox{};
+        made->usable = usableWalked(contour_, made->walk);
+        made->workMade = made->copied && made->usable &&
+                         makeWorkSource(contour_, made->walk, distances, std::fabs(d), turn, nullptr, made->work);
+        if (made->workMade)
+            made->near.emplace(made->work.contour);
+    }
+    OffsetSide& side = *made;
+    if (side.copied && !geo_bbox_resolved(&side.copyBox, distances.largest()))
+        return CAM_COORDINATES_TOO_LARGE;
+    if (!side.usable)
+        return CAM_OFFSET_FAILED;
+    // A convex loop cannot cross itself.
+    if (!checked && !side.walk.convex) {
+        if (contoursCross({contour_}))
+            return CAM_OFFSET_FAILED;
+        crossesNothing_ = true;
+    }
+    if (!side.workMade)
+        return CAM_OUT_OF_MEMORY;
+    const int result = offsetWorkSource(contour_, side.walk, distances, d, nullptr, side.work, *side.near, out,
+                                        nullptr, true, true);
+    if (side.work.twin())
+        side_.reset();
+    return result;
 }
 
 int cam_region_offset(const cam_region* region, double d, geo_list* out)

@@ -9,6 +9,7 @@
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/OffsetOptions.h"
 
+#include <memory>
 #include <vector>
 
 // The options (null: round corners, d everywhere) give the corner mode and distances of single
@@ -37,6 +38,34 @@ int cam_contour_offset_uncapped(const cam_contour* contour, double d, const cam_
 // both sides, CAM_OUT_OF_MEMORY.
 int cam_contour_offset_by_pieces(const cam_contour* contour, double d, const cam_offset_options* options,
                                  geo_list* out);
+// One contour offset at several distances, as cam_contour_offset (or, where the caller found
+// the crossings before, cam_contour_offset_by_pieces) offsets it without options: the walk over
+// its uses, its working copy and the nearest-use index of that copy are made once for each side
+// and serve every offset to that side, and the search for its crossings runs once. The contour
+// is not owned and must outlive the object unchanged; one object answers one thread.
+class cam_contour_offsets {
+public:
+    explicit cam_contour_offsets(const cam_contour* contour);
+    ~cam_contour_offsets();
+    cam_contour_offsets(const cam_contour_offsets&) = delete;
+    cam_contour_offsets& operator=(const cam_contour_offsets&) = delete;
+
+    const cam_contour* contour() const { return contour_; }
+    // The loops of the offset by d appended to out, as cam_contour_offset_by_pieces gives them
+    // with crossingsChecked, else as cam_contour_offset does.
+    int offset(double d, bool crossingsChecked, geo_list* out);
+
+    // What the offsets to one side share.
+    struct Side {
+        virtual ~Side() = default;
+    };
+
+private:
+    const cam_contour* contour_;
+    bool crossesNothing_ = false; // the search for its crossings found none
+    std::unique_ptr<Side> side_;
+};
+
 // Offsets every contour of the region and nests the loops into regions appended to out.
 // Same results as above.
 int cam_region_offset(const cam_region* region, double d, geo_list* out);

@@ -69,19 +69,22 @@ bool takeIslandOut(cam_region* q, const cam_contour* island, geo_list* out)
 
 // The outer contour's offset inwards by dist. With `checked` the contour was offset before (by
 // cam_contour_offset, which found that it does not cross itself): that search is not made again.
-int offsetInwards(const cam_contour* outer, double dist, bool checked, geo_list* out)
+// The offsets given serve where outer is their contour: a level offsets its ring several times.
+int offsetInwards(const cam_contour* outer, double dist, bool checked, cam_contour_offsets* offsets, geo_list* out)
 {
+    if (offsets && offsets->contour() == outer)
+        return offsets->offset(-dist, checked, out);
     return checked ? cam_contour_offset_by_pieces(outer, -dist, nullptr, out) : cam_contour_offset(outer, -dist, out);
 }
 
 // The regions of the outer contour of r offset inwards by dist, with r's islands kept as they
-// are (taken out of the offset), appended to out; `checked` as for offsetInwards.
-int offsetOuter(const cam_region* r, double dist, geo_list* out, bool checked = false)
+// are (taken out of the offset), appended to out; `checked` and offsets as for offsetInwards.
+int offsetOuter(const cam_region* r, double dist, cam_contour_offsets* offsets, geo_list* out, bool checked = false)
 {
     geo_list* loops = geo_list_new();
     if (!loops)
         return CAM_OUT_OF_MEMORY;
-    const int result = offsetInwards(cam_region_outer(r), dist, checked, loops);
+    const int result = offsetInwards(cam_region_outer(r), dist, checked, offsets, loops);
     cam_owned_regions pieces;
     if (result == CAM_OK && pieces.list)
         cam_regions_from_contours(loops, pieces.list, true);
@@ -182,13 +185,14 @@ using Excursions = cam_reach_segments;
 // previous loop k (the outer contour of region r, offset before) offset inwards by d; false
 // when a corner's excursion cannot be placed, also where it would leave r: the offset of k
 // alone knows nothing of r's islands.
-bool restCornerCheck(const std::vector<Joint>& joints, const cam_region* r, double s, double d, Excursions* out)
+bool restCornerCheck(const std::vector<Joint>& joints, const cam_region* r, double s, double d,
+                     cam_contour_offsets* offsets, Excursions* out)
 {
     const cam_contour* k = cam_region_outer(r);
     geo_list* offs = geo_list_new();
     if (!offs)
         return false;
-    bool ok = offsetInwards(k, d, true, offs) == CAM_OK && geo_list_count(offs) == 1;
+    bool ok = offsetInwards(k, d, true, offsets, offs) == CAM_OK && geo_list_count(offs) == 1;
     const cam_contour* c = ok ? static_cast<cam_contour*>(geo_list_first_data(offs)) : nullptr;
     for (const Joint& j : ok ? joints : std::vector<Joint>{}) {
         if (!restCorner(j, s, d))
@@ -214,14 +218,14 @@ bool restCornerCheck(const std::vector<Joint>& joints, const cam_region* r, doub
 // d / 2, of r's outer contour offset before; *used is the distance of the offset returned.
 // Nothing at any of these distances leaves nothing at d either: the loop before reaches all of
 // r. When every offset fails, the first failure's code: the branch cannot be known to end there.
-int shrinkingOffset(const cam_region* r, double s, double d, geo_list* out, double* used)
+int shrinkingOffset(const cam_region* r, double s, double d, cam_contour_offsets* offsets, geo_list* out, double* used)
 {
     int failure = CAM_OK;
     bool answered = false;
     double f = 1;
     for (int i = 0; i < 7 && f > 0.5; ++i, f *= 0.9) {
         *used = f * d;
-        const int result = offsetOuter(r, f * d, out, true);
+        const int result = offsetOuter(r, f * d, offsets, out, true);
         if (result == CAM_OUT_OF_MEMORY || geo_list_count(out) || std::fabs(s) <= geo_point_tolerance())
             return result;
         answered = answered || result == CAM_OK;
@@ -386,13 +390,13 @@ struct Builder {
     // or a lobe the next loop no longer enters, each cut as one small loop. The sweeps are
     // added to grown. An offset of r that fails fails the pocket: without it the rest would
     // stand uncut without a word. `checked` as for offsetInwards.
-    bool restRegions(const cam_region* r, bool checked, geo_list* grown, cam_pocket_node* node,
-                     const Excursions& excursions, double least)
+    bool restRegions(const cam_region* r, bool checked, cam_contour_offsets* offsets, geo_list* grown,
+                     cam_pocket_node* node, const Excursions& excursions, double least)
     {
         cam_owned_regions shrunk, rests;
         if (!shrunk.list || !rests.list || !excursionSweeps(excursions, d, grown))
             return fail(CAM_OUT_OF_MEMORY);
-        if (const int result = offsetOuter(r, d, shrunk.list, checked); result != CAM_OK)
+        if (const int result = offsetOuter(r, d, offsets, shrunk.list, checked); result != CAM_OK)
             return fail(result);
         bool ok = true;
         for (geo_list_node* n = geo_list_first(shrunk.list); n && ok; n = geo_node_next(n))
@@ -426,8 +430,8 @@ struct Builder {
     // The rest material between r and the next regions: the island stretches unless the
     // islands have loops of their own, and with `regions` the rest regions (against the next
     // regions grown by d).
-    bool restMaterial(const cam_region* r, const geo_list* next, cam_pocket_node* node, bool islandsLooped,
-                      bool regions, const Excursions& excursions = {}, double least = 0)
+    bool restMaterial(const cam_region* r, cam_contour_offsets* offsets, const geo_list* next, cam_pocket_node* node,
+                      bool islandsLooped, bool regions, const Excursions& excursions = {}, double least = 0)
     {
         if (!regions && (islandsLooped || islandsKept(r, next)))
             return true;
@@ -450,7 +454,7 @@ struct Builder {
             return fail(CAM_OUT_OF_MEMORY);
         }
         // r's outer contour was offset before; a shortened one was not.
-        const bool ok = restRegions(shortened ? shortR : r, !shortened, grown.list, node, excursions, least);
+        const bool ok = restRegions(shortened ? shortR : r, !shortened, offsets, grown.list, node, excursions, least);
         cam_region_free(shortR);
         return ok;
     }
@@ -486,14 +490,17 @@ struct Builder {
         cam_owned_regions next;
         if (!next.list)
             return fail(CAM_OUT_OF_MEMORY);
+        // The level's offsets of r's outer contour share one walk, working copy and index; r
+        // outlives the level.
+        cam_contour_offsets offsets(cam_region_outer(r));
         // An offset that fails fails the pocket: a branch ended there would leave its material
         // uncut without a word.
-        if (const int result = offsetOuter(r, s, next.list); result != CAM_OK)
+        if (const int result = offsetOuter(r, s, &offsets, next.list); result != CAM_OK)
             return fail(result);
         // Nothing a stepover in: the last loops lie a tool radius in, and the island outlines
         // they leave uncut close the pocket round the islands.
         const bool last = !next.count() && std::fabs(d) > geo_point_tolerance() && s > d;
-        if (const int result = last ? offsetOuter(r, d, next.list, true) : CAM_OK; result != CAM_OK)
+        if (const int result = last ? offsetOuter(r, d, &offsets, next.list, true) : CAM_OK; result != CAM_OK)
             return fail(result);
         // The joints of the last loop weighed: with one next region, those the corner check takes.
         std::vector<Joint> joints;
@@ -517,17 +524,17 @@ struct Builder {
         if (next.count() == 1) {
             Excursions excursions;
             double step = last ? d : s;
-            if (restFound && !restCornerCheck(joints, r, s, d, &excursions)) {
+            if (restFound && !restCornerCheck(joints, r, s, d, &offsets, &excursions)) {
                 excursions.clear();
                 next.clear();
-                if (const int result = shrinkingOffset(r, s, d, next.list, &step); result != CAM_OK)
+                if (const int result = shrinkingOffset(r, s, d, &offsets, next.list, &step); result != CAM_OK)
                     return fail(result);
                 if (!next.count())
                     return true;
             }
             if (next.count() == 1) {
                 // A lobe of r that the next loop no longer enters leaves material without a split.
-                if (rest && !restMaterial(r, next.list, node, islandsLooped,
+                if (rest && !restMaterial(r, &offsets, next.list, node, islandsLooped,
                                           mayLoseLobe(r, next.first(), step, excursions, &index, &ring), excursions,
                                           kLeastLobeRest * d * d))
                     return false;
@@ -544,7 +551,7 @@ struct Builder {
                 return true;
             }
         }
-        if (rest && !restMaterial(r, next.list, node, islandsLooped, true))
+        if (rest && !restMaterial(r, &offsets, next.list, node, islandsLooped, true))
             return false;
         while (next.count()) {
             cam_region* q = next.first();

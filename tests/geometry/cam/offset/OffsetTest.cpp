@@ -219,6 +219,87 @@ TEST(OffsetTest, IslandNearTheSideMergesWithTheOuterContour)
     EXPECT_GT(countArcs(cam_region_outer(r)), 0);
 }
 
+// Whether two lists of loops are the same to the bit: closed alike, uses of the same edge types
+// from the same points to the same points.
+void expectSameLoops(const geo_list* a, const geo_list* b)
+{
+    ASSERT_EQ(geo_list_count(a), geo_list_count(b));
+    for (geo_list_node *m = geo_list_first(a), *n = geo_list_first(b); m && n; m = geo_node_next(m), n = geo_node_next(n)) {
+        const auto* x = static_cast<const cam_contour*>(geo_node_data(m));
+        const auto* y = static_cast<const cam_contour*>(geo_node_data(n));
+        EXPECT_EQ(x->closed, y->closed);
+        ASSERT_EQ(geo_list_count(x->uses), geo_list_count(y->uses));
+        for (int k = 0; k < geo_list_count(x->uses); ++k) {
+            const cam_edge_use *u = useAt(x, k), *v = useAt(y, k);
+            EXPECT_EQ(u->edge->type, v->edge->type);
+            const geo_point us = startOf(u), vs = startOf(v), ue = endOf(u), ve = endOf(v);
+            EXPECT_TRUE(us.x == vs.x && us.y == vs.y && ue.x == ve.x && ue.y == ve.y) << "use " << k;
+        }
+    }
+}
+
+struct SeveralOffsetsCase {
+    const char* name;
+    std::vector<geo_point> pts;
+    bool closed;
+    // Signed distances in the order asked, each with whether the crossings were checked before.
+    std::vector<std::pair<double, bool>> asked;
+    int result;
+};
+
+std::ostream& operator<<(std::ostream& os, const SeveralOffsetsCase& c)
+{
+    return os << "{ " << c.name << " }";
+}
+
+class SeveralOffsets : public testing::TestWithParam<SeveralOffsetsCase> {};
+
+TEST_P(SeveralOffsets, GiveWhatEachOffsetAloneGives)
+{
+    const SeveralOffsetsCase& c = GetParam();
+    ContourPtr contour(polygonContour(c.pts, c.closed));
+    cam_contour_offsets offsets(contour.get());
+    for (const auto& [d, checked] : c.asked) {
+        ContourListPtr shared(geo_list_new()), alone(geo_list_new());
+        const int result = offsets.offset(d, checked, shared.get());
+        EXPECT_EQ(result, checked ? cam_contour_offset_by_pieces(contour.get(), d, nullptr, alone.get())
+                                  : cam_contour_offset(contour.get(), d, alone.get()))
+            << "d " << d;
+        EXPECT_EQ(result, c.result) << "d " << d;
+        expectSameLoops(shared.get(), alone.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeveralOffsets,
+    testing::Values(
+        SeveralOffsetsCase{"a dumbbell inwards, the distances shrinking and growing",
+                           {{0, 0}, {10, 0}, {10, 4}, {14, 4}, {14, 0}, {24, 0}, {24, 10}, {14, 10}, {14, 6}, {10, 6},
+                            {10, 10}, {0, 10}},
+                           true,
+                           {{-1.5, false}, {-0.5, true}, {-0.9, true}, {-1.5, true}, {-6, true}},
+                           CAM_OK},
+        SeveralOffsetsCase{"an L shape inwards and outwards in turn",
+                           {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}},
+                           true,
+                           {{-1, false}, {1, false}, {-0.5, true}, {0.5, true}, {0, false}, {-1, true}},
+                           CAM_OK},
+        SeveralOffsetsCase{"a clockwise dent outwards, where the copy is the working source",
+                           reversed({{0, 0}, {7, 1}, {9, 6}, {5, 4}, {2, 9}}),
+                           true,
+                           {{-0.7, false}, {-0.3, true}, {0.7, false}, {0.3, true}},
+                           CAM_OK},
+        SeveralOffsetsCase{"an open chain on both sides",
+                           {{0, 0}, {5, 0}, {5, 5}, {9, 8}},
+                           false,
+                           {{1, false}, {0.5, true}, {-1, false}, {-2, true}},
+                           CAM_OK},
+        SeveralOffsetsCase{"a bow tie, asked again",
+                           {{0, 0}, {10, 10}, {10, 0}, {0, 10}},
+                           true,
+                           {{-1, false}, {-0.5, false}, {1, false}},
+                           CAM_OFFSET_FAILED}));
+
 struct BadInput {
     const char* name;
     std::vector<geo_point> pts;
