@@ -358,11 +358,15 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
     if (!out || !contours)
         return out;
     // Open contours and those of no area bound nothing: they go now. The others' orientations
-    // are weighed once: no contour changes before it is made an outer contour or an island.
+    // come from the area and length the candidates were measured by, as cam_contour_orientation
+    // has them (its sums are the same, and its bound on the length is no shorter): no contour
+    // changes before it is made an outer contour or an island.
     std::vector<cam_nest_candidate> candidates;
     std::vector<int> orientations;
     for (const cam_nest_candidate& c : cam_contours_nesting_candidates(contours)) {
-        const int orientation = loopOf(c)->closed ? cam_contour_orientation(loopOf(c)) : CAM_NO_ORIENTATION;
+        const int orientation = !loopOf(c)->closed || cam_area_is_sliver(c.area, c.length) ? CAM_NO_ORIENTATION
+                                : c.area > 0                                               ? CAM_CCW
+                                                                                           : CAM_CW;
         if (orientation == CAM_NO_ORIENTATION)
             continue;
         candidates.push_back(c);
