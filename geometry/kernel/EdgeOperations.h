@@ -71,9 +71,13 @@ int geo_edge_offset_into(const geo_edge* edge, double d, geo_list* list);
 // --- Measures and parameter operations --------------------------------------------------------
 // geo_edge_length for every type, out of line.
 double geo_edge_length_any(const geo_edge* edge);
-// Inline for lines, the most common edges, whose length is one square root.
+// Inline for lines, the most common edges, whose length is one square root; an arc over its
+// whole record (as most are) goes straight to the length geo_arc_length gives it.
 inline double geo_edge_length(const geo_edge* edge)
 {
+    if (edge && edge->curve && edge->type == GEO_EDGE_ARC && edge->start.t == 0 && edge->end.t == 1 &&
+        !static_cast<const geo_arc*>(edge->curve)->degenerate)
+        return geo_bulge_length(static_cast<const geo_arc*>(edge->curve));
     if (!edge || !edge->curve || edge->type != GEO_EDGE_LINE || !std::isfinite(edge->start.t) ||
         !std::isfinite(edge->end.t))
         return geo_edge_length_any(edge);
