@@ -47,13 +47,14 @@ double geo_bulge_sub_bulge(double bulge, double a, double b)
     return bulge * (v - u) / (std::sqrt((1 + f * v * v) * (1 + f * u * u)) + 1 + f * u * v);
 }
 
-namespace {
-
-// The rational form at t. Called with the parameter a constant at the ends, whose tangents the
-// offsets ask of every arc, it is worked out with only the steps that constant settles exactly
-// dropped: the values are those of the form evaluated at run time, to the bit.
-inline void pointDeriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative)
+void geo_bulge_point_deriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative)
 {
+    // The ends, which the rational form gives exactly, without it.
+    if (!derivative && (t == 0 || t == 1)) {
+        if (point)
+            *point = t == 0 ? startOf(arc) : endOf(arc);
+        return;
+    }
     const double S = geo_bulge_half_sin(arc->bulge);
     const double W = geo_bulge_half_cos(arc->bulge);
     const geo_point D = chordOf(arc);
@@ -71,25 +72,6 @@ inline void pointDeriv(const geo_arc* arc, double t, geo_point* point, geo_point
         const geo_point dn = {d0 * arc->x0 + d1 * wm.x + d2 * arc->x1, d0 * arc->y0 + d1 * wm.y + d2 * arc->y1};
         *derivative = {(dn.x * w - n.x * dw) / (w * w), (dn.y * w - n.y * dw) / (w * w)};
     }
-}
-
-} // namespace
-
-void geo_bulge_point_deriv(const geo_arc* arc, double t, geo_point* point, geo_point* derivative)
-{
-    // The ends, which the rational form gives exactly, without it.
-    if (!derivative && (t == 0 || t == 1)) {
-        if (point)
-            *point = t == 0 ? startOf(arc) : endOf(arc);
-        return;
-    }
-    // A zero of either sign compares equal to 0: only the positive one is the constant.
-    if (t == 0 && !std::signbit(t))
-        pointDeriv(arc, 0.0, point, derivative);
-    else if (t == 1)
-        pointDeriv(arc, 1.0, point, derivative);
-    else
-        pointDeriv(arc, t, point, derivative);
 }
 
 bool geo_bulge_eval(const geo_arc* arc, double t, int n, geo_point* out)

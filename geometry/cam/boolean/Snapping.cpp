@@ -356,12 +356,6 @@ void cam_region_remove_tiny_edges(cam_region* region, double length)
     }
 }
 
-void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance)
-{
-    if (other)
-        cam_region_snap_edges(own, cam_use_boxes(other, false), distance);
-}
-
 bool cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance)
 {
     geo_list* scratch = geo_list_new();
@@ -404,12 +398,6 @@ bool cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double 
     }
     geo_list_delete(scratch);
     return moved;
-}
-
-void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance)
-{
-    if (b)
-        cam_region_snap_vertices(a, cam_use_boxes(b, false), distance);
 }
 
 bool cam_region_snap_vertices(cam_region* a, const cam_use_boxes& uses, double distance)

@@ -27,16 +27,15 @@ enum : int {
 // join for their edge types, or halfway where that join would move their joint more than ten
 // such lengths away (beside a hairpin); contours left with two uses keep them.
 void cam_region_remove_tiny_edges(cam_region* region, double length);
-// Moves the edges of own's contours that run along other's contours over their whole length
-// onto them (an island flush with the other's hole as well as two outer contours), and the
-// edges of own's outer contour that touch other's contours within the distance at an end. No
-// point moves farther than the distance, though the kernel, asked at the distance, finds
-// overlaps within its point tolerance there.
-void cam_region_snap_edges(cam_region* own, const cam_region* other, double distance);
-// Moves the joints of a onto b's use starts, and then onto b's outline, within the distance.
-void cam_region_snap_vertices(cam_region* a, const cam_region* b, double distance);
-// The same with the boxes of the other region's uses (cam_use_boxes(other, false)), which one
-// index serves while that region stays as it is. False when they moved nothing (rebuilt no
-// edge and moved no end): an index of own's uses made before then serves still.
+// Moves the edges of own's contours that run along the other region's contours over their
+// whole length onto them (an island flush with the other's hole as well as two outer contours),
+// and the edges of own's outer contour that touch the other's contours within the distance at an
+// end. No point moves farther than the distance, though the kernel, asked at the distance, finds
+// overlaps within its point tolerance there. theirs are the boxes of the other region's uses
+// (cam_use_boxes(other, false)), which one index serves while that region stays as it is.
+// False when it moved nothing (rebuilt no edge and moved no end): an index of own's uses made
+// before then serves still.
 bool cam_region_snap_edges(cam_region* own, const cam_use_boxes& theirs, double distance);
+// Moves the joints of a onto the other region's use starts, and then onto its outline, within
+// the distance; theirs and the answer as above.
 bool cam_region_snap_vertices(cam_region* a, const cam_use_boxes& theirs, double distance);

@@ -329,14 +329,6 @@ bool boundsContour(const cam_contour* outer, int outerOrientation, const cam_con
     return r == (outerOrientation == CAM_CCW ? CAM_INSIDE : CAM_OUTSIDE);
 }
 
-// Makes the closed contour of the orientation counter-clockwise (ccw set) or clockwise, as
-// cam_contour_set_orientation does.
-void setOrientation(cam_contour* contour, int orientation, bool ccw)
-{
-    if (ccw ? orientation != CAM_CCW : orientation == CAM_CCW)
-        cam_contour_reverse(contour);
-}
-
 // Sets each candidate's direct-child byte: it lies inside no other candidate.
 void markDirectChildren(std::vector<cam_nest_candidate>& candidates, const std::vector<int>& orientations,
                         const std::vector<geo_point>& starts)
@@ -389,7 +381,7 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
             cam_contour_free(outer);
             continue;
         }
-        setOrientation(outer, outerOrientation, true);
+        cam_contour_orient(outer, outerOrientation, 1);
         std::vector<geo_point> starts(candidates.size(), geo_point{0, 0});
         for (std::size_t i = 0; i < candidates.size(); ++i)
             cam_contour_start_point(loopOf(candidates[i]), &starts[i]);
@@ -411,7 +403,7 @@ geo_list* cam_regions_from_contours(geo_list* contours, geo_list* out, bool byOr
                 continue;
             cam_contour* island = loopOf(c);
             if (!byOrientation)
-                setOrientation(island, orientations[i], false);
+                cam_contour_orient(island, orientations[i], 0);
             if (!geo_list_append(members, island))
                 cam_contour_free(island);
             taken[i] = true;

@@ -329,8 +329,12 @@ void cam_contour_set_orientation(cam_contour* contour, int ccw)
 {
     if (!contour || !contour->closed)
         return;
-    const int o = cam_contour_orientation(contour);
-    if (ccw ? o != CAM_CCW : o == CAM_CCW)
+    cam_contour_orient(contour, cam_contour_orientation(contour), ccw);
+}
+
+void cam_contour_orient(cam_contour* contour, int orientation, int ccw)
+{
+    if (ccw ? orientation != CAM_CCW : orientation == CAM_CCW)
         cam_contour_reverse(contour);
 }
 

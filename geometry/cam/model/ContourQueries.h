@@ -100,6 +100,8 @@ int cam_contour_orientation(const cam_contour* contour, const cam_known_orientat
 void cam_known_orientations_forget(cam_known_orientations* known, const cam_contour* loop);
 // Reverses a closed contour to run counter-clockwise (ccw non-zero) or clockwise.
 void cam_contour_set_orientation(cam_contour* contour, int ccw);
+// The same for a contour whose orientation was weighed before (as cam_contour_orientation gives it).
+void cam_contour_orient(cam_contour* contour, int orientation, int ccw);
 // The nearest point of the contour (use ends included); false for an empty contour. Among
 // nearly equal distances the point the query lies most squarely across wins (a true foot over
 // a vertex); ties keep the earlier one.
