@@ -324,19 +324,105 @@ std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
     return near;
 }
 
+// A stretch of a use between two of its cuts, about to become a piece.
+struct Stretch {
+    cam_edge_use* use;
+    geo_param from, to;
+    geo_edge* edge; // the piece's edge where kept, else null
+    int run;
+    bool whole;
+    bool kept; // made, and longer than a short piece
+};
+
+// The stretch's start or end as its use travels; false where it cannot be evaluated.
+bool travelEnd(const Stretch& s, bool atStart, geo_point* p)
+{
+    return geo_edge_point_at(s.use->edge, atStart == (s.use->direction >= 0) ? &s.from : &s.to, p);
+}
+
+// A piece standing for a run of short stretches that follow each other along the contour: a
+// line from the run's start to its end as the first stretch's use travels.
+struct Chord {
+    size_t at; // the stretch, by its index, after which the chord's piece is filed
+    const Stretch* first;
+    geo_edge* edge;
+};
+
+// The runs of stretches no longer than the limit that follow each other along the contour (in
+// order, the indexes of its stretches as it travels) whose first start and last end lie farther
+// apart than the limit, each as one line. Each dropped alone leaves a gap no wider than itself,
+// which the result's pieces chain across; dropped together they would leave the contour open,
+// and the classification of the other operand's pieces against it would see through the gap (an
+// island's corner a few tolerances into the other region, its two sides there too short to be
+// cut off, the other region's side across it longer: both the island and the other region were
+// lost). The line lies within the short stretches' length of them.
+std::vector<Chord> shortRunChords(const std::vector<Stretch>& stretches, const std::vector<size_t>& order, double limit)
+{
+    std::vector<Chord> chords;
+    const size_t count = order.size();
+    size_t first = 0;
+    while (first < count && !stretches[order[first]].kept)
+        ++first;
+    if (first == count)
+        return chords;
+    std::vector<size_t> run;
+    geo_point start{}, end{};
+    const auto settle = [&] {
+        if (run.size() > 1 && travelEnd(stretches[run.front()], true, &start) &&
+            travelEnd(stretches[run.back()], false, &end) && geo_point_dist(&start, &end) > limit) {
+            const Stretch& front = stretches[run.front()];
+            geo_edge* edge =
+                front.use->direction < 0 ? geo_edge_new_line(&end, &start) : geo_edge_new_line(&start, &end);
+            if (edge)
+                chords.push_back({*std::min_element(run.begin(), run.end()), &front, edge});
+        }
+        run.clear();
+    };
+    for (size_t k = 1; k <= count; ++k) {
+        const size_t i = order[(first + k) % count];
+        geo_point a, b;
+        // A stretch that could not be made though longer than the limit ends a run as well.
+        if (stretches[i].kept || !travelEnd(stretches[i], true, &a) || !travelEnd(stretches[i], false, &b) ||
+            geo_point_dist(&a, &b) > limit)
+            settle();
+        else
+            run.push_back(i);
+    }
+    std::sort(chords.begin(), chords.end(), [](const Chord& a, const Chord& b) { return a.at < b.at; });
+    return chords;
+}
+
+// Files a piece of the context's, or frees an edge that is not a whole use's when it cannot.
+void addPiece(cam_bool_context* own, cam_edge_use* use, geo_edge* edge, int run, bool whole)
+{
+    cam_bool_piece* piece = cam_bool_piece_new(own, use, edge, run, whole);
+    if (piece && geo_list_append(own->pieces, piece))
+        return;
+    // Out of memory: a whole use keeps its edge.
+    if (piece)
+        piece->edge = nullptr;
+    if (!whole)
+        geo_edge_free(edge);
+}
+
 // Cuts each use of the context's region at its cuts; every stretch between two cuts longer than
-// the limit becomes a piece. The uses that neither meet the other region nor lie beside one that
-// does make runs along their contour, each ending at such a use or at a joint open by more than
-// the gap: the other outline crosses the contour nowhere along a run, so its pieces lie on one
-// side of it. The pieces of the other uses are classified alone.
+// the limit becomes a piece, and so does each chord shortRunChords draws. The uses that neither
+// meet the other region nor lie beside one that does make runs along their contour, each ending
+// at such a use or at a joint open by more than the gap: the other outline crosses the contour
+// nowhere along a run, so its pieces lie on one side of it. The pieces of the other uses are
+// classified alone.
 void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shortPiece, double gap)
 {
     std::vector<double> bounds;
+    std::vector<Stretch> stretches;
+    std::vector<size_t> order;
     for (geo_list_node* c = geo_list_first(own->region->contours); c; c = geo_node_next(c)) {
         const std::vector<cam_edge_use*> uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(c)->uses));
         const std::vector<char> alone = nearMeeting(uses, meeting);
         int run = kAloneRun;
         geo_point last{};
+        stretches.clear();
+        order.clear();
         for (size_t k = 0; k < uses.size(); ++k) {
             cam_edge_use* use = uses[k];
             geo_point start{}, end{};
@@ -359,6 +445,7 @@ void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shor
             // A use cut nowhere is one piece, which takes the use's edge over (the region is
             // the boolean's own copy).
             const bool whole = bounds.size() == 2;
+            const size_t firstOfUse = stretches.size();
             for (size_t i = 0; i + 1 < bounds.size(); ++i) {
                 geo_param from = {bounds[i], 0}, to = {bounds[i + 1], 0};
                 geo_edge_param_span(use->edge, &from);
@@ -366,20 +453,23 @@ void cut(cam_bool_context* own, CutMap& cuts, const UseSet& meeting, double shor
                 geo_edge* edge = !whole ? geo_edge_copy_between(use->edge, &from, &to)
                                  : use->edge->curve ? use->edge
                                                     : nullptr;
-                if (!edge || !(geo_edge_length(edge) > shortPiece)) {
-                    if (!whole)
-                        geo_edge_free(edge);
-                    continue;
-                }
-                cam_bool_piece* piece = cam_bool_piece_new(own, use, edge, run, whole);
-                if (piece && geo_list_append(own->pieces, piece))
-                    continue;
-                // Out of memory: a whole use keeps its edge.
-                if (piece)
-                    piece->edge = nullptr;
-                if (!whole)
+                const bool kept = edge && geo_edge_length(edge) > shortPiece;
+                if (edge && !kept && !whole)
                     geo_edge_free(edge);
+                stretches.push_back({use, from, to, kept ? edge : nullptr, run, whole, kept});
             }
+            const size_t made = stretches.size() - firstOfUse;
+            for (size_t i = 0; i < made; ++i)
+                order.push_back(use->direction < 0 ? firstOfUse + made - 1 - i : firstOfUse + i);
+        }
+        const std::vector<Chord> chords = shortRunChords(stretches, order, shortPiece);
+        auto chord = chords.begin();
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            const Stretch& s = stretches[i];
+            if (s.kept)
+                addPiece(own, s.use, s.edge, s.run, s.whole);
+            for (; chord != chords.end() && chord->at == i; ++chord)
+                addPiece(own, chord->first->use, chord->edge, chord->first->run, false);
         }
     }
 }

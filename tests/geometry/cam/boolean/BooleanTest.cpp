@@ -941,4 +941,37 @@ TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
     }
 }
 
+// An island's corner lies a few tolerances inside the cutter's side, which crosses the island's
+// two edges 12 numeric tolerances apart: too close to the corner for either edge's stretch beyond
+// the crossing to be kept as a piece, while the side's stretch between the crossings is. Dropped
+// together, the two stretches left the island's outline open there, the side's stretch was
+// classified through the gap, and every operation lost both the island and the cutter.
+class IslandCornerJustInsideACutterSide : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(IslandCornerJustInsideACutterSide, AgreesWithClipperInEveryOperation)
+{
+    const auto [tolerance, degrees] = GetParam();
+    ToleranceScope scope(tolerance);
+    const double slope = std::tan(degrees * kPi / 180);
+    const double depth = 6 * geo_numeric_tolerance() * slope;
+    const Loops material = {rectangle(0, 0, 40, 40),
+                            reversed({{15, 24}, {17, 24 + 2 * slope}, {15, 24 + 4 * slope}, {13, 24 + 2 * slope}})};
+    const Loops cutter = {rectangle(10.67, 6.1, 25.6, 24 + depth)};
+    for (const auto& op : kClipperOps) {
+        SCOPED_TRACE(testing::Message() << "operation " << op.ours);
+        const ClipperLib::Paths expected = clipperClip(clipperPaths(material), clipperPaths(cutter), op.theirs);
+        const Summary ours = run(material, cutter, op.ours);
+        // Where its grid is coarser than the corner's depth, Clipper sees the island touch the side
+        // at a point and keeps the two holes of a difference apart; ours are one.
+        if (depth * kClipperScale >= 1) {
+            EXPECT_EQ(ours.loops, static_cast<int>(expected.size()));
+        }
+        // Clipper rounds the island's corners onto its grid.
+        EXPECT_NEAR(ours.area, clipperArea(expected), 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TolerancesAndCornerSlopes, IslandCornerJustInsideACutterSide,
+                         testing::Combine(testing::Values(1e-12, 1e-6), testing::Values(20.0, 30.0, 45.0)));
+
 } // namespace boolean_more_test
