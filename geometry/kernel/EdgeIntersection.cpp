@@ -388,7 +388,7 @@ int geo_hits_merge_duplicates(const geo_edge* first, const geo_edge* second, dou
         geo_list_node* next = geo_node_next(node);
         geo_hit* r = hitOf(node);
         geo_hit* r2 = hitOf(next);
-        if (!r->near_tangent || !r2->near_tangent) {
+        if (r->near_tangent != GEO_NEAR_TANGENT_PAIR || r2->near_tangent != GEO_NEAR_TANGENT_PAIR) {
             node = next;
             continue;
         }
@@ -399,7 +399,7 @@ int geo_hits_merge_duplicates(const geo_edge* first, const geo_edge* second, dou
             // The crossing inside the ranges stands for the pair.
             geo_hit* kept = in1 ? r : r2;
             kept->order = 1;
-            kept->near_tangent = 0;
+            kept->near_tangent = GEO_NEAR_TANGENT_KEPT;
             removeHit(hits, in1 ? next : node);
             ++removed;
         } else {

@@ -13,7 +13,7 @@ struct geo_hit {
     geo_param first;
     geo_param second;
     int order; // GEO_HIT_CROSSING, GEO_HIT_TANGENCY (k > 2: a root of multiplicity k) or an overlap end
-    unsigned char near_tangent; // both of a pair of crossings close to a tangency
+    unsigned char near_tangent; // GEO_NEAR_TANGENT_PAIR, GEO_NEAR_TANGENT_KEPT or 0
 };
 
 // The pair's hits after merging and clipping: their number, -1 when the pair is coincident and

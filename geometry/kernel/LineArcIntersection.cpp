@@ -185,7 +185,7 @@ int geo_line_arc_intersect(const geo_line* line, const geo_arc* arc, double line
         geo_point_mid(&c0, &c1, &mid);
         record(mid, GEO_HIT_TANGENCY, 0);
     } else {
-        const unsigned char nearTangent = r - q < ptol ? 1 : 0;
+        const unsigned char nearTangent = r - q < ptol ? GEO_NEAR_TANGENT_PAIR : 0;
         record(c0, GEO_HIT_CROSSING, nearTangent);
         record(c1, GEO_HIT_CROSSING, nearTangent);
     }
@@ -313,7 +313,7 @@ int geo_arc_arc_intersect(const geo_arc* a1, const geo_arc* a2, double params1[]
     if (hits.count == 2 && flags) {
         const bool nearTangent = std::fabs(D - (rA + rB)) <= ptol || std::fabs(D - (rA - rB)) <= ptol
             || std::fabs(D - (rB - rA)) <= ptol;
-        flags[0] = flags[1] = nearTangent ? 1 : 0;
+        flags[0] = flags[1] = nearTangent ? GEO_NEAR_TANGENT_PAIR : 0;
     }
     return hits.count;
 }

@@ -14,6 +14,15 @@
 
 inline constexpr int GEO_HIT_SLOTS = 4;
 
+// Near-tangent flags.
+enum : unsigned char {
+    GEO_NEAR_TANGENT_PAIR = 1, // both of a pair of crossings close to a tangency
+    // The one of such a pair on both edges, the other beyond an end once the hits are clipped to
+    // the edges: a touch beside that end found as one crossing (a side tangent to a round hole at
+    // a joint of its arcs crosses each arc beside the joint).
+    GEO_NEAR_TANGENT_KEPT = 2,
+};
+
 // Kinds of meeting (orders), and the answer for coincident curves.
 enum : int {
     GEO_HIT_CROSSING = 1,

@@ -63,7 +63,8 @@ void mergeCloseTouches(const geo_edge* first, const geo_edge* second, geo_list* 
         geo_list_node* next = geo_node_next(n);
         auto* h2 = dataOf<geo_hit>(next);
         const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
-        if (!h->near_tangent || !h2->near_tangent || !(geo_point_dist(&p, &q) <= limit))
+        if (h->near_tangent != GEO_NEAR_TANGENT_PAIR || h2->near_tangent != GEO_NEAR_TANGENT_PAIR ||
+            !(geo_point_dist(&p, &q) <= limit))
             continue;
         geo_point middle;
         geo_point_mid(&p, &q, &middle);

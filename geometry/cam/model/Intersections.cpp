@@ -241,7 +241,8 @@ bool endUse(const cam_edge_use* use)
 // crossings, a cut through the other edge's side, which a touch would leave uncut.
 bool deepLensPair(const geo_edge* a, const geo_hit& h1, const geo_hit& h2, const geo_edge* b)
 {
-    return h1.order == GEO_HIT_CROSSING && h2.order == GEO_HIT_CROSSING && h1.near_tangent && h2.near_tangent &&
+    return h1.order == GEO_HIT_CROSSING && h2.order == GEO_HIT_CROSSING && h1.near_tangent == GEO_NEAR_TANGENT_PAIR &&
+           h2.near_tangent == GEO_NEAR_TANGENT_PAIR &&
            midwayGap(a, h1.first.t, h2.first.t, b) > geo_numeric_tolerance();
 }
 
@@ -262,7 +263,7 @@ int kindOfHit(const cam_edge_use* a, const cam_edge_use* b, const geo_hit& hit, 
         if ((joint & CAM_JOINT_B_TO_A) && (e.aStart || e.bEnd))
             return hit.order <= 0 ? CAM_ISECT_KIND_IN_OUT : 16;
     }
-    if (hit.order != GEO_HIT_CROSSING || (hit.near_tangent && !deepLens))
+    if (hit.order != GEO_HIT_CROSSING || (hit.near_tangent == GEO_NEAR_TANGENT_PAIR && !deepLens))
         return CAM_ISECT_KIND_PLAIN;
     const geo_point ta = unitTangentAt(a, hit.first), tb = unitTangentAt(b, hit.second);
     const double cross = geo_vec_cross(&ta, &tb);

@@ -257,7 +257,7 @@ TEST(HitsMerging, ANearTangentPairWithOneHitOutsideKeepsTheInsideOne)
     EXPECT_EQ(geo_hits_merge_duplicates(line.get(), circle.get(), 1e-12, 1e-12, 2, list.get()), 1);
     ASSERT_EQ(list.hits().size(), 1u);
     EXPECT_EQ(list.hits()[0].x, -1);
-    EXPECT_EQ(list.hits()[0].near_tangent, 0);
+    EXPECT_EQ(list.hits()[0].near_tangent, GEO_NEAR_TANGENT_KEPT);
 }
 
 // Distance from a hit to the edge at the hit's parameter.

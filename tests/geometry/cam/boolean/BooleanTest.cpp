@@ -884,6 +884,16 @@ TEST_P(HolesTangentAtAJoint, KeepBothHolesWhateverTheirSizesAndJoints)
 INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, HolesTangentAtAJoint,
                          testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 
+// The rectangle with a side on the line through the point along the unit vector across, from
+// left before the point to right beyond it, reaching depth along the unit vector up.
+std::vector<geo_point> rectangleOnLine(const geo_point& at, const geo_point& across, const geo_point& up, double left,
+                                       double right, double depth)
+{
+    const geo_point a = {at.x + left * across.x, at.y + left * across.y};
+    const geo_point b = {at.x - right * across.x, at.y - right * across.y};
+    return {a, b, {b.x + depth * up.x, b.y + depth * up.y}, {a.x + depth * up.x, a.y + depth * up.y}};
+}
+
 // A rectangle over a round hole, one side tangent to it at or near a joint of its arcs: the
 // touch cut the side at the hit and beside the joint, the hole's sliver between lay inside the
 // rectangle and the side's, with no partner, was left out, so the rectangle's loop did not
@@ -907,11 +917,7 @@ TEST_P(RectangleTangentToARoundHole, IsTakenOutWhole)
         appendCircle(edges, centre, r, joint, 2 + static_cast<int>(seed % 3));
         RegionPtr material = regionOfEdges(edges, 1e-4 * scale);
         edges = geo_list_new();
-        appendPolygon(edges,
-                      {{at.x + halfWidth * across.x, at.y + halfWidth * across.y},
-                       {at.x - halfWidth * across.x, at.y - halfWidth * across.y},
-                       {at.x - halfWidth * across.x - depth * along.x, at.y - halfWidth * across.y - depth * along.y},
-                       {at.x + halfWidth * across.x - depth * along.x, at.y + halfWidth * across.y - depth * along.y}});
+        appendPolygon(edges, rectangleOnLine(at, across, {-along.x, -along.y}, halfWidth, halfWidth, depth));
         RegionPtr cutter = regionOfEdges(edges, 1e-4 * scale);
         ASSERT_TRUE(material && cutter);
         const double block = 1200 * scale * scale, rect = 2 * halfWidth * depth, hole = kPi * r * r;
@@ -921,6 +927,45 @@ TEST_P(RectangleTangentToARoundHole, IsTakenOutWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, RectangleTangentToARoundHole,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+
+// A rectangular hole whose side touches a round hole at a joint of its arcs (or within a
+// thousandth of a radian of one), less a copy of the round hole. At the kernel's default
+// tolerance the side's near tangency with each arc gave two crossings, one on the arc and one
+// beyond its end, 1e-8 to 1e-7 from the joint; the one on the arc was kept as a plain crossing, so
+// the cutter's arcs were cut there and not the copy's, and the difference lost the rectangular
+// hole with success (76 of 200 such shapes at the inch and millimetre scales).
+class HoleTouchingARoundHoleAtAJoint : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(HoleTouchingARoundHoleAtAJoint, SurvivesTakingOutACopyOfTheRoundHole)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale, tolerance = tolerance](unsigned seed, const auto& unit) {
+        const double r = (1 + 4 * unit()) * scale, touch = 2 * kPi * unit();
+        const double joint = touch + (unit() < 0.3 ? (unit() - 0.5) * 2e-3 : 0);
+        const geo_point along = {std::cos(touch), std::sin(touch)}, across = {-along.y, along.x};
+        const geo_point at = {20 * scale, 15 * scale}, centre = {at.x - r * along.x, at.y - r * along.y};
+        // The rectangle stands on the tangent at the touch, away from the round hole.
+        const double depth = (0.5 + 5 * unit()) * scale, left = (0.5 + 5 * unit()) * scale;
+        const double right = (0.5 + 5 * unit()) * scale;
+        const int arcs = 2 + static_cast<int>(seed % 3);
+        geo_list* edges = geo_list_new();
+        appendPolygon(edges, rectangle(0, 0, 40 * scale, 30 * scale));
+        appendPolygon(edges, rectangleOnLine(at, across, along, left, right, depth));
+        appendCircle(edges, centre, r, joint, arcs);
+        RegionPtr material = regionOfEdges(edges, 1e-4 * scale);
+        edges = geo_list_new();
+        appendCircle(edges, centre, r, joint, arcs);
+        RegionPtr cutter = regionOfEdges(edges, 1e-4 * scale);
+        ASSERT_TRUE(material && cutter);
+        const double block = 1200 * scale * scale, disc = kPi * r * r, kept = block - (left + right) * depth - disc;
+        const double slack = 1e-9 * block + 10 * tolerance * 2 * (2 * kPi * r + left + right + depth);
+        expectAreas(material.get(), cutter.get(), {kept, kept + disc, 0}, slack);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, HoleTouchingARoundHoleAtAJoint,
                          testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
