@@ -245,8 +245,6 @@ bool keptInside(const cam_isect_vertex* v, const cam_isect_vertex* w)
     return !onOneParam(v, w) && hasAny(v, kClipInside.after) && hasAny(w, kClipInside.before);
 }
 
-// What a clipping works on: a copy of the contour (its vertices the ends and the crossings) and
-// copies of the cutting contours, which take the partner vertices.
 // A cutting contour whose uses' boxes keep this many point tolerances off the clipped
 // contour's box crosses none of its uses (the crossing search passes over contours much nearer):
 // it is not copied to be cut against.
@@ -254,22 +252,13 @@ constexpr double kFarCutter = 1e6;
 
 bool farCutter(const geo_bbox& box, const cam_contour* cutter)
 {
-    // The box a copy of the cutter gets: its uses' edges' boxes together (a use without an edge
-    // is left to the copy, which fails on it).
-    geo_bbox uses{};
-    bool first = true;
-    for (geo_list_node* n = geo_list_first(cutter->uses); n; n = geo_node_next(n), first = false) {
-        const geo_edge* edge = dataOf<cam_edge_use>(n)->edge;
-        if (!edge)
-            return false;
-        if (first)
-            uses = edge->box;
-        else
-            geo_bbox_add_box(&uses, &edge->box);
-    }
-    return first || !geo_bbox_overlap_margin(&box, &uses, kFarCutter * geo_point_tolerance());
+    geo_bbox reach = box;
+    geo_bbox_inflate(&reach, kFarCutter * geo_point_tolerance());
+    return cam_contour_uses_keep_off(cutter, &reach);
 }
 
+// What a clipping works on: a copy of the contour (its vertices the ends and the crossings) and
+// copies of the cutting contours, which take the partner vertices.
 struct ClipWork {
     cam_contour* contour = nullptr;
     std::vector<cam_contour*> cutters;
