@@ -247,7 +247,8 @@ int GCodeInterpreter::execute_unary(double& value, int op)
         INTERP_CHECK(value <= 0.0, kErrorZeroOrNegativeArgumentToLn);
         value = std::log(value);
         return 0;
-    case kRound: value = std::round(value); return 0;
+    // A value rounded to zero is zero, not "-0", whose sign an atan would still see.
+    case kRound: value = std::round(value) + 0.0; return 0;
     case kSin: value = std::sin(value / kDegreesPerRadian); return 0;
     case kSqrt:
         INTERP_CHECK(value < 0.0, kErrorNegativeArgumentToSqrt);
