@@ -92,6 +92,27 @@ TEST(Expressions, TrigonometryIsInDegrees)
     EXPECT_NEAR(Evaluate(rig, "tan[45]").value, 1.0, 1e-12);
 }
 
+// The common angles are exact, so that fix, fup and round of them give the whole numbers
+// they mean rather than one off.
+TEST(Expressions, TrigonometryOfCommonAnglesIsExact)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"fix[asin[-0.5]]", -30}, {"fup[asin[0.5]]", 30},     {"fix[acos[-0.5]]", 120},
+        {"fix[acos[0.5]]", 60},   {"fix[10 * sin[30]]", 5},   {"fix[2 * cos[60]]", 1},
+        {"fix[tan[45]]", 1},      {"fup[atan[1]/[1]]", 45},   {"fup[-2 * sin[-30]]", 1},
+    };
+    InterpreterRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = Evaluate(rig, c.text);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.value, c.value);
+    }
+}
+
 TEST(Expressions, NumbersIgnoreTheLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
