@@ -18,6 +18,9 @@
 // All pieces run as one rs274 program: each starts with the reset below, which puts both
 // interpreters at the machine origin with no offsets. Our interpreter runs each piece on its
 // own, and the reference's moves are split after our move counts.
+//
+// Generated arithmetic expressions, of every operator and function, are compared by value
+// the same way, thousands in one program.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -378,6 +381,85 @@ private:
     int parameter = 100;
 };
 
+// Writes arithmetic expressions from a seed: chains of the binary operators at one bracket
+// level and the functions, kept inside their domains by construction (divisors and moduli
+// at least 1, powers of small positive bases, arguments of sqrt, ln, asin and acos in
+// range), so that rs274 evaluates every one of them.
+class ExpressionGenerator {
+public:
+    explicit ExpressionGenerator(unsigned seed) : random(seed) {}
+
+    // A line that moves X to the value of an expression, kept short enough for a line.
+    std::string Line()
+    {
+        std::string text;
+        for (int attempt = 0; attempt < kAttempts && (text.empty() || text.size() > kLongest); ++attempt)
+            text = Expression(Pick(1, 4));
+        return "G1 X[" + (text.size() > kLongest ? "1" : text) + " mod 1000] Y0 Z0";
+    }
+
+private:
+    static constexpr int kAttempts = 50;
+    static constexpr std::size_t kLongest = 100;
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool Chance(int percent) { return Pick(0, 99) < percent; }
+    std::string Space() { return Chance(50) ? " " : ""; }
+
+    std::string Number()
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", Pick(0, 3), std::uniform_real_distribution<double>(-9, 9)(random));
+        return text;
+    }
+
+    std::string Expression(int depth)
+    {
+        if (depth <= 0 || Chance(25)) return Number();
+        const int kind = Pick(0, 9);
+        if (kind < 6) return Chain(depth);
+        if (kind < 9) return Function(depth);
+        return "-[" + Expression(depth - 1) + "]";
+    }
+
+    std::string Chain(int depth)
+    {
+        static const char* const kOperators[] = {"+", "-", "*", "/", "**", "mod"};
+        std::string text = Expression(depth - 1);
+        for (int count = Pick(1, 4); count > 0; --count) {
+            const int op = Pick(0, 5);
+            std::string right = Expression(depth - 1);
+            if (op == 3 || op == 5) right = "[abs[" + right + "]+1]";
+            if (op == 4) {
+                text = "[abs[" + text + "] mod 3 + 0.5]";
+                right = std::to_string(Pick(-2, 3));
+            }
+            text += Space() + kOperators[op] + Space() + right;
+        }
+        return "[" + text + "]";
+    }
+
+    std::string Function(int depth)
+    {
+        static const char* const kNames[] = {"abs", "sin",  "cos", "fix", "fup",  "round", "sqrt",
+                                             "ln",  "exp",  "atan", "acos", "asin", "tan"};
+        const int name = Pick(0, 12);
+        std::string argument = Expression(depth - 1);
+        switch (name) {
+        case 6: argument = "abs[" + argument + "]"; break;
+        case 7: argument = "abs[" + argument + "]+1"; break;
+        case 8: argument = "[" + argument + "] mod 5"; break;
+        case 10:
+        case 11: argument = "[" + argument + "] mod 2 - 1"; break;
+        case 12: argument = "[" + argument + "] mod 80"; break;
+        }
+        if (name == 9) return "atan[" + argument + "]/[" + Expression(depth - 1) + "]";
+        return std::string(kNames[name]) + "[" + argument + "]";
+    }
+
+    std::mt19937 random;
+};
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -412,6 +494,28 @@ TEST(GeneratedDifferential, PiecesDrawTheReferenceInterpretersMoves)
         if (HasFailure()) return;
     }
     EXPECT_EQ(next, reference.moves.size());
+}
+
+// Hundreds of generated expressions have the values rs274 gives them (as X words, wrapped
+// into 0 to 1000, where four decimals are printed).
+TEST(GeneratedDifferential, ExpressionsHaveTheReferenceInterpretersValues)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr unsigned kSeed = 1;
+    constexpr int kExpressions = 3000;
+    ExpressionGenerator generator(kSeed);
+    std::vector<std::string> program{"G21 G90 F100"};
+    for (int i = 0; i < kExpressions; ++i) program.push_back(generator.Line());
+    std::string text;
+    for (const std::string& line : program) text += line + "\n";
+    const Rs274Reference::Trace reference = Rs274Reference::Run(rs274, text + "M2\n");
+    ASSERT_EQ(reference.error, "");
+    const Rs274Reference::Trace ours = DrawnMoves::Of(program);
+    ASSERT_EQ(ours.error, "");
+    ASSERT_EQ(ours.moves.size(), reference.moves.size());
+    for (std::size_t i = 0; i < ours.moves.size(); ++i)
+        EXPECT_NEAR(ours.moves[i].end.x, reference.moves[i].end.x, DrawnMoves::kMillimetreTolerance) << program[i + 1];
 }
 
 }  // namespace
