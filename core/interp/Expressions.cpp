@@ -10,8 +10,20 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegreesPerRadian = 180.0 / kPi;
+// Angles are degrees. They convert, and the functions run, in long double, so that the
+// common angles come out exact (sin[30] is 0.5, asin[-0.5] is -30): fix, fup and round
+// would turn a last bit astray into a whole unit (fix[asin[-0.5]] read -31).
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+long double Radians(double degrees)
+{
+    return degrees * kPi / 180;
+}
+
+double Degrees(long double radians)
+{
+    return static_cast<double>(radians * 180 / kPi);
+}
 
 enum BinaryOp {
     kDivide = 1, kMod, kPower, kTimes, kAnd, kXor, kMinus, kOr, kPlus, kCloseBracket,
@@ -232,14 +244,14 @@ int GCodeInterpreter::execute_unary(double& value, int op)
     case kAbs: value = std::fabs(value); return 0;
     case kAcos:
         INTERP_CHECK(value < -1.0 || value > 1.0, kErrorArgumentToAcosOutOfRange);
-        value = std::acos(value) * kDegreesPerRadian;
+        value = Degrees(std::acos(static_cast<long double>(value)));
         return 0;
     case kAsin:
         INTERP_CHECK(value < -1.0 || value > 1.0, kErrorArgumentToAsinOutOfRange);
-        value = std::asin(value) * kDegreesPerRadian;
+        value = Degrees(std::asin(static_cast<long double>(value)));
         return 0;
-    case kAtan: value = std::atan(value) * kDegreesPerRadian; return 0;
-    case kCos: value = std::cos(value / kDegreesPerRadian); return 0;
+    case kAtan: value = Degrees(std::atan(static_cast<long double>(value))); return 0;
+    case kCos: value = static_cast<double>(std::cos(Radians(value))); return 0;
     case kExp: value = std::exp(value); return 0;
     case kFix: value = std::floor(value); return 0;
     case kFup: value = std::ceil(value); return 0;
@@ -247,13 +259,14 @@ int GCodeInterpreter::execute_unary(double& value, int op)
         INTERP_CHECK(value <= 0.0, kErrorZeroOrNegativeArgumentToLn);
         value = std::log(value);
         return 0;
-    case kRound: value = std::round(value); return 0;
-    case kSin: value = std::sin(value / kDegreesPerRadian); return 0;
+    // A value rounded to zero is zero, not "-0", whose sign an atan would still see.
+    case kRound: value = std::round(value) + 0.0; return 0;
+    case kSin: value = static_cast<double>(std::sin(Radians(value))); return 0;
     case kSqrt:
         INTERP_CHECK(value < 0.0, kErrorNegativeArgumentToSqrt);
         value = std::sqrt(value);
         return 0;
-    case kTan: value = std::tan(value / kDegreesPerRadian); return 0;
+    case kTan: value = static_cast<double>(std::tan(Radians(value))); return 0;
     case kGoto:
         if (canon != nullptr) canon->UnaryHook(std::trunc(value));
         return 0;
@@ -275,13 +288,13 @@ int GCodeInterpreter::read_unary(char* line, int& position, double& value, Param
 int GCodeInterpreter::read_atan(char* line, int& position, double& value, ParameterBlock& parameters)
 {
     if (line[position] != '/') {
-        value = std::atan(value) * kDegreesPerRadian;
+        value = Degrees(std::atan(static_cast<long double>(value)));
         return 0;
     }
     ++position;
     INTERP_CHECK(line[position] != '[', kErrorLeftBracketMissingAfterSlashWithAtan);
     double x = 0.0;
     INTERP_PASS(read_real_expression(line, position, x, parameters));
-    value = std::atan2(value, x) * kDegreesPerRadian;
+    value = Degrees(std::atan2(static_cast<long double>(value), static_cast<long double>(x)));
     return 0;
 }

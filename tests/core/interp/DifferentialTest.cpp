@@ -25,13 +25,7 @@
 //   | spindle wait before a feed that  | no wait                    | a feed per revolution      |
 //   |   follows a rapid (no move)      |                            |   needs the speed reached  |
 #include "common/TextFile.h"
-#include "core/controller/Controller.h"
-#include "core/program/GcodeString.h"
-#include "core/interp/Canon.h"
-#include "core/exec/CanonRunner.h"
-#include "core/interp/InterpreterErrors.h"
-#include "core/interp/MillInterpreter.h"
-#include "core/interp/lathe/LatheInterpreter.h"
+#include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +45,6 @@ using Rs274Reference::Trace;
 
 const std::filesystem::path kCorpus = std::filesystem::path(DEVIZEV_INTERP_DATA_DIR) / "ngc";
 
-constexpr double kMillimetreTolerance = 1e-4;
-// rs274 prints inch programs rounded to 0.0001 inch.
-constexpr double kInchTolerance = 0.00254;
-
 std::vector<std::string> Lines(const std::filesystem::path& file)
 {
     std::vector<std::string> lines;
@@ -64,75 +53,12 @@ std::vector<std::string> Lines(const std::filesystem::path& file)
     return lines;
 }
 
-int PlaneOf(const std::array<double, 3>& normal)
-{
-    return normal[2] != 0 ? 170 : normal[1] != 0 ? 180 : 190;
-}
-
 // The lathe's programs: those in the corpus's lathe folder, named "lathe/<name>".
 const std::string kLathePrefix = "lathe/";
 
 bool IsLatheProgram(const std::string& name)
 {
     return name.rfind(kLathePrefix, 0) == 0;
-}
-
-// Our side: a millimetre interpreter on a fresh controller, the mill's or for a lathe program
-// the lathe's in diameter mode; each line is executed and its queued commands run in display
-// mode, every drawn motion becoming one move.
-Trace RunOurs(const std::vector<std::string>& program, bool lathe)
-{
-    Controller controller;
-    MachineState state;
-    GcodeString source{&controller};
-    Canon canon{&controller, &state};
-    std::unique_ptr<MillInterpreter> dialect;
-    if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
-    else dialect = std::make_unique<MillInterpreter>(&canon, &source, &state);
-    MillInterpreter& interp = *dialect;
-    state.diameter_mode = lathe;
-    state.machine_mode = lathe ? 1 : 0;
-    interp.init_modal_state(210, 10.0, 0, 0, 0);
-
-    Trace trace;
-    pose_cart position{0, 0, 0};  // the machine starts at its origin, as rs274 does
-    const auto record = [&](const CanonSegment& s) {
-        Move move;
-        move.start = position;
-        // As the preview draws it: an axis outside the move's mask stays where it was.
-        const auto axis = [&s](int index, double previous) { return (s.mask >> index & 1) ? s.end[index] : previous; };
-        move.end = {axis(0, position.x), axis(1, position.y), axis(2, position.z)};
-        move.a = s.end[3];
-        move.b = s.end[4];
-        move.c = s.end[5];
-        if (s.straight) {
-            move.kind = s.rapid ? MoveKind::Traverse : MoveKind::Feed;
-        } else {
-            move.kind = MoveKind::Arc;
-            move.centre = {s.centre[0], s.centre[1], s.centre[2]};
-            move.normal = {s.normal[0], s.normal[1], s.normal[2]};
-            move.plane = PlaneOf(s.normal);
-            move.turn = s.turns;
-        }
-        position = move.end;
-        trace.moves.push_back(move);
-    };
-    int line = 0;
-    for (; line < int(program.size()); ++line) {
-        const int result = interp.rs274ngc_execute(program[std::size_t(line)].c_str(), line, false, 0);
-        if (!IsLineResultSuccess(result) || result == 2) {
-            char text[2048];
-            get_error_text(result, text, sizeof text);
-            trace.error = "line " + std::to_string(line + 1) + ": " + text;
-            return trace;
-        }
-        CanonRunner runner(controller, canon, controller.GetTrajectoryControl(), true, &line, &state, -1, nullptr,
-                           &source);
-        runner.SetSegmentSink(record);
-        runner.Run();
-        if (result == 1 || result == 3) break;  // program end, closing "%"
-    }
-    return trace;
 }
 
 // A move where this dialect differs from RS274NGC by design: what our interpreter draws instead.
@@ -167,43 +93,20 @@ const KnownDifference* FindDifference(const std::string& program, std::size_t mo
     return nullptr;
 }
 
-void ExpectNear(pose_cart ours, pose_cart reference, double tolerance, const std::string& what,
-                pose_cart skipped = {0, 0, 0})
-{
-    if (skipped.x == 0) {
-        EXPECT_NEAR(ours.x, reference.x, tolerance) << what << " X";
-    }
-    if (skipped.y == 0) {
-        EXPECT_NEAR(ours.y, reference.y, tolerance) << what << " Y";
-    }
-    if (skipped.z == 0) {
-        EXPECT_NEAR(ours.z, reference.z, tolerance) << what << " Z";
-    }
-}
-
 void Compare(const std::string& program, const Trace& ours, const Trace& reference)
 {
     ASSERT_EQ(reference.error, "") << "the reference failed";
     ASSERT_EQ(ours.error, "");
     ASSERT_EQ(ours.moves.size(), reference.moves.size());
     for (std::size_t i = 0; i < ours.moves.size(); ++i) {
-        const Move& o = ours.moves[i];
-        const Move& r = reference.moves[i];
-        const std::string at = program + " move " + std::to_string(i) + " (rs274 call " + std::to_string(r.call) + ")";
-        const double tolerance = r.inch ? kInchTolerance : kMillimetreTolerance;
-        const KnownDifference* known = FindDifference(program, i);
-        EXPECT_EQ(o.kind, known && known->kind ? *known->kind : r.kind) << at;
-        ExpectNear(o.end, known && known->end ? *known->end : r.end, tolerance, at + " end");
-        // Rotary axes are degrees on both sides, printed to 0.0001.
-        EXPECT_NEAR(o.a, r.a, kMillimetreTolerance) << at << " A";
-        EXPECT_NEAR(o.b, r.b, kMillimetreTolerance) << at << " B";
-        EXPECT_NEAR(o.c, r.c, kMillimetreTolerance) << at << " C";
-        if (r.kind != MoveKind::Arc) continue;
-        EXPECT_EQ(o.plane, r.plane) << at;
-        EXPECT_EQ(o.turn, r.turn) << at;
-        // The reference gives the centre's coordinate along the normal as the start's; ours
-        // carries the axial end: only the plane's two coordinates are compared.
-        ExpectNear(o.centre, known && known->centre ? *known->centre : r.centre, tolerance, at + " centre", r.normal);
+        Move expected = reference.moves[i];
+        if (const KnownDifference* known = FindDifference(program, i)) {
+            if (known->kind) expected.kind = *known->kind;
+            if (known->end) expected.end = *known->end;
+            if (known->centre) expected.centre = *known->centre;
+        }
+        DrawnMoves::ExpectSame(ours.moves[i], expected,
+                               program + " move " + std::to_string(i) + " (rs274 call " + std::to_string(expected.call) + ")");
     }
 }
 
@@ -231,7 +134,7 @@ TEST_P(Differential, MovesMatchTheReference)
     } else {
         reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
     }
-    Compare(name, RunOurs(program, IsLatheProgram(name)), reference);
+    Compare(name, DrawnMoves::Of(program, IsLatheProgram(name)), reference);
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info)

@@ -46,7 +46,7 @@ TEST(Expressions, ValuesAndErrors)
         {"[2 lt 3]", 1, 0}, {"[3 le 3]", 1, 0}, {"[3 gt 3]", 0, 0}, {"[3 ge 3]", 1, 0},
         {"[1 eq 1.00005]", 1, 0}, {"[1 ne 1.00005]", 0, 0}, {"[1 ne 1.001]", 1, 0},
         {"[1 and 0]", 0, 0}, {"[1 or 0]", 1, 0}, {"[1 xor 1]", 0, 0}, {"[0 xor 2]", 1, 0},
-        {"round[-2.5]", -3, 0}, {"round[2.4]", 2, 0},
+        {"round[-2.5]", -3, 0}, {"round[2.4]", 2, 0}, {"atan[round[-0.2]]/[-1]", 180, 0},
         {"fix[-1.5]", -2, 0}, {"fup[-1.5]", -1, 0},
         {"abs[-3]", 3, 0}, {"sqrt[16]", 4, 0}, {"exp[0]", 1, 0}, {"ln[1]", 0, 0},
         {"atan[1]/[1]", 45, 0}, {"atan[1]", 45, 0}, {"atan[1]/[-1]", 135, 0},
@@ -90,6 +90,27 @@ TEST(Expressions, TrigonometryIsInDegrees)
     EXPECT_NEAR(Evaluate(rig, "sin[30]").value, 0.5, 1e-12);
     EXPECT_NEAR(Evaluate(rig, "cos[60]").value, 0.5, 1e-12);
     EXPECT_NEAR(Evaluate(rig, "tan[45]").value, 1.0, 1e-12);
+}
+
+// The common angles are exact, so that fix, fup and round of them give the whole numbers
+// they mean rather than one off.
+TEST(Expressions, TrigonometryOfCommonAnglesIsExact)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"fix[asin[-0.5]]", -30}, {"fup[asin[0.5]]", 30},     {"fix[acos[-0.5]]", 120},
+        {"fix[acos[0.5]]", 60},   {"fix[10 * sin[30]]", 5},   {"fix[2 * cos[60]]", 1},
+        {"fix[tan[45]]", 1},      {"fup[atan[1]/[1]]", 45},   {"fup[-2 * sin[-30]]", 1},
+    };
+    InterpreterRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto result = Evaluate(rig, c.text);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.value, c.value);
+    }
 }
 
 TEST(Expressions, NumbersIgnoreTheLocale)

@@ -3,6 +3,7 @@
 // crossing of the offset paths, lead-in and lead-out), the look-ahead scan that finds the next
 // move, G40.2, radius and side selection, and the compensation errors.
 #include "core/interp/CutterCompCorners.h"
+#include "core/interp/InterpreterErrors.h"
 #include "tests/support/CaseName.h"
 #include "tests/core/interp/MillRig.h"
 

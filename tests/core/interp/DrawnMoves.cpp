@@ -1,0 +1,111 @@
+#include "tests/core/interp/DrawnMoves.h"
+
+#include "core/controller/Controller.h"
+#include "core/exec/CanonRunner.h"
+#include "core/interp/Canon.h"
+#include "core/interp/InterpreterErrors.h"
+#include "core/interp/MillInterpreter.h"
+#include "core/interp/lathe/LatheInterpreter.h"
+#include "core/program/GcodeString.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace DrawnMoves {
+namespace {
+
+using Rs274Reference::Move;
+using Rs274Reference::MoveKind;
+
+int PlaneOf(const std::array<double, 3>& normal)
+{
+    return normal[2] != 0 ? 170 : normal[1] != 0 ? 180 : 190;
+}
+
+void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std::string& what,
+                pose_cart skipped = {0, 0, 0})
+{
+    if (skipped.x == 0) {
+        EXPECT_NEAR(ours.x, expected.x, tolerance) << what << " X";
+    }
+    if (skipped.y == 0) {
+        EXPECT_NEAR(ours.y, expected.y, tolerance) << what << " Y";
+    }
+    if (skipped.z == 0) {
+        EXPECT_NEAR(ours.z, expected.z, tolerance) << what << " Z";
+    }
+}
+
+}  // namespace
+
+Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
+{
+    Controller controller;
+    MachineState state;
+    GcodeString source{&controller};
+    Canon canon{&controller, &state};
+    std::unique_ptr<MillInterpreter> dialect;
+    if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
+    else dialect = std::make_unique<MillInterpreter>(&canon, &source, &state);
+    MillInterpreter& interp = *dialect;
+    state.diameter_mode = lathe;
+    state.machine_mode = lathe ? 1 : 0;
+    interp.init_modal_state(210, 10.0, 0, 0, 0);
+
+    Rs274Reference::Trace trace;
+    pose_cart position{0, 0, 0};
+    const auto record = [&](const CanonSegment& s) {
+        Move move;
+        move.start = position;
+        const auto axis = [&s](int index, double previous) { return (s.mask >> index & 1) ? s.end[index] : previous; };
+        move.end = {axis(0, position.x), axis(1, position.y), axis(2, position.z)};
+        move.a = s.end[3];
+        move.b = s.end[4];
+        move.c = s.end[5];
+        if (s.straight) {
+            move.kind = s.rapid ? MoveKind::Traverse : MoveKind::Feed;
+        } else {
+            move.kind = MoveKind::Arc;
+            move.centre = {s.centre[0], s.centre[1], s.centre[2]};
+            move.normal = {s.normal[0], s.normal[1], s.normal[2]};
+            move.plane = PlaneOf(s.normal);
+            move.turn = s.turns;
+        }
+        position = move.end;
+        trace.moves.push_back(move);
+    };
+    int line = 0;
+    for (; line < int(program.size()); ++line) {
+        const int result = interp.rs274ngc_execute(program[std::size_t(line)].c_str(), line, false, 0);
+        if (!IsLineResultSuccess(result) || result == 2) {
+            char text[2048];
+            get_error_text(result, text, sizeof text);
+            trace.error = "line " + std::to_string(line + 1) + ": " + text;
+            return trace;
+        }
+        CanonRunner runner(controller, canon, controller.GetTrajectoryControl(), true, &line, &state, -1, nullptr,
+                           &source);
+        runner.SetSegmentSink(record);
+        runner.Run();
+        if (result == 1 || result == 3) break;  // program end, closing "%"
+    }
+    return trace;
+}
+
+void ExpectSame(const Move& ours, const Move& expected, const std::string& at)
+{
+    const double tolerance = expected.inch ? kInchTolerance : kMillimetreTolerance;
+    EXPECT_EQ(ours.kind, expected.kind) << at;
+    ExpectNear(ours.end, expected.end, tolerance, at + " end");
+    // Rotary axes are degrees on both sides, printed to 0.0001.
+    EXPECT_NEAR(ours.a, expected.a, kMillimetreTolerance) << at << " A";
+    EXPECT_NEAR(ours.b, expected.b, kMillimetreTolerance) << at << " B";
+    EXPECT_NEAR(ours.c, expected.c, kMillimetreTolerance) << at << " C";
+    if (expected.kind != MoveKind::Arc) return;
+    EXPECT_EQ(ours.plane, expected.plane) << at;
+    EXPECT_EQ(ours.turn, expected.turn) << at;
+    ExpectNear(ours.centre, expected.centre, tolerance, at + " centre", expected.normal);
+}
+
+}  // namespace DrawnMoves

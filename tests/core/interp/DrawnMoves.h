@@ -1,0 +1,28 @@
+#pragma once
+// What our interpreter draws for a program, in the form of the reference interpreter's trace
+// (Rs274Reference), and the comparison of one drawn move with the reference's: the two
+// differential tests share both.
+#include "tests/core/interp/Rs274Reference.h"
+
+#include <string>
+#include <vector>
+
+namespace DrawnMoves {
+
+constexpr double kMillimetreTolerance = 1e-4;
+// rs274 prints inch programs rounded to 0.0001 inch.
+constexpr double kInchTolerance = 0.00254;
+
+// A millimetre interpreter on a fresh controller, the mill's or the lathe's in diameter mode;
+// each line is executed and its queued commands run in display mode, every drawn motion
+// becoming one move (machine millimetres; an axis outside a move's axis mask stays where it was,
+// as in the preview). The machine starts at its origin, as rs274 does. The first refused line
+// ends the trace with its error.
+Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe = false);
+
+// Kind, end, rotary axes and, for arcs, plane, turn and centre (its two coordinates in the
+// plane: rs274 gives the one along the normal as the start's) agree with the expected move
+// within the reference's printing precision.
+void ExpectSame(const Rs274Reference::Move& ours, const Rs274Reference::Move& expected, const std::string& at);
+
+}  // namespace DrawnMoves
