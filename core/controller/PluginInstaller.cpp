@@ -99,6 +99,15 @@ public:
 
     static wxFileOffset Padded(size_t size) { return static_cast<wxFileOffset>((size + kHeaderBytes - 1) / kHeaderBytes * kHeaderBytes); }
 
+    // The type flag of the header at `header` as the archive holds it; none when it is no longer
+    // held. The toolkit makes any entry whose name ends in "/" a folder, whatever its flag.
+    std::optional<char> TypeFlag(wxFileOffset header) const
+    {
+        const char* own = At(header, kHeaderBytes);
+        if (!own) return std::nullopt;
+        return own[kTypeFlagAt];
+    }
+
 protected:
     size_t OnSysRead(void* buffer, size_t size) override
     {
@@ -213,31 +222,40 @@ bool ReadAt(wxFFile& file, wxFileOffset offset, std::string& bytes, size_t count
     return file.Seek(offset) && file.Read(bytes.data(), count) == count;
 }
 
-// The Unix file type of each zip entry as the central directory holds it, by the offset of the
-// entry's local header: the toolkit reports every entry as a file or a folder, links too.
-std::map<wxFileOffset, mode_t> ZipFileTypes(const wxString& path)
+// A zip's central directory as its end record finds it: the Unix file type of each entry by the
+// offset of its local header (the toolkit reports every entry as a file or a folder, links too),
+// and whether the end record is whole and the directory holds as many entries as it counts. The
+// toolkit reads a cut end record as an archive without entries.
+struct ZipDirectory {
+    std::map<wxFileOffset, mode_t> types;
+    bool whole = false;
+};
+
+ZipDirectory ReadZipDirectory(const wxString& path)
 {
     constexpr size_t kEndRecordBytes = 22;
     constexpr size_t kMaxCommentBytes = 65535;
     constexpr size_t kCentralHeaderBytes = 46;
     constexpr unsigned kMadeByUnix = 3;
-    std::map<wxFileOffset, mode_t> types;
+    ZipDirectory directory;
+    std::map<wxFileOffset, mode_t>& types = directory.types;
     wxFFile zip(path, "rb");
     const wxFileOffset length = zip.IsOpened() ? zip.Length() : 0;
     const size_t tail = static_cast<size_t>(std::min<wxFileOffset>(length, kEndRecordBytes + kMaxCommentBytes));
     std::string end, central;
-    if (!ReadAt(zip, length - tail, end, tail)) return types;
+    if (!ReadAt(zip, length - tail, end, tail)) return directory;
     const size_t record = end.rfind(std::string("PK\5\6", 4));
-    if (record == std::string::npos || record + kEndRecordBytes > end.size()) return types;
+    if (record == std::string::npos || record + kEndRecordBytes > end.size()) return directory;
     const uint32_t size = Little(end, record + 12, 4);
-    if (size > length || !ReadAt(zip, Little(end, record + 16, 4), central, size)) return types;
+    if (size > length || !ReadAt(zip, Little(end, record + 16, 4), central, size)) return directory;
     for (size_t at = 0; at + kCentralHeaderBytes <= central.size() && types.size() < kMaxEntries;) {
         if (central.compare(at, 4, std::string("PK\1\2", 4)) != 0) break;
         const bool unix = static_cast<unsigned char>(central[at + 5]) == kMadeByUnix;
         types[Little(central, at + 42, 4)] = unix ? (Little(central, at + 38, 4) >> 16) & S_IFMT : 0;
         at += kCentralHeaderBytes + Little(central, at + 28, 2) + Little(central, at + 30, 2) + Little(central, at + 32, 2);
     }
-    return types;
+    directory.whole = types.size() == Little(end, record + 10, 2);
+    return directory;
 }
 
 bool IsFileOrFolder(mode_t type)
@@ -252,7 +270,7 @@ public:
     {
         if (!file.IsOk()) return;
         if (format == Format::Zip) {
-            zipTypes = ZipFileTypes(path);
+            zip = ReadZipDirectory(path);
             archive = std::make_unique<wxZipInputStream>(file);
             return;
         }
@@ -267,6 +285,10 @@ public:
 
     bool IsOk() const { return archive && archive->IsOk(); }
     wxArchiveInputStream& Archive() { return *archive; }
+
+    // After the archive's `count` entries: whether a zip's end record is whole and its central
+    // directory lists just those entries.
+    bool ListsAll(size_t count) const { return headers || (zip.whole && zip.types.size() == count); }
 
     // After the archive's last entry: whether a compressed archive is whole, its check sum and
     // length at its end matching what was unpacked (the decompressor checks them when it
@@ -328,15 +350,15 @@ private:
     {
         if (headers) {
             // Old archives mark a regular file with a zero byte.
-            const int flag = static_cast<const wxTarEntry&>(entry).GetTypeFlag();
-            return flag != wxTAR_REGTYPE && flag != 0 && flag != wxTAR_CONTTYPE && flag != wxTAR_DIRTYPE;
+            const std::optional<char> flag = headers->TypeFlag(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
+            return !flag || (*flag != wxTAR_REGTYPE && *flag != 0 && *flag != wxTAR_CONTTYPE && *flag != wxTAR_DIRTYPE);
         }
-        const auto type = zipTypes.find(entry.GetOffset());
-        return type == zipTypes.end() || !IsFileOrFolder(type->second);
+        const auto type = zip.types.find(entry.GetOffset());
+        return type == zip.types.end() || !IsFileOrFolder(type->second);
     }
 
     wxString path;
-    std::map<wxFileOffset, mode_t> zipTypes;
+    ZipDirectory zip;
     wxFFileInputStream file;
     std::unique_ptr<wxZlibInputStream> gunzip;
     std::unique_ptr<TarHeaderWindow> headers;
@@ -406,6 +428,7 @@ std::string CheckArchive(const wxString& path, Format format)
             return "the entry \"" + name + "\" cannot be read whole";
     }
     if (archive.GetLastError() != wxSTREAM_EOF) return "it ends before its last entry";
+    if (!reader.ListsAll(count)) return "its central directory is cut short or does not list its entries";
     if (!reader.IsWhole()) return "its compressed data are cut short or fail their check";
     return {};
 }

@@ -141,11 +141,32 @@ INSTANTIATE_TEST_SUITE_P(
                         BadCase{"root_folder", {"/", "", Entry::Folder}, "has an absolute name"},
                         BadCase{"dot_file", {".", "x"}, "has no name"},
                         BadCase{"symlink", {"link", "/etc", Entry::Link}, "is a link or a device"},
-                        BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
+                        BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"},
+                        // The toolkit takes any name ending in "/" for a folder, whatever the entry is.
+                        BadCase{"symlink_named_as_folder", {"dir/", "/etc", Entry::Link}, "is a link or a device"},
+                        BadCase{"hard_link_named_as_dot", {"./", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
         testing::Values("t4plugw", "t4plugl")),
     [](const testing::TestParamInfo<std::tuple<BadCase, std::string>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
+
+// The toolkit reads a zip whose end record is cut, or whose directory lists fewer entries than
+// the record counts, as a package without files: installed, it would remove the files of the
+// package it stands for.
+TEST_F(PluginInstallerTest, AZipWithItsDirectoryCutShortFailsAndKeepsTheInstalledPackage)
+{
+    ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugw", Pack("t4plugw", kGoodEntries)), Target().string())) << log.Text();
+    const std::string empty = Pack("t4plugw", {});
+    std::string countsOne = empty;
+    countsOne[8] = countsOne[10] = 1;
+    for (const std::string& cut : {empty.substr(0, 8), empty.substr(0, empty.size() - 2), countsOne}) {
+        EXPECT_FALSE(ExtractArchive(Package("pkg.t4plugw", cut), Target().string())) << cut.size() << " bytes";
+        EXPECT_NE(log.Text().find("its central directory is cut short"), std::string::npos) << log.Text();
+        EXPECT_EQ(Bytes(Target() / "lib" / "a.so"), "library");
+        EXPECT_EQ(Read("/pkg/FileCount"), "2");
+    }
+    EXPECT_TRUE(ExtractArchive(Package("pkg.t4plugw", empty), Target().string())) << "an empty package is whole";
+}
 
 // Names a pax record gives the entry after it, in place of its header's.
 struct PaxCase {
