@@ -222,12 +222,16 @@ bool ReadAt(wxFFile& file, wxFileOffset offset, std::string& bytes, size_t count
     return file.Seek(offset) && file.Read(bytes.data(), count) == count;
 }
 
-// A zip's central directory as its end record finds it: the Unix file type of each entry by the
-// offset of its local header (the toolkit reports every entry as a file or a folder, links too),
-// and whether the end record is whole and the directory holds as many entries as it counts. The
-// toolkit reads a cut end record as an archive without entries.
+// A zip's central directory as its end record finds it: the Unix file type and the name of each
+// entry by the offset of its local header (the toolkit reports every entry as a file or a folder,
+// links too), and whether the end record is whole and the directory holds as many entries as it
+// counts. The toolkit reads a cut end record as an archive without entries.
 struct ZipDirectory {
-    std::map<wxFileOffset, mode_t> types;
+    struct Listed {
+        mode_t type;
+        std::string name;
+    };
+    std::map<wxFileOffset, Listed> entries;
     bool whole = false;
 };
 
@@ -238,7 +242,7 @@ ZipDirectory ReadZipDirectory(const wxString& path)
     constexpr size_t kCentralHeaderBytes = 46;
     constexpr unsigned kMadeByUnix = 3;
     ZipDirectory directory;
-    std::map<wxFileOffset, mode_t>& types = directory.types;
+    auto& entries = directory.entries;
     wxFFile zip(path, "rb");
     const wxFileOffset length = zip.IsOpened() ? zip.Length() : 0;
     const size_t tail = static_cast<size_t>(std::min<wxFileOffset>(length, kEndRecordBytes + kMaxCommentBytes));
@@ -248,13 +252,15 @@ ZipDirectory ReadZipDirectory(const wxString& path)
     if (record == std::string::npos || record + kEndRecordBytes > end.size()) return directory;
     const uint32_t size = Little(end, record + 12, 4);
     if (size > length || !ReadAt(zip, Little(end, record + 16, 4), central, size)) return directory;
-    for (size_t at = 0; at + kCentralHeaderBytes <= central.size() && types.size() < kMaxEntries;) {
+    for (size_t at = 0; at + kCentralHeaderBytes <= central.size() && entries.size() < kMaxEntries;) {
         if (central.compare(at, 4, std::string("PK\1\2", 4)) != 0) break;
         const bool unix = static_cast<unsigned char>(central[at + 5]) == kMadeByUnix;
-        types[Little(central, at + 42, 4)] = unix ? (Little(central, at + 38, 4) >> 16) & S_IFMT : 0;
-        at += kCentralHeaderBytes + Little(central, at + 28, 2) + Little(central, at + 30, 2) + Little(central, at + 32, 2);
+        const size_t nameBytes = Little(central, at + 28, 2);
+        entries[Little(central, at + 42, 4)] = {unix ? (Little(central, at + 38, 4) >> 16) & S_IFMT : 0,
+                                                central.substr(at + kCentralHeaderBytes, nameBytes)};
+        at += kCentralHeaderBytes + nameBytes + Little(central, at + 30, 2) + Little(central, at + 32, 2);
     }
-    directory.whole = types.size() == Little(end, record + 10, 2);
+    directory.whole = entries.size() == Little(end, record + 10, 2);
     return directory;
 }
 
@@ -288,7 +294,7 @@ public:
 
     // After the archive's `count` entries: whether a zip's end record is whole and its central
     // directory lists just those entries.
-    bool ListsAll(size_t count) const { return headers || (zip.whole && zip.types.size() == count); }
+    bool ListsAll(size_t count) const { return headers || (zip.whole && zip.entries.size() == count); }
 
     // After the archive's last entry: whether a compressed archive is whole, its check sum and
     // length at its end matching what was unpacked (the decompressor checks them when it
@@ -335,14 +341,17 @@ private:
             next_tar_header = entry.GetOffset() + TarHeaderWindow::Padded(static_cast<size_t>(size));
             return headers->NamesBetween(from, header);
         }
-        // A zip's local header: 30 bytes, the name's length at byte 26, then the name.
+        // A zip's local header: 30 bytes, the name's length at byte 26, then the name, which
+        // must be the directory's: other tools would take the other name.
         constexpr size_t kLocalHeaderBytes = 30;
-        wxFFile zip(path, "rb");
+        wxFFile local(path, "rb");
         std::string header, name;
-        if (!zip.IsOpened() || !ReadAt(zip, entry.GetOffset(), header, kLocalHeaderBytes) ||
+        if (!local.IsOpened() || !ReadAt(local, entry.GetOffset(), header, kLocalHeaderBytes) ||
             header.compare(0, 4, std::string("PK\3\4", 4)) != 0 ||
-            !ReadAt(zip, entry.GetOffset() + kLocalHeaderBytes, name, Little(header, 26, 2)))
+            !ReadAt(local, entry.GetOffset() + kLocalHeaderBytes, name, Little(header, 26, 2)))
             return std::nullopt;
+        const auto listed = zip.entries.find(entry.GetOffset());
+        if (listed == zip.entries.end() || listed->second.name != name) return std::nullopt;
         return std::vector<std::string>{name};
     }
 
@@ -353,8 +362,8 @@ private:
             const std::optional<char> flag = headers->TypeFlag(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
             return !flag || (*flag != wxTAR_REGTYPE && *flag != 0 && *flag != wxTAR_CONTTYPE && *flag != wxTAR_DIRTYPE);
         }
-        const auto type = zip.types.find(entry.GetOffset());
-        return type == zip.types.end() || !IsFileOrFolder(type->second);
+        const auto listed = zip.entries.find(entry.GetOffset());
+        return listed == zip.entries.end() || !IsFileOrFolder(listed->second.type);
     }
 
     wxString path;

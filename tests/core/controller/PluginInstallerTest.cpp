@@ -168,6 +168,18 @@ TEST_F(PluginInstallerTest, AZipWithItsDirectoryCutShortFailsAndKeepsTheInstalle
     EXPECT_TRUE(ExtractArchive(Package("pkg.t4plugw", empty), Target().string())) << "an empty package is whole";
 }
 
+// Tools that read a zip's directory and tools that read its entries would unpack other names.
+TEST_F(PluginInstallerTest, AZipEntryNamedOtherwiseInItsDirectoryFails)
+{
+    constexpr size_t kFirstLocalName = 30;
+    std::string zip = Pack("t4plugw", {{"a.so", "library"}});
+    ASSERT_EQ(zip.substr(kFirstLocalName, 4), "a.so");
+    zip[kFirstLocalName] = 'b';
+    EXPECT_FALSE(ExtractArchive(Package("pkg.t4plugw", zip), Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_NE(log.Text().find("the entry \"a.so\" cannot be checked"), std::string::npos) << log.Text();
+}
+
 // Names a pax record gives the entry after it, in place of its header's.
 struct PaxCase {
     const char* name;
