@@ -321,6 +321,7 @@ public:
         for (const std::string& n : *names)
             if (const std::string unsafe = UnsafeName(n, entry.IsDir()); !unsafe.empty())
                 return "the entry \"" + shown + "\" " + unsafe;
+        if (IsGnuLongName(entry)) return "the entry \"" + shown + "\" is a GNU long name, which the installer cannot read";
         if (IsLinkOrDevice(entry)) return "the entry \"" + shown + "\" is a link or a device";
         return {};
     }
@@ -353,6 +354,15 @@ private:
         const auto listed = zip.entries.find(entry.GetOffset());
         if (listed == zip.entries.end() || listed->second.name != name) return std::nullopt;
         return std::vector<std::string>{name};
+    }
+
+    // GNU tar's record of a long name or link name: the toolkit reads it as an entry of its own
+    // and the entry after it under its name cut to 100 characters.
+    bool IsGnuLongName(const wxArchiveEntry& entry) const
+    {
+        if (!headers) return false;
+        const std::optional<char> flag = headers->TypeFlag(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
+        return flag == 'L' || flag == 'K';
     }
 
     bool IsLinkOrDevice(const wxArchiveEntry& entry) const

@@ -168,6 +168,18 @@ TEST_F(PluginInstallerTest, AZipWithItsDirectoryCutShortFailsAndKeepsTheInstalle
     EXPECT_TRUE(ExtractArchive(Package("pkg.t4plugw", empty), Target().string())) << "an empty package is whole";
 }
 
+// GNU tar writes a name longer than 100 characters as a record before its entry, which the
+// toolkit would unpack as a file of its own, followed by the entry under a cut name.
+TEST_F(PluginInstallerTest, ATarWithAGnuLongNameFailsSayingSo)
+{
+    const std::string name = "lib/" + std::string(120, 'l') + ".so";
+    const std::string pkg = Package("long.t4plugl", Pack("t4plugl", {{"././@LongLink", name + '\0', Entry::GnuLongName},
+                                                                    {name.substr(0, 100), "library"}}));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_NE(log.Text().find("is a GNU long name, which the installer cannot read"), std::string::npos) << log.Text();
+}
+
 // Tools that read a zip's directory and tools that read its entries would unpack other names.
 TEST_F(PluginInstallerTest, AZipEntryNamedOtherwiseInItsDirectoryFails)
 {
