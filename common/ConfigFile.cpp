@@ -25,7 +25,7 @@ bool OnDisk(const std::string& path)
     return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
-// A name as the toolkit reads it from a line: a "\\" takes the character after it as it is.
+// A name as the toolkit reads it from a line: a backslash takes the character after it as it is.
 wxString Unescaped(const wxString& name)
 {
     wxString out;
