@@ -91,7 +91,7 @@ bool MaterialFile::Write(const std::string& path, std::string& error) const
 {
     std::string bytes;
     for (const auto& row : rows) bytes += row.Line() + "\r\n";
-    return TextFile::WriteAtomically(path, bytes, error);
+    return TextFile::WriteAtomically(path, TextFile::ReadBackAsWritten(bytes), error);
 }
 
 const MaterialRow* MaterialFile::Find(std::string_view name) const

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <wx/mstream.h>
@@ -24,15 +25,56 @@ bool OnDisk(const std::string& path)
     return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
 }
 
+// A name as the toolkit reads it from a line: a backslash takes the character after it as it is.
+wxString Unescaped(const wxString& name)
+{
+    wxString out;
+    for (auto c = name.begin(); c != name.end(); ++c) {
+        if (*c == '\\' && c + 1 != name.end()) ++c;
+        out += *c;
+    }
+    return out;
+}
+
+// What in the text the toolkit's reading would stop at with one of its own checks, a failed
+// assertion that the program shows and that may end it: a group's header given twice (the names
+// compared as the toolkit compares them: "[a]" repeats "[A]", "[B/../A]" too), or a value
+// without a name. Empty when there is none, else the reason naming the line.
+std::string NotForTheToolkit(std::string_view bytes)
+{
+    // Groups made as the toolkit's reading makes them give each header's path as it takes it;
+    // it tells their names apart regardless of case.
+    wxMemoryInputStream nothing("", 0);
+    wxFileConfig groups(nothing);
+    std::set<wxString> headers;
+    const std::vector<std::string> lines = TextFile::SplitLines(bytes);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const wxString line = wxString::FromUTF8(lines[n]).Trim(false);
+        const std::string where = "line " + std::to_string(n + 1) + " ";
+        if (line.StartsWith("=")) return where + "gives a value without a name";
+        if (!line.StartsWith("[")) continue;
+        size_t end = 1;
+        for (; end < line.size() && line[end] != ']'; ++end)
+            if (line[end] == '\\') ++end;
+        if (end >= line.size()) continue;  // the toolkit names the line and passes it over
+        groups.SetPath("/" + Unescaped(line.Mid(1, end - 1)));
+        const wxString group = groups.GetPath();
+        if (!group.empty() && !headers.insert(group.Lower()).second)
+            return where + "repeats the group [" + group.Mid(1).utf8_string() + "]";
+    }
+    return {};
+}
+
 // The file's bytes; a file that exists and cannot be read as text whole, without losing a
-// character, is refused.
+// character, or that the toolkit cannot read, is refused.
 bool ReadText(const std::string& path, std::string& bytes, std::string& error)
 {
     bytes.clear();
     if (!OnDisk(path)) return true;
     if (!TextFile::ReadBytes(path, bytes, error)) return false;
     std::string text, why;
-    if (TextFile::DecodeExactly(bytes, text, why)) return true;
+    if (TextFile::DecodeExactly(bytes, text, why)) why = NotForTheToolkit(bytes);
+    if (why.empty()) return true;
     error = "\"" + path + "\" cannot be read: " + why;
     return false;
 }

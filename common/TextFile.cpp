@@ -189,8 +189,14 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
 bool ReadBytes(const std::string& path, std::string& bytes, std::string& error)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::directory) {
         error = "\"" + path + "\" is a folder, not a file";
+        return false;
+    }
+    // Opening a pipe waits for a program to write into it, and a device may never end.
+    if (!ec && type != std::filesystem::file_type::regular) {
+        error = "\"" + path + "\" is a pipe or a device, not a file";
         return false;
     }
     std::ifstream in(path, std::ios::binary);

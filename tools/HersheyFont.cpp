@@ -70,6 +70,11 @@ bool Parse(const std::vector<std::string>& lines, std::vector<StrokeGlyph>& glyp
                 return false;
             }
         }
+        // A negative width is no glyph the engraving font can hold: it would refuse the line.
+        if (Coordinate(data[1]) < Coordinate(data[0])) {
+            error = GlyphError(index, "the right margin lies left of the left margin");
+            return false;
+        }
         result.push_back(ToGlyph(std::string_view(data).substr(2), Coordinate(data[0]), Coordinate(data[1])));
     }
     glyphs = std::move(result);

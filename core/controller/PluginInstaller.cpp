@@ -99,6 +99,15 @@ public:
 
     static wxFileOffset Padded(size_t size) { return static_cast<wxFileOffset>((size + kHeaderBytes - 1) / kHeaderBytes * kHeaderBytes); }
 
+    // The type flag of the header at `header` as the archive holds it; none when it is no longer
+    // held. The toolkit makes any entry whose name ends in "/" a folder, whatever its flag.
+    std::optional<char> TypeFlag(wxFileOffset header) const
+    {
+        const char* own = At(header, kHeaderBytes);
+        if (!own) return std::nullopt;
+        return own[kTypeFlagAt];
+    }
+
 protected:
     size_t OnSysRead(void* buffer, size_t size) override
     {
@@ -213,31 +222,46 @@ bool ReadAt(wxFFile& file, wxFileOffset offset, std::string& bytes, size_t count
     return file.Seek(offset) && file.Read(bytes.data(), count) == count;
 }
 
-// The Unix file type of each zip entry as the central directory holds it, by the offset of the
-// entry's local header: the toolkit reports every entry as a file or a folder, links too.
-std::map<wxFileOffset, mode_t> ZipFileTypes(const wxString& path)
+// A zip's central directory as its end record finds it: the Unix file type and the name of each
+// entry by the offset of its local header (the toolkit reports every entry as a file or a folder,
+// links too), and whether the end record is whole and the directory holds as many entries as it
+// counts. The toolkit reads a cut end record as an archive without entries.
+struct ZipDirectory {
+    struct Listed {
+        mode_t type;
+        std::string name;
+    };
+    std::map<wxFileOffset, Listed> entries;
+    bool whole = false;
+};
+
+ZipDirectory ReadZipDirectory(const wxString& path)
 {
     constexpr size_t kEndRecordBytes = 22;
     constexpr size_t kMaxCommentBytes = 65535;
     constexpr size_t kCentralHeaderBytes = 46;
     constexpr unsigned kMadeByUnix = 3;
-    std::map<wxFileOffset, mode_t> types;
+    ZipDirectory directory;
+    auto& entries = directory.entries;
     wxFFile zip(path, "rb");
     const wxFileOffset length = zip.IsOpened() ? zip.Length() : 0;
     const size_t tail = static_cast<size_t>(std::min<wxFileOffset>(length, kEndRecordBytes + kMaxCommentBytes));
     std::string end, central;
-    if (!ReadAt(zip, length - tail, end, tail)) return types;
+    if (!ReadAt(zip, length - tail, end, tail)) return directory;
     const size_t record = end.rfind(std::string("PK\5\6", 4));
-    if (record == std::string::npos || record + kEndRecordBytes > end.size()) return types;
+    if (record == std::string::npos || record + kEndRecordBytes > end.size()) return directory;
     const uint32_t size = Little(end, record + 12, 4);
-    if (size > length || !ReadAt(zip, Little(end, record + 16, 4), central, size)) return types;
-    for (size_t at = 0; at + kCentralHeaderBytes <= central.size() && types.size() < kMaxEntries;) {
+    if (size > length || !ReadAt(zip, Little(end, record + 16, 4), central, size)) return directory;
+    for (size_t at = 0; at + kCentralHeaderBytes <= central.size() && entries.size() < kMaxEntries;) {
         if (central.compare(at, 4, std::string("PK\1\2", 4)) != 0) break;
         const bool unix = static_cast<unsigned char>(central[at + 5]) == kMadeByUnix;
-        types[Little(central, at + 42, 4)] = unix ? (Little(central, at + 38, 4) >> 16) & S_IFMT : 0;
-        at += kCentralHeaderBytes + Little(central, at + 28, 2) + Little(central, at + 30, 2) + Little(central, at + 32, 2);
+        const size_t nameBytes = Little(central, at + 28, 2);
+        entries[Little(central, at + 42, 4)] = {unix ? (Little(central, at + 38, 4) >> 16) & S_IFMT : 0,
+                                                central.substr(at + kCentralHeaderBytes, nameBytes)};
+        at += kCentralHeaderBytes + nameBytes + Little(central, at + 30, 2) + Little(central, at + 32, 2);
     }
-    return types;
+    directory.whole = entries.size() == Little(end, record + 10, 2);
+    return directory;
 }
 
 bool IsFileOrFolder(mode_t type)
@@ -252,7 +276,7 @@ public:
     {
         if (!file.IsOk()) return;
         if (format == Format::Zip) {
-            zipTypes = ZipFileTypes(path);
+            zip = ReadZipDirectory(path);
             archive = std::make_unique<wxZipInputStream>(file);
             return;
         }
@@ -267,6 +291,10 @@ public:
 
     bool IsOk() const { return archive && archive->IsOk(); }
     wxArchiveInputStream& Archive() { return *archive; }
+
+    // After the archive's `count` entries: whether a zip's end record is whole and its central
+    // directory lists just those entries.
+    bool ListsAll(size_t count) const { return headers || (zip.whole && zip.entries.size() == count); }
 
     // After the archive's last entry: whether a compressed archive is whole, its check sum and
     // length at its end matching what was unpacked (the decompressor checks them when it
@@ -293,6 +321,7 @@ public:
         for (const std::string& n : *names)
             if (const std::string unsafe = UnsafeName(n, entry.IsDir()); !unsafe.empty())
                 return "the entry \"" + shown + "\" " + unsafe;
+        if (IsGnuLongName(entry)) return "the entry \"" + shown + "\" is a GNU long name, which the installer cannot read";
         if (IsLinkOrDevice(entry)) return "the entry \"" + shown + "\" is a link or a device";
         return {};
     }
@@ -313,30 +342,42 @@ private:
             next_tar_header = entry.GetOffset() + TarHeaderWindow::Padded(static_cast<size_t>(size));
             return headers->NamesBetween(from, header);
         }
-        // A zip's local header: 30 bytes, the name's length at byte 26, then the name.
+        // A zip's local header: 30 bytes, the name's length at byte 26, then the name, which
+        // must be the directory's: other tools would take the other name.
         constexpr size_t kLocalHeaderBytes = 30;
-        wxFFile zip(path, "rb");
+        wxFFile local(path, "rb");
         std::string header, name;
-        if (!zip.IsOpened() || !ReadAt(zip, entry.GetOffset(), header, kLocalHeaderBytes) ||
+        if (!local.IsOpened() || !ReadAt(local, entry.GetOffset(), header, kLocalHeaderBytes) ||
             header.compare(0, 4, std::string("PK\3\4", 4)) != 0 ||
-            !ReadAt(zip, entry.GetOffset() + kLocalHeaderBytes, name, Little(header, 26, 2)))
+            !ReadAt(local, entry.GetOffset() + kLocalHeaderBytes, name, Little(header, 26, 2)))
             return std::nullopt;
+        const auto listed = zip.entries.find(entry.GetOffset());
+        if (listed == zip.entries.end() || listed->second.name != name) return std::nullopt;
         return std::vector<std::string>{name};
+    }
+
+    // GNU tar's record of a long name or link name: the toolkit reads it as an entry of its own
+    // and the entry after it under its name cut to 100 characters.
+    bool IsGnuLongName(const wxArchiveEntry& entry) const
+    {
+        if (!headers) return false;
+        const std::optional<char> flag = headers->TypeFlag(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
+        return flag == 'L' || flag == 'K';
     }
 
     bool IsLinkOrDevice(const wxArchiveEntry& entry) const
     {
         if (headers) {
             // Old archives mark a regular file with a zero byte.
-            const int flag = static_cast<const wxTarEntry&>(entry).GetTypeFlag();
-            return flag != wxTAR_REGTYPE && flag != 0 && flag != wxTAR_CONTTYPE && flag != wxTAR_DIRTYPE;
+            const std::optional<char> flag = headers->TypeFlag(entry.GetOffset() - TarHeaderWindow::kHeaderBytes);
+            return !flag || (*flag != wxTAR_REGTYPE && *flag != 0 && *flag != wxTAR_CONTTYPE && *flag != wxTAR_DIRTYPE);
         }
-        const auto type = zipTypes.find(entry.GetOffset());
-        return type == zipTypes.end() || !IsFileOrFolder(type->second);
+        const auto listed = zip.entries.find(entry.GetOffset());
+        return listed == zip.entries.end() || !IsFileOrFolder(listed->second.type);
     }
 
     wxString path;
-    std::map<wxFileOffset, mode_t> zipTypes;
+    ZipDirectory zip;
     wxFFileInputStream file;
     std::unique_ptr<wxZlibInputStream> gunzip;
     std::unique_ptr<TarHeaderWindow> headers;
@@ -406,6 +447,7 @@ std::string CheckArchive(const wxString& path, Format format)
             return "the entry \"" + name + "\" cannot be read whole";
     }
     if (archive.GetLastError() != wxSTREAM_EOF) return "it ends before its last entry";
+    if (!reader.ListsAll(count)) return "its central directory is cut short or does not list its entries";
     if (!reader.IsWhole()) return "its compressed data are cut short or fail their check";
     return {};
 }

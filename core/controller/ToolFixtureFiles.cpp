@@ -65,15 +65,15 @@ Document NewDocument()
 }
 
 // Reads a tool or fixture file. A missing file is created empty (with its folder) and gives
-// FileEmpty; a file that is not an ini document, or whose text would lose a character, gives
-// FileUnreadable and an error-list entry.
+// FileEmpty; a file that is not an ini document, or whose text would lose a character, and a
+// folder, pipe or device in its place give FileUnreadable and an error-list entry.
 int ReadTableFile(Controller& controller, const wxString& path, const char* kind, Document& doc)
 {
     wxLogNull quiet;  // a folder or file that cannot be created is answered by the result
     const wxFileName name(path);
     if (!name.GetPath().empty() && !wxFileName::DirExists(name.GetPath()))
         wxFileName::Mkdir(name.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    if (!name.FileExists()) {
+    if (!wxFileName::Exists(path)) {
         wxFile().Create(path, false, wxS_DEFAULT);
         return ApiResult::FileEmpty;
     }

@@ -159,6 +159,24 @@ TEST(MaterialFile, FindLooksThroughInvisibleMarks)
     EXPECT_EQ(file.Find("\xE2\x80\x8BSteel"), file.Find("Steel"));
 }
 
+TEST(MaterialFile, AFirstNameStartingWithAMarkIsSavedAndReadBackWhole)
+{
+    // The file's first line, without a comma, is left out: the material with the mark comes first.
+    TempDir dir;
+    const std::string path = dir.Write("Materials.txt", "comment line\r\n\xEF\xBB\xBFSteel,1,2,3,4,5,6\r\n");
+    MaterialFile file;
+    std::string error;
+    ASSERT_TRUE(file.Read(path, error)) << error;
+    for (int save = 1; save <= 2; ++save) {
+        ASSERT_TRUE(file.Write(path, error)) << error;
+        MaterialFile read;
+        ASSERT_TRUE(read.Read(path, error)) << error;
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.rows[0].Line(), "\xEF\xBB\xBFSteel,1,2,3,4,5,6") << "save " << save;
+        file = read;
+    }
+}
+
 TEST(MaterialFile, AValueThatIsNoNumberLeavesTheJobField)
 {
     JobSetup job;

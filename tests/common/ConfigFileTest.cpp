@@ -37,6 +37,19 @@ public:
     ~KillAtTheRename() { TextFile::SetReplaceHook({}); }
 };
 
+// Counts the toolkit's failed assertions while it lives, in place of showing them.
+class ToolkitAssertions {
+public:
+    ToolkitAssertions() : previous(wxSetAssertHandler(&Count)) { count = 0; }
+    ~ToolkitAssertions() { wxSetAssertHandler(previous); }
+    int Count() const { return count; }
+
+private:
+    static void Count(const wxString&, int, const wxString&, const wxString&, const wxString&) { ++count; }
+    static inline int count = 0;
+    wxAssertHandler_t previous;
+};
+
 }  // namespace
 
 TEST(ConfigFile, ReadsADollarAsTyped)
@@ -197,6 +210,52 @@ TEST(ConfigFile, TextItCannotDecodeWholeIsRefusedAndOneLatin1LineIsReadAlone)
             config.Write("/Group/k", "w");
         }
         EXPECT_EQ(Bytes(path), c.saved);
+    }
+}
+
+// Lines at which the toolkit's reading stops with a failed assertion, which the program shows
+// and which may end it: the file is refused as one that cannot be read, and kept.
+TEST(ConfigFile, AFileTheToolkitCannotReadIsRefusedNamingTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"[A]\nx=1\n[B]\ny=2\n[A]\nz=3\n", "line 5 repeats the group [A]"},
+        {"[Tool]\nx=1\n[tool]\n", "line 3 repeats the group [tool]"},
+        {"[A]\n[B/../A]\n", "line 2 repeats the group [A]"},
+        {"[A]\nx=1\n  =5\n", "line 3 gives a value without a name"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("DevIzev.ini", c.text);
+        const ToolkitAssertions assertions;
+        {
+            ConfigFile config(path);
+            EXPECT_TRUE(config.Refused()) << c.text;
+            EXPECT_NE(config.Error().find(c.reason), std::string::npos) << config.Error();
+            config.Write("/A/x", 2);
+            EXPECT_FALSE(config.Flush());
+        }
+        EXPECT_EQ(assertions.Count(), 0) << c.text;
+        EXPECT_EQ(Bytes(path), c.text);
+    }
+}
+
+TEST(ConfigFile, HeadersTheToolkitTakesForOtherGroupsAreRead)
+{
+    const char* const texts[] = {
+        "[A/B]\nx=1\n[A]\ny=2\n",  // the first header makes A without a header of its own
+        "[A]\nx=1\n[ A]\ny=2\n",   // a blank is part of the name
+        "[]\nx=1\n[]\ny=2\n",      // the root has no header
+    };
+    TempDir dir;
+    for (const char* text : texts) {
+        const std::string path = dir.Write("DevIzev.ini", text);
+        const ToolkitAssertions assertions;
+        ConfigFile config(path);
+        EXPECT_FALSE(config.Refused()) << config.Error();
+        EXPECT_EQ(assertions.Count(), 0) << text;
     }
 }
 

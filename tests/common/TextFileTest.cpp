@@ -75,6 +75,21 @@ TEST(TextFile, ReadsWhatItWroteAndNamesFilesItCannotRead)
     EXPECT_NE(error.find("no/such/folder.txt"), std::string::npos) << error;
 }
 
+// Opening a pipe for reading waits until a program opens it for writing: a pipe where a file
+// is expected is refused at once.
+TEST(TextFile, APipeOrADeviceInPlaceOfAFileIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string pipe = (dir.Path() / "Materials.txt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        Lines lines;
+        std::string error;
+        EXPECT_FALSE(TextFile::ReadLines(path, lines, error));
+        EXPECT_EQ(error, "\"" + path + "\" is a pipe or a device, not a file");
+    }
+}
+
 TEST(TextFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndLeavesNothingBeside)
 {
     namespace fs = std::filesystem;

@@ -62,6 +62,7 @@ TEST(HersheyFont, TextThatIsNoHersheyFontIsRefused)
         {{"12345  0JZ"}, "Hershey glyph 1: no vertex count"},
         {{"12345  9MWRFRT"}, "Hershey glyph 1: 9 vertices announced, 3 found"},
         {{"12345  2JZR\t"}, "Hershey glyph 1: a character that is no coordinate"},
+        {{Exclamation, "12345  1ZJ"}, "Hershey glyph 2: the right margin lies left of the left margin"},
     };
     for (const Case& c : cases) {
         std::vector<StrokeGlyph> glyphs;

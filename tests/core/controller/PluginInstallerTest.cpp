@@ -141,11 +141,56 @@ INSTANTIATE_TEST_SUITE_P(
                         BadCase{"root_folder", {"/", "", Entry::Folder}, "has an absolute name"},
                         BadCase{"dot_file", {".", "x"}, "has no name"},
                         BadCase{"symlink", {"link", "/etc", Entry::Link}, "is a link or a device"},
-                        BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
+                        BadCase{"hard_link", {"hard", "/etc/passwd", Entry::HardLink}, "is a link or a device"},
+                        // The toolkit takes any name ending in "/" for a folder, whatever the entry is.
+                        BadCase{"symlink_named_as_folder", {"dir/", "/etc", Entry::Link}, "is a link or a device"},
+                        BadCase{"hard_link_named_as_dot", {"./", "/etc/passwd", Entry::HardLink}, "is a link or a device"}),
         testing::Values("t4plugw", "t4plugl")),
     [](const testing::TestParamInfo<std::tuple<BadCase, std::string>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
     });
+
+// The toolkit reads a zip whose end record is cut, or whose directory lists fewer entries than
+// the record counts, as a package without files: installed, it would remove the files of the
+// package it stands for.
+TEST_F(PluginInstallerTest, AZipWithItsDirectoryCutShortFailsAndKeepsTheInstalledPackage)
+{
+    ASSERT_TRUE(ExtractArchive(Package("pkg.t4plugw", Pack("t4plugw", kGoodEntries)), Target().string())) << log.Text();
+    const std::string empty = Pack("t4plugw", {});
+    std::string countsOne = empty;
+    countsOne[8] = countsOne[10] = 1;
+    for (const std::string& cut : {empty.substr(0, 8), empty.substr(0, empty.size() - 2), countsOne}) {
+        EXPECT_FALSE(ExtractArchive(Package("pkg.t4plugw", cut), Target().string())) << cut.size() << " bytes";
+        EXPECT_NE(log.Text().find("its central directory is cut short"), std::string::npos) << log.Text();
+        EXPECT_EQ(Bytes(Target() / "lib" / "a.so"), "library");
+        EXPECT_EQ(Read("/pkg/FileCount"), "2");
+    }
+    EXPECT_TRUE(ExtractArchive(Package("pkg.t4plugw", empty), Target().string())) << "an empty package is whole";
+}
+
+// GNU tar writes a name longer than 100 characters as a record before its entry, which the
+// toolkit would unpack as a file of its own, followed by the entry under a cut name.
+TEST_F(PluginInstallerTest, ATarWithAGnuLongNameFailsSayingSo)
+{
+    const std::string name = "lib/" + std::string(120, 'l') + ".so";
+    const std::string pkg = Package("long.t4plugl", Pack("t4plugl", {{"././@LongLink", name + '\0', Entry::GnuLongName},
+                                                                    {name.substr(0, 100), "library"}}));
+    EXPECT_FALSE(ExtractArchive(pkg, Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_NE(log.Text().find("is a GNU long name, which the installer cannot read"), std::string::npos) << log.Text();
+}
+
+// Tools that read a zip's directory and tools that read its entries would unpack other names.
+TEST_F(PluginInstallerTest, AZipEntryNamedOtherwiseInItsDirectoryFails)
+{
+    constexpr size_t kFirstLocalName = 30;
+    std::string zip = Pack("t4plugw", {{"a.so", "library"}});
+    ASSERT_EQ(zip.substr(kFirstLocalName, 4), "a.so");
+    zip[kFirstLocalName] = 'b';
+    EXPECT_FALSE(ExtractArchive(Package("pkg.t4plugw", zip), Target().string()));
+    EXPECT_FALSE(fs::exists(Target())) << "something was written";
+    EXPECT_NE(log.Text().find("the entry \"a.so\" cannot be checked"), std::string::npos) << log.Text();
+}
 
 // Names a pax record gives the entry after it, in place of its header's.
 struct PaxCase {

@@ -99,13 +99,14 @@ std::string Tar(const std::vector<Entry>& entries)
     for (const Entry& e : entries) {
         char block[512] = {};
         std::strncpy(block, e.name.c_str(), 100);
-        const bool hasData = e.kind == Entry::File || e.kind == Entry::PaxHeader || e.kind == Entry::GlobalPaxHeader;
+        const bool hasData = e.kind == Entry::File || e.kind == Entry::PaxHeader || e.kind == Entry::GlobalPaxHeader ||
+                             e.kind == Entry::GnuLongName;
         TarField(block, 100, 8, e.mode);
         TarField(block, 108, 8, 0);
         TarField(block, 116, 8, 0);
         TarField(block, 124, 12, hasData ? e.data.size() : 0);
         TarField(block, 136, 12, 0);
-        block[156] = "0521xg"[e.kind];
+        block[156] = "0521xgL"[e.kind];
         if (!hasData) std::strncpy(block + 157, e.data.c_str(), 100);
         std::memcpy(block + 257, "ustar", 6);
         std::memcpy(block + 263, "00", 2);

@@ -7,8 +7,9 @@
 namespace TestArchives {
 
 struct Entry {
-    // A pax header (tar only) holds records for the entry after it, a global one for all.
-    enum Kind { File, Folder, Link, HardLink, PaxHeader, GlobalPaxHeader };
+    // A pax header (tar only) holds records for the entry after it, a global one for all; a GNU
+    // long name (tar only) holds the name of the entry after it.
+    enum Kind { File, Folder, Link, HardLink, PaxHeader, GlobalPaxHeader, GnuLongName };
     std::string name;  // as the archive holds it
     std::string data;  // a file's bytes, a link's target, or a pax header's records
     Kind kind = File;

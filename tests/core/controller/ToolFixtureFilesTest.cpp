@@ -9,6 +9,8 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +284,24 @@ TEST_F(ToolFixtureTablesTest, AFileRefusedWhenLoadedIsNotReplacedBySaving)
     ASSERT_EQ(tvToolLoadFile(kInstance, other.c_str()), ApiResult::FileEmpty);
     EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::Ok);
     EXPECT_NE(FileText(other).find("[Tool1]"), std::string::npos);
+}
+
+// Only a missing file is created empty: a folder or a pipe in its place is no table, and a save
+// must not replace it.
+TEST_F(ToolFixtureTablesTest, AFolderOrPipeInPlaceOfTheFileIsRefusedAndKept)
+{
+    const std::string folder = Path("folder.tbl");
+    const std::string pipe = Path("pipe.fix");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(tvToolLoadFile(kInstance, folder.c_str()), ApiResult::FileUnreadable);
+    EXPECT_EQ(LastError(), "Tool file \"" + folder + "\" could not be read");
+    EXPECT_EQ(tvFixtureLoadFile(kInstance, pipe.c_str()), ApiResult::FileUnreadable);
+    EXPECT_EQ(LastError(), "Fixture file \"" + pipe + "\" could not be read");
+    EXPECT_EQ(tvToolSaveFile(kInstance), ApiResult::FileUnreadable);
+    EXPECT_EQ(tvFixtureSaveFile(kInstance), ApiResult::FileUnreadable);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(ToolFixtureTablesTest, AFailedSaveNamesItsReasonAndLeavesNoPartialFile)
