@@ -126,11 +126,12 @@ wxPanel* ToolSelect::CreateMillPage()
     toolGrid->SetColSize(kDescription, 250);
     FitGridToContents(*toolGrid);
     toolGrid->SetCellEditor(0, kToolNumber, new wxGridCellNumberEditor(1, kMaxToolNumber));
-    toolGrid->SetCellEditor(0, kDiameter, new wxGridCellFloatEditor(-1, 4));
+    // The number cells keep the text as typed for OK to take or refuse by name (see ToolTable).
+    toolGrid->SetCellEditor(0, kDiameter, new wxGridCellTextEditor);
     toolGrid->SetCellEditor(0, kUnits, new wxGridCellChoiceEditor(Choices(ToolTexts::kUnits, std::size(ToolTexts::kUnits))));
     toolGrid->SetCellEditor(0, kFlutes, new wxGridCellNumberEditor(1, kMaxFlutes));
     toolGrid->SetCellEditor(0, kType, new wxGridCellChoiceEditor(Choices(ToolTexts::kTypes, std::size(ToolTexts::kTypes))));
-    toolGrid->SetCellEditor(0, kRampAngle, new wxGridCellFloatEditor(-1, 3));
+    toolGrid->SetCellEditor(0, kRampAngle, new wxGridCellTextEditor);
     current->Add(toolGrid, 0, wxALL, kBorder);
     calcToolPropertiesButton = new wxButton(box, ID_CALC_TOOL_PROPERTIES, "Calc Tool Properties");
     current->Add(calcToolPropertiesButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);

@@ -74,11 +74,14 @@ void ToolTable::BuildControls()
         attr->SetEditor(editor);
         toolGrid->SetColAttr(c, attr);
     };
-    columnEditor(kDiameter, new wxGridCellFloatEditor(-1, 4, wxGRID_FLOAT_FORMAT_FIXED));
+    // The number cells keep the text as typed, as the dialogs' number fields do, for OK to take or
+    // refuse by name: the toolkit's float editor would drop a text it cannot read for the cell's
+    // old value, round a value to its decimals and read "0x10" as 16.
+    columnEditor(kDiameter, new wxGridCellTextEditor);
     columnEditor(kUnits, new wxGridCellChoiceEditor(Choices(ToolTexts::kUnits, std::size(ToolTexts::kUnits))));
     columnEditor(kFlutes, new wxGridCellNumberEditor(1, kMaxFlutes));
     columnEditor(kType, new wxGridCellChoiceEditor(Choices(ToolTexts::kTypes, std::size(ToolTexts::kTypes))));
-    columnEditor(kRampAngle, new wxGridCellFloatEditor(-1, 2, wxGRID_FLOAT_FORMAT_FIXED));
+    columnEditor(kRampAngle, new wxGridCellTextEditor);
     toolGrid->SetColSize(kType, 50);
     toolGrid->SetColSize(kDescription, 125);
     toolGrid->SetRowLabelSize(60);

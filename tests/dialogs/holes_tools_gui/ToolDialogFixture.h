@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -35,6 +36,20 @@ protected:
 
     // Types the text over the field's, as the user does (the change event included).
     static void Type(wxTextCtrl* field, const std::string& text) { field->SetValue(wxString::FromUTF8(text)); }
+
+    // Types the text into the cell through the cell's own editor, as the user does, and leaves
+    // the cell: the grid holds what the editor makes of the text.
+    static void TypeInCell(wxGrid& grid, int row, int column, const std::string& text)
+    {
+        grid.SetGridCursor(row, column);
+        grid.EnableCellEditControl();
+        wxGridCellEditor* editor = grid.GetCellEditor(row, column);
+        auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+        editor->DecRef();
+        ASSERT_NE(field, nullptr);
+        field->SetValue(wxString::FromUTF8(text));
+        grid.DisableCellEditControl();
+    }
 
     // The one box shown, or a failure when there was not exactly one.
     std::string OnlyBox(const char* caption = "Invalid Entry") const

@@ -321,6 +321,45 @@ TEST_F(ToolSelectDialog, EntriesTheToolRefusesKeepTheDialogOpenWithTheRecordUnch
     }
 }
 
+// The diameter and ramp angle cells keep what was typed: the tool takes the very number, or OK
+// refuses the text by the column's name, rather than keeping the old value in its place.
+TEST_F(ToolSelectDialog, TextTypedIntoANumberCellIsTakenOrRefusedAsTyped)
+{
+    ToolRecord record = QuarterInch();
+    EXPECT_EQ(Run(record, [&](ToolSelect& d) {
+                  TypeInCell(*d.toolGrid, 0, ToolSelect::kDiameter, " 0.1875 ");
+                  TypeInCell(*d.toolGrid, 0, ToolSelect::kRampAngle, "2.5");
+                  Press(d, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(record.UserDia, 0.1875);
+    EXPECT_EQ(record.ToolDia, 0.1875);
+    EXPECT_EQ(record.RampAngle, 2.5);
+
+    const struct {
+        int column;
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {ToolSelect::kDiameter, "0,25", "Tool Dia must be a number"},
+        {ToolSelect::kDiameter, "0x10", "Tool Dia must be a number"},
+        {ToolSelect::kRampAngle, "3 deg", "Ramp Angle must be a number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        MessageBoxAnswerer answers;
+        record = QuarterInch();
+        EXPECT_EQ(Run(record, [&](ToolSelect& d) {
+                      TypeInCell(*d.toolGrid, 0, c.column, c.text);
+                      Press(d, wxID_OK);
+                  }),
+                  kLeftOpen);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        EXPECT_EQ(answers.Shown()[0].message, c.message);
+        EXPECT_EQ(Line(record), Line(QuarterInch()));
+    }
+}
+
 TEST_F(ToolSelectDialog, ATapIsCheckedOnlyForItsSpeeds)
 {
     ToolRecord record = QuarterInch();

@@ -131,6 +131,48 @@ TEST_F(ToolTableDialog, RowsThatCannotBeStoredAreRefusedAndNothingIsWritten)
     }
 }
 
+// The number cells keep what was typed: a number with blanks around it is that number, and any
+// other text reaches the checks above to be refused by name, rather than being dropped for the
+// cell's old value, rounded to nothing or read as a hexadecimal number.
+TEST_F(ToolTableDialog, TextTypedIntoANumberCellIsTakenOrRefusedAsTyped)
+{
+    const int result = Run([](ToolTable& d) {
+        TypeInCell(*d.toolGrid, 0, ToolTable::kDiameter, " 0.1875 ");
+        TypeInCell(*d.toolGrid, 0, ToolTable::kRampAngle, "1.125");
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(Bytes(path), "1|1/8 end mill|0.1875|2|0|1.1250|0\r\n"
+                           "2|1/4 end mill|0.2500|2|2|3.0000|0\r\n");
+
+    const struct {
+        int column;
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {ToolTable::kDiameter, "0,25", "Tool#1, \"Tool Dia\": \"0,25\" is not a number"},
+        {ToolTable::kDiameter, "0x10", "Tool#1, \"Tool Dia\": \"0x10\" is not a number"},
+        {ToolTable::kDiameter, "1e400", "Tool#1, \"Tool Dia\": \"1e400\" is not a number"},
+        {ToolTable::kDiameter, "0.00004",
+         "Tool#1, \"Tool Dia\": \"0.00004\" is 0.0000 in the table's four decimals, which removes the tool"},
+        {ToolTable::kRampAngle, "3 deg", "Tool#1, \"Ramp Angle\": \"3 deg\" is not a number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        MessageBoxAnswerer answers;
+        const std::string before = Bytes(path);
+        EXPECT_EQ(Run([&](ToolTable& d) {
+                      TypeInCell(*d.toolGrid, 0, c.column, c.text);
+                      EXPECT_EQ(d.toolGrid->GetCellValue(0, c.column), c.text);
+                      Press(d, wxID_OK);
+                  }),
+                  kLeftOpen);
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        EXPECT_EQ(answers.Shown()[0].message, c.message);
+        EXPECT_EQ(Bytes(path), before);
+    }
+}
+
 TEST_F(ToolTableDialog, AFailedSaveSaysWhyKeepsTheDialogOpenAndTheFileAsItWas)
 {
     const int result = Run([](ToolTable& d) {
