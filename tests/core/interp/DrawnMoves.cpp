@@ -44,6 +44,9 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
+    std::string text;
+    for (const std::string& line : program) text += line + "\n";
+    source.SetUtf8(text);  // where jumps and sub-program calls find their lines
     Canon canon{&controller, &state};
     std::unique_ptr<MillInterpreter> dialect;
     if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
@@ -76,9 +79,15 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
         trace.moves.push_back(move);
     };
     int line = 0;
-    for (; line < int(program.size()); ++line) {
+    for (int executed = 0; line < int(program.size()); ++line) {
+        if (++executed > kMostLinesExecuted) {
+            trace.error = "line " + std::to_string(line + 1) + ": more than " + std::to_string(kMostLinesExecuted) +
+                          " lines executed";
+            return trace;
+        }
         const int result = interp.rs274ngc_execute(program[std::size_t(line)].c_str(), line, false, 0);
-        if (!IsLineResultSuccess(result) || result == 2) {
+        const bool jump = result == GCodeInterpreter::kJump;
+        if (!jump && (!IsLineResultSuccess(result) || result == 2)) {
             char text[2048];
             get_error_text(result, text, sizeof text);
             trace.error = "line " + std::to_string(line + 1) + ": " + text;
@@ -88,6 +97,7 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
                            &source);
         runner.SetSegmentSink(record);
         runner.Run();
+        if (jump) line = interp.goto_line - 1;
         if (result == 1 || result == 3) break;  // program end, closing "%"
     }
     return trace;

@@ -13,8 +13,12 @@ constexpr double kMillimetreTolerance = 1e-4;
 // rs274 prints inch programs rounded to 0.0001 inch.
 constexpr double kInchTolerance = 0.00254;
 
-// A millimetre interpreter on a fresh controller, the mill's or the lathe's in diameter mode;
-// each line is executed and its queued commands run in display mode, every drawn motion
+// Lines executed at most before a trace ends with an error: a program that loops for ever.
+constexpr int kMostLinesExecuted = 1000000;
+
+// A millimetre interpreter on a fresh controller, the mill's or the lathe's in diameter mode,
+// reading the program as its source (jumps, loops and sub-program calls follow it); each line
+// is executed and its queued commands run in display mode, every drawn motion
 // becoming one move (machine millimetres; an axis outside a move's axis mask stays where it was,
 // as in the preview). The machine starts at its origin, as rs274 does. The first refused line
 // ends the trace with its error.

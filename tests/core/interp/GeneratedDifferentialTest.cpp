@@ -21,6 +21,13 @@
 //
 // Generated arithmetic expressions, of every operator and function, are compared by value
 // the same way, thousands in one program.
+//
+// Generated programs of nested sub-program calls, WHILE loops and IF/GOTO jumps are compared
+// with their O-word forms, which rs274 reads. Left out by construction: DO 0 (its END is never
+// found here, so the loop is refused when it ends), a GOTO out of a loop or a sub-program (a
+// GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
+// main program outside loops and jumps (rs274 then loses its blocks or runs the next line
+// twice), and G65 (rs274 has no macro call).
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -33,6 +40,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -460,12 +468,226 @@ private:
     std::mt19937 random;
 };
 
+// Writes a program of nested sub-program calls, loops and jumps from a seed, in our dialect and
+// in rs274's. Sub-program k calls only those after it (M98 P L, read alike by both), so that the
+// calls end; every level moves, changes the parameters its moves and conditions read, and nests
+// WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
+// forward IF ... GOTO and GOTO jumps over lines, backward IF ... GOTO loops and IF ... THEN.
+// rs274 has no WHILE, GOTO or IF of this form: its program has O-word while, if and do ... while
+// blocks in their place, which run the same lines. Parameters change by halves and conditions
+// compare with quarters, so that no rounding decides a branch.
+class NestingGenerator {
+public:
+    explicit NestingGenerator(unsigned seed) : random(seed) {}
+
+    // A program's main part (up to its M30) and its sub-programs, in one dialect.
+    struct Parts {
+        std::string main, subs;
+    };
+
+    // The program in our dialect (first) and in rs274's. The `index`-th program of a run has
+    // sub-program and O-word numbers of its own, so that rs274 runs many in one program: their
+    // main parts, then the sub-programs of all.
+    std::pair<Parts, Parts> Program(int index)
+    {
+        const int subs = Pick(0, kMostSubs);
+        first_sub = kFirstSub + kMostSubs * index;
+        blocks = kBlocksPerProgram * index;
+        Parts our_parts, reference_parts;
+        for (int k = 0; k < subs; ++k) {
+            ours.clear();
+            reference.clear();
+            Both("O" + std::to_string(first_sub + k));
+            Body(k + 1, subs, 0, {});
+            Both("M99");
+            our_parts.subs += ours;
+            reference_parts.subs += reference;
+        }
+        ours.clear();
+        reference.clear();
+        Both("G21 G17 G90 G94 G91.1 F100");
+        Both("G0 X0 Y0 Z0");
+        for (int v = 0; v < kValues; ++v) Both("#" + std::to_string(kFirstValue + v) + "=0");
+        Body(0, subs, 0, {});
+        our_parts.main = ours;
+        reference_parts.main = reference;
+        return {our_parts, reference_parts};
+    }
+
+private:
+    static constexpr int kMostSubs = 4, kFirstSub = 5000;
+    static constexpr int kBlocksPerProgram = 1000;  // far more than a program writes
+    static constexpr int kDeepest = 3;          // nesting of loops and jumps within one level
+    static constexpr int kValues = 4, kFirstValue = 200;
+    static constexpr int kFirstCounter = 100;   // one loop counter per loop written
+    static constexpr std::size_t kLoopNumbers = 3;  // DO 1 to 3: END finds no other
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool Chance(int percent) { return Pick(0, 99) < percent; }
+    void Ours(const std::string& line) { ours += line + "\n"; }
+    void Reference(const std::string& line) { reference += line + "\n"; }
+    void Both(const std::string& line)
+    {
+        Ours(line);
+        Reference(line);
+    }
+
+    std::string Half(int low, int high)
+    {
+        const int halves = Pick(2 * low, 2 * high);
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", halves / 2.0);
+        return text;
+    }
+    std::string Value() { return "#" + std::to_string(kFirstValue + Pick(0, kValues - 1)); }
+    std::string Condition()
+    {
+        return "[" + Value() + (Chance(50) ? " GT " : " LT ") + std::to_string(Pick(-4, 4)) + (Chance(50) ? ".25" : ".75") + "]";
+    }
+    int Block() { return ++blocks; }
+
+    // The items of one level: `callee` is the first sub-program it may call, `open` the loop
+    // numbers open around it at its call level.
+    void Body(int callee, int subs, int depth, std::vector<int> open)
+    {
+        for (int items = Pick(1, 4); items > 0; --items) {
+            const int kind = Pick(0, 99);
+            const bool nest = depth < kDeepest;
+            if (kind < 25) Move();
+            else if (kind < 40) Change();
+            else if (kind < 55 && callee < subs) Call(callee, subs, depth);
+            else if (kind < 70 && nest && open.size() < kLoopNumbers) Loop(callee, subs, depth, open);
+            else if (kind < 78 && nest) Skip(callee, subs, depth, open);
+            else if (kind < 86 && nest) Repeat(callee, subs, depth, open);
+            else if (kind < 94) Then();
+            else Move();
+        }
+    }
+
+    void Move()
+    {
+        switch (Pick(0, 4)) {
+        case 0: Both("G1 X[" + Value() + " + " + Half(-9, 9) + "] Y" + Half(-9, 9) + " Z[" + Value() + "]"); break;
+        case 1: Both("G0 X" + Half(-9, 9) + " Y[" + Value() + " * 2]"); break;
+        case 2: Both("G91 G1 X" + Value() + " Y" + Half(-3, 3)); Both("G90"); break;
+        case 3: {
+            const std::string i = Half(1, 4);
+            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + (Chance(50) ? " X0 Y0" : " X[2 * " + i + "] Y0") + " I" +
+                 i + " J0");
+            Both("G90");
+            break;
+        }
+        default: Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + " X4 Y" + Half(-2, 2) + " R" + Half(3, 6)); Both("G90");
+        }
+    }
+
+    void Change()
+    {
+        const std::string value = Value();
+        Both(value + "=[" + (Chance(70) ? value : "-" + value) + " + " + Half(-3, 3) + "]");
+    }
+
+    // M98 with L0 only in the main program outside loops and jumps: rs274 loses its O-word
+    // blocks around it, and in a sub-program runs the line after it twice.
+    void Call(int callee, int subs, int depth)
+    {
+        const int sub = first_sub + Pick(callee, subs - 1);
+        const int repeat = std::max(Pick(-1, 3), callee == 0 && depth == 0 ? -1 : 1);
+        Both("M98 P" + std::to_string(sub) + (repeat < 0 ? "" : " L" + std::to_string(repeat)));
+    }
+
+    // WHILE [#c LT n] DO d ... END d, counted by a parameter of its own.
+    void Loop(int callee, int subs, int depth, std::vector<int> open)
+    {
+        int loop = Pick(1, int(kLoopNumbers));
+        while (std::find(open.begin(), open.end(), loop) != open.end()) loop = loop % int(kLoopNumbers) + 1;
+        const std::string counter = "#" + std::to_string(kFirstCounter + counters++), block = std::to_string(Block());
+        const std::string condition = "[" + counter + " LT " + std::to_string(Pick(0, 3)) + "]";
+        Both(counter + "=0");
+        Ours("WHILE " + condition + " DO" + std::to_string(loop));
+        Reference("o" + block + " while " + condition);
+        open.push_back(loop);
+        Body(callee, subs, depth + 1, open);
+        Both(counter + "=[" + counter + " + 1]");
+        Ours("END" + std::to_string(loop));
+        Reference("o" + block + " endwhile");
+    }
+
+    // IF [condition] GOTO n, or GOTO n, over lines to N n.
+    void Skip(int callee, int subs, int depth, const std::vector<int>& open)
+    {
+        const std::string label = std::to_string(10 * Block()), block = std::to_string(blocks);
+        const bool always = Chance(25);
+        const std::string condition = always ? "[1]" : Condition();
+        Ours(always ? "GOTO " + label : "IF " + condition + " GOTO " + label);
+        Reference("o" + block + " if [" + condition + " EQ 0]");
+        Body(callee, subs, depth + 1, open);
+        Ours("N" + label);
+        Reference("o" + block + " endif");
+    }
+
+    // N n ... IF [#c LT n] GOTO n: lines run once and then while the condition holds.
+    void Repeat(int callee, int subs, int depth, const std::vector<int>& open)
+    {
+        const std::string label = std::to_string(10 * Block()), block = std::to_string(blocks);
+        const std::string counter = "#" + std::to_string(kFirstCounter + counters++);
+        const std::string condition = "[" + counter + " LT " + std::to_string(Pick(1, 3)) + "]";
+        Both(counter + "=0");
+        Ours("N" + label);
+        Reference("o" + block + " do");
+        Body(callee, subs, depth + 1, open);
+        Both(counter + "=[" + counter + " + 1]");
+        Ours("IF " + condition + " GOTO " + label);
+        Reference("o" + block + " while " + condition);
+    }
+
+    // IF [condition] THEN a setting or a move.
+    void Then()
+    {
+        const std::string condition = Condition(), block = std::to_string(Block());
+        const std::string value = Value();
+        const std::string action = Chance(50) ? value + "=[" + value + " + " + Half(-3, 3) + "]"
+                                              : "G1 X" + Half(-9, 9) + " Y[" + Value() + "]";
+        Ours("IF " + condition + " THEN " + action);
+        Reference("o" + block + " if " + condition);
+        Reference(action);
+        Reference("o" + block + " endif");
+    }
+
+    std::mt19937 random;
+    std::string ours, reference;
+    int counters = 0;
+    int blocks = 0;
+    int first_sub = kFirstSub;
+};
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// Each program, run by our interpreter on its own, draws the next moves of the reference's run
+// of them all, in order, and together they draw all of its moves; a program is named by its
+// seed, the first's being `first_seed`.
+void ExpectEachDrawsItsShare(const std::vector<std::string>& programs, unsigned first_seed,
+                             const Rs274Reference::Trace& reference)
+{
+    ASSERT_EQ(reference.error, "") << "seeds from " << first_seed;
+    std::size_t next = 0;  // the reference's first move of the program
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        SCOPED_TRACE("seed " + std::to_string(first_seed + k) + ":\n" + programs[k]);
+        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]));
+        ASSERT_EQ(ours.error, "");
+        ASSERT_LE(next + ours.moves.size(), reference.moves.size());
+        for (std::size_t i = 0; i < ours.moves.size(); ++i)
+            DrawnMoves::ExpectSame(ours.moves[i], reference.moves[next + i], "move " + std::to_string(i));
+        next += ours.moves.size();
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_EQ(next, reference.moves.size());
 }
 
 // Hundreds of generated pieces draw the moves rs274 makes of them, in order.
@@ -480,20 +702,29 @@ TEST(GeneratedDifferential, PiecesDrawTheReferenceInterpretersMoves)
         pieces.push_back(kReset + PieceGenerator(seed).Piece());
         program += pieces.back();
     }
-    const Rs274Reference::Trace reference = Rs274Reference::Run(rs274, program + "M2\n");
-    ASSERT_EQ(reference.error, "");
-    std::size_t next = 0;  // the reference's first move of the piece
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        SCOPED_TRACE("seed " + std::to_string(kFirstSeed + k) + ":\n" + pieces[k]);
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(pieces[k]));
-        ASSERT_EQ(ours.error, "");
-        ASSERT_LE(next + ours.moves.size(), reference.moves.size());
-        for (std::size_t i = 0; i < ours.moves.size(); ++i)
-            DrawnMoves::ExpectSame(ours.moves[i], reference.moves[next + i], "move " + std::to_string(i));
-        next += ours.moves.size();
-        if (HasFailure()) return;
+    ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"));
+}
+
+// Generated programs of nested calls, loops and jumps draw the moves rs274 makes of their
+// O-word forms, in order. rs274 runs a batch of them as one program (each main part starts at
+// the machine origin with its parameters cleared): in a longer one it counts sub-program levels
+// that have long returned.
+TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr unsigned kFirstSeed = 1, kPrograms = 80, kBatch = 10;
+    for (unsigned first = kFirstSeed; first < kFirstSeed + kPrograms && !HasFailure(); first += kBatch) {
+        std::vector<std::string> programs;
+        std::string reference_main, reference_subs;
+        for (unsigned seed = first; seed < first + kBatch; ++seed) {
+            const auto [ours, reference] = NestingGenerator(seed).Program(int(seed - first));
+            programs.push_back(ours.main + "M30\n" + ours.subs);
+            reference_main += reference.main;
+            reference_subs += reference.subs;
+        }
+        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_main + "M30\n" + reference_subs));
     }
-    EXPECT_EQ(next, reference.moves.size());
 }
 
 // Hundreds of generated expressions have the values rs274 gives them (as X words, wrapped
