@@ -19,6 +19,9 @@
 // interpreters at the machine origin with no offsets. Our interpreter runs each piece on its
 // own, and the reference's moves are split after our move counts.
 //
+// Lathe pieces (see PieceGenerator) run the same way through the lathe dialect in diameter mode
+// and rs274 in G7, from a reset of their own.
+//
 // Generated arithmetic expressions, of every operator and function, are compared by value
 // the same way, thousands in one program.
 //
@@ -51,15 +54,27 @@ constexpr double kPi = 3.141592653589793;
 const char* const kReset = "G21 G17 G90 G94 G91.1 G54\nG92.1\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
                            "G10 L2 P3 X0 Y0 Z0\nG10 L2 P4 X0 Y0 Z0\nG10 L2 P5 X0 Y0 Z0\nG10 L2 P6 X0 Y0 Z0\n"
                            "G53 G0 X0 Y0 Z0 A0 B0 C0\nF100\n";
+// The same for the lathe, whose G52 offset is the only one besides the work offsets.
+const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\nG10 L2 P2 X0 Z0\nG10 L2 P3 X0 Z0\n"
+                                "G10 L2 P4 X0 Z0\nG10 L2 P5 X0 Z0\nG10 L2 P6 X0 Z0\nG0 X0 Z0\nS1000 M3\nF100\n";
 
 // Writes one piece from a seed, following what its words do to the position as far as the
 // generator needs it: the program point in millimetres per axis while it is known.
+//
+// For the lathe a piece keeps to what the lathe dialect in diameter mode shares with rs274 in
+// G7: X and Z only, X words as diameters (I, K and R radii), arcs of G18 with relative centres,
+// G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, and G52. It has no G90/G91
+// (U and W are its incremental words), no G92 (a threading cycle), and no home or machine moves.
 class PieceGenerator {
 public:
-    // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly.
-    enum Digits { kAny, kPrecise, kOffset };
+    // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly,
+    // and a diameter's offset at most three, so that its radius has four.
+    enum Digits { kAny, kPrecise, kOffset, kDiameterOffset };
 
-    explicit PieceGenerator(unsigned seed) : random(seed) {}
+    explicit PieceGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe)
+    {
+        if (lathe) plane = 1;
+    }
 
     std::string Piece()
     {
@@ -112,7 +127,8 @@ private:
     // A word's value: the number, or an expression or a parameter that evaluates to it.
     std::string Value(double& value, Digits digits)
     {
-        const int decimals = digits == kOffset    ? Pick(0, 4)
+        const int decimals = digits == kDiameterOffset ? Pick(0, 3)
+                           : digits == kOffset         ? Pick(0, 4)
                            : digits == kPrecise || Chance(80) ? Pick(5, 8)
                                                              : Pick(0, 3);
         const std::string plain = Number(value, decimals);
@@ -182,20 +198,36 @@ private:
 
     void Forget() { known[0] = known[1] = known[2] = false; }
 
-    void Straight(bool rapid)
+    // The lathe has no Y.
+    bool Used(int axis) const { return !lathe || axis != 1; }
+    int AnyAxis() { return lathe ? 2 * Pick(0, 1) : Pick(0, 2); }
+
+    // The word of an axis for a value along it; the lathe's X word is the diameter. `value`
+    // becomes what the word reads as.
+    std::string AxisWord(int axis, double& value, Digits digits = kAny)
+    {
+        if (!lathe || axis != 0) return Word("XYZ"[axis], value, digits);
+        double diameter = 2 * value;
+        const std::string word = Word('X', diameter, digits == kOffset ? kDiameterOffset : digits);
+        value = diameter / 2;
+        return word;
+    }
+
+    // A rapid or a feed to some of the axes, or to all when `all`.
+    void Straight(bool rapid, bool all = false)
     {
         rapid = rapid || Chance(40);
         std::vector<std::string> words;
         if (motion != (rapid ? 0 : 1) || Chance(50)) words.push_back(Code(rapid ? "G0" : "G1"));
         motion = rapid ? 0 : 1;
-        const int first = Pick(0, 2);
+        const int first = AnyAxis();
         for (int axis = 0; axis < 3; ++axis) {
-            if (axis != first && !Chance(60)) continue;
+            if (!Used(axis) || (axis != first && !all && !Chance(60))) continue;
             double value = Coordinate(incremental ? 20 : 50);
-            words.push_back(Word("XYZ"[axis], value));
+            words.push_back(AxisWord(axis, value));
             Moved(axis, value);
         }
-        if (Chance(10)) {
+        if (!lathe && Chance(10)) {
             double angle = Uniform(-360, 360);
             words.push_back(Word("ABC"[Pick(0, 2)], angle));
         }
@@ -209,7 +241,9 @@ private:
         const int* order = kOrder[plane];
         const int p = order[0], q = order[1], n = order[2];
         std::vector<std::string> words;
-        if (!incremental && !(known[p] && known[q])) {
+        if (lathe && !(known[p] && known[q])) {
+            Straight(true, true);  // the lathe's arcs start from a known point
+        } else if (!incremental && !(known[p] && known[q])) {
             words.push_back(Code("G91"));
             incremental = true;
         }
@@ -221,7 +255,7 @@ private:
         const double radius = (size == 0 ? Uniform(0.05, 1) : size < 8 ? Uniform(1, 40) : Uniform(40, 600)) / Units();
         double end_p, end_q;
         const bool radius_form = Chance(50);
-        const bool absolute_centre = !radius_form && known[p] && known[q] && Chance(25);
+        const bool absolute_centre = !lathe && !radius_form && known[p] && known[q] && Chance(25);
         if (radius_form) {
             const double chord = Uniform(0.05, 80) / Units(), at = Uniform(0, 2 * kPi);
             end_p = start_p + chord * std::cos(at);
@@ -243,8 +277,8 @@ private:
             end_p = full ? start_p : start_p + i - origin_p + reach * std::cos(to);
             end_q = full ? start_q : start_q + j - origin_q + reach * std::sin(to);
         }
-        words.push_back(Word("XYZ"[p], end_p, kPrecise));
-        words.push_back(Word("XYZ"[q], end_q, kPrecise));
+        words.push_back(AxisWord(p, end_p, kPrecise));
+        words.push_back(AxisWord(q, end_q, kPrecise));
         if (radius_form) {
             // The chord's half times a factor: a semicircle within rounding, and larger arcs;
             // a negative radius takes the longer way.
@@ -256,7 +290,7 @@ private:
         }
         Moved(p, end_p);
         Moved(q, end_q);
-        if (Chance(20)) {
+        if (!lathe && Chance(20)) {
             double helix = Coordinate(10);
             words.push_back(Word("XYZ"[n], helix));
             Moved(n, helix);
@@ -269,7 +303,8 @@ private:
     // prints them exactly: one printed with rounding would round every later move once more.
     void Setting()
     {
-        switch (Pick(0, 11)) {
+        static const int kLatheSettings[] = {2, 3, 4, 7, 10, 11};  // units, offsets, G52, the rest
+        switch (lathe ? kLatheSettings[Pick(0, 5)] : Pick(0, 11)) {
         case 0:
             incremental = !incremental;
             Line({Code(incremental ? "G91" : "G90")});
@@ -370,15 +405,16 @@ private:
     // At least one of X, Y and Z (or all three), each within the range.
     void AxisWords(std::vector<std::string>& words, double range, Digits digits = kAny, bool all = false)
     {
-        const int first = Pick(0, 2);
+        const int first = AnyAxis();
         for (int axis = 0; axis < 3; ++axis)
-            if (all || axis == first || Chance(50)) {
+            if (Used(axis) && (all || axis == first || Chance(50))) {
                 double value = Coordinate(range);
-                words.push_back(Word("XYZ"[axis], value, digits));
+                words.push_back(AxisWord(axis, value, digits));
             }
     }
 
     std::mt19937 random;
+    bool lathe;
     std::string text;
     bool inch = false;
     bool incremental = false;
@@ -673,13 +709,13 @@ std::vector<std::string> Lines(const std::string& text)
 // of them all, in order, and together they draw all of its moves; a program is named by its
 // seed, the first's being `first_seed`.
 void ExpectEachDrawsItsShare(const std::vector<std::string>& programs, unsigned first_seed,
-                             const Rs274Reference::Trace& reference)
+                             const Rs274Reference::Trace& reference, bool lathe = false)
 {
     ASSERT_EQ(reference.error, "") << "seeds from " << first_seed;
     std::size_t next = 0;  // the reference's first move of the program
     for (std::size_t k = 0; k < programs.size(); ++k) {
         SCOPED_TRACE("seed " + std::to_string(first_seed + k) + ":\n" + programs[k]);
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]));
+        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]), lathe);
         ASSERT_EQ(ours.error, "");
         ASSERT_LE(next + ours.moves.size(), reference.moves.size());
         for (std::size_t i = 0; i < ours.moves.size(); ++i)
@@ -703,6 +739,21 @@ TEST(GeneratedDifferential, PiecesDrawTheReferenceInterpretersMoves)
         program += pieces.back();
     }
     ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"));
+}
+
+// Hundreds of generated lathe pieces draw the moves rs274 makes of them in its diameter mode.
+TEST(GeneratedDifferential, LathePiecesDrawTheReferenceInterpretersMoves)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr unsigned kFirstSeed = 1, kPieces = 300;
+    std::vector<std::string> pieces;
+    std::string program = "G7\n";  // rs274's diameter mode
+    for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed) {
+        pieces.push_back(kLatheReset + PieceGenerator(seed, true).Piece());
+        program += pieces.back();
+    }
+    ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"), true);
 }
 
 // Generated programs of nested calls, loops and jumps draw the moves rs274 makes of their
