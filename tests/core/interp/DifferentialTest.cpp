@@ -24,6 +24,8 @@
 //   |   machine type sets the X mode   |                            |                            |
 //   | spindle wait before a feed that  | no wait                    | a feed per revolution      |
 //   |   follows a rapid (no move)      |                            |   needs the speed reached  |
+//   | G53 X: a radius                  | G53 X: a diameter in G7    | machine coordinates are    |
+//   |                                  |                            |   the machine's own        |
 #include "common/TextFile.h"
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"

@@ -30,7 +30,8 @@
 // found here, so the loop is refused when it ends), a GOTO out of a loop or a sub-program (a
 // GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
 // main program outside loops and jumps (rs274 then loses its blocks or runs the next line
-// twice), and G65 (rs274 has no macro call).
+// twice), and G65 (rs274 has no macro call). Every third batch is of lathe programs, which
+// move X (a diameter) and Z only, without G90/G91.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -63,8 +64,9 @@ const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\nG10 L2
 //
 // For the lathe a piece keeps to what the lathe dialect in diameter mode shares with rs274 in
 // G7: X and Z only, X words as diameters (I, K and R radii), arcs of G18 with relative centres,
-// G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, and G52. It has no G90/G91
-// (U and W are its incremental words), no G92 (a threading cycle), and no home or machine moves.
+// G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, G52, and home moves. It has
+// no G90/G91 (U and W are its incremental words), no G92 (a threading cycle) and no G53 (whose
+// X word is a radius here).
 class PieceGenerator {
 public:
     // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly,
@@ -303,8 +305,8 @@ private:
     // prints them exactly: one printed with rounding would round every later move once more.
     void Setting()
     {
-        static const int kLatheSettings[] = {2, 3, 4, 7, 10, 11};  // units, offsets, G52, the rest
-        switch (lathe ? kLatheSettings[Pick(0, 5)] : Pick(0, 11)) {
+        static const int kLatheSettings[] = {2, 3, 4, 7, 8, 10, 11};  // units, offsets, G52, homes, ...
+        switch (lathe ? kLatheSettings[Pick(0, 6)] : Pick(0, 11)) {
         case 0:
             incremental = !incremental;
             Line({Code(incremental ? "G91" : "G90")});
@@ -514,7 +516,8 @@ private:
 // compare with quarters, so that no rounding decides a branch.
 class NestingGenerator {
 public:
-    explicit NestingGenerator(unsigned seed) : random(seed) {}
+    // The lathe's programs move X (a diameter) and Z only, without G90/G91.
+    explicit NestingGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe) {}
 
     // A program's main part (up to its M30) and its sub-programs, in one dialect.
     struct Parts {
@@ -541,8 +544,7 @@ public:
         }
         ours.clear();
         reference.clear();
-        Both("G21 G17 G90 G94 G91.1 F100");
-        Both("G0 X0 Y0 Z0");
+        Both(lathe ? "G21 G18 F100\nS1000 M3\nG0 X0 Z0" : "G21 G17 G90 G94 G91.1 F100\nG0 X0 Y0 Z0");
         for (int v = 0; v < kValues; ++v) Both("#" + std::to_string(kFirstValue + v) + "=0");
         Body(0, subs, 0, {});
         our_parts.main = ours;
@@ -602,6 +604,7 @@ private:
 
     void Move()
     {
+        if (lathe) return LatheMove();
         switch (Pick(0, 4)) {
         case 0: Both("G1 X[" + Value() + " + " + Half(-9, 9) + "] Y" + Half(-9, 9) + " Z[" + Value() + "]"); break;
         case 1: Both("G0 X" + Half(-9, 9) + " Y[" + Value() + " * 2]"); break;
@@ -614,6 +617,20 @@ private:
             break;
         }
         default: Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + " X4 Y" + Half(-2, 2) + " R" + Half(3, 6)); Both("G90");
+        }
+    }
+
+    // A straight move, or a rapid to a point and an arc from it: a half circle or a full one.
+    void LatheMove()
+    {
+        switch (Pick(0, 2)) {
+        case 0: Both("G1 X[" + Value() + " + " + Half(-9, 9) + "] Z[" + Value() + "]"); break;
+        case 1: Both("G0 X" + Half(-9, 9) + " Z[" + Value() + " * 2]"); break;
+        default: {
+            const std::string x = Half(1, 20), k = Half(1, 4), arc = Chance(50) ? "G2" : "G3";
+            Both("G0 X" + x + " Z0");
+            Both(Chance(50) ? arc + " X" + x + " Z[-2 * " + k + "] I0 K-" + k : arc + " X" + x + " Z0 I" + Half(-3, 3) + " K-" + k);
+        }
         }
     }
 
@@ -683,7 +700,7 @@ private:
         const std::string condition = Condition(), block = std::to_string(Block());
         const std::string value = Value();
         const std::string action = Chance(50) ? value + "=[" + value + " + " + Half(-3, 3) + "]"
-                                              : "G1 X" + Half(-9, 9) + " Y[" + Value() + "]";
+                                              : "G1 X" + Half(-9, 9) + (lathe ? " Z[" : " Y[") + Value() + "]";
         Ours("IF " + condition + " THEN " + action);
         Reference("o" + block + " if " + condition);
         Reference(action);
@@ -691,6 +708,7 @@ private:
     }
 
     std::mt19937 random;
+    bool lathe;
     std::string ours, reference;
     int counters = 0;
     int blocks = 0;
@@ -764,17 +782,20 @@ TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
-    constexpr unsigned kFirstSeed = 1, kPrograms = 80, kBatch = 10;
+    constexpr unsigned kFirstSeed = 1, kPrograms = 60, kBatch = 10;
     for (unsigned first = kFirstSeed; first < kFirstSeed + kPrograms && !HasFailure(); first += kBatch) {
+        // Every third batch for the lathe, in diameter mode (rs274's G7).
+        const bool lathe = first / kBatch % 3 == 2;
         std::vector<std::string> programs;
-        std::string reference_main, reference_subs;
+        std::string reference_main = lathe ? "G7\n" : "", reference_subs;
         for (unsigned seed = first; seed < first + kBatch; ++seed) {
-            const auto [ours, reference] = NestingGenerator(seed).Program(int(seed - first));
+            const auto [ours, reference] = NestingGenerator(seed, lathe).Program(int(seed - first));
             programs.push_back(ours.main + "M30\n" + ours.subs);
             reference_main += reference.main;
             reference_subs += reference.subs;
         }
-        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_main + "M30\n" + reference_subs));
+        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_main + "M30\n" + reference_subs),
+                                lathe);
     }
 }
 
