@@ -136,7 +136,8 @@ TEST_P(Differential, MovesMatchTheReference)
     } else {
         reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
     }
-    Compare(name, DrawnMoves::Of(program, IsLatheProgram(name)), reference);
+    Compare(name, DrawnMoves::Of(program, IsLatheProgram(name) ? DrawnMoves::Machine::kDiameterLathe : DrawnMoves::Machine::kMill),
+            reference);
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info)

@@ -39,8 +39,9 @@ void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std:
 
 }  // namespace
 
-Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
+Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine)
 {
+    const bool lathe = machine != Machine::kMill;
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
@@ -52,8 +53,8 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
     if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
     else dialect = std::make_unique<MillInterpreter>(&canon, &source, &state);
     MillInterpreter& interp = *dialect;
-    state.diameter_mode = lathe;
-    state.machine_mode = lathe ? 1 : 0;
+    state.diameter_mode = machine == Machine::kDiameterLathe;
+    state.machine_mode = machine == Machine::kDiameterLathe ? 1 : machine == Machine::kRadiusLathe ? 2 : 0;
     interp.init_modal_state(210, 10.0, 0, 0, 0);
 
     Rs274Reference::Trace trace;

@@ -20,7 +20,7 @@
 // own, and the reference's moves are split after our move counts.
 //
 // Lathe pieces (see PieceGenerator) run the same way through the lathe dialect in diameter mode
-// and rs274 in G7, from a reset of their own.
+// and rs274 in G7, and in radius mode and rs274 in G8, from a reset of their own.
 //
 // Generated arithmetic expressions, of every operator and function, are compared by value
 // the same way, thousands in one program.
@@ -31,7 +31,7 @@
 // GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
 // main program outside loops and jumps (rs274 then loses its blocks or runs the next line
 // twice), and G65 (rs274 has no macro call). Every third batch is of lathe programs, which
-// move X (a diameter) and Z only, without G90/G91.
+// move X and Z only, without G90/G91, in diameter and in radius mode by turns.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -49,6 +49,8 @@
 
 namespace {
 
+using DrawnMoves::Machine;
+
 constexpr double kInch = 25.4;
 constexpr double kPi = 3.141592653589793;
 
@@ -62,8 +64,9 @@ const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\nG10 L2
 // Writes one piece from a seed, following what its words do to the position as far as the
 // generator needs it: the program point in millimetres per axis while it is known.
 //
-// For the lathe a piece keeps to what the lathe dialect in diameter mode shares with rs274 in
-// G7: X and Z only, X words as diameters (I, K and R radii), arcs of G18 with relative centres,
+// For the lathe a piece keeps to what the lathe dialect shares with rs274 in the same X mode (G7
+// for diameters, G8 for radii): X and Z only, X words as diameters in diameter mode (I, K and R
+// radii), arcs of G18 with relative centres,
 // G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, G52, and home moves. It has
 // no G90/G91 (U and W are its incremental words), no G92 (a threading cycle) and no G53 (whose
 // X word is a radius here).
@@ -73,7 +76,8 @@ public:
     // and a diameter's offset at most three, so that its radius has four.
     enum Digits { kAny, kPrecise, kOffset, kDiameterOffset };
 
-    explicit PieceGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe)
+    explicit PieceGenerator(unsigned seed, Machine machine = Machine::kMill)
+        : random(seed), lathe(machine != Machine::kMill), diameter(machine == Machine::kDiameterLathe)
     {
         if (lathe) plane = 1;
     }
@@ -204,11 +208,11 @@ private:
     bool Used(int axis) const { return !lathe || axis != 1; }
     int AnyAxis() { return lathe ? 2 * Pick(0, 1) : Pick(0, 2); }
 
-    // The word of an axis for a value along it; the lathe's X word is the diameter. `value`
-    // becomes what the word reads as.
+    // The word of an axis for a value along it; in diameter mode the X word is the diameter.
+    // `value` becomes what the word reads as.
     std::string AxisWord(int axis, double& value, Digits digits = kAny)
     {
-        if (!lathe || axis != 0) return Word("XYZ"[axis], value, digits);
+        if (!diameter || axis != 0) return Word("XYZ"[axis], value, digits);
         double diameter = 2 * value;
         const std::string word = Word('X', diameter, digits == kOffset ? kDiameterOffset : digits);
         value = diameter / 2;
@@ -417,6 +421,7 @@ private:
 
     std::mt19937 random;
     bool lathe;
+    bool diameter;
     std::string text;
     bool inch = false;
     bool incremental = false;
@@ -516,7 +521,7 @@ private:
 // compare with quarters, so that no rounding decides a branch.
 class NestingGenerator {
 public:
-    // The lathe's programs move X (a diameter) and Z only, without G90/G91.
+    // The lathe's programs move X and Z only, without G90/G91.
     explicit NestingGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe) {}
 
     // A program's main part (up to its M30) and its sub-programs, in one dialect.
@@ -727,13 +732,13 @@ std::vector<std::string> Lines(const std::string& text)
 // of them all, in order, and together they draw all of its moves; a program is named by its
 // seed, the first's being `first_seed`.
 void ExpectEachDrawsItsShare(const std::vector<std::string>& programs, unsigned first_seed,
-                             const Rs274Reference::Trace& reference, bool lathe = false)
+                             const Rs274Reference::Trace& reference, Machine machine = Machine::kMill)
 {
     ASSERT_EQ(reference.error, "") << "seeds from " << first_seed;
     std::size_t next = 0;  // the reference's first move of the program
     for (std::size_t k = 0; k < programs.size(); ++k) {
         SCOPED_TRACE("seed " + std::to_string(first_seed + k) + ":\n" + programs[k]);
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]), lathe);
+        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]), machine);
         ASSERT_EQ(ours.error, "");
         ASSERT_LE(next + ours.moves.size(), reference.moves.size());
         for (std::size_t i = 0; i < ours.moves.size(); ++i)
@@ -759,19 +764,27 @@ TEST(GeneratedDifferential, PiecesDrawTheReferenceInterpretersMoves)
     ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"));
 }
 
-// Hundreds of generated lathe pieces draw the moves rs274 makes of them in its diameter mode.
+// rs274's word for the lathe's X mode.
+const char* XMode(Machine machine)
+{
+    return machine == Machine::kDiameterLathe ? "G7\n" : "G8\n";
+}
+
+// Hundreds of generated lathe pieces draw the moves rs274 makes of them in the same X mode.
 TEST(GeneratedDifferential, LathePiecesDrawTheReferenceInterpretersMoves)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
-    constexpr unsigned kFirstSeed = 1, kPieces = 300;
-    std::vector<std::string> pieces;
-    std::string program = "G7\n";  // rs274's diameter mode
-    for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed) {
-        pieces.push_back(kLatheReset + PieceGenerator(seed, true).Piece());
-        program += pieces.back();
+    constexpr unsigned kFirstSeed = 1, kPieces = 200;
+    for (const Machine machine : {Machine::kDiameterLathe, Machine::kRadiusLathe}) {
+        std::vector<std::string> pieces;
+        std::string program = XMode(machine);
+        for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed) {
+            pieces.push_back(kLatheReset + PieceGenerator(seed, machine).Piece());
+            program += pieces.back();
+        }
+        ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"), machine);
     }
-    ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"), true);
 }
 
 // Generated programs of nested calls, loops and jumps draw the moves rs274 makes of their
@@ -784,10 +797,12 @@ TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
     if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
     constexpr unsigned kFirstSeed = 1, kPrograms = 60, kBatch = 10;
     for (unsigned first = kFirstSeed; first < kFirstSeed + kPrograms && !HasFailure(); first += kBatch) {
-        // Every third batch for the lathe, in diameter mode (rs274's G7).
-        const bool lathe = first / kBatch % 3 == 2;
+        // Every third batch for the lathe, in diameter and in radius mode by turns.
+        const unsigned batch = first / kBatch;
+        const bool lathe = batch % 3 == 2;
+        const Machine machine = !lathe ? Machine::kMill : batch % 2 ? Machine::kRadiusLathe : Machine::kDiameterLathe;
         std::vector<std::string> programs;
-        std::string reference_main = lathe ? "G7\n" : "", reference_subs;
+        std::string reference_main = lathe ? XMode(machine) : "", reference_subs;
         for (unsigned seed = first; seed < first + kBatch; ++seed) {
             const auto [ours, reference] = NestingGenerator(seed, lathe).Program(int(seed - first));
             programs.push_back(ours.main + "M30\n" + ours.subs);
@@ -795,7 +810,7 @@ TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
             reference_subs += reference.subs;
         }
         ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_main + "M30\n" + reference_subs),
-                                lathe);
+                                machine);
     }
 }
 
