@@ -515,7 +515,8 @@ private:
 // in rs274's. Sub-program k calls only those after it (M98 P L, read alike by both), so that the
 // calls end; every level moves, changes the parameters its moves and conditions read, and nests
 // WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
-// forward IF ... GOTO and GOTO jumps over lines, backward IF ... GOTO loops and IF ... THEN.
+// forward IF ... GOTO and GOTO jumps over lines (to a number or an expression), backward
+// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns.
 // rs274 has no WHILE, GOTO or IF of this form: its program has O-word while, if and do ... while
 // blocks in their place, which run the same lines. Parameters change by halves and conditions
 // compare with quarters, so that no rounding decides a branch.
@@ -603,6 +604,7 @@ private:
             else if (kind < 78 && nest) Skip(callee, subs, depth, open);
             else if (kind < 86 && nest) Repeat(callee, subs, depth, open);
             else if (kind < 94) Then();
+            else if (kind < 97 && callee > 0) Return();  // in a sub-program
             else Move();
         }
     }
@@ -671,13 +673,14 @@ private:
         Reference("o" + block + " endwhile");
     }
 
-    // IF [condition] GOTO n, or GOTO n, over lines to N n.
+    // IF [condition] GOTO n, or GOTO n, over lines to N n; n sometimes an expression.
     void Skip(int callee, int subs, int depth, const std::vector<int>& open)
     {
         const std::string label = std::to_string(10 * Block()), block = std::to_string(blocks);
         const bool always = Chance(25);
         const std::string condition = always ? "[1]" : Condition();
-        Ours(always ? "GOTO " + label : "IF " + condition + " GOTO " + label);
+        const std::string target = Chance(25) ? "[" + block + " * 10]" : label;
+        Ours(always ? "GOTO " + target : "IF " + condition + " GOTO " + target);
         Reference("o" + block + " if [" + condition + " EQ 0]");
         Body(callee, subs, depth + 1, open);
         Ours("N" + label);
@@ -709,6 +712,16 @@ private:
         Ours("IF " + condition + " THEN " + action);
         Reference("o" + block + " if " + condition);
         Reference(action);
+        Reference("o" + block + " endif");
+    }
+
+    // IF [condition] THEN M99: a return before the sub-program's end.
+    void Return()
+    {
+        const std::string condition = Condition(), block = std::to_string(Block());
+        Ours("IF " + condition + " THEN M99");
+        Reference("o" + block + " if " + condition);
+        Reference("M99");
         Reference("o" + block + " endif");
     }
 
