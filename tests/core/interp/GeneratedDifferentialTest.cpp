@@ -30,8 +30,8 @@
 // found here, so the loop is refused when it ends), a GOTO out of a loop or a sub-program (a
 // GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
 // main program outside loops and jumps (rs274 then loses its blocks or runs the next line
-// twice), and G65 (rs274 has no macro call). Every third batch is of lathe programs, which
-// move X and Z only, without G90/G91, in diameter and in radius mode by turns.
+// twice). Every third batch is of lathe programs, which
+// move X and Z only, without G90/G91 and G65, in diameter and in radius mode by turns.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -516,29 +516,49 @@ private:
 // calls end; every level moves, changes the parameters its moves and conditions read, and nests
 // WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
 // forward IF ... GOTO and GOTO jumps over lines (to a number or an expression), backward
-// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns.
-// rs274 has no WHILE, GOTO or IF of this form: its program has O-word while, if and do ... while
-// blocks in their place, which run the same lines. Parameters change by halves and conditions
+// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns. Every level may
+// call macros with G65 P A B C; a macro moves by and changes its arguments #1 to #3 (its own,
+// the caller's come back at the return) and calls only the macros after it.
+// rs274 has no WHILE, GOTO or IF of this form, nor G65: its program has O-word while, if and
+// do ... while blocks in their place, which run the same lines, and its macros are O-word
+// sub-programs (defined before the main part) called with the arguments #1 to #3. Parameters change by halves and conditions
 // compare with quarters, so that no rounding decides a branch.
 class NestingGenerator {
 public:
     // The lathe's programs move X and Z only, without G90/G91.
     explicit NestingGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe) {}
 
-    // A program's main part (up to its M30) and its sub-programs, in one dialect.
+    // A program's main part (up to its M30), its sub-programs and, in rs274's dialect, the
+    // macros that stand before all main parts.
     struct Parts {
-        std::string main, subs;
+        std::string main, subs, macros;
     };
 
     // The program in our dialect (first) and in rs274's. The `index`-th program of a run has
     // sub-program and O-word numbers of its own, so that rs274 runs many in one program: their
-    // main parts, then the sub-programs of all.
+    // macros, their main parts, then their sub-programs.
     std::pair<Parts, Parts> Program(int index)
     {
         const int subs = Pick(0, kMostSubs);
         first_sub = kFirstSub + kMostSubs * index;
+        first_macro = kFirstMacro + kMostMacros * index;
+        macros = lathe ? 0 : Pick(0, kMostMacros);  // the lathe refuses G65
         blocks = kBlocksPerProgram * index;
         Parts our_parts, reference_parts;
+        for (int m = 0; m < macros; ++m) {
+            ours.clear();
+            reference.clear();
+            macro = m;
+            const std::string name = MacroName(m);
+            Ours("O" + std::to_string(first_macro + m));
+            Reference(name + " sub");
+            Body(subs, subs, 0, {});
+            Ours("M99");
+            Reference(name + " endsub");
+            our_parts.subs += ours;
+            reference_parts.macros += reference;
+        }
+        macro = -1;
         for (int k = 0; k < subs; ++k) {
             ours.clear();
             reference.clear();
@@ -560,6 +580,8 @@ public:
 
 private:
     static constexpr int kMostSubs = 4, kFirstSub = 5000;
+    static constexpr int kMostMacros = 3, kFirstMacro = 8000;
+    static constexpr int kArguments = 3;  // A, B and C: #1 to #3
     static constexpr int kBlocksPerProgram = 1000;  // far more than a program writes
     static constexpr int kDeepest = 3;          // nesting of loops and jumps within one level
     static constexpr int kValues = 4, kFirstValue = 200;
@@ -583,7 +605,13 @@ private:
         std::snprintf(text, sizeof text, "%g", halves / 2.0);
         return text;
     }
-    std::string Value() { return "#" + std::to_string(kFirstValue + Pick(0, kValues - 1)); }
+    // A parameter: one of the values, or in a macro one of its arguments.
+    std::string Value()
+    {
+        if (macro >= 0 && Chance(40)) return "#" + std::to_string(Pick(1, kArguments));
+        return "#" + std::to_string(kFirstValue + Pick(0, kValues - 1));
+    }
+    std::string MacroName(int m) const { return "o<macro" + std::to_string(first_macro + m) + ">"; }
     std::string Condition()
     {
         return "[" + Value() + (Chance(50) ? " GT " : " LT ") + std::to_string(Pick(-4, 4)) + (Chance(50) ? ".25" : ".75") + "]";
@@ -599,12 +627,13 @@ private:
             const bool nest = depth < kDeepest;
             if (kind < 25) Move();
             else if (kind < 40) Change();
+            else if (kind < 48 && macro + 1 < macros) Macro();
             else if (kind < 55 && callee < subs) Call(callee, subs, depth);
             else if (kind < 70 && nest && open.size() < kLoopNumbers) Loop(callee, subs, depth, open);
             else if (kind < 78 && nest) Skip(callee, subs, depth, open);
             else if (kind < 86 && nest) Repeat(callee, subs, depth, open);
             else if (kind < 94) Then();
-            else if (kind < 97 && callee > 0) Return();  // in a sub-program
+            else if (kind < 97 && (callee > 0 || macro >= 0)) Return();  // in a sub-program
             else Move();
         }
     }
@@ -715,13 +744,27 @@ private:
         Reference("o" + block + " endif");
     }
 
-    // IF [condition] THEN M99: a return before the sub-program's end.
+    // G65 of a macro after the one being written, with three arguments.
+    void Macro()
+    {
+        const int m = Pick(macro + 1, macros - 1);
+        std::string our_line = "G65 P" + std::to_string(first_macro + m), reference_line = MacroName(m) + " call";
+        for (int a = 0; a < kArguments; ++a) {
+            const std::string argument = Chance(50) ? Half(-5, 5) : "[" + Value() + " + " + Half(-2, 2) + "]";
+            our_line += std::string(" ") + "ABC"[a] + argument;
+            reference_line += " [" + argument + "]";
+        }
+        Ours(our_line);
+        Reference(reference_line);
+    }
+
+    // IF [condition] THEN M99: a return before the sub-program's or the macro's end.
     void Return()
     {
         const std::string condition = Condition(), block = std::to_string(Block());
         Ours("IF " + condition + " THEN M99");
         Reference("o" + block + " if " + condition);
-        Reference("M99");
+        Reference(macro >= 0 ? MacroName(macro) + " return" : "M99");
         Reference("o" + block + " endif");
     }
 
@@ -731,6 +774,9 @@ private:
     int counters = 0;
     int blocks = 0;
     int first_sub = kFirstSub;
+    int first_macro = kFirstMacro;
+    int macros = 0;
+    int macro = -1;  // the macro being written
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -815,15 +861,16 @@ TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
         const bool lathe = batch % 3 == 2;
         const Machine machine = !lathe ? Machine::kMill : batch % 2 ? Machine::kRadiusLathe : Machine::kDiameterLathe;
         std::vector<std::string> programs;
-        std::string reference_main = lathe ? XMode(machine) : "", reference_subs;
+        std::string reference_macros, reference_main = lathe ? XMode(machine) : "", reference_subs;
         for (unsigned seed = first; seed < first + kBatch; ++seed) {
             const auto [ours, reference] = NestingGenerator(seed, lathe).Program(int(seed - first));
             programs.push_back(ours.main + "M30\n" + ours.subs);
+            reference_macros += reference.macros;
             reference_main += reference.main;
             reference_subs += reference.subs;
         }
-        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_main + "M30\n" + reference_subs),
-                                machine);
+        const std::string reference_program = reference_macros + reference_main + "M30\n" + reference_subs;
+        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_program), machine);
     }
 }
 
