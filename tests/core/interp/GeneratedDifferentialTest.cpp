@@ -516,7 +516,8 @@ private:
 // calls end; every level moves, changes the parameters its moves and conditions read, and nests
 // WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
 // forward IF ... GOTO and GOTO jumps over lines (to a number or an expression), backward
-// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns. Every level may
+// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns; the mill's also
+// set and choose work offsets and G52 offsets. Every level may
 // call macros with G65 P A B C; a macro moves by and changes its arguments #1 to #3 (its own,
 // the caller's come back at the return) and calls only the macros after it.
 // rs274 has no WHILE, GOTO or IF of this form, nor G65: its program has O-word while, if and
@@ -570,7 +571,9 @@ public:
         }
         ours.clear();
         reference.clear();
-        Both(lathe ? "G21 G18 F100\nS1000 M3\nG0 X0 Z0" : "G21 G17 G90 G94 G91.1 F100\nG0 X0 Y0 Z0");
+        Both(lathe ? "G21 G18 F100\nS1000 M3\nG0 X0 Z0"
+                   : "G21 G17 G90 G94 G91.1 G54 F100\nG52 X0 Y0 Z0\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
+                     "G0 X0 Y0 Z0");
         for (int v = 0; v < kValues; ++v) Both("#" + std::to_string(kFirstValue + v) + "=0");
         Body(0, subs, 0, {});
         our_parts.main = ours;
@@ -625,7 +628,8 @@ private:
         for (int items = Pick(1, 4); items > 0; --items) {
             const int kind = Pick(0, 99);
             const bool nest = depth < kDeepest;
-            if (kind < 25) Move();
+            if (kind < 20 || (kind < 25 && lathe)) Move();
+            else if (kind < 25) Offset();
             else if (kind < 40) Change();
             else if (kind < 48 && macro + 1 < macros) Macro();
             else if (kind < 55 && callee < subs) Call(callee, subs, depth);
@@ -667,6 +671,16 @@ private:
             Both("G0 X" + x + " Z0");
             Both(Chance(50) ? arc + " X" + x + " Z[-2 * " + k + "] I0 K-" + k : arc + " X" + x + " Z0 I" + Half(-3, 3) + " K-" + k);
         }
+        }
+    }
+
+    // Work offsets of G54 and G55 set with G10 L2 or chosen, or a G52 offset (the mill's).
+    void Offset()
+    {
+        switch (Pick(0, 2)) {
+        case 0: Both("G10 L2 P" + std::to_string(Pick(1, 2)) + " X" + Half(-5, 5) + " Y[" + Value() + "]"); break;
+        case 1: Both(Chance(50) ? "G54" : "G55"); break;
+        default: Both("G52 X" + Half(-3, 3) + " Y" + Half(-3, 3));
         }
     }
 
