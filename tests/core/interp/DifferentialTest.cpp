@@ -136,8 +136,9 @@ TEST_P(Differential, MovesMatchTheReference)
     } else {
         reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
     }
-    Compare(name, DrawnMoves::Of(program, IsLatheProgram(name) ? DrawnMoves::Machine::kDiameterLathe : DrawnMoves::Machine::kMill),
-            reference);
+    const DrawnMoves::Machine machine =
+        IsLatheProgram(name) ? DrawnMoves::Machine::kDiameterLathe : DrawnMoves::Machine::kMill;
+    Compare(name, DrawnMoves::Of(program, machine), reference);
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info)

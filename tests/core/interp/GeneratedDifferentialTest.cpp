@@ -30,8 +30,8 @@
 // found here, so the loop is refused when it ends), a GOTO out of a loop or a sub-program (a
 // GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
 // main program outside loops and jumps (rs274 then loses its blocks or runs the next line
-// twice). Every third batch is of lathe programs, which
-// move X and Z only, without G90/G91 and G65, in diameter and in radius mode by turns.
+// twice). Every third batch is of lathe programs, which move X and Z only, without G90/G91
+// and G65, in diameter and in radius mode by turns.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -517,13 +517,13 @@ private:
 // WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
 // forward IF ... GOTO and GOTO jumps over lines (to a number or an expression), backward
 // IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns; the mill's also
-// set and choose work offsets and G52 offsets. Every level may
-// call macros with G65 P A B C; a macro moves by and changes its arguments #1 to #3 (its own,
-// the caller's come back at the return) and calls only the macros after it.
+// set and choose work offsets and G52 offsets. Every level may call macros with G65 P A B C; a
+// macro moves by and changes its arguments #1 to #3 (its own, the caller's come back at the
+// return) and calls only the macros after it.
 // rs274 has no WHILE, GOTO or IF of this form, nor G65: its program has O-word while, if and
 // do ... while blocks in their place, which run the same lines, and its macros are O-word
-// sub-programs (defined before the main part) called with the arguments #1 to #3. Parameters change by halves and conditions
-// compare with quarters, so that no rounding decides a branch.
+// sub-programs (defined before the main part) called with the arguments #1 to #3. Parameters
+// change by halves and conditions compare with quarters, so that no rounding decides a branch.
 class NestingGenerator {
 public:
     // The lathe's programs move X and Z only, without G90/G91.
@@ -617,7 +617,8 @@ private:
     std::string MacroName(int m) const { return "o<macro" + std::to_string(first_macro + m) + ">"; }
     std::string Condition()
     {
-        return "[" + Value() + (Chance(50) ? " GT " : " LT ") + std::to_string(Pick(-4, 4)) + (Chance(50) ? ".25" : ".75") + "]";
+        const std::string comparison = Chance(50) ? " GT " : " LT ";
+        return "[" + Value() + comparison + std::to_string(Pick(-4, 4)) + (Chance(50) ? ".25" : ".75") + "]";
     }
     int Block() { return ++blocks; }
 
@@ -651,12 +652,14 @@ private:
         case 2: Both("G91 G1 X" + Value() + " Y" + Half(-3, 3)); Both("G90"); break;
         case 3: {
             const std::string i = Half(1, 4);
-            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + (Chance(50) ? " X0 Y0" : " X[2 * " + i + "] Y0") + " I" +
-                 i + " J0");
+            const std::string end = Chance(50) ? " X0 Y0" : " X[2 * " + i + "] Y0";
+            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + end + " I" + i + " J0");
             Both("G90");
             break;
         }
-        default: Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + " X4 Y" + Half(-2, 2) + " R" + Half(3, 6)); Both("G90");
+        default:
+            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + " X4 Y" + Half(-2, 2) + " R" + Half(3, 6));
+            Both("G90");
         }
     }
 
@@ -669,7 +672,8 @@ private:
         default: {
             const std::string x = Half(1, 20), k = Half(1, 4), arc = Chance(50) ? "G2" : "G3";
             Both("G0 X" + x + " Z0");
-            Both(Chance(50) ? arc + " X" + x + " Z[-2 * " + k + "] I0 K-" + k : arc + " X" + x + " Z0 I" + Half(-3, 3) + " K-" + k);
+            const std::string half_circle = arc + " X" + x + " Z[-2 * " + k + "] I0 K-" + k;
+            Both(Chance(50) ? half_circle : arc + " X" + x + " Z0 I" + Half(-3, 3) + " K-" + k);
         }
         }
     }
