@@ -587,8 +587,10 @@ private:
     static constexpr int kArguments = 3;  // A, B and C: #1 to #3
     static constexpr int kBlocksPerProgram = 1000;  // far more than a program writes
     static constexpr int kDeepest = 3;          // nesting of loops and jumps within one level
-    static constexpr int kValues = 4, kFirstValue = 200;
-    static constexpr int kFirstCounter = 100;   // one loop counter per loop written
+    static constexpr int kValues = 4, kFirstValue = 100;
+    // One loop counter per loop written, after the values, so that no loop changes another's
+    // counter: at most 8 levels (main, sub-programs, macros) of at most 4 + 16 + 64 items.
+    static constexpr int kFirstCounter = kFirstValue + kValues;
     static constexpr std::size_t kLoopNumbers = 3;  // DO 1 to 3: END finds no other
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
