@@ -24,6 +24,8 @@
 //   |   machine type sets the X mode   |                            |                            |
 //   | spindle wait before a feed that  | no wait                    | a feed per revolution      |
 //   |   follows a rapid (no move)      |                            |   needs the speed reached  |
+//   | G53 X: a radius                  | G53 X: a diameter in G7    | machine coordinates are    |
+//   |                                  |                            |   the machine's own        |
 #include "common/TextFile.h"
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
@@ -134,7 +136,9 @@ TEST_P(Differential, MovesMatchTheReference)
     } else {
         reference = Rs274Reference::ParseTrace(Lines(kCorpus / (name + ".canon")));
     }
-    Compare(name, DrawnMoves::Of(program, IsLatheProgram(name)), reference);
+    const DrawnMoves::Machine machine =
+        IsLatheProgram(name) ? DrawnMoves::Machine::kDiameterLathe : DrawnMoves::Machine::kMill;
+    Compare(name, DrawnMoves::Of(program, machine), reference);
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info)

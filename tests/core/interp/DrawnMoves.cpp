@@ -39,18 +39,22 @@ void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std:
 
 }  // namespace
 
-Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
+Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine)
 {
+    const bool lathe = machine != Machine::kMill;
     Controller controller;
     MachineState state;
     GcodeString source{&controller};
+    std::string text;
+    for (const std::string& line : program) text += line + "\n";
+    source.SetUtf8(text);  // where jumps and sub-program calls find their lines
     Canon canon{&controller, &state};
     std::unique_ptr<MillInterpreter> dialect;
     if (lathe) dialect = std::make_unique<LatheInterpreter>(&canon, &source, &state);
     else dialect = std::make_unique<MillInterpreter>(&canon, &source, &state);
     MillInterpreter& interp = *dialect;
-    state.diameter_mode = lathe;
-    state.machine_mode = lathe ? 1 : 0;
+    state.diameter_mode = machine == Machine::kDiameterLathe;
+    state.machine_mode = machine == Machine::kDiameterLathe ? 1 : machine == Machine::kRadiusLathe ? 2 : 0;
     interp.init_modal_state(210, 10.0, 0, 0, 0);
 
     Rs274Reference::Trace trace;
@@ -76,9 +80,15 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
         trace.moves.push_back(move);
     };
     int line = 0;
-    for (; line < int(program.size()); ++line) {
+    for (int executed = 0; line < int(program.size()); ++line) {
+        if (++executed > kMostLinesExecuted) {
+            trace.error = "line " + std::to_string(line + 1) + ": more than " + std::to_string(kMostLinesExecuted) +
+                          " lines executed";
+            return trace;
+        }
         const int result = interp.rs274ngc_execute(program[std::size_t(line)].c_str(), line, false, 0);
-        if (!IsLineResultSuccess(result) || result == 2) {
+        const bool jump = result == GCodeInterpreter::kJump;
+        if (!jump && (!IsLineResultSuccess(result) || result == 2)) {
             char text[2048];
             get_error_text(result, text, sizeof text);
             trace.error = "line " + std::to_string(line + 1) + ": " + text;
@@ -88,6 +98,7 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe)
                            &source);
         runner.SetSegmentSink(record);
         runner.Run();
+        if (jump) line = interp.goto_line - 1;
         if (result == 1 || result == 3) break;  // program end, closing "%"
     }
     return trace;

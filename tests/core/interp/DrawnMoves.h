@@ -13,12 +13,20 @@ constexpr double kMillimetreTolerance = 1e-4;
 // rs274 prints inch programs rounded to 0.0001 inch.
 constexpr double kInchTolerance = 0.00254;
 
-// A millimetre interpreter on a fresh controller, the mill's or the lathe's in diameter mode;
-// each line is executed and its queued commands run in display mode, every drawn motion
+// Lines executed at most before a trace ends with an error: a program that loops for ever.
+constexpr int kMostLinesExecuted = 1000000;
+
+// The dialect a program is drawn by: the mill's, or the lathe's with X words as diameters
+// (machine type 1) or as radii (machine type 2).
+enum class Machine { kMill, kDiameterLathe, kRadiusLathe };
+
+// A millimetre interpreter on a fresh controller, of the machine's dialect,
+// reading the program as its source (jumps, loops and sub-program calls follow it); each line
+// is executed and its queued commands run in display mode, every drawn motion
 // becoming one move (machine millimetres; an axis outside a move's axis mask stays where it was,
 // as in the preview). The machine starts at its origin, as rs274 does. The first refused line
 // ends the trace with its error.
-Rs274Reference::Trace Of(const std::vector<std::string>& program, bool lathe = false);
+Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine = Machine::kMill);
 
 // Kind, end, rotary axes and, for arcs, plane, turn and centre (its two coordinates in the
 // plane: rs274 gives the one along the normal as the start's) agree with the expected move

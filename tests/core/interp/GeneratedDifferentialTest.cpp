@@ -19,8 +19,19 @@
 // interpreters at the machine origin with no offsets. Our interpreter runs each piece on its
 // own, and the reference's moves are split after our move counts.
 //
+// Lathe pieces (see PieceGenerator) run the same way through the lathe dialect in diameter mode
+// and rs274 in G7, and in radius mode and rs274 in G8, from a reset of their own.
+//
 // Generated arithmetic expressions, of every operator and function, are compared by value
 // the same way, thousands in one program.
+//
+// Generated programs of nested sub-program calls, WHILE loops and IF/GOTO jumps are compared
+// with their O-word forms, which rs274 reads. Left out by construction: DO 0 (its END is never
+// found here, so the loop is refused when it ends), a GOTO out of a loop or a sub-program (a
+// GOTO here searches the whole program text, and rs274 has none), M98 L0 other than in the
+// main program outside loops and jumps (rs274 then loses its blocks or runs the next line
+// twice). Every third batch is of lathe programs, which move X and Z only, without G90/G91
+// and G65, in diameter and in radius mode by turns.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
 
@@ -33,9 +44,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using DrawnMoves::Machine;
 
 constexpr double kInch = 25.4;
 constexpr double kPi = 3.141592653589793;
@@ -43,15 +57,30 @@ constexpr double kPi = 3.141592653589793;
 const char* const kReset = "G21 G17 G90 G94 G91.1 G54\nG92.1\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
                            "G10 L2 P3 X0 Y0 Z0\nG10 L2 P4 X0 Y0 Z0\nG10 L2 P5 X0 Y0 Z0\nG10 L2 P6 X0 Y0 Z0\n"
                            "G53 G0 X0 Y0 Z0 A0 B0 C0\nF100\n";
+// The same for the lathe, whose G52 offset is the only one besides the work offsets.
+const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\nG10 L2 P2 X0 Z0\nG10 L2 P3 X0 Z0\n"
+                                "G10 L2 P4 X0 Z0\nG10 L2 P5 X0 Z0\nG10 L2 P6 X0 Z0\nG0 X0 Z0\nS1000 M3\nF100\n";
 
 // Writes one piece from a seed, following what its words do to the position as far as the
 // generator needs it: the program point in millimetres per axis while it is known.
+//
+// For the lathe a piece keeps to what the lathe dialect shares with rs274 in the same X mode (G7
+// for diameters, G8 for radii): X and Z only, X words as diameters in diameter mode (I, K and R
+// radii), arcs of G18 with relative centres,
+// G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, G52, and home moves. It has
+// no G90/G91 (U and W are its incremental words), no G92 (a threading cycle) and no G53 (whose
+// X word is a radius here).
 class PieceGenerator {
 public:
-    // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly.
-    enum Digits { kAny, kPrecise, kOffset };
+    // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly,
+    // and a diameter's offset at most three, so that its radius has four.
+    enum Digits { kAny, kPrecise, kOffset, kDiameterOffset };
 
-    explicit PieceGenerator(unsigned seed) : random(seed) {}
+    explicit PieceGenerator(unsigned seed, Machine machine = Machine::kMill)
+        : random(seed), lathe(machine != Machine::kMill), diameter(machine == Machine::kDiameterLathe)
+    {
+        if (lathe) plane = 1;
+    }
 
     std::string Piece()
     {
@@ -104,7 +133,8 @@ private:
     // A word's value: the number, or an expression or a parameter that evaluates to it.
     std::string Value(double& value, Digits digits)
     {
-        const int decimals = digits == kOffset    ? Pick(0, 4)
+        const int decimals = digits == kDiameterOffset ? Pick(0, 3)
+                           : digits == kOffset         ? Pick(0, 4)
                            : digits == kPrecise || Chance(80) ? Pick(5, 8)
                                                              : Pick(0, 3);
         const std::string plain = Number(value, decimals);
@@ -174,20 +204,36 @@ private:
 
     void Forget() { known[0] = known[1] = known[2] = false; }
 
-    void Straight(bool rapid)
+    // The lathe has no Y.
+    bool Used(int axis) const { return !lathe || axis != 1; }
+    int AnyAxis() { return lathe ? 2 * Pick(0, 1) : Pick(0, 2); }
+
+    // The word of an axis for a value along it; in diameter mode the X word is the diameter.
+    // `value` becomes what the word reads as.
+    std::string AxisWord(int axis, double& value, Digits digits = kAny)
+    {
+        if (!diameter || axis != 0) return Word("XYZ"[axis], value, digits);
+        double diameter = 2 * value;
+        const std::string word = Word('X', diameter, digits == kOffset ? kDiameterOffset : digits);
+        value = diameter / 2;
+        return word;
+    }
+
+    // A rapid or a feed to some of the axes, or to all when `all`.
+    void Straight(bool rapid, bool all = false)
     {
         rapid = rapid || Chance(40);
         std::vector<std::string> words;
         if (motion != (rapid ? 0 : 1) || Chance(50)) words.push_back(Code(rapid ? "G0" : "G1"));
         motion = rapid ? 0 : 1;
-        const int first = Pick(0, 2);
+        const int first = AnyAxis();
         for (int axis = 0; axis < 3; ++axis) {
-            if (axis != first && !Chance(60)) continue;
+            if (!Used(axis) || (axis != first && !all && !Chance(60))) continue;
             double value = Coordinate(incremental ? 20 : 50);
-            words.push_back(Word("XYZ"[axis], value));
+            words.push_back(AxisWord(axis, value));
             Moved(axis, value);
         }
-        if (Chance(10)) {
+        if (!lathe && Chance(10)) {
             double angle = Uniform(-360, 360);
             words.push_back(Word("ABC"[Pick(0, 2)], angle));
         }
@@ -201,7 +247,9 @@ private:
         const int* order = kOrder[plane];
         const int p = order[0], q = order[1], n = order[2];
         std::vector<std::string> words;
-        if (!incremental && !(known[p] && known[q])) {
+        if (lathe && !(known[p] && known[q])) {
+            Straight(true, true);  // the lathe's arcs start from a known point
+        } else if (!incremental && !(known[p] && known[q])) {
             words.push_back(Code("G91"));
             incremental = true;
         }
@@ -213,7 +261,7 @@ private:
         const double radius = (size == 0 ? Uniform(0.05, 1) : size < 8 ? Uniform(1, 40) : Uniform(40, 600)) / Units();
         double end_p, end_q;
         const bool radius_form = Chance(50);
-        const bool absolute_centre = !radius_form && known[p] && known[q] && Chance(25);
+        const bool absolute_centre = !lathe && !radius_form && known[p] && known[q] && Chance(25);
         if (radius_form) {
             const double chord = Uniform(0.05, 80) / Units(), at = Uniform(0, 2 * kPi);
             end_p = start_p + chord * std::cos(at);
@@ -235,8 +283,8 @@ private:
             end_p = full ? start_p : start_p + i - origin_p + reach * std::cos(to);
             end_q = full ? start_q : start_q + j - origin_q + reach * std::sin(to);
         }
-        words.push_back(Word("XYZ"[p], end_p, kPrecise));
-        words.push_back(Word("XYZ"[q], end_q, kPrecise));
+        words.push_back(AxisWord(p, end_p, kPrecise));
+        words.push_back(AxisWord(q, end_q, kPrecise));
         if (radius_form) {
             // The chord's half times a factor: a semicircle within rounding, and larger arcs;
             // a negative radius takes the longer way.
@@ -248,7 +296,7 @@ private:
         }
         Moved(p, end_p);
         Moved(q, end_q);
-        if (Chance(20)) {
+        if (!lathe && Chance(20)) {
             double helix = Coordinate(10);
             words.push_back(Word("XYZ"[n], helix));
             Moved(n, helix);
@@ -261,7 +309,8 @@ private:
     // prints them exactly: one printed with rounding would round every later move once more.
     void Setting()
     {
-        switch (Pick(0, 11)) {
+        static const int kLatheSettings[] = {2, 3, 4, 7, 8, 10, 11};  // units, offsets, G52, homes, ...
+        switch (lathe ? kLatheSettings[Pick(0, 6)] : Pick(0, 11)) {
         case 0:
             incremental = !incremental;
             Line({Code(incremental ? "G91" : "G90")});
@@ -362,15 +411,17 @@ private:
     // At least one of X, Y and Z (or all three), each within the range.
     void AxisWords(std::vector<std::string>& words, double range, Digits digits = kAny, bool all = false)
     {
-        const int first = Pick(0, 2);
+        const int first = AnyAxis();
         for (int axis = 0; axis < 3; ++axis)
-            if (all || axis == first || Chance(50)) {
+            if (Used(axis) && (all || axis == first || Chance(50))) {
                 double value = Coordinate(range);
-                words.push_back(Word("XYZ"[axis], value, digits));
+                words.push_back(AxisWord(axis, value, digits));
             }
     }
 
     std::mt19937 random;
+    bool lathe;
+    bool diameter;
     std::string text;
     bool inch = false;
     bool incremental = false;
@@ -460,12 +511,321 @@ private:
     std::mt19937 random;
 };
 
+// Writes a program of nested sub-program calls, loops and jumps from a seed, in our dialect and
+// in rs274's. Sub-program k calls only those after it (M98 P L, read alike by both), so that the
+// calls end; every level moves, changes the parameters its moves and conditions read, and nests
+// WHILE loops (their DO numbers free at their call level, so a sub-program reuses its caller's),
+// forward IF ... GOTO and GOTO jumps over lines (to a number or an expression), backward
+// IF ... GOTO loops, IF ... THEN, and in sub-programs IF ... THEN M99 returns; the mill's also
+// set and choose work offsets and G52 offsets. Every level may call macros with G65 P A B C; a
+// macro moves by and changes its arguments #1 to #3 (its own, the caller's come back at the
+// return) and calls only the macros after it.
+// rs274 has no WHILE, GOTO or IF of this form, nor G65: its program has O-word while, if and
+// do ... while blocks in their place, which run the same lines, and its macros are O-word
+// sub-programs (defined before the main part) called with the arguments #1 to #3. Parameters
+// change by halves and conditions compare with quarters, so that no rounding decides a branch.
+class NestingGenerator {
+public:
+    // The lathe's programs move X and Z only, without G90/G91.
+    explicit NestingGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe) {}
+
+    // A program's main part (up to its M30), its sub-programs and, in rs274's dialect, the
+    // macros that stand before all main parts.
+    struct Parts {
+        std::string main, subs, macros;
+    };
+
+    // The program in our dialect (first) and in rs274's. The `index`-th program of a run has
+    // sub-program and O-word numbers of its own, so that rs274 runs many in one program: their
+    // macros, their main parts, then their sub-programs.
+    std::pair<Parts, Parts> Program(int index)
+    {
+        const int subs = Pick(0, kMostSubs);
+        first_sub = kFirstSub + kMostSubs * index;
+        first_macro = kFirstMacro + kMostMacros * index;
+        macros = lathe ? 0 : Pick(0, kMostMacros);  // the lathe refuses G65
+        blocks = kBlocksPerProgram * index;
+        Parts our_parts, reference_parts;
+        for (int m = 0; m < macros; ++m) {
+            ours.clear();
+            reference.clear();
+            macro = m;
+            const std::string name = MacroName(m);
+            Ours("O" + std::to_string(first_macro + m));
+            Reference(name + " sub");
+            Body(subs, subs, 0, {});
+            Ours("M99");
+            Reference(name + " endsub");
+            our_parts.subs += ours;
+            reference_parts.macros += reference;
+        }
+        macro = -1;
+        for (int k = 0; k < subs; ++k) {
+            ours.clear();
+            reference.clear();
+            Both("O" + std::to_string(first_sub + k));
+            Body(k + 1, subs, 0, {});
+            Both("M99");
+            our_parts.subs += ours;
+            reference_parts.subs += reference;
+        }
+        ours.clear();
+        reference.clear();
+        Both(lathe ? "G21 G18 F100\nS1000 M3\nG0 X0 Z0"
+                   : "G21 G17 G90 G94 G91.1 G54 F100\nG52 X0 Y0 Z0\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
+                     "G0 X0 Y0 Z0");
+        for (int v = 0; v < kValues; ++v) Both("#" + std::to_string(kFirstValue + v) + "=0");
+        Body(0, subs, 0, {});
+        our_parts.main = ours;
+        reference_parts.main = reference;
+        return {our_parts, reference_parts};
+    }
+
+private:
+    static constexpr int kMostSubs = 4, kFirstSub = 5000;
+    static constexpr int kMostMacros = 3, kFirstMacro = 8000;
+    static constexpr int kArguments = 3;  // A, B and C: #1 to #3
+    static constexpr int kBlocksPerProgram = 1000;  // far more than a program writes
+    static constexpr int kDeepest = 3;          // nesting of loops and jumps within one level
+    static constexpr int kValues = 4, kFirstValue = 100;
+    // One loop counter per loop written, after the values, so that no loop changes another's
+    // counter: at most 8 levels (main, sub-programs, macros) of at most 4 + 16 + 64 items.
+    static constexpr int kFirstCounter = kFirstValue + kValues;
+    static constexpr std::size_t kLoopNumbers = 3;  // DO 1 to 3: END finds no other
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool Chance(int percent) { return Pick(0, 99) < percent; }
+    void Ours(const std::string& line) { ours += line + "\n"; }
+    void Reference(const std::string& line) { reference += line + "\n"; }
+    void Both(const std::string& line)
+    {
+        Ours(line);
+        Reference(line);
+    }
+
+    std::string Half(int low, int high)
+    {
+        const int halves = Pick(2 * low, 2 * high);
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", halves / 2.0);
+        return text;
+    }
+    // A parameter: one of the values, or in a macro one of its arguments.
+    std::string Value()
+    {
+        if (macro >= 0 && Chance(40)) return "#" + std::to_string(Pick(1, kArguments));
+        return "#" + std::to_string(kFirstValue + Pick(0, kValues - 1));
+    }
+    std::string MacroName(int m) const { return "o<macro" + std::to_string(first_macro + m) + ">"; }
+    std::string Condition()
+    {
+        const std::string comparison = Chance(50) ? " GT " : " LT ";
+        return "[" + Value() + comparison + std::to_string(Pick(-4, 4)) + (Chance(50) ? ".25" : ".75") + "]";
+    }
+    int Block() { return ++blocks; }
+
+    // The items of one level: `callee` is the first sub-program it may call, `open` the loop
+    // numbers open around it at its call level.
+    void Body(int callee, int subs, int depth, std::vector<int> open)
+    {
+        for (int items = Pick(1, 4); items > 0; --items) {
+            const int kind = Pick(0, 99);
+            const bool nest = depth < kDeepest;
+            if (kind < 20 || (kind < 25 && lathe)) Move();
+            else if (kind < 25) Offset();
+            else if (kind < 40) Change();
+            else if (kind < 48 && macro + 1 < macros) Macro();
+            else if (kind < 55 && callee < subs) Call(callee, subs, depth);
+            else if (kind < 70 && nest && open.size() < kLoopNumbers) Loop(callee, subs, depth, open);
+            else if (kind < 78 && nest) Skip(callee, subs, depth, open);
+            else if (kind < 86 && nest) Repeat(callee, subs, depth, open);
+            else if (kind < 94) Then();
+            else if (kind < 97 && (callee > 0 || macro >= 0)) Return();  // in a sub-program
+            else Move();
+        }
+    }
+
+    void Move()
+    {
+        if (lathe) return LatheMove();
+        switch (Pick(0, 4)) {
+        case 0: Both("G1 X[" + Value() + " + " + Half(-9, 9) + "] Y" + Half(-9, 9) + " Z[" + Value() + "]"); break;
+        case 1: Both("G0 X" + Half(-9, 9) + " Y[" + Value() + " * 2]"); break;
+        case 2: Both("G91 G1 X" + Value() + " Y" + Half(-3, 3)); Both("G90"); break;
+        case 3: {
+            const std::string i = Half(1, 4);
+            const std::string end = Chance(50) ? " X0 Y0" : " X[2 * " + i + "] Y0";
+            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + end + " I" + i + " J0");
+            Both("G90");
+            break;
+        }
+        default:
+            Both(std::string(Chance(50) ? "G91 G2" : "G91 G3") + " X4 Y" + Half(-2, 2) + " R" + Half(3, 6));
+            Both("G90");
+        }
+    }
+
+    // A straight move, or a rapid to a point and an arc from it: a half circle or a full one.
+    void LatheMove()
+    {
+        switch (Pick(0, 2)) {
+        case 0: Both("G1 X[" + Value() + " + " + Half(-9, 9) + "] Z[" + Value() + "]"); break;
+        case 1: Both("G0 X" + Half(-9, 9) + " Z[" + Value() + " * 2]"); break;
+        default: {
+            const std::string x = Half(1, 20), k = Half(1, 4), arc = Chance(50) ? "G2" : "G3";
+            Both("G0 X" + x + " Z0");
+            const std::string half_circle = arc + " X" + x + " Z[-2 * " + k + "] I0 K-" + k;
+            Both(Chance(50) ? half_circle : arc + " X" + x + " Z0 I" + Half(-3, 3) + " K-" + k);
+        }
+        }
+    }
+
+    // Work offsets of G54 and G55 set with G10 L2 or chosen, or a G52 offset (the mill's).
+    void Offset()
+    {
+        switch (Pick(0, 2)) {
+        case 0: Both("G10 L2 P" + std::to_string(Pick(1, 2)) + " X" + Half(-5, 5) + " Y[" + Value() + "]"); break;
+        case 1: Both(Chance(50) ? "G54" : "G55"); break;
+        default: Both("G52 X" + Half(-3, 3) + " Y" + Half(-3, 3));
+        }
+    }
+
+    void Change()
+    {
+        const std::string value = Value();
+        Both(value + "=[" + (Chance(70) ? value : "-" + value) + " + " + Half(-3, 3) + "]");
+    }
+
+    // M98 with L0 only in the main program outside loops and jumps: rs274 loses its O-word
+    // blocks around it, and in a sub-program runs the line after it twice.
+    void Call(int callee, int subs, int depth)
+    {
+        const int sub = first_sub + Pick(callee, subs - 1);
+        const int repeat = std::max(Pick(-1, 3), callee == 0 && depth == 0 ? -1 : 1);
+        Both("M98 P" + std::to_string(sub) + (repeat < 0 ? "" : " L" + std::to_string(repeat)));
+    }
+
+    // WHILE [#c LT n] DO d ... END d, counted by a parameter of its own.
+    void Loop(int callee, int subs, int depth, std::vector<int> open)
+    {
+        int loop = Pick(1, int(kLoopNumbers));
+        while (std::find(open.begin(), open.end(), loop) != open.end()) loop = loop % int(kLoopNumbers) + 1;
+        const std::string counter = "#" + std::to_string(kFirstCounter + counters++), block = std::to_string(Block());
+        const std::string condition = "[" + counter + " LT " + std::to_string(Pick(0, 3)) + "]";
+        Both(counter + "=0");
+        Ours("WHILE " + condition + " DO" + std::to_string(loop));
+        Reference("o" + block + " while " + condition);
+        open.push_back(loop);
+        Body(callee, subs, depth + 1, open);
+        Both(counter + "=[" + counter + " + 1]");
+        Ours("END" + std::to_string(loop));
+        Reference("o" + block + " endwhile");
+    }
+
+    // IF [condition] GOTO n, or GOTO n, over lines to N n; n sometimes an expression.
+    void Skip(int callee, int subs, int depth, const std::vector<int>& open)
+    {
+        const std::string label = std::to_string(10 * Block()), block = std::to_string(blocks);
+        const bool always = Chance(25);
+        const std::string condition = always ? "[1]" : Condition();
+        const std::string target = Chance(25) ? "[" + block + " * 10]" : label;
+        Ours(always ? "GOTO " + target : "IF " + condition + " GOTO " + target);
+        Reference("o" + block + " if [" + condition + " EQ 0]");
+        Body(callee, subs, depth + 1, open);
+        Ours("N" + label);
+        Reference("o" + block + " endif");
+    }
+
+    // N n ... IF [#c LT n] GOTO n: lines run once and then while the condition holds.
+    void Repeat(int callee, int subs, int depth, const std::vector<int>& open)
+    {
+        const std::string label = std::to_string(10 * Block()), block = std::to_string(blocks);
+        const std::string counter = "#" + std::to_string(kFirstCounter + counters++);
+        const std::string condition = "[" + counter + " LT " + std::to_string(Pick(1, 3)) + "]";
+        Both(counter + "=0");
+        Ours("N" + label);
+        Reference("o" + block + " do");
+        Body(callee, subs, depth + 1, open);
+        Both(counter + "=[" + counter + " + 1]");
+        Ours("IF " + condition + " GOTO " + label);
+        Reference("o" + block + " while " + condition);
+    }
+
+    // IF [condition] THEN a setting or a move.
+    void Then()
+    {
+        const std::string condition = Condition(), block = std::to_string(Block());
+        const std::string value = Value();
+        const std::string action = Chance(50) ? value + "=[" + value + " + " + Half(-3, 3) + "]"
+                                              : "G1 X" + Half(-9, 9) + (lathe ? " Z[" : " Y[") + Value() + "]";
+        Ours("IF " + condition + " THEN " + action);
+        Reference("o" + block + " if " + condition);
+        Reference(action);
+        Reference("o" + block + " endif");
+    }
+
+    // G65 of a macro after the one being written, with three arguments.
+    void Macro()
+    {
+        const int m = Pick(macro + 1, macros - 1);
+        std::string our_line = "G65 P" + std::to_string(first_macro + m), reference_line = MacroName(m) + " call";
+        for (int a = 0; a < kArguments; ++a) {
+            const std::string argument = Chance(50) ? Half(-5, 5) : "[" + Value() + " + " + Half(-2, 2) + "]";
+            our_line += std::string(" ") + "ABC"[a] + argument;
+            reference_line += " [" + argument + "]";
+        }
+        Ours(our_line);
+        Reference(reference_line);
+    }
+
+    // IF [condition] THEN M99: a return before the sub-program's or the macro's end.
+    void Return()
+    {
+        const std::string condition = Condition(), block = std::to_string(Block());
+        Ours("IF " + condition + " THEN M99");
+        Reference("o" + block + " if " + condition);
+        Reference(macro >= 0 ? MacroName(macro) + " return" : "M99");
+        Reference("o" + block + " endif");
+    }
+
+    std::mt19937 random;
+    bool lathe;
+    std::string ours, reference;
+    int counters = 0;
+    int blocks = 0;
+    int first_sub = kFirstSub;
+    int first_macro = kFirstMacro;
+    int macros = 0;
+    int macro = -1;  // the macro being written
+};
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// Each program, run by our interpreter on its own, draws the next moves of the reference's run
+// of them all, in order, and together they draw all of its moves; a program is named by its
+// seed, the first's being `first_seed`.
+void ExpectEachDrawsItsShare(const std::vector<std::string>& programs, unsigned first_seed,
+                             const Rs274Reference::Trace& reference, Machine machine = Machine::kMill)
+{
+    ASSERT_EQ(reference.error, "") << "seeds from " << first_seed;
+    std::size_t next = 0;  // the reference's first move of the program
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        SCOPED_TRACE("seed " + std::to_string(first_seed + k) + ":\n" + programs[k]);
+        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]), machine);
+        ASSERT_EQ(ours.error, "");
+        ASSERT_LE(next + ours.moves.size(), reference.moves.size());
+        for (std::size_t i = 0; i < ours.moves.size(); ++i)
+            DrawnMoves::ExpectSame(ours.moves[i], reference.moves[next + i], "move " + std::to_string(i));
+        next += ours.moves.size();
+        if (testing::Test::HasFailure()) return;
+    }
+    EXPECT_EQ(next, reference.moves.size());
 }
 
 // Hundreds of generated pieces draw the moves rs274 makes of them, in order.
@@ -480,20 +840,58 @@ TEST(GeneratedDifferential, PiecesDrawTheReferenceInterpretersMoves)
         pieces.push_back(kReset + PieceGenerator(seed).Piece());
         program += pieces.back();
     }
-    const Rs274Reference::Trace reference = Rs274Reference::Run(rs274, program + "M2\n");
-    ASSERT_EQ(reference.error, "");
-    std::size_t next = 0;  // the reference's first move of the piece
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        SCOPED_TRACE("seed " + std::to_string(kFirstSeed + k) + ":\n" + pieces[k]);
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(pieces[k]));
-        ASSERT_EQ(ours.error, "");
-        ASSERT_LE(next + ours.moves.size(), reference.moves.size());
-        for (std::size_t i = 0; i < ours.moves.size(); ++i)
-            DrawnMoves::ExpectSame(ours.moves[i], reference.moves[next + i], "move " + std::to_string(i));
-        next += ours.moves.size();
-        if (HasFailure()) return;
+    ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"));
+}
+
+// rs274's word for the lathe's X mode.
+const char* XMode(Machine machine)
+{
+    return machine == Machine::kDiameterLathe ? "G7\n" : "G8\n";
+}
+
+// Hundreds of generated lathe pieces draw the moves rs274 makes of them in the same X mode.
+TEST(GeneratedDifferential, LathePiecesDrawTheReferenceInterpretersMoves)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr unsigned kFirstSeed = 1, kPieces = 200;
+    for (const Machine machine : {Machine::kDiameterLathe, Machine::kRadiusLathe}) {
+        std::vector<std::string> pieces;
+        std::string program = XMode(machine);
+        for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed) {
+            pieces.push_back(kLatheReset + PieceGenerator(seed, machine).Piece());
+            program += pieces.back();
+        }
+        ExpectEachDrawsItsShare(pieces, kFirstSeed, Rs274Reference::Run(rs274, program + "M2\n"), machine);
     }
-    EXPECT_EQ(next, reference.moves.size());
+}
+
+// Generated programs of nested calls, loops and jumps draw the moves rs274 makes of their
+// O-word forms, in order. rs274 runs a batch of them as one program (each main part starts at
+// the machine origin with its parameters cleared): in a longer one it counts sub-program levels
+// that have long returned.
+TEST(GeneratedDifferential, NestedProgramsDrawTheReferenceInterpretersMoves)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    constexpr unsigned kFirstSeed = 1, kPrograms = 60, kBatch = 10;
+    for (unsigned first = kFirstSeed; first < kFirstSeed + kPrograms && !HasFailure(); first += kBatch) {
+        // Every third batch for the lathe, in diameter and in radius mode by turns.
+        const unsigned batch = first / kBatch;
+        const bool lathe = batch % 3 == 2;
+        const Machine machine = !lathe ? Machine::kMill : batch % 2 ? Machine::kRadiusLathe : Machine::kDiameterLathe;
+        std::vector<std::string> programs;
+        std::string reference_macros, reference_main = lathe ? XMode(machine) : "", reference_subs;
+        for (unsigned seed = first; seed < first + kBatch; ++seed) {
+            const auto [ours, reference] = NestingGenerator(seed, lathe).Program(int(seed - first));
+            programs.push_back(ours.main + "M30\n" + ours.subs);
+            reference_macros += reference.macros;
+            reference_main += reference.main;
+            reference_subs += reference.subs;
+        }
+        const std::string reference_program = reference_macros + reference_main + "M30\n" + reference_subs;
+        ExpectEachDrawsItsShare(programs, first, Rs274Reference::Run(rs274, reference_program), machine);
+    }
 }
 
 // Hundreds of generated expressions have the values rs274 gives them (as X words, wrapped
