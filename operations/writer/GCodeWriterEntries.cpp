@@ -7,6 +7,9 @@
 #include <cmath>
 
 namespace {
+// Less than this is no change in a written coordinate's four decimals.
+constexpr double kHalfLastDecimal = 0.00005;
+
 // Ramps and helices work only strictly between 0 and 90 degrees.
 bool RampUsable(double angle)
 {
@@ -142,6 +145,9 @@ bool GCodeWriter::HelixDown(const HelixEntry& h, const JobSetup&, const ToolReco
         const double a1 = h.Clockwise ? a0 - sweep : a0 + sweep;
         ArcMove(code, std::cos(a1) * radius + h.CentreX, std::sin(a1) * radius + h.CentreY, h.TargetZ,
                 h.CentreX - curX, h.CentreY - curY);
+    } else if (std::fabs(h.TargetZ - curZ) >= kHalfLastDecimal) {
+        // Too little is left for an arc of its own, but the pass must still be cut at its depth.
+        PlungeStraight(h.TargetZ);
     }
     SetFeed(tool.Feed);
     return true;

@@ -207,6 +207,27 @@ TEST_F(Writer, HelixWithPitchWritesWholeTurnsThenThePart)
     EXPECT_EQ(w.feed, tool.Feed);
 }
 
+// After its whole turns a helix feeds straight down what is too little for a part turn, and
+// writes nothing more when the turns end at the target.
+TEST_F(Writer, HelixEndsAtItsTargetAfterItsWholeTurns)
+{
+    const struct {
+        double target, pitch;
+        const char* turns;
+    } cases[] = {
+        {-0.3005, 0.1,
+         "G03 Z-0.1000 I-0.5000 F4.00 \r\nZ-0.2000 I-0.5000 \r\nZ-0.3000 I-0.5000 \r\nG01 Z-0.3005 \r\n"},
+        {-0.3, 0.15, "G03 Z-0.1500 I-0.5000 F4.00 \r\nZ-0.3000 I-0.5000 \r\n"},
+    };
+    for (const auto& c : cases) {
+        w.Reset();
+        w.LinearMove(0, 0.5, 0, 0);
+        w.SetFeed(4);
+        EXPECT_TRUE(w.HelixDown(HelixEntry{0, 0, false, c.target, 2}, job, tool, 0.5, c.pitch));
+        EXPECT_EQ(out, std::string("G00 X0.5000 Y0.0000 Z0.0000 \r\n") + c.turns) << c.target;
+    }
+}
+
 TEST_F(Writer, HelixWithoutRadiusOrDropPlungesInsteadOfLooping)
 {
     for (double radius : {0.0, -0.1}) {
