@@ -68,6 +68,20 @@ TEST_F(Writer, ArcsWriteOnlyNonZeroOffsetsAndFeedWhateverTheMotion)
               "I-1.0000 \r\n");
 }
 
+TEST_F(Writer, AnArcTooSmallForAControllerIsWrittenAsItsChord)
+{
+    w.SetFeed(5);
+    w.LinearMove(0, 0, 0, 0);
+    EXPECT_TRUE(w.ArcMove(3, 0.0012, 0, U, 0.0006, 0));   // a half circle a thousandth of a millimetre across
+    EXPECT_TRUE(w.ArcMove(2, 0.0012, 0, -0.1, 0, 0.001));   // a whole one: straight down
+    EXPECT_TRUE(w.ArcMove(2, 0.0052, 0, U, 0.002, 0));    // large enough to be an arc
+    EXPECT_EQ(out,
+              "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
+              "G01 X0.0012 F5.00 \r\n"
+              "Z-0.1000 \r\n"
+              "G02 X0.0052 I0.0020 \r\n");
+}
+
 TEST_F(Writer, ArcFromRadiusFindsTheCentreOrWritesNothing)
 {
     w.LinearMove(0, 0, 0, 0);
