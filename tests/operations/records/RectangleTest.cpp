@@ -69,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         RectangleCase{"6|1|RECTANGLE|0|0|0.25|1|0|0|3|3|0|-1|0.1|0|50", "Length must be greater than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|0.2|0|0|3|3|0|-1|0.1|0|50", "Width must be larger than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|50", ""},
-        // An inside rectangle with sharp corners passes whatever its size.
-        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", ""},
+        // An inside rectangle with sharp corners needs no corner radius, but room for the tool.
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|0|-1|0.1|0|0", ""},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.45|0|0|3|0|0|-1|0.1|0|0", "Width must be larger than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|1|0.1|0|3|0|0|-1|0.1|0|0", "Corner radis must be larger than tool radius"},
         RectangleCase{"6|1|RECTANGLE|0|0|0.45|1|0.15|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|0.6|1|0.3|0|3|0|0|-1|0.1|0|0", "Corner radius must be less than one half Length"},
