@@ -43,7 +43,11 @@ bool GCodeWriter::RampAlongArc(ArcRamp& a, const JobSetup&, const ToolRecord& to
     const double r = std::hypot(a.StartX - cx, a.StartY - cy);
     const double a0 = std::atan2(a.StartY - cy, a.StartX - cx);
     const double a1 = std::atan2(a.EndY - cy, a.EndX - cx);
-    double L = std::fabs((a0 - a1) * r);
+    // The length of the arc as it runs from the start to the end, so that a ramp never goes
+    // past the end of a short arc whose ends lie either side of the angles' wrap.
+    double sweep = a.Clockwise ? a0 - a1 : a1 - a0;
+    if (sweep < 0) sweep += kTwoPi;
+    double L = sweep * r;
     if (L == 0) {
         PlungeStraight(a.TargetZ);
         return true;

@@ -1,3 +1,4 @@
+#include "operations/base/Angles.h"
 #include "operations/writer/GCodeWriter.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,24 @@ TEST_F(Writer, RampAlongArcGoesOutAndBackAndEndsAtTheStart)
               "G00 X1.0000 Y0.0000 Z0.0000 \r\n"
               "G03 X0.8110 Y0.5851 Z-0.1085 I-1.0000 \r\n"
               "G02 X1.0000 Y0.0000 Z-0.2500 I-0.8110 J-0.5851 \r\n");
+}
+
+TEST_F(Writer, RampAlongArcStaysOnAnArcThatCrossesTheAnglesWrap)
+{
+    // A quarter circle counter-clockwise from 170 to 260 degrees, shorter than the ramp may be.
+    const double a0 = 170 * kPi / 180, a1 = 260 * kPi / 180;
+    for (bool clockwise : {false, true}) {
+        w.Reset();
+        tool.ToolDia = 1;
+        tool.RampAngle = 10;
+        const double startAngle = clockwise ? a1 : a0, endAngle = clockwise ? a0 : a1;
+        ArcRamp a{std::cos(startAngle), std::sin(startAngle), -std::cos(startAngle), -std::sin(startAngle),
+                  std::cos(endAngle),   std::sin(endAngle),   clockwise,            -0.25};
+        w.LinearMove(0, a.StartX, a.StartY, 0);
+        w.RampAlongArc(a, job, tool);
+        EXPECT_NEAR(a.EndX, std::cos(endAngle), 1e-12) << clockwise;
+        EXPECT_NEAR(a.EndY, std::sin(endAngle), 1e-12) << clockwise;
+    }
 }
 
 TEST_F(Writer, LinkArcEntryWithoutACentrePlungesAndFlattensTheTool)
