@@ -232,11 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "G02 X2.7500 Y0.1250 I-0.1250 \r\n"
                   "G00 Z-0.1000 \r\n"
                   "Z1.0000 \r\n"},
-        // A square pocket is a tall one with a slot of no length; its rotation comment is written
-        // whatever the comment flag.
+        // A square pocket is a tall one with a slot of no length; it starts at the rapid height
+        // like a wide one, and its rotation comment is written whatever the comment flag.
         GCodeCase{"SquarePocketCounterClockwiseRotated", "8|1|RECTPOCKET|0|0|1|1|3|0|-0.2|0.3|50|0|30|1", 0, false,
                   "(Rotated around X,Y orign by 30.0000 degrees)\r\n"
-                  "G00 X0.1830 Y0.6830 \r\n"
+                  "G00 Z1.0000 \r\n"
+                  "X0.1830 Y0.6830 \r\n"
                   "Z0.1000 \r\n"
                   "G01 Z-0.2000 F5.00 \r\n"
                   "X0.2288 Y0.8538 F10.00 \r\n"
