@@ -94,9 +94,11 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
     const bool wide = p.Length > p.Width;
     const bool clockwise = p.Direction == 0;
     double sx, sy, ex, ey;  // slot start and end
+    // Up to the rapid height before moving across, whichever way the pocket runs: the tool may
+    // come from anywhere (user G-code, a tool change).
+    LinearMove(0, U, U, job.Rapid);
     if (wide) {
         sx = b.x0 + half, ex = b.x1 - half, sy = ey = box.ymid;
-        LinearMove(0, U, U, job.Rapid);
         LinearMove(0, sx, sy, U);
         SetFeed(tool.Feed);
     } else {

@@ -6,10 +6,23 @@
 
 namespace {
 
+// The smallest peck or depth step, as for the cut depth of the shapes.
+constexpr double kSmallestPeck = 0.0001;
+
 // Milled, pocketed and tapped holes need a diameter; the drilled types do not read it.
 bool LacksDiameter(int type, double holeDia)
 {
     return type > kHoleHandDrill && holeDia <= 0;
+}
+
+// The peck of the G83 and G73 cycles, which controllers refuse when it is not positive, and the
+// depth step of milled and pocketed holes, refused as the circle each hole is cut as refuses it.
+std::string CheckPeck(int type, double peck)
+{
+    if (peck >= kSmallestPeck) return {};
+    if (type == kHoleDeep || type == kHolePeck) return "Z Step/Peck must be larger than Zero";
+    if (type == kHoleMilled || type == kHolePocketed) return "Cut depth must be larger than Zero";
+    return {};
 }
 
 constexpr const char* kBelowRapid = "Rapid Height below depth of drill";
@@ -36,6 +49,7 @@ std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord* tool) con
     if (params.Ztop > job.Rapid) return "Rapid Height below Top of work";
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
@@ -48,6 +62,7 @@ std::string opHoleLine::Check(const JobSetup& job, const ToolRecord* tool) const
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
@@ -60,6 +75,7 @@ std::string opHoleList::Check(const JobSetup& job, const ToolRecord* tool) const
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
@@ -72,6 +88,7 @@ std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord* tool) 
     if (params.Depth > params.Ztop) return kBelowDepth;
     if (params.Depth > job.Rapid) return kBelowRapid;
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
+    if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
     if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);

@@ -14,10 +14,8 @@ std::string opRectangle::Check(const JobSetup& job, const ToolRecord* tool) cons
         if (p.Length <= D) return "Length must be greater than tool diameter";
         if (p.Width <= D) return "Width must be larger than tool diameter";
     }
-    if (p.InOut == 0 && p.CorR < r) {
-        if (p.CorR == 0) return {};
-        return "Corner radis must be larger than tool radius";
-    }
+    // Sharp corners need no radius, but the tool must still fit inside them.
+    if (p.InOut == 0 && p.CorR < r && p.CorR != 0) return "Corner radis must be larger than tool radius";
     if (p.InOut == 0 && p.Length < 2 * D) return "Length must be greater than tool diameter";
     if (2 * p.CorR >= p.Length) return "Corner radius must be less than one half Length";
     if (2 * p.CorR >= p.Width) return "Corner radius must be less than one half Width";

@@ -25,6 +25,10 @@ std::string FormatFeedRate(double v)
 }
 
 namespace {
+// The smallest arc radius written, in the job's units. LinuxCNC refuses arcs up to a thousandth
+// of a millimetre, and the four decimals of the centre and end may take a tenth of that off.
+constexpr double kSmallestArcRadius = 0.002;
+
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {
@@ -174,6 +178,9 @@ bool GCodeWriter::LinearMove(int mode, double x, double y, double z)
 bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, double j)
 {
     if ((code != 2 && code != 3) || (i == 0 && j == 0) || Stopped()) return false;
+    // Controllers refuse an arc this small as one without radius; its chord is as good a cut.
+    if (std::hypot(i == UnknownValue ? 0 : i, j == UnknownValue ? 0 : j) < kSmallestArcRadius)
+        return LinearMove(1, x, y, z);
     SetPosition(x, y, z);
     RotatePoint(x, y);
     RotateOffset(i, j);

@@ -7,6 +7,9 @@
 #include <cmath>
 
 namespace {
+// Less than this is no change in a written coordinate's four decimals.
+constexpr double kHalfLastDecimal = 0.00005;
+
 // Ramps and helices work only strictly between 0 and 90 degrees.
 bool RampUsable(double angle)
 {
@@ -40,7 +43,11 @@ bool GCodeWriter::RampAlongArc(ArcRamp& a, const JobSetup&, const ToolRecord& to
     const double r = std::hypot(a.StartX - cx, a.StartY - cy);
     const double a0 = std::atan2(a.StartY - cy, a.StartX - cx);
     const double a1 = std::atan2(a.EndY - cy, a.EndX - cx);
-    double L = std::fabs((a0 - a1) * r);
+    // The length of the arc as it runs from the start to the end, so that a ramp never goes
+    // past the end of a short arc whose ends lie either side of the angles' wrap.
+    double sweep = a.Clockwise ? a0 - a1 : a1 - a0;
+    if (sweep < 0) sweep += kTwoPi;
+    double L = sweep * r;
     if (L == 0) {
         PlungeStraight(a.TargetZ);
         return true;
@@ -142,6 +149,9 @@ bool GCodeWriter::HelixDown(const HelixEntry& h, const JobSetup&, const ToolReco
         const double a1 = h.Clockwise ? a0 - sweep : a0 + sweep;
         ArcMove(code, std::cos(a1) * radius + h.CentreX, std::sin(a1) * radius + h.CentreY, h.TargetZ,
                 h.CentreX - curX, h.CentreY - curY);
+    } else if (std::fabs(h.TargetZ - curZ) >= kHalfLastDecimal) {
+        // Too little is left for an arc of its own, but the pass must still be cut at its depth.
+        PlungeStraight(h.TargetZ);
     }
     SetFeed(tool.Feed);
     return true;

@@ -79,7 +79,8 @@ TEST_F(CutRectangleDialog, RefusesWhatTheRectangleRefusesAndAcceptsTheRest)
         const char* message;  // empty: accepted
     };
     const Case cases[] = {
-        {"inside, sharp corners, small", 0, 0, 0.6, 0.6, ""},
+        {"inside, sharp corners", 0, 0, 2, 1.2, ""},
+        {"inside, sharp corners, no room to lead in", 0, 0, 0.6, 0.6, "Length must be greater than tool diameter"},
         {"inside, corner below the tool radius", 0, 0.1, 0.6, 0.6, "Corner radis must be larger than tool radius"},
         {"inside, too narrow", 0, 0.3, 2, 0.8, "Width must be larger than tool diameter"},
         {"outside, the same sizes", 1, 0.3, 2, 0.8, ""},

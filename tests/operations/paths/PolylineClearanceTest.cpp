@@ -15,6 +15,7 @@
 #include "operations/writer/GCodeWriter.h"
 #include "tests/operations/EmitterFixture.h"
 #include "tests/operations/PolylineShapes.h"
+#include "tests/operations/SeededDraw.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -505,19 +506,8 @@ TEST_F(PolylinePocketProgram, RasterJoinsInADiscRunTheShortWayAlongItsWall)
 
 // --- Random contours -------------------------------------------------------------------------
 
-// Numbers from a fixed seed, the same on every machine.
-class Draw {
-public:
-    explicit Draw(std::uint32_t seed) : engine(seed) {}
-    double Between(double lo, double hi) { return lo + (hi - lo) * (engine() / 4294967296.0); }
-    int Below(int n) { return static_cast<int>(engine() % static_cast<std::uint32_t>(n)); }
-
-private:
-    std::mt19937 engine;
-};
-
 // A star-shaped contour about (cx, cy): corners at rising angles, some sides bulged into arcs.
-void AddContour(Draw& draw, PolylineParams& p, int& slot, double cx, double cy, double size, int corners, bool arcs)
+void AddContour(SeededDraw& draw, PolylineParams& p, int& slot, double cx, double cy, double size, int corners, bool arcs)
 {
     // Corners spread round the centre, so the sides never cross.
     std::vector<double> angles;
@@ -555,7 +545,7 @@ struct RandomCase {
 
 RandomCase MakeRandomCase(std::uint32_t seed, int mode)
 {
-    Draw draw(seed);
+    SeededDraw draw(seed);
     RandomCase c;
     const bool inch = seed % 2 == 1;
     const double size = inch ? draw.Between(0.5, 2) : draw.Between(10, 50);

@@ -32,6 +32,12 @@ TEST(PolygonValidation, FirstFailingCheckWins)
         {"0|0|1|0|2|0|0|0|0|-1|0|0|50", "Polygon Must have more than 2 sides"},
         {"0|0|1|0|-5|0|0|0|0|-1|0.1|0|50", "Polygon Must have more than 2 sides"},
         {"0|0|0.25|0|3|0|0|1|0|-1|0|0|50", "Tool dia larger than pocket"},
+        // A triangle through the corners of a circle of 0.45 has its sides 0.1125 from the
+        // centre: room for a tool of 0.25 outside only. Round a circle of 0.45 it has room inside.
+        {"0|0|0.45|1|3|0|0|0|0|-1|0.1|0|50", "Tool dia larger than pocket"},
+        {"0|0|0.45|1|3|0|0|3|0|-1|0.1|0|50", "Tool dia larger than pocket"},
+        {"0|0|0.45|1|3|0|0|1|0|-1|0.1|0|50", ""},
+        {"0|0|0.45|0|3|0|0|0|0|-1|0.1|0|50", ""},
         {"0|0|1|0|3|0|0|0|0|-1|0.00009|0|50", "Cut depth must be larger than Zero"},
         {"0|0|1|0|3|0|0|0|1.5|-1|0.1|0|50", "Rapid height is below top of work"},
         {"0|0|1|0|3|0|0|0|0|0|0.1|0|50", "Z finish must be less than Z start"},
@@ -163,6 +169,17 @@ TEST(PolygonGCode, HalfAnglesAreExactForSideCountsThatDoNotDivide180)
     char expected[64];
     std::snprintf(expected, sizeof expected, "X%.4f Y0.0000 \r\n", u);
     EXPECT_NE(inside.find(expected), std::string::npos) << inside;
+}
+
+// A triangle through the corners of a circle of 0.9 has its sides 0.225 from the centre: the
+// pocket's entry helix keeps the tool (radius 0.125) 0.1 from the centre, not 0.1125.
+TEST(PolygonGCode, PocketEntryHelixFitsBetweenTheSides)
+{
+    ShapeJob s;
+    s.tool.RampAngle = 20;
+    const std::string text = s.GCode(Polygon("0|0|0.9|1|3|0|0|3|0|-0.2|0.2|0|50"));
+    EXPECT_NE(text.find("G01 X0.1000 F5.00 \r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("X0.1125"), std::string::npos) << text;
 }
 
 TEST(PolygonGCode, ZStepBecomesTheStepUsed)

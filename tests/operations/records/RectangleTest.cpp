@@ -69,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         RectangleCase{"6|1|RECTANGLE|0|0|0.25|1|0|0|3|3|0|-1|0.1|0|50", "Length must be greater than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|0.2|0|0|3|3|0|-1|0.1|0|50", "Width must be larger than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|3|0|-1|0.1|0|50", ""},
-        // An inside rectangle with sharp corners passes whatever its size.
-        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", ""},
+        // An inside rectangle with sharp corners needs no corner radius, but room for the tool.
+        RectangleCase{"6|1|RECTANGLE|0|0|2|1|0|0|3|0|0|-1|0.1|0|0", ""},
+        RectangleCase{"6|1|RECTANGLE|0|0|0.1|0.1|0|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
+        RectangleCase{"6|1|RECTANGLE|0|0|2|0.45|0|0|3|0|0|-1|0.1|0|0", "Width must be larger than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|2|1|0.1|0|3|0|0|-1|0.1|0|0", "Corner radis must be larger than tool radius"},
         RectangleCase{"6|1|RECTANGLE|0|0|0.45|1|0.15|0|3|0|0|-1|0.1|0|0", "Length must be greater than tool diameter"},
         RectangleCase{"6|1|RECTANGLE|0|0|0.6|1|0.3|0|3|0|0|-1|0.1|0|0", "Corner radius must be less than one half Length"},
@@ -230,11 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "G02 X2.7500 Y0.1250 I-0.1250 \r\n"
                   "G00 Z-0.1000 \r\n"
                   "Z1.0000 \r\n"},
-        // A square pocket is a tall one with a slot of no length; its rotation comment is written
-        // whatever the comment flag.
+        // A square pocket is a tall one with a slot of no length; it starts at the rapid height
+        // like a wide one, and its rotation comment is written whatever the comment flag.
         GCodeCase{"SquarePocketCounterClockwiseRotated", "8|1|RECTPOCKET|0|0|1|1|3|0|-0.2|0.3|50|0|30|1", 0, false,
                   "(Rotated around X,Y orign by 30.0000 degrees)\r\n"
-                  "G00 X0.1830 Y0.6830 \r\n"
+                  "G00 Z1.0000 \r\n"
+                  "X0.1830 Y0.6830 \r\n"
                   "Z0.1000 \r\n"
                   "G01 Z-0.2000 F5.00 \r\n"
                   "X0.2288 Y0.8538 F10.00 \r\n"

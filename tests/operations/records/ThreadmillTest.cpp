@@ -34,6 +34,10 @@ TEST(ThreadmillValidation, FirstFailingCheckWins)
         {"0|0|1|-1.5|0|-3|0|0|0", "Pitch must be larger than Zero"},
         {"0|0|1|1.5|0|0|0|0|0", ""},  // equal heights pass
         {"0|0|1|1.5|0|-3|1|1|1", ""},
+        // The tool is 0.25 across: inside it needs a wider thread, outside it does not.
+        {"0|0|0.25|1.5|0|-3|0|0|0", "Tool diameter must be smaller than the thread diameter"},
+        {"0|0|0.2|1.5|0|-3|0|1|1", "Tool diameter must be smaller than the thread diameter"},
+        {"0|0|0.2|1.5|0|-3|1|0|0", ""},
     };
     for (auto [values, message] : cases) EXPECT_EQ(s.Check(Thread(values)), message) << values;
 }

@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCheckCase{"circle milled without diameter", HoleCircle([](auto& p) { p.Type = 4; p.HoleDia = -1; }),
                   "Hole diameter must be larger than Zero"},
         HoleCheckCase{"circle hand drill needs no diameter", HoleCircle([](auto& p) { p.Type = 3; p.HoleDia = 0; }), ""},
+        HoleCheckCase{"circle deep holes without a peck", HoleCircle([](auto& p) { p.Type = 1; p.Peck = 0; }),
+                  "Z Step/Peck must be larger than Zero"},
+        HoleCheckCase{"circle drilled holes need no peck", HoleCircle([](auto& p) { p.Type = 0; p.Peck = 0; }), ""},
         HoleCheckCase{"circle too many holes", HoleCircle([](auto& p) { p.Num = 100001; }), "Too many holes"},
         HoleCheckCase{"circle far away", HoleCircle([](auto& p) { p.Dia = 1e300; }), "Hole positions out of range"},
 
@@ -127,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Rapid Height must be above the Clearance Height"},
         HoleCheckCase{"line pocket without diameter", Line([](auto& p) { p.Type = 5; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"line pecked holes with a negative peck", Line([](auto& p) { p.Type = 2; p.Peck = -0.1; }),
+                  "Z Step/Peck must be larger than Zero"},
         HoleCheckCase{"line far away", Line([](auto& p) { p.Inc = 2e9; }), "Hole positions out of range"},
 
         // The list refuses a depth above the rapid plane like the other patterns, without a box.
@@ -134,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCheckCase{"list depth above top", List([](auto& p) { p.Depth = 0.5; }), "Ztop of work below Depth of hole"},
         HoleCheckCase{"list tap without diameter", List([](auto& p) { p.Type = 6; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"list milled holes without a step", List([](auto& p) { p.Type = 4; p.HoleDia = 0.5; p.Peck = 0; }),
+                  "Cut depth must be larger than Zero"},
         HoleCheckCase{"list without holes", List([](auto& p) { p.Holes[0].Used = false; }), ""},
         HoleCheckCase{"list far away", List([](auto& p) { p.Holes[3] = {0, -1e10, true}; }),
                   "Hole positions out of range"},
@@ -150,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Rapid Height below depth of drill"},
         HoleCheckCase{"rectangle milled without diameter", Rect([](auto& p) { p.Type = 4; p.HoleDia = 0; }),
                   "Hole diameter must be larger than Zero"},
+        HoleCheckCase{"rectangle pocketed holes with a negative step",
+                  Rect([](auto& p) { p.Type = 5; p.HoleDia = 0.5; p.Peck = -1; }), "Cut depth must be larger than Zero"},
         HoleCheckCase{"rectangle too many holes", Rect([](auto& p) { p.NumLength = 100000; p.NumWidth = 100000; }),
                   "Too many holes"},
         HoleCheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),

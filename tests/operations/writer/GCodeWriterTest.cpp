@@ -1,3 +1,4 @@
+#include "operations/base/Angles.h"
 #include "operations/writer/GCodeWriter.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,20 @@ TEST_F(Writer, ArcsWriteOnlyNonZeroOffsetsAndFeedWhateverTheMotion)
               "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
               "G02 X1.0000 Y1.0000 J2.0000 F5.00 \r\n"
               "I-1.0000 \r\n");
+}
+
+TEST_F(Writer, AnArcTooSmallForAControllerIsWrittenAsItsChord)
+{
+    w.SetFeed(5);
+    w.LinearMove(0, 0, 0, 0);
+    EXPECT_TRUE(w.ArcMove(3, 0.0012, 0, U, 0.0006, 0));   // a half circle a thousandth of a millimetre across
+    EXPECT_TRUE(w.ArcMove(2, 0.0012, 0, -0.1, 0, 0.001));   // a whole one: straight down
+    EXPECT_TRUE(w.ArcMove(2, 0.0052, 0, U, 0.002, 0));    // large enough to be an arc
+    EXPECT_EQ(out,
+              "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
+              "G01 X0.0012 F5.00 \r\n"
+              "Z-0.1000 \r\n"
+              "G02 X0.0052 I0.0020 \r\n");
 }
 
 TEST_F(Writer, ArcFromRadiusFindsTheCentreOrWritesNothing)
@@ -182,6 +197,24 @@ TEST_F(Writer, RampAlongArcGoesOutAndBackAndEndsAtTheStart)
               "G02 X1.0000 Y0.0000 Z-0.2500 I-0.8110 J-0.5851 \r\n");
 }
 
+TEST_F(Writer, RampAlongArcStaysOnAnArcThatCrossesTheAnglesWrap)
+{
+    // A quarter circle counter-clockwise from 170 to 260 degrees, shorter than the ramp may be.
+    const double a0 = 170 * kPi / 180, a1 = 260 * kPi / 180;
+    for (bool clockwise : {false, true}) {
+        w.Reset();
+        tool.ToolDia = 1;
+        tool.RampAngle = 10;
+        const double startAngle = clockwise ? a1 : a0, endAngle = clockwise ? a0 : a1;
+        ArcRamp a{std::cos(startAngle), std::sin(startAngle), -std::cos(startAngle), -std::sin(startAngle),
+                  std::cos(endAngle),   std::sin(endAngle),   clockwise,            -0.25};
+        w.LinearMove(0, a.StartX, a.StartY, 0);
+        w.RampAlongArc(a, job, tool);
+        EXPECT_NEAR(a.EndX, std::cos(endAngle), 1e-12) << clockwise;
+        EXPECT_NEAR(a.EndY, std::sin(endAngle), 1e-12) << clockwise;
+    }
+}
+
 TEST_F(Writer, LinkArcEntryWithoutACentrePlungesAndFlattensTheTool)
 {
     w.LinearMove(0, 0, 0, 0);
@@ -205,6 +238,27 @@ TEST_F(Writer, HelixWithPitchWritesWholeTurnsThenThePart)
               "Z-0.3000 I-0.5000 \r\n"
               "X-0.5000 Y0.0000 Z-0.3500 I-0.5000 \r\n");
     EXPECT_EQ(w.feed, tool.Feed);
+}
+
+// After its whole turns a helix feeds straight down what is too little for a part turn, and
+// writes nothing more when the turns end at the target.
+TEST_F(Writer, HelixEndsAtItsTargetAfterItsWholeTurns)
+{
+    const struct {
+        double target, pitch;
+        const char* turns;
+    } cases[] = {
+        {-0.3005, 0.1,
+         "G03 Z-0.1000 I-0.5000 F4.00 \r\nZ-0.2000 I-0.5000 \r\nZ-0.3000 I-0.5000 \r\nG01 Z-0.3005 \r\n"},
+        {-0.3, 0.15, "G03 Z-0.1500 I-0.5000 F4.00 \r\nZ-0.3000 I-0.5000 \r\n"},
+    };
+    for (const auto& c : cases) {
+        w.Reset();
+        w.LinearMove(0, 0.5, 0, 0);
+        w.SetFeed(4);
+        EXPECT_TRUE(w.HelixDown(HelixEntry{0, 0, false, c.target, 2}, job, tool, 0.5, c.pitch));
+        EXPECT_EQ(out, std::string("G00 X0.5000 Y0.0000 Z0.0000 \r\n") + c.turns) << c.target;
+    }
 }
 
 TEST_F(Writer, HelixWithoutRadiusOrDropPlungesInsteadOfLooping)
