@@ -85,6 +85,7 @@ bool GCodeWriter::EmitPolyline(PolylineParams& p, const JobSetup& job, const Too
     std::string key = LastPolylineProgram::Key(p, job, tool), text, stop;
     if (!lastProgram.Find(key, text, p, stop)) {
         GCodeWriter fresh(text);
+        fresh.SetUnits(job.Units);
         fresh.WritePolyline(p, job, tool);
         stop = fresh.StopReason();
         lastProgram.Keep(std::move(key), text, p, stop);

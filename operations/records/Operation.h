@@ -110,6 +110,7 @@ public:
     {
         if (!enabled) return;
         writer.Reset();
+        writer.SetUnits(job.Units);
         std::string range = RecordChecks::OutOfRange(params);
         if (range.empty()) range = RecordChecks::OutOfRange(job);
         if (range.empty()) range = RecordChecks::OutOfRange(tool);

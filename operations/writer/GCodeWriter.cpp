@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "operations/base/Angles.h"
 #include "operations/base/Limits.h"
+#include "operations/base/UnitSystem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,10 +26,6 @@ std::string FormatFeedRate(double v)
 }
 
 namespace {
-// The smallest arc radius written, in the job's units. LinuxCNC refuses arcs up to a thousandth
-// of a millimetre, and the four decimals of the centre and end may take a tenth of that off.
-constexpr double kSmallestArcRadius = 0.002;
-
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {
@@ -72,6 +69,11 @@ void GCodeWriter::Reset()
     stopReason.clear();
     nothingCut.clear();
     lineCount = 0;
+}
+
+void GCodeWriter::SetUnits(int units)
+{
+    smallestArc = UnitSystem::Convert(kSmallestArcMm, UnitSystem::kMetric, units);
 }
 
 void GCodeWriter::SetPosition(double x, double y, double z)
@@ -179,7 +181,7 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
 {
     if ((code != 2 && code != 3) || (i == 0 && j == 0) || Stopped()) return false;
     // Controllers refuse an arc this small as one without radius; its chord is as good a cut.
-    if (std::hypot(i == UnknownValue ? 0 : i, j == UnknownValue ? 0 : j) < kSmallestArcRadius)
+    if (std::hypot(i == UnknownValue ? 0 : i, j == UnknownValue ? 0 : j) < smallestArc)
         return LinearMove(1, x, y, z);
     SetPosition(x, y, z);
     RotatePoint(x, y);

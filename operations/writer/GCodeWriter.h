@@ -56,6 +56,11 @@ bool ArcCentreFromRadius(double p1x, double p1y, double p2x, double p2y, double 
 
 class GCodeWriter {
 public:
+    // Controllers refuse an arc of radius up to about a thousandth of a millimetre as one without
+    // radius, and the four decimals of its centre and end may take a tenth of that off: a smaller
+    // arc is written as its chord, which lies no farther from it than twice this.
+    static constexpr double kSmallestArcMm = 0.002;
+
     explicit GCodeWriter(std::string& output);
     GCodeWriter(const GCodeWriter&) = delete;
     GCodeWriter& operator=(const GCodeWriter&) = delete;
@@ -71,6 +76,8 @@ public:
     double writtenX, writtenY, writtenZ;  // last written, after rotation
 
     void Reset();
+    // The job's units (UnitSystem), which set the smallest arc written: millimetres until set.
+    void SetUnits(int units);
     void SetPosition(double x, double y, double z);
     void SetFeed(double f) { feed = f; }
     // Ignored once stopped; the line past kMaxLines stops the writer instead.
@@ -148,6 +155,8 @@ private:
     std::string nothingCut;
     long long lineCount = 0;
     bool keepText = true;
+    // Arcs of a smaller radius, in the job's units, are written as their chords.
+    double smallestArc = kSmallestArcMm;
 
     void AppendAxisWords(std::string& line, double x, double y, double z);
     // False, and stopped, when one of the values is not finite.

@@ -1,4 +1,5 @@
 #include "operations/base/Angles.h"
+#include "operations/base/UnitSystem.h"
 #include "operations/writer/GCodeWriter.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,31 @@ TEST_F(Writer, AnArcTooSmallForAControllerIsWrittenAsItsChord)
               "G01 X0.0012 F5.00 \r\n"
               "Z-0.1000 \r\n"
               "G02 X0.0052 I0.0020 \r\n");
+}
+
+// The smallest arc is a length on the machine: in an inch job an arc of a thousandth of an inch
+// is fifty times the millimetre limit and stays an arc; a chord there would pass a twentieth of a
+// millimetre off it.
+TEST_F(Writer, TheSmallestArcIsTheSameLengthInEitherUnit)
+{
+    const struct {
+        int units;
+        double radius;
+        bool arc;
+    } cases[] = {
+        {UnitSystem::kMetric, 0.0019, false}, {UnitSystem::kMetric, 0.002, true},
+        {UnitSystem::kInch, 0.0019, true},    {UnitSystem::kInch, 0.0001, true},
+        {UnitSystem::kInch, 0.00007, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "units " << c.units << ", radius " << c.radius);
+        w.Reset();
+        w.SetUnits(c.units);
+        w.SetFeed(5);
+        w.LinearMove(0, 0, 0, 0);
+        EXPECT_TRUE(w.ArcMove(3, 2 * c.radius, 0, U, c.radius, 0));
+        EXPECT_EQ(w.writtenMotion, c.arc ? 3 : 1);
+    }
 }
 
 TEST_F(Writer, ArcFromRadiusFindsTheCentreOrWritesNothing)
