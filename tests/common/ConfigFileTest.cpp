@@ -242,6 +242,27 @@ TEST(ConfigFile, AFileTheToolkitCannotReadIsRefusedNamingTheLine)
     }
 }
 
+// The check reads the text the toolkit reads, whatever the file's encoding: a mark before the
+// first header or UTF-16 bytes hide no repeated group.
+TEST(ConfigFile, ARepeatedGroupIsRefusedInEveryEncoding)
+{
+    const std::string text = "[A]\nx=1\n[a]\ny=2\n";
+    TempDir dir;
+    for (const auto encoding : {TextFile::Encoding::Utf8WithMark, TextFile::Encoding::Utf16Le,
+                                TextFile::Encoding::Utf16Be}) {
+        const std::string bytes = TextFile::EncodeText(text, encoding);
+        const std::string path = dir.Write("DevIzev.ini", bytes);
+        const ToolkitAssertions assertions;
+        {
+            ConfigFile config(path);
+            EXPECT_TRUE(config.Refused()) << static_cast<int>(encoding);
+            EXPECT_NE(config.Error().find("line 3 repeats the group [a]"), std::string::npos) << config.Error();
+        }
+        EXPECT_EQ(assertions.Count(), 0) << static_cast<int>(encoding);
+        EXPECT_EQ(Bytes(path), bytes);
+    }
+}
+
 TEST(ConfigFile, HeadersTheToolkitTakesForOtherGroupsAreRead)
 {
     const char* const texts[] = {
