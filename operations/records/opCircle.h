@@ -3,6 +3,9 @@
 #include "operations/params/CircleParams.h"
 #include "operations/records/Operation.h"
 
+// Shared with the milled holes of hole patterns, each cut as an inside circle.
+inline constexpr const char* kToolLargerThanCircle = "Tool Diameter larger than circle diameter";
+
 class opCircle : public OperationOf<opCircle, CircleParams> {
 public:
     static constexpr int kType = 5;

@@ -3,6 +3,8 @@
 #include "operations/emitters/HoleCycle.h"
 #include "operations/emitters/HolePattern.h"
 #include "operations/records/DepthChecks.h"
+#include "operations/records/opCircle.h"
+#include "operations/records/opPocketCircle.h"
 
 namespace {
 
@@ -30,10 +32,13 @@ constexpr const char* kBelowDepth = "Ztop of work below Depth of hole";
 constexpr const char* kNoDiameter = "Hole diameter must be larger than Zero";
 
 // A tap taps and does nothing else, and only a tap taps; its feed, like any, within the
-// machine's.
-std::string CheckCycle(int type, const JobSetup& job, const ToolRecord* tool)
+// machine's. A milled or pocketed hole is cut as a circle or a circular pocket and, like them,
+// needs a tool narrower than the hole, or the hole comes out as wide as the tool.
+std::string CheckCycle(int type, double holeDia, const JobSetup& job, const ToolRecord* tool)
 {
     if (tool && tool->IsTap() && type != kHoleTapped) return std::string(kTapOnlyTapsMessage);
+    if (tool && type == kHoleMilled && tool->ToolDia >= holeDia) return kToolLargerThanCircle;
+    if (tool && type == kHolePocketed && tool->ToolDia >= holeDia) return kToolLargerThanPocket;
     if (tool && !tool->IsTap() && type == kHoleTapped) return std::string(kTapCycleNeedsATapMessage);
     if (tool && type == kHoleTapped && TapFeed(*tool, job.Units) > job.MaxFeed)
         return "Requested feed greater than Machine maximum";
@@ -51,7 +56,7 @@ std::string opHoleCircle::Check(const JobSetup& job, const ToolRecord* tool) con
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
-    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, params.HoleDia, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -64,7 +69,7 @@ std::string opHoleLine::Check(const JobSetup& job, const ToolRecord* tool) const
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
-    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, params.HoleDia, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -77,7 +82,7 @@ std::string opHoleList::Check(const JobSetup& job, const ToolRecord* tool) const
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
-    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, params.HoleDia, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }
 
@@ -90,6 +95,6 @@ std::string opHoleRectangle::Check(const JobSetup& job, const ToolRecord* tool) 
     if (LacksDiameter(params.Type, params.HoleDia)) return kNoDiameter;
     if (auto message = CheckPeck(params.Type, params.Peck); !message.empty()) return message;
     if (auto message = CheckClearance(job, params.Ztop); !message.empty()) return message;
-    if (auto message = CheckCycle(params.Type, job, tool); !message.empty()) return message;
+    if (auto message = CheckCycle(params.Type, params.HoleDia, job, tool); !message.empty()) return message;
     return CheckPatternBounds(params);
 }

@@ -9,6 +9,6 @@ std::string opPocketCircle::Check(const JobSetup& job, const ToolRecord* tool) c
     if (auto message = CheckDepths(job, p.Ztop, p.Zdepth, p.Zstep); !message.empty()) return message;
     // Rings of no width would never reach the boundary.
     if (p.StepOver <= 0) return "Step Over must be larger than Zero";
-    if (p.StepOver > kMaxCircleStepOver) return kStepOverAbove100;
+    if (p.StepOver > kMaxStepOver) return kStepOverAbove100;
     return {};
 }

@@ -5,8 +5,9 @@
 
 // Shared with the pocket form of the circle cut.
 inline constexpr const char* kToolLargerThanPocket = "Tool dia larger than pocket";
-// Rings farther apart than the tool is wide leave material between them and at the wall.
-inline constexpr double kMaxCircleStepOver = 100;
+// Rings or surfacing rows farther apart than the tool is wide leave material between them and
+// at the wall or edge; shared with the circle cut and the surfacing.
+inline constexpr double kMaxStepOver = 100;
 inline constexpr const char* kStepOverAbove100 = "Step Over must not be greater than 100";
 
 class opPocketCircle : public OperationOf<opPocketCircle, CirclePocketParams> {

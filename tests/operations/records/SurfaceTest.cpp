@@ -32,6 +32,9 @@ TEST(SurfaceValidation, FirstFailingCheckWins)
         {"2|1|0|0|3|0|0|0.1|0|0", "Z finish must be less than Z start"},
         {"2|1|0|0|3|0|-1|0.1|0|0", "Step Over must be larger than Zero"},
         {"2|1|0|0|3|0|-1|0.1|-5|0", "Step Over must be larger than Zero"},
+        {"2|1|0|0|3|0|-1|0.1|100|0", ""},  // rows a tool diameter apart just meet
+        {"2|1|0|0|3|0|-1|0.1|100.01|0", "Step Over must not be greater than 100"},
+        {"2|1|0|0|3|0|-1|0.1|150|0", "Step Over must not be greater than 100"},
         {"-2|1|0|0|3|0|-1|0.1|50|0", "Length cannot be negative"},
         {"2|-1|0|0|3|0|-1|0.1|50|0", "Width cannot be negative"},
         {"2|-1e-9|0|0|3|0|-1|0.1|50|0", "Width cannot be negative"},

@@ -1,5 +1,7 @@
 #include "operations/records/opHolePatterns.h"
 
+#include "operations/records/opCircle.h"
+#include "operations/records/opPocketCircle.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
@@ -206,6 +208,44 @@ INSTANTIATE_TEST_SUITE_P(
                     TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"tapped with a milling tool", kHoleTapped, 39.37, std::string(kTapCycleNeedsATapMessage), 0}),
     CaseName<TapCase>);
+
+// Milled and pocketed holes are cut as circles and circular pockets, so like them they need a
+// tool narrower than the hole (0.25 wide in the sound records); the drilled types do not.
+struct HoleToolCase {
+    const char* name;
+    int type;
+    double toolDia;
+    const char* message;
+};
+
+class HoleToolWidth : public testing::TestWithParam<HoleToolCase> {};
+
+TEST_P(HoleToolWidth, MilledHolesNeedAToolNarrowerThanTheHole)
+{
+    const auto& c = GetParam();
+    ToolRecord mill;
+    mill.ToolDia = c.toolDia;
+    auto typed = [&](auto p) {
+        p.Type = c.type;
+        return p;
+    };
+    EXPECT_EQ(opHoleCircle(typed(SoundCircle())).Validate(Job(), &mill), c.message);
+    EXPECT_EQ(opHoleLine(typed(SoundLine())).Validate(Job(), &mill), c.message);
+    EXPECT_EQ(opHoleList(typed(SoundList())).Validate(Job(), &mill), c.message);
+    EXPECT_EQ(opHoleRectangle(typed(SoundRectangle())).Validate(Job(), &mill), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, HoleToolWidth,
+    testing::Values(HoleToolCase{"milled with a narrower tool", kHoleMilled, 0.2499, ""},
+                    HoleToolCase{"milled with a tool as wide", kHoleMilled, 0.25, kToolLargerThanCircle},
+                    HoleToolCase{"milled with a wider tool", kHoleMilled, 0.5, kToolLargerThanCircle},
+                    HoleToolCase{"pocketed with a narrower tool", kHolePocketed, 0.2499, ""},
+                    HoleToolCase{"pocketed with a tool as wide", kHolePocketed, 0.25, kToolLargerThanPocket},
+                    HoleToolCase{"pocketed with a wider tool", kHolePocketed, 0.5, kToolLargerThanPocket},
+                    HoleToolCase{"drilled with a wider tool", kHoleDrill, 0.5, ""},
+                    HoleToolCase{"hand drilled with a wider tool", kHoleHandDrill, 0.5, ""}),
+    CaseName<HoleToolCase>);
 
 struct LineCase {
     const char* name;
