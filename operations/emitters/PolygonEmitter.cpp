@@ -48,8 +48,6 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
     const double r = tool.ToolDia * 0.5;
     const double R = p.Form != 0 ? p.Dia * 0.5 : p.Dia / (2 * std::cos(DegToRad(180.0 / N)));
     const double s = std::sin(DegToRad(0.5 * ((N - 2) * 180.0 / N)));
-    // The circle that touches the sides: the room the pocket's entry helix has.
-    const double inscribed = 2 * R * std::cos(DegToRad(180.0 / N));
     double u = 0;
     switch (p.InOut) {
     case 0:
@@ -90,7 +88,7 @@ bool GCodeWriter::EmitPolygon(PolygonParams& p, const JobSetup& job, const ToolR
         for (double k = 1; k <= count && !Stopped(); ++k) {
             ApproachPass(*this, X, Y, floor, job, tool);
             floor = PassZ(p.Ztop, p.Zdepth, k, p.Zstep);
-            PocketEntry(HelixEntry{X, Y, p.Direction == 0, floor, inscribed}, job, tool);
+            PocketEntry(HelixEntry{X, Y, p.Direction == 0, floor, p.InscribedDia()}, job, tool);
             SetFeed(tool.Feed);
             LinearMove(1, X, Y, U);
             double rho = d;

@@ -1,5 +1,8 @@
 #pragma once
 // The record of the regular polygon.
+#include "operations/base/DepthPasses.h"
+
+#include <cmath>
 
 struct PolygonParams {
     double Xorign = 0, Yorign = 0;  // the centre
@@ -21,4 +24,8 @@ struct PolygonParams {
             v("StartAngle", r.StartAngle), v("Direction", r.Direction), v("InOut", r.InOut), v("Ztop", r.Ztop),
             v("Zdepth", r.Zdepth), v("Zstep", r.Zstep), v("SpiralStep", r.SpiralStep), v("StepOver", r.StepOver);
     }
+
+    // The diameter of the circle that touches the sides, the room a tool has inside: Dia, or
+    // less when the defining circle passes through the corners.
+    double InscribedDia() const { return Form != 0 ? Dia * std::cos(DegToRad(180.0 / NumSides)) : Dia; }
 };
