@@ -21,7 +21,7 @@ namespace {
 using state_rig::DrainActions;
 using state_rig::DrainLog;
 using state_rig::Enter;
-using Lines = std::vector<std::string>;
+using ProgramLines = std::vector<std::string>;
 
 class StateActionsTest : public HookedControllerTest {
 protected:
@@ -44,7 +44,7 @@ TEST_F(StateActionsTest, StartingAProbeReadsTheInputOfItsProbeNumberThenStartsIt
             ASSERT_EQ(C().PostEvent(evtStartProbe), kEventHandled);
             EXPECT_EQ(C().GetState(), run + 2);
             const std::string argument = std::to_string(c.probe);
-            EXPECT_EQ(C().TakeCalls(), (Lines{"GetInputSignal " + std::to_string(c.input),
+            EXPECT_EQ(C().TakeCalls(), (ProgramLines{"GetInputSignal " + std::to_string(c.input),
                                               "CallEventMacro probeon 2 (" + argument + ")", "MotionStartProbe"}));
         }
 }
@@ -60,9 +60,9 @@ TEST_F(StateActionsTest, AnActiveProbeInputAbortsAFileProbeButStopsAnMdiRun)
     DrainLog(C());
     ASSERT_EQ(C().PostEvent(evtStartProbe), kEventHandled);
     EXPECT_EQ(C().GetState(), kStateFileProbing) << "it stays until another event leaves";
-    EXPECT_EQ(DrainActions(C()), (Lines{"S_FILE_RUNNING2_on_exit", "S_FILE_RUNNING_start_probe",
+    EXPECT_EQ(DrainActions(C()), (ProgramLines{"S_FILE_RUNNING2_on_exit", "S_FILE_RUNNING_start_probe",
                                         "Probe signal active. Aborting!", "S_FILE_PROBING_on_entry"}));
-    EXPECT_EQ(C().TakeCalls(), Lines{"GetInputSignal 184"}) << "neither the macro nor the back end's probe";
+    EXPECT_EQ(C().TakeCalls(), ProgramLines{"GetInputSignal 184"}) << "neither the macro nor the back end's probe";
     wxString error;
     EXPECT_NE(C().GetLastError(error), 0) << "nothing in the error list";
 
@@ -71,11 +71,11 @@ TEST_F(StateActionsTest, AnActiveProbeInputAbortsAFileProbeButStopsAnMdiRun)
     DrainLog(C());
     ASSERT_EQ(C().PostEvent(evtStartProbe), kEventHandled);
     EXPECT_EQ(C().GetState(), kStateIdle);
-    const Lines actions = DrainActions(C());
+    const ProgramLines actions = DrainActions(C());
     ASSERT_GE(actions.size(), 3u);
     EXPECT_EQ(actions[2], "Probe signal active while trying to start probe cycle!");
     EXPECT_EQ(actions.back(), "S_IDLE_on_entry");
-    EXPECT_EQ(C().TakeCalls(), (Lines{"GetInputSignal 184", "SendMsg 1026"})) << "only the error's message";
+    EXPECT_EQ(C().TakeCalls(), (ProgramLines{"GetInputSignal 184", "SendMsg 1026"})) << "only the error's message";
     ASSERT_EQ(C().GetLastError(error), 0);
     EXPECT_EQ(error, "Probing signal active!  Cannot continue.");
 }
@@ -113,11 +113,11 @@ TEST_F(StateActionsTest, ACycleStartFinishesAPendingToolChange)
         C().TakeCalls();
         ASSERT_EQ(C().PostEvent(evtStartCycle), kEventHandled);
         EXPECT_FALSE(C().IsToolChangePending());
-        Lines calls = C().TakeCalls();
+        ProgramLines calls = C().TakeCalls();
         std::erase(calls, "PostMsg 1005");  // the run (re)started
         std::erase(calls, "SendMsg 1005");
-        const Lines toolChange = {"CallEventMacro m6end 3 ()", "SendMsg 1001", "SetOutputSignal 1121 0"};
-        EXPECT_EQ(calls, pending ? toolChange : Lines{});
+        const ProgramLines toolChange = {"CallEventMacro m6end 3 ()", "SendMsg 1001", "SetOutputSignal 1121 0"};
+        EXPECT_EQ(calls, pending ? toolChange : ProgramLines{});
     }
 }
 

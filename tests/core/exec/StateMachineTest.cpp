@@ -17,7 +17,7 @@ namespace {
 using state_rig::DrainActions;
 using state_rig::DrainLog;
 using state_rig::Enter;
-using Lines = std::vector<std::string>;
+using ProgramLines = std::vector<std::string>;
 
 class StateMachineTest : public HookedControllerTest {
 protected:
@@ -141,7 +141,7 @@ TEST_F(StateMachineTest, ANewMachineHasEnteredIdle)
     DrainLog(C());
     StateMachineCreate(&C(), kInstance, 6);
     EXPECT_EQ(C().GetState(), kStateIdle);
-    EXPECT_EQ(DrainActions(C()), (Lines{"TORVO_STATE_on_entry", "S_IDLE_on_entry"}));
+    EXPECT_EQ(DrainActions(C()), (ProgramLines{"TORVO_STATE_on_entry", "S_IDLE_on_entry"}));
 }
 
 TEST_F(StateMachineTest, CreatingAnOccupiedSlotStartsItsMachineAgainInIdleWithoutExitActions)
@@ -150,7 +150,7 @@ TEST_F(StateMachineTest, CreatingAnOccupiedSlotStartsItsMachineAgainInIdleWithou
     DrainLog(C());
     StateMachineCreate(&C(), kInstance, 6);
     EXPECT_EQ(C().GetState(), kStateIdle);
-    EXPECT_EQ(DrainActions(C()), (Lines{"TORVO_STATE_on_entry", "S_IDLE_on_entry"}));
+    EXPECT_EQ(DrainActions(C()), (ProgramLines{"TORVO_STATE_on_entry", "S_IDLE_on_entry"}));
     ASSERT_EQ(C().PostEvent(evtStartMDI), kEventHandled);
     EXPECT_EQ(C().GetState(), kStateMdiRunning) << "a run always starts in its first sub-state";
 }
@@ -160,7 +160,7 @@ TEST_F(StateMachineTest, DestroyingRunsTheExitActionsOfEveryStateTheMachineIsIn)
     ASSERT_TRUE(Enter(C(), kStateMdiMacroHold));
     DrainLog(C());
     StateMachineDestroy(kInstance);
-    EXPECT_EQ(DrainActions(C()), (Lines{"S_MDI_MACRO_HOLD_on_exit", "S_MDI_RUNNING_on_exit", "TORVO_STATE_on_exit"}));
+    EXPECT_EQ(DrainActions(C()), (ProgramLines{"S_MDI_MACRO_HOLD_on_exit", "S_MDI_RUNNING_on_exit", "TORVO_STATE_on_exit"}));
     EXPECT_EQ(StateMachineGetState(kInstance), kStateIdle);
     wxString refusal = "untouched";
     EXPECT_EQ(StateMachineProcessEvent(&C(), kInstance, evtStartConfig, &refusal), kEventRefused);
@@ -181,7 +181,7 @@ TEST_F(StateMachineTest, EmptySlotsAndIndicesOutsideTheTableRefuseWithoutAText)
     // The controller's own post names the empty slot's state Idle.
     DrainLog(C());
     EXPECT_EQ(C().PostEvent(evtStartConfig), kEventRefused);
-    EXPECT_EQ(DrainLog(C()), (Lines{"Attempt transition from \"Idle\" on event \"Config\""}));
+    EXPECT_EQ(DrainLog(C()), (ProgramLines{"Attempt transition from \"Idle\" on event \"Config\""}));
     StateMachineCreate(&C(), kInstance, 6);
 }
 
@@ -213,7 +213,7 @@ TEST_F(StateMachineTest, GuardsRejectWithTwoRunningNoActionAndWritingNoRefusal)
         DrainLog(C());
         EXPECT_EQ(C().PostEvent(c.event), kEventRejected);
         EXPECT_EQ(C().GetState(), c.from);
-        EXPECT_EQ(DrainActions(C()), Lines{});
+        EXPECT_EQ(DrainActions(C()), ProgramLines{});
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(StateMachineTest, ARefusalIsLoggedWithTheStateAndEventNames)
         ASSERT_TRUE(Enter(C(), c.from));
         DrainLog(C());
         EXPECT_EQ(C().PostEvent(c.event), kEventRefused);
-        EXPECT_EQ(DrainLog(C()), (Lines{c.attempt, c.refusal}));
+        EXPECT_EQ(DrainLog(C()), (ProgramLines{c.attempt, c.refusal}));
         EXPECT_EQ(C().GetState(), c.from);
     }
 }
@@ -253,7 +253,7 @@ TEST_F(StateMachineTest, ARefusalIsLoggedWithTheStateAndEventNames)
 TEST_F(StateMachineTest, TheAttemptNamesThePostersFileWithoutItsFolders)
 {
     EXPECT_EQ(C().PostEvent(evtStartConfig, "/somewhere/core/Poster.cpp", 42), kEventHandled);
-    const Lines log = DrainLog(C());
+    const ProgramLines log = DrainLog(C());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "Attempt transition from \"Idle\" on event \"Config\" Poster.cpp:42");
 }
@@ -263,7 +263,7 @@ TEST_F(StateMachineTest, NothingIsLoggedWhileLoggingIsOff)
     C().SetLogging(false);
     ASSERT_TRUE(Enter(C(), kStateFileRunning));
     EXPECT_EQ(C().PostEvent(evtStartCycle), kEventRefused);
-    EXPECT_EQ(DrainLog(C()), Lines{});
+    EXPECT_EQ(DrainLog(C()), ProgramLines{});
 }
 
 // Exit of the state left, the transition's action, entry of the state entered.
@@ -272,7 +272,7 @@ TEST_F(StateMachineTest, ATransitionRunsExitThenActionThenEntry)
     const struct {
         StateNumber from;
         int event;
-        Lines actions;
+        ProgramLines actions;
         StateNumber to;
     } cases[] = {
         {kStateIdle, evtStartCycle,
@@ -343,7 +343,7 @@ TEST_F(StateMachineTest, EventsPostedInsideATransitionAreQueuedAndTakenInOrderAf
     EXPECT_EQ(results, (std::vector<int>{kEventHandled, kEventRefused, kEventHandled, kEventHandled}))
         << "queued, not yet taken; an event that does not exist is refused at once";
     EXPECT_EQ(C().GetState(), kStateFileHoldJogging);
-    const Lines expected = {
+    const ProgramLines expected = {
         "Attempt transition from \"Idle\" on event \"Cycle Start\"",
         "S_IDLE_on_exit",
         "TORVO_STATE_start_cycle",
@@ -375,14 +375,14 @@ TEST_F(StateMachineTest, ABackEndThatCannotProbeStopsTheRunAfterTheProbeTransiti
         DrainLog(C());
         EXPECT_EQ(C().PostEvent(evtStartProbe), kEventHandled);
         EXPECT_EQ(C().GetState(), kStateIdle);
-        Lines log = DrainLog(C());
+        ProgramLines log = DrainLog(C());
         const std::string stop = "Attempt transition from \"" + StateMachineGetStateName(run).utf8_string() +
                                  "\" on event \"Stop\" StateActions.cpp:";
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(stop); }),
                   1);
         std::erase_if(log, [](const std::string& line) { return line.starts_with("Attempt transition"); });
         const std::string prefix = run == kStateFileRunning ? "S_FILE_" : "S_MDI_";
-        const Lines expected = {
+        const ProgramLines expected = {
             prefix + "RUNNING2_on_exit",
             prefix + "RUNNING_start_probe",
             "Probing not supported by motion plugin.",
