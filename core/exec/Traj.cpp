@@ -1043,6 +1043,20 @@ double Traj::Advance(TrajBlock& block, double travel_d, const CycleVelocity& nex
     return 0.0;
 }
 
+// The rest of a cycle's travel, left at `next` by the block before, run on into the block it
+// blends into. The junction lets the block before pass at up to one cycle of its acceleration
+// above the block's limit; the block takes no more than one cycle of its own above it, for the
+// rest of the cycle's time. Where its acceleration is far smaller (a short XYZ travel beside a
+// long rotary turn), it could not shed the rest for thousands of cycles.
+double Traj::EnterBlend(TrajBlock& block, double travel_d, const CycleVelocity& next, double accel)
+{
+    const CycleVelocity entering{std::min(next.v, block.velocity_limit + block.max_a * block.cycle_t),
+                                 next.by_request};
+    if (entering.v >= next.v) return Advance(block, travel_d, next, accel);
+    run_v = entering.v;
+    return Advance(block, travel_d * entering.v / next.v, entering, accel - (next.v - entering.v) / block.cycle_t);
+}
+
 int Traj::RunBlockCycle(TrajBlock* block, double spindle_rpm, double sync_spindle_rpm) const
 {
     if (!block) return -1;
@@ -1106,8 +1120,11 @@ int Traj::RunPass(double spindle_rpm, double sync_spindle_rpm)
     TrajBlock& front = *queue.At(0);
     if (!CanStep(front)) return kRunBadBlock;
     const double T = front.cycle_t;
-    // The block carries the machine's velocity, also across a junction where it stopped.
-    front.current_v = run_v;
+    // The block carries the machine's velocity, also across a junction where it stopped, but
+    // enters no faster than its own limit: the velocity is in units of its own progress, and
+    // where that is a short XYZ travel beside a long rotary one, the last cycle of the block
+    // before drove the rotary axes far past theirs.
+    front.current_v = front.run_state == kBlockNew ? std::min(run_v, front.velocity_limit) : run_v;
     const bool braking = aborting == kBraking;
     double bound = braking ? 0.0 : kUnlimited;
     double distance_d = front.target - front.progress;
@@ -1138,7 +1155,7 @@ int Traj::RunPass(double spindle_rpm, double sync_spindle_rpm)
                             !(run_pass_options.path && IsOffPath(*block));
         Retire();
         block = blends && left_d > 0.0 ? queue.At(0) : nullptr;
-        if (block) left_d = Advance(*block, left_d, next, accel);
+        if (block) left_d = EnterBlend(*block, left_d, next, accel);
     }
     if (braking && (next.v <= 0.0 || queue.Count() == 0)) FinishStop();
     return result;

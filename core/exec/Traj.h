@@ -287,6 +287,7 @@ private:
     static bool CanStep(const TrajBlock& block);
     static CycleVelocity NextVelocity(const TrajBlock& block, double spindle_rpm, double sync_spindle_rpm,
                                       double bound_v);
+    double EnterBlend(TrajBlock& block, double travel_d, const CycleVelocity& next, double accel);
     static double Advance(TrajBlock& block, double travel_d, const CycleVelocity& next, double accel);
     // The block step within `bound_v`, the velocity the queue ahead allows; `left_d` (if given)
     // receives the cycle's travel past the block's target.

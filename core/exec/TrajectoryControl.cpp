@@ -21,6 +21,18 @@ constexpr double kFeedPerRevolution = 950.0;
 constexpr double kExactPath = 610.0;
 
 double Hypot3(double a, double b, double c) { return std::sqrt(a * a + b * b + c * c); }
+
+// How much faster than asked a path velocity runs once raised to the least the planner steps
+// at: the axis velocities grow with it, and the override's headroom shrinks so that no limited
+// axis goes past its own velocity. Only a short XYZ travel beside a long rotary one is that slow.
+double RaisedShare(double pathV) { return pathV > 0.0 && pathV < kLeastPathVelocity ? kLeastPathVelocity / pathV : 1.0; }
+
+// The share of the path velocity an axis moving at v allows, within its maximum velocity; below
+// 1 only where the raised path velocity alone drives the axis past it.
+double HeadroomWithin(double maxV, double v, double raised)
+{
+    return raised > 1.0 ? maxV / (v * raised) : maxV / std::min(v, maxV);
+}
 }  // namespace
 
 TrajectoryControl::TrajectoryControl(ExecHost* owner, MachineState* machineState, double cycle_t)
@@ -163,9 +175,10 @@ bool TrajectoryControl::StraightMove(double x, double y, double z, double a, dou
     double factor = 1.0;
     if (!rapid) {
         factor = kMaxOverridePercent / 100.0;
+        const double raised = RaisedShare(pathV);
         for (std::size_t i = 0; i < 6; ++i)
-            if (axis_limits[i].limited && d[i] >= xyz_res && v[i] * factor > axis_limits[i].max_v)
-                factor = axis_limits[i].max_v / std::min(v[i], axis_limits[i].max_v);
+            if (axis_limits[i].limited && d[i] >= xyz_res && v[i] * raised * factor > axis_limits[i].max_v)
+                factor = HeadroomWithin(axis_limits[i].max_v, v[i], raised);
     }
     LoadRunState(pathV, V, accelT, factor, rapid, feedRate, moveState);
     Queue([&] {
@@ -266,8 +279,10 @@ bool TrajectoryControl::ArcMove(double x, double y, double z, double a, double b
         if (dn > 0.0) accelT = std::max(accelT, (dn * pathV / lengthPlane) / maxA[1]);
     }
     double factor = kMaxOverridePercent / 100.0;
+    const double raised = RaisedShare(pathV);
     for (std::size_t i = 0; i < 5; ++i)
-        if (limited[i] && dist[i] >= xyz_res && v[i] * factor > maxV[i]) factor = maxV[i] / std::min(v[i], maxV[i]);
+        if (limited[i] && dist[i] >= xyz_res && v[i] * raised * factor > maxV[i])
+            factor = HeadroomWithin(maxV[i], v[i], raised);
     LoadRunState(pathV, V, accelT, factor, false, feedRate, moveState);
     Queue([&] {
         return traj->AddArc(target, {centreX, centreY, centreZ}, normal, turns, moveState, sourceLine, kind);
