@@ -1,11 +1,12 @@
 // The planner against physics on generated programs and on the moves that showed its faults:
 // runs of lines, rapids and arcs in the three planes, of lengths from a tenth of a micron to
-// tens of units, feeds from a crawl to rapids, rotary turns beside short travels, axis limits
-// and exact-path stops, fed as a run loop feeds them. Every cycle of the run pass is checked
-// from the positions the machine is sent, not from the planner's own figures: each limited axis
-// keeps within its velocity (at a junction, within one cycle of its acceleration above it), the
-// tool stays on the block it runs, the path velocity keeps within the block's limit and changes
-// within a block no faster than its acceleration, and the run ends at rest on the last target.
+// tens of units, feeds from a crawl to rapids, rotary turns beside short travels, axis limits,
+// overrides turned and feed holds during the run and exact-path stops, fed as a run loop feeds
+// them. Every cycle of the run pass is checked from the positions the machine is sent, not from
+// the planner's own figures: each limited axis keeps within its velocity (at a junction, within
+// one cycle of its acceleration above it), the tool stays on the block it runs, the path
+// velocity keeps within the block's limit and changes within a block no faster than its
+// acceleration, and the run ends at rest on the last target.
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/MachineState.h"
 
@@ -52,11 +53,21 @@ struct Program {
     std::array<AxisLimit, 6> limits{};
     bool exactPath = false;
     int lookAhead = 20;
+    // Feed and rapid overrides (fractions) turned to at a cycle, the first before the run; a
+    // feed hold held from that cycle for `hold` cycles.
+    struct Override {
+        long cycle;
+        double feed, rapid;
+        long hold = 0;
+    };
+    std::vector<Override> overrides;
 
     std::string Describe() const
     {
         std::ostringstream out;
         out << name << (exactPath ? " G61" : " G64") << " look-ahead " << lookAhead << "\n";
+        for (const auto& o : overrides)
+            out << " from cycle " << o.cycle << " feed " << o.feed << " rapid " << o.rapid << " hold " << o.hold << "\n";
         for (int axis = 0; axis < 6; ++axis)
             if (limits[axis].limited) out << " axis " << axis << " v " << limits[axis].max_v << " a " << limits[axis].max_a << "\n";
         for (const Move& m : moves) {
@@ -77,6 +88,8 @@ public:
     {
         program.exactPath = Chance(0.2);
         program.lookAhead = Chance(0.2) ? Int(1, 4) : 20;
+        for (long cycle = 0; Chance(0.5); cycle += Int(1, 20000))
+            program.overrides.push_back({cycle, Override(), Override(), Chance(0.3) ? Int(1, 3000) : 0});
         for (int axis = 0; axis < 6; ++axis)
             if (Chance(0.4)) program.limits[axis] = {true, LogUniform(axis < 3 ? 0.5 : 2, 50), LogUniform(1, 200)};
         const int count = Int(1, 40);
@@ -93,6 +106,7 @@ private:
     double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); }
     double LogUniform(double a, double b) { return std::exp(Uniform(std::log(a), std::log(b))); }
     int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); }
+    double Override() { return Chance(0.3) ? 1.0 : Uniform(0.1, 3); }
     double Feed() { return Chance(0.1) ? LogUniform(0.1, 5) : LogUniform(5, 5000); }
 
     void Line(bool rapid)
@@ -230,7 +244,19 @@ std::string Execute(const Program& program)
     const TrajBlock* previousBlock = nullptr;
     Point previous = traj.GetExecutedPosition();
     std::ostringstream fault;
+    std::size_t overridden = 0;
+    long holdEnds = 0;
     for (long cycle = 1; fault.str().empty(); ++cycle) {
+        for (; overridden < program.overrides.size() && program.overrides[overridden].cycle < cycle; ++overridden) {
+            const Program::Override& o = program.overrides[overridden];
+            traj.SetFeedOverride(o.feed);
+            traj.SetRapidOverride(o.rapid);
+            if (o.hold > 0) {
+                traj.StartFeedHold();
+                holdEnds = cycle + o.hold;
+            }
+        }
+        if (cycle == holdEnds) traj.EndFeedHold();
         for (; fed < program.moves.size() && traj.GetQueueCount() < program.lookAhead; ++fed)
             Queue(control, state, program.moves[fed], int(fed) + 1);
         if (traj.GetQueueCount() == 0) break;
