@@ -2,29 +2,37 @@
 // drilling and boring cycles, drawn move by move by both.
 //
 // A piece sets up work offsets, units and a plane, and runs a few series of cycle blocks: G81,
-// G82, G83, G73, G85, G86, G89, G84 under M3, G74 under M4, G87 and G88, with G98 or G99 (G98
-// turned into G99 within a series, never back), R above, below or level with the start, pecks
-// larger than the depth, dividing it or not, L repeats in G90 and G91, in G17, G18 and G19,
-// continued by blocks that move the hole (sometimes with new R, depth, P or Q words) and ended
-// by G80, a motion code or the next cycle; words are written as numbers, expressions or
-// parameters, and some series run from a sub-program called with a repeat count.
+// G82, G83, G73, G85, G86, G89, G88, and in G17 G84 under M3, G74 under M4 and G87, with G98
+// or G99, R above, below or level with the start, pecks larger than the depth, dividing it or
+// not, L repeats in G90 and G91, in G17, G18 and G19, continued by blocks that move the hole
+// (sometimes with new R, depth, P or Q words) and ended by G80 or the next cycle; words are
+// written as numbers, expressions or parameters, and some series run in a sub-program called
+// with a repeat count.
 //
 // The dialect's deliberate differences are left out by construction or set aside when the
 // traces are read:
-//   | this dialect                               | rs274                                  |
-//   |--------------------------------------------|----------------------------------------|
-//   | G91 in G17: R and the depth stay absolute  | R from the current height, the depth   |
-//   |   (written for rs274 as its increments)    |   from R                               |
-//   | G98 returns to the height at the start of  | to the height where the series began   |
-//   |   the block (never G99 back to G98 here)   |                                        |
-//   | a block that leaves the hole where it is   | drills again                           |
-//   |   does not drill (never generated)         |                                        |
-//   | G73 backs off 0.025 inch, then comes down  | backs off the clearance only           |
-//   |   to the 0.01 inch clearance (the back-off |                                        |
-//   |   is dropped from our trace)               |                                        |
-//   | G76 fine boring (never generated)          | G76 lathe threading                    |
-//   | zero-length moves (dropped on both sides)  |                                        |
-// Dwells, spindle commands and holds are not drawn and not compared.
+//   | this dialect                                  | rs274                                |
+//   |-----------------------------------------------|--------------------------------------|
+//   | G91 in G17: R and the depth stay absolute;    | R from the height where the series   |
+//   |   in G18 and G19 R from the current height    |   began, the depth from R            |
+//   |   (each written as the dialect reads it)      |                                      |
+//   | G98 returns to the height at the start of the | to the height where the series began |
+//   |   block, or R where that is higher (so G98    |   (even below R)                     |
+//   |   only where R is not above, never after G99) |                                      |
+//   | the next hole at the height the last left the | at the new R (so R changes under G99 |
+//   |   tool, then down to R                        |   never within a series)             |
+//   | a motion code with an active cycle drills     | ends the cycle (so cycles end by G80)|
+//   | a block that leaves the hole does not drill   | drills again (never generated)       |
+//   | G85, G89 feed out to the clear plane          | feed to R, rapid on (so G99 only)    |
+//   | G84, G74, G87 in G18/G19: I, J, K by plane    | by axis; taps other axes (G17 only)  |
+//   | G88: the tool stays in the bore               | leaves it diagonally (one hole only) |
+//   | G73 backs off 0.025 inch, then comes down to  | backs off the clearance only         |
+//   |   the 0.01 inch clearance (back-off dropped   |                                      |
+//   |   from our trace)                             |                                      |
+//   | G76 fine boring (never generated)             | G76 lathe threading                  |
+// rs274's own rounding is set aside too: its peck loop subtracts the peck again and again and
+// may add a last peck on the bottom (dropped from its trace); zero-length moves are dropped on
+// both sides. Dwells, spindle commands and holds are not drawn and not compared.
 //
 // All pieces run as one rs274 program. Each starts with a rapid to a marker point outside the
 // work and back to the origin, which splits the reference's run into pieces; our interpreter
