@@ -32,7 +32,8 @@ double PeckCount(double r, double bottom, double peck)
 
 }  // namespace
 
-const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false, 0, kErrorRLessThanZInCycleInXyPlane};
+const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false,
+                                      kErrorZValueUnspecifiedInXyPlaneCannedCycle, kErrorRLessThanZInCycleInXyPlane};
 const MillCycle::Plane MillCycle::kYZ{190, "convert_cycle_yz", {1, 2, 0}, true,
                                       kErrorXValueUnspecifiedInYzPlaneCannedCycle, kErrorRLessThanXInCycleInYzPlane};
 const MillCycle::Plane MillCycle::kZX{180, "convert_cycle_zx", {2, 0, 1}, true,
@@ -68,6 +69,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
     INTERP_CHECK(plane != 170 && plane != 190 && plane != 180, kErrorBugPlaneNotXyYzOrXz);
     INTERP_PASS(convert_cycle_plane(code, block, state, force));
     state.cycle_retract = block.r_number;
+    state.cycle_retract_given = true;
     P(cycle_rules.modal_parameter) = code;
     return 0;
 }
@@ -172,9 +174,10 @@ int MillCycle::FindHeights()
     if (block.Has(kAxisFlags[axis])) {
         axis_word = Given(axis);
     } else {
-        if (plane.strict && fresh) return plane.missing_axis_error;
+        if ((plane.strict && fresh) || !state.cycle_normal_given) return plane.missing_axis_error;
         axis_word = state.cycle_normal;
     }
+    if (!block.Has(F::R) && !state.cycle_retract_given) return kErrorRClearancePlaneUnspecifiedInCycle;
     height = P(5021 + axis) - offset[std::size_t(axis)];
     r = interp.to_default_units(block.r_number) * state.axis_scale[std::size_t(axis)];
     bottom = interp.to_default_units(axis_word);
@@ -338,6 +341,7 @@ void MillCycle::Finish(double at)
 void MillCycle::Remember()
 {
     state.cycle_normal = axis_word;
+    state.cycle_normal_given = true;
     switch (code) {
     case 730: case 830: state.cycle_peck = q_given; break;
     case 820: case 860: case 880: case 890: state.cycle_dwell = p; break;

@@ -313,6 +313,21 @@ TEST(MillCycle, RepeatedBlocksReuseTheRememberedWords)
     EXPECT_EQ(rig.state.cycle_dwell, 0.5);
 }
 
+// The depth and R level a cycle remembers serve the cycles after it, even after G80, but not
+// a program run after a reset of the modal state: that one must give its own.
+TEST(MillCycle, RememberedDepthAndROutliveG80ButNotAReset)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Lines({"G0 Z5", "G81 X1 Z-1 R1", "G80"}), 0);
+    EXPECT_EQ(rig.Line("G81 X2"), 0);
+    ASSERT_EQ(rig.Line("G80"), 0);
+    rig.interp.init_modal_state(210, 10.0, 0, 0, 0);
+    rig.Take();
+    EXPECT_EQ(rig.Line("G81 X3 R1"), kErrorZValueUnspecifiedInXyPlaneCannedCycle);
+    EXPECT_EQ(rig.Line("G81 X3 Z-1"), kErrorRClearancePlaneUnspecifiedInCycle);
+    EXPECT_TRUE(rig.Take(TV_CANON_STRAIGHT_FEED).empty());
+}
+
 TEST(MillCycle, G83WithoutQUsesTheRememberedIncrement)
 {
     MillRig rig;
@@ -511,6 +526,11 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, MillCycleError,
     ::testing::Values(
         CycleErrorCase{{"G83.1 X1 Z-1 R1"}, 32}, CycleErrorCase{{"G83.2 X1 Z-1 R1"}, 32},
+        // A depth or an R level that no cycle has given yet.
+        CycleErrorCase{{"G81 X1 R1"}, kErrorZValueUnspecifiedInXyPlaneCannedCycle},
+        CycleErrorCase{{"G81 X1 Z-1"}, kErrorRClearancePlaneUnspecifiedInCycle},
+        CycleErrorCase{{"G91 G81 X1 L3"}, kErrorZValueUnspecifiedInXyPlaneCannedCycle},
+        CycleErrorCase{{"G19", "G81 Y1 X-1"}, kErrorRClearancePlaneUnspecifiedInCycle},
         CycleErrorCase{{"G19", "G81 Y1 Z1 R1"}, 191}, CycleErrorCase{{"G18", "G81 X1 Z1 R1"}, 194},
         CycleErrorCase{{"G19", "G83 X-1 Y1 R1"}, 143}, CycleErrorCase{{"G18", "G73 Y-1 X1 R1"}, 143},
         CycleErrorCase{{"G18", "G82 Y-1 X1 R1"}, 73}, CycleErrorCase{{"G19", "G86 X-1 R1"}, 74},
