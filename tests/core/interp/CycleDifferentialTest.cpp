@@ -75,7 +75,8 @@ struct Line {
 // system) through every move and cycle as this dialect makes it.
 class CycleGenerator {
 public:
-    explicit CycleGenerator(unsigned seed, int sub) : random(seed), sub_number(1000 + sub) {}
+    // The sub-programs are numbered from 1000 + 10 `piece` on.
+    explicit CycleGenerator(unsigned seed, int piece) : random(seed), sub_number(1000 + 10 * piece) {}
 
     // The main lines, and the lines of its sub-program (empty when it calls none).
     std::vector<Line> Piece()
@@ -200,7 +201,10 @@ private:
     {
         if (active) Cancel();
         switch (Pick(0, 3)) {
-        case 0: ChooseSystem(Pick(0, 2)); break;
+        case 0:
+            // In G20 rs274 prints the offsets in inches, rounded: every later move would be off.
+            if (!inch) ChooseSystem(Pick(0, 2));
+            break;
         case 1:
             inch = !inch;
             Both(inch ? "G20" : "G21");
@@ -303,9 +307,9 @@ private:
             if (first) {
                 double i = Uniform(-2, 2), j = Uniform(-2, 2);
                 middle = bottom + (r - bottom) * Uniform(0.1, 0.9);
-                double k = middle;
+                double k = incremental ? middle - bottom : middle;  // G91: from the bottom
                 words += " I" + Number(i) + " J" + Number(j) + " K" + Number(k);
-                middle = k;
+                middle = incremental ? bottom + k : k;
             }
             break;
         default: break;
@@ -380,15 +384,7 @@ private:
         std::string reference = ours;
         const bool heights = first || incremental || Chance(20);
         if (heights) {
-            if (!first) {
-                const double old_r = r;
-                if (Chance(50)) ChooseHeights();
-                else r = old_r;
-                if (code == 83 || code == 73) {
-                    if (peck <= 0) ChoosePeck();
-                }
-                if (code == 87 && !(middle < r && middle > bottom)) bottom = middle - 1;
-            }
+            if (!first && code != 87 && Chance(50)) ChooseHeights();  // G87 keeps its middle height inside
             HeightWords(ours, reference);
         }
         const std::string words = CodeWords(first);
@@ -407,7 +403,7 @@ private:
         const double clear = retract == 99 ? r : start;
         for (int k = 0; k < 2; ++k)
             point[std::size_t(Axis(k))] += incremental ? step[std::size_t(k)] * repeats : step[std::size_t(k)];
-        point[std::size_t(Axis(2))] = clear;
+        point[std::size_t(Axis(2))] = code == 88 ? bottom : clear;  // G88 leaves the tool in the bore
     }
 
     // A series of cycle blocks; one in a sub-program writes its distance mode and ends with G80.
@@ -438,7 +434,14 @@ private:
         if (in_sub) {
             active = false;
             Both("G80");
-        } else if (code == 88 || Chance(30)) {
+        } else if (code == 88) {
+            // Out of the bore as the operator would take the tool: rs274 leaves it diagonally
+            // towards the next hole, this dialect straight up to R first.
+            Cancel();
+            std::array<double, 3> up = point;
+            up[std::size_t(Axis(2))] = initial;
+            Rapid(up);
+        } else if (Chance(30)) {
             Cancel();
         }
     }
@@ -451,15 +454,19 @@ private:
         const std::array<double, 3> before = point;
         const auto normal = std::size_t(Axis(2));
         lines = &sub;
-        Both("O" + std::to_string(sub_number));
+        const int number = sub_number + subs++;
+        Both("O" + std::to_string(number));
         Series(true);
+        // Back to the start, or in G91 only to its height: every call drills the same holes,
+        // or the next ones.
         const bool advances = incremental;
         Distance(false, true);
-        Both("G0 " + std::string(1, "XYZ"[normal]) + Number(point[normal] = before[normal]));
+        if (advances) Both("G0 " + std::string(1, "XYZ"[normal]) + Number(point[normal] = before[normal]));
+        else Rapid(before);
         Both("M99");
         lines = &main;
         const int calls = Pick(1, 3);
-        Both("M98 P" + std::to_string(sub_number) + " L" + std::to_string(calls));
+        Both("M98 P" + std::to_string(number) + " L" + std::to_string(calls));
         if (!advances) return;
         for (int k = 0; k < 2; ++k) {
             const auto axis = std::size_t(Axis(k));
@@ -469,6 +476,7 @@ private:
 
     std::mt19937 random;
     int sub_number;
+    int subs = 0;
     std::vector<Line> main, sub;
     std::vector<Line>* lines = &main;
     int parameters = 0;
@@ -531,13 +539,20 @@ bool IsChipBreak(const std::vector<Move>& moves, std::size_t i)
 
 // rs274 counts its pecks by subtracting the peck from R again and again: where the depth is a
 // whole number of pecks, the rounding may leave room for one more peck, which ends on the
-// bottom and is followed by a back-off and the final feed to the same bottom.
-bool IsPeckOnTheBottom(const std::vector<Move>& moves, std::size_t i)
+// bottom and is followed by its retract (G83 to R, then down to the clearance above the peck,
+// G73 to the clearance) and the final feed to the same bottom. The moves of that peck, or 0.
+std::size_t PeckOnTheBottom(const std::vector<Move>& moves, std::size_t i)
 {
-    if (i + 2 >= moves.size()) return false;
-    const Move &peck = moves[i], &back = moves[i + 1], &bottom = moves[i + 2];
-    return peck.kind == MoveKind::Feed && back.kind == MoveKind::Traverse && bottom.kind == MoveKind::Feed &&
-           AlongOneAxis(peck.end, back.end, kClearance) >= 0 && EndsAt(bottom, peck.end);
+    const Move& peck = moves[i];
+    if (peck.kind != MoveKind::Feed) return 0;
+    for (std::size_t back = 1; back <= 2 && i + back + 1 < moves.size(); ++back) {
+        if (moves[i + back].kind != MoveKind::Traverse) return 0;
+        const Move& bottom = moves[i + back + 1];
+        if (AlongOneAxis(peck.end, moves[i + back].end, kClearance) >= 0 && bottom.kind == MoveKind::Feed &&
+            EndsAt(bottom, peck.end))
+            return back + 1;
+    }
+    return 0;
 }
 
 // The moves as drawn: without zero-length moves, and without G73's back-off on our side and
@@ -547,8 +562,8 @@ std::vector<Move> Drawn(const std::vector<Move>& moves, bool ours)
     std::vector<Move> drawn;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (IsZeroLength(moves[i]) || (ours && IsChipBreak(moves, i))) continue;
-        if (!ours && IsPeckOnTheBottom(moves, i)) {
-            i += 1;  // the back-off; the final feed is kept
+        if (const std::size_t extra = ours ? 0 : PeckOnTheBottom(moves, i); extra > 0) {
+            i += extra - 1;  // the final feed is kept
             continue;
         }
         drawn.push_back(moves[i]);
@@ -652,7 +667,7 @@ TEST(CycleDifferential, PiecesDrawTheReferenceInterpretersMoves)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
-    constexpr unsigned kFirstSeed = 75, kPieces = 150, kBatch = 75;
+    constexpr unsigned kFirstSeed = 1, kPieces = 300, kBatch = 100;
     for (unsigned first = kFirstSeed; first < kFirstSeed + kPieces && !HasFailure(); first += kBatch)
         ExpectBatchDrawsTheReferencesMoves(rs274, first, kBatch);
 }
