@@ -3,9 +3,10 @@
 //
 // A piece sets up work offsets, units and a plane, and runs a few series of cycle blocks: G81,
 // G82, G83, G73, G85, G86, G89, G88, and in G17 G84 under M3, G74 under M4 and G87, with G98
-// or G99, R above, below or level with the start, pecks larger than the depth, dividing it or
-// not, L repeats in G90 and G91, in G17, G18 and G19, continued by blocks that move the hole
-// (sometimes with new R, depth, P or Q words) and ended by G80 or the next cycle; words are
+// or G99, R above, below or level with the start, depths from none to deep, pecks larger than
+// the depth, dividing it or not, L repeats in G90 and G91, in G17, G18 and G19, continued by
+// blocks that move the hole (sometimes with new R, depth, P or Q words) with lines that move
+// nothing between them, and ended by G80 or the next cycle; words are
 // written as numbers, expressions or parameters, and some series run in a sub-program called
 // with a repeat count.
 //
@@ -268,8 +269,8 @@ private:
             return;
         }
         r = where < 6 ? height - Uniform(0.5, 20) : where < 8 ? height + Uniform(0.1, 10) : height;
-        const int depth = Pick(0, 9);
-        bottom = r - (depth == 0 ? Uniform(0.01, 0.5) : depth < 8 ? Uniform(0.5, 25) : Uniform(25, 80));
+        const int depth = Pick(0, 19);
+        bottom = r - (depth == 0 ? 0 : depth < 3 ? Uniform(0.01, 0.5) : depth < 17 ? Uniform(0.5, 25) : Uniform(25, 80));
     }
 
     // A peck that is larger than the depth, divides it or not.
@@ -277,7 +278,7 @@ private:
     {
         const double depth = r - bottom;
         const int kind = Pick(0, 9);
-        if (kind < 2) {
+        if (kind < 2 && depth > 0) {
             peck = depth * Uniform(1.01, 3);
         } else if (kind < 5) {
             // A round peck and a depth that is a whole number of it.
@@ -380,7 +381,6 @@ private:
         }
         std::array<double, 2> step{};
         ours += first && Chance(15) ? "" : HoleWords(step);
-        if (first && step[0] == 0 && step[1] == 0 && incremental) step = {0, 0};
         std::string reference = ours;
         const bool heights = first || incremental || Chance(20);
         if (heights) {
@@ -406,6 +406,17 @@ private:
         point[std::size_t(Axis(2))] = code == 88 ? bottom : clear;  // G88 leaves the tool in the bore
     }
 
+    // A line between two blocks of a cycle that moves nothing: coolant, a feed, the distance
+    // mode again (another would read the remembered R and depth anew).
+    void Idle()
+    {
+        switch (Pick(0, 3)) {
+        case 0: Both(Chance(50) ? "M8" : "M9"); break;
+        case 1: Both("F" + std::to_string(Pick(50, 500))); break;
+        default: Distance(incremental, true); break;
+        }
+    }
+
     // A series of cycle blocks; one in a sub-program writes its distance mode and ends with G80.
     void Series(bool in_sub = false)
     {
@@ -429,6 +440,7 @@ private:
                 retract = 99;
                 retract_change = true;
             }
+            if (Chance(20)) Idle();
             Block(false);
         }
         if (in_sub) {
@@ -540,16 +552,18 @@ bool IsChipBreak(const std::vector<Move>& moves, std::size_t i)
 // rs274 counts its pecks by subtracting the peck from R again and again: where the depth is a
 // whole number of pecks, the rounding may leave room for one more peck, which ends on the
 // bottom and is followed by its retract (G83 to R, then down to the clearance above the peck,
-// G73 to the clearance) and the final feed to the same bottom. The moves of that peck, or 0.
+// G73 to the clearance) and the final feed to the same bottom; the peck came down from the
+// clearance above the one before (a hole as deep as the clearance, drilled again, comes from
+// where it goes back to). The moves of that peck, or 0.
 std::size_t PeckOnTheBottom(const std::vector<Move>& moves, std::size_t i)
 {
     const Move& peck = moves[i];
-    if (peck.kind != MoveKind::Feed) return 0;
+    if (i == 0 || peck.kind != MoveKind::Feed) return 0;
     for (std::size_t back = 1; back <= 2 && i + back + 1 < moves.size(); ++back) {
         if (moves[i + back].kind != MoveKind::Traverse) return 0;
-        const Move& bottom = moves[i + back + 1];
-        if (AlongOneAxis(peck.end, moves[i + back].end, kClearance) >= 0 && bottom.kind == MoveKind::Feed &&
-            EndsAt(bottom, peck.end))
+        const Move &clearance = moves[i + back], &bottom = moves[i + back + 1];
+        if (AlongOneAxis(peck.end, clearance.end, kClearance) >= 0 && !EndsAt(moves[i - 1], clearance.end) &&
+            bottom.kind == MoveKind::Feed && EndsAt(bottom, peck.end))
             return back + 1;
     }
     return 0;
