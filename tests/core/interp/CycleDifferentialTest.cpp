@@ -43,8 +43,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -64,8 +64,9 @@ constexpr double kMarker = -987.5;  // machine X, Y and Z of the marker point, m
 constexpr double kChipBreak = double(0.025f) * kMillimetresPerInch;
 constexpr double kClearance = double(0.254f);
 
+// Both interpreters at the machine origin with no offsets, by way of the marker point.
 const char* const kPieceReset = "G80 M5\nG21 G17 G90 G94 G54 G99\nG92.1\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
-                           "G10 L2 P3 X0 Y0 Z0\nG53 G0 X-987.5 Y-987.5 Z-987.5\nG53 G0 X0 Y0 Z0\nF100 S1000\n";
+                                "G10 L2 P3 X0 Y0 Z0\nG53 G0 X-987.5 Y-987.5 Z-987.5\nG53 G0 X0 Y0 Z0\nF100 S1000\n";
 
 // One line for each interpreter: the same text, except where the dialects word it apart.
 struct Line {
@@ -79,7 +80,7 @@ public:
     // The sub-programs are numbered from 1000 + 10 `piece` on.
     explicit CycleGenerator(unsigned seed, int piece) : random(seed), sub_number(1000 + 10 * piece) {}
 
-    // The main lines, and the lines of its sub-program (empty when it calls none).
+    // The main lines; the sub-programs they call are in Sub().
     std::vector<Line> Piece()
     {
         Setup();
@@ -273,18 +274,20 @@ private:
         bottom = r - (depth == 0 ? 0 : depth < 3 ? Uniform(0.01, 0.5) : depth < 17 ? Uniform(0.5, 25) : Uniform(25, 80));
     }
 
-    // A peck that is larger than the depth, divides it or not.
-    void ChoosePeck()
+    // A peck that is larger than the depth, divides it or not. Where the depth is not written
+    // yet, a round peck may make it a whole number of pecks.
+    void ChoosePeck(bool depth_written)
     {
         const double depth = r - bottom;
         const int kind = Pick(0, 9);
         if (kind < 2 && depth > 0) {
             peck = depth * Uniform(1.01, 3);
-        } else if (kind < 5) {
-            // A round peck and a depth that is a whole number of it.
+        } else if (kind < 5 && !depth_written) {
             static const double kPecks[] = {0.5, 1, 2, 0.25, 1.5};
             peck = kPecks[Pick(0, 4)] * Units();
             bottom = r - peck * Pick(1, 12);
+        } else if (kind < 5 && depth > 0) {
+            peck = depth / Pick(1, 12);
         } else {
             peck = Uniform(0.3, 6);
         }
@@ -300,7 +303,7 @@ private:
             break;
         case 83: case 73:
             if (first || Chance(25)) {
-                if (!first) ChoosePeck();
+                if (!first) ChoosePeck(true);
                 words += " Q" + Value(Number(peck));
             }
             break;
@@ -430,7 +433,7 @@ private:
         if (!active) initial = point[std::size_t(Axis(2))];  // rs274 keeps it until G80
         ChooseHeights();
         retract = g98 && r <= point[std::size_t(Axis(2))] ? 98 : 99;
-        if (code == 83 || code == 73) ChoosePeck();
+        if (code == 83 || code == 73) ChoosePeck(false);
         active = true;
         Block(true);
         started = true;
