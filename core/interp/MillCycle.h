@@ -18,6 +18,7 @@ public:
         int code;                 // #4002: 170, 190 or 180
         const char* body;         // the plane body's name in the error trace
         std::array<int, 3> axis;  // machine axis (0 X, 1 Y, 2 Z) of first, second, cycle axis
+        // A cycle-axis word that no cycle block has given is missing_axis_error in every plane.
         // G19 and G18: a new cycle must give its cycle-axis word (else missing_axis_error) and
         // the words its body needs, and under G91 R is relative to the current height and the
         // bottom relative to R. Under G17 absent words repeat the last ones and R and the

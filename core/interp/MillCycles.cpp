@@ -15,19 +15,25 @@ using F = GCodeBlock::Flag;
 
 constexpr F kAxisFlags[6] = {F::X, F::Y, F::Z, F::A, F::B, F::C};
 
+// How near a whole number of pecks the depth must come to be one: the depth and the peck reach
+// the cycle in machine units, where a depth of five 1-inch pecks is 127 mm give or take the
+// last bit.
+constexpr double kWholePecks = 1e-9;
+
 // Pecks of G73 and G83: one every peck increment from R towards the bottom, the last one left
-// out when it would reach the bottom exactly (the final feed goes there).
+// out when it would reach the bottom (the final feed goes there).
 double PeckCount(double r, double bottom, double peck)
 {
-    const double span = std::fabs(bottom - r);
-    double count = std::trunc(span / peck);
-    if (count * peck == span) count -= 1;
+    const double pecks = std::fabs(bottom - r) / peck;
+    const double whole = std::round(pecks);
+    const double count = std::fabs(pecks - whole) < kWholePecks ? whole - 1 : std::trunc(pecks);
     return count > 0 ? count : 0;
 }
 
 }  // namespace
 
-const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false, 0, kErrorRLessThanZInCycleInXyPlane};
+const MillCycle::Plane MillCycle::kXY{170, "convert_cycle_xy", {0, 1, 2}, false,
+                                      kErrorZValueUnspecifiedInXyPlaneCannedCycle, kErrorRLessThanZInCycleInXyPlane};
 const MillCycle::Plane MillCycle::kYZ{190, "convert_cycle_yz", {1, 2, 0}, true,
                                       kErrorXValueUnspecifiedInYzPlaneCannedCycle, kErrorRLessThanXInCycleInYzPlane};
 const MillCycle::Plane MillCycle::kZX{180, "convert_cycle_zx", {2, 0, 1}, true,
@@ -63,6 +69,7 @@ int MillInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& st
     INTERP_CHECK(plane != 170 && plane != 190 && plane != 180, kErrorBugPlaneNotXyYzOrXz);
     INTERP_PASS(convert_cycle_plane(code, block, state, force));
     state.cycle_retract = block.r_number;
+    state.cycle_retract_given = true;
     P(cycle_rules.modal_parameter) = code;
     return 0;
 }
@@ -151,12 +158,6 @@ int MillCycle::Run()
     if (const int error = CountCommands(holes); error != 0) return trace_error(error, plane.body);
     StartHoles();
 
-    if (height < r) {
-        cycle_rapid(current[0], current[1], r);
-        height = r;
-    }
-    clear = P(4010) == 990 ? r : height;
-
     // Exact path for the cycle's moves; the mode in force comes back afterwards.
     const double path_mode = P(4015);
     P(4015) = 610;
@@ -173,9 +174,10 @@ int MillCycle::FindHeights()
     if (block.Has(kAxisFlags[axis])) {
         axis_word = Given(axis);
     } else {
-        if (plane.strict && fresh) return plane.missing_axis_error;
+        if ((plane.strict && fresh) || !state.cycle_normal_given) return plane.missing_axis_error;
         axis_word = state.cycle_normal;
     }
+    if (!block.Has(F::R) && !state.cycle_retract_given) return kErrorRClearancePlaneUnspecifiedInCycle;
     height = P(5021 + axis) - offset[std::size_t(axis)];
     r = interp.to_default_units(block.r_number) * state.axis_scale[std::size_t(axis)];
     bottom = interp.to_default_units(axis_word);
@@ -293,6 +295,15 @@ bool MillCycle::HoleMoved() const
 int MillCycle::Drill(int holes, Body body)
 {
     NextHole();
+    const bool moved = HoleMoved();
+    // Only a block that goes to a hole comes up to R: one that leaves the hole where it is
+    // (a setting, or no hole word) moves nothing, even where its R is taken from the current
+    // height (G91 in G18 and G19).
+    if ((holes == 0 || moved) && height < r) {
+        cycle_rapid(current[0], current[1], r);
+        height = r;
+    }
+    clear = P(4010) == 990 ? r : height;
     if (holes == 0) {  // L0: to the hole at the clear plane, drilling nothing
         cycle_rapid(hole[0], hole[1], clear);
         Finish(clear);
@@ -301,7 +312,6 @@ int MillCycle::Drill(int holes, Body body)
     const bool tapping = code == 740 || code == 840 || code == 842 || code == 843;
     const bool rigid = code == 842 || code == 843 || interp.cycle_flag;
     if (tapping) canon.TapStart(rigid);
-    const bool moved = HoleMoved();
     for (int n = 0; n < holes; ++n) {
         if (n > 0) NextHole();
         if (block.g_modes[0] == 600) {  // G60: the unidirectional approach first
@@ -331,6 +341,7 @@ void MillCycle::Finish(double at)
 void MillCycle::Remember()
 {
     state.cycle_normal = axis_word;
+    state.cycle_normal_given = true;
     switch (code) {
     case 730: case 830: state.cycle_peck = q_given; break;
     case 820: case 860: case 880: case 890: state.cycle_dwell = p; break;

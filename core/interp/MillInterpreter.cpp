@@ -42,6 +42,7 @@ int MillInterpreter::init_modal_state(int units_code, double feed_rate, int roll
     for (const auto& [number, value] : modes) P(number) = value;
 
     state.cycle_peck = double(0.01f);
+    state.cycle_normal_given = state.cycle_retract_given = false;
     state.peck_retract = double(0.025f);
     state.comp_used = false;
     state.default_motion = 10;

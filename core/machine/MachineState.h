@@ -100,6 +100,10 @@ struct MachineWorkingValues {
     double cycle_dwell = 0.0;    // P
     double cycle_peck = 0.0;     // Q
     double cycle_retract = 0.0;  // R
+    // Whether a cycle has given them since the modal state was set (init_modal_state): a cycle
+    // block takes only a depth or an R level that an earlier one gave, never a default.
+    bool cycle_normal_given = false;
+    bool cycle_retract_given = false;
 
     std::array<char, kLineLength> file_name{};  // the interpreter's own program file
     int line_length = 0;

@@ -87,6 +87,7 @@ int LatheInterpreter::convert_cycle(int code, GCodeBlock& block, MachineState& s
     }
     state.cycle_repeat = block.l_number;
     state.cycle_retract = block.r_number;
+    state.cycle_retract_given = true;
     P(4001) = code;
     return 0;
 }
@@ -179,6 +180,7 @@ int LatheInterpreter::convert_cycle_turn(int code, GCodeBlock& block, MachineSta
         P(5022) = o[1] + p1, P(5023) = o[2] + p2, P(5021) = o[0] + start;
         state.cycle_normal = block.x_number;
     }
+    state.cycle_normal_given = true;
     return 0;
 }
 

@@ -313,6 +313,21 @@ TEST(MillCycle, RepeatedBlocksReuseTheRememberedWords)
     EXPECT_EQ(rig.state.cycle_dwell, 0.5);
 }
 
+// The depth and R level a cycle remembers serve the cycles after it, even after G80, but not
+// a program run after a reset of the modal state: that one must give its own.
+TEST(MillCycle, RememberedDepthAndROutliveG80ButNotAReset)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Lines({"G0 Z5", "G81 X1 Z-1 R1", "G80"}), 0);
+    EXPECT_EQ(rig.Line("G81 X2"), 0);
+    ASSERT_EQ(rig.Line("G80"), 0);
+    rig.interp.init_modal_state(210, 10.0, 0, 0, 0);
+    rig.Take();
+    EXPECT_EQ(rig.Line("G81 X3 R1"), kErrorZValueUnspecifiedInXyPlaneCannedCycle);
+    EXPECT_EQ(rig.Line("G81 X3 Z-1"), kErrorRClearancePlaneUnspecifiedInCycle);
+    EXPECT_TRUE(rig.Take(TV_CANON_STRAIGHT_FEED).empty());
+}
+
 TEST(MillCycle, G83WithoutQUsesTheRememberedIncrement)
 {
     MillRig rig;
@@ -345,6 +360,54 @@ TEST_P(MillCyclePecks, QBecomesAPositiveIncrement)
 INSTANTIATE_TEST_SUITE_P(G83, MillCyclePecks,
                          ::testing::Values(PeckCase{"Q0", {-1, -2, -3}}, PeckCase{"Q-0.5", {-1.5, -3}},
                                            PeckCase{"Q2", {-2, -3}}));
+
+// Under G91 in G18 and G19 R is taken from the current height: a block of an active cycle that
+// leaves the hole where it is must not climb by R again.
+TEST(MillCycle, BlockThatLeavesTheHoleMovesNothing)
+{
+    for (const char* plane : {"G19", "G18"}) {
+        MillRig rig;
+        ASSERT_EQ(RunLast(rig, {plane, "G91 G99 G81 Z1 X1 Y1 R2 L1"}), 0) << plane;
+        rig.Take();
+        for (const char* line : {"G91", "M8", "F200", "G99"}) {
+            ASSERT_EQ(rig.Line(line), 0) << plane << " " << line;
+            EXPECT_TRUE(rig.Take(TV_CANON_STRAIGHT_TRAVERSE).empty()) << plane << " " << line;
+        }
+    }
+}
+
+struct WholePecksCase {
+    std::string name;
+    std::vector<std::string> lines;
+    int feeds;  // the pecks and the final feed
+};
+
+void PrintTo(const WholePecksCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MillCycleWholePecks : public ::testing::TestWithParam<WholePecksCase> {};
+
+// A depth of a whole number of pecks ends with the final feed, not with a peck to the bottom,
+// also where the inch values do not come out whole in millimetres.
+TEST_P(MillCycleWholePecks, LastPeckIsTheFinalFeed)
+{
+    MillRig rig;
+    ASSERT_EQ(RunLast(rig, GetParam().lines), 0);
+    const auto feeds = rig.Take(TV_CANON_STRAIGHT_FEED);
+    EXPECT_EQ(int(feeds.size()), GetParam().feeds);
+    const auto end = [](const QueuedCommand& feed) { return std::vector<double>(feed.values.begin(), feed.values.begin() + 3); };
+    for (std::size_t i = 1; i < feeds.size(); ++i) EXPECT_NE(end(feeds[i]), end(feeds[i - 1])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pecks, MillCycleWholePecks,
+    ::testing::Values(WholePecksCase{"G83Millimetres", {"G0 Z5", "G83 Z-4 R1 Q1"}, 5},
+                      WholePecksCase{"G83Inches", {"G20", "G0 Z1", "G83 Z-5.606 R-0.606 Q1"}, 5},
+                      WholePecksCase{"G73Inches", {"G20", "G0 Z1", "G73 Z-11.2291 R0.7709 Q2"}, 6},
+                      WholePecksCase{"G19G91Inches", {"G20", "G19", "G0 X1", "G91 G83 X-5 R-0.606 Q1"}, 5}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MillCycle, G60ApproachesEveryHoleFromOneSide)
 {
@@ -463,6 +526,11 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, MillCycleError,
     ::testing::Values(
         CycleErrorCase{{"G83.1 X1 Z-1 R1"}, 32}, CycleErrorCase{{"G83.2 X1 Z-1 R1"}, 32},
+        // A depth or an R level that no cycle has given yet.
+        CycleErrorCase{{"G81 X1 R1"}, kErrorZValueUnspecifiedInXyPlaneCannedCycle},
+        CycleErrorCase{{"G81 X1 Z-1"}, kErrorRClearancePlaneUnspecifiedInCycle},
+        CycleErrorCase{{"G91 G81 X1 L3"}, kErrorZValueUnspecifiedInXyPlaneCannedCycle},
+        CycleErrorCase{{"G19", "G81 Y1 X-1"}, kErrorRClearancePlaneUnspecifiedInCycle},
         CycleErrorCase{{"G19", "G81 Y1 Z1 R1"}, 191}, CycleErrorCase{{"G18", "G81 X1 Z1 R1"}, 194},
         CycleErrorCase{{"G19", "G83 X-1 Y1 R1"}, 143}, CycleErrorCase{{"G18", "G73 Y-1 X1 R1"}, 143},
         CycleErrorCase{{"G18", "G82 Y-1 X1 R1"}, 73}, CycleErrorCase{{"G19", "G86 X-1 R1"}, 74},
