@@ -1,5 +1,6 @@
 // One line through execute_line: the steps around reading, message expansion, results and
 // the error trace.
+#include "core/interp/InterpreterErrors.h"
 #include "tests/core/interp/TestInterpreter.h"
 
 #include <gtest/gtest.h>
