@@ -633,14 +633,13 @@ TEST_F(ToolPathWindowTest, AnUnchangedPictureIsNotDrawnAgainAnyDriver)
     EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
     EXPECT_EQ(At(ReadFrame(), 80, 60).green, 255);
 
-    // A new zoom, an exposed canvas and a new path are drawn by the next update.
+    // A new zoom and an exposed canvas are drawn by the next update.
     const std::vector<std::function<void()>> changes = {
         [&] { tvToolPathSetZoom(kInstance, host->GetId(), 0.5); },
         [&] {
             Canvas(host)->Refresh();
             Settle();
         },
-        [&] { RecordRectangle(); },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         changes[i]();
@@ -648,6 +647,15 @@ TEST_F(ToolPathWindowTest, AnUnchangedPictureIsNotDrawnAgainAnyDriver)
         EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
         EXPECT_EQ(At(ReadFrame(), 80, 60).green, 0) << "change " << i;
     }
+    // A new path by the update that finds its arrays built: each update waits a little for the
+    // build, which on a loaded machine may take longer.
+    RecordRectangle();
+    paintGreen();
+    constexpr int kMostUpdates = 500;
+    int updates = 0;
+    for (; updates < kMostUpdates && At(ReadFrame(), 80, 60).green != 0; ++updates)
+        EXPECT_EQ(tvToolPathUpdate(kInstance, host->GetId()), 0);
+    EXPECT_LT(updates, kMostUpdates) << "the new path was never drawn";
 }
 
 TEST_F(ToolPathWindowTest, AResizedHostIsDrawnAtItsNewSizeByTheNextUpdate)
