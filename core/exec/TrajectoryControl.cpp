@@ -277,6 +277,12 @@ bool TrajectoryControl::ArcMove(double x, double y, double z, double a, double b
     if (lengthPlane > 0.0) {
         accelT = std::max(accelT, pathV / planeA);
         if (dn > 0.0) accelT = std::max(accelT, (dn * pathV / lengthPlane) / maxA[1]);
+        // The rotary axes turn along the arc's length, as the normal axis rises: an arc's block
+        // takes the path's acceleration as it is (a line's scales it by its rotary share), and
+        // a turn beside a short arc was given thousands of times its axis's acceleration.
+        for (std::size_t i = 2; i < 5; ++i)
+            if ((limited[i] || i == k) && dist[i] > 0.0)
+                accelT = std::max(accelT, (dist[i] * pathV / lengthPlane) / maxA[i]);
     }
     double factor = kMaxOverridePercent / 100.0;
     const double raised = RaisedShare(pathV);

@@ -345,6 +345,31 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// An arc's block takes the path's acceleration as it is: where a rotary axis turns along it,
+// the path's acceleration must keep that axis within its own. A turn of 60 degrees beside a
+// quarter circle of radius 0.001 accelerated at tens of thousands of times A's limit.
+TEST(RotaryTurnAlongAShortArc, AcceleratesWithinTheRotaryAxisLimit)
+{
+    constexpr double kMaxA = 10.0;
+    MachineState state;
+    state.parameters[kPathControlParameter] = kExactPathCode;
+    TrajectoryControl control(nullptr, &state, kCycle);
+    control.SetAxisLimit(3, {true, 30.0, kMaxA});
+    Traj& traj = *control.GetTraj();
+    control.ArcMove(0.001, 0.001, 0, 60, 0, 0, 0, 0.001, 0, 600, kPlaneXY, 1, &state, 1, TrajectoryControl::kArcKind);
+    double previousA = 0.0, previousV = 0.0, fastest = 0.0;
+    for (long cycle = 0; cycle < kMostCycles && traj.GetQueueCount() > 0; ++cycle) {
+        ASSERT_EQ(traj.RunPass(0, 0), Traj::kRunOk);
+        const double a = traj.GetExecutedPosition()[3];
+        const double v = (a - previousA) / kCycle;
+        fastest = std::max(fastest, std::fabs(v - previousV) / kCycle);
+        previousA = a;
+        previousV = v;
+    }
+    EXPECT_NEAR(previousA, 60.0, kDeadBand);
+    EXPECT_LE(fastest, kMaxA * (1 + kAxisSlack)) << "degrees a second squared";
+}
+
 TEST(GeneratedPlannerRuns, EveryCycleKeepsTheLimitsAndTheRunEndsAtRestOnTheTarget)
 {
     constexpr unsigned kSeeds = 4;
