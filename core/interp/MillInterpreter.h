@@ -234,7 +234,8 @@ public:
 
     // The programmed end X, Y, Z that a later compensated move leaves for the next end-point
     // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
-    // and takes it back, so the scan reads and clears it as the next line would.
+    // after the scanned line and takes it back, so the scan reads and clears it as the next
+    // line would.
     std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
     // Whether the last look-ahead scan found a move in a line after the scanned one, and the
     // X, Y, Z where the scanned line left the tool (the start of that move).

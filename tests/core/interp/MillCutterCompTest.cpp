@@ -296,6 +296,21 @@ INSTANTIATE_TEST_SUITE_P(
         CompErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The look-ahead of an incremental arc runs the arc again from its own start, whatever the
+// compensated move left for the next line: the contour is the absolute one's.
+TEST(MillComp, IncrementalArcsFindTheirNextMoveLikeAbsoluteOnes)
+{
+    const std::string lead_in = "G0 X-5 Y-5\nG42 D1\nG1 X0 Y0 F100\n", lead_out = "G40 G1 X30 Y-10\n";
+    CompRig absolute, incremental;
+    ASSERT_EQ(absolute.Run(lead_in + "G2 X10 Y0 R5\nG2 X15 Y-5 R5\nG1 X25\n" + lead_out), 0);
+    ASSERT_EQ(incremental.Run(lead_in + "G91\nG2 X10 Y0 R5\nG2 X5 Y-5 R5\nG1 X10\nG90\n" + lead_out), 0);
+    const std::vector<QueuedMove> moves = absolute.Moves();
+    // The second arc turns away from the tool: its corner is rounded about (10, 0).
+    ASSERT_EQ(moves.size(), 9u);
+    ExpectMoves({moves[3], moves[4]}, {Arc(9, 0, 5, 0, -1), Arc(10, -1, 10, 0, 1)});
+    ExpectMoves(incremental.Moves(), moves);
+}
+
 TEST(MillComp, OtherCompensationCodeIsRefused)
 {
     CompRig rig;
