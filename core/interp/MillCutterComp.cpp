@@ -137,11 +137,14 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     const pose_cart end = ToPlane(axes, {programmed[0], programmed[1], programmed[2]});
     if (first) comp_tool.reset();
     if (std::hypot(end.x - start.x, end.y - start.y) <= kAxisOnly) {
-        // Along the axis only: the tool moves there where it stands in the plane.
+        // Along the axis only: the tool moves there where it stands in the plane, which an
+        // inside corner before it leaves short of the next move's offset start.
         for (int i = 0; i < 3; ++i) P(5157 + i) = programmed[std::size_t(i)];
         P(5021 + axes.axis) = end.z;
         state.comp_point = {P(5021), P(5022), P(5023)};
-        emit_straight(block, state, false, P(5021), P(5022), P(5023), a, b, c, Canon::kFeedKind);
+        double to[3] = {P(5021), P(5022), P(5023)};
+        if (comp_tool) FromPlane(axes, {comp_tool->x, comp_tool->y, end.z}, to);
+        emit_straight(block, state, false, to[0], to[1], to[2], a, b, c, Canon::kFeedKind);
         return 0;
     }
     // Only a later move in the plane leaves its end pending: a move along the axis alone keeps

@@ -245,6 +245,17 @@ TEST(MillComp, AxisMoveFirstKeepsThePlanePointAndTheNextMoveIsALaterOne)
                               Feed(-5, 10, -1)});
 }
 
+// The inside corner of an L ends the side at the crossing of the offset sides, where the tool
+// then plunges: not at the next side's offset start, a radius into the side just cut.
+TEST(MillComp, AxisMoveAtAnInsideCornerGoesStraightDown)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY20\nX10\nY10\nZ-1\nX20\nG40 G1 X25 Y5\n"), 0);
+    const std::vector<QueuedMove> moves = rig.Moves();
+    ASSERT_GE(moves.size(), 9u);
+    ExpectMoves({moves[6], moves[7], moves[8]}, {Feed(11, 11), Feed(11, 11, -1), Feed(20, 11, -1)});
+}
+
 TEST(MillComp, LookAheadPassesOverAxisMovesBetweenSides)
 {
     CompRig rig;
