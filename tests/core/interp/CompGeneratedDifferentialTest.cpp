@@ -61,7 +61,7 @@ constexpr double kHalfTurn = 3.141592653589793;
 // Tool n is the n-th; diameters in inches, as the reference's tool table gives them.
 constexpr double kToolDiameters[] = {0.002, 0.02, 0.125, 0.25, 0.5, 1.0};
 constexpr int kTools = int(std::size(kToolDiameters));
-// The contours keep within this distance of the origin, in millimetres.
+// A contour ends its chain of moves beyond this distance from the origin, in millimetres.
 constexpr double kReach = 300;
 // rs274 takes a corner that turns less than this (radians) for none: no arc rounds it, no
 // crossing of the offset paths ends it.
@@ -258,7 +258,7 @@ private:
         const PathPoint contour_start = at;
         const auto chain = [&] {
             const int moves = Pick(1, 8);
-            for (int i = 0; i < moves; ++i) {
+            for (int i = 0; i < moves && Length(at) < kReach; ++i) {
                 // A move along the axis before a corner: an outside one is rounded before it
                 // here, after it in rs274.
                 const bool axis_move = i > 0 && Chance(12);
@@ -329,18 +329,10 @@ private:
         }
     }
 
-    // Turns towards the origin when the move would leave the reach.
-    void KeepNear(double length)
-    {
-        const PathPoint ahead = at + length * Along(heading);
-        if (Length(ahead) > kReach) heading = Heading(PathPoint{} - at);
-    }
-
     void Straight(double least = 0)
     {
         const double length = std::max(least, SegmentLength());
         short_move = length < kSturdy * radius + 1;
-        KeepNear(length);
         const std::string z = Chance(8) ? " " + ZWord() : "";
         Both(Code("G1") + " " + Words(at + length * Along(heading), Decimals()) + z);
     }
@@ -573,13 +565,13 @@ void ExpectContoursDrawTheReferencesMoves(const std::string& rs274, unsigned fir
     }
 }
 
-// A hundred generated compensated contours draw the moves rs274 makes of them, or are
+// A hundred and fifty generated compensated contours draw the moves rs274 makes of them, or are
 // refused by both.
 TEST(CompGeneratedDifferential, ContoursDrawTheReferenceInterpretersMoves)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
-    ExpectContoursDrawTheReferencesMoves(rs274, 1, 100);
+    ExpectContoursDrawTheReferencesMoves(rs274, 1, 150);
 }
 
 }  // namespace
