@@ -271,7 +271,9 @@ private:
                 if (short_move && Inside(turn)) turn = axis_move ? 0 : -turn;
                 heading += turn;
                 const bool sturdy = Inside(turn);
-                if (i == 0) Straight(3 * radius + 1);  // rs274 joins the lead-in on it
+                // rs274 ends an inside lead-in on the first move, past where it starts here:
+                // long enough for that and for an inside corner at its end.
+                if (i == 0) Straight(2 * kSturdy * radius + 1);
                 else if (straight) Straight(sturdy ? kSturdy * radius + 1 : 0);
                 else Arc(sturdy);
                 last_straight = straight;
@@ -279,7 +281,8 @@ private:
             // Closed back to its start, where that makes a clear corner.
             const PathPoint back = contour_start - at;
             const double turn = std::remainder(Heading(back) - heading, 2 * kHalfTurn);
-            const bool clear = std::fabs(turn) < kHalfTurn - 0.3 && !(short_move && Inside(turn));
+            const bool clear = std::fabs(turn) >= kStraightOn && std::fabs(turn) < kHalfTurn - 0.3 &&
+                               !(short_move && Inside(turn));
             if (Chance(35) && clear && Length(back) > kSturdy * radius + 1) {
                 heading = Heading(back);
                 Both(Code("G1") + " " + Words(contour_start, 4));
