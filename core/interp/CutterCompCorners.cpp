@@ -11,6 +11,10 @@ namespace {
 // than this are the same direction.
 constexpr double kMeetTolerance = 0.0001;
 constexpr double kHalfTurn = 3.141592653589793;
+// A corner this near a half turn reverses the path, as one this near no turn goes straight on
+// (cgeo_ccw_angle): the rounding of the words that write a reversal, and of the angle itself,
+// leaves it a hair to either side, and the tool goes round the programmed corner.
+constexpr double kReversal = 1e-5;
 
 pose_cart Add(pose_cart a, pose_cart b)
 {
@@ -105,6 +109,15 @@ pose_cart OffsetStraight(const CompCorner& c, pose_cart& a, pose_cart& b, bool k
     return keep_a || keep_b ? SideOffset(Sub(b, a), c.radius, c.side) : n;
 }
 
+// An inside join whose offset paths do not cross: the current move ends on the next one's
+// offset start where the two nearly touch, and gouges otherwise.
+void MeetOrGouge(CompCorner& c, pose_cart offset_end)
+{
+    c.end = offset_end;
+    if (PlaneDistance(c.end, c.corner) < kMeetTolerance) c.end = {c.corner.x, c.corner.y, c.end.z};
+    else c.error = kErrorCutterGougingWithCutterRadiusComp;
+}
+
 // The circle-circle join of two offset arcs at an inside corner.
 void JoinArcs(CompCorner& c, pose_cart programmed_corner, pose_cart& out)
 {
@@ -114,6 +127,26 @@ void JoinArcs(CompCorner& c, pose_cart programmed_corner, pose_cart& out)
         return;
     }
     out = {meet.x, meet.y, c.end.z};
+}
+
+// Where p lies along a move from a to b: for a straight move the distance along it from a (in
+// units of its length), for an arc the sweep from a in its turn (in units of its sweep); the
+// move itself spans 0 to 1. Angles past the end of an arc that lie nearer its start count back
+// from 0, so that a point just before the start is negative.
+double Along(pose_cart a, pose_cart b, pose_cart p, bool straight, pose_cart centre, int turn)
+{
+    if (straight) {
+        const pose_cart d = Sub(b, a), q = Sub(p, a);
+        const double length2 = d.x * d.x + d.y * d.y;
+        return length2 > 0 ? (q.x * d.x + q.y * d.y) / length2 : 0;
+    }
+    if (PlaneDistance(p, a) < kMeetTolerance) return 0;
+    double radius = 0;
+    const double sweep = cgeo_arc_angle(a, b, centre, turn, kPlaneXY, &radius);
+    double at = cgeo_arc_angle(a, p, centre, turn, kPlaneXY, &radius);
+    if (sweep <= 0 || at < 0) return 0;
+    if (at > sweep && 2 * kHalfTurn - at < at - sweep) at -= 2 * kHalfTurn;
+    return at / sweep;
 }
 
 int OutsideStartFlag(int side)
@@ -162,31 +195,45 @@ bool comp_corner_solve_b(CompCorner& c)
     double angle = CornerAngle(current_offset, next_offset, c.side);
     if (!c.straight && !c.next_straight && PlaneDistance(c.end, c.corner) < kMeetTolerance) angle = 0;
 
-    if (angle >= kHalfTurn) {
+    if (angle >= kHalfTurn - kReversal) {
         if (c.next_straight && last) Tangent(c, c.next_end, programmed, OutsideEndFlag(c.side), c.corner);
         if (c.straight && first) Tangent(c, c.start, programmed, OutsideStartFlag(c.side), c.end);
         c.corner_arc = true;
         return true;
     }
+    const pose_cart offset_end = c.end;
     if (first || angle == 0) {
         c.end = c.corner;
-    } else if (c.straight && c.next_straight) {
+        return true;
+    }
+    if (c.straight && c.next_straight) {
         if (last) {
             c.corner = c.end;
-        } else {
-            // Lines that turn have a crossing; parallel ones (no turn) meet at the corner.
-            pose_cart meet;
-            if (cgeo_line_line_intersect(c.start, c.end, c.corner, c.next_end, &meet) != 1) meet = c.corner;
-            c.end = {meet.x, meet.y, c.end.z};
+            return true;
         }
+        // Lines that turn have a crossing; parallel ones (no turn) meet at the corner.
+        pose_cart meet;
+        if (cgeo_line_line_intersect(c.start, c.end, c.corner, c.next_end, &meet) != 1) meet = c.corner;
+        c.end = {meet.x, meet.y, c.end.z};
     } else if (c.straight) {
-        cgeo_line_circle_intersect(c.start, c.end, c.corner, c.next_centre, &c.end);
+        // A line that misses the offset arc meets it only where the two nearly touch.
+        if (cgeo_line_circle_intersect(c.start, c.end, c.corner, c.next_centre, &c.end) != 1)
+            MeetOrGouge(c, offset_end);
     } else if (c.next_straight) {
-        if (!last && PlaneDistance(c.start, c.end) != 0)
-            cgeo_circle_line_intersect(c.start, c.centre, c.end, c.corner, c.next_end, &c.end);
+        if (last || PlaneDistance(c.start, c.end) == 0) return true;
+        if (cgeo_circle_line_intersect(c.start, c.centre, c.end, c.corner, c.next_end, &c.end) != 1)
+            MeetOrGouge(c, offset_end);
     } else {
         JoinArcs(c, programmed, c.end);
     }
+    // The offset moves meet at the end of the current one and the start of the next: a meeting
+    // point behind where the tool starts the current move, or past the end of the next, would
+    // run that move backwards, the tool cutting into the contour (a move shorter than its
+    // corners need).
+    const pose_cart from = c.tool ? pose_cart{c.tool->x, c.tool->y, c.end.z} : c.start;
+    if (c.error == 0 && (Along(from, offset_end, c.end, c.straight, c.centre, c.turn) < 0 ||
+                         Along(c.corner, c.next_end, c.end, c.next_straight, c.next_centre, c.next_turn) > 1))
+        c.error = kErrorCutterGougingWithCutterRadiusComp;
     return true;
 }
 

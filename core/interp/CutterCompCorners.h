@@ -5,6 +5,8 @@
 // clockwise in that order. Plain functions without shared state, shared by the dialects.
 #include "core/interp/CircleGeometry.h"
 
+#include <optional>
+
 // What a solver works on. The corner enters as the programmed end of the current move (the
 // programmed start of the next one) and leaves as the compensated start of the next move.
 struct CompCorner {
@@ -16,6 +18,9 @@ struct CompCorner {
     static constexpr int kLastMove = 2;   // the move before compensation ends (the next move not offset)
 
     pose_cart start;   // in/out
+    // Where the tool stands as the current move starts, when known: the inside corner before it
+    // may have ended the move before past the current move's offset start.
+    std::optional<pose_cart> tool;
     pose_cart centre;  // arc centre of the current move
     pose_cart end;     // in/out: becomes the compensated end of the current move
     bool straight = true;

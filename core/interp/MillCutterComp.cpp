@@ -135,12 +135,16 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
 {
     const PlaneAxes axes = plane_axes(TruncateClamped(P(4002)));
     const pose_cart end = ToPlane(axes, {programmed[0], programmed[1], programmed[2]});
+    if (first) comp_tool.reset();
     if (std::hypot(end.x - start.x, end.y - start.y) <= kAxisOnly) {
-        // Along the axis only: the tool moves there where it stands in the plane.
+        // Along the axis only: the tool moves there where it stands in the plane, which an
+        // inside corner before it leaves short of the next move's offset start.
         for (int i = 0; i < 3; ++i) P(5157 + i) = programmed[std::size_t(i)];
         P(5021 + axes.axis) = end.z;
         state.comp_point = {P(5021), P(5022), P(5023)};
-        emit_straight(block, state, false, P(5021), P(5022), P(5023), a, b, c, Canon::kFeedKind);
+        double to[3] = {P(5021), P(5022), P(5023)};
+        if (comp_tool) FromPlane(axes, {comp_tool->x, comp_tool->y, end.z}, to);
+        emit_straight(block, state, false, to[0], to[1], to[2], a, b, c, Canon::kFeedKind);
         return 0;
     }
     // Only a later move in the plane leaves its end pending: a move along the axis alone keeps
@@ -153,6 +157,7 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     corner.end = corner.corner = end;
     corner.radius = P(2034);
     corner.side = comp_side();
+    corner.tool = comp_tool;
     bool comp_on_next = false;
     if (const int error = comp_next_move(corner, comp_on_next); error != 0) return error;
     // The lead-in is solved by the default solver, where the dialect closes corners with arcs.
@@ -170,6 +175,7 @@ int MillInterpreter::comp_straight(int code, GCodeBlock& block, MachineState& st
     state.comp_point = {P(5021), P(5022), P(5023)};
     emit_straight(block, state, code == 0, to[0], to[1], to[2], a, b, c, Canon::kFeedKind);
     if (corner.corner_arc) comp_close_corner(block, state, corner, end, default_solver, a, b, c);
+    comp_tool = corner.corner_arc ? corner.corner : corner.end;
     return 0;
 }
 
@@ -204,6 +210,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
     corner.turn = plane == kPlaneXZ ? -turn : turn;
     corner.radius = radius;
     corner.side = side;
+    corner.tool = comp_tool;
     bool comp_on_next = false;
     INTERP_START(comp_next_move(corner, comp_on_next));
     corner.end_mode = comp_on_next ? CompCorner::kOrdinary : CompCorner::kLastMove;
@@ -219,6 +226,7 @@ int MillInterpreter::convert_arc_comp(int code, GCodeBlock& block, MachineState&
         inverse_time_rate_arc(tool.x, tool.y, tool.z, centre1, centre2, turn, to.x, to.y, to.z, block, state);
     emit_arc(block, state, to.x, to.y, to.z, centre1, centre2, a, b, c, turn);
     if (corner.corner_arc) comp_close_corner(block, state, corner, end, default_solver, a, b, c);
+    comp_tool = corner.corner_arc ? corner.corner : to;
 
     comp_store_plane_point(5021, to);
     P(5024) = a, P(5025) = b, P(5026) = c;

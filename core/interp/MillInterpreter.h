@@ -16,13 +16,14 @@
 // (cutter compensation), MillCycles.cpp and MillCycleBodies.cpp (canned cycles).
 #include "core/machine/FixtureTable.h"
 #include "core/interp/GCodeInterpreter.h"
+#include "core/interp/PoseMath.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct CompCorner;
-struct pose_cart;
 
 // Indexes (0 X .. 2 Z) of the plane's first, second and axis coordinate.
 struct PlaneAxes {
@@ -234,12 +235,16 @@ public:
 
     // The programmed end X, Y, Z that a later compensated move leaves for the next end-point
     // computation (kUnset when none). The look-ahead scan hands it to its private interpreter
-    // and takes it back, so the scan reads and clears it as the next line would.
+    // after the scanned line and takes it back, so the scan reads and clears it as the next
+    // line would.
     std::array<double, 3> pending_comp_point{kUnset, kUnset, kUnset};
     // Whether the last look-ahead scan found a move in a line after the scanned one, and the
     // X, Y, Z where the scanned line left the tool (the start of that move).
     bool look_ahead_found = false;
     std::array<double, 3> look_ahead_start{};
+    // Where the last compensated move left the tool, in plane order; none before the move that
+    // starts the compensation has been made.
+    std::optional<pose_cart> comp_tool;
 
     // What sets a dialect's canned cycles apart: the parameter that keeps the active cycle
     // (#4009, the cycle group, or #4001 where the cycles are motion codes) and whether G84.2 and

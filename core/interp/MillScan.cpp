@@ -37,7 +37,6 @@ void MillInterpreter::scan_to_line(int line)
     GcodeCallPosition saved_calls = source->SaveCallPosition();
     const std::unique_ptr<MillInterpreter> scan_interp = make_scan_interpreter(&scan_canon, state.get());
     MillInterpreter& scan = *scan_interp;
-    scan.pending_comp_point = pending_comp_point;
     // The scanned lines drill and tap as this interpreter would.
     scan.g81_approach = g81_approach;
     scan.cycle_flag = cycle_flag;
@@ -49,6 +48,9 @@ void MillInterpreter::scan_to_line(int line)
     int index = line;
     bool found = false;
     scan.execute_line(text, index, false, active);
+    // The end point a compensated move left pending is for the lines after it: the line itself
+    // runs again from its own start (an incremental arc would start at its end).
+    scan.pending_comp_point = pending_comp_point;
     // The next move is the first that leaves the end of this line's move in the plane: moves
     // along the axis only are passed over. Until one is found the record holds a straight move
     // that stays there.

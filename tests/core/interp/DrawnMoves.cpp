@@ -39,7 +39,8 @@ void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std:
 
 }  // namespace
 
-Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine)
+Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine,
+                         const std::vector<double>& tool_radii)
 {
     const bool lathe = machine != Machine::kMill;
     Controller controller;
@@ -56,6 +57,7 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machin
     state.diameter_mode = machine == Machine::kDiameterLathe;
     state.machine_mode = machine == Machine::kDiameterLathe ? 1 : machine == Machine::kRadiusLathe ? 2 : 0;
     interp.init_modal_state(210, 10.0, 0, 0, 0);
+    for (std::size_t i = 0; i < tool_radii.size(); ++i) interp.set_tool_value(7, int(i + 1), tool_radii[i]);
 
     Rs274Reference::Trace trace;
     pose_cart position{0, 0, 0};

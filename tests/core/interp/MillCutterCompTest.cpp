@@ -245,6 +245,17 @@ TEST(MillComp, AxisMoveFirstKeepsThePlanePointAndTheNextMoveIsALaterOne)
                               Feed(-5, 10, -1)});
 }
 
+// The inside corner of an L ends the side at the crossing of the offset sides, where the tool
+// then plunges: not at the next side's offset start, a radius into the side just cut.
+TEST(MillComp, AxisMoveAtAnInsideCornerGoesStraightDown)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nY20\nX10\nY10\nZ-1\nX20\nG40 G1 X25 Y5\n"), 0);
+    const std::vector<QueuedMove> moves = rig.Moves();
+    ASSERT_GE(moves.size(), 9u);
+    ExpectMoves({moves[6], moves[7], moves[8]}, {Feed(11, 11), Feed(11, 11, -1), Feed(20, 11, -1)});
+}
+
 TEST(MillComp, LookAheadPassesOverAxisMovesBetweenSides)
 {
     CompRig rig;
@@ -293,8 +304,61 @@ INSTANTIATE_TEST_SUITE_P(
         // The lead-in starts inside the tool circle about the first corner: no tangent exists.
         CompErrorCase{"LeadInInsideTheToolCircle", "G0 X-0.5 Y-0.5\nG42 D1\nG1 X0 Y0 F100\nY10\n", 70,
                   "advanced_straight_comp"},
-        CompErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"}),
+        CompErrorCase{"MachineCoordinates", "G0 X-5 Y0\nG41 D1\nG1 X0 Y0 F100\nG53 G1 X5\n", 62, "convert_straight"},
+        // A slot narrower than the tool: the side's offset would end past the end of the
+        // slot's offset bottom, or (as wide as the radius) the bottom's offset would end behind
+        // where the tool reached it.
+        CompErrorCase{"SlotHalfAsWideAsTheRadius",
+                  "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nY0.5\nX0\nG40 G1 X-5 Y5\n", 70,
+                  "convert_straight_comp2"},
+        CompErrorCase{"SlotAsWideAsTheRadius",
+                  "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nY1.5\nX0\nG40 G1 X-5 Y5\n", 70,
+                  "convert_straight_comp2"},
+        // A short arc with the tool inside, then a sharp turn towards the tool: the offset of
+        // the next side passes below the arc's offset circle.
+        CompErrorCase{"ArcTooShortForTheCornerAfterIt",
+                  "G0 X-5 Y-5\nG41 D1\nG1 X0 Y0 F100\nX10\nG3 X10.868241 Y0.075961 I0 J5\nG1 X1 Y2\n"
+                  "G40 G1 X-5 Y5\n",
+                  70, "convert_arc_comp"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The look-ahead of an incremental arc runs the arc again from its own start, whatever the
+// compensated move left for the next line: the contour is the absolute one's.
+TEST(MillComp, IncrementalArcsFindTheirNextMoveLikeAbsoluteOnes)
+{
+    const std::string lead_in = "G0 X-5 Y-5\nG42 D1\nG1 X0 Y0 F100\n", lead_out = "G40 G1 X30 Y-10\n";
+    CompRig absolute, incremental;
+    ASSERT_EQ(absolute.Run(lead_in + "G2 X10 Y0 R5\nG2 X15 Y-5 R5\nG1 X25\n" + lead_out), 0);
+    ASSERT_EQ(incremental.Run(lead_in + "G91\nG2 X10 Y0 R5\nG2 X5 Y-5 R5\nG1 X10\nG90\n" + lead_out), 0);
+    const std::vector<QueuedMove> moves = absolute.Moves();
+    // The second arc turns away from the tool: its corner is rounded about (10, 0).
+    ASSERT_EQ(moves.size(), 9u);
+    ExpectMoves({moves[3], moves[4]}, {Arc(9, 0, 5, 0, -1), Arc(10, -1, 10, 0, 1)});
+    ExpectMoves(incremental.Moves(), moves);
+}
+
+// A side that runs back along the one before it, written incrementally, turns by a half turn
+// within the rounding of its words: the tool goes round the far end instead of cutting across.
+TEST(MillComp, SideRunningBackRoundsTheFarEnd)
+{
+    CompRig rig;
+    ASSERT_EQ(rig.Run("G0 X-20.4181 Y57.4874\nG91\nG41 D1 G1 X6.7918 Y-9.5429 F100\nX-38.3007 Y-24.246\n"
+                      "X38.3007 Y24.246\nG90\nG40 G1 X-10.9914 Y45.4693\n"),
+              0);
+    const std::vector<QueuedMove> moves = rig.Moves();
+    // The unit normal on the left of the way out, from the far end (-51.927, 23.6985).
+    const double length = std::hypot(38.3007, 24.246), nx = 24.246 / length, ny = -38.3007 / length;
+    ASSERT_EQ(moves.size(), 8u);
+    ExpectMoves({moves[3]}, {Feed(-51.927 + nx, 23.6985 + ny)});
+    const QueuedMove& round = moves[4];
+    EXPECT_EQ(round.code, TV_CANON_ARC_FEED);
+    EXPECT_NEAR(round.cx, -51.927, 1e-9);
+    EXPECT_NEAR(round.cy, 23.6985, 1e-9);
+    EXPECT_EQ(round.turn, -1);
+    // The way back is the rounded reverse of the way out.
+    EXPECT_NEAR(round.x, -51.927 - nx, 1e-6);
+    EXPECT_NEAR(round.y, 23.6985 - ny, 1e-6);
+}
 
 TEST(MillComp, OtherCompensationCodeIsRefused)
 {
