@@ -259,7 +259,7 @@ public:
         if (!shift && (mask & kDrawnAxes) == kDrawnAxes) return record;
         placed = record;
         for (int axis = 0; axis < 4; ++axis) {
-            if ((mask >> axis & 1) == 0) placed.end[axis] = from[axis];
+            if ((mask >> axis & 1) == 0) placed.end[axis] = shift ? shift->held[axis] : from[axis];
             else if (shift) placed.end[axis] -= shift->offset[axis];
         }
         if (shift)

@@ -21,6 +21,9 @@
 struct ToolPathFrameShift {
     std::size_t record = 0;          // the record's index
     std::array<float, 4> offset{};   // X, Y, Z, A
+    // Where the machine held the axes the record leaves out (a home move moves only those it
+    // names), in the program's frame: the path before may be drawn in another coordinate system.
+    std::array<float, 4> held{};
 };
 
 // A window that shows the path, and how far the chords of the arcs near it may stray.

@@ -37,16 +37,19 @@ std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem
     return offset;
 }
 
-// For record `index`, made in machine coordinates: how far the frame of the program's other
-// moves (the coordinate system in force, #4014) lies from the record's.
-ToolPathFrameShift FrameShift(const MachineState& state, int index)
+// For record `index`, made in machine coordinates from `start` (the runner's): how far the frame
+// of the program's other moves (the coordinate system in force, #4014) lies from the record's,
+// and where the start lies in that frame.
+ToolPathFrameShift FrameShift(const MachineState& state, int index, const std::array<double, 6>& start)
 {
     const std::array<double, 6> work = WorkOffset(state, TruncateClamped(state.parameters[kCoordinateSystemParameter]));
     const std::array<double, 6> machine = WorkOffset(state, 0);
     ToolPathFrameShift shift;
     shift.record = static_cast<std::size_t>(index);
-    for (std::size_t axis = 0; axis < shift.offset.size(); ++axis)
+    for (std::size_t axis = 0; axis < shift.offset.size(); ++axis) {
         shift.offset[axis] = static_cast<float>(work[axis] - machine[axis]);
+        shift.held[axis] = static_cast<float>(start[axis] - work[axis]);
+    }
     return shift;
 }
 
@@ -189,7 +192,7 @@ void ToolPath::AppendSegment(const CanonSegment& segment)
         // Every writer of the count holds the record lock: it needs no locked increment.
         const int index = record_count.load(std::memory_order_relaxed);
         if (display_file.Append(record)) {
-            if (coordinateSystem == 0) frame_shifts.push_back(FrameShift(state, index));
+            if (coordinateSystem == 0) frame_shifts.push_back(FrameShift(state, index, last_end));
             record_count.store(index + 1, std::memory_order_release);
         }
     }

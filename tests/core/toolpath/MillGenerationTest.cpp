@@ -183,9 +183,10 @@ TEST_F(MillGenerationTest, AnEndlessMotionLoopStopsWithAnErrorNamingFileAndLine)
     EXPECT_FALSE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
 }
 
-// The drawn path of home moves (G28, G30: only the axes named move) and of moves in machine
-// coordinates (G53), in the frame of the program's other moves, against what rs274 says the
-// machine does: each record's last vertex is the move's end in the active coordinate system.
+// The drawn path of home moves (G28, G30: only the axes named move, also right after a change of
+// coordinate system) and of moves in machine coordinates (G53), in the frame of the program's
+// other moves, against what rs274 says the machine does: each record's last vertex is the move's
+// end in the active coordinate system.
 TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineGoes)
 {
     const std::filesystem::path corpus = std::filesystem::path(DEVIZEV_INTERP_DATA_DIR) / "ngc";
@@ -194,7 +195,7 @@ TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineG
     ASSERT_EQ(tvCntlGetUnitsDefault(kInstance, &units), 0);
     const double drawnMillimetres = units == 200 ? 25.4 : 1.0;
     constexpr double kTolerance = 1e-3;  // the records' single precision
-    for (const char* name : {"home_retract", "machine_retract", "home_and_radius"}) {
+    for (const char* name : {"home_retract", "machine_retract", "home_and_radius", "home_after_system_change"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> program;
         std::vector<std::string> canon;
