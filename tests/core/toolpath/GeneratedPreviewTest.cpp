@@ -288,11 +288,11 @@ protected:
 // Seeds of their own: the differential tests of the interpreter start at 1.
 constexpr unsigned kFirstSeed = 5001;
 
-// A long program of a thousand generated pieces, each from its reset: every move drawn as rs274
-// makes it, one display record each.
-TEST_F(GeneratedPreviewTest, AThousandPiecesInOneProgramAreDrawnAsTheReferenceMovesThem)
+// A long program of fifteen hundred generated pieces, each from its reset: every move drawn as
+// rs274 makes it, one display record each.
+TEST_F(GeneratedPreviewTest, ALongProgramOfPiecesIsDrawnAsTheReferenceMovesIt)
 {
-    constexpr unsigned kPieces = 1000;
+    constexpr unsigned kPieces = 1500;
     std::string program;
     for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed)
         program += kReset + PieceGenerator(seed).Piece();
