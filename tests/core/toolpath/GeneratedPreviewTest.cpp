@@ -7,9 +7,9 @@
 //
 // The picture's frame: a move is drawn in the coordinate system it was made in (the G54 to G59
 // offset taken off, G92 and G52 offsets not), so where a program changes its coordinate system
-// the path jumps; the move after the change is drawn from the point before it, so there only its
-// end is compared. Rotary axes are compared modulo a turn (a fresh profile takes them the
-// nearest way), and only where the record carries them.
+// the path jumps to where the machine is in the new one, and the next move starts there. Rotary
+// axes are compared modulo a turn (a fresh profile takes them the nearest way), and only where
+// the record carries them.
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
 #include "core/toolpath/ToolPath.h"
@@ -114,7 +114,7 @@ public:
         chord_tolerance = PathExtent(moves) / unit / kChordsPerExtent;
         for (std::size_t j = 0; j < records.size() && !testing::Test::HasFailure(); ++j) {
             SCOPED_TRACE("move " + std::to_string(j) + " (line " + std::to_string(records[j].source_line + 1) + ")");
-            ExpectMove(j, moves[j]);
+            ExpectMove(j, moves[j], j > 0 && moves[j - 1].inch);
         }
     }
 
@@ -130,10 +130,12 @@ private:
         return {v.x, v.y, v.z};
     }
 
-    void ExpectMove(std::size_t j, const Move& move)
+    // `startInInches`: the move before was printed in inches, and so the start.
+    void ExpectMove(std::size_t j, const Move& move, bool startInInches)
     {
         const ToolPathDisplayRecord& record = records[j];
-        const double printed = (move.inch ? DrawnMoves::kInchTolerance : DrawnMoves::kMillimetreTolerance) / unit;
+        const bool inch = move.inch || startInInches;
+        const double printed = (inch ? DrawnMoves::kInchTolerance : DrawnMoves::kMillimetreTolerance) / unit;
         auto tolerance = [printed](double value) { return printed + std::fabs(value) * kFloatRounding; };
         EXPECT_EQ(ModeOf(record), ModeOf(move)) << "kind";
 
@@ -145,14 +147,24 @@ private:
         for (std::size_t i = first; i <= last; ++i) EXPECT_EQ(arrays.vertices[i].colour, colours[ModeOf(move)]) << i;
 
         const Point end = Drawn(move.end, move), start = Drawn(move.start, move);
-        const Point drawnEnd = Vertex(last), drawnStart = Vertex(first - 1);
-        bool sameFrame = true;
+        auto at = [&](const Point& point, const Point& expected) {
+            for (int axis = 0; axis < 3; ++axis)
+                if (std::fabs(point[axis] - expected[axis]) > tolerance(expected[axis])) return false;
+            return true;
+        };
+        const Point drawnEnd = Vertex(last);
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_NEAR(drawnEnd[axis], end[axis], tolerance(end[axis])) << "end " << "XYZ"[axis];
             if (record.coordinate_system != 0) {
                 EXPECT_NEAR(record.end[axis], end[axis], tolerance(end[axis])) << "record";
             }
-            sameFrame = sameFrame && std::fabs(drawnStart[axis] - start[axis]) <= tolerance(start[axis]);
+        }
+        // The move starts where the path is, or after a change of frame with a jump there (the
+        // first starts at the work origin, a program's start, which rs274 does not know).
+        const bool jumps = j > 0 && !at(Vertex(first - 1), start);
+        if (jumps) {
+            EXPECT_LT(first, last) << "no jump to the start";
+            EXPECT_TRUE(at(Vertex(first), start)) << "drawn from elsewhere than where the machine starts";
         }
         const double rotary[3] = {move.a, move.b, move.c};
         for (int axis = 0; axis < 3; ++axis) {
@@ -163,7 +175,7 @@ private:
                     << "ABC"[axis];
             }
         }
-        if (move.kind != MoveKind::Arc || !sameFrame) return;
+        if (move.kind != MoveKind::Arc) return;
 
         const Plane p = PlaneOf(move);
         const Point centre = Drawn(move.centre, move);
@@ -172,7 +184,7 @@ private:
         const float normal[3] = {float(move.normal.x), float(move.normal.y), float(move.normal.z)};
         for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(record.normal[axis], normal[axis]) << "normal";
         for (int axis : {p.u, p.v}) EXPECT_NEAR(record.centre[axis], centre[axis], tolerance(centre[axis])) << "centre";
-        ExpectChords(first - 1, last, start, end, centre, move.turn > 0 ? 1 : -1, p, printed);
+        ExpectChords(jumps ? first : first - 1, last, start, end, centre, move.turn > 0 ? 1 : -1, p, printed);
     }
 
     // The drawn points from `from` to `to` follow rs274's arc from start to end about the
