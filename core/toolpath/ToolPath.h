@@ -311,6 +311,7 @@ private:
     ToolPathDisplayFile display_file;
     std::atomic<int> record_count{0};
     std::array<double, 6> last_end{};  // previous end in the runner's coordinates
+    std::array<double, 6> last_frame{};  // the offset of the frame the previous record is drawn in
     // The records of this generation in machine coordinates, under the lock.
     std::vector<ToolPathFrameShift> frame_shifts;
     std::atomic<int> display_index{0};

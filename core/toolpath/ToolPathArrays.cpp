@@ -244,7 +244,8 @@ bool ForEachRecord(std::size_t first, std::size_t end, const ToolPathArrayBuilde
 }
 
 // Each record as it is drawn, the records taken in order: an axis the record leaves out stays
-// where the path was, and a motion in machine coordinates is moved into the program's frame.
+// where the path was, a motion in machine coordinates is moved into the program's frame, and
+// after a change of that frame the record starts where the machine was in the new one.
 // `next` is the first shift not yet passed.
 class RecordPlacement {
 public:
@@ -253,13 +254,13 @@ public:
     // The record itself where nothing changes, else a placed copy valid until the next call.
     const ToolPathDisplayRecord& operator()(std::size_t index, const float from[4], const ToolPathDisplayRecord& record)
     {
-        const ToolPathFrameShift* shift = nullptr;
+        shift = nullptr;
         if (next < shifts.size() && shifts[next].record == index) shift = &shifts[next++];
         const int mask = record.AxisMask();
         if (!shift && (mask & kDrawnAxes) == kDrawnAxes) return record;
         placed = record;
         for (int axis = 0; axis < 4; ++axis) {
-            if ((mask >> axis & 1) == 0) placed.end[axis] = from[axis];
+            if ((mask >> axis & 1) == 0) placed.end[axis] = shift ? shift->held[axis] : from[axis];
             else if (shift) placed.end[axis] -= shift->offset[axis];
         }
         if (shift)
@@ -267,10 +268,14 @@ public:
         return placed;
     }
 
+    // Where the record last placed starts after a change of frame, or null: the path jumps there.
+    const float* JumpStart() const { return shift && shift->jump ? shift->held.data() : nullptr; }
+
 private:
     static constexpr int kDrawnAxes = 0xF;  // X, Y, Z and A
     const std::vector<ToolPathFrameShift>& shifts;
     std::size_t& next;
+    const ToolPathFrameShift* shift = nullptr;
     ToolPathDisplayRecord placed{};
 };
 
@@ -319,6 +324,10 @@ bool ToolPathArrayBuilder::CountVertices(std::size_t records, const RecordChunks
     RecordPlacement place(settings.frame_shifts, nextShift);
     const bool counted = ForEachRecord(0, count, chunks, [&](std::size_t j, const ToolPathDisplayRecord& stored) {
         const ToolPathDisplayRecord& record = place(j, current, stored);
+        if (const float* jump = place.JumpStart()) {
+            current = jump;
+            ++vertexCount;  // the jump
+        }
         const int n = CountSubdivisions(current, record);
         std::copy(record.end, record.end + 4, currentEnd);
         current = currentEnd;
@@ -383,12 +392,14 @@ std::optional<std::size_t> ToolPathArrayBuilder::FillRecords(std::size_t first, 
         const float* current = cursor.current.data();
         const std::size_t shiftsPassed = cursor.next_shift;
         const ToolPathDisplayRecord& record = place(j, current, stored);
-        const int n = CountSubdivisions(current, record);
+        const float* jump = place.JumpStart();
+        const float* start = jump ? jump : current;
+        const int n = CountSubdivisions(start, record);
         const ToolPathMode mode = ModeOf(record);
         const bool joint = mode != cursor.previous_mode && cursor.previous_mode != -1;
         const std::size_t added = AddedVertices(record, n);
         const std::size_t next = sink.Written();
-        ToolPathVertex* room = sink.Take((joint ? 1 : 0) + (j == 0 ? 1 : 0) + added);
+        ToolPathVertex* room = sink.Take((joint ? 1 : 0) + (j == 0 ? 1 : 0) + (jump ? 1 : 0) + added);
         if (!room) {
             cursor.next_shift = shiftsPassed;  // the record is placed again when the fill goes on
             return false;
@@ -412,12 +423,12 @@ std::optional<std::size_t> ToolPathArrayBuilder::FillRecords(std::size_t first, 
             built.has_arcs = true;
             if (!settings.arc_views.empty() && !built.has_distant_arcs) {
                 bool near = false;
-                ArcTolerance(current, record, near);
+                ArcTolerance(start, record, near);
                 built.has_distant_arcs = !near;
             }
         }
         points.resize(3 * static_cast<std::size_t>(n));
-        SubdivideSegment(points.data(), n, current, record);
+        SubdivideSegment(points.data(), n, start, record);
         if (j == 0 && record.IsStraight()) {
             // The lead-in from the work origin is drawn but not framed: the extents are the
             // program's own moves, which start where this one ends.
@@ -433,6 +444,10 @@ std::optional<std::size_t> ToolPathArrayBuilder::FillRecords(std::size_t first, 
             cursor.previous_mode = mode;
         }
         if (j == 0) put(current);
+        if (jump) {
+            put(jump);
+            ExtendBounds(jump[0], jump[1], jump[2]);
+        }
         for (int i = n - static_cast<int>(added); i < n; ++i) put(&points[3 * static_cast<std::size_t>(i)]);
         std::copy(record.end, record.end + 4, cursor.current.begin());
         reached = j + 1;

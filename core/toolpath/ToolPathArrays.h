@@ -17,10 +17,17 @@
 
 // A record whose motion is in machine coordinates (a home or G53 move, coordinate system 0):
 // the work offset in force when it was made, which brings it into the frame of the program's
-// other moves. The record itself keeps its machine coordinates.
+// other moves. The record itself keeps its machine coordinates. Also the first record after the
+// program's frame changed (another coordinate system, or a new work offset of the one in force):
+// the path before it is drawn in the old frame.
 struct ToolPathFrameShift {
     std::size_t record = 0;          // the record's index
     std::array<float, 4> offset{};   // X, Y, Z, A
+    // Where the machine was when the record began, in the program's frame: the axes the record
+    // leaves out (a home move moves only those it names) stay there.
+    std::array<float, 4> held{};
+    // The frame changed: the record is drawn from `held`, with a jump from where the path was.
+    bool jump = false;
 };
 
 // A window that shows the path, and how far the chords of the arcs near it may stray.

@@ -37,16 +37,24 @@ std::array<double, 6> WorkOffset(const MachineState& state, int coordinateSystem
     return offset;
 }
 
-// For record `index`, made in machine coordinates: how far the frame of the program's other
-// moves (the coordinate system in force, #4014) lies from the record's.
-ToolPathFrameShift FrameShift(const MachineState& state, int index)
+// The program's frame, the coordinate system in force (#4014): where the path is drawn.
+std::array<double, 6> ProgramFrame(const MachineState& state)
 {
-    const std::array<double, 6> work = WorkOffset(state, TruncateClamped(state.parameters[kCoordinateSystemParameter]));
-    const std::array<double, 6> machine = WorkOffset(state, 0);
+    return WorkOffset(state, TruncateClamped(state.parameters[kCoordinateSystemParameter]));
+}
+
+// For record `index`, made with the offset `recorded` from `start` (the runner's), drawn in the
+// frame of offset `frame`: how far that frame lies from the record's, and where the start lies in it.
+ToolPathFrameShift FrameShift(int index, const std::array<double, 6>& recorded, const std::array<double, 6>& frame,
+                              const std::array<double, 6>& start, bool jump)
+{
     ToolPathFrameShift shift;
     shift.record = static_cast<std::size_t>(index);
-    for (std::size_t axis = 0; axis < shift.offset.size(); ++axis)
-        shift.offset[axis] = static_cast<float>(work[axis] - machine[axis]);
+    for (std::size_t axis = 0; axis < shift.offset.size(); ++axis) {
+        shift.offset[axis] = static_cast<float>(frame[axis] - recorded[axis]);
+        shift.held[axis] = static_cast<float>(start[axis] - frame[axis]);
+    }
+    shift.jump = jump;
     return shift;
 }
 
@@ -84,6 +92,7 @@ void ToolPath::ResetDisplay()
     trajectory->path_minima.fill(kNoMinimum);
     record_count = 0;
     last_end = {};
+    last_frame = {};
     frame_shifts.clear();
     display_file.Restart();
 }
@@ -189,7 +198,12 @@ void ToolPath::AppendSegment(const CanonSegment& segment)
         // Every writer of the count holds the record lock: it needs no locked increment.
         const int index = record_count.load(std::memory_order_relaxed);
         if (display_file.Append(record)) {
-            if (coordinateSystem == 0) frame_shifts.push_back(FrameShift(state, index));
+            // A motion in machine coordinates is drawn in the program's frame.
+            const std::array<double, 6> frame = coordinateSystem == 0 ? ProgramFrame(state) : workOffset;
+            const bool jump = index > 0 && frame != last_frame;
+            if (coordinateSystem == 0 || jump)
+                frame_shifts.push_back(FrameShift(index, workOffset, frame, last_end, jump));
+            last_frame = frame;
             record_count.store(index + 1, std::memory_order_release);
         }
     }

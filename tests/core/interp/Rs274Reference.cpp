@@ -181,6 +181,7 @@ Trace ParseTrace(const std::vector<std::string>& lines)
             move.call = call.number;
             move.inch = frame.to_mm != 1;
             move.start = frame.position;
+            move.work = frame.work;
             if (arc) {
                 move.kind = MoveKind::Arc;
                 ReadArc(v, frame, move);

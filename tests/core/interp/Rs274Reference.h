@@ -22,6 +22,7 @@ struct Move {
     pose_cart start;     // machine coordinates in millimetres (work and G92/G52 offsets added)
     pose_cart end;
     pose_cart program_end;  // the end in the active coordinate system, millimetres
+    pose_cart work;         // the work offset (G54 to G59.3) in force, millimetres
     double a = 0, b = 0, c = 0;  // rotary axes as printed
     // Arcs only. The centre's coordinate along the normal is the start's.
     pose_cart centre;

@@ -13,6 +13,9 @@
 #include "common/TextFile.h"
 #include "tests/core/interp/Rs274Reference.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,9 +186,10 @@ TEST_F(MillGenerationTest, AnEndlessMotionLoopStopsWithAnErrorNamingFileAndLine)
     EXPECT_FALSE(ControllerTable::Find(kInstance)->GetToolPath()->IsPathReady());
 }
 
-// The drawn path of home moves (G28, G30: only the axes named move) and of moves in machine
-// coordinates (G53), in the frame of the program's other moves, against what rs274 says the
-// machine does: each record's last vertex is the move's end in the active coordinate system.
+// The drawn path of home moves (G28, G30: only the axes named move, also right after a change of
+// coordinate system) and of moves in machine coordinates (G53), in the frame of the program's
+// other moves, against what rs274 says the machine does: each record's last vertex is the move's
+// end in the active coordinate system.
 TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineGoes)
 {
     const std::filesystem::path corpus = std::filesystem::path(DEVIZEV_INTERP_DATA_DIR) / "ngc";
@@ -194,7 +198,7 @@ TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineG
     ASSERT_EQ(tvCntlGetUnitsDefault(kInstance, &units), 0);
     const double drawnMillimetres = units == 200 ? 25.4 : 1.0;
     constexpr double kTolerance = 1e-3;  // the records' single precision
-    for (const char* name : {"home_retract", "machine_retract", "home_and_radius"}) {
+    for (const char* name : {"home_retract", "machine_retract", "home_and_radius", "home_after_system_change"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> program;
         std::vector<std::string> canon;
@@ -223,6 +227,44 @@ TEST_F(MillGenerationTest, HomeAndMachineCoordinateMovesAreDrawnWhereTheMachineG
             EXPECT_NEAR(drawn.y * drawnMillimetres, expected.y, kTolerance) << "move " << j;
             EXPECT_NEAR(drawn.z * drawnMillimetres, expected.z, kTolerance) << "move " << j;
         }
+    }
+}
+
+// After a change of the program's frame (another coordinate system, or a new offset of the one in
+// force) the path before stays drawn in the old frame; the next move jumps to where the machine
+// is in the new one and is drawn from there, an arc about its own centre. The machine stands at
+// X2 of G54 in each program (the profile's units are inches, as the programs').
+TEST_F(MillGenerationTest, AMoveAfterAChangeOfFrameIsDrawnFromWhereTheMachineIs)
+{
+    struct Case {
+        const char* change;
+        const char* move;
+        std::array<float, 3> start;   // where the machine is in the new frame
+        std::array<double, 2> centre;  // of an arc
+        double radius;                 // of an arc; 0 for a line
+    };
+    const Case cases[] = {
+        {"G55", "G3 X1 Y0 I-0.5 J0", {1, 0, 0}, {0.5, 0}, 0.5},         // G55 is X1 off G54: a full turn
+        {"G10 L2 P1 X1.5", "G2 X0.5 Y1 I0 J0.5 F10", {0.5, 0, 0}, {0.5, 0.5}, 0.5},  // half a turn
+        {"G56", "G1 X0 Y1 F10", {2, -2, 0}, {}, 0},                      // G56 is Y2 off G54
+    };
+    ToolPath& path = *ControllerTable::Find(kInstance)->GetToolPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string program = std::string("G20 G90 G17 G54\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X1 Y0 Z0\n") +
+                                    "G10 L2 P3 X0 Y2 Z0\nG0 X2 Y0 Z0\n" + c.change + "\n" + c.move + "\nM30\n";
+        ASSERT_EQ(Generate(program), 2);
+        ASSERT_EQ(path.BuildGLArrays({7}), 0);
+        LastError();  // no GL context: no vertex buffer objects, said in the error list
+        const std::vector<ToolPathVertex>& vertices = path.GetArrays().vertices;
+        // The rapid's end in G54, then (after a joint) the jump and the move from there.
+        EXPECT_FLOAT_EQ(vertices[1].x, 2.0f);
+        const auto start = std::find_if(vertices.begin() + 2, vertices.end(), [&](const ToolPathVertex& v) {
+            return std::hypot(v.x - c.start[0], v.y - c.start[1], v.z - c.start[2]) < 1e-6;
+        });
+        ASSERT_NE(start, vertices.end()) << "no jump to the machine's point";
+        for (auto v = start; c.radius > 0 && v != vertices.end(); ++v)
+            EXPECT_NEAR(std::hypot(v->x - c.centre[0], v->y - c.centre[1]), c.radius, 1e-6) << v - vertices.begin();
     }
 }
 

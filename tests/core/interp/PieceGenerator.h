@@ -1,0 +1,416 @@
+#pragma once
+// Generated programs in the language the mill dialect shares with RS274NGC, from seeds: pieces
+// that the differential tests run through our interpreter, or the preview, and rs274 alike.
+//
+// A piece mixes rapids and feeds with straight, helical, full-circle and radius-form arcs in
+// the three planes (small, large and negative radii, near-semicircles, ends a little off the
+// circle, absolute centres), G90/G91 and G20/G21 switches, work offsets set with G10 L2 and
+// chosen with G54 to G59, G92, G92.1 and G52, home moves and machine-coordinate moves, rotary
+// words, parameters and expressions, comments, odd spacing, number spellings and word orders.
+// The dialect's deliberate differences are left out by construction: G10 L2 only in G90 (G91
+// adds to the stored offsets here), G10 L20 never (it writes the G54.1 systems here), home
+// moves only after a rapid (they move at the feed rate after G1 here), G53 only in G90 (here
+// it is refused in G91, as it is by rs274), no motion word on a line of its own (rs274 makes a
+// move of it), parameters #100 and up (a sub-program's #1 to #33 are its own here), settings
+// alone on their lines (the rest of a setting's line is one expression here), comparisons and
+// logic operators only in brackets of their own (they bind as + and - here), and atan always
+// with its second argument.
+//
+// Each piece starts with a reset (kReset, kLatheReset for the lathe), which puts both
+// interpreters at the machine origin with no offsets.
+#include "tests/core/interp/DrawnMoves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace GeneratedPieces {
+
+using DrawnMoves::Machine;
+
+inline constexpr double kInch = 25.4;
+inline constexpr double kPi = 3.141592653589793;
+
+inline const char* const kReset = "G21 G17 G90 G94 G91.1 G54\nG92.1\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
+                                  "G10 L2 P3 X0 Y0 Z0\nG10 L2 P4 X0 Y0 Z0\nG10 L2 P5 X0 Y0 Z0\nG10 L2 P6 X0 Y0 Z0\n"
+                                  "G53 G0 X0 Y0 Z0 A0 B0 C0\nF100\n";
+// The same for the lathe, whose G52 offset is the only one besides the work offsets.
+inline const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\nG10 L2 P2 X0 Z0\nG10 L2 P3 X0 Z0\n"
+                                       "G10 L2 P4 X0 Z0\nG10 L2 P5 X0 Z0\nG10 L2 P6 X0 Z0\nG0 X0 Z0\nS1000 M3\nF100\n";
+
+// Writes one piece from a seed, following what its words do to the position as far as the
+// generator needs it: the program point in millimetres per axis while it is known.
+//
+// For the lathe a piece keeps to what the lathe dialect shares with rs274 in the same X mode (G7
+// for diameters, G8 for radii): X and Z only, X words as diameters in diameter mode (I, K and R
+// radii), arcs of G18 with relative centres,
+// G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, G52, and home moves. It has
+// no G90/G91 (U and W are its incremental words), no G92 (a threading cycle) and no G53 (whose
+// X word is a radius here).
+class PieceGenerator {
+public:
+    // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly,
+    // and a diameter's offset at most three, so that its radius has four.
+    enum Digits { kAny, kPrecise, kOffset, kDiameterOffset };
+
+    explicit PieceGenerator(unsigned seed, Machine machine = Machine::kMill)
+        : random(seed), lathe(machine != Machine::kMill), diameter(machine == Machine::kDiameterLathe)
+    {
+        if (lathe) plane = 1;
+    }
+
+    std::string Piece()
+    {
+        const int statements = Pick(5, 30);
+        for (int i = 0; i < statements; ++i) {
+            const int kind = Pick(0, 99);
+            if (kind < 35) Straight(false);
+            else if (kind < 65) Arc();
+            else Setting();
+        }
+        return text;
+    }
+
+private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
+    bool Chance(int percent) { return Pick(0, 99) < percent; }
+    double Units() const { return inch ? kInch : 1.0; }
+    double Coordinate(double millimetres) { return Uniform(-millimetres, millimetres) / Units(); }
+    void Emit(const std::string& line) { text += line + "\n"; }
+
+    // A number in one of the spellings machinists use; `value` becomes what it reads as.
+    std::string Number(double& value, int decimals)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        value = std::strtod(buffer, nullptr);
+        std::string digits = buffer;
+        const bool negative = digits[0] == '-';
+        if (negative) digits.erase(0, 1);
+        const bool fraction = digits.find('.') != std::string::npos;
+        switch (Pick(0, 9)) {
+        case 0:
+            if (fraction) digits.erase(digits.find_last_not_of('0') + 1);  // "1.5", "2."
+            break;
+        case 1:
+            if (!fraction) digits += ".";
+            break;
+        case 2:
+            if (digits.rfind("0.", 0) == 0) digits.erase(0, 1);  // ".5"
+            break;
+        case 3: digits = "00" + digits; break;
+        case 4:
+            if (!negative) digits = "+" + digits;
+            break;
+        }
+        return (negative && value != 0 ? "-" : "") + digits;
+    }
+
+    // A word's value: the number, or an expression or a parameter that evaluates to it.
+    std::string Value(double& value, Digits digits)
+    {
+        const int decimals = digits == kDiameterOffset ? Pick(0, 3)
+                           : digits == kOffset         ? Pick(0, 4)
+                           : digits == kPrecise || Chance(80) ? Pick(5, 8)
+                                                             : Pick(0, 3);
+        const std::string plain = Number(value, decimals);
+        if (!Chance(25)) return plain;
+        switch (Pick(0, 9)) {
+        case 0: {
+            double left = Uniform(-20, 20), right = value;
+            const std::string a = Number(left, 4);
+            right -= left;
+            const std::string b = Number(right, std::max(decimals, 4));
+            value = left + right;
+            return "[" + a + " + " + b + "]";
+        }
+        case 1: return "[sin[30] * 2 * " + plain + "]";
+        case 2: return "[COS[60]*[2*" + plain + "]]";
+        case 3: return "[atan[1]/[1] / 45 * " + plain + "]";
+        case 4: return "[" + plain + " * [2 GT 1] + [1 AND 0] + [0 or 0]]";
+        case 5: return "[2**3/8*" + plain + "]";
+        case 6: return "[fix[3.7] - fup[2.2] + round[-0.5] + 1 + " + plain + "]";
+        case 7: return "[" + plain + " - [-7 mod 3] + [1 + 2 * 3 - 4 / 2 ** 2] - 4]";
+        case 8: return "[abs[" + plain + "] * " + (value < 0 ? "-1" : "1") + "]";
+        default: {
+            const int number = parameter++;
+            Emit("#" + std::to_string(number) + "=" + (Chance(50) ? plain : "[" + plain + "]"));
+            return Chance(30) ? "#[" + std::to_string(number - 50) + "+50]" : "#" + std::to_string(number);
+        }
+        }
+    }
+
+    std::string Word(char letter, double& value, Digits digits = kAny)
+    {
+        const std::string name(1, Chance(15) ? char(letter - 'A' + 'a') : letter);
+        return name + (Chance(8) ? " " : "") + Value(value, digits);
+    }
+
+    // The words of a line, sometimes shuffled, with odd spacing and comments.
+    void Line(std::vector<std::string> words)
+    {
+        if (Chance(20)) std::shuffle(words.begin(), words.end(), random);
+        std::string line = Chance(10) ? "N" + std::to_string(Pick(1, 9999)) + " " : "";
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i > 0) line += Chance(10) ? "" : Chance(10) ? "   " : Chance(5) ? "\t" : " ";
+            if (Chance(4)) line += "(note " + std::to_string(Pick(0, 99)) + ") ";
+            line += words[i];
+        }
+        if (Chance(8)) line += " (a comment, Mixed Case)";
+        Emit(line);
+    }
+
+    std::string Code(std::string written)
+    {
+        if (Chance(10) && written.size() == 2) written.insert(1, "0");  // "G01"
+        if (Chance(10)) written[0] = 'g';
+        return written;
+    }
+
+    // The axis word's effect on the tracked program point.
+    void Moved(int axis, double value)
+    {
+        if (incremental) {
+            point[axis] += value * Units();
+        } else {
+            point[axis] = value * Units();
+            known[axis] = true;
+        }
+    }
+
+    void Forget() { known[0] = known[1] = known[2] = false; }
+
+    // The lathe has no Y.
+    bool Used(int axis) const { return !lathe || axis != 1; }
+    int AnyAxis() { return lathe ? 2 * Pick(0, 1) : Pick(0, 2); }
+
+    // The word of an axis for a value along it; in diameter mode the X word is the diameter.
+    // `value` becomes what the word reads as.
+    std::string AxisWord(int axis, double& value, Digits digits = kAny)
+    {
+        if (!diameter || axis != 0) return Word("XYZ"[axis], value, digits);
+        double diameter = 2 * value;
+        const std::string word = Word('X', diameter, digits == kOffset ? kDiameterOffset : digits);
+        value = diameter / 2;
+        return word;
+    }
+
+    // A rapid or a feed to some of the axes, or to all when `all`.
+    void Straight(bool rapid, bool all = false)
+    {
+        rapid = rapid || Chance(40);
+        std::vector<std::string> words;
+        if (motion != (rapid ? 0 : 1) || Chance(50)) words.push_back(Code(rapid ? "G0" : "G1"));
+        motion = rapid ? 0 : 1;
+        const int first = AnyAxis();
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!Used(axis) || (axis != first && !all && !Chance(60))) continue;
+            double value = Coordinate(incremental ? 20 : 50);
+            words.push_back(AxisWord(axis, value));
+            Moved(axis, value);
+        }
+        if (!lathe && Chance(10)) {
+            double angle = Uniform(-360, 360);
+            words.push_back(Word("ABC"[Pick(0, 2)], angle));
+        }
+        Line(words);
+    }
+
+    // An arc in the current plane; p and q are its axes in plane order, n the normal.
+    void Arc()
+    {
+        static const int kOrder[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+        const int* order = kOrder[plane];
+        const int p = order[0], q = order[1], n = order[2];
+        std::vector<std::string> words;
+        if (lathe && !(known[p] && known[q])) {
+            Straight(true, true);  // the lathe's arcs start from a known point
+        } else if (!incremental && !(known[p] && known[q])) {
+            words.push_back(Code("G91"));
+            incremental = true;
+        }
+        const bool clockwise = Chance(50);
+        words.push_back(Code(clockwise ? "G2" : "G3"));
+        motion = 2;
+        const double start_p = incremental ? 0 : point[p] / Units(), start_q = incremental ? 0 : point[q] / Units();
+        const int size = Pick(0, 9);
+        const double radius = (size == 0 ? Uniform(0.05, 1) : size < 8 ? Uniform(1, 40) : Uniform(40, 600)) / Units();
+        double end_p, end_q;
+        const bool radius_form = Chance(50);
+        const bool absolute_centre = !lathe && !radius_form && known[p] && known[q] && Chance(25);
+        if (radius_form) {
+            const double chord = Uniform(0.05, 80) / Units(), at = Uniform(0, 2 * kPi);
+            end_p = start_p + chord * std::cos(at);
+            end_q = start_q + chord * std::sin(at);
+        } else {
+            // Centre words: relative, or absolute (G90.1) where the start is known.
+            const double origin_p = absolute_centre ? point[p] / Units() : 0;
+            const double origin_q = absolute_centre ? point[q] / Units() : 0;
+            const double at = Uniform(0, 2 * kPi);
+            double i = origin_p + radius * std::cos(at), j = origin_q + radius * std::sin(at);
+            words.push_back(Word("IJK"[p], i, kPrecise));
+            words.push_back(Word("IJK"[q], j, kPrecise));
+            if (absolute_centre) words.push_back("G90.1");
+            // The end: on the circle, a full circle, or off it by less than rs274 allows.
+            double reach = std::hypot(i - origin_p, j - origin_q);
+            if (Chance(15)) reach += Uniform(-1e-4, 1e-4) / Units();
+            const bool full = Chance(10);
+            const double to = Uniform(0, 2 * kPi);
+            end_p = full ? start_p : start_p + i - origin_p + reach * std::cos(to);
+            end_q = full ? start_q : start_q + j - origin_q + reach * std::sin(to);
+        }
+        words.push_back(AxisWord(p, end_p, kPrecise));
+        words.push_back(AxisWord(q, end_q, kPrecise));
+        if (radius_form) {
+            // The chord's half times a factor: a semicircle within rounding, and larger arcs;
+            // a negative radius takes the longer way.
+            static const double kFactors[] = {1, 1 + 1e-9, 1 - 1e-9, 1 + 1e-6, 1.05, 1.7, 5, 40};
+            const double half = std::hypot(end_p - start_p, end_q - start_q) / 2;
+            char word[48];
+            std::snprintf(word, sizeof word, "R%.9f", half * kFactors[Pick(0, 7)] * (Chance(30) ? -1 : 1));
+            words.push_back(word);
+        }
+        Moved(p, end_p);
+        Moved(q, end_q);
+        if (!lathe && Chance(20)) {
+            double helix = Coordinate(10);
+            words.push_back(Word("XYZ"[n], helix));
+            Moved(n, helix);
+        }
+        Line(words);
+        if (absolute_centre) Emit("G91.1");
+    }
+
+    // Offsets are set and chosen in millimetres with at most four decimals, so that rs274
+    // prints them exactly: one printed with rounding would round every later move once more.
+    void Setting()
+    {
+        static const int kLatheSettings[] = {2, 3, 4, 7, 8, 10, 11};  // units, offsets, G52, homes, ...
+        switch (lathe ? kLatheSettings[Pick(0, 6)] : Pick(0, 11)) {
+        case 0:
+            incremental = !incremental;
+            Line({Code(incremental ? "G91" : "G90")});
+            break;
+        case 1:
+            plane = Pick(0, 2);
+            Line({Code(plane == 0 ? "G17" : plane == 1 ? "G18" : "G19")});
+            break;
+        case 2:
+            inch = !inch;
+            Line({Code(inch ? "G20" : "G21")});
+            break;
+        case 3: {
+            Millimetres(true);
+            std::vector<std::string> words{Code("G10"), "L2", "P" + std::to_string(Pick(1, 6))};
+            AxisWords(words, 30, kOffset);
+            Line(words);
+            Forget();
+            break;
+        }
+        case 4:
+            Millimetres(false);  // rs274 prints the offsets again
+            Line({Code("G5" + std::to_string(Pick(4, 9)))});
+            Forget();
+            break;
+        case 5: {
+            // G92 from a machine point of four decimals: the offset it makes has four too.
+            MachineMove(kOffset);
+            std::vector<std::string> words{"G92"};
+            for (int axis = 0; axis < 3; ++axis)
+                if (axis == 0 || Chance(50)) {
+                    double value = Coordinate(30);
+                    words.push_back(Word("XYZ"[axis], value, kOffset));
+                    point[axis] = value;  // in millimetres, whatever the distance mode
+                    known[axis] = true;
+                }
+            Line(words);
+            break;
+        }
+        case 6:
+            Line({"G92.1"});
+            Forget();
+            break;
+        case 7: {
+            Millimetres(false);
+            std::vector<std::string> words{"G52"};
+            AxisWords(words, 30, kOffset);
+            Line(words);
+            Forget();
+            break;
+        }
+        case 8: {
+            if (motion != 0) Straight(true);
+            std::vector<std::string> words{Chance(50) ? "G28" : "G30"};
+            AxisWords(words, incremental ? 10 : 30);
+            Line(words);
+            Forget();
+            break;
+        }
+        case 9: MachineMove(kAny); break;
+        case 10: Emit("(a line of comment, G1 X5 in it)"); break;
+        default: {
+            double value = Uniform(-50, 50);
+            const std::string written = Value(value, kAny);
+            Emit("#" + std::to_string(parameter++) + "=" + written);
+        }
+        }
+    }
+
+    // A rapid or feed in machine coordinates (G53, refused in G91), to all three axes for
+    // offset digits.
+    void MachineMove(Digits digits)
+    {
+        if (digits == kOffset) Millimetres(true);
+        if (incremental) {
+            Line({Code("G90")});
+            incremental = false;
+        }
+        const bool rapid = Chance(50);
+        std::vector<std::string> words{"G53", Code(rapid ? "G0" : "G1")};
+        AxisWords(words, 30, digits, digits == kOffset);
+        Line(words);
+        motion = rapid ? 0 : 1;
+        Forget();
+    }
+
+    // Switches to millimetres, and to G90 when `absolute`, on a line of its own.
+    void Millimetres(bool absolute)
+    {
+        std::vector<std::string> words;
+        if (inch) words.push_back(Code("G21"));
+        if (absolute && incremental) words.push_back(Code("G90"));
+        if (!words.empty()) Line(words);
+        inch = false;
+        incremental = incremental && !absolute;
+    }
+
+    // At least one of X, Y and Z (or all three), each within the range.
+    void AxisWords(std::vector<std::string>& words, double range, Digits digits = kAny, bool all = false)
+    {
+        const int first = AnyAxis();
+        for (int axis = 0; axis < 3; ++axis)
+            if (Used(axis) && (all || axis == first || Chance(50))) {
+                double value = Coordinate(range);
+                words.push_back(AxisWord(axis, value, digits));
+            }
+    }
+
+    std::mt19937 random;
+    bool lathe;
+    bool diameter;
+    std::string text;
+    bool inch = false;
+    bool incremental = false;
+    int plane = 0;   // 0 XY, 1 XZ, 2 YZ
+    int motion = 0;  // 0 rapid, 1 feed, 2 arc: the reset ends in G0
+    bool known[3] = {true, true, true};
+    double point[3] = {0, 0, 0};  // the program point in millimetres, the reset's origin
+    int parameter = 100;
+};
+
+}  // namespace GeneratedPieces
