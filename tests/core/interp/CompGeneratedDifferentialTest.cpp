@@ -55,7 +55,7 @@ namespace {
 using Rs274Reference::Move;
 using Rs274Reference::MoveKind;
 
-constexpr double kMillimetresPerInch = 25.4;
+using DrawnMoves::kMillimetresPerInch;
 constexpr double kHalfTurn = 3.141592653589793;
 
 // Tool n is the n-th; diameters in inches, as the reference's tool table gives them.

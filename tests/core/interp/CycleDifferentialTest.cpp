@@ -58,7 +58,7 @@ namespace {
 using Rs274Reference::Move;
 using Rs274Reference::MoveKind;
 
-constexpr double kMillimetresPerInch = 25.4;
+using DrawnMoves::kMillimetresPerInch;
 constexpr double kMarker = -987.5;  // machine X, Y and Z of the marker point, millimetres
 // G73's back-off, 0.025 inch, and the clearance both cycles come down to, 0.01 inch.
 constexpr double kChipBreak = double(0.025f) * kMillimetresPerInch;

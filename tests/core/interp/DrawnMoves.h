@@ -12,6 +12,7 @@ namespace DrawnMoves {
 constexpr double kMillimetreTolerance = 1e-4;
 // rs274 prints inch programs rounded to 0.0001 inch.
 constexpr double kInchTolerance = 0.00254;
+inline constexpr double kMillimetresPerInch = 25.4;
 
 // Lines executed at most before a trace ends with an error: a program that loops for ever.
 constexpr int kMostLinesExecuted = 1000000;
