@@ -9,6 +9,7 @@
 // acceleration, and the run ends at rest on the last target.
 #include "core/exec/TrajectoryControl.h"
 #include "core/machine/MachineState.h"
+#include "tests/core/interp/SeededDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,19 +80,19 @@ struct Program {
     }
 };
 
-class ProgramGenerator {
+class ProgramGenerator : SeededDraws {
 public:
-    explicit ProgramGenerator(unsigned seed) : random(seed) { program.name = "seed " + std::to_string(seed); }
+    explicit ProgramGenerator(unsigned seed) : SeededDraws(seed) { program.name = "seed " + std::to_string(seed); }
 
     Program Make()
     {
-        program.exactPath = Chance(0.2);
-        program.lookAhead = Chance(0.2) ? Int(1, 4) : 20;
-        for (long cycle = 0; Chance(0.5); cycle += Int(1, 20000))
-            program.overrides.push_back({cycle, Override(), Override(), Chance(0.3) ? Int(1, 3000) : 0});
+        program.exactPath = Likely(0.2);
+        program.lookAhead = Likely(0.2) ? Pick(1, 4) : 20;
+        for (long cycle = 0; Likely(0.5); cycle += Pick(1, 20000))
+            program.overrides.push_back({cycle, Override(), Override(), Likely(0.3) ? Pick(1, 3000) : 0});
         for (int axis = 0; axis < 6; ++axis)
-            if (Chance(0.4)) program.limits[axis] = {true, LogUniform(axis < 3 ? 0.5 : 2, 50), LogUniform(1, 200)};
-        const int count = Int(1, 40);
+            if (Likely(0.4)) program.limits[axis] = {true, LogUniform(axis < 3 ? 0.5 : 2, 50), LogUniform(1, 200)};
+        const int count = Pick(1, 40);
         for (int i = 0; i < count; ++i) {
             const double r = Uniform(0, 1);
             if (r < 0.25) Arc();
@@ -102,12 +102,11 @@ public:
     }
 
 private:
-    bool Chance(double p) { return Uniform(0, 1) < p; }
-    double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); }
+    // True with probability p.
+    bool Likely(double p) { return Uniform(0, 1) < p; }
     double LogUniform(double a, double b) { return std::exp(Uniform(std::log(a), std::log(b))); }
-    int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); }
-    double Override() { return Chance(0.3) ? 1.0 : Uniform(0.1, 3); }
-    double Feed() { return Chance(0.1) ? LogUniform(0.1, 5) : LogUniform(5, 5000); }
+    double Override() { return Likely(0.3) ? 1.0 : Uniform(0.1, 3); }
+    double Feed() { return Likely(0.1) ? LogUniform(0.1, 5) : LogUniform(5, 5000); }
 
     void Line(bool rapid)
     {
@@ -118,10 +117,10 @@ private:
         const double length = LogUniform(1e-4, 30);
         const double r = Uniform(0, 1);
         if (r < 0.15) {
-            m.to[2] += Chance(0.5) ? length : -length;  // a plunge or a retract
+            m.to[2] += Likely(0.5) ? length : -length;  // a plunge or a retract
         } else if (r < 0.25 && !rapid) {
             m.to[3] += Uniform(-30, 30);  // a rotary turn, maybe with travel
-            if (Chance(0.5)) m.to[0] += Uniform(-length, length);
+            if (Likely(0.5)) m.to[0] += Uniform(-length, length);
         } else if (r < 0.35 && !moves().empty()) {
             // Straight back the way it came: a reversal.
             const Point& from = moves().size() > 1 ? moves()[moves().size() - 2].to : Point{};
@@ -143,12 +142,12 @@ private:
         Move m;
         m.kind = Move::kArc;
         m.feed = Feed();
-        m.plane = Chance(0.7) ? kPlaneXY : Chance(0.5) ? kPlaneXZ : kPlaneYZ;
+        m.plane = Likely(0.7) ? kPlaneXY : Likely(0.5) ? kPlaneXZ : kPlaneYZ;
         const int u = m.plane == kPlaneYZ ? 1 : 0, v = m.plane == kPlaneXY ? 1 : 2, n = 3 - u - v;
         const double radius = LogUniform(0.01, 20);
         const double a0 = Uniform(0, 2 * std::numbers::pi);
-        m.turns = Chance(0.5) ? 1 : -1;
-        const double sweep = Chance(0.1) ? 2 * std::numbers::pi : Uniform(0.01, 2 * std::numbers::pi - 0.01);
+        m.turns = Likely(0.5) ? 1 : -1;
+        const double sweep = Likely(0.1) ? 2 * std::numbers::pi : Uniform(0.01, 2 * std::numbers::pi - 0.01);
         const double a1 = a0 + m.turns * sweep;
         m.centre = {at[0], at[1], at[2]};
         m.centre[u] -= radius * std::cos(a0);
@@ -156,7 +155,7 @@ private:
         m.to = at;
         m.to[u] = m.centre[u] + radius * std::cos(a1);
         m.to[v] = m.centre[v] + radius * std::sin(a1);
-        const double rise = Chance(0.3) ? Uniform(-3, 3) : 0.0;  // a helix
+        const double rise = Likely(0.3) ? Uniform(-3, 3) : 0.0;  // a helix
         m.to[n] += rise;
         m.length = std::hypot(radius * sweep, rise);
         m.feed = std::max(m.feed, m.length * 60 / kLongestMoveSeconds);
@@ -170,7 +169,6 @@ private:
     }
     const std::vector<Move>& moves() const { return program.moves; }
 
-    std::mt19937 random;
     Program program;
     Point at{};
 };

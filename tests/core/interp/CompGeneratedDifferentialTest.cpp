@@ -35,6 +35,7 @@
 // contour on its own.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
+#include "tests/core/interp/SeededDraws.h"
 #include "tests/support/TempDir.h"
 
 #include "common/TextFile.h"
@@ -46,7 +47,6 @@
 #include <cstdio>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,9 +115,9 @@ struct GeneratedContour {
 
 // Writes one contour from a seed. Positions are followed in millimetres as the written words
 // read, so that corners and tangents are those of the program text.
-class ContourGenerator {
+class ContourGenerator : SeededDraws {
 public:
-    ContourGenerator(unsigned seed, int label) : random(seed), label(label) {}
+    ContourGenerator(unsigned seed, int label) : SeededDraws(seed), label(label) {}
 
     GeneratedContour Write()
     {
@@ -152,9 +152,6 @@ public:
     }
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
-    bool Chance(int percent) { return Pick(0, 99) < percent; }
     double Units() const { return inch ? kMillimetresPerInch : 1.0; }
 
     void Ours(const std::string& line) { (in_sub ? ours_sub : contour.ours) += line + "\n"; }
@@ -433,7 +430,6 @@ private:
         }
     }
 
-    std::mt19937 random;
     int label;
     GeneratedContour contour;
     std::string ours_sub;  // our sub-program, after the main program's M30
@@ -446,14 +442,6 @@ private:
     PathPoint at;                  // millimetres
     double heading = 0;        // of the path where it is, radians
 };
-
-std::vector<std::string> ContourLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // What rs274 made of a run of contours: the moves of each contour it reached, by label, and
 // its error (for the last contour reached) when it refused one.
@@ -560,7 +548,7 @@ void ExpectContoursDrawTheReferencesMoves(const std::string& rs274, unsigned fir
             const GeneratedContour& contour = contours[std::size_t(label)];
             SCOPED_TRACE("seed " + std::to_string(first_seed + unsigned(label)) + ":\n" + contour.ours);
             const Rs274Reference::Trace ours =
-                DrawnMoves::Of(ContourLines(contour.ours), DrawnMoves::Machine::kMill, radii);
+                DrawnMoves::Of(DrawnMoves::LinesOf(contour.ours), DrawnMoves::Machine::kMill, radii);
             ExpectSameContour(contour, ours, run.moves.count(label) ? run.moves.at(label) : std::vector<Move>{},
                               label == run.last ? run.error : "");
         }

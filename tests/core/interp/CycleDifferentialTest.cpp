@@ -40,6 +40,7 @@
 // runs each piece on its own.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/Rs274Reference.h"
+#include "tests/core/interp/SeededDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,10 +75,10 @@ struct Line {
 
 // Writes one piece from a seed, following the program point (millimetres, in the active work
 // system) through every move and cycle as this dialect makes it.
-class CycleGenerator {
+class CycleGenerator : SeededDraws {
 public:
     // The sub-programs are numbered from 1000 + 10 `piece` on.
-    explicit CycleGenerator(unsigned seed, int piece) : random(seed), sub_number(1000 + 10 * piece) {}
+    explicit CycleGenerator(unsigned seed, int piece) : SeededDraws(seed), sub_number(1000 + 10 * piece) {}
 
     // The main lines; the sub-programs they call are in Sub().
     std::vector<Line> Piece()
@@ -102,9 +102,6 @@ public:
 private:
     static constexpr int kOrder[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};  // G17, G18, G19
 
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
-    bool Chance(int percent) { return Pick(0, 99) < percent; }
     double Units() const { return inch ? kMillimetresPerInch : 1.0; }
     int Axis(int k) const { return kOrder[plane][k]; }
 
@@ -489,7 +486,6 @@ private:
         }
     }
 
-    std::mt19937 random;
     int sub_number;
     int subs = 0;
     std::vector<Line> main, sub;
@@ -633,14 +629,6 @@ std::string Text(const std::vector<Line>& lines, bool ours)
     return text;
 }
 
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // A batch of pieces: our program of each, and the reference's program of them all.
 struct Batch {
     std::vector<std::string> ours;
@@ -672,7 +660,7 @@ void ExpectBatchDrawsTheReferencesMoves(const std::string& rs274, unsigned first
     const std::vector<std::vector<Move>> pieces = SplitAtMarkers(reference.moves);
     ASSERT_EQ(pieces.size(), count);
     for (unsigned k = 0; k < count; ++k) {
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Split(batch.ours[k]));
+        const Rs274Reference::Trace ours = DrawnMoves::Of(DrawnMoves::LinesOf(batch.ours[k]));
         ASSERT_EQ(ours.error, "") << "seed " << first_seed + k << ":\n" << batch.ours[k];
         EXPECT_EQ(FirstDifference(Drawn(ours.moves, true), Drawn(pieces[k], false)), "")
             << "seed " << first_seed + k << ":\n" << batch.ours[k];

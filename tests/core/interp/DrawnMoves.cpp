@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 namespace DrawnMoves {
 namespace {
@@ -38,6 +39,14 @@ void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std:
 }
 
 }  // namespace
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine,
                          const std::vector<double>& tool_radii)

@@ -17,6 +17,9 @@ inline constexpr double kMillimetresPerInch = 25.4;
 // Lines executed at most before a trace ends with an error: a program that loops for ever.
 constexpr int kMostLinesExecuted = 1000000;
 
+// The lines of a program's text, as the generators write it.
+std::vector<std::string> LinesOf(const std::string& text);
+
 // The dialect a program is drawn by: the mill's, or the lathe's with X words as diameters
 // (machine type 1) or as radii (machine type 2).
 enum class Machine { kMill, kDiameterLathe, kRadiusLathe };

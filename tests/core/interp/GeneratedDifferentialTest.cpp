@@ -20,6 +20,7 @@
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/PieceGenerator.h"
 #include "tests/core/interp/Rs274Reference.h"
+#include "tests/core/interp/SeededDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +44,9 @@ using GeneratedPieces::PieceGenerator;
 // level and the functions, kept inside their domains by construction (divisors and moduli
 // at least 1, powers of small positive bases, arguments of sqrt, ln, asin and acos in
 // range), so that rs274 evaluates every one of them.
-class ExpressionGenerator {
+class ExpressionGenerator : SeededDraws {
 public:
-    explicit ExpressionGenerator(unsigned seed) : random(seed) {}
+    explicit ExpressionGenerator(unsigned seed) : SeededDraws(seed) {}
 
     // A line that moves X to the value of an expression, kept short enough for a line.
     std::string Line()
@@ -61,8 +61,6 @@ private:
     static constexpr int kAttempts = 50;
     static constexpr std::size_t kLongest = 100;
 
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    bool Chance(int percent) { return Pick(0, 99) < percent; }
     std::string Space() { return Chance(50) ? " " : ""; }
 
     std::string Number()
@@ -116,7 +114,6 @@ private:
         return std::string(kNames[name]) + "[" + argument + "]";
     }
 
-    std::mt19937 random;
 };
 
 // Writes a program of nested sub-program calls, loops and jumps from a seed, in our dialect and
@@ -132,10 +129,10 @@ private:
 // do ... while blocks in their place, which run the same lines, and its macros are O-word
 // sub-programs (defined before the main part) called with the arguments #1 to #3. Parameters
 // change by halves and conditions compare with quarters, so that no rounding decides a branch.
-class NestingGenerator {
+class NestingGenerator : SeededDraws {
 public:
     // The lathe's programs move X and Z only, without G90/G91.
-    explicit NestingGenerator(unsigned seed, bool lathe = false) : random(seed), lathe(lathe) {}
+    explicit NestingGenerator(unsigned seed, bool lathe = false) : SeededDraws(seed), lathe(lathe) {}
 
     // A program's main part (up to its M30), its sub-programs and, in rs274's dialect, the
     // macros that stand before all main parts.
@@ -201,8 +198,6 @@ private:
     static constexpr int kFirstCounter = kFirstValue + kValues;
     static constexpr std::size_t kLoopNumbers = 3;  // DO 1 to 3: END finds no other
 
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    bool Chance(int percent) { return Pick(0, 99) < percent; }
     void Ours(const std::string& line) { ours += line + "\n"; }
     void Reference(const std::string& line) { reference += line + "\n"; }
     void Both(const std::string& line)
@@ -396,7 +391,6 @@ private:
         Reference("o" + block + " endif");
     }
 
-    std::mt19937 random;
     bool lathe;
     std::string ours, reference;
     int counters = 0;
@@ -406,14 +400,6 @@ private:
     int macros = 0;
     int macro = -1;  // the macro being written
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Each program, run by our interpreter on its own, draws the next moves of the reference's run
 // of them all, in order, and together they draw all of its moves; a program is named by its
@@ -425,7 +411,7 @@ void ExpectEachDrawsItsShare(const std::vector<std::string>& programs, unsigned 
     std::size_t next = 0;  // the reference's first move of the program
     for (std::size_t k = 0; k < programs.size(); ++k) {
         SCOPED_TRACE("seed " + std::to_string(first_seed + k) + ":\n" + programs[k]);
-        const Rs274Reference::Trace ours = DrawnMoves::Of(Lines(programs[k]), machine);
+        const Rs274Reference::Trace ours = DrawnMoves::Of(DrawnMoves::LinesOf(programs[k]), machine);
         ASSERT_EQ(ours.error, "");
         ASSERT_LE(next + ours.moves.size(), reference.moves.size());
         for (std::size_t i = 0; i < ours.moves.size(); ++i)

@@ -19,6 +19,7 @@
 // Each piece starts with a reset (kReset, kLatheReset for the lathe), which puts both
 // interpreters at the machine origin with no offsets.
 #include "tests/core/interp/DrawnMoves.h"
+#include "tests/core/interp/SeededDraws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,14 +52,14 @@ inline const char* const kLatheReset = "G21 G18 G54\nG52 X0 Z0\nG10 L2 P1 X0 Z0\
 // G20/G21, work offsets set with G10 L2 and chosen with G54 to G59, G52, and home moves. It has
 // no G90/G91 (U and W are its incremental words), no G92 (a threading cycle) and no G53 (whose
 // X word is a radius here).
-class PieceGenerator {
+class PieceGenerator : SeededDraws {
 public:
     // How many decimals a number gets: offsets at most four, so that rs274 prints them exactly,
     // and a diameter's offset at most three, so that its radius has four.
     enum Digits { kAny, kPrecise, kOffset, kDiameterOffset };
 
     explicit PieceGenerator(unsigned seed, Machine machine = Machine::kMill)
-        : random(seed), lathe(machine != Machine::kMill), diameter(machine == Machine::kDiameterLathe)
+        : SeededDraws(seed), lathe(machine != Machine::kMill), diameter(machine == Machine::kDiameterLathe)
     {
         if (lathe) plane = 1;
     }
@@ -76,9 +77,6 @@ public:
     }
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
-    bool Chance(int percent) { return Pick(0, 99) < percent; }
     double Units() const { return inch ? kInch : 1.0; }
     double Coordinate(double millimetres) { return Uniform(-millimetres, millimetres) / Units(); }
     void Emit(const std::string& line) { text += line + "\n"; }
@@ -400,7 +398,6 @@ private:
             }
     }
 
-    std::mt19937 random;
     bool lathe;
     bool diameter;
     std::string text;

@@ -4,6 +4,7 @@
 #include "core/machine/CoreToolTable.h"
 #include "core/machine/ToolPathDisplayRecord.h"
 #include "tests/core/interp/Rs274Reference.h"
+#include "tests/core/interp/SeededDraws.h"
 #include "tests/core/toolpath/GenerationFixture.h"
 
 #include <gtest/gtest.h>
@@ -133,10 +134,10 @@ struct Item {
     std::vector<Item> body;       // a loop's body
 };
 
-class NestingGenerator {
+class NestingGenerator : SeededDraws {
 public:
     // Without loops the programs are plain RS274NGC, which the reference interpreter reads.
-    NestingGenerator(unsigned seed, bool loops) : random(seed), with_loops(loops) {}
+    NestingGenerator(unsigned seed, bool loops) : SeededDraws(seed), with_loops(loops) {}
 
     // Sub-program k may call only the sub-programs after it, so that the calls end.
     std::string Program(int subs)
@@ -156,7 +157,6 @@ public:
 private:
     static constexpr int kFirstSub = 5000;
 
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
     // The items of one level; `open` are the loop numbers already open around them at this level.
     std::vector<Item> Body(int first_callee, int subs, int depth, std::vector<int> open)
@@ -231,7 +231,6 @@ private:
         }
     }
 
-    std::mt19937 random;
     bool with_loops;
     std::vector<std::vector<Item>> bodies;
     int variables = 0;

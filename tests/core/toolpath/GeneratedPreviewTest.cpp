@@ -13,6 +13,7 @@
 #include "core/controller/Controller.h"
 #include "core/controller/ControllerTable.h"
 #include "core/toolpath/ToolPath.h"
+#include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/PieceGenerator.h"
 #include "tests/core/interp/Rs274Reference.h"
 #include "tests/core/toolpath/GenerationFixture.h"
@@ -27,7 +28,6 @@
 #include <numbers>
 #include <random>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -318,14 +318,6 @@ TEST_F(GeneratedPreviewTest, ALongProgramOfPiecesIsDrawnAsTheReferenceMovesIt)
               reference.moves.size() * sizeof(ToolPathDisplayRecord));
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string Text(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -341,13 +333,13 @@ TEST_F(GeneratedPreviewTest, PiecesStoppedByAnErrorShowTheMovesBeforeItAndNameTh
     static const char* const kRefused[] = {"G7.7 X1",        "G1 X[1/0]",    "G1 X1 #101=[1/0]",
                                            "G2 X1 Y1 I1 R1", "G17 G2 X1 K1", "G1 X[sqrt[-1]]"};
     constexpr unsigned kPieces = 60;
-    const int resetLines = static_cast<int>(Lines(kReset).size());
+    const int resetLines = static_cast<int>(DrawnMoves::LinesOf(kReset).size());
     std::vector<std::string> programs;
     std::vector<int> refusedLines;
     std::string before;
     for (unsigned seed = kFirstSeed; seed < kFirstSeed + kPieces; ++seed) {
         std::mt19937 random(seed);
-        std::vector<std::string> lines = Lines(PieceGenerator(seed).Piece());
+        std::vector<std::string> lines = DrawnMoves::LinesOf(PieceGenerator(seed).Piece());
         const std::size_t at = random() % (lines.size() + 1);
         before += kReset + Text({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at)});
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kRefused[random() % std::size(kRefused)]);
