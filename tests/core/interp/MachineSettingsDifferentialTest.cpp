@@ -62,15 +62,24 @@ std::vector<double> ToolLengths(double scale)
     return lengths;
 }
 
-// The pieces of `pieces` seeds from the first, ended by the end code and a move after it.
+// The pieces of `pieces` seeds from the first, ended by the end code and a move after it. Every
+// third piece is a sub-program after the end, called once or twice (M98 P L, read alike by both).
 std::string Batch(unsigned first_seed, int pieces, const std::string& end)
 {
-    std::string program;
+    constexpr int kFirstSub = 5000;
+    std::string main, subs;
     for (int k = 0; k < pieces; ++k) {
-        program += std::string(kSettingsReset) + GeneratedPieces::kReset;
-        program += GeneratedPieces::PieceGenerator(first_seed + unsigned(k)).WithMachineWords().Piece();
+        const std::string piece = std::string(kSettingsReset) + GeneratedPieces::kReset +
+                                  GeneratedPieces::PieceGenerator(first_seed + unsigned(k)).WithMachineWords().Piece();
+        if (k % 3 != 1) {
+            main += piece;
+            continue;
+        }
+        const std::string number = std::to_string(kFirstSub + k);
+        main += "M98 P" + number + " L" + std::to_string(1 + k % 2) + "\n";
+        subs += "O" + number + "\n" + piece + "M99\n";
     }
-    return program + end + "\nG0 X1 Y1 Z1\n";
+    return main + end + "\nG0 X1 Y1 Z1\n" + subs;
 }
 
 void ExpectSameSwitches(const Rs274Reference::Settings& ours, const Rs274Reference::Settings& expected,
