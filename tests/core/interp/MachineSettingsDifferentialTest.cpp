@@ -25,12 +25,12 @@
 // rs274 takes the position back after M6 from what it printed, without the tool length
 // offset, and keeps the offset's number through G20 and G21 (moving its G53, G28 and G30 moves),
 // so M6 and a change of units come under G49. The cycles keep to what CycleDifferentialTest
-// finds shared: one hole a block, G17, G90
-// and G99, R below the start. The tool table is written in each one's units: rs274 reads the
-// lengths in inches.
+// finds shared: G17 and G90, R below the start, one hole under G99 or up to two under G98 (a
+// second hole under G99 starts here with a rapid to R, where the tool already is). The tool
+// table is written in each one's units: rs274 reads the lengths in inches.
 //
-// Each batch of pieces runs as one program on both, each piece from its reset, and ends with
-// M2 or M30 and a move that must not run.
+// Each batch of pieces runs as one program on both, each piece from its reset (every third as a
+// sub-program called once or twice), and ends with M2 or M30 and a move that must not run.
 #include "tests/core/interp/DrawnMoves.h"
 #include "tests/core/interp/PieceGenerator.h"
 #include "tests/core/interp/Rs274Reference.h"

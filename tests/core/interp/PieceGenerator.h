@@ -530,8 +530,9 @@ private:
         Line(words);
     }
 
-    // One hole of G81, G82, G86 (while the spindle turns) or G89 in G17, G90 and G99 from a known
-    // point, R below it, then G80: the dialect's series and retracts that differ are left out.
+    // A hole of G81, G82, G86 (while the spindle turns) or G89 in G17 and G90 from a known point,
+    // R below it, with G98 or G99, sometimes a second under G98, then G80: the dialect's series
+    // and retracts that differ are left out.
     void Hole()
     {
         if (inverse_time) FeedMode(940);
@@ -549,15 +550,21 @@ private:
         double r = point[2] / Units() - Uniform(0, 10) / Units();
         double depth = r - Uniform(0.1, 10) / Units();
         double x = Coordinate(50), y = Coordinate(50);
-        std::vector<std::string> words{kCycles[cycle], "G99", Word('X', x, kPrecise), Word('Y', y, kPrecise),
-                                       Word('R', r, kPrecise), Word('Z', depth, kPrecise)};
+        const bool to_r = Chance(70);
+        std::vector<std::string> words{kCycles[cycle], to_r ? "G99" : "G98", Word('X', x, kPrecise),
+                                       Word('Y', y, kPrecise), Word('R', r, kPrecise), Word('Z', depth, kPrecise)};
         if (cycle > 0) words.push_back(Seconds(2));
         if (Chance(50)) words.push_back(Feed());
         Line(words);
+        if (!to_r && Chance(40)) {
+            x = Coordinate(50);
+            y = Coordinate(50);
+            Line({Word('X', x, kPrecise), Word('Y', y, kPrecise)});
+        }
         Line({Code("G80")});
         point[0] = x * Units();
         point[1] = y * Units();
-        point[2] = r * Units();
+        if (to_r) point[2] = r * Units();
         motion = -1;
     }
 
