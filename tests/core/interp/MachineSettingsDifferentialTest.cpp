@@ -22,11 +22,16 @@
 //   |   and coolant                                 |   program ends: never compared)      |
 //   | G92 under G43: the offset from the current    | from the program point (so G92 only  |
 //   |   point with the tool length in it            |   under G49)                         |
+//   | G84, G74 never dwell                          | dwell P, or the last P (so P0; a     |
+//   |                                               |   dwell of no time is no event on    |
+//   |                                               |   either side)                       |
+//   | G84, G74 put the overrides back as they were  | switch them on (so only under M48)   |
 // rs274 takes the position back after M6 from what it printed, without the tool length
 // offset, and keeps the offset's number through G20 and G21 (moving its G53, G28 and G30 moves),
 // so M6 and a change of units come under G49. The cycles keep to what CycleDifferentialTest
 // finds shared: G17 and G90, R below the start, one hole under G99 or up to two under G98 (a
-// second hole under G99 starts here with a rapid to R, where the tool already is). The tool
+// second hole under G99 starts here with a rapid to R, where the tool already is), G84 under M3
+// and G74 under M4. The tool
 // table is written in each one's units: rs274 reads the lengths in inches.
 //
 // Each batch of pieces runs as one program on both, each piece from its reset (every third as a
@@ -110,6 +115,15 @@ void ExpectSameEvent(const Rs274Reference::Event& ours, const Rs274Reference::Ev
     EXPECT_EQ(ours.moves, expected.moves) << at << " moves before it";
 }
 
+// A dwell of no time tells the machine nothing.
+Rs274Reference::Trace WithoutDwellsOfNoTime(Rs274Reference::Trace trace)
+{
+    std::erase_if(trace.events, [](const Rs274Reference::Event& event) {
+        return event.kind == Rs274Reference::EventKind::Dwell && event.seconds == 0;
+    });
+    return trace;
+}
+
 std::string AtCall(int call)
 {
     return " (rs274 call " + std::to_string(call) + ")";
@@ -121,11 +135,11 @@ void ExpectBatchRunsAsTheReference(const std::string& rs274, unsigned first_seed
     const std::string program = Batch(first_seed, pieces, end);
     SCOPED_TRACE("seeds " + std::to_string(first_seed) + " to " + std::to_string(first_seed + unsigned(pieces) - 1) +
                  ", the program:\n" + program);
-    const Rs274Reference::Trace reference =
-        Rs274Reference::Run(rs274, program, Rs274Reference::ToolTable('Z', ToolLengths(1)));
+    const Rs274Reference::Trace reference = WithoutDwellsOfNoTime(
+        Rs274Reference::Run(rs274, program, Rs274Reference::ToolTable('Z', ToolLengths(1))));
     ASSERT_EQ(reference.error, "");
-    const Rs274Reference::Trace ours = DrawnMoves::Of(DrawnMoves::LinesOf(program), DrawnMoves::Machine::kMill, {},
-                                                      ToolLengths(DrawnMoves::kMillimetresPerInch));
+    const Rs274Reference::Trace ours = WithoutDwellsOfNoTime(DrawnMoves::Of(
+        DrawnMoves::LinesOf(program), DrawnMoves::Machine::kMill, {}, ToolLengths(DrawnMoves::kMillimetresPerInch)));
     ASSERT_EQ(ours.error, "");
     ASSERT_EQ(ours.moves.size(), reference.moves.size());
     for (std::size_t i = 0; i < ours.moves.size(); ++i) {

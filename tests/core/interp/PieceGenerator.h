@@ -483,14 +483,17 @@ private:
             // position back from its last move's output, which leaves out the tool length
             // offset: M6 comes under G49 and after a move made under it.
             Line({MCode(5)});
-            turning = false;
+            direction = 0;
             CancelToolLength();
             if (offset_changed) Straight(true, true);
             Line({"T" + std::to_string(Pick(1, kTools)), MCode(6)});
             break;
         case 7: ToolLength({Code("G43"), "H" + std::to_string(Pick(1, kTools))}, true); break;
         case 8: ToolLength({Code("G49")}, false); break;
-        case 9: Line({MCode(Pick(48, 49))}); break;
+        case 9:
+            overrides_on = Chance(50);
+            Line({MCode(overrides_on ? 48 : 49)});
+            break;
         case 10: Line({MCode(Pick(0, 1))}); break;
         default: Hole(); break;
         }
@@ -516,7 +519,7 @@ private:
     std::string Spindle()
     {
         const int code = Pick(3, 5);
-        turning = code != 5;
+        direction = code == 3 ? 1 : code == 4 ? -1 : 0;
         return MCode(code);
     }
 
@@ -530,9 +533,11 @@ private:
         Line(words);
     }
 
-    // A hole of G81, G82, G86 (while the spindle turns) or G89 in G17 and G90 from a known point,
-    // R below it, with G98 or G99, sometimes a second under G98, then G80: the dialect's series
-    // and retracts that differ are left out.
+    // A hole of G81, G82, G86 (while the spindle turns), G89, or G84 and G74 (under M3 and M4,
+    // with P0: they dwell here never, rs274 for P or the last P; and under M48: rs274 switches
+    // the overrides on after them, here they are put back as they were) in G17 and G90 from a
+    // known point, R below it, with G98 or G99, sometimes a second under G98, then G80: the
+    // dialect's series and retracts that differ are left out.
     void Hole()
     {
         if (inverse_time) FeedMode(940);
@@ -545,15 +550,18 @@ private:
             Line({Code("G90")});
         }
         if (!(known[0] && known[1] && known[2])) Straight(true, true);
-        static const char* const kCycles[] = {"G81", "G82", "G89", "G86"};
-        const int cycle = Pick(0, turning ? 3 : 2);
+        std::vector<std::string> cycles{"G81", "G82", "G89"};
+        if (direction != 0) cycles.push_back("G86");
+        if (direction != 0 && overrides_on) cycles.push_back(direction > 0 ? "G84" : "G74");
+        const std::string cycle = cycles[std::size_t(Pick(0, int(cycles.size()) - 1))];
         double r = point[2] / Units() - Uniform(0, 10) / Units();
         double depth = r - Uniform(0.1, 10) / Units();
         double x = Coordinate(50), y = Coordinate(50);
         const bool to_r = Chance(70);
-        std::vector<std::string> words{kCycles[cycle], to_r ? "G99" : "G98", Word('X', x, kPrecise),
+        std::vector<std::string> words{cycle, to_r ? "G99" : "G98", Word('X', x, kPrecise),
                                        Word('Y', y, kPrecise), Word('R', r, kPrecise), Word('Z', depth, kPrecise)};
-        if (cycle > 0) words.push_back(Seconds(2));
+        if (cycle == "G82" || cycle == "G89" || cycle == "G86") words.push_back(Seconds(2));
+        if (cycle == "G84" || cycle == "G74") words.push_back("P0");
         if (Chance(50)) words.push_back(Feed());
         Line(words);
         if (!to_r && Chance(40)) {
@@ -593,7 +601,8 @@ private:
     bool inverse_time = false;
     bool per_revolution = false;
     int speed = 0;
-    bool turning = false;
+    int direction = 0;         // of the spindle: 1 M3, -1 M4, 0 M5
+    bool overrides_on = true;  // M48
     bool tool_offset = false;
     bool offset_changed = false;  // since the last straight move
 };
