@@ -26,6 +26,8 @@
 //   |                                               |   dwell of no time is no event on    |
 //   |                                               |   either side)                       |
 //   | G84, G74 put the overrides back as they were  | switch them on (so only under M48)   |
+//   | G96 S: the S word is read before G96 takes    | the surface speed; G96 without S is  |
+//   |   effect, as a spindle speed                  |   refused (so no G96 and no G97)     |
 // rs274 takes the position back after M6 from what it printed, without the tool length
 // offset, and keeps the offset's number through G20 and G21 (moving its G53, G28 and G30 moves),
 // so M6 and a change of units come under G49. The cycles keep to what CycleDifferentialTest
