@@ -33,8 +33,8 @@
 // so M6 and a change of units come under G49. The cycles keep to what CycleDifferentialTest
 // finds shared: G17 and G90, R below the start, one hole under G99 or up to two under G98 (a
 // second hole under G99 starts here with a rapid to R, where the tool already is), G84 under M3
-// and G74 under M4. The tool
-// table is written in each one's units: rs274 reads the lengths in inches.
+// and G74 under M4. The tool table is written in each one's units: rs274 reads the lengths in
+// inches.
 //
 // Each batch of pieces runs as one program on both, each piece from its reset (every third as a
 // sub-program called once or twice), and ends with M2 or M30 and a move that must not run.
