@@ -65,6 +65,9 @@ public:
         return values[popped++];
     }
     std::size_t ValueCount() const { return values.size() - popped; }
+    // The i-th value not yet taken off, left in place; past the last one the empty value. An
+    // observer reads a queued command with it before the runner takes the values off.
+    double PeekValue(std::size_t i) const { return i < ValueCount() ? values[popped + i] : kVacant; }
     int PopUnderflows() const { return pop_underflows; }
 
     // The state copy made at construction, or null.

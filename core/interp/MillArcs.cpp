@@ -234,7 +234,11 @@ double MillInterpreter::find_arc_length(double start1, double start2, double sta
                                         int turn, double end1, double end2, double end3)
 {
     const double radius = std::hypot(start1 - centre1, start2 - centre2);
-    const double theta = find_turn(start1, start2, centre1, centre2, turn, end1, end2);
+    // The turn counts about the plane's normal. The XZ plane's order, X then Z, goes round Y
+    // the other way: measured with the turn as it stands, a G18 arc would take the length of
+    // the arc that completes it to a circle.
+    const int about_order = TruncateClamped(P(4002)) == 180 ? -turn : turn;
+    const double theta = find_turn(start1, start2, centre1, centre2, about_order, end1, end2);
     if (start3 == end3) return std::fabs(theta) * radius;
     return std::hypot(theta * radius, end3 - start3);
 }

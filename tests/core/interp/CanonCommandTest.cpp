@@ -31,6 +31,18 @@ TEST(CanonCommandTest, PoppingAnEmptyQueueAnswersTheEmptyValueAndCountsTheFault)
     EXPECT_EQ(command.PopUnderflows(), 2);
 }
 
+TEST(CanonCommandTest, PeekingLeavesTheValuesForTheRunner)
+{
+    CanonCommand command(TV_CANON_DWELL, nullptr, {0.5, 7.0});
+    EXPECT_EQ(command.PeekValue(1), 7.0);
+    EXPECT_EQ(command.PeekValue(0), 0.5);
+    EXPECT_EQ(command.PopValue(), 0.5);
+    EXPECT_EQ(command.PeekValue(0), 7.0);
+    EXPECT_EQ(command.PeekValue(1), CanonCommand::kVacant);
+    EXPECT_EQ(command.ValueCount(), 1u);
+    EXPECT_EQ(command.PopUnderflows(), 0);
+}
+
 TEST(CanonCommandTest, TextIsCutToWholeCharactersWithin1023Bytes)
 {
     const std::string euro = "\xE2\x82\xAC";  // three bytes

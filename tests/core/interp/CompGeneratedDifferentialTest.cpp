@@ -74,13 +74,7 @@ constexpr int kMostContours = 5000;
 
 std::string ToolTable()
 {
-    std::string table;
-    for (int t = 1; t <= kTools; ++t) {
-        char line[64];
-        std::snprintf(line, sizeof line, "T%d P%d D%.4f\n", t, t, kToolDiameters[t - 1]);
-        table += line;
-    }
-    return table;
+    return Rs274Reference::ToolTable('D', {std::begin(kToolDiameters), std::end(kToolDiameters)});
 }
 
 std::vector<double> ToolRadii()

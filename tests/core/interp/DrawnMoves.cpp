@@ -6,10 +6,12 @@
 #include "core/interp/InterpreterErrors.h"
 #include "core/interp/MillInterpreter.h"
 #include "core/interp/lathe/LatheInterpreter.h"
+#include "core/machine/CoreToolTable.h"
 #include "core/program/GcodeString.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <sstream>
 
@@ -38,6 +40,70 @@ void ExpectNear(pose_cart ours, pose_cart expected, double tolerance, const std:
     }
 }
 
+// The settings and events our interpreter gives the machine for a line, read before the
+// runner carries out the line's queue: the spindle direction and coolant the line switched at
+// once (as a run does where no M-code macro takes the code), then the queue's commands in
+// order, each move the runner draws from it taking the settings in force at its place.
+class QueuedSettings {
+public:
+    void Read(Canon& canon, const MachineState& state, Rs274Reference::Trace& trace)
+    {
+        using Rs274Reference::EventKind;
+        settings.per_revolution = state.parameters[kFeedModeParameter] == kPerRevolution;
+        settings.direction = state.spindle_direction == kClockwise          ? 1
+                           : state.spindle_direction == kCounterClockwise ? -1
+                                                                          : 0;
+        settings.mist = state.mist_on;
+        settings.flood = state.flood_on;
+        const auto event = [&](EventKind kind, double seconds = 0) {
+            trace.events.push_back({kind, seconds, trace.moves.size() + pending.size()});
+        };
+        for (const std::unique_ptr<CanonCommand>& command : canon.Queue()) {
+            const double value = command->PeekValue(0);
+            switch (command->GetType()) {
+            case TV_CANON_STRAIGHT_FEED:
+            case TV_CANON_STRAIGHT_TRAVERSE:
+            case TV_CANON_ARC_FEED:
+            case TV_CANON_THREAD_MOVE: pending.push_back(settings); break;
+            case TV_CANON_RIGID_TAP: pending.insert(pending.end(), 2, settings); break;
+            case TV_CANON_SET_FEED_RATE: settings.feed = value; break;
+            case TV_CANON_SPINDLE_SPEED: settings.speed = value; break;
+            case TV_CANON_SPINDLE_CW: settings.direction = 1; break;
+            case TV_CANON_SPINDLE_CCW: settings.direction = -1; break;
+            case TV_CANON_SPINDLE_STOP: settings.direction = 0; break;
+            case TV_CANON_MIST_ON: settings.mist = true; break;
+            case TV_CANON_MIST_OFF: settings.mist = false; break;
+            case TV_CANON_FLOOD_ON: settings.flood = true; break;
+            case TV_CANON_FLOOD_OFF: settings.flood = false; break;
+            case TV_CANON_FEED_OVERRIDE_ENABLE: settings.feed_override = value != 0; break;
+            case TV_CANON_SPINDLE_OVERRIDE_ENABLE: settings.speed_override = value != 0; break;
+            case TV_CANON_DWELL: event(EventKind::Dwell, value); break;
+            case TV_CANON_STOP: event(EventKind::Stop); break;
+            case TV_CANON_OP_STOP: event(EventKind::OptionalStop); break;
+            case TV_CANON_END: event(EventKind::End); break;
+            default: break;
+            }
+        }
+    }
+
+    // The settings of the next move drawn.
+    Rs274Reference::Settings Next()
+    {
+        if (pending.empty()) return settings;
+        const Rs274Reference::Settings next = pending.front();
+        pending.pop_front();
+        return next;
+    }
+
+private:
+    static constexpr int kFeedModeParameter = 4005;
+    static constexpr double kPerRevolution = 950;
+    static constexpr int kClockwise = 2, kCounterClockwise = 3;  // the state's spindle directions
+
+    Rs274Reference::Settings settings;
+    std::deque<Rs274Reference::Settings> pending;
+};
+
 }  // namespace
 
 std::vector<std::string> LinesOf(const std::string& text)
@@ -49,7 +115,7 @@ std::vector<std::string> LinesOf(const std::string& text)
 }
 
 Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine,
-                         const std::vector<double>& tool_radii)
+                         const std::vector<double>& tool_radii, const std::vector<double>& tool_lengths)
 {
     const bool lathe = machine != Machine::kMill;
     Controller controller;
@@ -66,12 +132,17 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machin
     state.diameter_mode = machine == Machine::kDiameterLathe;
     state.machine_mode = machine == Machine::kDiameterLathe ? 1 : machine == Machine::kRadiusLathe ? 2 : 0;
     interp.init_modal_state(210, 10.0, 0, 0, 0);
-    for (std::size_t i = 0; i < tool_radii.size(); ++i) interp.set_tool_value(7, int(i + 1), tool_radii[i]);
+    for (std::size_t i = 0; i < tool_radii.size(); ++i)
+        interp.set_tool_value(CoreToolTable::TOOL_RADIUS, int(i + 1), tool_radii[i]);
+    for (std::size_t i = 0; i < tool_lengths.size(); ++i)
+        interp.set_tool_value(CoreToolTable::TOOL_Z_OFFSET, int(i + 1), tool_lengths[i]);
 
     Rs274Reference::Trace trace;
     pose_cart position{0, 0, 0};
+    QueuedSettings queued;
     const auto record = [&](const CanonSegment& s) {
         Move move;
+        move.settings = queued.Next();
         move.start = position;
         const auto axis = [&s](int index, double previous) { return (s.mask >> index & 1) ? s.end[index] : previous; };
         move.end = {axis(0, position.x), axis(1, position.y), axis(2, position.z)};
@@ -105,6 +176,7 @@ Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machin
             trace.error = "line " + std::to_string(line + 1) + ": " + text;
             return trace;
         }
+        queued.Read(canon, state, trace);
         CanonRunner runner(controller, canon, controller.GetTrajectoryControl(), true, &line, &state, -1, nullptr,
                            &source);
         runner.SetSegmentSink(record);

@@ -29,9 +29,11 @@ enum class Machine { kMill, kDiameterLathe, kRadiusLathe };
 // is executed and its queued commands run in display mode, every drawn motion
 // becoming one move (machine millimetres; an axis outside a move's axis mask stays where it was,
 // as in the preview). The machine starts at its origin, as rs274 does. The first refused line
-// ends the trace with its error. Tool n (from 1) has the n-th of the radii, in millimetres.
+// ends the trace with its error. Tool n (from 1) has the n-th of the radii and of the lengths,
+// in millimetres. Each move carries the settings queued before it, and the dwells and stops
+// queued are the trace's events.
 Rs274Reference::Trace Of(const std::vector<std::string>& program, Machine machine = Machine::kMill,
-                         const std::vector<double>& tool_radii = {});
+                         const std::vector<double>& tool_radii = {}, const std::vector<double>& tool_lengths = {});
 
 // Kind, end, rotary axes and, for arcs, plane, turn and centre (its two coordinates in the
 // plane: rs274 gives the one along the normal as the start's) agree with the expected move

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -107,6 +108,41 @@ TEST(MillStraight, InverseTimeFeedIsFTimesTheLength)
     ASSERT_EQ(rig.Line("G1 X1.01 F2"), 0);
     EXPECT_EQ(rig.P(2134), 0.1);
 }
+
+// An arc of radius 1 from X0 Y1 Z1 in inverse time with F1: its rate is the length of the arc
+// it draws, a quarter or three quarters of the circle, the way round its plane's normal.
+struct InverseTimeArcCase {
+    std::string arc;
+    double length;
+};
+
+void PrintTo(const InverseTimeArcCase& c, std::ostream* os)
+{
+    *os << c.arc;
+}
+
+class MillInverseTimeArc : public ::testing::TestWithParam<InverseTimeArcCase> {};
+
+TEST_P(MillInverseTimeArc, RateIsFTimesTheLengthOfTheArcDrawn)
+{
+    MillRig rig;
+    ASSERT_EQ(rig.Lines({"G21 G90 G0 X0 Y1 Z1", "G93 " + GetParam().arc + " F1"}), 0);
+    EXPECT_NEAR(rig.P(2134), GetParam().length, 1e-9);
+}
+
+constexpr double kQuarterArc = std::numbers::pi / 2, kThreeQuarterArc = 3 * std::numbers::pi / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Planes, MillInverseTimeArc,
+    ::testing::Values(InverseTimeArcCase{"G17 G2 X1 Y0 I0 J-1", kQuarterArc},
+                      InverseTimeArcCase{"G17 G3 X1 Y0 I0 J-1", kThreeQuarterArc},
+                      InverseTimeArcCase{"G18 G2 X1 Z0 I0 K-1", kThreeQuarterArc},
+                      InverseTimeArcCase{"G18 G3 X1 Z0 I0 K-1", kQuarterArc},
+                      InverseTimeArcCase{"G18 G2 X1 Z0 R1", kQuarterArc},
+                      InverseTimeArcCase{"G18 G3 X1 Z0 R-1", kThreeQuarterArc},
+                      InverseTimeArcCase{"G18 G3 X1 Z0 Y0 I0 K-1", std::hypot(kQuarterArc, 1.0)},
+                      InverseTimeArcCase{"G19 G2 Y0 Z0 J0 K-1", kThreeQuarterArc},
+                      InverseTimeArcCase{"G19 G3 Y0 Z0 J0 K-1", kQuarterArc}));
 
 TEST(MillStraight, RotaryRolloverTakesTheNearerAngle)
 {

@@ -16,6 +16,12 @@
 // logic operators only in brackets of their own (they bind as + and - here), and atan always
 // with its second argument.
 //
+// With machine words (WithMachineWords, mill only) a piece also sets feeds, feed modes, the
+// spindle, coolant, dwells, tools and length offsets, overrides and stops, and drills single
+// holes; the differences from rs274 that this leaves out are listed where it is used
+// (MachineSettingsDifferentialTest). Without them none of their draws is made: the pieces of
+// the other tests do not depend on them.
+//
 // Each piece starts with a reset (kReset, kLatheReset for the lathe), which puts both
 // interpreters at the machine origin with no offsets.
 #include "tests/core/interp/DrawnMoves.h"
@@ -35,6 +41,8 @@ using DrawnMoves::Machine;
 
 inline constexpr double kInch = 25.4;
 inline constexpr double kPi = 3.141592653589793;
+// The tools a piece with machine words changes to and offsets by.
+inline constexpr int kTools = 4;
 
 inline const char* const kReset = "G21 G17 G90 G94 G91.1 G54\nG92.1\nG10 L2 P1 X0 Y0 Z0\nG10 L2 P2 X0 Y0 Z0\n"
                                   "G10 L2 P3 X0 Y0 Z0\nG10 L2 P4 X0 Y0 Z0\nG10 L2 P5 X0 Y0 Z0\nG10 L2 P6 X0 Y0 Z0\n"
@@ -64,6 +72,13 @@ public:
         if (lathe) plane = 1;
     }
 
+    // Mixes in what the machine is told besides the path (mill only): see MachineWord.
+    PieceGenerator& WithMachineWords()
+    {
+        machine_words = true;
+        return *this;
+    }
+
     std::string Piece()
     {
         const int statements = Pick(5, 30);
@@ -71,6 +86,7 @@ public:
             const int kind = Pick(0, 99);
             if (kind < 35) Straight(false);
             else if (kind < 65) Arc();
+            else if (machine_words && kind < 85) MachineWord();
             else Setting();
         }
         return text;
@@ -170,6 +186,11 @@ private:
         return written;
     }
 
+    std::string MCode(int code)
+    {
+        return std::string(Chance(10) ? "m" : "M") + (Chance(10) && code < 10 ? "0" : "") + std::to_string(code);
+    }
+
     // The axis word's effect on the tracked program point.
     void Moved(int axis, double value)
     {
@@ -205,18 +226,29 @@ private:
         std::vector<std::string> words;
         if (motion != (rapid ? 0 : 1) || Chance(50)) words.push_back(Code(rapid ? "G0" : "G1"));
         motion = rapid ? 0 : 1;
+        // An inverse-time move's length is known: from a known point, or incremental.
+        const bool timed = inverse_time && !rapid;
+        if (timed && !incremental && !(known[0] && known[1] && known[2])) {
+            words.push_back(Code("G91"));
+            incremental = true;
+        }
+        double travel = 0;  // squared, in the program's units
         const int first = AnyAxis();
         for (int axis = 0; axis < 3; ++axis) {
             if (!Used(axis) || (axis != first && !all && !Chance(60))) continue;
             double value = Coordinate(incremental ? 20 : 50);
-            words.push_back(AxisWord(axis, value));
+            words.push_back(AxisWord(axis, value, timed ? kPrecise : kAny));
+            const double step = incremental ? value : value - point[axis] / Units();
+            travel += step * step;
             Moved(axis, value);
         }
-        if (!lathe && Chance(10)) {
+        if (!lathe && !inverse_time && Chance(10)) {
             double angle = Uniform(-360, 360);
             words.push_back(Word("ABC"[Pick(0, 2)], angle));
         }
+        if (!rapid) FeedWord(words, std::sqrt(travel));
         Line(words);
+        offset_changed = false;
     }
 
     // An arc in the current plane; p and q are its axes in plane order, n the normal.
@@ -257,7 +289,9 @@ private:
             // The end: on the circle, a full circle, or off it by less than rs274 allows.
             double reach = std::hypot(i - origin_p, j - origin_q);
             if (Chance(15)) reach += Uniform(-1e-4, 1e-4) / Units();
-            const bool full = Chance(10);
+            // Not in inverse time: a whole circle whose end reads a hair off its start is a
+            // hair of an arc, shorter than the least rate allows.
+            const bool full = Chance(10) && !inverse_time;
             const double to = Uniform(0, 2 * kPi);
             end_p = full ? start_p : start_p + i - origin_p + reach * std::cos(to);
             end_q = full ? start_q : start_q + j - origin_q + reach * std::sin(to);
@@ -280,6 +314,7 @@ private:
             words.push_back(Word("XYZ"[n], helix));
             Moved(n, helix);
         }
+        FeedWord(words, std::hypot(end_p - start_p, end_q - start_q));  // the arc is no shorter
         Line(words);
         if (absolute_centre) Emit("G91.1");
     }
@@ -298,10 +333,16 @@ private:
             plane = Pick(0, 2);
             Line({Code(plane == 0 ? "G17" : plane == 1 ? "G18" : "G19")});
             break;
-        case 2:
+        case 2: {
+            CancelToolLength();
+            // An F word on the line is read before the units change, in the units it ends.
+            std::vector<std::string> words;
+            if (machine_words && !inverse_time && Chance(30)) words.push_back(Feed());
             inch = !inch;
-            Line({Code(inch ? "G20" : "G21")});
+            words.insert(words.begin(), Code(inch ? "G20" : "G21"));
+            Line(words);
             break;
+        }
         case 3: {
             Millimetres(true);
             std::vector<std::string> words{Code("G10"), "L2", "P" + std::to_string(Pick(1, 6))};
@@ -317,6 +358,7 @@ private:
             break;
         case 5: {
             // G92 from a machine point of four decimals: the offset it makes has four too.
+            CancelToolLength();
             MachineMove(kOffset);
             std::vector<std::string> words{"G92"};
             for (int axis = 0; axis < 3; ++axis)
@@ -368,9 +410,10 @@ private:
             Line({Code("G90")});
             incremental = false;
         }
-        const bool rapid = Chance(50);
+        const bool rapid = inverse_time || Chance(50);  // an inverse-time move's length is not known
         std::vector<std::string> words{"G53", Code(rapid ? "G0" : "G1")};
         AxisWords(words, 30, digits, digits == kOffset);
+        if (!rapid) FeedWord(words);
         Line(words);
         motion = rapid ? 0 : 1;
         Forget();
@@ -379,12 +422,158 @@ private:
     // Switches to millimetres, and to G90 when `absolute`, on a line of its own.
     void Millimetres(bool absolute)
     {
+        if (inch) CancelToolLength();
         std::vector<std::string> words;
         if (inch) words.push_back(Code("G21"));
         if (absolute && incremental) words.push_back(Code("G90"));
         if (!words.empty()) Line(words);
         inch = false;
         incremental = incremental && !absolute;
+    }
+
+    // The F word a feed move may carry, and must in inverse time, for a move of at least that
+    // length in the program's units.
+    void FeedWord(std::vector<std::string>& words, double length = 0)
+    {
+        if (machine_words && (inverse_time || Chance(15))) words.push_back(Feed(length));
+    }
+
+    // A feed in the feed mode and units in force: per minute, per revolution, or the inverse of
+    // the minutes a move takes. Four decimals at most, which rs274 prints exactly. An inverse
+    // time makes a rate of 0.2 at least, above the least rate of 0.1 that both keep, rs274 in
+    // the program's units, this dialect in millimetres.
+    std::string Feed(double length = 0)
+    {
+        constexpr double kLeastRate = 0.2;
+        double value = inverse_time     ? std::max(Uniform(0.2, 60), length > 0 ? kLeastRate / length : 0.0)
+                     : per_revolution   ? Uniform(0.05, 2) / Units()
+                                        : Uniform(1, 3000) / Units();
+        return "F" + Number(value, Pick(3, 4));
+    }
+
+    // A dwell's seconds, 0.002 at least: a shorter one is refused here.
+    std::string Seconds(double longest)
+    {
+        double seconds = Pick(2, int(longest * 1000)) / 1000.0;
+        return "P" + Number(seconds, 3);
+    }
+
+    // What the machine is told besides the path: feeds and feed modes (G93 with an F word on
+    // every feed move, G95 only while the spindle has a speed), spindle speeds and directions,
+    // coolant, dwells of G4 P, tool changes and length offsets (G43 with an H word), override
+    // switches, optional and program stops, and single drilling and boring holes.
+    void MachineWord()
+    {
+        switch (Pick(0, 11)) {
+        case 0: Line({Feed()}); break;
+        case 1: {
+            speed = Pick(0, 9) == 0 ? 0 : 10 * Pick(1, 2400);
+            std::vector<std::string> words{"S" + std::to_string(speed)};
+            if (Chance(50)) words.push_back(Spindle());
+            Line(words);
+            if (speed == 0 && per_revolution) FeedMode(940);
+            break;
+        }
+        case 2: Line({Spindle()}); break;
+        case 3: Line({MCode(Pick(7, 9))}); break;
+        case 4: Line({Code("G4"), Seconds(3)}); break;
+        case 5: FeedMode(Pick(0, 2) == 0 ? 930 : speed > 0 && Chance(50) ? 950 : 940); break;
+        case 6:
+            // M6 leaves the spindle turning here: rs274 stops it. After M6 rs274 takes the
+            // position back from its last move's output, which leaves out the tool length
+            // offset: M6 comes under G49 and after a move made under it.
+            Line({MCode(5)});
+            direction = 0;
+            CancelToolLength();
+            if (offset_changed) Straight(true, true);
+            Line({"T" + std::to_string(Pick(1, kTools)), MCode(6)});
+            break;
+        case 7: ToolLength({Code("G43"), "H" + std::to_string(Pick(1, kTools))}, true); break;
+        case 8: ToolLength({Code("G49")}, false); break;
+        case 9:
+            overrides_on = Chance(50);
+            Line({MCode(overrides_on ? 48 : 49)});
+            break;
+        case 10: Line({MCode(Pick(0, 1))}); break;
+        default: Hole(); break;
+        }
+    }
+
+    // A change of the tool length offset keeps the tool where it is: the program's Z moves.
+    void ToolLength(const std::vector<std::string>& words, bool on)
+    {
+        Line(words);
+        known[2] = false;
+        tool_offset = on;
+        offset_changed = true;
+    }
+
+    // Cancels the tool length offset where rs274 and this dialect part: rs274 keeps the offset's
+    // number through a change of units (which moves its G53, G28 and G30 moves), and G92 here
+    // counts the tool length into the offset it sets.
+    void CancelToolLength()
+    {
+        if (tool_offset) ToolLength({Code("G49")}, false);
+    }
+
+    std::string Spindle()
+    {
+        const int code = Pick(3, 5);
+        direction = code == 3 ? 1 : code == 4 ? -1 : 0;
+        return MCode(code);
+    }
+
+    // Switches to inverse time (930), per minute (940) or per revolution (950), with the feed.
+    void FeedMode(int code)
+    {
+        inverse_time = code == 930;
+        per_revolution = code == 950;
+        std::vector<std::string> words{Code("G" + std::to_string(code / 10))};
+        if (!inverse_time) words.push_back(Feed());
+        Line(words);
+    }
+
+    // A hole of G81, G82, G86 (while the spindle turns), G89, or G84 and G74 (under M3 and M4,
+    // with P0: they dwell here never, rs274 for P or the last P; and under M48: rs274 switches
+    // the overrides on after them, here they are put back as they were) in G17 and G90 from a
+    // known point, R below it, with G98 or G99, sometimes a second under G98, then G80: the
+    // dialect's series and retracts that differ are left out.
+    void Hole()
+    {
+        if (inverse_time) FeedMode(940);
+        if (plane != 0) {
+            plane = 0;
+            Line({Code("G17")});
+        }
+        if (incremental) {
+            incremental = false;
+            Line({Code("G90")});
+        }
+        if (!(known[0] && known[1] && known[2])) Straight(true, true);
+        std::vector<std::string> cycles{"G81", "G82", "G89"};
+        if (direction != 0) cycles.push_back("G86");
+        if (direction != 0 && overrides_on) cycles.push_back(direction > 0 ? "G84" : "G74");
+        const std::string cycle = cycles[std::size_t(Pick(0, int(cycles.size()) - 1))];
+        double r = point[2] / Units() - Uniform(0, 10) / Units();
+        double depth = r - Uniform(0.1, 10) / Units();
+        double x = Coordinate(50), y = Coordinate(50);
+        const bool to_r = Chance(70);
+        std::vector<std::string> words{cycle, to_r ? "G99" : "G98", Word('X', x, kPrecise),
+                                       Word('Y', y, kPrecise), Word('R', r, kPrecise), Word('Z', depth, kPrecise)};
+        if (cycle == "G82" || cycle == "G89" || cycle == "G86") words.push_back(Seconds(2));
+        if (cycle == "G84" || cycle == "G74") words.push_back("P0");
+        if (Chance(50)) words.push_back(Feed());
+        Line(words);
+        if (!to_r && Chance(40)) {
+            x = Coordinate(50);
+            y = Coordinate(50);
+            Line({Word('X', x, kPrecise), Word('Y', y, kPrecise)});
+        }
+        Line({Code("G80")});
+        point[0] = x * Units();
+        point[1] = y * Units();
+        if (to_r) point[2] = r * Units();
+        motion = -1;
     }
 
     // At least one of X, Y and Z (or all three), each within the range.
@@ -408,6 +597,14 @@ private:
     bool known[3] = {true, true, true};
     double point[3] = {0, 0, 0};  // the program point in millimetres, the reset's origin
     int parameter = 100;
+    bool machine_words = false;
+    bool inverse_time = false;
+    bool per_revolution = false;
+    int speed = 0;
+    int direction = 0;         // of the spindle: 1 M3, -1 M4, 0 M5
+    bool overrides_on = true;  // M48
+    bool tool_offset = false;
+    bool offset_changed = false;  // since the last straight move
 };
 
 }  // namespace GeneratedPieces

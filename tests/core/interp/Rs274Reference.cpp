@@ -13,8 +13,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 extern char** environ;
@@ -72,13 +74,14 @@ bool ReadNumbers(std::string_view arguments, std::vector<double>& values)
 struct Frame {
     double to_mm = 1;
     pose_cart work, g92;
+    double tool_z = 0;  // the tool length offset
     int plane = 170;
     pose_cart position;  // machine, millimetres; rs274 starts at the origin
 
     pose_cart Millimetres(double x, double y, double z) const { return {x * to_mm, y * to_mm, z * to_mm}; }
     pose_cart Machine(pose_cart program) const
     {
-        return {program.x + work.x + g92.x, program.y + work.y + g92.y, program.z + work.z + g92.z};
+        return {program.x + work.x + g92.x, program.y + work.y + g92.y, program.z + work.z + g92.z + tool_z};
     }
 };
 
@@ -121,6 +124,42 @@ void ReadArc(const std::vector<double>& v, Frame& frame, Move& move)
     move.c = v[8];
 }
 
+// "USE_TOOL_LENGTH_OFFSET(x y z, ...)": the Z of the first group.
+bool ReadToolLengthZ(std::string_view arguments, double& z)
+{
+    std::istringstream first{std::string(arguments.substr(0, arguments.find(',')))};
+    double x, y;
+    return bool(first >> x >> y >> z);
+}
+
+// A call that changes the settings the next moves run under; false for any other.
+bool ReadSetting(std::string_view name, const std::vector<double>& v, double to_mm, Settings& settings)
+{
+    if (name == "SET_FEED_RATE") settings.feed = v.at(0) * to_mm;
+    else if (name == "SET_FEED_MODE") settings.per_revolution = v.at(1) == 1;
+    else if (name == "SET_SPINDLE_SPEED") settings.speed = v.back();
+    else if (name == "START_SPINDLE_CLOCKWISE") settings.direction = 1;
+    else if (name == "START_SPINDLE_COUNTERCLOCKWISE") settings.direction = -1;
+    else if (name == "STOP_SPINDLE_TURNING") settings.direction = 0;
+    else if (name == "MIST_ON" || name == "MIST_OFF") settings.mist = name == "MIST_ON";
+    else if (name == "FLOOD_ON" || name == "FLOOD_OFF") settings.flood = name == "FLOOD_ON";
+    else if (name == "ENABLE_FEED_OVERRIDE" || name == "DISABLE_FEED_OVERRIDE")
+        settings.feed_override = name == "ENABLE_FEED_OVERRIDE";
+    else if (name == "ENABLE_SPEED_OVERRIDE" || name == "DISABLE_SPEED_OVERRIDE")
+        settings.speed_override = name == "ENABLE_SPEED_OVERRIDE";
+    else return false;
+    return true;
+}
+
+std::optional<EventKind> EventOf(std::string_view name)
+{
+    if (name == "DWELL") return EventKind::Dwell;
+    if (name == "PROGRAM_STOP") return EventKind::Stop;
+    if (name == "OPTIONAL_PROGRAM_STOP") return EventKind::OptionalStop;
+    if (name == "PROGRAM_END") return EventKind::End;
+    return std::nullopt;
+}
+
 std::string Problem(const Call& call, const std::string& what)
 {
     return "call " + std::to_string(call.number) + " " + std::string(call.name) + ": " + what;
@@ -132,6 +171,7 @@ Trace ParseTrace(const std::vector<std::string>& lines)
 {
     Trace trace;
     Frame frame;
+    Settings settings;
     std::vector<double> v;
     for (const std::string& line : lines) {
         if (Trim(line).empty()) continue;
@@ -144,8 +184,10 @@ Trace ParseTrace(const std::vector<std::string>& lines)
         const bool straight = name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED" || name == "STRAIGHT_PROBE";
         const bool arc = name == "ARC_FEED";
         const bool offset = name == "SET_G5X_OFFSET" || name == "SET_G92_OFFSET";
-        if (straight || arc || offset || name == "SET_XY_ROTATION") {
-            const std::size_t needed = arc ? 9 : name == "SET_G5X_OFFSET" ? 7 : straight || offset ? 6 : 1;
+        const bool two = name == "SET_FEED_MODE" || name == "SET_SPINDLE_SPEED";
+        const bool one = name == "SET_XY_ROTATION" || name == "SET_FEED_RATE" || name == "DWELL";
+        if (straight || arc || offset || one || two) {
+            const std::size_t needed = arc ? 9 : name == "SET_G5X_OFFSET" ? 7 : straight || offset ? 6 : two ? 2 : 1;
             if (!ReadNumbers(call.arguments, v) || v.size() < needed) {
                 trace.error = Problem(call, "expected " + std::to_string(needed) + " numbers");
                 return trace;
@@ -176,9 +218,21 @@ Trace ParseTrace(const std::vector<std::string>& lines)
             frame.work = frame.Millimetres(v[1], v[2], v[3]);
         } else if (name == "SET_G92_OFFSET") {
             frame.g92 = frame.Millimetres(v[0], v[1], v[2]);
+        } else if (name == "USE_TOOL_LENGTH_OFFSET") {
+            if (!ReadToolLengthZ(call.arguments, frame.tool_z)) {
+                trace.error = Problem(call, "expected the offsets");
+                return trace;
+            }
+            frame.tool_z *= frame.to_mm;
+        } else if (ReadSetting(name, v, frame.to_mm, settings)) {
+            continue;
+        } else if (const std::optional<EventKind> kind = EventOf(name)) {
+            const double seconds = kind == EventKind::Dwell ? v[0] : 0.0;
+            trace.events.push_back({*kind, seconds, trace.moves.size(), call.number});
         } else if (straight || arc) {
             Move move;
             move.call = call.number;
+            move.settings = settings;
             move.inch = frame.to_mm != 1;
             move.start = frame.position;
             move.work = frame.work;
@@ -200,6 +254,17 @@ Trace ParseTrace(const std::vector<std::string>& lines)
         }
     }
     return trace;
+}
+
+std::string ToolTable(char key, const std::vector<double>& inches)
+{
+    std::string table;
+    for (std::size_t t = 1; t <= inches.size(); ++t) {
+        char line[64];
+        std::snprintf(line, sizeof line, "T%zu P%zu %c%.4f\n", t, t, key, inches[t - 1]);
+        table += line;
+    }
+    return table;
 }
 
 std::string FindRs274()

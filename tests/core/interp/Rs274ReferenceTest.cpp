@@ -192,6 +192,10 @@ const BadTrace kBadTraces[] = {
     {"rotated frame", {"    5 N..... SET_XY_ROTATION(30.0000)"},
      "call 5 SET_XY_ROTATION: a rotated coordinate system is not followed"},
     {"other plane", {"    6 N..... SELECT_PLANE(CANON_PLANE_UV)"}, "call 6 SELECT_PLANE: a plane other than XY, XZ or YZ"},
+    {"speed without value", {"    7 N..... SET_SPINDLE_SPEED(0)"}, "call 7 SET_SPINDLE_SPEED: expected 2 numbers"},
+    {"dwell without seconds", {"    8 N..... DWELL()"}, "call 8 DWELL: expected 1 numbers"},
+    {"tool offset without values", {"    9 N..... USE_TOOL_LENGTH_OFFSET(0.0000, 1.0000)"},
+     "call 9 USE_TOOL_LENGTH_OFFSET: expected the offsets"},
 };
 
 class Rs274BadTrace : public testing::TestWithParam<BadTrace> {};
@@ -216,6 +220,57 @@ TEST(Rs274Reference, CallsThatDoNotMoveAreSkipped)
     EXPECT_EQ(trace.moves[0].call, 4);
     ExpectNear(trace.moves[0].end, {1, -2, 3}, 0, "end");
     EXPECT_EQ(trace.moves[0].c, 6);
+}
+
+// Feeds are read in millimetres a minute (or a revolution) whatever the units they were printed
+// in; each move keeps the spindle, coolant and overrides in force when it starts; dwells and
+// stops come between the moves; the tool length offset lifts the machine Z of later moves.
+TEST(Rs274Reference, SettingsAndEventsAreKeptPerMove)
+{
+    const Trace trace = Rs274Reference::ParseTrace({
+        "   1 N..... USE_LENGTH_UNITS(CANON_UNITS_INCHES)",
+        "   2 N..... SET_FEED_RATE(10.0000)",
+        "   3 N..... SET_SPINDLE_SPEED(0, 1200.0000)",
+        "   4 N..... START_SPINDLE_COUNTERCLOCKWISE(0)",
+        "   5 N..... FLOOD_ON()",
+        "   6 N..... DISABLE_FEED_OVERRIDE()",
+        "   7 N..... USE_TOOL_LENGTH_OFFSET(0.0000 0.0000 1.5000, 0.0000 0.0000 0.0000, 0.0000 0.0000 0.0000)",
+        "   8 N..... STRAIGHT_FEED(1.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000)",
+        "   9 N..... DWELL(0.5000)",
+        "  10 N..... SET_FEED_MODE(0, 1)",
+        "  11 N..... SET_FEED_RATE(0.0100)",
+        "  12 N..... STOP_SPINDLE_TURNING(0)",
+        "  13 N..... FLOOD_OFF()",
+        "  14 N..... MIST_ON()",
+        "  15 N..... OPTIONAL_PROGRAM_STOP()",
+        "  16 N..... STRAIGHT_TRAVERSE(2.0000, 0.0000, 0.0000, 0.0000, 0.0000, 0.0000)",
+        "  17 N..... PROGRAM_END()",
+    });
+    ASSERT_EQ(trace.error, "");
+    ASSERT_EQ(trace.moves.size(), 2u);
+    const Rs274Reference::Settings& first = trace.moves[0].settings;
+    EXPECT_NEAR(first.feed, 254, 1e-9);
+    EXPECT_FALSE(first.per_revolution);
+    EXPECT_EQ(first.speed, 1200);
+    EXPECT_EQ(first.direction, -1);
+    EXPECT_TRUE(first.flood);
+    EXPECT_FALSE(first.feed_override);
+    EXPECT_TRUE(first.speed_override);
+    ExpectNear(trace.moves[0].end, {25.4, 0, 38.1}, 1e-9, "offset end");
+    const Rs274Reference::Settings& second = trace.moves[1].settings;
+    EXPECT_NEAR(second.feed, 0.254, 1e-9);
+    EXPECT_TRUE(second.per_revolution);
+    EXPECT_EQ(second.direction, 0);
+    EXPECT_FALSE(second.flood);
+    EXPECT_TRUE(second.mist);
+    ASSERT_EQ(trace.events.size(), 3u);
+    EXPECT_EQ(trace.events[0].kind, Rs274Reference::EventKind::Dwell);
+    EXPECT_EQ(trace.events[0].seconds, 0.5);
+    EXPECT_EQ(trace.events[0].moves, 1u);
+    EXPECT_EQ(trace.events[1].kind, Rs274Reference::EventKind::OptionalStop);
+    EXPECT_EQ(trace.events[1].moves, 1u);
+    EXPECT_EQ(trace.events[2].kind, Rs274Reference::EventKind::End);
+    EXPECT_EQ(trace.events[2].moves, 2u);
 }
 
 class Rs274Live : public testing::Test {

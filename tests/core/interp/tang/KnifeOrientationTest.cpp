@@ -13,19 +13,19 @@ namespace {
 using KnifeRig = DialectRig<TangInterpreter>;
 
 // A queued move: its kind (T rapid, F feed, A arc), end X, Y, Z and the A it carries.
-struct Move {
+struct KnifeMove {
     char kind;
     double x, y, z, a;
 };
 
-std::ostream& operator<<(std::ostream& out, const Move& m)
+std::ostream& operator<<(std::ostream& out, const KnifeMove& m)
 {
     return out << m.kind << "(" << m.x << ", " << m.y << ", " << m.z << ", A" << m.a << ")";
 }
 
-std::vector<Move> TakeMoves(KnifeRig& rig)
+std::vector<KnifeMove> TakeMoves(KnifeRig& rig)
 {
-    std::vector<Move> moves;
+    std::vector<KnifeMove> moves;
     for (const QueuedCommand& c : rig.Take()) {
         const auto& v = c.values;
         if (c.code == TV_CANON_STRAIGHT_TRAVERSE || c.code == TV_CANON_STRAIGHT_FEED)
@@ -36,7 +36,7 @@ std::vector<Move> TakeMoves(KnifeRig& rig)
     return moves;
 }
 
-void ExpectMoves(const std::vector<Move>& actual, const std::vector<Move>& expected)
+void ExpectMoves(const std::vector<KnifeMove>& actual, const std::vector<KnifeMove>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
     for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -52,7 +52,7 @@ void ExpectMoves(const std::vector<Move>& actual, const std::vector<Move>& expec
 struct PathCase {
     const char* name;
     const char* program;
-    std::vector<Move> moves;
+    std::vector<KnifeMove> moves;
 
     // The case's name where the test prints its parameter.
     friend std::ostream& operator<<(std::ostream& out, const PathCase& c) { return out << c.name; }
@@ -60,12 +60,12 @@ struct PathCase {
 
 // Down into the material at the origin with the blade at 0: the start of most paths.
 #define PLUNGE "G21 G90 G17 F100\nG0 X0 Y0 Z1\nG1 Z-1\n"
-const Move kDown[] = {{'T', 0, 0, 1, 0}, {'F', 0, 0, -1, 0}};
+const KnifeMove kDown[] = {{'T', 0, 0, 1, 0}, {'F', 0, 0, -1, 0}};
 const double kTan10 = 1.7632698070846498;  // 10 tan(10 degrees)
 
-std::vector<Move> AfterPlunge(std::initializer_list<Move> moves)
+std::vector<KnifeMove> AfterPlunge(std::initializer_list<KnifeMove> moves)
 {
-    std::vector<Move> all(std::begin(kDown), std::end(kDown));
+    std::vector<KnifeMove> all(std::begin(kDown), std::end(kDown));
     all.insert(all.end(), moves);
     return all;
 }
