@@ -243,12 +243,19 @@ int MillInterpreter::convert_axis_offsets(int code, GCodeBlock& block, MachineSt
 {
     INTERP_CHECK(compensation_on(), kErrorCannotChangeAxisOffsetsWithCutterRadiusComp);
     const auto words = AxisWords(block);
+    // G92 makes the program point the word: every offset an end point adds (the work offset,
+    // the shifts of G10 L2 P0 and L20 P0, the tool offsets) stays out of the axis offset, so a
+    // move to the same word right after does not move the tool.
+    const double tool[6] = {P(2033), P(2036), P(2035), 0, 0, 0};
     for (int axis = 0; axis < 6; ++axis) {
         double& offset = P(5030 + axis);
         const bool word = block.Has(kAxisFlags[axis]);
         switch (code) {
         case 920:
-            if (word) offset = (P(5021 + axis) - P(4140 + axis)) - to_default_units(words[axis]);
+            if (word) {
+                const double others = P(4140 + axis) + P(5110 + axis) + P(5201 + axis) + tool[axis];
+                offset = (P(5021 + axis) - others) - to_default_units(words[axis]);
+            }
             break;
         case 921: case 922:
             offset = 0;

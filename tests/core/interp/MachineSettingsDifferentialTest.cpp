@@ -20,8 +20,6 @@
 //   | G43 without H: the tool in the spindle        | the tool changed to (so always H)    |
 //   | M2 and M30 end; M30 also stops the spindle    | reset feed, spindle and coolant (the |
 //   |   and coolant                                 |   program ends: never compared)      |
-//   | G92 under G43: the offset from the current    | from the program point (so G92 only  |
-//   |   point with the tool length in it            |   under G49)                         |
 //   | G84, G74 never dwell                          | dwell P, or the last P (so P0; a     |
 //   |                                               |   dwell of no time is no event on    |
 //   |                                               |   either side)                       |

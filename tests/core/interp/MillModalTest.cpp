@@ -181,6 +181,34 @@ TEST(MillAxisOffsets, G92AndG52SetTheAxisOffsets)
     EXPECT_DOUBLE_EQ(rig.P(5031), 25.4);
 }
 
+TEST(MillAxisOffsets, AMoveToTheWordsOfAG92LeavesTheToolWhereItStands)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> setup;
+    } cases[] = {
+        {"no other offset", {}},
+        {"a tool length offset", {"G43 H3"}},
+        {"a tool length offset of G44", {"G44 H3"}},
+        {"a work offset", {"G55"}},
+        {"the shifts of G10 L2 P0 and L20 P0", {"G10 L2 P0 X3 Z-2", "G10 L20 P0 Y4"}},
+        {"every offset and an earlier G92", {"G55 G43 H3", "G10 L2 P0 X3", "G92 X7 Z1", "G52 Y-1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MillRig rig;
+        rig.interp.set_fixture_value(0, 2, 10.0);  // G55 X
+        rig.P(7771 + 30 + 4) = 12.7;               // tool 3's Z offset
+        for (const std::string& line : c.setup) ASSERT_EQ(rig.Line(line), 0) << line;
+        ASSERT_EQ(rig.Lines({"G0 X1 Y2 Z3", "G92 X5 Y0 Z-4", "G0 X5 Y0 Z-4"}), 0);
+        const auto rapids = rig.Take(TV_CANON_STRAIGHT_TRAVERSE);
+        ASSERT_GE(rapids.size(), 2u);
+        const auto& before = rapids[rapids.size() - 2].values;
+        const auto& after = rapids.back().values;
+        for (std::size_t axis = 0; axis < 3; ++axis) EXPECT_NEAR(after[axis], before[axis], 1e-12) << axis;
+    }
+}
+
 TEST(MillG10, L2AndL20WriteWorkOffsets)
 {
     MillRig rig;

@@ -358,7 +358,6 @@ private:
             break;
         case 5: {
             // G92 from a machine point of four decimals: the offset it makes has four too.
-            CancelToolLength();
             MachineMove(kOffset);
             std::vector<std::string> words{"G92"};
             for (int axis = 0; axis < 3; ++axis)
@@ -509,8 +508,7 @@ private:
     }
 
     // Cancels the tool length offset where rs274 and this dialect part: rs274 keeps the offset's
-    // number through a change of units (which moves its G53, G28 and G30 moves), and G92 here
-    // counts the tool length into the offset it sets.
+    // number through a change of units (which moves its G53, G28 and G30 moves).
     void CancelToolLength()
     {
         if (tool_offset) ToolLength({Code("G49")}, false);
