@@ -46,6 +46,8 @@ TEST(BlockReader, LinesGiveTheirBlocksOrErrors)
         {"U1 U2", 109, nullptr},
         {"F-1", 123, nullptr},
         {"T-2", 131, nullptr},
+        {"S-100", 130, nullptr},
+        {"G65 P9010 S-1", 0, [](const GCodeBlock& b) { EXPECT_FALSE(b.Has(GCodeBlock::S)); }},  // a macro's argument
         {"M3 M5", 169, nullptr},
         {"M-1", 127, nullptr},
         {"M100000", 100, nullptr},
