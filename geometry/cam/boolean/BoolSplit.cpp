@@ -40,38 +40,47 @@ constexpr double kTightTouch = 0.01;
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
 using UseSet = std::unordered_set<const cam_edge_use*>;
 
-// The point halfway between two parameters of the edge; false where it strays from the
-// point halfway between their points by more than the limit (a pair across the edge's seam).
+// The point halfway between two parameters of the edge, and its parameter; false where it strays
+// from the point halfway between their points by more than the limit (a pair across the edge's
+// seam).
 bool midwayParam(const geo_edge* edge, const geo_param& p, const geo_param& q, const geo_point& middle, double limit,
-                 geo_param* mid)
+                 geo_param* mid, geo_point* at)
 {
     *mid = {0.5 * (p.t + q.t), 0};
     geo_edge_param_span(edge, mid);
-    geo_point at;
-    return geo_edge_point_at(edge, mid, &at) && geo_point_dist(&at, &middle) <= limit;
+    return geo_edge_point_at(edge, mid, at) && geo_point_dist(at, &middle) <= limit;
 }
 
-// Turns each pair of crossings close to a tangency that lie within the limit of each other into
-// one tangency halfway between them. The stretch between such crossings stays within the point
-// tolerance of the other edge; as a piece of its own it could be kept on one side while a third
-// curve touching there too cuts the other side's stretch into two pieces dropped as short,
-// leaving a gap in the other outline.
+// Turns each pair of crossings close to a tangency into one tangency halfway between them where
+// they lie within the limit of each other or the lens between them is no deeper than the numeric
+// tolerance. The stretch between such crossings stays within the point tolerance of the other
+// edge; as a piece of its own it could be kept on one side while a third curve touching there too
+// cuts the other side's stretch into two pieces dropped as short, leaving a gap in the other
+// outline. Farther apart (at the kernel's default tolerance the crossings of a side tangent to a
+// round hole lie a few e-9 apart, about the square root of the rounding times the radius), the
+// pieces between are kept, but a third curve touching there too (a second round hole touching the
+// first at the side) crosses the side at its own pair: the side is cut four times, the holes
+// twice each, and the slivers between cannot all pair up, so a loop through the touch is left
+// open.
 void mergeCloseTouches(const geo_edge* first, const geo_edge* second, geo_list* hits, double limit)
 {
     for (geo_list_node* n = geo_list_first(hits); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* h = dataOf<geo_hit>(n);
         geo_list_node* next = geo_node_next(n);
         auto* h2 = dataOf<geo_hit>(next);
-        const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
-        if (h->near_tangent != GEO_NEAR_TANGENT_PAIR || h2->near_tangent != GEO_NEAR_TANGENT_PAIR ||
-            !(geo_point_dist(&p, &q) <= limit))
+        if (h->near_tangent != GEO_NEAR_TANGENT_PAIR || h2->near_tangent != GEO_NEAR_TANGENT_PAIR)
             continue;
-        geo_point middle;
+        const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
+        const double apart = geo_point_dist(&p, &q);
+        if (!(apart <= limit) && !(midwayGap(first, h->first.t, h2->first.t, second) <= geo_numeric_tolerance()))
+            continue;
+        geo_point middle, onFirstAt, onSecondAt;
         geo_point_mid(&p, &q, &middle);
         geo_param onFirst, onSecond;
-        if (!midwayParam(first, h->first, h2->first, middle, limit, &onFirst) ||
-            !midwayParam(second, h->second, h2->second, middle, limit, &onSecond))
+        if (!midwayParam(first, h->first, h2->first, middle, std::max(limit, apart), &onFirst, &onFirstAt) ||
+            !midwayParam(second, h->second, h2->second, middle, std::max(limit, apart), &onSecond, &onSecondAt))
             continue;
+        geo_point_mid(&onFirstAt, &onSecondAt, &middle);
         *h = {middle.x, middle.y, h->quality, onFirst, onSecond, GEO_HIT_TANGENCY, 0};
         geo_free_data(h2);
         geo_list_remove(hits, next);
