@@ -181,68 +181,68 @@ std::vector<TouchCut> touchEnds(const geo_edge* first, const geo_edge* second, c
     return found;
 }
 
-// Pairs of uses, one of each operand, that run along each other over a stretch.
-using UsePairs = std::vector<std::pair<const cam_edge_use*, const cam_edge_use*>>;
-
-// Adds to the other use of each pair the cuts touches made on the one that lie on it: a third
-// contour touching one of two coinciding stretches cuts it, and the other must be cut there too,
-// or the sliver the touch cuts off has no partner on the other operand, stays with neither its
-// own outline nor the other, and the contour it belongs to does not close (a hole tangent to
-// another hole at a joint, less a copy of that hole, lost both). A crossing third contour cuts
-// both itself.
-void shareCuts(const UsePairs& along, const CutMap& touches, CutMap& cuts)
+// Adds the cuts touches made on one operand's uses to every use of the other operand (indexed in
+// to) passing within the point tolerance of them: a third contour touching one of two coinciding
+// stretches cuts it, and the other must be cut there too, or the sliver the touch cuts off has no
+// partner on the other operand, stays with neither its own outline nor the other, and the contour
+// it belongs to does not close (a hole tangent to another hole at a joint, less a copy of that
+// hole, lost both). The kernel need not find the two meeting: a side tangent to two round holes
+// where they touch runs along an arc of the one that begins a few tolerances beside the touch
+// and was not cut at the other's joint there. A crossing third contour cuts both itself.
+void shareTouchCuts(const CutMap& touches, const cam_use_boxes& to, CutMap& cuts)
 {
-    const auto carry = [&](const cam_edge_use* from, const cam_edge_use* to) {
-        const auto found = touches.find(from);
-        if (found == touches.end())
-            return;
-        for (const double t : found->second) {
-            geo_param at = {t, 0}, foot;
-            geo_edge_param_span(from->edge, &at);
-            geo_point p, q;
-            if (geo_edge_point_at(from->edge, &at, &p) && geo_edge_project_point(to->edge, &p, &foot, &q) &&
-                geo_point_dist(&p, &q) <= geo_point_tolerance())
-                cuts[to].push_back(foot.t);
+    const double tol = geo_point_tolerance();
+    for (const auto& [from, at] : touches)
+        for (const double t : at) {
+            geo_param param = {t, 0};
+            geo_edge_param_span(from->edge, &param);
+            geo_point p;
+            if (!geo_edge_point_at(from->edge, &param, &p))
+                continue;
+            const geo_bbox box = {p.x, p.y, p.x, p.y};
+            to.near(box, tol, [&](const cam_edge_use* use) {
+                geo_param foot;
+                geo_point q;
+                if (geo_edge_project_point(use->edge, &p, &foot, &q) && geo_point_dist(&p, &q) <= tol)
+                    cuts[use].push_back(foot.t);
+            });
         }
-    };
-    for (const auto& [use, other] : along) {
-        carry(use, other);
-        carry(other, use);
-    }
 }
 
 // Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and
 // files each hit as a cut of both (a touch beside an edge's end as a cut beside that end): the
 // two operands are cut at the same crossings even where the kernel would find a crossing from
-// one side and miss it from the other, and along the stretches they share at each other's cuts.
+// one side and miss it from the other, and where either runs along the other at a touch's cuts.
 // The uses of both that meet the other region go to meeting.
-CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofB, geo_list* scratch, UseSet& meeting)
+CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofA, const cam_use_boxes& ofB, geo_list* scratch,
+              UseSet& meeting)
 {
-    CutMap cuts, touches;
-    UsePairs along;
+    CutMap cuts, touchesOfA, touchesOfB;
     hitsNear(
         a, ofB, scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
-            if (h.order < 0 && (along.empty() || along.back() != std::make_pair(use, other)))
-                along.emplace_back(use, other);
-            CutMap& made = isTouch(h) ? touches : cuts;
+            const bool touch = isTouch(h);
+            CutMap& madeOnA = touch ? touchesOfA : cuts;
+            CutMap& madeOnB = touch ? touchesOfB : cuts;
             const std::vector<TouchCut> ends = touchEnds(use->edge, other->edge, h);
             for (const TouchCut& c : ends)
-                made[c.onFirst ? use : other].push_back(c.param);
+                (c.onFirst ? madeOnA[use] : madeOnB[other]).push_back(c.param);
             if (!ends.empty() && std::all_of(ends.begin(), ends.end(), [](const TouchCut& c) { return c.tight; }))
                 return;
-            made[use].push_back(h.first.t);
-            made[other].push_back(h.second.t);
+            madeOnA[use].push_back(h.first.t);
+            madeOnB[other].push_back(h.second.t);
         },
         [&](const cam_edge_use* use, const cam_edge_use* other) {
             meeting.insert(use);
             meeting.insert(other);
         });
-    shareCuts(along, touches, cuts);
-    for (auto& [use, at] : touches) {
-        std::vector<double>& all = cuts[use];
-        all.insert(all.end(), at.begin(), at.end());
-    }
+    shareTouchCuts(touchesOfA, ofB, cuts);
+    shareTouchCuts(touchesOfB, ofA, cuts);
+    for (const CutMap* touches : {&touchesOfA, &touchesOfB})
+        for (const auto& [use, at] : *touches) {
+            std::vector<double>& all = cuts[use];
+            all.insert(all.end(), at.begin(), at.end());
+        }
     return cuts;
 }
 
@@ -511,7 +511,7 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
     if (!scratch)
         return;
     UseSet meeting, shared;
-    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesB, scratch, meeting);
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesA, *boxesB, scratch, meeting);
     sharedStretchCuts(a->region, boxesA, scratch, cuts, shared);
     if (b)
         sharedStretchCuts(b->region, boxesB, scratch, cuts, shared);

@@ -1027,10 +1027,54 @@ TEST_P(SideTangentToTwoTouchingHoles, CutsAsDrawn)
 
 // At the default tolerance the kernel found each hole crossing the side twice a few e-9 apart, a
 // lens 1e-16 deep: the side was cut four times, each hole twice, the slivers could not all pair
-// up, and the first hole's loop stayed open.
-INSTANTIATE_TEST_SUITE_P(Cases, SideTangentToTwoTouchingHoles,
-                         testing::Values(TangentSideCase{"crossings a few e-9 apart", 1e-12,
-                                                         {1 / 25.4, {2, 1.35}, 0.5, {-1.4, 0.1}, {2, 3}, 2.3, 2.3, 3.6}}));
+// up, and the first hole's loop stayed open. At 1e-6 the second hole's joint, beside the touch,
+// cut the side there, and the first hole's touch cut the side but not the second hole running
+// along it (or its arc beginning beside the touch, which the kernel found meeting the side
+// nowhere): a sliver of the side had no partner, and the difference kept the whole rectangle.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideTangentToTwoTouchingHoles,
+    testing::Values(TangentSideCase{"crossings a few e-9 apart", 1e-12,
+                                    {1 / 25.4, {2, 1.35}, 0.5, {-1.4, 0.1}, {2, 3}, 2.3, 2.3, 3.6}},
+                    TangentSideCase{"a joint of each beside the touch", 1e-6,
+                                    {1, {0.7, 2}, 2, {2e-4, 1.6e-5}, {2, 2}, 2.4, 3.4, 5.3}},
+                    TangentSideCase{"the second hole's arc beginning beside the touch", 1e-6,
+                                    {1, {0.5, 2}, 3.1, {-1.4e-3, 2.6e-6}, {2, 4}, 2.6, 2.6, 4.4}}));
+
+// Holes of radii 0.5 to 2.5 touching in any direction, each of two to four arcs with a joint at
+// the touch, beside it by 1e-7 to 0.01 radians or anywhere; the rectangle reaches 0.2 to 1.5
+// beyond the second hole on either side and 0.3 to 1.5 behind it.
+class SideTangentToTwoTouchingHolesAtRandom : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(SideTangentToTwoTouchingHolesAtRandom, CutsAsDrawnWhereverTheJointsLie)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale](unsigned seed, const auto& unit) {
+        const auto jointFromTouch = [&] {
+            const double kind = unit();
+            if (kind < 0.3)
+                return 0.0;
+            if (kind < 0.75)
+                return (unit() < 0.5 ? 1 : -1) * std::pow(10.0, -7 + 5 * unit());
+            return 2 * kPi * unit();
+        };
+        HolesUnderATangentSide c{scale, {0.5 + 2 * unit(), 0.5 + 2 * unit()}, 2 * kPi * unit(), {}, {}, 0, 0, 0};
+        c.jointsFromTouch[0] = jointFromTouch();
+        c.jointsFromTouch[1] = jointFromTouch();
+        c.arcs[0] = 2 + static_cast<int>(seed % 3);
+        c.arcs[1] = 2 + static_cast<int>(seed / 3 % 3);
+        c.left = c.radii[1] + 0.2 + 1.3 * unit();
+        c.right = c.radii[1] + 0.2 + 1.3 * unit();
+        c.depth = 2 * c.radii[1] + 0.3 + 1.2 * unit();
+        expectTheSideToCutAsDrawn(c);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, SideTangentToTwoTouchingHolesAtRandom,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+// Coordinates of 4,000 lie beyond the default tolerance's resolution.
+INSTANTIATE_TEST_SUITE_P(LargeScale, SideTangentToTwoTouchingHolesAtRandom,
+                         testing::Values(std::make_tuple(100.0, 1e-6)));
 
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
 {
