@@ -29,6 +29,9 @@ constexpr double kSampleAt = 0.3275471;
 // kPartnerLimit.
 constexpr double kPartnerSearch = 200;
 constexpr double kPartnerLimit = 1;
+// In the caller's numeric tolerances: two pieces of one operand running back along each other
+// this close bound a web of no width (the snapping distance).
+constexpr double kWebWidth = 10;
 // The pieces not filed yet are indexed once the searches one by one have weighed this many
 // times as many pieces as are left: a few searches cost less than the index.
 constexpr int kScansBeforeIndex = 16;
@@ -124,43 +127,12 @@ private:
     std::optional<EdgeBands> bands_;
 };
 
-// Whether the piece passes within the distance of the point, running against the tangent there.
-bool runsBackAlong(const cam_bool_piece* piece, const geo_point& point, const geo_point& tangent, double distance)
-{
-    geo_param t;
-    geo_point foot, along;
-    return geo_edge_project_point(piece->edge, &point, &t, &foot) && geo_point_dist(&point, &foot) <= distance &&
-           travelTangent(piece, &t, &along) && geo_vec_dot(&tangent, &along) < 0;
-}
-
-// Whether the piece passes within the distance of the other's middle, running against it there.
-bool runsBackAlong(const cam_bool_piece* piece, const cam_bool_piece* other, double distance)
-{
-    const geo_param mid = paramAt(other->edge, 0.5);
-    geo_point middle, tangent;
-    return geo_edge_point_at(other->edge, &mid, &middle) && travelTangent(other, &mid, &tangent) &&
-           runsBackAlong(piece, middle, tangent, distance);
-}
-
-// The pieces filed on the boundary, each by the one it was filed with (both ways), and the
-// pieces beside the other's boundary that found the partner there taken, each with the piece
-// that took it.
-struct Twins {
-    cam_bool_context* own;
-    cam_bool_piece* unfiled;
-    cam_bool_piece* filed;
-};
-
+// The pieces filed on the boundary, each by the one it was filed with (both ways).
 struct Pairing {
     std::unordered_map<const cam_bool_piece*, cam_bool_piece*> partners;
-    std::vector<Twins> twins;
 };
 
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
-// A piece that finds every piece of the other beside it taken by a piece of its own operand
-// running back along it, each passing the other's middle (two of its contours touch there, one
-// tangentially, both within the tolerance of the other's outline), is left unfiled and noted
-// with that piece as twins.
 bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other,
                     PartnerCandidates& candidates, double search, Pairing& pairing)
 {
@@ -178,8 +150,11 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
         geo_bbox_inflate(&box, search);
         geo_param t;
         geo_point foot;
+        // A partner runs along the middle: a line's foot beyond its end within the parameter
+        // tolerance lies up to that tolerance times the whole source line's length beyond it (the
+        // piece of a long side ending where another outline's tangent sliver begins).
         if (middle.x < box.xmin || middle.x > box.xmax || middle.y < box.ymin || middle.y > box.ymax ||
-            !geo_edge_project_point(edge, &middle, &t, &foot))
+            !geo_edge_project_point(edge, &middle, &t, &foot) || t.t < edge->start.t || t.t > edge->end.t)
             return;
         const double d = geo_point_dist(&middle, &foot);
         if (d <= search && d < best) {
@@ -189,16 +164,8 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
         }
     };
     candidates.near(middle, weigh);
-    if (!partner) {
-        for (geo_list* filed : {other->same, other->opposite})
-            for (geo_list_node* n = geo_list_first(filed); n; n = geo_node_next(n))
-                weigh(n);
-        const auto taken = partner ? pairing.partners.find(dataOf<cam_bool_piece>(partner)) : pairing.partners.end();
-        if (taken != pairing.partners.end() && runsBackAlong(taken->second, middle, tangent, search) &&
-            runsBackAlong(piece, taken->second, search))
-            pairing.twins.push_back({own, dataOf<cam_bool_piece>(node), taken->second});
+    if (!partner)
         return false;
-    }
     geo_point partnerTangent;
     if (!travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
         return false;
@@ -349,20 +316,6 @@ geo_list* sideAcrossJoint(const cam_bool_context* own, const cam_bool_piece* pie
     return nullptr;
 }
 
-// The list holding a piece of the piece's own contour, not the twin, beside either of its ends;
-// null where there is none.
-geo_list* sideOfNeighbour(const cam_bool_context* own, const cam_bool_piece* piece, const cam_bool_piece* twin)
-{
-    geo_point ends[2];
-    if (!geo_edge_start_point(piece->edge, &ends[0]) || !geo_edge_end_point(piece->edge, &ends[1]))
-        return nullptr;
-    for (geo_list* side : {own->inside, own->outside, own->same, own->opposite})
-        for (const geo_point& end : ends)
-            if (sideOfNeighbourAt(piece, twin, end, {side}))
-                return side;
-    return nullptr;
-}
-
 // The list, inside or outside, of the pieces of its own contour beside both ends of a piece left
 // unfiled, where the two lie on one side; null where they do not. The other outline touches the
 // piece there without crossing it, and no piece of it runs along this one: a cutter's side
@@ -402,31 +355,84 @@ geo_list_node* nodeOf(const geo_list* list, const cam_bool_piece* piece)
     return nullptr;
 }
 
-// Files each pair of twins, and refiles the one that took the partner, with the pieces of their
-// own contours beside them, and ties them as twins. The two run back along each other within
-// the tolerance and bound nothing between them; filed by the one piece of the other operand
-// there, one went with its contour and the other against its own (the one same, the other
-// opposite), and a difference kept a sliver of one hole beside the other hole's gap, which
-// closed neither (a hole tangent to another at a joint of its arcs, less a copy of it, lost
-// both).
-void fileTwins(const Pairing& pairing)
+// Takes the piece out of its context's lists and frees its edge.
+void dropPiece(cam_bool_context* own, cam_bool_piece* piece)
 {
-    for (const auto& [own, unfiled, filed] : pairing.twins) {
-        geo_list* from = nullptr;
-        geo_list_node* node = nullptr;
-        for (geo_list* side : {own->same, own->opposite})
-            if (!node && (node = nodeOf(side, filed)))
-                from = side;
-        geo_list* sideUnfiled = sideOfNeighbour(own, unfiled, filed);
-        geo_list* sideFiled = sideOfNeighbour(own, filed, unfiled);
-        geo_list_node* unfiledNode = nodeOf(own->pieces, unfiled);
-        if (!node || !unfiledNode || !sideUnfiled || !sideFiled)
-            continue;
-        moveTo(own->pieces, unfiledNode, sideUnfiled);
-        moveTo(from, node, sideFiled);
-        unfiled->twin = filed;
-        filed->twin = unfiled;
+    for (geo_list* side : {own->pieces, own->inside, own->outside, own->same, own->opposite})
+        if (geo_list_node* node = nodeOf(side, piece)) {
+            geo_list_remove(side, node);
+            cam_bool_piece_drop(piece);
+            return;
+        }
+}
+
+// A piece of a web: its ends as its source use travels, and its middle.
+struct WebSide {
+    cam_bool_piece* piece;
+    geo_point start, end, middle;
+    bool gone;
+};
+
+// Drops each two pieces of different contours of the operand that run back along each other, their
+// ends and middles within the distance of each other, and files the other operand's pieces along
+// them as outside: between them lies a web of the operand no wider than the distance (two holes
+// touching where the other's side is tangent to both), which no result keeps, and on neither side
+// of it. The classification, at a hundredth of the tolerance, may find the two pieces on either
+// side of the other's outline, or one of them on it with the other's piece as its partner and the
+// other (a twin) without: kept, one of them went with a result, and the other operand's piece
+// along them with none, so that no loop closed through the touch, and the difference or the
+// intersection lost a whole contour.
+void dropWebs(cam_bool_context* own, cam_bool_context* other, double distance)
+{
+    if (geo_list_count(own->region->contours) < 2)
+        return;
+    std::vector<WebSide> sides;
+    for (geo_list* list : {own->pieces, own->inside, own->outside, own->same, own->opposite})
+        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+            WebSide w = {dataOf<cam_bool_piece>(n), {}, {}, {}, false};
+            const geo_param mid = paramAt(w.piece->edge, 0.5);
+            if (!geo_edge_start_point(w.piece->edge, &w.start) || !geo_edge_end_point(w.piece->edge, &w.end) ||
+                !geo_edge_point_at(w.piece->edge, &mid, &w.middle))
+                continue;
+            if (w.piece->source_use->direction < 0)
+                std::swap(w.start, w.end);
+            sides.push_back(w);
+        }
+    // Sorted by their starts' x, so that the pieces starting near where one ends lie in a window.
+    std::sort(sides.begin(), sides.end(), [](const WebSide& a, const WebSide& b) { return a.start.x < b.start.x; });
+    std::vector<cam_bool_piece*> webs;
+    for (WebSide& a : sides) {
+        auto b = std::lower_bound(sides.begin(), sides.end(), a.end.x - distance,
+                                  [](const WebSide& w, double x) { return w.start.x < x; });
+        for (; !a.gone && b != sides.end() && b->start.x <= a.end.x + distance; ++b)
+            if (!b->gone && b->piece->source_use->contour != a.piece->source_use->contour &&
+                geo_point_dist(&a.end, &b->start) <= distance && geo_point_dist(&a.start, &b->end) <= distance &&
+                geo_point_dist(&a.middle, &b->middle) <= distance) {
+                a.gone = b->gone = true;
+                webs.push_back(a.piece);
+                webs.push_back(b->piece);
+            }
     }
+    if (webs.empty())
+        return;
+    // The other's pieces along the webs, wherever they were filed.
+    for (geo_list* list : {other->pieces, other->inside, other->same, other->opposite})
+        for (geo_list_node* n = geo_list_first(list); n;) {
+            geo_list_node* next = geo_node_next(n);
+            const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+            const geo_param mid = paramAt(edge, 0.5);
+            geo_point middle, foot;
+            geo_param t;
+            if (geo_edge_point_at(edge, &mid, &middle) &&
+                std::any_of(webs.begin(), webs.end(), [&](const cam_bool_piece* w) {
+                    return geo_edge_project_point(w->edge, &middle, &t, &foot) &&
+                           geo_point_dist(&middle, &foot) <= distance;
+                }))
+                moveTo(list, n, other->outside);
+            n = next;
+        }
+    for (cam_bool_piece* piece : webs)
+        dropPiece(own, piece);
 }
 
 } // namespace
@@ -477,7 +483,8 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     Pairing pairing;
     classify(a, b, kPartnerSearch * tol, pairing);
     classify(b, a, kPartnerSearch * tol, pairing);
-    fileTwins(pairing);
+    dropWebs(a, b, kWebWidth * tol);
+    dropWebs(b, a, kWebWidth * tol);
     fileAcrossJoints(a);
     fileAcrossJoints(b);
 }

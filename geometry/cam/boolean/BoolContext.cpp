@@ -59,7 +59,7 @@ cam_bool_piece* cam_bool_piece_new(cam_bool_context* context, cam_edge_use* sour
         context->blocks = block;
     }
     cam_bool_piece* piece = &block->pieces[block->used++];
-    *piece = {source, edge, edge, run, nullptr, whole};
+    *piece = {source, edge, edge, run, whole};
     return piece;
 }
 

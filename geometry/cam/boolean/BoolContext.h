@@ -13,10 +13,6 @@ struct cam_bool_piece {
     // each other along the contour, none of them meeting the other region or beside one that
     // does, so they lie on one side of it. kAloneRun: the piece is classified on its own.
     int run;
-    // A piece of the same operand running back along it on the other's boundary, filed with its
-    // own neighbours as this one is with its; null for most. The two bound nothing between them:
-    // a result that would take both takes neither.
-    cam_bool_piece* twin;
     // The edge is the whole source use's own, taken over instead of copied: the use points to
     // it until the piece lets go of it, and then to nothing.
     bool whole;

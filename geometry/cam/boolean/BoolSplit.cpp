@@ -40,38 +40,47 @@ constexpr double kTightTouch = 0.01;
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
 using UseSet = std::unordered_set<const cam_edge_use*>;
 
-// The point halfway between two parameters of the edge; false where it strays from the
-// point halfway between their points by more than the limit (a pair across the edge's seam).
+// The point halfway between two parameters of the edge, and its parameter; false where it strays
+// from the point halfway between their points by more than the limit (a pair across the edge's
+// seam).
 bool midwayParam(const geo_edge* edge, const geo_param& p, const geo_param& q, const geo_point& middle, double limit,
-                 geo_param* mid)
+                 geo_param* mid, geo_point* at)
 {
     *mid = {0.5 * (p.t + q.t), 0};
     geo_edge_param_span(edge, mid);
-    geo_point at;
-    return geo_edge_point_at(edge, mid, &at) && geo_point_dist(&at, &middle) <= limit;
+    return geo_edge_point_at(edge, mid, at) && geo_point_dist(at, &middle) <= limit;
 }
 
-// Turns each pair of crossings close to a tangency that lie within the limit of each other into
-// one tangency halfway between them. The stretch between such crossings stays within the point
-// tolerance of the other edge; as a piece of its own it could be kept on one side while a third
-// curve touching there too cuts the other side's stretch into two pieces dropped as short,
-// leaving a gap in the other outline.
+// Turns each pair of crossings close to a tangency into one tangency halfway between them where
+// they lie within the limit of each other or the lens between them is no deeper than the numeric
+// tolerance. The stretch between such crossings stays within the point tolerance of the other
+// edge; as a piece of its own it could be kept on one side while a third curve touching there too
+// cuts the other side's stretch into two pieces dropped as short, leaving a gap in the other
+// outline. Farther apart (at the kernel's default tolerance the crossings of a side tangent to a
+// round hole lie a few e-9 apart, about the square root of the rounding times the radius), the
+// pieces between are kept, but a third curve touching there too (a second round hole touching the
+// first at the side) crosses the side at its own pair: the side is cut four times, the holes
+// twice each, and the slivers between cannot all pair up, so a loop through the touch is left
+// open.
 void mergeCloseTouches(const geo_edge* first, const geo_edge* second, geo_list* hits, double limit)
 {
     for (geo_list_node* n = geo_list_first(hits); n && geo_node_next(n); n = geo_node_next(n)) {
         auto* h = dataOf<geo_hit>(n);
         geo_list_node* next = geo_node_next(n);
         auto* h2 = dataOf<geo_hit>(next);
-        const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
-        if (h->near_tangent != GEO_NEAR_TANGENT_PAIR || h2->near_tangent != GEO_NEAR_TANGENT_PAIR ||
-            !(geo_point_dist(&p, &q) <= limit))
+        if (h->near_tangent != GEO_NEAR_TANGENT_PAIR || h2->near_tangent != GEO_NEAR_TANGENT_PAIR)
             continue;
-        geo_point middle;
+        const geo_point p = {h->x, h->y}, q = {h2->x, h2->y};
+        const double apart = geo_point_dist(&p, &q);
+        if (!(apart <= limit) && !(midwayGap(first, h->first.t, h2->first.t, second) <= geo_numeric_tolerance()))
+            continue;
+        geo_point middle, onFirstAt, onSecondAt;
         geo_point_mid(&p, &q, &middle);
         geo_param onFirst, onSecond;
-        if (!midwayParam(first, h->first, h2->first, middle, limit, &onFirst) ||
-            !midwayParam(second, h->second, h2->second, middle, limit, &onSecond))
+        if (!midwayParam(first, h->first, h2->first, middle, std::max(limit, apart), &onFirst, &onFirstAt) ||
+            !midwayParam(second, h->second, h2->second, middle, std::max(limit, apart), &onSecond, &onSecondAt))
             continue;
+        geo_point_mid(&onFirstAt, &onSecondAt, &middle);
         *h = {middle.x, middle.y, h->quality, onFirst, onSecond, GEO_HIT_TANGENCY, 0};
         geo_free_data(h2);
         geo_list_remove(hits, next);
@@ -172,68 +181,68 @@ std::vector<TouchCut> touchEnds(const geo_edge* first, const geo_edge* second, c
     return found;
 }
 
-// Pairs of uses, one of each operand, that run along each other over a stretch.
-using UsePairs = std::vector<std::pair<const cam_edge_use*, const cam_edge_use*>>;
-
-// Adds to the other use of each pair the cuts touches made on the one that lie on it: a third
-// contour touching one of two coinciding stretches cuts it, and the other must be cut there too,
-// or the sliver the touch cuts off has no partner on the other operand, stays with neither its
-// own outline nor the other, and the contour it belongs to does not close (a hole tangent to
-// another hole at a joint, less a copy of that hole, lost both). A crossing third contour cuts
-// both itself.
-void shareCuts(const UsePairs& along, const CutMap& touches, CutMap& cuts)
+// Adds the cuts touches made on one operand's uses to every use of the other operand (indexed in
+// to) passing within the point tolerance of them: a third contour touching one of two coinciding
+// stretches cuts it, and the other must be cut there too, or the sliver the touch cuts off has no
+// partner on the other operand, stays with neither its own outline nor the other, and the contour
+// it belongs to does not close (a hole tangent to another hole at a joint, less a copy of that
+// hole, lost both). The kernel need not find the two meeting: a side tangent to two round holes
+// where they touch runs along an arc of the one that begins a few tolerances beside the touch
+// and was not cut at the other's joint there. A crossing third contour cuts both itself.
+void shareTouchCuts(const CutMap& touches, const cam_use_boxes& to, CutMap& cuts)
 {
-    const auto carry = [&](const cam_edge_use* from, const cam_edge_use* to) {
-        const auto found = touches.find(from);
-        if (found == touches.end())
-            return;
-        for (const double t : found->second) {
-            geo_param at = {t, 0}, foot;
-            geo_edge_param_span(from->edge, &at);
-            geo_point p, q;
-            if (geo_edge_point_at(from->edge, &at, &p) && geo_edge_project_point(to->edge, &p, &foot, &q) &&
-                geo_point_dist(&p, &q) <= geo_point_tolerance())
-                cuts[to].push_back(foot.t);
+    const double tol = geo_point_tolerance();
+    for (const auto& [from, at] : touches)
+        for (const double t : at) {
+            geo_param param = {t, 0};
+            geo_edge_param_span(from->edge, &param);
+            geo_point p;
+            if (!geo_edge_point_at(from->edge, &param, &p))
+                continue;
+            const geo_bbox box = {p.x, p.y, p.x, p.y};
+            to.near(box, tol, [&](const cam_edge_use* use) {
+                geo_param foot;
+                geo_point q;
+                if (geo_edge_project_point(use->edge, &p, &foot, &q) && geo_point_dist(&p, &q) <= tol)
+                    cuts[use].push_back(foot.t);
+            });
         }
-    };
-    for (const auto& [use, other] : along) {
-        carry(use, other);
-        carry(other, use);
-    }
 }
 
 // Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and
 // files each hit as a cut of both (a touch beside an edge's end as a cut beside that end): the
 // two operands are cut at the same crossings even where the kernel would find a crossing from
-// one side and miss it from the other, and along the stretches they share at each other's cuts.
+// one side and miss it from the other, and where either runs along the other at a touch's cuts.
 // The uses of both that meet the other region go to meeting.
-CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofB, geo_list* scratch, UseSet& meeting)
+CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofA, const cam_use_boxes& ofB, geo_list* scratch,
+              UseSet& meeting)
 {
-    CutMap cuts, touches;
-    UsePairs along;
+    CutMap cuts, touchesOfA, touchesOfB;
     hitsNear(
         a, ofB, scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
         [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
-            if (h.order < 0 && (along.empty() || along.back() != std::make_pair(use, other)))
-                along.emplace_back(use, other);
-            CutMap& made = isTouch(h) ? touches : cuts;
+            const bool touch = isTouch(h);
+            CutMap& madeOnA = touch ? touchesOfA : cuts;
+            CutMap& madeOnB = touch ? touchesOfB : cuts;
             const std::vector<TouchCut> ends = touchEnds(use->edge, other->edge, h);
             for (const TouchCut& c : ends)
-                made[c.onFirst ? use : other].push_back(c.param);
+                (c.onFirst ? madeOnA[use] : madeOnB[other]).push_back(c.param);
             if (!ends.empty() && std::all_of(ends.begin(), ends.end(), [](const TouchCut& c) { return c.tight; }))
                 return;
-            made[use].push_back(h.first.t);
-            made[other].push_back(h.second.t);
+            madeOnA[use].push_back(h.first.t);
+            madeOnB[other].push_back(h.second.t);
         },
         [&](const cam_edge_use* use, const cam_edge_use* other) {
             meeting.insert(use);
             meeting.insert(other);
         });
-    shareCuts(along, touches, cuts);
-    for (auto& [use, at] : touches) {
-        std::vector<double>& all = cuts[use];
-        all.insert(all.end(), at.begin(), at.end());
-    }
+    shareTouchCuts(touchesOfA, ofB, cuts);
+    shareTouchCuts(touchesOfB, ofA, cuts);
+    for (const CutMap* touches : {&touchesOfA, &touchesOfB})
+        for (const auto& [use, at] : *touches) {
+            std::vector<double>& all = cuts[use];
+            all.insert(all.end(), at.begin(), at.end());
+        }
     return cuts;
 }
 
@@ -502,7 +511,7 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
     if (!scratch)
         return;
     UseSet meeting, shared;
-    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesB, scratch, meeting);
+    CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesA, *boxesB, scratch, meeting);
     sharedStretchCuts(a->region, boxesA, scratch, cuts, shared);
     if (b)
         sharedStretchCuts(b->region, boxesB, scratch, cuts, shared);

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,18 +46,12 @@ Chosen chosenFor(cam_bool_op op, const cam_bool_context& a, const cam_bool_conte
 }
 
 // Takes the edges out of the chosen pieces, chains them into regions appended to out and hands
-// the flags of each piece's source use to the use that holds its edge. Twins chosen both are
-// left out: they would run back along each other, and their contours close without them.
+// the flags of each piece's source use to the use that holds its edge.
 void assemble(const Chosen& chosen, geo_list* out)
 {
     geo_list* edges = geo_list_new();
     if (!edges)
         return;
-    std::unordered_set<const cam_bool_piece*> taken;
-    for (geo_list* list : chosen.lists)
-        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n))
-            if (dataOf<cam_bool_piece>(n)->twin)
-                taken.insert(dataOf<cam_bool_piece>(n));
     // The flags by the edge that carries them, sorted by its address.
     std::vector<std::pair<const geo_edge*, std::uint32_t>> flagsOf;
     const auto byEdge = [](const std::pair<const geo_edge*, std::uint32_t>& f, const geo_edge* edge) {
@@ -67,7 +60,7 @@ void assemble(const Chosen& chosen, geo_list* out)
     for (geo_list* list : chosen.lists)
         for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
             auto* piece = dataOf<cam_bool_piece>(n);
-            if (!piece->edge || taken.count(piece->twin) || !geo_list_append(edges, piece->edge))
+            if (!piece->edge || !geo_list_append(edges, piece->edge))
                 continue;
             flagsOf.emplace_back(piece->key, piece->source_use->flags);
             cam_bool_piece_take_edge(piece);

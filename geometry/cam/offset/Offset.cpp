@@ -1067,6 +1067,31 @@ bool splitPinchedContours(geo_list* regions)
     return true;
 }
 
+// What shrinkPinched answers for a contour that passes through no point twice.
+constexpr int kNotPinched = 1 << 20;
+
+// Shrinks the region of one contour passing twice through a point (a whole circle hung at a
+// vertex) as the regions it makes split there, each on its own: offset whole, the inward loop
+// kept one side of the point only, and a lobe of two uses was lost with success. kNotPinched
+// where the contour passes through no point twice.
+int shrinkPinched(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    cam_owned_regions parts;
+    cam_region* copy = parts.list ? cam_region_copy(region) : nullptr;
+    if (!copy || !geo_list_append(parts.list, copy)) {
+        cam_region_free(copy);
+        return CAM_OUT_OF_MEMORY;
+    }
+    if (!splitPinchedContours(parts.list))
+        return CAM_OUT_OF_MEMORY;
+    if (parts.count() == 1 && geo_list_count(parts.first()->contours) == 1)
+        return kNotPinched;
+    for (geo_list_node* n = geo_list_first(parts.list); n; n = geo_node_next(n))
+        if (const int result = cam_region_offset(dataOf<cam_region>(n), d, options, out); result != CAM_OK)
+            return result;
+    return CAM_OK;
+}
+
 // Grows the material of a region whose contours run along each other over some stretch. The
 // material a grown island leaves does not reach into a stretch it shares (an island flush with
 // the wall stays a notch, two islands sharing a side one hole), which offsetting each contour on
@@ -1148,8 +1173,12 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
         return CAM_OFFSET_FAILED;
     const std::vector<const cam_contour*> sources = contoursOf(region);
     // A lone contour is checked as it is offset.
-    if (sources.size() == 1)
+    if (sources.size() == 1) {
+        if (d < 0 && !(options && geo_list_count(options->overrides)))
+            if (const int shrunk = shrinkPinched(region, d, options, out); shrunk != kNotPinched)
+                return shrunk;
         return offsetRegion(sources, d, options, out);
+    }
     std::vector<PreparedSource> prepared(sources.size());
     geo_bbox islands{};
     const int usable = prepareRegion(sources, d, options, prepared, islands);

@@ -968,6 +968,114 @@ TEST_P(HoleTouchingARoundHoleAtAJoint, SurvivesTakingOutACopyOfTheRoundHole)
 INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, HoleTouchingARoundHoleAtAJoint,
                          testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 
+// Two round holes in a 40 × 30 block touching at a point, and a rectangle over the second whose
+// side lies on the two holes' tangent there: three outlines through one point.
+struct HolesUnderATangentSide {
+    double scale;
+    double radii[2];
+    double touchAngle;         // of the first hole's centre seen from the second's
+    double jointsFromTouch[2]; // the angle of a joint of each hole's outline less that of the touch
+    int arcs[2];
+    double left, right, depth; // the rectangle's reach along the side and back over the second hole
+};
+
+// The rectangle covers the second hole and the first lies beyond its side: the difference keeps
+// the first hole and takes the rectangle out, the union fills the second hole, and the
+// intersection is the rectangle less the second hole.
+void expectTheSideToCutAsDrawn(const HolesUnderATangentSide& c)
+{
+    const double s = c.scale, th = c.touchAngle;
+    const geo_point along = {std::cos(th), std::sin(th)}, across = {-along.y, along.x};
+    const geo_point second = {20 * s, 15 * s}, at = {second.x + c.radii[1] * s * along.x, second.y + c.radii[1] * s * along.y};
+    const double apart = (c.radii[0] + c.radii[1]) * s;
+    const geo_point first = {second.x + apart * along.x, second.y + apart * along.y};
+    geo_list* edges = geo_list_new();
+    appendPolygon(edges, rectangle(0, 0, 40 * s, 30 * s));
+    appendCircle(edges, first, c.radii[0] * s, th + kPi + c.jointsFromTouch[0], c.arcs[0]);
+    appendCircle(edges, second, c.radii[1] * s, th + c.jointsFromTouch[1], c.arcs[1]);
+    RegionPtr material = regionOfEdges(edges, 1e-4 * s);
+    edges = geo_list_new();
+    appendPolygon(edges, rectangleOnLine(at, across, {-along.x, -along.y}, c.left * s, c.right * s, c.depth * s));
+    RegionPtr cutter = regionOfEdges(edges, 1e-4 * s);
+    ASSERT_TRUE(material && cutter);
+    const double block = 1200 * s * s, rect = (c.left + c.right) * c.depth * s * s;
+    const double discs[2] = {kPi * std::pow(c.radii[0] * s, 2), kPi * std::pow(c.radii[1] * s, 2)};
+    // Snapping moves the outlines by up to ten tolerances.
+    const double outlines = 2 * kPi * (c.radii[0] + c.radii[1]) + 2 * (c.left + c.right + c.depth);
+    const double slack = 1e-9 * block + 10 * geo_numeric_tolerance() * outlines * s;
+    expectAreas(material.get(), cutter.get(), {block - discs[0] - rect, block - discs[0], rect - discs[1]}, slack);
+}
+
+struct TangentSideCase {
+    const char* what;
+    double tolerance;
+    HolesUnderATangentSide shape;
+};
+
+std::ostream& operator<<(std::ostream& os, const TangentSideCase& c)
+{
+    return os << c.what;
+}
+
+class SideTangentToTwoTouchingHoles : public testing::TestWithParam<TangentSideCase> {};
+
+TEST_P(SideTangentToTwoTouchingHoles, CutsAsDrawn)
+{
+    ToleranceScope scope(GetParam().tolerance);
+    expectTheSideToCutAsDrawn(GetParam().shape);
+}
+
+// At the default tolerance the kernel found each hole crossing the side twice a few e-9 apart, a
+// lens 1e-16 deep: the side was cut four times, each hole twice, the slivers could not all pair
+// up, and the first hole's loop stayed open. At 1e-6 the second hole's joint, beside the touch,
+// cut the side there, and the first hole's touch cut the side but not the second hole running
+// along it (or its arc beginning beside the touch, which the kernel found meeting the side
+// nowhere): a sliver of the side had no partner, and the difference kept the whole rectangle.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideTangentToTwoTouchingHoles,
+    testing::Values(TangentSideCase{"crossings a few e-9 apart", 1e-12,
+                                    {1 / 25.4, {2, 1.35}, 0.5, {-1.4, 0.1}, {2, 3}, 2.3, 2.3, 3.6}},
+                    TangentSideCase{"a joint of each beside the touch", 1e-6,
+                                    {1, {0.7, 2}, 2, {2e-4, 1.6e-5}, {2, 2}, 2.4, 3.4, 5.3}},
+                    TangentSideCase{"the second hole's arc beginning beside the touch", 1e-6,
+                                    {1, {0.5, 2}, 3.1, {-1.4e-3, 2.6e-6}, {2, 4}, 2.6, 2.6, 4.4}}));
+
+// Holes of radii 0.5 to 2.5 touching in any direction, each of two to four arcs with a joint at
+// the touch, beside it by 1e-7 to 0.01 radians or anywhere; the rectangle reaches 0.2 to 1.5
+// beyond the second hole on either side and 0.3 to 1.5 behind it.
+class SideTangentToTwoTouchingHolesAtRandom : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(SideTangentToTwoTouchingHolesAtRandom, CutsAsDrawnWhereverTheJointsLie)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale](unsigned seed, const auto& unit) {
+        const auto jointFromTouch = [&] {
+            const double kind = unit();
+            if (kind < 0.3)
+                return 0.0;
+            if (kind < 0.75)
+                return (unit() < 0.5 ? 1 : -1) * std::pow(10.0, -7 + 5 * unit());
+            return 2 * kPi * unit();
+        };
+        HolesUnderATangentSide c{scale, {0.5 + 2 * unit(), 0.5 + 2 * unit()}, 2 * kPi * unit(), {}, {}, 0, 0, 0};
+        c.jointsFromTouch[0] = jointFromTouch();
+        c.jointsFromTouch[1] = jointFromTouch();
+        c.arcs[0] = 2 + static_cast<int>(seed % 3);
+        c.arcs[1] = 2 + static_cast<int>(seed / 3 % 3);
+        c.left = c.radii[1] + 0.2 + 1.3 * unit();
+        c.right = c.radii[1] + 0.2 + 1.3 * unit();
+        c.depth = 2 * c.radii[1] + 0.3 + 1.2 * unit();
+        expectTheSideToCutAsDrawn(c);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, SideTangentToTwoTouchingHolesAtRandom,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+// Coordinates of 4,000 lie beyond the default tolerance's resolution.
+INSTANTIATE_TEST_SUITE_P(LargeScale, SideTangentToTwoTouchingHolesAtRandom,
+                         testing::Values(std::make_tuple(100.0, 1e-6)));
+
 TEST(BooleanTest, ASideEightTolerancesInsideTheOtherOutlineIsNotSnappedOntoIt)
 {
     // The small rectangle's left side lies 8e-5 inside the large one's right side: at the

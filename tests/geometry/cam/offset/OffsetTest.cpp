@@ -90,6 +90,44 @@ TEST(OffsetTest, NarrowNeckSplitsTheInwardOffsetIntoTwoLoops)
     EXPECT_EQ(geo_list_count(thin.get()), 1);
 }
 
+// A 10 by 10 square whose outline, at the corner (10, 10), runs once round a circle of radius 2
+// of the given number of arcs, hung there outside the square: the contour touches itself.
+cam_region* squareWithHungCircle(int arcs)
+{
+    const geo_point corner = {10, 10}, centre = {10 + 2 * std::cos(0.5), 10 + 2 * std::sin(0.5)};
+    cam_contour* c = polygonContour({{0, 10}, {0, 0}, {10, 0}, {10, 10}}, false);
+    const double from = std::atan2(corner.y - centre.y, corner.x - centre.x);
+    for (int i = 0; i < arcs; ++i) {
+        const double a = from + 2 * kPi * i / arcs, b = from + 2 * kPi * (i + 1) / arcs;
+        const geo_point p = i ? geo_point{centre.x + 2 * std::cos(a), centre.y + 2 * std::sin(a)} : corner;
+        const geo_point q = i + 1 < arcs ? geo_point{centre.x + 2 * std::cos(b), centre.y + 2 * std::sin(b)} : corner;
+        cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_arc_bulge(&p, &q, std::tan(kPi / arcs / 2)), 1), 0);
+    }
+    const geo_point top = {0, 10};
+    cam_contour_push_use(c, cam_edge_use_new(c, geo_edge_new_line(&corner, &top), 1), 0);
+    cam_contour_update_closed(c);
+    cam_contour_update_bbox(c);
+    return regionOf({c});
+}
+
+// Shrunk as one loop, the offset kept one side of the corner only: a circle of two arcs was lost,
+// with success.
+TEST(OffsetTest, ACircleHungAtACornerShrinksOnItsOwn)
+{
+    for (const int arcs : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << arcs << " arcs");
+        RegionPtr region(squareWithHungCircle(arcs));
+        ASSERT_NEAR(cam_region_area(region.get()), 100 + 4 * kPi, 1e-9);
+        RegionListPtr out(geo_list_new());
+        ASSERT_EQ(cam_region_offset(region.get(), -0.5, nullptr, out.get()), CAM_OK);
+        EXPECT_EQ(geo_list_count(out.get()), 2);
+        double area = 0;
+        for (geo_list_node* n = geo_list_first(out.get()); n; n = geo_node_next(n))
+            area += cam_region_area(static_cast<cam_region*>(geo_node_data(n)));
+        EXPECT_NEAR(area, 81 + 2.25 * kPi, 1e-9);
+    }
+}
+
 TEST(OffsetTest, CircleOffsetStaysOneArc)
 {
     ContourPtr circle(circleContour(0, 0, 5));
