@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -478,64 +479,90 @@ bool onBothCurves(const cam_edge_use* before, const cam_edge_use* after, const g
            carrierDistance(before, p) <= tol && carrierDistance(after, p) <= tol;
 }
 
+// A closed contour's uses and the points where each ends, in the contour's order.
+struct ContourJoints {
+    std::vector<geo_list_node*> uses;
+    std::vector<geo_point> ends;
+
+    explicit ContourJoints(const cam_contour* c)
+    {
+        uses.reserve(static_cast<size_t>(geo_list_count(c->uses)));
+        ends.reserve(uses.capacity());
+        for (geo_list_node* u = geo_list_first(c->uses); u; u = geo_node_next(u)) {
+            geo_point p = {0, 0};
+            cam_edge_use_end_point(dataOf<cam_edge_use>(u), &p);
+            uses.push_back(u);
+            ends.push_back(p);
+        }
+    }
+    cam_edge_use* use(size_t k) const { return dataOf<cam_edge_use>(uses[k % uses.size()]); }
+};
+
+// The first two joints i < j at one point, with at least two uses on either side of them; none
+// where the contour passes through no point twice. Joints apart within the point tolerance are one
+// point; farther apart within tol, where each, and the point halfway, lies on the two curves
+// meeting at the other (a tangent touch found as two crossings a little apart; two curves crossing
+// at both joints part between them).
+std::optional<std::pair<size_t, size_t>> repeatedJoint(const ContourJoints& joints, double tol)
+{
+    const std::vector<geo_point>& ends = joints.ends;
+    const size_t m = ends.size();
+    // The joints' abscissas with their indices, sorted by the abscissas.
+    std::vector<std::pair<double, size_t>> order(m);
+    for (size_t k = 0; k < m; ++k)
+        order[k] = {ends[k].x, k};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t a = 0; a < m; ++a)
+        for (size_t b = a + 1; b < m && order[b].first - order[a].first <= tol; ++b) {
+            const size_t i = std::min(order[a].second, order[b].second),
+                         j = std::max(order[a].second, order[b].second);
+            if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
+                continue;
+            if (!geo_point_equal(&ends[i], &ends[j])) {
+                const geo_point halfway = {(ends[i].x + ends[j].x) / 2, (ends[i].y + ends[j].y) / 2};
+                if (!onBothCurves(joints.use(i), joints.use(i + 1), ends[j]) ||
+                    !onBothCurves(joints.use(j), joints.use(j + 1), ends[i]) ||
+                    !onBothCurves(joints.use(i), joints.use(i + 1), halfway))
+                    continue;
+            }
+            return std::make_pair(i, j);
+        }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool cam_contour_passes_twice(const cam_contour* contour, double tol)
+{
+    return contour->closed && repeatedJoint(ContourJoints(contour), tol);
+}
 
 void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
 {
     for (geo_list_node* n = geo_list_first(contours); n; n = geo_node_next(n)) {
         auto* c = dataOf<cam_contour>(n);
-        for (bool again = c->closed != 0; again;) {
-            again = false;
-            std::vector<geo_list_node*> uses;
-            std::vector<geo_point> ends;
-            uses.reserve(static_cast<size_t>(geo_list_count(c->uses)));
-            ends.reserve(uses.capacity());
-            for (geo_list_node* u = geo_list_first(c->uses); u; u = geo_node_next(u)) {
-                geo_point p = {0, 0};
-                cam_edge_use_end_point(dataOf<cam_edge_use>(u), &p);
-                uses.push_back(u);
-                ends.push_back(p);
+        if (!c->closed)
+            continue;
+        for (;;) {
+            const ContourJoints joints(c);
+            const auto found = repeatedJoint(joints, tol);
+            if (!found)
+                break;
+            const auto [i, j] = *found;
+            // Each part is closed where its ends meet halfway.
+            if (!geo_point_equal(&joints.ends[i], &joints.ends[j])) {
+                cam_edge_uses_meet(joints.use(j), joints.use(i + 1));
+                cam_edge_uses_meet(joints.use(i), joints.use(j + 1));
             }
-            const size_t m = uses.size();
-            // The joints' abscissas with their indices, sorted by the abscissas.
-            std::vector<std::pair<double, size_t>> order(m);
-            for (size_t k = 0; k < m; ++k)
-                order[k] = {ends[k].x, k};
-            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            // Joints i < j at one point, with at least two uses on either side of them.
-            for (size_t a = 0; a < m && !again; ++a)
-                for (size_t b = a + 1; b < m && order[b].first - order[a].first <= tol && !again; ++b) {
-                    const size_t i = std::min(order[a].second, order[b].second),
-                                 j = std::max(order[a].second, order[b].second);
-                    if (j - i < 2 || m - (j - i) < 2 || geo_point_dist(&ends[i], &ends[j]) > tol)
-                        continue;
-                    // Joints apart within the tolerance are one point where each, and the point
-                    // halfway, lies on the two curves meeting at the other (a tangent touch found
-                    // as two crossings a little apart; two curves crossing at both joints part
-                    // between them); each part is closed where its ends meet halfway.
-                    if (!geo_point_equal(&ends[i], &ends[j])) {
-                        auto* beforeI = dataOf<cam_edge_use>(uses[i]);
-                        auto* afterI = dataOf<cam_edge_use>(uses[i + 1]);
-                        auto* beforeJ = dataOf<cam_edge_use>(uses[j]);
-                        auto* afterJ = dataOf<cam_edge_use>(uses[(j + 1) % m]);
-                        const geo_point halfway = {(ends[i].x + ends[j].x) / 2, (ends[i].y + ends[j].y) / 2};
-                        if (!onBothCurves(beforeI, afterI, ends[j]) || !onBothCurves(beforeJ, afterJ, ends[i]) ||
-                            !onBothCurves(beforeI, afterI, halfway))
-                            continue;
-                        cam_edge_uses_meet(beforeJ, afterI);
-                        cam_edge_uses_meet(beforeI, afterJ);
-                    }
-                    cam_contour* part =
-                        takeUses(c, std::vector<geo_list_node*>(uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                                                uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
-                    if (!part || !geo_list_append(contours, part)) {
-                        cam_contour_free(part);
-                        return;
-                    }
-                    cam_contour_update_closed(c);
-                    cam_contour_update_bbox(c);
-                    again = true;
-                }
+            cam_contour* part =
+                takeUses(c, std::vector<geo_list_node*>(joints.uses.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                        joints.uses.begin() + static_cast<std::ptrdiff_t>(j + 1)));
+            if (!part || !geo_list_append(contours, part)) {
+                cam_contour_free(part);
+                return;
+            }
+            cam_contour_update_closed(c);
+            cam_contour_update_bbox(c);
         }
     }
 }

@@ -71,6 +71,9 @@ geo_list* cam_regions_from_contours_by_nesting(geo_list* contours, geo_list* out
 // on the two lines or circles of the uses meeting at the other (a tangent touch found as two
 // crossings a little apart), and the parts' ends there meet halfway.
 void cam_contours_split_at_repeated_joints(geo_list* contours, double tol);
+// Whether the closed contour passes twice through a point where two of its uses meet, as the
+// splitting above finds one; the contour is left as it is.
+bool cam_contour_passes_twice(const cam_contour* contour, double tol);
 // Chains the edge soup (from the first edge when given), then nests the closed contours into
 // regions.
 geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out);

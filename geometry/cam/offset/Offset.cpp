@@ -1076,6 +1076,8 @@ constexpr int kNotPinched = 1 << 20;
 // where the contour passes through no point twice.
 int shrinkPinched(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
+    if (!cam_contour_passes_twice(dataOf<cam_contour>(geo_list_first(region->contours)), pinchReach(region)))
+        return kNotPinched;
     cam_owned_regions parts;
     cam_region* copy = parts.list ? cam_region_copy(region) : nullptr;
     if (!copy || !geo_list_append(parts.list, copy)) {
