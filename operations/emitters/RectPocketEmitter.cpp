@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 // One ring: a square one while the gap to the boundary is larger than the corner radius, else
@@ -77,9 +78,10 @@ bool GCodeWriter::EmitRectPocket(RectPocketParams& p, const JobSetup& job, const
     const OutlineBox box = BoxFromReference(p.Xorign, p.Yorign, p.Length, p.Width, p.Orign);
     const Boundary b{box.xmin + r, box.xmax - r, box.ymin + r, box.ymax - r, std::max(p.CorR - r, 0.0)};
 
-    // Steps across the smaller side, no wider than the stepover. Without room beside the tool or
-    // without a usable stepover only the slot is cut.
-    const double e = p.StepOver * D / 100;
+    // Steps across the smaller side, no wider than the stepover nor than clears the square
+    // rings' corners. Without room beside the tool or without a usable stepover only the slot is
+    // cut.
+    const double e = CornerClearingStep(p.StepOver * D / 100, D, std::numbers::pi / 2);
     const double room = (p.Length > p.Width ? p.Width : p.Length) - D;
     double steps = 0, step = 0, half = room / 2;
     if (e > 0 && room > 0) {

@@ -7,6 +7,8 @@
 #include "operations/params/RectangleParams.h"
 #include "operations/writer/EmitterShorthand.h"
 
+#include <algorithm>
+
 namespace {
 // The tool-centre path: its box and its corner radius p.
 struct CentrePath {
@@ -93,13 +95,25 @@ bool GCodeWriter::EmitCutRectangle(RectangleParams& p, const JobSetup& job, cons
     };
     // From a pass's lead-out the tool first rises off the floor: the way across to the next
     // entry passes over the cusps that the lead-in and lead-out arcs leave between them.
+    // Inside, the helix keeps within the room about its centre: the counter-clockwise cut's entry
+    // lies off the middle of the width, and a helix as wide as the width allows ran into the far
+    // side of a rectangle under 2.05 tool diameters wide.
     auto entry = [&](double approachX, double approachY, double x, double y, bool clockwise, double z) {
         if (curZ < above) LinearMove(0, U, U, above);
         LinearMove(0, approachX, approachY, U);
         LinearMove(0, U, U, above);
         SetFeed(tool.Plunge);  // the helix's first move is a feed move, and the first pass has no feed yet
-        PocketEntry(HelixEntry{x, y, clockwise, z, p.Width}, job, tool);
+        const double room = std::min({x - c.XL, c.XR - x, y - c.YB, c.YT - y});
+        PocketEntry(HelixEntry{x, y, clockwise, z, inside ? std::min(p.Width, D + 2 * room) : p.Width}, job, tool);
     };
+    // The counter-clockwise inside cut leaves along an arc of the radius to 0.6 of the diameter
+    // above the bottom side's middle, which bulges a fiftieth of the radius past the quarter
+    // circle: in a rectangle too short for that it leaves by the quarter circle.
+    const double leaveY = [&] {
+        double i = 0, j = 0;
+        const bool found = ArcCentreFromRadius(xmid, c.YB, xmid + r, c.YB + 0.6 * D, r, false, i, j);
+        return found && xmid + i + r > c.XR ? c.YB + r : c.YB + 0.6 * D;
+    }();
 
     LinearMove(0, U, U, job.Rapid);
     for (double k = 1; k <= count && !Stopped(); ++k) {
@@ -137,7 +151,7 @@ bool GCodeWriter::EmitCutRectangle(RectangleParams& p, const JobSetup& job, cons
             CutLoop(*this, c, false);
             if (inside) {
                 LinearMove(1, xmid, c.YB, U);
-                ArcMoveRadius(3, xmid + r, c.YB + 0.6 * D, U, r);
+                ArcMoveRadius(3, xmid + r, leaveY, U, r);
             }
             if (outside) ArcMoveRadius(2, c.XL + c.p + r, below, U, r);
         }

@@ -1,6 +1,7 @@
 #include "operations/emitters/ShapeEmitting.h"
 
 #include <algorithm>
+#include <cmath>
 
 OutlineBox BoxFromReference(double x, double y, double length, double width, int orign)
 {
@@ -25,4 +26,9 @@ void RotateFigure(GCodeWriter& w, double x, double y, double angle, bool comment
     w.rotCentreY = y;
     w.rotAngle = angle;
     if (comment) w.AppendLine("(Rotated around X,Y orign by " + FormatCoordinate(angle) + "degrees)");
+}
+
+double CornerClearingStep(double step, double toolDia, double angle)
+{
+    return step <= toolDia ? std::min(step, (1 + std::sin(angle / 2)) * toolDia / 2) : step;
 }

@@ -25,12 +25,6 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr double kTolerance = 3e-3;
 constexpr std::uint32_t kSeeds = 24;
 
-// A value as the dialog's four decimals keep it.
-double Typed(SeededDraw& draw, double lo, double hi)
-{
-    return std::round(draw.Between(lo, hi) * 1e4) / 1e4;
-}
-
 // The distances from the circle's centre (the origin) of points along a move, ends included.
 std::vector<double> DistancesAlong(const Rs274Reference::Move& m)
 {
@@ -73,12 +67,12 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         const bool inch = seed % 2 == 1;
         const double unit = inch ? 1 : kMillimetresPerInch, mm = inch ? kMillimetresPerInch : 1;
         CircleParams c;
-        c.Dia = Typed(draw, 0.1 * unit, 2 * unit);
+        c.Dia = draw.Typed(0.1 * unit, 2 * unit);
         c.Direction = draw.Below(2);
         c.InOut = draw.Below(4);
-        c.Zdepth = -Typed(draw, 0.002 * unit, 0.3 * unit);
+        c.Zdepth = -draw.Typed(0.002 * unit, 0.3 * unit);
         c.Zstep = std::max(1e-4, std::round(-c.Zdepth * draw.Between(0.05, 1.2) * 1e4) / 1e4);
-        c.StepOver = Typed(draw, 2, 99);
+        c.StepOver = draw.Typed(2, 99);
         job.Units = inch ? 0 : 1;
         job.Rapid = 0.5 * unit;
         job.Clear = 0.04 * unit;

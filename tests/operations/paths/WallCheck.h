@@ -187,7 +187,10 @@ inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference
     for (const auto& m : trace.moves) {
         if (m.kind == MoveKind::Traverse || std::min(m.start.z, m.end.z) / scale >= ztop - 1e-9) continue;
         ++cuts;
-        if (m.kind == MoveKind::Arc && std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9)
+        // A helix's turn ends where it started, below its start; a flat arc that does was meant
+        // as a stretch of a contour.
+        if (m.kind == MoveKind::Arc && std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9 &&
+            std::fabs(m.end.z - m.start.z) < 1e-9)
             report("call " + std::to_string(m.call) + " is a full circle");
         // The distance to a wall changes no faster than the tool moves: from a point that far
         // clear of the radius, the next that could be too near lies that far on.

@@ -1,0 +1,231 @@
+// Rectangle cuts and rectangular pockets from seeded random parameters, metric and inch, turned
+// and placed by every reference point, run through the reference interpreter: each program runs
+// to its end, cuts down to the final depth and no deeper, keeps the tool on its side of the
+// outline at the tool's radius (on the outline for a groove), and a pocket leaves nothing
+// standing within the tool's reach.
+#include "operations/records/opPocketRectangle.h"
+#include "operations/records/opRectangle.h"
+#include "tests/core/interp/Rs274Reference.h"
+#include "tests/operations/EmitterFixture.h"
+#include "tests/operations/SeededDraw.h"
+#include "tests/operations/paths/CoverCheck.h"
+#include "tests/operations/paths/WallCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace random_rectangles {
+
+using WallCheck::Pt;
+
+constexpr std::uint32_t kSeeds = 40;
+// What the program's four decimals may take off a distance, in the job's units.
+constexpr double kTolerance = 1.5e-4;
+
+// The counter-clockwise cut's lead arcs of the tool's radius end 0.6 of the diameter off the
+// side they join: no quarter circle, each runs past the side by this share of the radius.
+constexpr double kLeadArcOvershoot = 2.1e-4;
+
+enum Side { kInside = 0, kOutside = 1, kGroove = 2, kPocket = 3 };
+
+// The outline's corners before it is turned: its box from the reference point's place.
+struct Box {
+    double xmin, xmax, ymin, ymax;
+};
+
+Box BoxOf(double x, double y, double length, double width, int orign)
+{
+    switch (orign) {
+    case 0: return {x, x + length, y - width, y};
+    case 1: return {x - length, x, y - width, y};
+    case 2: return {x - length / 2, x + length / 2, y - width / 2, y + width / 2};
+    case 3: return {x, x + length, y, y + width};
+    default: return {x - length, x, y, y + width};
+    }
+}
+
+// The outline with corners of radius c, counter-clockwise, turned by `degrees` about `about`.
+WallCheck::Contour Outline(const Box& b, double c, Pt about, double degrees)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    auto turn = [&](Pt p) {
+        const double dx = p.x - about.x, dy = p.y - about.y;
+        return Pt{about.x + dx * std::cos(a) - dy * std::sin(a), about.y + dx * std::sin(a) + dy * std::cos(a)};
+    };
+    // Each side from its start to its end, and the corner after it about its centre.
+    const Pt sides[4][2] = {{{b.xmin + c, b.ymin}, {b.xmax - c, b.ymin}},
+                            {{b.xmax, b.ymin + c}, {b.xmax, b.ymax - c}},
+                            {{b.xmax - c, b.ymax}, {b.xmin + c, b.ymax}},
+                            {{b.xmin, b.ymax - c}, {b.xmin, b.ymin + c}}};
+    const Pt centres[4] = {{b.xmax - c, b.ymin + c}, {b.xmax - c, b.ymax - c}, {b.xmin + c, b.ymax - c},
+                           {b.xmin + c, b.ymin + c}};
+    WallCheck::Contour walls;
+    for (int i = 0; i < 4; ++i) {
+        walls.push_back({false, turn(sides[i][0]), turn(sides[i][1]), {}, 0, 0, 0, 2 * i + 1});
+        if (c > 0) walls.push_back(WallCheck::ArcWall(turn(sides[i][1]), turn(sides[(i + 1) % 4][0]), turn(centres[i]), true, 2 * i + 2));
+    }
+    return walls;
+}
+
+// One drawn rectangle: its record, the job and the tool, and how to name it in a failure.
+struct Drawn {
+    RectangleParams p;
+    JobSetup job;
+    ToolRecord tool;
+    std::string name;
+};
+
+Drawn Draw(std::uint32_t seed)
+{
+    SeededDraw draw(seed);
+    Drawn d;
+    const bool inch = seed % 2 == 1;
+    const double unit = inch ? 1 : 25.4;
+    RectangleParams& p = d.p;
+    p.Xorign = draw.Typed(-2 * unit, 2 * unit);
+    p.Yorign = draw.Typed(-2 * unit, 2 * unit);
+    p.Length = draw.Typed(0.2 * unit, 3 * unit);
+    p.Width = draw.Typed(0.2 * unit, 3 * unit);
+    const double smaller = std::min(p.Length, p.Width);
+    p.CorR = draw.Below(3) == 0 ? 0 : draw.Typed(0, 0.49 * smaller);
+    p.Direction = draw.Below(2);
+    p.Orign = draw.Below(5);
+    p.InOut = draw.Below(4);
+    p.Ztop = draw.Below(2) ? 0 : draw.Typed(-0.1 * unit, 0.1 * unit);
+    p.Zdepth = p.Ztop - draw.Typed(0.002 * unit, 0.3 * unit);
+    p.Zstep = std::max(1e-4, std::round((p.Ztop - p.Zdepth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
+    p.RotAngle = draw.Below(2) ? 0 : draw.Typed(-180, 180);
+    p.StepOver = draw.Typed(2, 95);
+    d.job.Units = inch ? 0 : 1;
+    d.job.Rapid = p.Ztop + 0.5 * unit;
+    d.job.Clear = 0.04 * unit;
+    // A third of the tools are nearly half as wide as the smaller side, the widest an inside cut
+    // takes: its lead arcs and entry helix then have the least room.
+    const double share = draw.Below(3) ? draw.Between(0.03, 0.6) : draw.Between(0.475, 0.5);
+    d.tool.ToolDia = std::max(inch ? 0.004 : 0.1, std::round(smaller * share * 1e4) / 1e4);
+    d.tool.RampAngle = std::vector<double>{0, 0.5, 1, 3, 10, 45}[draw.Below(6)];
+    d.tool.Feed = 9;
+    d.tool.Plunge = 3;
+    std::ostringstream name;
+    name << "seed " << seed << (inch ? " inch" : " mm") << ": " << p.Length << " x " << p.Width << " corner "
+         << p.CorR << " side " << p.InOut << " direction " << p.Direction << " reference " << p.Orign << " turned "
+         << p.RotAngle << " depth " << p.Ztop << " to " << p.Zdepth << " step " << p.Zstep << " tool "
+         << d.tool.ToolDia << " ramp " << d.tool.RampAngle << " step over " << p.StepOver;
+    d.name = name.str();
+    return d;
+}
+
+// What is wrong with the programs of the drawn rectangle, cut as a rectangle and, for the pocket
+// choice, as the rectangular pocket of the same values, run through rs274; how many of the two
+// passed their validation and were cut in `cut`. Empty when nothing is wrong.
+std::string Problems(const Drawn& d, const std::string& rs274, int* cut = nullptr)
+{
+    const RectangleParams& p = d.p;
+    std::vector<std::unique_ptr<Operation>> ops;
+    ops.push_back(std::make_unique<opRectangle>(p));
+    if (p.InOut == kPocket)
+        ops.push_back(std::make_unique<opPocketRectangle>(RectPocketParams{p.Xorign, p.Yorign, p.Length, p.Width,
+                                                                           p.Orign, p.Ztop, p.Zdepth, p.Zstep,
+                                                                           p.StepOver, p.CorR, p.RotAngle,
+                                                                           p.Direction}));
+    const bool inch = d.job.Units == 0;
+    const double scale = inch ? 25.4 : 1, radius = d.tool.ToolDia / 2;
+    const std::vector<WallCheck::Contour> walls{Outline(BoxOf(p.Xorign, p.Yorign, p.Length, p.Width, p.Orign),
+                                                        p.InOut == kGroove ? 0 : p.CorR, {p.Xorign, p.Yorign},
+                                                        p.RotAngle)};
+    const auto side = p.InOut == kOutside  ? WallCheck::Side::Outside
+                      : p.InOut == kGroove ? WallCheck::Side::OnTheLine
+                                           : WallCheck::Side::Inside;
+    std::ostringstream out;
+    for (auto& op : ops) {
+        ToolRecord tool = d.tool;
+        if (!op->Validate(d.job, &tool).empty()) continue;
+        if (cut) ++*cut;
+        op->GenerateGCode(d.job, tool);
+        const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90\n" +
+                                                          op->GetGcodeText() + "M2\n");
+        if (!trace.error.empty()) {
+            out << "rs274: " << trace.error << "\n";
+            continue;
+        }
+        double deepest = INFINITY;
+        for (const auto& m : trace.moves) deepest = std::min(deepest, m.end.z / scale);
+        if (std::fabs(deepest - p.Zdepth) > kTolerance) out << "deepest cut at " << deepest << "\n";
+        out << WallCheck::Check(walls, trace, side, radius, p.Ztop, inch, kTolerance + kLeadArcOvershoot * radius);
+        if (p.InOut != kPocket) continue;
+        const CoverCheck::Uncut uncut = CoverCheck::UncutArea(walls, trace, radius, p.Zdepth, inch);
+        if (uncut.area >= radius * radius * 1e-4) out << "left standing:\n" << uncut.Describe();
+    }
+    return out.str();
+}
+
+class RandomRectangles : public EmitterTest {
+protected:
+    ~RandomRectangles() override { SetZStepStrategy(""); }
+};
+
+TEST_F(RandomRectangles, CutToTheirDepthOnTheirSideOfTheOutline)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    int cut = 0;
+    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        const Drawn d = Draw(seed);
+        SetZStepStrategy(seed % 3 ? "" : "Equal ");
+        EXPECT_EQ(Problems(d, rs274, &cut), "") << d.name;
+    }
+    EXPECT_GT(cut, static_cast<int>(kSeeds) / 2);
+}
+
+// Rectangles with the least room an inside cut or a pocket's step allows.
+struct TightCase {
+    const char* name;
+    double length, width, corner;
+    int direction, side;
+    double tool, stepOver;
+};
+
+void PrintTo(const TightCase& c, std::ostream* os) { *os << c.name; }
+
+class TightRectangles : public testing::TestWithParam<TightCase> {};
+
+TEST_P(TightRectangles, KeepTheToolOnItsSideAndLeaveNothingStanding)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    const TightCase& c = GetParam();
+    Drawn d;
+    d.p.Length = c.length, d.p.Width = c.width, d.p.CorR = c.corner;
+    d.p.Direction = c.direction, d.p.InOut = c.side, d.p.Orign = 2;
+    d.p.Zdepth = -3, d.p.Zstep = 1, d.p.StepOver = c.stepOver;
+    d.job.Units = 1, d.job.Rapid = 10, d.job.Clear = 1;
+    d.tool.ToolDia = c.tool, d.tool.RampAngle = 3, d.tool.Feed = 300, d.tool.Plunge = 100;
+    int cut = 0;
+    EXPECT_EQ(Problems(d, rs274, &cut), "");
+    EXPECT_GT(cut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TightRectangles,
+    testing::Values(
+        // The counter-clockwise cut's entry helix lies 0.6 of the diameter above the bottom side:
+        // as wide as the width allowed it reached 0.05 of the diameter into the top side.
+        TightCase{"CounterClockwiseInsideJustTwoDiametersWide", 60, 20.2, 0, 1, kInside, 10, 50},
+        TightCase{"ClockwiseInsideJustTwoDiametersWide", 60, 20.2, 0, 0, kInside, 10, 50},
+        // Its lead-out to 0.6 of the diameter up bulged 0.02 of the radius past the right side.
+        TightCase{"CounterClockwiseInsideJustTwoDiametersLong", 20.1, 60, 0, 1, kInside, 10, 50},
+        TightCase{"CounterClockwiseInsideRoundedJustTwoDiametersLong", 20.1, 60, 6, 1, kInside, 10, 50},
+        // Square rings 0.92 of the diameter apart left a pin beyond every corner.
+        TightCase{"PocketStepping92PercentOfTheTool", 70, 46.8, 0, 0, kPocket, 10, 92},
+        TightCase{"PocketStepping100PercentOfTheTool", 60, 40, 0, 1, kPocket, 10, 100},
+        TightCase{"RoundedPocketStepping92PercentOfTheTool", 47, 22.3, 8, 1, kPocket, 2.7, 93.85}),
+    [](const testing::TestParamInfo<TightCase>& info) { return std::string(info.param.name); });
+
+}  // namespace random_rectangles
