@@ -24,6 +24,8 @@ protected:
         tool.Plunge = 3;
         tool.Feed = 9;
     }
+    // The strategy is a process-wide setting: a test that changes it leaves it as it found it.
+    void TearDown() override { SetZStepStrategy(""); }
 
     // The operation of a complete job-file line; fails the test when the line is refused.
     static std::unique_ptr<Operation> Read(const std::string& line)
