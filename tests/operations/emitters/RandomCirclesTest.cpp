@@ -1,10 +1,12 @@
 // Circle cuts and circular pockets from seeded random parameters, metric and inch, run through
 // the reference interpreter: each program runs to its end, cuts down to the final depth and no
-// deeper, and keeps the tool's centre on its side of the circle at the tool's radius.
+// deeper, keeps the tool's centre on its side of the circle at the tool's radius, and a pocket
+// leaves nothing standing within the tool's reach.
 #include "operations/params/CircleParams.h"
 #include "tests/core/interp/Rs274Reference.h"
 #include "tests/operations/EmitterFixture.h"
 #include "tests/operations/SeededDraw.h"
+#include "tests/operations/paths/CoverCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ constexpr double kMillimetresPerInch = 25.4;
 // What the four decimals of an inch program may take off a distance, in millimetres.
 constexpr double kTolerance = 3e-3;
 constexpr std::uint32_t kSeeds = 24;
+constexpr int kPocket = 3;
 
 // The distances from the circle's centre (the origin) of points along a move, ends included.
 std::vector<double> DistancesAlong(const Rs274Reference::Move& m)
@@ -108,6 +111,12 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         }
         EXPECT_NEAR(deepestCut, depth, kTolerance);
         EXPECT_LE(past, kTolerance);
+        if (c.InOut != kPocket) continue;
+        const double r = c.Dia / 2, radius = tool.ToolDia / 2;
+        const std::vector<WallCheck::Contour> circle{{WallCheck::ArcWall({r, 0}, {-r, 0}, {0, 0}, true, 1),
+                                                      WallCheck::ArcWall({-r, 0}, {r, 0}, {0, 0}, true, 2)}};
+        const CoverCheck::Uncut uncut = CoverCheck::UncutArea(circle, trace, radius, c.Zdepth, inch);
+        EXPECT_LT(uncut.area, radius * radius * 1e-4) << uncut.Describe();
     }
     EXPECT_GT(cut, static_cast<int>(kSeeds) / 2);
 }
