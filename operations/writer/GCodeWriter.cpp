@@ -203,6 +203,15 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     return true;
 }
 
+bool GCodeWriter::ShortArcMove(int code, double x, double y, double z, double i, double j)
+{
+    double endX = x, endY = y;
+    RotatePoint(endX, endY);
+    if (FormatCoordinate(endX) == FormatCoordinate(writtenX) && FormatCoordinate(endY) == FormatCoordinate(writtenY))
+        return LinearMove(1, x, y, z);
+    return ArcMove(code, x, y, z, i, j);
+}
+
 bool GCodeWriter::ArcMoveRadius(int code, double x, double y, double z, double r)
 {
     if (code != 2 && code != 3) return false;
