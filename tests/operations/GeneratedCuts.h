@@ -63,6 +63,26 @@ inline void DrawDepths(SeededDraw& draw, const Units& units, double top, double&
     step = std::max(1e-4, std::round((top - depth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
 }
 
+// What is wrong with the feeds of the cutting moves of a trace: one run at other than the feed
+// `expected` gives it (job units a minute; 0 where any will do), to the two decimals written.
+inline std::string FeedProblems(const Rs274Reference::Trace& trace, const Units& units,
+                                const std::function<double(const Rs274Reference::Move&)>& expected)
+{
+    std::ostringstream out;
+    for (const auto& m : trace.moves) {
+        const double feed = m.kind == Rs274Reference::MoveKind::Traverse ? 0 : expected(m);
+        if (feed > 0 && std::fabs(m.settings.feed - feed * units.mm) > 0.006 * units.mm)
+            out << "call " << m.call << " runs at " << m.settings.feed << " mm a minute, not " << feed * units.mm << "\n";
+    }
+    return out.str();
+}
+
+// A cut down runs at the tool's plunge feed.
+inline double PlungeDown(const Rs274Reference::Move& m, const ToolRecord& tool)
+{
+    return m.end.z < m.start.z ? tool.Plunge : 0;
+}
+
 // A program and the units of its job.
 struct Program {
     std::string gcode;

@@ -95,10 +95,13 @@ TEST_F(RandomPolygons, CutToTheirDepthClearOfTheirSidesAndPocketsLeaveNothingSta
         if (!refusal.empty()) continue;
         op.GenerateGCode(job, tool);
         const double radius = tool.ToolDia / 2;
-        cuts.push_back({name.str(), {op.GetGcodeText(), units.inch}, [=](const Rs274Reference::Trace& trace) {
+        cuts.push_back({name.str(), {op.GetGcodeText(), units.inch}, [=, tool = tool](const Rs274Reference::Trace& trace) {
                             const double mm = units.mm;
                             std::string problems = GeneratedCuts::DepthProblems(trace, p.Ztop * mm, p.Zdepth * mm,
                                                                                 p.Zstep * mm, kTolerance * mm);
+                            problems += GeneratedCuts::FeedProblems(trace, units, [&](const Rs274Reference::Move& m) {
+                                return GeneratedCuts::PlungeDown(m, tool);
+                            });
                             const std::vector<WallCheck::Contour> walls{Sides(p)};
                             problems += WallCheck::Check(walls, trace, SideOf(p), radius, p.Ztop, units.inch, kTolerance);
                             if (p.InOut != kPocket) return problems;

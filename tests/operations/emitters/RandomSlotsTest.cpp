@@ -89,13 +89,20 @@ std::vector<WallCheck::Contour> Outline(const WallCheck::Wall& line, double widt
 // (where the outline is simple) material left standing at the depth: the tool reaches every bit
 // of a slot.
 template <class Record>
-std::string SlotProblems(const Record& p, double toolDia, const GeneratedCuts::Units& units,
+std::string SlotProblems(const Record& p, const ToolRecord& tool, const GeneratedCuts::Units& units,
                          const Rs274Reference::Trace& trace)
 {
-    const double mm = units.mm, radius = toolDia / 2, width = p.SlotWidth;
+    const double mm = units.mm, radius = tool.ToolDia / 2, width = p.SlotWidth;
     std::string problems =
         GeneratedCuts::DepthProblems(trace, p.Ztop * mm, p.Zdepth * mm, p.Zstep * mm, kTolerance * mm);
     const WallCheck::Wall line = CentreLine(p);
+    problems += GeneratedCuts::FeedProblems(trace, units, [&](const Rs274Reference::Move& m) {
+        // The arc slot is cut at the plunge feed throughout; the keyway's rings, off its centre
+        // line, at the cutting feed.
+        if (line.arc) return tool.Plunge;
+        const Pt middle{(m.start.x + m.end.x) / 2 / mm, (m.start.y + m.end.y) / 2 / mm};
+        return WallCheck::Distance(line, middle) > kTolerance ? tool.Feed : GeneratedCuts::PlungeDown(m, tool);
+    });
     problems += WallCheck::Check({{line}}, trace, WallCheck::Side::OnTheLine, radius, p.Ztop, units.inch,
                                  width / 2 - radius + kTolerance);
     const auto outline = Outline(line, width);
@@ -122,9 +129,8 @@ protected:
         EXPECT_EQ(refusal, expectedRefusal) << name.str();
         if (!refusal.empty()) return;
         op.GenerateGCode(job, tool);
-        const double toolDia = tool.ToolDia;
-        cuts.push_back({name.str(), {op.GetGcodeText(), units.inch}, [=](const Rs274Reference::Trace& trace) {
-                            return SlotProblems(p, toolDia, units, trace);
+        cuts.push_back({name.str(), {op.GetGcodeText(), units.inch}, [=, tool = tool](const Rs274Reference::Trace& trace) {
+                            return SlotProblems(p, tool, units, trace);
                         }});
     }
 

@@ -172,8 +172,8 @@ struct Path {
 
 // What is wrong with the trace of a program cut below ztop, in the job's units (inch when
 // `inch`): rs274 moves that come nearer a wall than the radius less the tolerance, run on the
-// wrong side, trace full circles but round a whole circle or a helix, or (on the line) leave the
-// contour. Empty when none.
+// wrong side, trace full circles but round a wall of more than half a turn or a helix, or (on the
+// line) leave the contour. Empty when none.
 inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference::Trace& trace, Side side,
                          double radius, double ztop, bool inch, double tolerance)
 {
@@ -184,9 +184,10 @@ inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference
     auto report = [&](const std::string& what) {
         if (++problems <= 5) out << what << "\n";
     };
-    // Full circles belong about the centre of a wall that is a whole circle, and of a helix:
-    // its turns come back over their starts on the way down, and one whose drop the program's
-    // decimals cannot show is written at one height.
+    // Full circles belong about the centre of a wall that turns more than half a circle (the
+    // ends of the moves along it may meet in the program's decimals), and of a helix: its turns
+    // come back over their starts on the way down, and one whose drop the decimals cannot show
+    // is written at one height.
     auto fullTurn = [](const Rs274Reference::Move& m) {
         return m.kind == MoveKind::Arc && std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9;
     };
@@ -195,7 +196,7 @@ inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference
         if (fullTurn(m) && m.end.z != m.start.z) circleCentres.push_back({m.centre.x, m.centre.y});
     for (const Contour& contour : walls)
         for (const Wall& w : contour)
-            if (w.arc && std::fabs(w.sweep) >= 2 * std::numbers::pi) circleCentres.push_back({w.c.x * scale, w.c.y * scale});
+            if (w.arc && std::fabs(w.sweep) > std::numbers::pi) circleCentres.push_back({w.c.x * scale, w.c.y * scale});
     // A centre written with four decimals lies within a thousandth of the unit.
     auto aboutACircleCentre = [&](const Rs274Reference::Move& m) {
         return std::any_of(circleCentres.begin(), circleCentres.end(), [&](Pt c) {
