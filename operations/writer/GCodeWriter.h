@@ -162,6 +162,10 @@ private:
     // Arcs of a smaller radius, in the job's units, are written as their chords.
     double smallestArc = kSmallestArcMm;
 
+    // The radius of an arc to (x, y) about the offset (i, j) from here, the smaller of those from
+    // its centre to its start and to its end as the four decimals write them: a controller
+    // measures them so, and an end the decimals put on the centre leaves the arc no radius.
+    double WrittenRadius(double x, double y, double i, double j) const;
     void AppendAxisWords(std::string& line, double x, double y, double z);
     // False, and stopped, when one of the values is not finite.
     bool AllFinite(std::initializer_list<double> values);

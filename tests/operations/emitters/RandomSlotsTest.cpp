@@ -101,7 +101,7 @@ std::string SlotProblems(const Record& p, const ToolRecord& tool, const Generate
         // line, at the cutting feed.
         if (line.arc) return tool.Plunge;
         const Pt middle{(m.start.x + m.end.x) / 2 / mm, (m.start.y + m.end.y) / 2 / mm};
-        return WallCheck::Distance(line, middle) > kTolerance ? tool.Feed : GeneratedCuts::PlungeDown(m, tool);
+        return WallCheck::Distance(line, middle) > kTolerance ? tool.Feed : GeneratedCuts::PlungeDown(m, tool, units);
     });
     problems += WallCheck::Check({{line}}, trace, WallCheck::Side::OnTheLine, radius, p.Ztop, units.inch,
                                  width / 2 - radius + kTolerance);
@@ -199,6 +199,10 @@ const SlotCase kSlotCases[] = {
     // A whole ring ends where it begins: its ramp runs along the ring, not along nothing.
     {"ArcSlotOfAWholeTurn", "4|1|ARCSLOT|0|0|2|0.5|30|360|0|-0.1|0.1", 0.25, 3, true, ""},
     {"ArcSlotOfTwoWholeTurnsBack", "4|1|ARCSLOT|5|5|40|10|0|-720|0|-3|1", 5, 1, false, ""},
+    // Its rings step 0.0001 inch out: the end of a round end's half circle was written on its
+    // centre, an arc without radius that the controller refuses.
+    {"KeywayWithRingsOfATenThousandth", "3|1|KEYWAYSLOT|-0.1424|0.8279|2.0609|301.8147|0.1019|0.0007|0.0561|0.0404|0.0129",
+     0.1003, 45, true, ""},
     // A negative allowance would take the roughing rings past the slot's sides.
     {"KeywayWithANegativeFinish", "3|1|KEYWAYSLOT|0|0|1|0|0.5|-0.05|0|-0.1|0.1", 0.25, 0, true, "Finish Pass cannot be negative"},
 };
