@@ -77,10 +77,11 @@ inline std::string FeedProblems(const Rs274Reference::Trace& trace, const Units&
     return out.str();
 }
 
-// A cut down runs at the tool's plunge feed.
-inline double PlungeDown(const Rs274Reference::Move& m, const ToolRecord& tool)
+// A cut down runs at the tool's plunge feed; one of a last decimal is the rounding of a move
+// along the floor (a helix whose whole turns end a hair above it).
+inline double PlungeDown(const Rs274Reference::Move& m, const ToolRecord& tool, const Units& units)
 {
-    return m.end.z < m.start.z ? tool.Plunge : 0;
+    return m.start.z - m.end.z > 1.5e-4 * units.mm ? tool.Plunge : 0;
 }
 
 // A program and the units of its job.

@@ -100,7 +100,7 @@ TEST_F(RandomPolygons, CutToTheirDepthClearOfTheirSidesAndPocketsLeaveNothingSta
                             std::string problems = GeneratedCuts::DepthProblems(trace, p.Ztop * mm, p.Zdepth * mm,
                                                                                 p.Zstep * mm, kTolerance * mm);
                             problems += GeneratedCuts::FeedProblems(trace, units, [&](const Rs274Reference::Move& m) {
-                                return GeneratedCuts::PlungeDown(m, tool);
+                                return GeneratedCuts::PlungeDown(m, tool, units);
                             });
                             const std::vector<WallCheck::Contour> walls{Sides(p)};
                             problems += WallCheck::Check(walls, trace, SideOf(p), radius, p.Ztop, units.inch, kTolerance);
