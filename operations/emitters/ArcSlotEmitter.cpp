@@ -41,11 +41,10 @@ bool GCodeWriter::EmitArcSlot(ArcSlotParams& p, const JobSetup& job, const ToolR
     double sweep = std::fmod(p.ArcAngle, 360);
     if (sweep < 0) sweep += 360;
     if (sweep == 0 && p.ArcAngle != 0) sweep = 360;
-    // Arcs along the slot: one of less than half a turn whose ends the decimals cannot tell
-    // apart (none at all, when the slot sweeps nothing) is no whole turn.
+    // Arcs along the slot: one whose ends the decimals cannot tell apart (none at all, when the
+    // slot sweeps nothing) is no whole turn unless the slot is nearly one.
     auto along = [&](int code, double x, double y) {
-        if (sweep < 180) ShortArcMove(code, x, y, UnknownValue, cx - curX, cy - curY);
-        else ArcMove(code, x, y, UnknownValue, cx - curX, cy - curY);
+        SweptArcMove(code, x, y, UnknownValue, cx - curX, cy - curY, DegToRad(sweep));
     };
     // A whole ring's end is its start, which gives a ramp no length: it ramps along the ring's
     // first half.

@@ -217,11 +217,12 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     return true;
 }
 
-bool GCodeWriter::ShortArcMove(int code, double x, double y, double z, double i, double j)
+bool GCodeWriter::SweptArcMove(int code, double x, double y, double z, double i, double j, double sweep)
 {
     double endX = x, endY = y;
     RotatePoint(endX, endY);
-    if (FormatCoordinate(endX) == FormatCoordinate(writtenX) && FormatCoordinate(endY) == FormatCoordinate(writtenY))
+    if (std::fabs(sweep) < kPi && FormatCoordinate(endX) == FormatCoordinate(writtenX) &&
+        FormatCoordinate(endY) == FormatCoordinate(writtenY))
         return LinearMove(1, x, y, z);
     return ArcMove(code, x, y, z, i, j);
 }

@@ -105,10 +105,10 @@ public:
 
     bool LinearMove(int mode, double x, double y, double z);
     bool ArcMove(int code, double x, double y, double z, double i, double j);
-    // An arc of less than half a turn whose end the four decimals write where its start was
-    // written, which a controller would run as a whole turn: it goes as the feed to its end,
-    // which it hardly differs from. Otherwise as ArcMove.
-    bool ShortArcMove(int code, double x, double y, double z, double i, double j);
+    // An arc that turns `sweep` radians: one of less than half a turn whose end the four
+    // decimals write where its start was written, which a controller would run as a whole turn,
+    // goes as the feed to its end, which it hardly differs from. Otherwise as ArcMove.
+    bool SweptArcMove(int code, double x, double y, double z, double i, double j, double sweep);
     bool ArcMoveRadius(int code, double x, double y, double z, double r);
 
     // Entry moves: each descends from curZ to its target.

@@ -70,13 +70,8 @@ bool GCodeWriter::RampAlongArc(ArcRamp& a, const JobSetup&, const ToolRecord& to
     if (!WithinLimit(n, kMaxTurns, kTooManyRampTurns)) return false;
     const int out = a.Clockwise ? 2 : 3, back = a.Clockwise ? 3 : 2;
     // A leg too short for the decimals to tell its ends apart is no whole turn.
-    const bool shortLegs = L / r < kPi;
-    auto leg = [&](int code, double x, double y, double z, double i, double j) {
-        if (shortLegs) ShortArcMove(code, x, y, z, i, j);
-        else ArcMove(code, x, y, z, i, j);
-    };
-    auto outLeg = [&](double z) { leg(out, a.EndX, a.EndY, z, cx - a.StartX, cy - a.StartY); };
-    auto backLeg = [&](double z) { leg(back, a.StartX, a.StartY, z, cx - a.EndX, cy - a.EndY); };
+    auto outLeg = [&](double z) { SweptArcMove(out, a.EndX, a.EndY, z, cx - a.StartX, cy - a.StartY, L / r); };
+    auto backLeg = [&](double z) { SweptArcMove(back, a.StartX, a.StartY, z, cx - a.EndX, cy - a.EndY, L / r); };
     if (n <= 1) {
         outLeg(a.TargetZ);
     } else {
