@@ -12,5 +12,7 @@ std::string opSlotLinear::Check(const JobSetup& job, const ToolRecord* tool) con
     if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z start";
     if (tool->ToolDia >= p.SlotWidth) return "Slot width must be more than tool diameter";
     if (p.Length <= 0) return "Length must be larger than zero";
+    // The roughing rings would run past the sides by a negative allowance.
+    if (p.Finish < 0) return "Finish Pass cannot be negative";
     return {};
 }

@@ -5,6 +5,7 @@
 #include "operations/base/Limits.h"
 #include "operations/base/UnitSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -177,12 +178,25 @@ bool GCodeWriter::LinearMove(int mode, double x, double y, double z)
     return true;
 }
 
+double GCodeWriter::WrittenRadius(double x, double y, double i, double j) const
+{
+    if (i == UnknownValue) i = 0;
+    if (j == UnknownValue) j = 0;
+    const double radius = std::hypot(i, j);
+    if (writtenX == UnknownValue || writtenY == UnknownValue) return radius;
+    if (x == UnknownValue && y == UnknownValue) x = curX, y = curY;
+    RotatePoint(x, y);
+    RotateOffset(i, j);
+    auto written = [](double v) { return std::round(v / kCoordinateStep) * kCoordinateStep; };
+    const double cx = written(writtenX) + written(i), cy = written(writtenY) + written(j);
+    return std::min({radius, std::hypot(written(i), written(j)), std::hypot(written(x) - cx, written(y) - cy)});
+}
+
 bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, double j)
 {
     if ((code != 2 && code != 3) || (i == 0 && j == 0) || Stopped()) return false;
     // Controllers refuse an arc this small as one without radius; its chord is as good a cut.
-    if (std::hypot(i == UnknownValue ? 0 : i, j == UnknownValue ? 0 : j) < smallestArc)
-        return LinearMove(1, x, y, z);
+    if (WrittenRadius(x, y, i, j) < smallestArc) return LinearMove(1, x, y, z);
     SetPosition(x, y, z);
     RotatePoint(x, y);
     RotateOffset(i, j);
@@ -201,6 +215,16 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     }
     if (!line.empty()) AppendLine(line);
     return true;
+}
+
+bool GCodeWriter::SweptArcMove(int code, double x, double y, double z, double i, double j, double sweep)
+{
+    double endX = x, endY = y;
+    RotatePoint(endX, endY);
+    if (std::fabs(sweep) < kPi && FormatCoordinate(endX) == FormatCoordinate(writtenX) &&
+        FormatCoordinate(endY) == FormatCoordinate(writtenY))
+        return LinearMove(1, x, y, z);
+    return ArcMove(code, x, y, z, i, j);
 }
 
 bool GCodeWriter::ArcMoveRadius(int code, double x, double y, double z, double r)

@@ -105,6 +105,10 @@ public:
 
     bool LinearMove(int mode, double x, double y, double z);
     bool ArcMove(int code, double x, double y, double z, double i, double j);
+    // An arc that turns `sweep` radians: one of less than half a turn whose end the four
+    // decimals write where its start was written, which a controller would run as a whole turn,
+    // goes as the feed to its end, which it hardly differs from. Otherwise as ArcMove.
+    bool SweptArcMove(int code, double x, double y, double z, double i, double j, double sweep);
     bool ArcMoveRadius(int code, double x, double y, double z, double r);
 
     // Entry moves: each descends from curZ to its target.
@@ -158,6 +162,10 @@ private:
     // Arcs of a smaller radius, in the job's units, are written as their chords.
     double smallestArc = kSmallestArcMm;
 
+    // The radius of an arc to (x, y) about the offset (i, j) from here, the smaller of those from
+    // its centre to its start and to its end as the four decimals write them: a controller
+    // measures them so, and an end the decimals put on the centre leaves the arc no radius.
+    double WrittenRadius(double x, double y, double i, double j) const;
     void AppendAxisWords(std::string& line, double x, double y, double z);
     // False, and stopped, when one of the values is not finite.
     bool AllFinite(std::initializer_list<double> values);

@@ -69,8 +69,9 @@ bool GCodeWriter::RampAlongArc(ArcRamp& a, const JobSetup&, const ToolRecord& to
     }
     if (!WithinLimit(n, kMaxTurns, kTooManyRampTurns)) return false;
     const int out = a.Clockwise ? 2 : 3, back = a.Clockwise ? 3 : 2;
-    auto outLeg = [&](double z) { ArcMove(out, a.EndX, a.EndY, z, cx - a.StartX, cy - a.StartY); };
-    auto backLeg = [&](double z) { ArcMove(back, a.StartX, a.StartY, z, cx - a.EndX, cy - a.EndY); };
+    // A leg too short for the decimals to tell its ends apart is no whole turn.
+    auto outLeg = [&](double z) { SweptArcMove(out, a.EndX, a.EndY, z, cx - a.StartX, cy - a.StartY, L / r); };
+    auto backLeg = [&](double z) { SweptArcMove(back, a.StartX, a.StartY, z, cx - a.EndX, cy - a.EndY, L / r); };
     if (n <= 1) {
         outLeg(a.TargetZ);
     } else {

@@ -181,7 +181,7 @@ TEST_F(SlotDialogs, TheArcSlotSketchFollowsRadiusWidthAndAngles)
     EXPECT_EQ(dialog.BuildSketch().Shapes(), SlotSketches::ArcSlot(1, 0.5, 0, 0).Shapes());
 }
 
-TEST_F(SlotDialogs, TheKeywayDialogWritesAllNineFieldsAndAcceptsAnyFinishPass)
+TEST_F(SlotDialogs, TheKeywayDialogWritesAllNineFieldsAndAcceptsAFinishPassTheSlotHasNoRoomFor)
 {
     KeywaySlotParams record = Keyway1();
     const int result = Run<KeywaySlot>(record, [&](KeywaySlot& d) {

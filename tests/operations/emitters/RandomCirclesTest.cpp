@@ -1,11 +1,9 @@
 // Circle cuts and circular pockets from seeded random parameters, metric and inch, run through
-// the reference interpreter: each program runs to its end, cuts down to the final depth and no
-// deeper, keeps the tool's centre on its side of the circle at the tool's radius, and a pocket
-// leaves nothing standing within the tool's reach.
+// the reference interpreter: each program runs to its end, cuts down to the final depth a step at
+// a time and no deeper, keeps the tool's centre on its side of the circle at the tool's radius,
+// and a pocket leaves nothing standing within the tool's reach.
+#include "tests/operations/GeneratedCuts.h"
 #include "operations/params/CircleParams.h"
-#include "tests/core/interp/Rs274Reference.h"
-#include "tests/operations/EmitterFixture.h"
-#include "tests/operations/SeededDraw.h"
 #include "tests/operations/paths/CoverCheck.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +18,9 @@
 
 namespace random_circles {
 
+using GeneratedCuts::Typed;
 using Rs274Reference::MoveKind;
 
-constexpr double kMillimetresPerInch = 25.4;
 // What the four decimals of an inch program may take off a distance, in millimetres.
 constexpr double kTolerance = 3e-3;
 constexpr std::uint32_t kSeeds = 24;
@@ -62,30 +60,22 @@ class RandomCircles : public EmitterTest {};
 
 TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    int cut = 0;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         SeededDraw draw(seed);
-        const bool inch = seed % 2 == 1;
-        const double unit = inch ? 1 : kMillimetresPerInch, mm = inch ? kMillimetresPerInch : 1;
+        const GeneratedCuts::Units units(seed);
+        const double unit = units.unit;
         CircleParams c;
-        c.Dia = draw.Typed(0.1 * unit, 2 * unit);
+        c.Dia = Typed(draw, 0.1 * unit, 2 * unit);
         c.Direction = draw.Below(2);
         c.InOut = draw.Below(4);
-        c.Zdepth = -draw.Typed(0.002 * unit, 0.3 * unit);
-        c.Zstep = std::max(1e-4, std::round(-c.Zdepth * draw.Between(0.05, 1.2) * 1e4) / 1e4);
-        c.StepOver = draw.Typed(2, 99);
-        job.Units = inch ? 0 : 1;
-        job.Rapid = 0.5 * unit;
-        job.Clear = 0.04 * unit;
-        tool.ToolDia = std::max(inch ? 0.004 : 0.1, std::round(c.Dia * draw.Between(0.02, 0.9) * 1e4) / 1e4);
-        tool.RampAngle = std::vector<double>{0, 0.5, 1, 3, 10, 45}[draw.Below(6)];
-        SetZStepStrategy(draw.Below(2) ? "Equal " : "");
+        GeneratedCuts::DrawDepths(draw, units, 0, c.Zdepth, c.Zstep);
+        c.StepOver = Typed(draw, 2, 99);
+        GeneratedCuts::SetUnits(job, units);
+        GeneratedCuts::DrawTool(draw, units, c.Dia, 0.02, 0.9, tool);
         std::ostringstream name;
         name << "seed " << seed << ": Dia " << c.Dia << " side " << c.InOut << " depth " << c.Zdepth << " step "
              << c.Zstep << " tool " << tool.ToolDia << " ramp " << tool.RampAngle << " step over " << c.StepOver;
-        SCOPED_TRACE(name.str());
 
         std::ostringstream line;
         line.precision(10);
@@ -94,31 +84,29 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         auto op = Read(line.str());
         ASSERT_NE(op, nullptr);
         if (!op->Validate(job, &tool).empty()) continue;
-        ++cut;
         op->GenerateGCode(job, tool);
-        const auto trace =
-            Rs274Reference::Run(rs274, (inch ? "G20" : "G21") + std::string(" G17 G90\n") + op->GetGcodeText() + "M2\n");
-        ASSERT_EQ(trace.error, "");
-
-        const double toolRadius = tool.ToolDia / 2 * mm, circleRadius = c.Dia / 2 * mm, depth = c.Zdepth * mm;
-        double deepestCut = 0, past = 0;
-        for (const auto& m : trace.moves) {
-            EXPECT_GE(std::min(m.start.z, m.end.z), depth - kTolerance) << "call " << m.call;
-            if (m.kind == MoveKind::Traverse) continue;
-            deepestCut = std::min(deepestCut, m.end.z);
-            if (std::max(m.start.z, m.end.z) >= -kTolerance) continue;
-            for (double d : DistancesAlong(m)) past = std::max(past, PastTheWall(c.InOut, d, circleRadius, toolRadius));
-        }
-        EXPECT_NEAR(deepestCut, depth, kTolerance);
-        EXPECT_LE(past, kTolerance);
-        if (c.InOut != kPocket) continue;
-        const double r = c.Dia / 2, radius = tool.ToolDia / 2;
-        const std::vector<WallCheck::Contour> circle{{WallCheck::ArcWall({r, 0}, {-r, 0}, {0, 0}, true, 1),
-                                                      WallCheck::ArcWall({-r, 0}, {r, 0}, {0, 0}, true, 2)}};
-        const CoverCheck::Uncut uncut = CoverCheck::UncutArea(circle, trace, radius, c.Zdepth, inch);
-        EXPECT_LT(uncut.area, radius * radius * 1e-4) << uncut.Describe();
+        const double mm = units.mm, radius = tool.ToolDia / 2, toolRadius = radius * mm;
+        cuts.push_back({name.str(), {op->GetGcodeText(), units.inch}, [=](const Rs274Reference::Trace& trace) {
+                            double past = 0;
+                            for (const auto& m : trace.moves) {
+                                if (m.kind == MoveKind::Traverse || std::max(m.start.z, m.end.z) >= -kTolerance) continue;
+                                for (double d : DistancesAlong(m))
+                                    past = std::max(past, PastTheWall(c.InOut, d, c.Dia / 2 * mm, toolRadius));
+                            }
+                            std::string problems = GeneratedCuts::DepthProblems(trace, 0, c.Zdepth * mm, c.Zstep * mm, kTolerance);
+                            if (past > kTolerance) problems += "past the wall by " + std::to_string(past) + "\n";
+                            if (c.InOut != kPocket) return problems;
+                            const double r = c.Dia / 2;
+                            const std::vector<WallCheck::Contour> circle{
+                                {WallCheck::ArcWall({r, 0}, {-r, 0}, {0, 0}, true, 1),
+                                 WallCheck::ArcWall({-r, 0}, {r, 0}, {0, 0}, true, 2)}};
+                            const auto uncut = CoverCheck::UncutArea(circle, trace, radius, c.Zdepth, units.inch);
+                            if (uncut.area >= radius * radius * 1e-4) problems += "left standing:\n" + uncut.Describe();
+                            return problems;
+                        }});
     }
-    EXPECT_GT(cut, static_cast<int>(kSeeds) / 2);
+    EXPECT_GT(cuts.size(), kSeeds / 2);
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 // A fine tool stepping over a fortieth of its diameter starts the pocket with half circles a

@@ -5,10 +5,8 @@
 // standing within the tool's reach.
 #include "operations/records/opPocketRectangle.h"
 #include "operations/records/opRectangle.h"
-#include "tests/core/interp/Rs274Reference.h"
-#include "tests/operations/EmitterFixture.h"
+#include "tests/operations/GeneratedCuts.h"
 #include "tests/operations/RectangleOutline.h"
-#include "tests/operations/SeededDraw.h"
 #include "tests/operations/paths/CoverCheck.h"
 #include "tests/operations/paths/WallCheck.h"
 
@@ -24,6 +22,7 @@
 
 namespace random_rectangles {
 
+using GeneratedCuts::Typed;
 using RectangleOutline::BoxOf;
 using RectangleOutline::Outline;
 
@@ -52,20 +51,20 @@ Drawn Draw(std::uint32_t seed)
     const bool inch = seed % 2 == 1;
     const double unit = inch ? 1 : 25.4;
     RectangleParams& p = d.p;
-    p.Xorign = draw.Typed(-2 * unit, 2 * unit);
-    p.Yorign = draw.Typed(-2 * unit, 2 * unit);
-    p.Length = draw.Typed(0.2 * unit, 3 * unit);
-    p.Width = draw.Typed(0.2 * unit, 3 * unit);
+    p.Xorign = Typed(draw, -2 * unit, 2 * unit);
+    p.Yorign = Typed(draw, -2 * unit, 2 * unit);
+    p.Length = Typed(draw, 0.2 * unit, 3 * unit);
+    p.Width = Typed(draw, 0.2 * unit, 3 * unit);
     const double smaller = std::min(p.Length, p.Width);
-    p.CorR = draw.Below(3) == 0 ? 0 : draw.Typed(0, 0.49 * smaller);
+    p.CorR = draw.Below(3) == 0 ? 0 : Typed(draw, 0, 0.49 * smaller);
     p.Direction = draw.Below(2);
     p.Orign = draw.Below(5);
     p.InOut = draw.Below(4);
-    p.Ztop = draw.Below(2) ? 0 : draw.Typed(-0.1 * unit, 0.1 * unit);
-    p.Zdepth = p.Ztop - draw.Typed(0.002 * unit, 0.3 * unit);
+    p.Ztop = draw.Below(2) ? 0 : Typed(draw, -0.1 * unit, 0.1 * unit);
+    p.Zdepth = p.Ztop - Typed(draw, 0.002 * unit, 0.3 * unit);
     p.Zstep = std::max(1e-4, std::round((p.Ztop - p.Zdepth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
-    p.RotAngle = draw.Below(2) ? 0 : draw.Typed(-180, 180);
-    p.StepOver = draw.Typed(2, 95);
+    p.RotAngle = draw.Below(2) ? 0 : Typed(draw, -180, 180);
+    p.StepOver = Typed(draw, 2, 95);
     d.job.Units = inch ? 0 : 1;
     d.job.Rapid = p.Ztop + 0.5 * unit;
     d.job.Clear = 0.04 * unit;
@@ -85,10 +84,10 @@ Drawn Draw(std::uint32_t seed)
     return d;
 }
 
-// What is wrong with the programs of the drawn rectangle, cut as a rectangle and, for the pocket
-// choice, as the rectangular pocket of the same values, run through rs274; how many of the two
-// passed their validation and were cut in `cut`. Empty when nothing is wrong.
-std::string Problems(const Drawn& d, const std::string& rs274, int* cut = nullptr)
+// The programs of the drawn rectangle, cut as a rectangle and, for the pocket choice, as the
+// rectangular pocket of the same values, with what is wrong with their traces; those its
+// validation refuses are left out.
+void AddCuts(const Drawn& d, std::vector<GeneratedCuts::Cut>& cuts)
 {
     const RectangleParams& p = d.p;
     std::vector<std::unique_ptr<Operation>> ops;
@@ -99,49 +98,41 @@ std::string Problems(const Drawn& d, const std::string& rs274, int* cut = nullpt
                                                                            p.StepOver, p.CorR, p.RotAngle,
                                                                            p.Direction}));
     const bool inch = d.job.Units == 0;
-    const double scale = inch ? 25.4 : 1, radius = d.tool.ToolDia / 2;
+    const double mm = inch ? GeneratedCuts::kMillimetresPerInch : 1, radius = d.tool.ToolDia / 2;
     const std::vector<WallCheck::Contour> walls{Outline(BoxOf(p.Xorign, p.Yorign, p.Length, p.Width, p.Orign),
                                                         p.InOut == kGroove ? 0 : p.CorR, {p.Xorign, p.Yorign},
                                                         p.RotAngle)};
     const auto side = p.InOut == kOutside  ? WallCheck::Side::Outside
                       : p.InOut == kGroove ? WallCheck::Side::OnTheLine
                                            : WallCheck::Side::Inside;
-    std::ostringstream out;
     for (auto& op : ops) {
         ToolRecord tool = d.tool;
         if (!op->Validate(d.job, &tool).empty()) continue;
-        if (cut) ++*cut;
         op->GenerateGCode(d.job, tool);
-        const auto trace = Rs274Reference::Run(rs274, std::string(inch ? "G20" : "G21") + " G17 G90\n" +
-                                                          op->GetGcodeText() + "M2\n");
-        if (!trace.error.empty()) {
-            out << "rs274: " << trace.error << "\n";
-            continue;
-        }
-        double deepest = INFINITY;
-        for (const auto& m : trace.moves) deepest = std::min(deepest, m.end.z / scale);
-        if (std::fabs(deepest - p.Zdepth) > kTolerance) out << "deepest cut at " << deepest << "\n";
-        out << WallCheck::Check(walls, trace, side, radius, p.Ztop, inch, kTolerance + kLeadArcOvershoot * radius);
-        if (p.InOut != kPocket) continue;
-        const CoverCheck::Uncut uncut = CoverCheck::UncutArea(walls, trace, radius, p.Zdepth, inch);
-        if (uncut.area >= radius * radius * 1e-4) out << "left standing:\n" << uncut.Describe();
+        cuts.push_back({d.name, {op->GetGcodeText(), inch}, [=](const Rs274Reference::Trace& trace) {
+                            std::string problems = GeneratedCuts::DepthProblems(trace, p.Ztop * mm, p.Zdepth * mm,
+                                                                                p.Zstep * mm, kTolerance * mm);
+                            problems += WallCheck::Check(walls, trace, side, radius, p.Ztop, inch,
+                                                         kTolerance + kLeadArcOvershoot * radius);
+                            if (p.InOut != kPocket) return problems;
+                            const CoverCheck::Uncut uncut = CoverCheck::UncutArea(walls, trace, radius, p.Zdepth, inch);
+                            if (uncut.area >= radius * radius * 1e-4) problems += "left standing:\n" + uncut.Describe();
+                            return problems;
+                        }});
     }
-    return out.str();
 }
 
 class RandomRectangles : public EmitterTest {};
 
 TEST_F(RandomRectangles, CutToTheirDepthOnTheirSideOfTheOutline)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    int cut = 0;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-        const Drawn d = Draw(seed);
         SetZStepStrategy(seed % 3 ? "" : "Equal ");
-        EXPECT_EQ(Problems(d, rs274, &cut), "") << d.name;
+        AddCuts(Draw(seed), cuts);
     }
-    EXPECT_GT(cut, static_cast<int>(kSeeds) / 2);
+    EXPECT_GT(cuts.size(), kSeeds / 2);
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 // Rectangles with the least room an inside cut or a pocket's step allows.
@@ -158,8 +149,6 @@ class TightRectangles : public testing::TestWithParam<TightCase> {};
 
 TEST_P(TightRectangles, KeepTheToolOnItsSideAndLeaveNothingStanding)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
     const TightCase& c = GetParam();
     Drawn d;
     d.p.Length = c.length, d.p.Width = c.width, d.p.CorR = c.corner;
@@ -167,9 +156,11 @@ TEST_P(TightRectangles, KeepTheToolOnItsSideAndLeaveNothingStanding)
     d.p.Zdepth = -3, d.p.Zstep = 1, d.p.StepOver = c.stepOver;
     d.job.Units = 1, d.job.Rapid = 10, d.job.Clear = 1;
     d.tool.ToolDia = c.tool, d.tool.RampAngle = 3, d.tool.Feed = 300, d.tool.Plunge = 100;
-    int cut = 0;
-    EXPECT_EQ(Problems(d, rs274, &cut), "");
-    EXPECT_GT(cut, 0);
+    d.name = c.name;
+    std::vector<GeneratedCuts::Cut> cuts;
+    AddCuts(d, cuts);
+    EXPECT_FALSE(cuts.empty());
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -108,10 +108,22 @@ struct Uncut {
     }
 };
 
-// The material within reach of the tool (radius `radius`, inch when `inch`) that the cutting
-// moves at `depth` (within the program's last decimal) or below leave uncut.
+// The band at the walls that the program's decimals (`tolerance`, in the job's units) and the
+// chords of this check may leave standing: those of the moves' arcs, of the round ends they
+// grow, of the walls' hollow arcs and of the corners they are shrunk and grown back round, each
+// up to a chord share of the radius.
+inline double Margin(double radius, double tolerance)
+{
+    return tolerance + 4 * radius * kChordShare;
+}
+
+// The material that the cutting moves at `depth` (within the program's last decimal) or below
+// leave uncut of what the tool (radius `radius`, inch when `inch`) could cut inside the walls
+// anywhere its centre reaches, less a band `inset` wide at the walls. With the radius as the
+// inset, the material within reach of the centre; with what the program's decimals and the
+// chords take off, all that the tool could cut (which leaves the sharp inside corners).
 inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274Reference::Trace& trace, double radius,
-                       double depth, bool inch)
+                       double depth, bool inch, double inset)
 {
     using namespace ClipperLib;
     const double chord = radius * kChordShare;
@@ -129,6 +141,12 @@ inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274
     shrink.ArcTolerance = chord * kScale;
     shrink.AddPaths(region, jtRound, etClosedPolygon);
     shrink.Execute(uncut.pieces, -radius * kScale);
+    if (inset < radius) {
+        ClipperOffset grow;
+        grow.ArcTolerance = chord * kScale;
+        grow.AddPaths(uncut.pieces, jtRound, etClosedPolygon);
+        grow.Execute(uncut.pieces, (radius - inset) * kScale);
+    }
 
     // The cutting moves at depth as stretches of one path each, every move joined to the last
     // where it starts at its end.
@@ -174,6 +192,13 @@ inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274
     }
     uncut.area = Area(uncut.pieces);
     return uncut;
+}
+
+// The material within reach of the tool's centre that the moves leave uncut.
+inline Uncut UncutArea(const std::vector<WallCheck::Contour>& walls, const Rs274Reference::Trace& trace, double radius,
+                       double depth, bool inch)
+{
+    return UncutArea(walls, trace, radius, depth, inch, radius);
 }
 
 }  // namespace CoverCheck

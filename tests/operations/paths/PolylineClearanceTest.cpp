@@ -14,6 +14,7 @@
 #include "operations/records/opPolyline.h"
 #include "operations/writer/GCodeWriter.h"
 #include "tests/operations/EmitterFixture.h"
+#include "tests/operations/GeneratedCuts.h"
 #include "tests/operations/PolylineShapes.h"
 #include "tests/operations/SeededDraw.h"
 #include "tests/support/CaseName.h"
@@ -574,20 +575,10 @@ RandomCase MakeRandomCase(std::uint32_t seed, int mode)
 
 constexpr const char* kModeNames[] = {"inside", "outside", "on the line", "rings", "rows"};
 
-// The cases run through rs274 as one program, each after its own units and followed by a rapid
-// to this height (millimetres), where the trace is split again.
-constexpr double kSeparatorZ = 9999;
-
 TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
 {
     constexpr int kSeedsPerMode = 40;
-    struct Cut {
-        std::string name;
-        PolylineParams record;
-        RandomCase c;
-    };
-    std::vector<Cut> cuts;
-    std::string program;
+    std::vector<GeneratedCuts::Cut> cuts;
     int refused = 0;
     for (int mode = 0; mode < 5; ++mode)
         for (std::uint32_t seed = 1; seed <= kSeedsPerMode; ++seed) {
@@ -605,34 +596,17 @@ TEST(PolylineRandomContours, AreCutClearOfEveryWallOrRefusedNamingTheReason)
             }
             op.GenerateGCode(c.job, c.tool);
             EXPECT_NE(op.GetGcodeText(), "") << name;
-            program += std::string(c.job.Units == 1 ? "G21" : "G20") + " G17 G90 G40 G49 G80\n" + op.GetGcodeText() +
-                       "G21 G00 Z" + std::to_string(kSeparatorZ) + "\n";
-            cuts.push_back({name, op.Params(), c});
+            const PolylineParams record = op.Params();
+            const bool inch = c.job.Units != 1;
+            cuts.push_back({name, {op.GetGcodeText(), inch}, [record, radius = c.tool.ToolDia / 2, inch](const auto& trace) {
+                                return WallCheck::Check(WallCheck::Contours(record), trace, SideOf(record), radius,
+                                                        record.Ztop, inch, kTolerance);
+                            }});
         }
     SetZStepStrategy("");
     // Most random contours are cut: refusing is no way round the check.
     EXPECT_GT(cuts.size(), 3u * refused) << cuts.size() << " cut, " << refused << " refused";
-
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    const auto trace = Rs274Reference::Run(rs274, program + "M2\n");
-    ASSERT_EQ(trace.error, "");
-    Rs274Reference::Trace one;
-    size_t next = 0;
-    for (const auto& m : trace.moves) {
-        if (m.kind != Rs274Reference::MoveKind::Traverse || m.program_end.z != kSeparatorZ) {
-            one.moves.push_back(m);
-            continue;
-        }
-        ASSERT_LT(next, cuts.size());
-        const Cut& cut = cuts[next++];
-        EXPECT_EQ(WallCheck::Check(WallCheck::Contours(cut.record), one, SideOf(cut.record), cut.c.tool.ToolDia / 2,
-                                   cut.record.Ztop, cut.c.job.Units != 1, kTolerance),
-                  "")
-            << cut.name;
-        one.moves.clear();
-    }
-    EXPECT_EQ(next, cuts.size());
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 // One of the random contours' ring pockets: an island near a corner of the wall that points

@@ -172,7 +172,8 @@ struct Path {
 
 // What is wrong with the trace of a program cut below ztop, in the job's units (inch when
 // `inch`): rs274 moves that come nearer a wall than the radius less the tolerance, run on the
-// wrong side, trace full circles, or (on the line) leave the contour. Empty when none.
+// wrong side, trace full circles but round a wall of more than half a turn or a helix, or (on the
+// line) leave the contour. Empty when none.
 inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference::Trace& trace, Side side,
                          double radius, double ztop, bool inch, double tolerance)
 {
@@ -183,15 +184,30 @@ inline std::string Check(const std::vector<Contour>& walls, const Rs274Reference
     auto report = [&](const std::string& what) {
         if (++problems <= 5) out << what << "\n";
     };
+    // Full circles belong about the centre of a wall that turns more than half a circle (the
+    // ends of the moves along it may meet in the program's decimals), and of a helix: its turns
+    // come back over their starts on the way down, and one whose drop the decimals cannot show
+    // is written at one height.
+    auto fullTurn = [](const Rs274Reference::Move& m) {
+        return m.kind == MoveKind::Arc && std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9;
+    };
+    std::vector<Pt> circleCentres;
+    for (const auto& m : trace.moves)
+        if (fullTurn(m) && m.end.z != m.start.z) circleCentres.push_back({m.centre.x, m.centre.y});
+    for (const Contour& contour : walls)
+        for (const Wall& w : contour)
+            if (w.arc && std::fabs(w.sweep) > std::numbers::pi) circleCentres.push_back({w.c.x * scale, w.c.y * scale});
+    // A centre written with four decimals lies within a thousandth of the unit.
+    auto aboutACircleCentre = [&](const Rs274Reference::Move& m) {
+        return std::any_of(circleCentres.begin(), circleCentres.end(), [&](Pt c) {
+            return std::hypot(c.x - m.centre.x, c.y - m.centre.y) < 1e-3 * scale;
+        });
+    };
     int cuts = 0;
     for (const auto& m : trace.moves) {
         if (m.kind == MoveKind::Traverse || std::min(m.start.z, m.end.z) / scale >= ztop - 1e-9) continue;
         ++cuts;
-        // A helix's turn ends where it started, below its start; a flat arc that does was meant
-        // as a stretch of a contour.
-        if (m.kind == MoveKind::Arc && std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9 &&
-            std::fabs(m.end.z - m.start.z) < 1e-9)
-            report("call " + std::to_string(m.call) + " is a full circle");
+        if (fullTurn(m) && m.end.z == m.start.z && !aboutACircleCentre(m)) report("call " + std::to_string(m.call) + " is a full circle");
         // The distance to a wall changes no faster than the tool moves: from a point that far
         // clear of the radius, the next that could be too near lies that far on.
         const Path path(m, scale);

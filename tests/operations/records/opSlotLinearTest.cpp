@@ -27,7 +27,8 @@ TEST_F(KeywaySlot, ValidationFirstFailingCheckWins)
          {[](P& p, JobSetup&, ToolRecord& t) { p.Zdepth = 0, t.ToolDia = 1; }, "Z finish must be less than Z start"},
          {[](P& p, JobSetup&, ToolRecord& t) { t.ToolDia = 0.5, p.Length = 0; },
           "Slot width must be more than tool diameter"},
-         {[](P& p, JobSetup&, ToolRecord&) { p.Length = 0; }, "Length must be larger than zero"}});
+         {[](P& p, JobSetup&, ToolRecord&) { p.Length = 0, p.Finish = -0.01; }, "Length must be larger than zero"},
+         {[](P& p, JobSetup&, ToolRecord&) { p.Finish = -0.01; }, "Finish Pass cannot be negative"}});
     opSlotLinear op(valid);
     EXPECT_EQ(op.Validate(job, nullptr), "Bad parameter passed!");
 }

@@ -109,6 +109,22 @@ TEST_F(Writer, TheSmallestArcIsTheSameLengthInEitherUnit)
     }
 }
 
+// A controller measures an arc's radius from the numbers written: a half circle of a ten
+// thousandth of an inch whose end the decimals put on its centre has none, and is refused
+// ("Zero-radius arc"). It goes as its chord.
+TEST_F(Writer, AnArcTheDecimalsLeaveWithoutRadiusIsWrittenAsItsChord)
+{
+    w.SetUnits(UnitSystem::kInch);
+    w.SetFeed(5);
+    w.LinearMove(0, 0, 0, 0);
+    EXPECT_TRUE(w.ArcMove(3, 0.00014, 0.00014, U, 0.00007, 0.00007));
+    EXPECT_TRUE(w.ArcMove(3, 0.0003, 0.0001, U, 0.0001, 0));  // as written, 0.0001 to either end
+    EXPECT_EQ(out,
+              "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
+              "G01 X0.0001 Y0.0001 F5.00 \r\n"
+              "G03 X0.0003 Y0.0001 I0.0001 \r\n");
+}
+
 TEST_F(Writer, ArcFromRadiusFindsTheCentreOrWritesNothing)
 {
     w.LinearMove(0, 0, 0, 0);

@@ -1,0 +1,172 @@
+#pragma once
+// What the generated checks of the shape operations share: values drawn as a dialog keeps them,
+// the job and entry drawn alike for every shape, the program run through the reference
+// interpreter in the job's units, and the depths its moves reach.
+#include "operations/base/DepthPasses.h"
+#include "tests/core/interp/Rs274Reference.h"
+#include "tests/operations/EmitterFixture.h"
+#include "tests/operations/SeededDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace GeneratedCuts {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// A value as the dialog's four decimals keep it.
+inline double Typed(SeededDraw& draw, double lo, double hi)
+{
+    return std::round(draw.Between(lo, hi) * 1e4) / 1e4;
+}
+
+// The job's units, inch for odd seeds: `unit` is an inch in them, `mm` one of them in millimetres.
+struct Units {
+    explicit Units(std::uint32_t seed)
+        : inch(seed % 2 == 1), unit(inch ? 1 : kMillimetresPerInch), mm(inch ? kMillimetresPerInch : 1) {}
+    bool inch;
+    double unit, mm;
+};
+
+// The job's units and heights: rapid and clearance as a shop would set them.
+inline void SetUnits(JobSetup& job, const Units& units)
+{
+    job.Units = units.inch ? 0 : 1;
+    job.Rapid = 0.5 * units.unit;
+    job.Clear = 0.04 * units.unit;
+}
+
+// A tool of about the share lo to hi of the size, no finer than a shop's finest, with a ramp
+// angle from none to steep; and the job's Z-step strategy.
+inline void DrawTool(SeededDraw& draw, const Units& units, double size, double lo, double hi, ToolRecord& tool)
+{
+    tool.ToolDia = std::max(units.inch ? 0.004 : 0.1, std::round(size * draw.Between(lo, hi) * 1e4) / 1e4);
+    tool.RampAngle = std::vector<double>{0, 0.5, 1, 3, 10, 45}[draw.Below(6)];
+    SetZStepStrategy(draw.Below(2) ? "Equal " : "");
+}
+
+// A top of the work at zero or near it.
+inline double DrawTop(SeededDraw& draw, const Units& units)
+{
+    return draw.Below(2) ? 0 : Typed(draw, -0.1 * units.unit, 0.1 * units.unit);
+}
+
+// A final depth below the top and a step from a twentieth of the cut to more than all of it.
+inline void DrawDepths(SeededDraw& draw, const Units& units, double top, double& depth, double& step)
+{
+    depth = std::round((top - Typed(draw, 0.002 * units.unit, 0.3 * units.unit)) * 1e4) / 1e4;
+    step = std::max(1e-4, std::round((top - depth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
+}
+
+// What is wrong with the feeds of the cutting moves of a trace: one run at other than the feed
+// `expected` gives it (job units a minute; 0 where any will do), to the two decimals written.
+inline std::string FeedProblems(const Rs274Reference::Trace& trace, const Units& units,
+                                const std::function<double(const Rs274Reference::Move&)>& expected)
+{
+    std::ostringstream out;
+    for (const auto& m : trace.moves) {
+        const double feed = m.kind == Rs274Reference::MoveKind::Traverse ? 0 : expected(m);
+        if (feed > 0 && std::fabs(m.settings.feed - feed * units.mm) > 0.006 * units.mm)
+            out << "call " << m.call << " runs at " << m.settings.feed << " mm a minute, not " << feed * units.mm << "\n";
+    }
+    return out.str();
+}
+
+// A cut down runs at the tool's plunge feed; one of a last decimal is the rounding of a move
+// along the floor (a helix whose whole turns end a hair above it).
+inline double PlungeDown(const Rs274Reference::Move& m, const ToolRecord& tool, const Units& units)
+{
+    return m.start.z - m.end.z > 1.5e-4 * units.mm ? tool.Plunge : 0;
+}
+
+// A program and the units of its job.
+struct Program {
+    std::string gcode;
+    bool inch = false;
+};
+
+inline std::string InUnits(const Program& program)
+{
+    return (program.inch ? "G20" : "G21") + std::string(" G17 G90 G40 G49 G80\n") + program.gcode;
+}
+
+// The program run by rs274 in the job's units.
+inline Rs274Reference::Trace Run(const std::string& rs274, const Program& program)
+{
+    return Rs274Reference::Run(rs274, InUnits(program) + "M2\n");
+}
+
+// The programs run by rs274 in one start, each in its units and followed by a rapid to a
+// height none reaches (millimetres), where the trace is split again: the trace of each. When
+// the run fails, each is run on its own, so that the error goes with the program that made it.
+inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs)
+{
+    constexpr double kSeparatorZ = 9999;
+    std::string text;
+    for (const Program& program : programs) text += InUnits(program) + "G21 G00 Z" + std::to_string(kSeparatorZ) + "\n";
+    const auto whole = Rs274Reference::Run(rs274, text + "M2\n");
+    std::vector<Rs274Reference::Trace> traces;
+    if (!whole.error.empty()) {
+        for (const Program& program : programs) traces.push_back(Run(rs274, program));
+        return traces;
+    }
+    traces.emplace_back();
+    for (const auto& m : whole.moves) {
+        if (m.kind == Rs274Reference::MoveKind::Traverse && m.program_end.z == kSeparatorZ) traces.emplace_back();
+        else traces.back().moves.push_back(m);
+    }
+    traces.pop_back();
+    return traces;
+}
+
+// What is wrong with the depths of a trace cut from `top` down to `depth` in passes of at most
+// `step` (millimetres): a move below the depth, a cut more than a step below the deepest before
+// it, or the depth never reached. Empty when none.
+inline std::string DepthProblems(const Rs274Reference::Trace& trace, double top, double depth, double step, double tolerance)
+{
+    std::ostringstream out;
+    double deepest = top;
+    // Every move starts where the last ended, the first where the machine stood.
+    for (const auto& m : trace.moves) {
+        const double low = m.end.z;
+        if (low < depth - tolerance) out << "call " << m.call << " reaches " << low << ", below the depth\n";
+        if (m.kind == Rs274Reference::MoveKind::Traverse) continue;
+        if (low < deepest - step - tolerance)
+            out << "call " << m.call << " reaches " << low << ", more than a step below " << deepest << "\n";
+        deepest = std::min(deepest, low);
+    }
+    if (std::fabs(deepest - depth) > tolerance) out << "the deepest cut reaches " << deepest << ", not " << depth << "\n";
+    return out.str();
+}
+
+// A case drawn and cut: its name for the messages, its program, and what is wrong with the
+// program's trace (empty when nothing).
+struct Cut {
+    std::string name;
+    Program program;
+    std::function<std::string(const Rs274Reference::Trace&)> problems;
+};
+
+// Every cut's program runs to its end and its trace has no problem; skipped without rs274.
+inline void ExpectEachClean(const std::vector<Cut>& cuts)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    std::vector<Program> programs;
+    for (const Cut& cut : cuts) programs.push_back(cut.program);
+    const auto traces = RunEach(rs274, programs);
+    ASSERT_EQ(traces.size(), cuts.size());
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        EXPECT_EQ(traces[i].error, "") << cuts[i].name;
+        if (traces[i].error.empty()) {
+            EXPECT_EQ(cuts[i].problems(traces[i]), "") << cuts[i].name;
+        }
+    }
+}
+
+}  // namespace GeneratedCuts
