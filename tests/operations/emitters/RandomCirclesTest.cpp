@@ -2,9 +2,9 @@
 // the reference interpreter: each program runs to its end, cuts down to the final depth and no
 // deeper, and keeps the tool's centre on its side of the circle at the tool's radius.
 #include "operations/params/CircleParams.h"
-#include "tests/core/interp/Rs274Reference.h"
 #include "tests/operations/EmitterFixture.h"
 #include "tests/operations/SeededDraw.h"
+#include "tests/operations/emitters/TracedMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -19,37 +19,10 @@
 namespace random_circles {
 
 using Rs274Reference::MoveKind;
+using TracedMoves::kMillimetresPerInch;
+using TracedMoves::kTolerance;
 
-constexpr double kMillimetresPerInch = 25.4;
-// What the four decimals of an inch program may take off a distance, in millimetres.
-constexpr double kTolerance = 3e-3;
 constexpr std::uint32_t kSeeds = 24;
-
-// A value as the dialog's four decimals keep it.
-double Typed(SeededDraw& draw, double lo, double hi)
-{
-    return std::round(draw.Between(lo, hi) * 1e4) / 1e4;
-}
-
-// The distances from the circle's centre (the origin) of points along a move, ends included.
-std::vector<double> DistancesAlong(const Rs274Reference::Move& m)
-{
-    constexpr int kSteps = 64;
-    std::vector<double> out;
-    const double r = std::hypot(m.start.x - m.centre.x, m.start.y - m.centre.y);
-    const double a0 = std::atan2(m.start.y - m.centre.y, m.start.x - m.centre.x);
-    double sweep = std::atan2(m.end.y - m.centre.y, m.end.x - m.centre.x) - a0;
-    if (m.turn > 0 && sweep <= 0) sweep += 2 * std::numbers::pi;
-    if (m.turn < 0 && sweep >= 0) sweep -= 2 * std::numbers::pi;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double t = static_cast<double>(i) / kSteps;
-        if (m.kind == MoveKind::Arc)
-            out.push_back(std::hypot(m.centre.x + r * std::cos(a0 + sweep * t), m.centre.y + r * std::sin(a0 + sweep * t)));
-        else
-            out.push_back(std::hypot(m.start.x + (m.end.x - m.start.x) * t, m.start.y + (m.end.y - m.start.y) * t));
-    }
-    return out;
-}
 
 // How far the tool's centre, d millimetres from the circle's centre, is past its side.
 double PastTheWall(int inOut, double d, double circleRadius, double toolRadius)
@@ -67,18 +40,24 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    int cut = 0;
+    struct Cut {
+        std::string name;
+        CircleParams circle;
+        double toolDia;
+    };
+    std::vector<Cut> cuts;
+    std::vector<TracedMoves::Program> programs;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         SeededDraw draw(seed);
         const bool inch = seed % 2 == 1;
-        const double unit = inch ? 1 : kMillimetresPerInch, mm = inch ? kMillimetresPerInch : 1;
+        const double unit = inch ? 1 : kMillimetresPerInch;
         CircleParams c;
-        c.Dia = Typed(draw, 0.1 * unit, 2 * unit);
+        c.Dia = draw.Typed(0.1 * unit, 2 * unit);
         c.Direction = draw.Below(2);
         c.InOut = draw.Below(4);
-        c.Zdepth = -Typed(draw, 0.002 * unit, 0.3 * unit);
+        c.Zdepth = -draw.Typed(0.002 * unit, 0.3 * unit);
         c.Zstep = std::max(1e-4, std::round(-c.Zdepth * draw.Between(0.05, 1.2) * 1e4) / 1e4);
-        c.StepOver = Typed(draw, 2, 99);
+        c.StepOver = draw.Typed(2, 99);
         job.Units = inch ? 0 : 1;
         job.Rapid = 0.5 * unit;
         job.Clear = 0.04 * unit;
@@ -88,7 +67,6 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         std::ostringstream name;
         name << "seed " << seed << ": Dia " << c.Dia << " side " << c.InOut << " depth " << c.Zdepth << " step "
              << c.Zstep << " tool " << tool.ToolDia << " ramp " << tool.RampAngle << " step over " << c.StepOver;
-        SCOPED_TRACE(name.str());
 
         std::ostringstream line;
         line.precision(10);
@@ -97,25 +75,30 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         auto op = Read(line.str());
         ASSERT_NE(op, nullptr);
         if (!op->Validate(job, &tool).empty()) continue;
-        ++cut;
         op->GenerateGCode(job, tool);
-        const auto trace =
-            Rs274Reference::Run(rs274, (inch ? "G20" : "G21") + std::string(" G17 G90\n") + op->GetGcodeText() + "M2\n");
+        cuts.push_back({name.str(), c, tool.ToolDia});
+        programs.push_back({inch, job.Rapid, "", op->GetGcodeText()});
+    }
+    EXPECT_GT(programs.size(), kSeeds / 2);
+    const auto traces = TracedMoves::RunEach(rs274, programs);
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(cuts[i].name);
+        const auto& trace = traces[i];
+        const CircleParams& c = cuts[i].circle;
         ASSERT_EQ(trace.error, "");
-
-        const double toolRadius = tool.ToolDia / 2 * mm, circleRadius = c.Dia / 2 * mm, depth = c.Zdepth * mm;
-        double deepestCut = 0, past = 0;
+        const double mm = programs[i].inch ? kMillimetresPerInch : 1;
+        const double toolRadius = cuts[i].toolDia / 2 * mm, circleRadius = c.Dia / 2 * mm, depth = c.Zdepth * mm;
+        const TracedMoves::Reach reach = TracedMoves::ReachOf(trace.moves);
+        EXPECT_GE(reach.lowest, depth - kTolerance);
+        EXPECT_NEAR(reach.deepestCut, depth, kTolerance);
+        double past = 0;
         for (const auto& m : trace.moves) {
-            EXPECT_GE(std::min(m.start.z, m.end.z), depth - kTolerance) << "call " << m.call;
-            if (m.kind == MoveKind::Traverse) continue;
-            deepestCut = std::min(deepestCut, m.end.z);
-            if (std::max(m.start.z, m.end.z) >= -kTolerance) continue;
-            for (double d : DistancesAlong(m)) past = std::max(past, PastTheWall(c.InOut, d, circleRadius, toolRadius));
+            if (m.kind == MoveKind::Traverse || std::max(m.start.z, m.end.z) >= -kTolerance) continue;
+            for (const auto& p : TracedMoves::Along(m, 1))
+                past = std::max(past, PastTheWall(c.InOut, std::hypot(p.x, p.y), circleRadius, toolRadius));
         }
-        EXPECT_NEAR(deepestCut, depth, kTolerance);
         EXPECT_LE(past, kTolerance);
     }
-    EXPECT_GT(cut, static_cast<int>(kSeeds) / 2);
 }
 
 // A fine tool stepping over a fortieth of its diameter starts the pocket with half circles a

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace repro_jobs {
 
 const std::filesystem::path kReproDir = std::filesystem::path(DEVIZEV_TEST_DATA_DIR) / ".." / ".." / "app" / "data" / "repro";
 
@@ -158,4 +158,4 @@ TEST(ReproJobFiles, EveryJobReproducerIsInTheTable)
     EXPECT_EQ(files, listed);
 }
 
-}  // namespace
+}  // namespace repro_jobs
