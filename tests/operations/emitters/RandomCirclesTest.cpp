@@ -5,6 +5,7 @@
 #include "tests/operations/EmitterFixture.h"
 #include "tests/operations/SeededDraw.h"
 #include "tests/operations/emitters/TracedMoves.h"
+#include "tests/operations/paths/CoverCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,50 @@ TEST_F(RandomCircles, APocketOfTinyStepsRunsToItsEnd)
     ASSERT_EQ(op->Validate(job, &tool), "");
     op->GenerateGCode(job, tool);
     EXPECT_EQ(Rs274Reference::Run(rs274, "G21 G17 G90\n" + op->GetGcodeText() + "M2\n").error, "");
+}
+
+// Pockets whose last ring ends on the boundary, the sums that put it there off by their last
+// bits: the ring's circle would miss the boundary's, and the pocket come out undersized where
+// the last ring was left out. Each is cleared to its wall.
+TEST_F(RandomCircles, APocketWhoseLastRingEndsOnItsBoundaryIsClearedToIt)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    struct Case {
+        const char* name;
+        bool inch;
+        double x, dia, tool;
+    } cases[] = {
+        {"three steps out on the left", true, -0.7689, 0.3048, 0.0762},
+        {"half a step out on the right, the tool at the centre", false, -62.5, 0.3, 0.2},
+    };
+    std::vector<TracedMoves::Program> programs;
+    for (const Case& c : cases) {
+        const double unit = c.inch ? 1 : kMillimetresPerInch;
+        job.Units = c.inch ? 0 : 1;
+        job.Rapid = 0.5 * unit;
+        job.Clear = 0.04 * unit;
+        tool.ToolDia = c.tool;
+        std::ostringstream line;
+        line << "7|1|CIRCLEPOCKET|" << c.x << "|0.0045|" << c.dia << "|0|0|-0.1|0.1|50";
+        auto op = Read(line.str());
+        ASSERT_NE(op, nullptr);
+        ASSERT_EQ(op->Validate(job, &tool), "") << c.name;
+        op->GenerateGCode(job, tool);
+        programs.push_back({c.inch, job.Rapid, "", op->GetGcodeText()});
+    }
+    const auto traces = TracedMoves::RunEach(rs274, programs);
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + "\n" + programs[i].gcode);
+        ASSERT_EQ(traces[i].error, "");
+        const double radius = c.tool / 2;
+        const auto uncut =
+            CoverCheck::UncutArea({WallCheck::Circle({c.x, 0.0045}, c.dia / 2)}, traces[i], radius, -0.1, c.inch);
+        EXPECT_GT(uncut.movesAtDepth, 0);
+        // What cusps and the program's four decimals may leave.
+        EXPECT_LT(uncut.area, radius * radius * 1e-4) << uncut.Describe();
+    }
 }
 
 }  // namespace random_circles
