@@ -26,6 +26,14 @@ std::string FormatFeedRate(double v)
 }
 
 namespace {
+// The value a controller reads from the coordinate as written ("-0.0000" is 0).
+double Printed(double v)
+{
+    double read = v;
+    Numbers::ParseDouble(FormatCoordinate(v), read);
+    return read;
+}
+
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {
@@ -183,6 +191,9 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     // Controllers refuse an arc this small as one without radius; its chord is as good a cut.
     if (std::hypot(i == UnknownValue ? 0 : i, j == UnknownValue ? 0 : j) < smallestArc)
         return LinearMove(1, x, y, z);
+    // An arc whose end differs from its start only below the fourth decimal is a whole circle
+    // to a controller, meant as a sliver of one: it is cut as the straight move it nearly is.
+    if (EndsBesideWritten(x, y)) return LinearMove(1, x, y, z);
     SetPosition(x, y, z);
     RotatePoint(x, y);
     RotateOffset(i, j);
@@ -201,6 +212,14 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     }
     if (!line.empty()) AppendLine(line);
     return true;
+}
+
+bool GCodeWriter::EndsBesideWritten(double x, double y) const
+{
+    if ((x == UnknownValue && y == UnknownValue) || writtenX == UnknownValue || writtenY == UnknownValue) return false;
+    RotatePoint(x, y);
+    const bool samePoint = x == writtenX && y == writtenY;
+    return !samePoint && Printed(x) == Printed(writtenX) && Printed(y) == Printed(writtenY);
 }
 
 bool GCodeWriter::ArcMoveRadius(int code, double x, double y, double z, double r)

@@ -159,6 +159,9 @@ private:
     double smallestArc = kSmallestArcMm;
 
     void AppendAxisWords(std::string& line, double x, double y, double z);
+    // Whether the point given (an axis as UnknownValue stays where it is), turned by the
+    // rotation, is not the position last written but prints as it.
+    bool EndsBesideWritten(double x, double y) const;
     // False, and stopped, when one of the values is not finite.
     bool AllFinite(std::initializer_list<double> values);
     void PlungeStraight(double z) { LinearMove(1, UnknownValue, UnknownValue, z); }

@@ -119,10 +119,12 @@ TEST_F(RandomCircles, APocketOfTinyStepsRunsToItsEnd)
     EXPECT_EQ(Rs274Reference::Run(rs274, "G21 G17 G90\n" + op->GetGcodeText() + "M2\n").error, "");
 }
 
-// Pockets whose last ring ends on the boundary, the sums that put it there off by their last
-// bits: the ring's circle would miss the boundary's, and the pocket come out undersized where
-// the last ring was left out. Each is cleared to its wall.
-TEST_F(RandomCircles, APocketWhoseLastRingEndsOnItsBoundaryIsClearedToIt)
+// Pockets whose rings end on their boundary, the sums that put them there off by their last
+// bits. The last ring's circle would miss the boundary's, and the pocket come out undersized
+// where it was left out; or, a ring already standing on the boundary, the last arc shrank to a
+// sliver that a controller cuts as a whole circle, round outside the pocket into its wall. Each
+// is cleared to its wall and no further.
+TEST_F(RandomCircles, APocketWhoseRingsEndOnItsBoundaryIsClearedToItsWall)
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
@@ -133,6 +135,7 @@ TEST_F(RandomCircles, APocketWhoseLastRingEndsOnItsBoundaryIsClearedToIt)
     } cases[] = {
         {"three steps out on the left", true, -0.7689, 0.3048, 0.0762},
         {"half a step out on the right, the tool at the centre", false, -62.5, 0.3, 0.2},
+        {"the first half ring out on the boundary", true, -0.6764, 0.315, 0.21},
     };
     std::vector<TracedMoves::Program> programs;
     for (const Case& c : cases) {
@@ -154,7 +157,12 @@ TEST_F(RandomCircles, APocketWhoseLastRingEndsOnItsBoundaryIsClearedToIt)
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.name) + "\n" + programs[i].gcode);
         ASSERT_EQ(traces[i].error, "");
-        const double radius = c.tool / 2;
+        const double radius = c.tool / 2, scale = c.inch ? kMillimetresPerInch : 1;
+        double past = 0;
+        for (const auto& m : traces[i].moves)
+            for (const auto& p : TracedMoves::Along(m, scale))
+                if (p.z < 0) past = std::max(past, std::hypot(p.x - c.x, p.y - 0.0045) - (c.dia / 2 - radius));
+        EXPECT_LE(past, TracedMoves::kArcRounding) << "into the wall";
         const auto uncut =
             CoverCheck::UncutArea({WallCheck::Circle({c.x, 0.0045}, c.dia / 2)}, traces[i], radius, -0.1, c.inch);
         EXPECT_GT(uncut.movesAtDepth, 0);
