@@ -13,6 +13,10 @@
 #include <cmath>
 
 namespace {
+// How far off the pocket's boundary the rounding of a few sums may leave a point that lies on
+// it, as a share of the size of the numbers summed.
+constexpr double kRoundingShare = 1e-12;
+
 std::string DepthWords(double top, double depth, double step)
 {
     return "Ztop: " + FormatCoordinate(top) + " Zdepth: " + FormatCoordinate(depth) + " Zstep: " +
@@ -41,17 +45,17 @@ public:
     {
         const double h = s / 2;
         if (rmax < h) {
-            LastArc(x + h, false);
+            LastArc(x + h);
             return;
         }
         HalfCircle(x + h);
         const double n = Count();
         for (double k = 1; k <= n && !w.Stopped(); ++k) {
             const double a = k * s;
-            if (a >= rmax) return LastArc(x - a, true);
+            if (a >= rmax) return LastArc(x - a);
             HalfCircle(x - a);
             const double b = a + h;
-            if (b >= rmax) return LastArc(x + b, true);
+            if (b >= rmax) return LastArc(x + b);
             HalfCircle(x + b);
         }
     }
@@ -63,11 +67,14 @@ private:
     void HalfCircle(double toX) { w.ArcMoveRadius(code, toX, y, U, std::fabs(toX - w.curX) / 2); }
 
     // The half circle towards toX would leave the pocket: it stops where it crosses the
-    // boundary, on the side of the X line that it sweeps.
-    void LastArc(double toX, bool exactShortcut)
+    // boundary, on the side of the X line that it sweeps. A target on the boundary ends the
+    // whole half circle there, where its circle touches the boundary: the sums that put the
+    // target there may leave it off by their last bits, which would part the two circles and
+    // leave the last ring uncut.
+    void LastArc(double toX)
     {
         const double rho = std::fabs(toX - w.curX) / 2;
-        if (exactShortcut && std::fabs(toX - x) == rmax) {
+        if (std::fabs(std::fabs(toX - x) - rmax) <= kRoundingShare * (std::fabs(x) + rmax)) {
             w.ArcMoveRadius(code, toX, y, U, rho);
             return;
         }

@@ -25,19 +25,30 @@ bool GCodeWriter::EmitLink(LinkParams& p, const JobSetup& job, ToolRecord& tool)
     const double x = p.Xorign, y = p.Yorign;
     const double h = p.Width / 2 + r;
     const double rho1 = p.R1 + r, rho2 = p.R2 + r;
-    const double sx = x - rho1;                                 // where every pass starts and ends
-    const double x1 = x + RightTriangleLeg(h, rho1);            // band edges meet the first circle
-    const double x2 = x + p.Length - RightTriangleLeg(h, rho2); // ... and the second
+    const double sx = x - rho1;                           // where every pass starts and ends
+    double x1 = x + RightTriangleLeg(h, rho1);            // band edges meet the first circle
+    double x2 = x + p.Length - RightTriangleLeg(h, rho2); // ... and the second
     const double xR = x + p.Length + rho2;
-    const double yT = y + h, yB = y - h;
+    double yT = y + h, yB = y - h;
+    // Circles so near each other that the tool cannot reach the band between them: its edges
+    // would run back through both circles. The circles' offsets meet above and below the band
+    // instead, and the tool turns from one to the other there.
+    if (x2 < x1) {
+        const double along = (p.Length * p.Length + rho1 * rho1 - rho2 * rho2) / (2 * p.Length);
+        const double up = RightTriangleLeg(along, rho1);
+        x1 = x2 = x + along;
+        yT = y + up, yB = y - up;
+    }
 
     LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
     LinearMove(0, sx, y, UnknownValue);
     SetFeed(tool.Feed);
     LinearMove(1, UnknownValue, UnknownValue, p.Ztop + job.Clear);
     LinearMove(1, sx, y, p.Ztop);
-    // A band wider than a circle (possible only with a negative width) has no corners to meet.
-    if ((p.Direction != 0 && p.Direction != 1) || !std::isfinite(x1) || !std::isfinite(x2)) return false;
+    // A band wider than a circle (possible only with a negative width), or circles whose offsets
+    // do not meet (one within the other), have no corners.
+    if ((p.Direction != 0 && p.Direction != 1) || !std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(yT))
+        return false;
 
     const int code = p.Direction + 2;
     const double yE = p.Direction == 1 ? yB : yT, yOther = p.Direction == 1 ? yT : yB;

@@ -27,6 +27,14 @@ std::string FormatFeedRate(double v)
 }
 
 namespace {
+// The value a controller reads from the coordinate as written ("-0.0000" is 0).
+double Printed(double v)
+{
+    double read = v;
+    Numbers::ParseDouble(FormatCoordinate(v), read);
+    return read;
+}
+
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {
@@ -197,6 +205,9 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
     if ((code != 2 && code != 3) || (i == 0 && j == 0) || Stopped()) return false;
     // Controllers refuse an arc this small as one without radius; its chord is as good a cut.
     if (WrittenRadius(x, y, i, j) < smallestArc) return LinearMove(1, x, y, z);
+    // An arc whose end differs from its start only below the fourth decimal is a whole circle
+    // to a controller, meant as a sliver of one: it is cut as the straight move it nearly is.
+    if (bool exactly = false; EndPrintsAsWritten(x, y, &exactly) && !exactly) return LinearMove(1, x, y, z);
     SetPosition(x, y, z);
     RotatePoint(x, y);
     RotateOffset(i, j);
@@ -219,12 +230,16 @@ bool GCodeWriter::ArcMove(int code, double x, double y, double z, double i, doub
 
 bool GCodeWriter::SweptArcMove(int code, double x, double y, double z, double i, double j, double sweep)
 {
-    double endX = x, endY = y;
-    RotatePoint(endX, endY);
-    if (std::fabs(sweep) < kPi && FormatCoordinate(endX) == FormatCoordinate(writtenX) &&
-        FormatCoordinate(endY) == FormatCoordinate(writtenY))
-        return LinearMove(1, x, y, z);
+    if (std::fabs(sweep) < kPi && EndPrintsAsWritten(x, y)) return LinearMove(1, x, y, z);
     return ArcMove(code, x, y, z, i, j);
+}
+
+bool GCodeWriter::EndPrintsAsWritten(double x, double y, bool* exactly) const
+{
+    if ((x == UnknownValue && y == UnknownValue) || writtenX == UnknownValue || writtenY == UnknownValue) return false;
+    RotatePoint(x, y);
+    if (exactly) *exactly = x == writtenX && y == writtenY;
+    return Printed(x) == Printed(writtenX) && Printed(y) == Printed(writtenY);
 }
 
 bool GCodeWriter::ArcMoveRadius(int code, double x, double y, double z, double r)

@@ -167,6 +167,9 @@ private:
     // measures them so, and an end the decimals put on the centre leaves the arc no radius.
     double WrittenRadius(double x, double y, double i, double j) const;
     void AppendAxisWords(std::string& line, double x, double y, double z);
+    // Whether the point given (an axis as UnknownValue stays where it is), turned by the
+    // rotation, prints as the position last written; `exactly`, whether it is that position.
+    bool EndPrintsAsWritten(double x, double y, bool* exactly = nullptr) const;
     // False, and stopped, when one of the values is not finite.
     bool AllFinite(std::initializer_list<double> values);
     void PlungeStraight(double z) { LinearMove(1, UnknownValue, UnknownValue, z); }

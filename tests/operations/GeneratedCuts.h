@@ -1,11 +1,12 @@
 #pragma once
-// What the generated checks of the shape operations share: values drawn as a dialog keeps them,
-// the job and entry drawn alike for every shape, the program run through the reference
-// interpreter in the job's units, and the depths its moves reach.
+// What the generated checks of the shape operations share: the job and entry drawn alike for
+// every shape, the program run through the reference interpreter in the job's units, and the
+// depths its moves reach.
 #include "operations/base/DepthPasses.h"
 #include "tests/core/interp/Rs274Reference.h"
 #include "tests/operations/EmitterFixture.h"
 #include "tests/operations/SeededDraw.h"
+#include "tests/operations/emitters/TracedMoves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,7 @@
 
 namespace GeneratedCuts {
 
-constexpr double kMillimetresPerInch = 25.4;
-
-// A value as the dialog's four decimals keep it.
-inline double Typed(SeededDraw& draw, double lo, double hi)
-{
-    return std::round(draw.Between(lo, hi) * 1e4) / 1e4;
-}
+using TracedMoves::kMillimetresPerInch;
 
 // The job's units, inch for odd seeds: `unit` is an inch in them, `mm` one of them in millimetres.
 struct Units {
@@ -53,13 +48,13 @@ inline void DrawTool(SeededDraw& draw, const Units& units, double size, double l
 // A top of the work at zero or near it.
 inline double DrawTop(SeededDraw& draw, const Units& units)
 {
-    return draw.Below(2) ? 0 : Typed(draw, -0.1 * units.unit, 0.1 * units.unit);
+    return draw.Below(2) ? 0 : draw.Typed(-0.1 * units.unit, 0.1 * units.unit);
 }
 
 // A final depth below the top and a step from a twentieth of the cut to more than all of it.
 inline void DrawDepths(SeededDraw& draw, const Units& units, double top, double& depth, double& step)
 {
-    depth = std::round((top - Typed(draw, 0.002 * units.unit, 0.3 * units.unit)) * 1e4) / 1e4;
+    depth = std::round((top - draw.Typed(0.002 * units.unit, 0.3 * units.unit)) * 1e4) / 1e4;
     step = std::max(1e-4, std::round((top - depth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
 }
 
@@ -90,38 +85,13 @@ struct Program {
     bool inch = false;
 };
 
-inline std::string InUnits(const Program& program)
-{
-    return (program.inch ? "G20" : "G21") + std::string(" G17 G90 G40 G49 G80\n") + program.gcode;
-}
-
-// The program run by rs274 in the job's units.
-inline Rs274Reference::Trace Run(const std::string& rs274, const Program& program)
-{
-    return Rs274Reference::Run(rs274, InUnits(program) + "M2\n");
-}
-
-// The programs run by rs274 in one start, each in its units and followed by a rapid to a
-// height none reaches (millimetres), where the trace is split again: the trace of each. When
-// the run fails, each is run on its own, so that the error goes with the program that made it.
+// The programs run by rs274, as few starts of it as their length allows: the trace of each,
+// in millimetres, from the origin in its units.
 inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs)
 {
-    constexpr double kSeparatorZ = 9999;
-    std::string text;
-    for (const Program& program : programs) text += InUnits(program) + "G21 G00 Z" + std::to_string(kSeparatorZ) + "\n";
-    const auto whole = Rs274Reference::Run(rs274, text + "M2\n");
-    std::vector<Rs274Reference::Trace> traces;
-    if (!whole.error.empty()) {
-        for (const Program& program : programs) traces.push_back(Run(rs274, program));
-        return traces;
-    }
-    traces.emplace_back();
-    for (const auto& m : whole.moves) {
-        if (m.kind == Rs274Reference::MoveKind::Traverse && m.program_end.z == kSeparatorZ) traces.emplace_back();
-        else traces.back().moves.push_back(m);
-    }
-    traces.pop_back();
-    return traces;
+    std::vector<TracedMoves::Program> traced;
+    for (const Program& program : programs) traced.push_back({program.inch, 0, "G40 G49\n", program.gcode});
+    return TracedMoves::RunEach(rs274, traced);
 }
 
 // What is wrong with the depths of a trace cut from `top` down to `depth` in passes of at most

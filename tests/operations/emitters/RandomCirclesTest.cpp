@@ -18,7 +18,6 @@
 
 namespace random_circles {
 
-using GeneratedCuts::Typed;
 using Rs274Reference::MoveKind;
 
 // What the four decimals of an inch program may take off a distance, in millimetres.
@@ -66,11 +65,11 @@ TEST_F(RandomCircles, CutToTheirDepthInsideTheirWalls)
         const GeneratedCuts::Units units(seed);
         const double unit = units.unit;
         CircleParams c;
-        c.Dia = Typed(draw, 0.1 * unit, 2 * unit);
+        c.Dia = draw.Typed(0.1 * unit, 2 * unit);
         c.Direction = draw.Below(2);
         c.InOut = draw.Below(4);
         GeneratedCuts::DrawDepths(draw, units, 0, c.Zdepth, c.Zstep);
-        c.StepOver = Typed(draw, 2, 99);
+        c.StepOver = draw.Typed(2, 99);
         GeneratedCuts::SetUnits(job, units);
         GeneratedCuts::DrawTool(draw, units, c.Dia, 0.02, 0.9, tool);
         std::ostringstream name;

@@ -17,7 +17,6 @@
 
 namespace random_polygons {
 
-using GeneratedCuts::Typed;
 
 constexpr std::uint32_t kSeeds = 40;
 constexpr int kInside = 0, kOutside = 1, kOnTheLine = 2, kPocket = 3;
@@ -62,17 +61,17 @@ protected:
     {
         const double unit = units.unit;
         PolygonParams p;
-        p.Xorign = Typed(draw, -unit, unit);
-        p.Yorign = Typed(draw, -unit, unit);
-        p.Dia = Typed(draw, 0.1 * unit, 2 * unit);
+        p.Xorign = draw.Typed(-unit, unit);
+        p.Yorign = draw.Typed(-unit, unit);
+        p.Dia = draw.Typed(0.1 * unit, 2 * unit);
         p.Form = draw.Below(2);
         p.NumSides = 3 + draw.Below(10);
-        p.StartAngle = Typed(draw, -360, 360);
+        p.StartAngle = draw.Typed(-360, 360);
         p.Direction = draw.Below(2);
         p.InOut = draw.Below(4);
         p.Ztop = GeneratedCuts::DrawTop(draw, units);
         GeneratedCuts::DrawDepths(draw, units, p.Ztop, p.Zdepth, p.Zstep);
-        p.StepOver = Typed(draw, 2, 99);
+        p.StepOver = draw.Typed(2, 99);
         GeneratedCuts::SetUnits(job, units);
         GeneratedCuts::DrawTool(draw, units, p.Dia, 0.02, 0.9, tool);
         return p;

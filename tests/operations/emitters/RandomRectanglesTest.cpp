@@ -22,7 +22,6 @@
 
 namespace random_rectangles {
 
-using GeneratedCuts::Typed;
 using RectangleOutline::BoxOf;
 using RectangleOutline::Outline;
 
@@ -51,20 +50,20 @@ Drawn Draw(std::uint32_t seed)
     const bool inch = seed % 2 == 1;
     const double unit = inch ? 1 : 25.4;
     RectangleParams& p = d.p;
-    p.Xorign = Typed(draw, -2 * unit, 2 * unit);
-    p.Yorign = Typed(draw, -2 * unit, 2 * unit);
-    p.Length = Typed(draw, 0.2 * unit, 3 * unit);
-    p.Width = Typed(draw, 0.2 * unit, 3 * unit);
+    p.Xorign = draw.Typed(-2 * unit, 2 * unit);
+    p.Yorign = draw.Typed(-2 * unit, 2 * unit);
+    p.Length = draw.Typed(0.2 * unit, 3 * unit);
+    p.Width = draw.Typed(0.2 * unit, 3 * unit);
     const double smaller = std::min(p.Length, p.Width);
-    p.CorR = draw.Below(3) == 0 ? 0 : Typed(draw, 0, 0.49 * smaller);
+    p.CorR = draw.Below(3) == 0 ? 0 : draw.Typed(0, 0.49 * smaller);
     p.Direction = draw.Below(2);
     p.Orign = draw.Below(5);
     p.InOut = draw.Below(4);
-    p.Ztop = draw.Below(2) ? 0 : Typed(draw, -0.1 * unit, 0.1 * unit);
-    p.Zdepth = p.Ztop - Typed(draw, 0.002 * unit, 0.3 * unit);
+    p.Ztop = draw.Below(2) ? 0 : draw.Typed(-0.1 * unit, 0.1 * unit);
+    p.Zdepth = p.Ztop - draw.Typed(0.002 * unit, 0.3 * unit);
     p.Zstep = std::max(1e-4, std::round((p.Ztop - p.Zdepth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
-    p.RotAngle = draw.Below(2) ? 0 : Typed(draw, -180, 180);
-    p.StepOver = Typed(draw, 2, 95);
+    p.RotAngle = draw.Below(2) ? 0 : draw.Typed(-180, 180);
+    p.StepOver = draw.Typed(2, 95);
     d.job.Units = inch ? 0 : 1;
     d.job.Rapid = p.Ztop + 0.5 * unit;
     d.job.Clear = 0.04 * unit;

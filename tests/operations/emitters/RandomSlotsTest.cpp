@@ -23,7 +23,6 @@
 
 namespace random_slots {
 
-using GeneratedCuts::Typed;
 using WallCheck::Pt;
 
 constexpr std::uint32_t kSeeds = 40;
@@ -147,27 +146,27 @@ TEST_F(RandomSlots, CutToTheirDepthInsideTheirOutlineAndClearItAtTheDepth)
         GeneratedCuts::SetUnits(job, units);
 
         KeywaySlotParams k;
-        k.Xorign = Typed(draw, -unit, unit);
-        k.Yorign = Typed(draw, -unit, unit);
-        k.Length = Typed(draw, 0.01 * unit, 3 * unit);
-        k.Angle = Typed(draw, -360, 360);
-        k.SlotWidth = Typed(draw, 0.05 * unit, unit);
+        k.Xorign = draw.Typed(-unit, unit);
+        k.Yorign = draw.Typed(-unit, unit);
+        k.Length = draw.Typed(0.01 * unit, 3 * unit);
+        k.Angle = draw.Typed(-360, 360);
+        k.SlotWidth = draw.Typed(0.05 * unit, unit);
         k.Ztop = GeneratedCuts::DrawTop(draw, units);
         GeneratedCuts::DrawDepths(draw, units, k.Ztop, k.Zdepth, k.Zstep);
         GeneratedCuts::DrawTool(draw, units, k.SlotWidth, 0.1, 1.05, tool);
         // An allowance the finish pass takes in one ring: no wider than half the tool.
         const double room = (k.SlotWidth - tool.ToolDia) / 2;
-        k.Finish = draw.Below(3) == 0 ? 0 : Typed(draw, 0, std::max(0.0, std::min(room, tool.ToolDia / 2)));
+        k.Finish = draw.Below(3) == 0 ? 0 : draw.Typed(0, std::max(0.0, std::min(room, tool.ToolDia / 2)));
         Cut<opSlotLinear>(k, "seed " + std::to_string(seed), units,
                           tool.ToolDia >= k.SlotWidth ? "Slot width must be more than tool diameter" : "");
 
         ArcSlotParams a;
-        a.Xcen = Typed(draw, -unit, unit);
-        a.Ycen = Typed(draw, -unit, unit);
-        a.Radius = Typed(draw, -3 * unit, 3 * unit);
-        a.SlotWidth = Typed(draw, 0.05 * unit, unit);
-        a.StAngle = Typed(draw, -360, 360);
-        a.ArcAngle = Typed(draw, -400, 400);
+        a.Xcen = draw.Typed(-unit, unit);
+        a.Ycen = draw.Typed(-unit, unit);
+        a.Radius = draw.Typed(-3 * unit, 3 * unit);
+        a.SlotWidth = draw.Typed(0.05 * unit, unit);
+        a.StAngle = draw.Typed(-360, 360);
+        a.ArcAngle = draw.Typed(-400, 400);
         a.Ztop = GeneratedCuts::DrawTop(draw, units);
         GeneratedCuts::DrawDepths(draw, units, a.Ztop, a.Zdepth, a.Zstep);
         GeneratedCuts::DrawTool(draw, units, a.SlotWidth, 0.1, 1.05, tool);

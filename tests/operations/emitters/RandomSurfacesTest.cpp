@@ -17,7 +17,6 @@
 
 namespace random_surfaces {
 
-using GeneratedCuts::Typed;
 
 constexpr std::uint32_t kSeeds = 30;
 // What the program's four decimals may take off a depth, in the job's units.
@@ -33,16 +32,16 @@ TEST_F(RandomSurfaces, FaceTheWholeStockDownToTheirDepth)
         const bool inch = seed % 2 == 1;
         const double unit = inch ? 1 : 25.4;
         SurfaceParams p;
-        p.Length = Typed(draw, 0.2 * unit, 4 * unit);
-        p.Width = Typed(draw, 0.2 * unit, 4 * unit);
-        p.Xorign = Typed(draw, -2 * unit, 2 * unit);
-        p.Yorign = Typed(draw, -2 * unit, 2 * unit);
+        p.Length = draw.Typed(0.2 * unit, 4 * unit);
+        p.Width = draw.Typed(0.2 * unit, 4 * unit);
+        p.Xorign = draw.Typed(-2 * unit, 2 * unit);
+        p.Yorign = draw.Typed(-2 * unit, 2 * unit);
         p.Orign = draw.Below(5);
-        p.Ztop = draw.Below(2) ? 0 : Typed(draw, -0.1 * unit, 0.1 * unit);
-        p.Zdepth = p.Ztop - Typed(draw, 0.001 * unit, 0.1 * unit);
+        p.Ztop = draw.Below(2) ? 0 : draw.Typed(-0.1 * unit, 0.1 * unit);
+        p.Zdepth = p.Ztop - draw.Typed(0.001 * unit, 0.1 * unit);
         p.Zstep = std::max(1e-4, std::round((p.Ztop - p.Zdepth) * draw.Between(0.05, 1.2) * 1e4) / 1e4);
         p.StepOver = std::round(draw.Between(1, 99));  // the dialog's slider
-        p.RotAngle = draw.Below(2) ? 0 : Typed(draw, -180, 180);
+        p.RotAngle = draw.Below(2) ? 0 : draw.Typed(-180, 180);
         job.Units = inch ? 0 : 1;
         job.Rapid = p.Ztop + 0.5 * unit;
         job.Clear = 0.04 * unit;

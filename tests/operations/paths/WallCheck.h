@@ -42,6 +42,13 @@ inline Wall ArcWall(Pt a, Pt b, Pt c, bool ccw, int entity)
     return w;
 }
 
+// The circle about c of radius r, as two half circles counter-clockwise from its point on +x.
+inline Contour Circle(Pt c, double r)
+{
+    const Pt east{c.x + r, c.y}, west{c.x - r, c.y};
+    return {ArcWall(east, west, c, true, 1), ArcWall(west, east, c, true, 2)};
+}
+
 // The contours of the record, each from its Open to its Close, with every kind of entity.
 inline std::vector<Contour> Contours(const PolylineParams& p)
 {

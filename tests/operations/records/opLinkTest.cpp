@@ -29,7 +29,10 @@ TEST_F(Link, ValidationFirstFailingCheckWins)
          {[](P& p, JobSetup&, ToolRecord&) { p.Ztop = 1.5, p.Zdepth = 2; }, "Rapid height is below top of work"},
          {[](P& p, JobSetup&, ToolRecord&) { p.Zdepth = 0.1, p.Width = 9; }, "Z finish must be less than Z top of material"},
          {[](P& p, JobSetup&, ToolRecord&) { p.Width = 2.01; }, "Width must be less than 2 times R1"},
-         {[](P& p, JobSetup&, ToolRecord&) { p.Width = 1.6; }, "Width must be less than 2 time R2"}});
+         {[](P& p, JobSetup&, ToolRecord&) { p.Width = 1.6; }, "Width must be less than 2 time R2"},
+         // The second circle within the first, or to its left: no link round them to follow.
+         {[](P& p, JobSetup&, ToolRecord&) { p.Length = 0.25; }, "Length must be larger than the difference of R1 and R2"},
+         {[](P& p, JobSetup&, ToolRecord&) { p.Length = -3; }, "Length must be larger than the difference of R1 and R2"}});
     LinkParams full = valid;
     full.Width = 1.5;  // exactly the second circle's diameter
     EXPECT_EQ(opLink(full).Validate(job, nullptr), "");

@@ -84,6 +84,24 @@ TEST_F(Writer, AnArcTooSmallForAControllerIsWrittenAsItsChord)
               "G02 X0.0052 I0.0020 \r\n");
 }
 
+// An arc that ends a hair from its start, below the fourth decimal, reads to a controller as
+// one that ends where it starts: a whole circle. It is cut as the straight move it nearly is,
+// the sign of a zero included; an arc given its own start is the whole circle it asks for.
+TEST_F(Writer, ASliverOfAnArcIsCutStraightAndNotAsAWholeCircle)
+{
+    w.SetFeed(5);
+    w.LinearMove(0, 0, 0, 0);
+    const double sliver = 1e-5;  // radians of a circle of radius 1 about (-1, 0)
+    EXPECT_TRUE(w.ArcMove(2, std::cos(sliver) - 1, -std::sin(sliver), -0.1, -1, 0));
+    EXPECT_TRUE(w.ArcMove(2, 0.00003, 0.00002, U, -1, 0));
+    EXPECT_TRUE(w.ArcMove(2, 0.00003, 0.00002, -0.2, -1, 0));  // the point it stands on: whole
+    EXPECT_EQ(out,
+              "G00 X0.0000 Y0.0000 Z0.0000 \r\n"
+              "G01 X-0.0000 Y-0.0000 Z-0.1000 F5.00 \r\n"
+              "X0.0000 Y0.0000 \r\n"
+              "G02 Z-0.2000 I-1.0000 \r\n");
+}
+
 // The smallest arc is a length on the machine: in an inch job an arc of a thousandth of an inch
 // is fifty times the millimetre limit and stays an arc; a chord there would pass a twentieth of a
 // millimetre off it.
