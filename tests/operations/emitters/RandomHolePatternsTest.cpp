@@ -324,10 +324,7 @@ std::string Faults(const Rs274Reference::Trace& trace, const Expected& e)
     return FirstLines(out.str());
 }
 
-class RandomHolePatterns : public EmitterTest {
-protected:
-    ~RandomHolePatterns() override { SetZStepStrategy(""); }
-};
+class RandomHolePatterns : public EmitterTest {};
 
 // Every kind of hole in every kind of pattern, metric and inch: each of them once.
 TEST_F(RandomHolePatterns, MachineEveryHoleOnceWhereItLies)

@@ -114,10 +114,7 @@ void ExpectRoundTheLink(const Rs274Reference::Trace& trace, const LinkCut& cut, 
     }
 }
 
-class RandomLinks : public EmitterTest {
-protected:
-    ~RandomLinks() override { SetZStepStrategy(""); }
-};
+class RandomLinks : public EmitterTest {};
 
 TEST_F(RandomLinks, RunRoundTheLinkAtTheToolsRadiusInEveryPass)
 {

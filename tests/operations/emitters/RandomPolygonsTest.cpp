@@ -54,8 +54,6 @@ WallCheck::Side SideOf(const PolygonParams& p)
 
 class RandomPolygons : public EmitterTest {
 protected:
-    ~RandomPolygons() override { SetZStepStrategy(""); }
-
     // A polygon of the seed, with the job's units and heights and the tool drawn for it.
     PolygonParams Draw(SeededDraw& draw, const GeneratedCuts::Units& units)
     {

@@ -114,8 +114,6 @@ std::string SlotProblems(const Record& p, const ToolRecord& tool, const Generate
 
 class RandomSlots : public EmitterTest {
 protected:
-    ~RandomSlots() override { SetZStepStrategy(""); }
-
     // Cuts the slot when it is valid, for a check of its trace; expects the refusal it earns.
     template <class Op, class Record>
     void Cut(const Record& p, const std::string& what, const GeneratedCuts::Units& units, const std::string& expectedRefusal)
