@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -230,6 +231,90 @@ void settleSharedStretches(geo_list* loops)
                 settle(p, q, false);
         }
     }
+}
+
+// The unit directions in which a loop leaves a point of it, backwards along the stretch that
+// arrives there and forwards along the one that goes on: at a joint those of the two uses met
+// there, passing over uses shorter than the point tolerance (whose tangents are noise). False
+// where a tangent cannot be had.
+bool directionsAt(const cam_isect_vertex* v, geo_point& back, geo_point& on)
+{
+    const double tol = geo_point_tolerance();
+    const auto tiny = [tol](const cam_edge_use* u) {
+        return u->edge && u->edge->box.xmax - u->edge->box.xmin <= tol && u->edge->box.ymax - u->edge->box.ymin <= tol;
+    };
+    // Each step passes one use: at most once round the loop.
+    const int uses = geo_list_count(v->use->contour->uses);
+    const auto pass = [&](cam_edge_use* u, cam_edge_use* (*step)(const cam_edge_use*)) {
+        for (int k = 0; u && tiny(u) && k < uses; ++k)
+            u = step(u);
+        return u && !tiny(u) ? u : nullptr;
+    };
+    geo_point start, end;
+    if (!cam_edge_use_start_point(v->use, &start) || !cam_edge_use_end_point(v->use, &end))
+        return false;
+    const bool atStart = geo_point_dist(&v->point, &start) <= tol;
+    const bool atEnd = geo_point_dist(&v->point, &end) <= tol;
+    bool ok;
+    if (atEnd || atStart) {
+        const cam_edge_use* arriving = pass(atEnd ? v->use : cam_edge_use_prev(v->use), cam_edge_use_prev);
+        const cam_edge_use* leaving = pass(atEnd ? cam_edge_use_next(v->use) : v->use, cam_edge_use_next);
+        ok = arriving && leaving && arriving != leaving && cam_edge_use_end_tangent(arriving, &back) &&
+             cam_edge_use_start_tangent(leaving, &on);
+    } else {
+        ok = !tiny(v->use) && cam_edge_use_tangent_at(v->use, &v->param, &on);
+        back = on;
+    }
+    back = {-back.x, -back.y};
+    return ok && geo_vec_normalize(&back, &back) && geo_vec_normalize(&on, &on);
+}
+
+constexpr double kFullTurn = 2 * std::numbers::pi;
+
+// The angle from a to b counter-clockwise, in [0, 2 pi).
+double turnFrom(const geo_point& a, const geo_point& b)
+{
+    const double t = std::atan2(geo_vec_cross(&a, &b), geo_vec_dot(&a, &b));
+    return t < 0 ? t + kFullTurn : t;
+}
+
+// Whether the loops of a vertex and its partner only touch there: both stretches of the
+// partner's loop leave the point into one of the two angles the vertex's loop makes there. The
+// kinds made for each pair of uses meeting at such a point (the joints of both loops, or a joint
+// on the side of the other) tell nothing: each pair's tangents say crossing, and the order of
+// the vertices at the place decided which stretches of the loops were kept. Directions within
+// the numeric tolerance of each other (a shared stretch, a tangency) are left to the kinds.
+bool onlyTouch(const cam_isect_vertex* v)
+{
+    const cam_isect_vertex* p = v->partner;
+    geo_point a[2], b[2];
+    if (!p || p->use->contour == v->use->contour || hasAny(v, CAM_ISECT_DONE) ||
+        hasAny(v, CAM_ISECT_SAME_START | CAM_ISECT_SAME_END | CAM_ISECT_OPPOSITE_START | CAM_ISECT_OPPOSITE_END) ||
+        !directionsAt(v, a[0], a[1]) || !directionsAt(p, b[0], b[1]))
+        return false;
+    const double n = geo_numeric_tolerance();
+    const double span = turnFrom(a[0], a[1]);
+    if (span <= n || span >= kFullTurn - n)
+        return false;
+    bool first[2];
+    for (int k = 0; k < 2; ++k) {
+        const double t = turnFrom(a[0], b[k]);
+        if (t <= n || t >= kFullTurn - n || std::fabs(t - span) <= n)
+            return false;
+        first[k] = t < span;
+    }
+    return first[0] == first[1];
+}
+
+// Drops the vertices, with their partners, where two loops only touch (onlyTouch).
+void dropTouches(geo_list* loops)
+{
+    for (geo_list_node* l = geo_list_first(loops); l; l = geo_node_next(l))
+        for (geo_list_node* n = geo_list_first(dataOf<cam_contour>(l)->vertices); n; n = geo_node_next(n))
+            if (onlyTouch(dataOf<cam_isect_vertex>(n)))
+                cam_isect_set_done(dataOf<cam_isect_vertex>(n), true);
+    for (geo_list_node* l = geo_list_first(loops); l; l = geo_node_next(l))
+        cam_contour_remove_done_vertices(dataOf<cam_contour>(l), true);
 }
 
 // Makes the loop the owner of the uses from the node on.
@@ -913,6 +998,7 @@ geo_list* cam_contours_combine(geo_list* loops, geo_list* out)
     if (!out || !loops)
         return out;
     cam_contours_make_vertices(loops, false, false);
+    dropTouches(loops);
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))
         endsFirstStartsLast(dataOf<cam_contour>(n));
     for (geo_list_node* n = geo_list_first(loops); n; n = geo_node_next(n))

@@ -360,15 +360,33 @@ geo_list* cam_regions_from_loops(geo_list* loops, geo_list* out, const cam_loop_
         double area = outer->area, length = outer->length;
         const auto next = candidates.erase(outer);
         const auto firstLater = next - candidates.begin();
+        std::vector<cam_nest_candidate> within; // counter-clockwise, inside the outer loop
         std::erase_if(candidates, [&, index = std::ptrdiff_t{0}](const cam_nest_candidate& c) mutable {
             if (index++ < firstLater ||
                 !probeClassifiesAs(c, members.front(), CAM_INSIDE, CAM_ON_BOUNDARY, walked, &known))
                 return false;
+            if (c.ccw)
+                within.push_back(c);
             members.push_back(loopOf(c));
             area += c.area;
             length += c.length;
             return true;
         });
+        // A counter-clockwise loop inside the outer one and in none of its islands bounds
+        // material within material: the loops are the parts of one area (an offset's loop that
+        // touches the one round it at two points, a lens of two join arcs), and it adds nothing.
+        for (const cam_nest_candidate& c : within) {
+            const bool inIsland = std::any_of(members.begin() + 1, members.end(), [&](const cam_contour* m) {
+                return m != loopOf(c) && probeClassifiesAs(c, m, CAM_OUTSIDE, CAM_OUTSIDE, walked) &&
+                       cam_contour_orientation(m) == CAM_CW;
+            });
+            if (inIsland)
+                continue;
+            std::erase(members, loopOf(c));
+            cam_contour_free(loopOf(c));
+            area -= c.area;
+            length -= c.length;
+        }
         // A region thinner than the tolerance (an outer loop cancelled by an island on it)
         // bounds nothing; a small one of some width is material all the same.
         geo_list* contours = area > 0 && !cam_area_is_sliver(area, length) ? geo_list_new() : nullptr;

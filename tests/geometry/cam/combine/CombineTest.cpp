@@ -86,6 +86,56 @@ TEST_P(Combining, KeepsTheAreaOnTheMaterialSideOfEveryLoop)
     }
 }
 
+// A loop of two arcs of the given radius from a to b and back, counter-clockwise.
+cam_contour* lensContour(geo_point a, geo_point b, double radius)
+{
+    const geo_point middle = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    const double h = std::sqrt(radius * radius - chord * chord / 4);
+    // The centres lie either side of the chord, on its normal through the middle.
+    const geo_point n = {(b.y - a.y) / chord, (a.x - b.x) / chord};
+    const geo_point first = {middle.x - n.x * h, middle.y - n.y * h}, second = {middle.x + n.x * h, middle.y + n.y * h};
+    cam_contour* lens = cam_contour_new(nullptr, nullptr);
+    cam_contour_push_edge(lens, geo_edge_new_arc_center(&first, &a, &b, 1), 0);
+    cam_contour_push_edge(lens, geo_edge_new_arc_center(&second, &b, &a, 1), 0);
+    lens->closed = 1;
+    cam_contour_update_bbox(lens);
+    return lens;
+}
+
+TEST_P(Combining, LoopsThatOnlyTouchAtAPointComeOutWhole)
+{
+    // Each pair of uses meeting at the point seems to cross there; together they only touch,
+    // and the loops are combined as loops apart are: whole, both of them.
+    const std::vector<geo_point> ell = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const std::vector<geo_point> bigEll = {{0, 0}, {250, 0}, {250, 210}, {210, 210}, {210, 300}, {0, 300}};
+    struct Case {
+        const char* name;
+        std::vector<geo_point> outer;
+        cam_contour* inner;
+    };
+    const Case cases[] = {
+        {"a triangle in the inner corner", ell, polygonContour({{10, 10}, {4, 6}, {6, 4}})},
+        {"a round lens in the inner corner", ell, lensContour({10, 10}, {5, 5}, 4)},
+        {"a flat lens in the inner corner", ell, lensContour({10, 10}, {5, 5}, 10)},
+        {"a lens leaning on the corner's lower side", ell, lensContour({10, 10}, {9, 4}, 4)},
+        {"a lens leaning on the corner's upper side", ell, lensContour({10, 10}, {4, 9}, 4)},
+        {"two join arcs between island corners", bigEll, lensContour({210, 210}, {190, 180}, 20.931657244108548)},
+        {"a triangle in an outer corner", rectangle(0, 0, 20, 20), polygonContour({{20, 20}, {14, 16}, {16, 14}})},
+        {"a triangle on a side", rectangle(0, 0, 20, 20), polygonContour({{10, 0}, {12, 3}, {8, 3}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourListPtr loops(geo_list_new());
+        geo_list_append(loops.get(), polygonContour(c.outer));
+        geo_list_append(loops.get(), c.inner);
+        const double whole = sumOfAreas(loops.get());
+        ContourListPtr out(cam_contours_combine(loops.get(), nullptr));
+        EXPECT_EQ(geo_list_count(out.get()), 2);
+        EXPECT_NEAR(sumOfAreas(out.get()), whole, 1e-9);
+    }
+}
+
 TEST_P(Combining, LoopsTouchingAlongAStretchRunningOppositeWaysMakeNoSliver)
 {
     // An island lying on the outer wall: its left side runs up the wall the outer loop runs down.

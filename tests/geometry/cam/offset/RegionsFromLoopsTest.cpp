@@ -40,6 +40,18 @@ TEST(RegionsFromLoopsTest, AnIslandLevelWithAVertexOfTheOuterLoopIsItsIsland)
     EXPECT_NEAR(cam_region_area(region), 200 - 8, 1e-9);
 }
 
+TEST(RegionsFromLoopsTest, ACounterClockwiseLoopInsideTheOuterLoopAndNoIslandAddsNothing)
+{
+    // Material within material: the outer loop with its island alone.
+    ContourListPtr loops(contourList({polygonContour(rectangle(0, 0, 10, 10)), polygonContour(rectangle(1, 1, 3, 3)),
+                                      polygonContour(reversed(rectangle(6, 6, 8, 8)))}));
+    RegionListPtr regions(cam_regions_from_loops(loops.get(), nullptr));
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    auto* region = static_cast<cam_region*>(geo_list_first_data(regions.get()));
+    EXPECT_EQ(geo_list_count(region->contours), 2);
+    EXPECT_NEAR(cam_region_area(region), 100 - 4, 1e-9);
+}
+
 TEST(RegionsFromLoopsTest, ClockwiseLoopAroundEverythingDropsItAll)
 {
     ContourListPtr loops(contourList({polygonContour(reversed(rectangle(0, 0, 10, 10))), polygonContour(rectangle(2, 2, 4, 4)),

@@ -624,6 +624,16 @@ const std::vector<RestCase> kRestAreas = {
     {"two_tool_positions_touching_the_same_two_corners",
      {kWall, rectOutline(11, 12, 14, 18), circleOutline(16.5, 15, 2.5), rectOutline(15, 5, 19, 9)},
      1.6047140443925767},
+    // Two islands meeting at a corner, a third a neck below one of them: the grown region's
+    // outline touched itself at the two corners round a lens of the two join arcs, which lies in
+    // the material; combining took the lens for the area both bound and the material was lost.
+    // Whether the lens comes apart from the outline hangs on the roundings: the values are the
+    // random case's, reduced and scaled, to the bit.
+    {"islands_meeting_at_a_corner_and_a_third_a_neck_from_them",
+     {rectOutline(0, 0, 4, 3.0000000000000004), rectOutline(2.1, 2.1, 2.5, 2.5),
+      rectOutline(2.5, 2.5, 2.9000000000000004, 2.9000000000000004),
+      rectOutline(1.597828967537557, 1.2000000000000002, 1.9000000000000001, 1.8)},
+     0.2093165724410855},
 };
 
 class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
