@@ -3,6 +3,8 @@
 #include "operations/base/UnitSystem.h"
 #include "operations/params/CircleParams.h"
 
+#include <cmath>
+
 namespace {
 
 std::string F(double v)
@@ -100,6 +102,12 @@ double TapFeed(const ToolRecord& tool, int jobUnits)
 {
     const bool threadsPerInch = !UnitSystem::IsMetric(jobUnits) && tool.TapPitch >= 1;
     return threadsPerInch ? tool.TapRPM / tool.TapPitch : tool.TapRPM * tool.TapPitch;
+}
+
+bool TapsTheFirstHole(const ToolRecord& tool)
+{
+    const double reps = PrintedCoordinate(tool.TapReps);
+    return std::isfinite(reps) && reps >= 1 && reps == std::floor(reps);
 }
 
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,

@@ -4,6 +4,10 @@
 #include "operations/params/HoleParams.h"
 #include "operations/records/Operation.h"
 
+// Refusal of a tap whose repetitions would leave the pattern's first hole untapped or the
+// program refused (see TapsTheFirstHole); the field as the tool dialog labels it.
+inline constexpr std::string_view kTapRepsMessage = "The tap's Number Reps must be a whole number of at least 1";
+
 class opHoleCircle : public OperationOf<opHoleCircle, HoleCircleParams> {
 public:
     static constexpr int kType = 12;

@@ -21,20 +21,19 @@ std::string FormatCoordinate(double v)
     return Numbers::Fixed(v, 4) + " ";
 }
 
-std::string FormatFeedRate(double v)
-{
-    return Numbers::Fixed(v, 2) + " ";
-}
-
-namespace {
-// The value a controller reads from the coordinate as written ("-0.0000" is 0).
-double Printed(double v)
+double PrintedCoordinate(double v)
 {
     double read = v;
     Numbers::ParseDouble(FormatCoordinate(v), read);
     return read;
 }
 
+std::string FormatFeedRate(double v)
+{
+    return Numbers::Fixed(v, 2) + " ";
+}
+
+namespace {
 // Turns (x, y) about (cx, cy) by angle degrees.
 void Turn(double& x, double& y, double cx, double cy, double angle)
 {
@@ -239,7 +238,7 @@ bool GCodeWriter::EndPrintsAsWritten(double x, double y, bool* exactly) const
     if ((x == UnknownValue && y == UnknownValue) || writtenX == UnknownValue || writtenY == UnknownValue) return false;
     RotatePoint(x, y);
     if (exactly) *exactly = x == writtenX && y == writtenY;
-    return Printed(x) == Printed(writtenX) && Printed(y) == Printed(writtenY);
+    return PrintedCoordinate(x) == PrintedCoordinate(writtenX) && PrintedCoordinate(y) == PrintedCoordinate(writtenY);
 }
 
 bool GCodeWriter::ArcMoveRadius(int code, double x, double y, double z, double r)

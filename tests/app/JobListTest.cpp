@@ -1,6 +1,7 @@
 #include "app/JobList.h"
 #include "operations/base/DepthPasses.h"
 #include "operations/params/ToolStrategyRecord.h"
+#include "operations/records/opHolePatterns.h"
 #include "tests/app/JobFixture.h"
 #include "tests/operations/PolylineShapes.h"
 #include "tests/support/CaseName.h"
@@ -534,6 +535,47 @@ INSTANTIATE_TEST_SUITE_P(
         SavedRefusalCase{"accepted row", 2,
                          [](Operation& op) { static_cast<CircleParams*>(op.GetData())->Xorign = 1.23456; }, "1.2346"}),
     CaseName<SavedRefusalCase>);
+
+// A job saved with a tap of no repetitions (a new tool's 0) leaves its tapped pattern's first
+// hole untapped: reopened, the pattern is named and disabled, every line is kept to be saved
+// back, and the row comes back once the tap taps.
+TEST(JobListLoading, ATappedPatternWhoseTapRepeatsNothingIsReportedAndDisabled)
+{
+    MessageBoxAnswerer boxes;
+    ToolRecord tap = Tool(2, 10);
+    tap.ToolType = 1;
+    tap.TapRPM = 300;
+    tap.TapPitch = 20;
+    HoleCircleParams holes;
+    holes.Num = 4;
+    holes.Dia = 2;
+    holes.Depth = -0.5;
+    holes.HoleDia = 0.25;
+    holes.Type = kHoleTapped;
+    JobList saved;
+    saved.Append(std::make_unique<opJobSettings>(Job()));
+    saved.Append(std::make_unique<opTool>(tap));
+    saved.Append(std::make_unique<opHoleCircle>(holes));
+    const std::vector<std::string> lines = saved.JobLines();
+
+    std::vector<std::unique_ptr<Operation>> ops;
+    for (const auto& line : lines) ops.push_back(CreateOperationFromJobLine(line));
+    JobList jobs;
+    jobs.Load(std::move(ops), MachineLimits{});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].message,
+              "Row 3, Hole Circle: The tap's Number Reps must be a whole number of at least 1\r"
+              "Operation will be disabled");
+    EXPECT_FALSE(jobs.FindOp(2)->IsEnabled());
+    EXPECT_EQ(jobs.BuildProgramText().find("G84"), std::string::npos);
+    EXPECT_EQ(jobs.JobLines(), lines);
+
+    static_cast<ToolRecord*>(jobs.FindOp(1)->GetData())->TapReps = 1;
+    jobs.RegenerateAll();
+    EXPECT_TRUE(jobs.FindOp(2)->IsEnabled());
+    EXPECT_NE(jobs.BuildProgramText().find(" L 1.0000 "), std::string::npos);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
 
 TEST(JobListCaptions, TypeNames)
 {

@@ -101,6 +101,10 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return out;
 }
 
+// A G84 hole at X1 from R1 down to Z-1 and back, the spindle reversed at the bottom.
+const std::vector<std::string> kG84AtX1 =
+    Join({kTapOff, {F5(1, 0, -1), "SYNC", "STOP 1", "CCW 0", F5(1, 0, 1), "SYNC", "STOP 1", "CW 1"}, kTapOn});
+
 struct GoldenCase {
     std::string name;
     std::vector<std::string> lines;  // the last one is the cycle block traced
@@ -212,9 +216,25 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"G84",
                    {"G0 Z5", "M3", "G84 X1 Z-1 R1"},
                    Join({{"TAP_START", T(1, 0, 5), T(1, 0, 1)},
-                         kTapOff,
-                         {F5(1, 0, -1), "SYNC", "STOP 1", "CCW 0", F5(1, 0, 1), "SYNC", "STOP 1", "CW 1"},
-                         kTapOn,
+                         kG84AtX1,
+                         {"TAP_END"}}),
+                   {1, 0, 1}},
+        // Repeats as a hole pattern writes them: L is truncated, so a fraction below 1 only
+        // goes to the hole, as L0 does, and 2.5 taps twice.
+        GoldenCase{"G84L0LeavesTheHoleUntapped",
+                   {"G0 Z5", "M3", "G84 X 1.0000  Z -1.0000  R 1.0000  L 0.0000 "},
+                   {T(1, 0, 1)},
+                   {1, 0, 1}},
+        GoldenCase{"G84LHalfLeavesTheHoleUntapped",
+                   {"G0 Z5", "M3", "G84 X 1.0000  Z -1.0000  R 1.0000  L 0.5000 "},
+                   {T(1, 0, 1)},
+                   {1, 0, 1}},
+        GoldenCase{"G84LTwoAndAHalfTapsTwice",
+                   {"G0 Z5", "M3", "G84 X 1.0000  Z -1.0000  R 1.0000  L 2.5000 "},
+                   Join({{"TAP_START", T(1, 0, 5), T(1, 0, 1)},
+                         kG84AtX1,
+                         {T(1, 0, 1)},
+                         kG84AtX1,
                          {"TAP_END"}}),
                    {1, 0, 1}},
         GoldenCase{"G74",

@@ -192,6 +192,7 @@ TEST_F(HoleCircleDialog, AMillingToolCannotTapAndAStoredTapOpensAsADrill)
 TEST_F(HoleCircleDialog, ATapTapsOnlyTakesNoPeckAndWritesItsCycleOnOk)
 {
     tool.ToolType = 1;
+    tool.TapReps = 1;
     HoleCircleParams record = Circle();
     HoleCircleParams cancelled = record;
     EXPECT_EQ(Run(cancelled, [](HoleCircle& d) { Press(d, wxID_CANCEL); }), wxID_CANCEL);
@@ -213,6 +214,7 @@ TEST_F(HoleCircleDialog, ATapTapsOnlyTakesNoPeckAndWritesItsCycleOnOk)
 TEST_F(HoleCircleDialog, ATappedPatternWithoutADiameterCanBeMendedInTheDialog)
 {
     tool.ToolType = 1;
+    tool.TapReps = 1;
     HoleCircleParams record = Circle();
     record.HoleDia = 0;
     const int result = Run(record, [](HoleCircle& d) {
@@ -225,6 +227,13 @@ TEST_F(HoleCircleDialog, ATappedPatternWithoutADiameterCanBeMendedInTheDialog)
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(OnlyBox(), "Hole diameter must be larger than Zero");
     EXPECT_EQ(record.HoleDia, 0.25);
+}
+
+// A new tap repeats 0 times: its pattern would leave the first hole untapped.
+TEST_F(HoleCircleDialog, ATapThatRepeatsNothingIsRefusedOnOk)
+{
+    tool.ToolType = 1;
+    ExpectRefused(Circle(), [](HoleCircle&) {}, std::string(kTapRepsMessage));
 }
 
 TEST_F(HoleCircleDialog, HelpOpensTheDrillCircleTopic)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -121,40 +122,130 @@ TEST(HoleCycle, OneHoleClosesAtOnceAndTheListDrillsAtThePlungeRate)
               "G80\r\n");
 }
 
-// A floating 20 threads-per-inch tap at 500 rpm on a raised top of work (0.25 above zero,
-// clearance 0.1): it feeds 25 in/min, and the reference interpreter's rapids stop at the
-// clearance above that top, never in the work. (It knows G84 of the tapping cycles; the table
-// above shows the others take the same R.)
-TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
+// Two holes 2 apart, from (0, 0), on a raised top of work (0.25 above zero, clearance 0.1),
+// tapped by a floating right-hand 20 threads-per-inch tap at 500 rpm: it feeds 25 in/min.
+// The reference interpreter knows G84 of the tapping cycles; the table above shows the others
+// take the same R and L.
+constexpr double kTapTop = 0.25, kTapClear = 0.1, kTapDepth = -0.5, kTapStep = 2, kMmPerInch = 25.4;
+
+JobSetup TapJob()
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    constexpr double kTop = 0.25, kClear = 0.1, kMmPerInch = 25.4;
     JobSetup job;
     job.Rapid = 1;
-    job.Clear = kClear;
-    HoleLineParams p;
-    p.Num = 2;
-    p.Inc = 2;
-    p.Depth = -0.5;
-    p.Type = kHoleTapped;
-    p.Ztop = kTop;
+    job.Clear = kTapClear;
+    job.MaxFeed = 100;
+    return job;
+}
+
+ToolRecord FloatingTap(double reps)
+{
     ToolRecord tool;
     tool.TapHolder = 1;
     tool.ToolType = 1;
     tool.TapRPM = 500;
     tool.TapPitch = 20;
-    tool.TapReps = 1;
-    opHoleLine op(p);
+    tool.TapReps = reps;
+    return tool;
+}
+
+opHoleLine TwoTappedHoles()
+{
+    HoleLineParams p;
+    p.Num = 2;
+    p.Inc = kTapStep;
+    p.Depth = kTapDepth;
+    p.Type = kHoleTapped;
+    p.HoleDia = 0.25;
+    p.Ztop = kTapTop;
+    return opHoleLine(p);
+}
+
+Rs274Reference::Trace RunTapped(const std::string& rs274, const std::string& program)
+{
+    return Rs274Reference::Run(rs274, "G20 G17 G90 G40 G49 G80\nS500 M3\n" + program + "M2\n");
+}
+
+// The tool's rapids stop at the clearance above the top of the work, never in the work.
+TEST(HoleCycle, ATapRapidsNoLowerThanTheClearanceAboveTheWork)
+{
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    JobSetup job = TapJob();
+    ToolRecord tool = FloatingTap(1);
+    opHoleLine op = TwoTappedHoles();
     op.GenerateGCode(job, tool);
     ASSERT_NE(op.GetGcodeText().find(" F 25.00 \r\n"), std::string::npos) << op.GetGcodeText();
-    const auto trace = Rs274Reference::Run(rs274, "G20 G17 G90 G40 G49 G80\nS500 M3\n" + op.GetGcodeText() + "M2\n");
+    const auto trace = RunTapped(rs274, op.GetGcodeText());
     ASSERT_EQ(trace.error, "") << op.GetGcodeText();
     double lowest = 1e300;
     for (const auto& m : trace.moves)
         if (m.kind == Rs274Reference::MoveKind::Traverse) lowest = std::min(lowest, m.end.z);
-    EXPECT_NEAR(lowest, (kTop + kClear) * kMmPerInch, 1e-3) << op.GetGcodeText();
+    EXPECT_NEAR(lowest, (kTapTop + kTapClear) * kMmPerInch, 1e-3) << op.GetGcodeText();
 }
+
+// The tap's repetitions are the first hole's L word, with four decimals. Each count the pattern
+// accepts keeps its program and the reference taps the first hole that many times and the
+// second once; each that the reference refuses, or that leaves a hole untapped, is refused.
+struct TapWordCase {
+    const char* name;
+    double reps;
+    const char* word;  // the L word as written
+    int taps;          // of the first hole, when accepted
+};
+
+class TapRepetitions : public testing::TestWithParam<TapWordCase> {};
+
+TEST_P(TapRepetitions, TapEveryHoleOnTheReferenceOrAreRefused)
+{
+    const auto& c = GetParam();
+    const std::string rs274 = Rs274Reference::FindRs274();
+    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
+    JobSetup job = TapJob();
+    ToolRecord tool = FloatingTap(c.reps);
+    opHoleLine op = TwoTappedHoles();
+    const std::string refusal = op.Validate(job, &tool);
+    op.GenerateGCode(job, tool);
+    const std::string& program = op.GetGcodeText();
+    EXPECT_EQ(program, std::string("G00 Z1.0000 \r\n"
+                                   "G94\r\n"
+                                   "G84 X 0.0000  Y 0.0000  Z -0.5000  R 0.3500  L ") +
+                           c.word + "  F 25.00 \r\n"
+                                    "X 2.0000  Y 0.0000 \r\n"
+                                    "G80\r\n");
+
+    const auto trace = RunTapped(rs274, program);
+    int taps[2] = {0, 0};
+    for (const auto& m : trace.moves) {
+        const bool down = m.kind == Rs274Reference::MoveKind::Feed &&
+                          std::fabs(m.end.z - kTapDepth * kMmPerInch) < 1e-3 && std::fabs(m.end.y) < 1e-3;
+        for (int hole = 0; hole < 2; ++hole)
+            if (down && std::fabs(m.end.x - hole * kTapStep * kMmPerInch) < 1e-3) ++taps[hole];
+    }
+    if (c.taps > 0) {
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(trace.error, "");
+        EXPECT_EQ(taps[0], c.taps);
+        EXPECT_EQ(taps[1], 1);
+    } else {
+        EXPECT_EQ(refusal, kTapRepsMessage);
+        EXPECT_TRUE(trace.error != "" || taps[0] == 0 || taps[1] == 0) << "the reference tapped both holes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, TapRepetitions,
+    testing::Values(TapWordCase{"none as a new tool holds", 0, "0.0000", 0},
+                    TapWordCase{"negative", -1, "-1.0000", 0},
+                    TapWordCase{"half", 0.5, "0.5000", 0},
+                    TapWordCase{"written below one", 0.99994, "0.9999", 0},
+                    TapWordCase{"written as one from below", 0.99996, "1.0000", 1},
+                    TapWordCase{"once", 1, "1.0000", 1},
+                    TapWordCase{"written as one from above", 1.00004, "1.0000", 1},
+                    TapWordCase{"one and a half", 1.5, "1.5000", 0},
+                    TapWordCase{"twice", 2, "2.0000", 2},
+                    TapWordCase{"two and a half", 2.5, "2.5000", 0},
+                    TapWordCase{"three times", 3, "3.0000", 3}),
+    CaseName<TapWordCase>);
 
 // The tool holds threads per inch in an inch job and the pitch in a metric one; an inch value
 // below 1 is no thread count but a pitch in inches.
@@ -186,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TapFeedCase{"no pitch", 0, 0, 300, "0.00"}),
     CaseName<TapFeedCase>);
 
+// The emitter writes what the record holds; the pattern's checks refuse such a tap.
 TEST(HoleCycle, ZeroTapValuesAreWrittenAsTheyAre)
 {
     JobSetup job;

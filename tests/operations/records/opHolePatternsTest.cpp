@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -166,8 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
         HoleCheckCase{"rectangle far away", Rect([](auto& p) { p.Xstart = 1e10; }), "Hole positions out of range"}),
     CaseName<HoleCheckCase>);
 
+// A tap of 20 threads per inch at 300 rpm: it feeds 15 in/min.
+ToolRecord Tap(double reps)
+{
+    ToolRecord tap;
+    tap.ToolType = 1;
+    tap.TapRPM = 300;
+    tap.TapPitch = 20;
+    tap.TapReps = reps;
+    return tap;
+}
+
 // With a tap as the current tool every pattern takes the tapping cycle and nothing else, at a
-// feed the machine allows: 300 rpm at 20 threads per inch is 15 in/min. No other tool taps.
+// feed the machine allows. No other tool taps.
 struct TapCase {
     const char* name;
     int type;
@@ -183,10 +196,8 @@ TEST_P(HoleTapping, TapsOnlyAtAFeedTheMachineAllows)
     const auto& c = GetParam();
     JobSetup job = Job();
     job.MaxFeed = c.maxFeed;
-    ToolRecord tap;
+    ToolRecord tap = Tap(1);
     tap.ToolType = c.toolType;
-    tap.TapRPM = 300;
-    tap.TapPitch = 20;
     auto withTap = [&](auto p) {
         p.Type = c.type;
         return p;
@@ -208,6 +219,61 @@ INSTANTIATE_TEST_SUITE_P(
                     TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"tapped with a milling tool", kHoleTapped, 39.37, std::string(kTapCycleNeedsATapMessage), 0}),
     CaseName<TapCase>);
+
+// Every pattern writes the tap's repetitions as its first hole's L word, with four decimals: a
+// controller taps that hole L times, leaves it untapped at L0 and refuses a fraction, with either
+// holder and hand. Only a word that reads as a whole number of at least 1 is accepted.
+struct TapRepsCase {
+    const char* name;
+    double reps;
+    bool accepted;
+};
+
+class HoleTapRepeats : public testing::TestWithParam<TapRepsCase> {};
+
+TEST_P(HoleTapRepeats, AreAWholeNumberOfAtLeastOneForEveryPatternAndHolder)
+{
+    const auto& c = GetParam();
+    const std::string expected = c.accepted ? "" : std::string(kTapRepsMessage);
+    JobSetup job = Job();
+    job.MaxFeed = 39.37;
+    auto tapped = [](auto p) {
+        p.Type = kHoleTapped;
+        return p;
+    };
+    for (int holder : {0, 1}) {
+        for (int hand : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "holder " << holder << " hand " << hand);
+            ToolRecord tap = Tap(c.reps);
+            tap.TapHolder = holder;
+            tap.TapHand = hand;
+            EXPECT_EQ(opHoleCircle(tapped(SoundCircle())).Validate(job, &tap), expected);
+            EXPECT_EQ(opHoleLine(tapped(SoundLine())).Validate(job, &tap), expected);
+            EXPECT_EQ(opHoleList(tapped(SoundList())).Validate(job, &tap), expected);
+            EXPECT_EQ(opHoleRectangle(tapped(SoundRectangle())).Validate(job, &tap), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, HoleTapRepeats,
+    testing::Values(TapRepsCase{"none as a new tool holds", 0, false},
+                    TapRepsCase{"negative zero", -0.0, false},
+                    TapRepsCase{"negative", -1, false},
+                    TapRepsCase{"half", 0.5, false},
+                    TapRepsCase{"written 0.9999", 0.99994, false},
+                    TapRepsCase{"written 1.0000 from below", 0.99996, true},
+                    TapRepsCase{"once", 1, true},
+                    TapRepsCase{"written 1.0000 from above", 1.00004, true},
+                    TapRepsCase{"written 1.0001", 1.0001, false},
+                    TapRepsCase{"one and a half", 1.5, false},
+                    TapRepsCase{"twice", 2, true},
+                    TapRepsCase{"two and a half", 2.5, false},
+                    TapRepsCase{"three times", 3, true},
+                    TapRepsCase{"a hundred times", 100, true},
+                    TapRepsCase{"not a number", std::nan(""), false},
+                    TapRepsCase{"infinite", std::numeric_limits<double>::infinity(), false}),
+    CaseName<TapRepsCase>);
 
 // Milled and pocketed holes are cut as circles and circular pockets, so like them they need a
 // tool narrower than the hole (0.25 wide in the sound records); the drilled types do not.
