@@ -353,6 +353,11 @@ TEST_F(RandomEngravings, CutEveryStrokeOfTheTextAtTheDepthAndLiftBetweenThem)
         const GeneratedCuts::Units units(seed);
         const double unit = units.unit;
         GeneratedCuts::SetUnits(job, units);
+        // Now and then heights of the job's own, which may leave no room above the top.
+        if (draw.Below(4) == 0) {
+            job.Clear = draw.Typed(1e-4, 0.2 * unit);
+            job.Rapid = draw.Typed(-0.1 * unit, unit);
+        }
         job.UseGcodeComments = draw.Below(2);
         tool.Feed = std::round(draw.Between(1, 100) * unit * 100) / 100;
         tool.Plunge = std::round(draw.Between(0.5, 50) * unit * 100) / 100;
@@ -377,7 +382,9 @@ TEST_F(RandomEngravings, CutEveryStrokeOfTheTextAtTheDepthAndLiftBetweenThem)
         if (draw.Below(8) == 0)
             p.Zdepth = std::round((p.Ztop + (draw.Below(2) ? 0 : draw.Typed(1e-4, 0.1 * unit))) * 1e4) / 1e4;
 
-        const char* refusal = p.Zdepth > p.Ztop                       ? "Zdepth is below top of work"
+        const char* refusal = p.Ztop > job.Rapid                      ? "Rapid height is below top of work"
+                              : job.Rapid <= p.Ztop + job.Clear        ? "Rapid Height must be above the Clearance Height"
+                              : p.Zdepth > p.Ztop                      ? "Zdepth is below top of work"
                               : p.Height <= 0                          ? "Height must be larger than Zero"
                               : p.Text.find('|') != std::string::npos ? "Text fields cannot contain the character |"
                                                                        : "";
