@@ -13,7 +13,8 @@ std::string CommentSafe(std::string_view text)
         case '(': c = '['; break;
         case ')': c = ']'; break;
         case '\r':
-        case '\n': c = ' '; break;
+        case '\n':
+        case '\0': c = ' '; break;
         default: break;
         }
     }

@@ -5,8 +5,9 @@
 
 namespace Text {
 
-// Text placed inside a G-code comment: "(" and ")" would end or nest the comment and a line
-// break would end the line, so they become "[", "]" and a blank.
+// Text placed inside a G-code comment: "(" and ")" would end or nest the comment, and a line
+// break or a NUL byte (where a controller's reading stops) would end the line, so they become
+// "[", "]" and a blank.
 std::string CommentSafe(std::string_view text);
 
 // The longest prefix of at most maxBytes bytes that does not cut a UTF-8 character.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(TextCommentSafe, NothingCanEndTheComment)
 {
     EXPECT_EQ(Text::CommentSafe("Steel (4140)\r\nM30"), "Steel [4140]  M30");
     EXPECT_EQ(Text::CommentSafe("plain"), "plain");
+    // A controller stops reading the line at a NUL byte, before the comment's end.
+    EXPECT_EQ(Text::CommentSafe(std::string("a\0b)", 4)), "a b]");
 }
 
 TEST(TextUtf8Prefix, NeverCutsACharacter)
