@@ -132,7 +132,21 @@ struct Pairing {
     std::unordered_map<const cam_bool_piece*, cam_bool_piece*> partners;
 };
 
+// Whether the point's foot on the edge lies within its span and within the search of the point.
+bool runsAlong(const geo_edge* edge, const geo_point& p, double search)
+{
+    geo_param t;
+    geo_point foot;
+    return geo_edge_project_point(edge, &p, &t, &foot) && t.t >= edge->start.t && t.t <= edge->end.t &&
+           geo_point_dist(&p, &foot) <= search;
+}
+
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
+// A partner runs along the piece both ways: the middle of each lies beside the other. A piece
+// whose middle only lies beside the start of a longer one (an arc leaving a side tangentially
+// just past a joint of the side: the side's short piece up to the joint lies along the arc's
+// first stretch) is no partner of it: filed as on the boundary, the whole arc was left out of
+// the result and the loop it closed was lost.
 bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other,
                     PartnerCandidates& candidates, double search, Pairing& pairing)
 {
@@ -157,7 +171,10 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
             !geo_edge_project_point(edge, &middle, &t, &foot) || t.t < edge->start.t || t.t > edge->end.t)
             return;
         const double d = geo_point_dist(&middle, &foot);
-        if (d <= search && d < best) {
+        geo_point partnerMiddle;
+        const geo_param partnerMid = paramAt(edge, 0.5);
+        if (d <= search && d < best && geo_edge_point_at(edge, &partnerMid, &partnerMiddle) &&
+            runsAlong(piece->edge, partnerMiddle, search)) {
             best = d;
             partner = n;
             partnerParam = t;

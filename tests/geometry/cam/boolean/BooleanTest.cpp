@@ -204,6 +204,59 @@ TEST(BooleanTest, ACircleLeftTangentiallyJustShortOfItsJointsIsTakenOutWhole)
     EXPECT_NEAR(s.area, cam_region_area(region.get()) - cam_region_area(disc.get()), 1e-9);
 }
 
+// A 10 x 10 square whose top side is split at the given x, less the square with quarter-circle
+// corners of radius 1 and a bay in its top: the bay's sides leave the top tangentially at
+// x = 5 and x = 2 along arcs of radius 1 and meet the 1 x 2 slot between them. A joint of the
+// top just short of x = 5 lies within the tolerance of the arc there: the top's short piece up
+// to the joint was taken for the arc's partner on the boundary, the whole arc was dropped, and
+// the bay it closes was lost.
+class SideSplitBesideATangentArc : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(SideSplitBesideATangentArc, KeepsTheBayTheArcCloses)
+{
+    const auto [tolerance, joint] = GetParam();
+    ToleranceScope scope(tolerance);
+    const auto contourOf = [](const std::vector<std::tuple<geo_point, geo_point, const geo_point*>>& edges) {
+        cam_contour* c = cam_contour_new(nullptr, nullptr);
+        for (const auto& [a, b, centre] : edges)
+            cam_contour_push_edge(c, centre ? geo_edge_new_arc_center(centre, &a, &b, 1) : geo_edge_new_line(&a, &b), 0);
+        c->closed = 1;
+        cam_contour_update_bbox(c);
+        return c;
+    };
+    RegionPtr square(regionOf({contourOf({{{0, 0}, {10, 0}, nullptr},
+                                          {{10, 0}, {10, 10}, nullptr},
+                                          {{10, 10}, {joint, 10}, nullptr},
+                                          {{joint, 10}, {0, 10}, nullptr},
+                                          {{0, 10}, {0, 0}, nullptr}})}));
+    const geo_point c1 = {9, 1}, c2 = {9, 9}, c3 = {5, 9}, c4 = {2, 9}, c5 = {1, 9}, c6 = {1, 1};
+    RegionPtr opening(regionOf({contourOf({{{1, 0}, {9, 0}, nullptr},
+                                           {{9, 0}, {10, 1}, &c1},
+                                           {{10, 1}, {10, 9}, nullptr},
+                                           {{10, 9}, {9, 10}, &c2},
+                                           {{9, 10}, {5, 10}, nullptr},
+                                           {{5, 10}, {4, 9}, &c3},
+                                           {{4, 9}, {4, 8}, nullptr},
+                                           {{4, 8}, {3, 8}, nullptr},
+                                           {{3, 8}, {3, 9}, nullptr},
+                                           {{3, 9}, {2, 10}, &c4},
+                                           {{2, 10}, {1, 10}, nullptr},
+                                           {{1, 10}, {0, 9}, &c5},
+                                           {{0, 9}, {0, 1}, nullptr},
+                                           {{0, 1}, {1, 0}, &c6}})}));
+    RegionListPtr left(cam_region_subtract(square.get(), opening.get(), nullptr));
+    const Summary s = summarise(left.get());
+    // The four corners outside their quarter circles, and the bay: the slot and the two squares
+    // beside it outside the quarter circles of its sides.
+    const double cornerRest = 1 - kPi / 4;
+    EXPECT_EQ(s.regions, 5);
+    EXPECT_NEAR(s.area, 4 * cornerRest + 2 + 2 * cornerRest, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joints, SideSplitBesideATangentArc,
+                         testing::Combine(testing::Values(1e-12, 1e-6),
+                                          testing::Values(4.9999, 4.9995, 4.998, 4.99, 5.001, 3.5)));
+
 TEST(BooleanTest, MergingThreeDisjointRegionsAndOneOverlappingTwoLeavesTwo)
 {
     geo_list* list = geo_list_new();
