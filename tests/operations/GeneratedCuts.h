@@ -122,6 +122,18 @@ struct Cut {
     std::function<std::string(const Rs274Reference::Trace&)> problems;
 };
 
+// Adds the program of a valid operation to the cuts, named by `what`, its units and its job-file
+// line, for `problems` to judge its trace; adds nothing when validation refuses it.
+inline void CutWhenValid(std::vector<Cut>& cuts, Operation& op, const JobSetup& job, ToolRecord& tool, const Units& units,
+                         const std::string& what, std::function<std::string(const Rs274Reference::Trace&)> problems)
+{
+    const std::string name = what + (units.inch ? ", inch: " : ", mm: ") + op.GetWholeJobLine();
+    if (!op.Validate(job, &tool).empty()) return;
+    op.GenerateGCode(job, tool);
+    EXPECT_TRUE(AllFinite(op.GetGcodeText())) << name;
+    cuts.push_back({name, {op.GetGcodeText(), units.inch}, std::move(problems)});
+}
+
 // Every cut's program runs to its end and its trace has no problem; skipped without rs274.
 inline void ExpectEachClean(const std::vector<Cut>& cuts)
 {

@@ -26,7 +26,7 @@ constexpr double kHalfLastDecimal = 0.5e-4;
 constexpr double kArcRounding = 3e-4;
 
 // Machine X, Y and Z of the point each program of a run is reached from, millimetres: no
-// program comes near it.
+// program comes near it. The A axis is there turned back to 0 for the next.
 constexpr double kMarker = -987.5;
 
 inline bool AtMarker(const Rs274Reference::Move& m)
@@ -46,12 +46,12 @@ struct Program {
 // within what a text file may hold.
 constexpr size_t kRunBytes = size_t{2} << 20;
 
-// A program as one of a run: from the marker point to (0, 0, startZ) in its units.
+// A program as one of a run: from the marker point to (0, 0, startZ) in its units, A at 0.
 inline std::string FromMarker(const Program& p)
 {
     std::ostringstream text;
     text << std::fixed << std::setprecision(6);
-    text << "G21 G17 G90 G80\nG53 G00 X" << kMarker << " Y" << kMarker << " Z" << kMarker << "\n";
+    text << "G21 G17 G90 G80\nG53 G00 X" << kMarker << " Y" << kMarker << " Z" << kMarker << " A0\n";
     text << (p.inch ? "G20" : "G21") << "\nG00 X0 Y0 Z" << p.startZ << "\n" << p.setup << p.gcode;
     return text.str();
 }
