@@ -27,7 +27,10 @@ bool GCodeWriter::EmitGear(const GearParams& p, const JobSetup& job, const ToolR
     }
     const bool towardsMinusY = p.Setup >= 3;
     const double retract = towardsMinusY ? std::fabs(job.Rapid) : -job.Rapid;
-    const double yStep = towardsMinusY ? -d : std::fabs(d);
+    // Into the blank whatever the depth's sign, as every set-up cuts: set-up 3 stepped by the
+    // signed depth, and a negative one ran its cuts away from the blank, past the retract, and
+    // cut no tooth at all.
+    const double yStep = towardsMinusY ? -std::fabs(d) : std::fabs(d);
 
     LinearMove(0, p.Xstart, retract, UnknownValue);
     SetFeed(tool.Feed);

@@ -54,8 +54,7 @@ std::string GearProblems(const GearParams& p, const JobSetup& job, const ToolRec
     const double towards = p.Setup >= kTowardsMinusY ? -1 : 1;
     auto into = [&](const pose_cart& q) { return q.y * towards; };
     const auto clear = [&](const pose_cart& q) { return into(q) <= -job.Rapid * mm + tolerance; };
-    // Set-ups 0 to 2 cut a depth of either sign into the blank (set-up 3 steps by the depth's
-    // own sign, and is drawn a positive one).
+    // Every set-up cuts a depth of either sign into the blank.
     const double depth = std::fabs(p.Depth) * mm;
     const double lo = std::min(p.Xstart, p.Xend) * mm, hi = std::max(p.Xstart, p.Xend) * mm;
     std::ostringstream out;
@@ -107,10 +106,9 @@ TEST_F(RandomGears, CutEachToothOnceToItsDepthAndTurnOnlyClearOfTheBlank)
         double bottom = 0;
         GeneratedCuts::DrawDepths(draw, units, 0, bottom, p.Cut);
         p.Depth = -bottom;
-        // Now and then no depth at all, and a depth typed negative where it still cuts into the
-        // blank: set-up 3 would step away from it, towards its retract.
+        // Now and then no depth at all, and a depth typed negative.
         if (draw.Below(8) == 0) p.Depth = 0;
-        else if (p.Setup < kTowardsMinusY && draw.Below(4) == 0) p.Depth = bottom;
+        else if (draw.Below(4) == 0) p.Depth = bottom;
         opGear op(p);
         std::ostringstream what;
         what << "seed " << seed << ", rapid " << job.Rapid << ", feed " << tool.Feed;

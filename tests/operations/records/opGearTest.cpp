@@ -71,6 +71,15 @@ TEST_F(Gear, SetupThreeCutsTowardsMinusYAndExactDivisionAddsACut)
               "G0 A 360.0000 \r\n");
 }
 
+TEST_F(Gear, ANegativeDepthCutsIntoTheBlankAsThePositiveOneInEverySetup)
+{
+    for (const char* setup : {"0", "3"}) {
+        SCOPED_TRACE(setup);
+        const std::string line = std::string("10|1|GEAR|0|-2|3|2|") + setup + "|";
+        EXPECT_EQ(Generate(line + "-0.1|0.1"), Generate(line + "0.1|0.1"));
+    }
+}
+
 TEST_F(Gear, NoDepthCutsOnceAtTheSurfaceAndNeverMovesZ)
 {
     const std::string text = Generate("10|1|GEAR|0|2|3|1|1|0|0.05");
