@@ -198,13 +198,17 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
 }
 
 // Where the piece's sample lies against the other region's edges; without castAgain,
-// CAM_UNDETERMINED where the first cast is ambiguous.
-int sideOf(const cam_bool_piece* piece, const EdgeBands& bands, bool castAgain)
+// CAM_UNDETERMINED where the first cast is ambiguous. The other's pieces may leave gaps up to the
+// short pieces dropped between them (endMargin): a ray passing an end of one within that is cast
+// again. A ray at the lowered tolerance once ran through such a gap, where an island's side cut
+// beside the wall's side it runs along lost a piece 6.5e-6 long, crossed the island's top beyond
+// it, and the wall's side was classed inside the island: the difference came out empty.
+int sideOf(const cam_bool_piece* piece, const EdgeBands& bands, bool castAgain, double endMargin)
 {
     const geo_param at = paramAt(piece->edge, kSampleAt);
     geo_point sample;
     return geo_edge_point_at(piece->edge, &at, &sample)
-               ? cam_edges_classify_point_in_bands(&bands, &sample, castAgain)
+               ? cam_edges_classify_point_in_bands(&bands, &sample, castAgain, endMargin)
                : CAM_UNDETERMINED;
 }
 
@@ -216,11 +220,11 @@ bool inOrOut(int side)
 // The side of the run the piece at the node belongs to, as the first cast from one of the pieces
 // after it finds it (the pieces of a run follow each other in the list); CAM_UNDETERMINED when
 // none comes clean.
-int sideAhead(geo_list_node* node, const EdgeBands& bands)
+int sideAhead(geo_list_node* node, const EdgeBands& bands, double endMargin)
 {
     const int run = dataOf<cam_bool_piece>(node)->run;
     for (geo_list_node* n = geo_node_next(node); n && dataOf<cam_bool_piece>(n)->run == run; n = geo_node_next(n))
-        if (const int side = sideOf(dataOf<cam_bool_piece>(n), bands, false); inOrOut(side))
+        if (const int side = sideOf(dataOf<cam_bool_piece>(n), bands, false, endMargin); inOrOut(side))
             return side;
     return CAM_UNDETERMINED;
 }
@@ -230,7 +234,10 @@ int sideAhead(geo_list_node* node, const EdgeBands& bands)
 // ahead in twice.
 class RunSides {
 public:
-    explicit RunSides(int runs) : sides_(static_cast<size_t>(std::max(runs, 0)), kUnknown) {}
+    RunSides(int runs, double endMargin)
+        : sides_(static_cast<size_t>(std::max(runs, 0)), kUnknown), endMargin_(endMargin)
+    {
+    }
 
     // The side of the piece at the node: its run's, when known, or that of its first cast, or of
     // a first cast further along its run, or else of the test with every cast it needs.
@@ -238,17 +245,17 @@ public:
     {
         const cam_bool_piece* piece = dataOf<cam_bool_piece>(node);
         if (piece->run == kAloneRun)
-            return sideOf(piece, bands, true);
+            return sideOf(piece, bands, true, endMargin_);
         int& known = sides_[static_cast<size_t>(piece->run)];
         if (inOrOut(known))
             return known;
-        int side = sideOf(piece, bands, false);
+        int side = sideOf(piece, bands, false, endMargin_);
         if (side == CAM_UNDETERMINED && known == kUnknown) {
-            side = sideAhead(node, bands);
+            side = sideAhead(node, bands, endMargin_);
             known = kLookedAhead;
         }
         if (side == CAM_UNDETERMINED)
-            side = sideOf(piece, bands, true);
+            side = sideOf(piece, bands, true, endMargin_);
         if (inOrOut(side))
             known = side;
         return side;
@@ -257,16 +264,17 @@ public:
 private:
     static constexpr int kUnknown = -1, kLookedAhead = -2;
     std::vector<int> sides_;
+    double endMargin_;
 };
 
-void classify(cam_bool_context* own, cam_bool_context* other, double search, Pairing& pairing)
+void classify(cam_bool_context* own, cam_bool_context* other, double search, double endMargin, Pairing& pairing)
 {
     geo_list* edges = edgesOf(other);
     if (!edges)
         return;
     const EdgeBands bands(edges);
     PartnerCandidates candidates(other->pieces, search);
-    RunSides runs(own->runs);
+    RunSides runs(own->runs, endMargin);
     for (geo_list_node* n = geo_list_first(own->pieces); n;) {
         geo_list_node* next = geo_node_next(n);
         switch (runs.of(n, bands)) {
@@ -498,8 +506,8 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     const double tol = geo_numeric_tolerance();
     const cam_tolerance_scope lowered(kClassifyTolerance * tol);
     Pairing pairing;
-    classify(a, b, kPartnerSearch * tol, pairing);
-    classify(b, a, kPartnerSearch * tol, pairing);
+    classify(a, b, kPartnerSearch * tol, kShortPiece * tol, pairing);
+    classify(b, a, kPartnerSearch * tol, kShortPiece * tol, pairing);
     dropWebs(a, b, kWebWidth * tol);
     dropWebs(b, a, kWebWidth * tol);
     fileAcrossJoints(a);

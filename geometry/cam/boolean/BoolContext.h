@@ -20,6 +20,10 @@ struct cam_bool_piece {
 
 inline constexpr int kAloneRun = -1;
 
+// In numeric tolerances: pieces no longer than this are dropped when the operands are cut, so
+// the pieces of one operand may leave gaps up to this wide.
+inline constexpr double kShortPiece = 10;
+
 // Pieces are carved side by side from blocks that their context frees with it.
 struct cam_bool_piece_block;
 

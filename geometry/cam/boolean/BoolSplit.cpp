@@ -25,10 +25,10 @@
 namespace {
 
 // In numeric tolerances: edges shorter than this are removed before snapping; edges and
-// joints this close to the other outline are snapped onto it; pieces no longer are dropped.
+// joints this close to the other outline are snapped onto it; pieces no longer than
+// kShortPiece are dropped.
 constexpr double kTinyEdge = 100;
 constexpr double kSnapDistance = 10;
-constexpr double kShortPiece = 10;
 // Near-tangent crossings this close are one touch: the stretch between them, cut once more,
 // could leave two pieces no longer than kShortPiece.
 constexpr double kCloseTouch = 2 * kShortPiece;

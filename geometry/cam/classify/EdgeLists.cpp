@@ -66,7 +66,8 @@ bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
 // One edge of a cast of the ray from p towards +x: its crossings counted into count, and how the
 // cast goes on: Count to go on counting, else decided by this edge (the point on it, or the ray
 // through an end or along it).
-Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
+Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count,
+              double endMargin = 0)
 {
     const double tol = geo_numeric_tolerance();
     const double a = 100 * tol, e = kCastMargin * tol;
@@ -78,6 +79,14 @@ Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, g
     // by its distance.
     if (b.xmin <= p.x + e && nearEdge(edge, p, e))
         return Cast::OnEdge;
+    // A ray passing an end of the edge within endMargin may pass through a gap the caller's
+    // edges leave there (pieces cut apart by less than it): whether it crosses the edge beyond,
+    // or the one across the gap, is then a matter of rounding.
+    geo_point ends[2];
+    if (endMargin > 0 && geo_edge_start_point(edge, &ends[0]) && geo_edge_end_point(edge, &ends[1]))
+        for (const geo_point& q : ends)
+            if (q.x >= p.x - endMargin && std::fabs(q.y - p.y) <= endMargin)
+                return Cast::Ambiguous;
     const int found = geo_edge_intersect_raw(edge, probe, hits);
     Cast result = found < 0 ? Cast::Ambiguous : Cast::Count;
     for (geo_list_node* h = geo_list_first(hits); h && result == Cast::Count; h = geo_node_next(h)) {
@@ -105,12 +114,13 @@ Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, g
 
 // One cast of the ray from p towards +x over the edges: the crossings counted into count.
 template <class Edges>
-Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count)
+Cast cast(const Edges& edges, const geo_point& p, const geo_edge* probe, geo_list* hits, int& count,
+          double endMargin)
 {
     count = 0;
     Cast outcome = Cast::Count;
     forEachEdge(edges, [&](const geo_edge* edge) {
-        outcome = castOver(edge, p, probe, hits, count);
+        outcome = castOver(edge, p, probe, hits, count, endMargin);
         return outcome == Cast::Count;
     });
     return outcome;
@@ -160,7 +170,7 @@ public:
     }
 
     // The cast over the edges turned by the steps; nothing when a copy cannot be made.
-    std::optional<Cast> cast(int steps, const geo_edge* probe, geo_list* hits, int& count)
+    std::optional<Cast> cast(int steps, const geo_edge* probe, geo_list* hits, int& count, double endMargin)
     {
         count = 0;
         const double c = std::cos(steps * kRecastAngle), s = std::sin(steps * kRecastAngle);
@@ -173,7 +183,7 @@ public:
                 return std::nullopt;
             for (; turns_[i] < steps; ++turns_[i])
                 geo_edge_rotate_cs(copy, &p_, kStepCos, kStepSin);
-            if (const Cast outcome = castOver(copy, p_, probe, hits, count); outcome != Cast::Count)
+            if (const Cast outcome = castOver(copy, p_, probe, hits, count, endMargin); outcome != Cast::Count)
                 return outcome;
         }
         return Cast::Count;
@@ -213,19 +223,20 @@ private:
 // The point-in-edges test with the first cast over the given edges, those of all the edges that
 // the ray can meet; the casts again, unless they are to be spared, go over all of them turned.
 template <class Edges, class All>
-int classifyPoint(const Edges& firstCast, const All& all, const geo_point* p, bool castAgain = true)
+int classifyPoint(const Edges& firstCast, const All& all, const geo_point* p, bool castAgain = true,
+                  double endMargin = 0)
 {
     std::unique_ptr<geo_edge, decltype(&geo_edge_free)> probe(probeFrom(*p), geo_edge_free);
     std::unique_ptr<geo_list, HitListFree> hits(geo_list_new());
     if (!probe || !hits)
         return CAM_UNDETERMINED;
     int crossings = 0;
-    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings);
+    const Cast first = cast(firstCast, *p, probe.get(), hits.get(), crossings, endMargin);
     if (const int answer = answerOf(first, crossings); answer != CAM_UNDETERMINED || !castAgain)
         return answer;
     TurnedEdges turned(all, *p);
     for (int casts = 1; casts < kMaxCasts; ++casts) {
-        const std::optional<Cast> again = turned.cast(casts, probe.get(), hits.get(), crossings);
+        const std::optional<Cast> again = turned.cast(casts, probe.get(), hits.get(), crossings, endMargin);
         if (!again)
             return CAM_UNDETERMINED;
         if (const int answer = answerOf(*again, crossings); answer != CAM_UNDETERMINED)
@@ -250,13 +261,14 @@ int cam_uses_classify_point(const geo_list* uses, const geo_point* p)
     return classifyPoint(UseEdges{uses}, UseEdges{uses}, p);
 }
 
-int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain)
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain, double endMargin)
 {
     if (!bands || !bands->edges() || !p || !geo_point_is_finite(p))
         return CAM_UNDETERMINED;
     const auto near = bands->near(p->y);
     const geo_list* edges = bands->edges();
-    return near ? classifyPoint(*near, edges, p, castAgain) : classifyPoint(edges, edges, p, castAgain);
+    return near ? classifyPoint(*near, edges, p, castAgain, endMargin)
+                : classifyPoint(edges, edges, p, castAgain, endMargin);
 }
 
 namespace {

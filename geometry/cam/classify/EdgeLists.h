@@ -45,9 +45,12 @@ private:
 };
 // The same test for many points against one list: the first cast meets only the edges of p's
 // band. Without castAgain, CAM_UNDETERMINED where that cast is ambiguous: the casts again go over
-// the whole list, and a caller with other points that would do may try those first.
+// the whole list, and a caller with other points that would do may try those first. A cast whose
+// ray passes an end of an edge within endMargin (where the caller's edges may leave gaps up to
+// that wide) counts as ambiguous.
 class EdgeBands;
-int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain = true);
+int cam_edges_classify_point_in_bands(const EdgeBands* bands, const geo_point* p, bool castAgain = true,
+                                      double endMargin = 0);
 
 // Cuts every full circle into two halves and replaces every polyline by one line or arc edge
 // per segment, in place. True when something was split.

@@ -257,6 +257,43 @@ INSTANTIATE_TEST_SUITE_P(Joints, SideSplitBesideATangentArc,
                          testing::Combine(testing::Values(1e-12, 1e-6),
                                           testing::Values(4.9999, 4.9995, 4.998, 4.99, 5.001, 3.5)));
 
+// A 40 x 30 rectangle with corner fillets of radius 2, less a rectangle flush with its top
+// whose corner reaches x and so pokes up to 1e-5 through the top right fillet. Snapping moved
+// that corner onto the fillet and tilted the island's top off the wall's; the island's side, cut
+// where the wall's top crosses it, lost a piece 6.5e-6 long there, and the rays that classify the
+// wall's pieces ran through the gap: the wall's top was classed inside the island and the
+// difference came out empty.
+class CornerThroughAFillet : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(CornerThroughAFillet, TheDifferenceIsTheOutlineLessTheIsland)
+{
+    const auto [tolerance, x] = GetParam();
+    ToleranceScope scope(tolerance);
+    constexpr double kWidth = 40, kHeight = 30, kFillet = 2.0056041911537497, kQuarter = 0.41421356237309503;
+    const auto line = [](geo_point a, geo_point b) { return geo_edge_new_line(&a, &b); };
+    const auto arc = [&](geo_point a, geo_point b) { return geo_edge_new_arc_bulge(&a, &b, kQuarter); };
+    cam_contour* outline = cam_contour_new(nullptr, nullptr);
+    for (geo_edge* edge : {line({kFillet, 0}, {kWidth - kFillet, 0}), arc({kWidth - kFillet, 0}, {kWidth, kFillet}),
+                           line({kWidth, kFillet}, {kWidth, kHeight - kFillet}),
+                           arc({kWidth, kHeight - kFillet}, {kWidth - kFillet, kHeight}),
+                           line({kWidth - kFillet, kHeight}, {kFillet, kHeight}), arc({kFillet, kHeight}, {0, kHeight - kFillet}),
+                           line({0, kHeight - kFillet}, {0, kFillet}), arc({0, kFillet}, {kFillet, 0})})
+        cam_contour_push_edge(outline, edge, 0);
+    outline->closed = 1;
+    cam_contour_update_bbox(outline);
+    RegionPtr wall(regionOf({outline}));
+    RegionPtr island(regionOfLoops({rectangle(32, 26.5, x, kHeight)}));
+    RegionListPtr left(cam_region_subtract(wall.get(), island.get(), nullptr));
+    const Summary s = summarise(left.get());
+    EXPECT_EQ(s.regions, 1);
+    const double outlineArea = kWidth * kHeight - (4 - kPi) * kFillet * kFillet;
+    EXPECT_NEAR(s.area, outlineArea - (x - 32) * 3.5, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pokes, CornerThroughAFillet,
+                         testing::Combine(testing::Values(1e-12, 1e-6),
+                                          testing::Values(37.99, 37.996, 37.997, 37.999, 38, 38.001, 38.01)));
+
 TEST(BooleanTest, MergingThreeDisjointRegionsAndOneOverlappingTwoLeavesTwo)
 {
     geo_list* list = geo_list_new();
