@@ -79,10 +79,12 @@ inline double PlungeDown(const Rs274Reference::Move& m, const ToolRecord& tool, 
     return m.start.z - m.end.z > 1.5e-4 * units.mm ? tool.Plunge : 0;
 }
 
-// A program and the units of its job.
+// A program, the units of its job, the height it starts from and the lines set up before it.
 struct Program {
     std::string gcode;
     bool inch = false;
+    double startZ = 0;
+    std::string setup = "G40 G49\n";
 };
 
 // The programs run by rs274, as few starts of it as their length allows: the trace of each,
@@ -90,7 +92,8 @@ struct Program {
 inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs)
 {
     std::vector<TracedMoves::Program> traced;
-    for (const Program& program : programs) traced.push_back({program.inch, 0, "G40 G49\n", program.gcode});
+    for (const Program& program : programs)
+        traced.push_back({program.inch, program.startZ, program.setup, program.gcode});
     return TracedMoves::RunEach(rs274, traced);
 }
 
@@ -144,6 +147,8 @@ inline void ExpectEachClean(const std::vector<Cut>& cuts)
     const auto traces = RunEach(rs274, programs);
     ASSERT_EQ(traces.size(), cuts.size());
     for (size_t i = 0; i < cuts.size(); ++i) {
+        // Names the cut for the checks that expect rather than describe.
+        SCOPED_TRACE(cuts[i].name);
         EXPECT_EQ(traces[i].error, "") << cuts[i].name;
         if (traces[i].error.empty()) {
             EXPECT_EQ(cuts[i].problems(traces[i]), "") << cuts[i].name;

@@ -9,9 +9,7 @@
 // rs274 writes each canned cycle out as the traverses and feeds it makes (a tap's with the
 // spindle stopped and reversed at the bottom), so the holes are read from the moves alone.
 #include "operations/records/opHolePatterns.h"
-#include "tests/operations/EmitterFixture.h"
-#include "tests/operations/SeededDraw.h"
-#include "tests/operations/emitters/TracedMoves.h"
+#include "tests/operations/GeneratedCuts.h"
 #include "tests/operations/paths/CoverCheck.h"
 
 #include <gtest/gtest.h>
@@ -329,10 +327,7 @@ class RandomHolePatterns : public EmitterTest {};
 // Every kind of hole in every kind of pattern, metric and inch: each of them once.
 TEST_F(RandomHolePatterns, MachineEveryHoleOnceWhereItLies)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    std::vector<Expected> expected;
-    std::vector<TracedMoves::Program> programs;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         SeededDraw draw(seed);
         HoleFields f;
@@ -379,16 +374,11 @@ TEST_F(RandomHolePatterns, MachineEveryHoleOnceWhereItLies)
         e.rightHandTap = f.Type != kHoleTapped || tool.TapHand == 0;
         std::ostringstream spindle;
         spindle << "S" << (f.Type == kHoleTapped ? tool.TapRPM : 1000) << (e.rightHandTap ? " M3\n" : " M4\n");
-        expected.push_back(e);
-        programs.push_back({inch, job.Rapid, spindle.str(), ForTheReference(gcode)});
+        cuts.push_back({e.name, {ForTheReference(gcode), inch, job.Rapid, spindle.str()},
+                        [e](const Rs274Reference::Trace& trace) { return Faults(trace, e); }});
     }
-    EXPECT_GT(programs.size(), kSeeds / 2);
-    const auto traces = TracedMoves::RunEach(rs274, programs);
-    for (size_t i = 0; i < programs.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(traces[i].error, "") << programs[i].gcode;
-        EXPECT_EQ(Faults(traces[i], expected[i]), "") << programs[i].gcode;
-    }
+    EXPECT_GT(cuts.size(), kSeeds / 2);
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 }  // namespace random_hole_patterns

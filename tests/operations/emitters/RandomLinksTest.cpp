@@ -5,9 +5,7 @@
 // round the link the way asked (the last a second time where the pass count rounds up, see
 // CutsTheLastPassTwice), no pass deeper than the step, down to the final depth and no deeper.
 #include "operations/records/opLink.h"
-#include "tests/operations/EmitterFixture.h"
-#include "tests/operations/SeededDraw.h"
-#include "tests/operations/emitters/TracedMoves.h"
+#include "tests/operations/GeneratedCuts.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +112,20 @@ void ExpectRoundTheLink(const Rs274Reference::Trace& trace, const LinkCut& cut, 
     }
 }
 
+// The link's program as one of the cuts a run checks.
+GeneratedCuts::Cut CutOf(const LinkCut& cut, const GeneratedCuts::Program& program)
+{
+    return {cut.name, program, [cut, inch = program.inch](const Rs274Reference::Trace& trace) {
+                ExpectRoundTheLink(trace, cut, inch);
+                return std::string();
+            }};
+}
+
 class RandomLinks : public EmitterTest {};
 
 TEST_F(RandomLinks, RunRoundTheLinkAtTheToolsRadiusInEveryPass)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    std::vector<LinkCut> cuts;
-    std::vector<TracedMoves::Program> programs;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         SeededDraw draw(seed);
         const bool inch = seed / 2 % 2 == 1;
@@ -151,15 +155,10 @@ TEST_F(RandomLinks, RunRoundTheLinkAtTheToolsRadiusInEveryPass)
         const std::string gcode = Program(p, job, tool);
         if (gcode.empty()) continue;
         ASSERT_TRUE(AllFinite(gcode)) << name.str();
-        cuts.push_back({name.str(), p, tool.ToolDia, equalPasses});
-        programs.push_back({inch, job.Rapid, "", gcode});
+        cuts.push_back(CutOf({name.str(), p, tool.ToolDia, equalPasses}, {gcode, inch, job.Rapid, ""}));
     }
-    EXPECT_GT(programs.size(), kSeeds / 2);
-    const auto traces = TracedMoves::RunEach(rs274, programs);
-    for (size_t i = 0; i < programs.size(); ++i) {
-        SCOPED_TRACE(cuts[i].name + "\n" + programs[i].gcode);
-        ExpectRoundTheLink(traces[i], cuts[i], programs[i].inch);
-    }
+    EXPECT_GT(cuts.size(), kSeeds / 2);
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 // Circles nearer each other than the tool can pass between them, in an inch job with a quarter
@@ -167,8 +166,6 @@ TEST_F(RandomLinks, RunRoundTheLinkAtTheToolsRadiusInEveryPass)
 // below the band, rather than follow the band's edges back through both circles.
 TEST_F(RandomLinks, TurnWhereTheCirclesAreTooNearForTheToolToReachTheBand)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
     struct Case {
         const char* name;
         double length, width, r1, r2;
@@ -181,23 +178,19 @@ TEST_F(RandomLinks, TurnWhereTheCirclesAreTooNearForTheToolToReachTheBand)
     job.Units = 0;
     job.Rapid = 1;
     job.Clear = 0.1;
-    std::vector<LinkCut> cuts;
-    std::vector<TracedMoves::Program> programs;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (const Case& c : cases)
         for (int direction : {0, 1}) {
             LinkParams p;
             p.Length = c.length, p.Width = c.width, p.R1 = c.r1, p.R2 = c.r2;
             p.Direction = direction;
             p.Zdepth = -0.2, p.Zstep = 0.1;
-            cuts.push_back({std::string(c.name) + (direction ? " counter-clockwise" : " clockwise"), p, tool.ToolDia});
-            programs.push_back({true, job.Rapid, "", Program(p, job, tool)});
-            ASSERT_NE(programs.back().gcode, "") << cuts.back().name;
+            const LinkCut cut = {std::string(c.name) + (direction ? " counter-clockwise" : " clockwise"), p, tool.ToolDia};
+            const std::string gcode = Program(p, job, tool);
+            ASSERT_NE(gcode, "") << cut.name;
+            cuts.push_back(CutOf(cut, {gcode, true, job.Rapid, ""}));
         }
-    const auto traces = TracedMoves::RunEach(rs274, programs);
-    for (size_t i = 0; i < programs.size(); ++i) {
-        SCOPED_TRACE(cuts[i].name + "\n" + programs[i].gcode);
-        ExpectRoundTheLink(traces[i], cuts[i], true);
-    }
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 }  // namespace random_links

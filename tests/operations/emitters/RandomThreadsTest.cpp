@@ -9,9 +9,7 @@
 // from one end of the thread towards the other, as many whole leads as the thread's length
 // holds, and the tool never crosses the thread's diameter.
 #include "operations/records/opThreadmill.h"
-#include "tests/operations/EmitterFixture.h"
-#include "tests/operations/SeededDraw.h"
-#include "tests/operations/emitters/TracedMoves.h"
+#include "tests/operations/GeneratedCuts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,10 +92,7 @@ class RandomThreads : public EmitterTest {};
 // Each kind of thread, metric and inch: each of them twice.
 TEST_F(RandomThreads, TurnOnceALeadWithTheirHandAndMilling)
 {
-    const std::string rs274 = Rs274Reference::FindRs274();
-    if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
-    std::vector<ThreadCut> cuts;
-    std::vector<TracedMoves::Program> programs;
+    std::vector<GeneratedCuts::Cut> cuts;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         SeededDraw draw(seed);
         const std::uint32_t kind = seed % kKinds;
@@ -130,16 +125,15 @@ TEST_F(RandomThreads, TurnOnceALeadWithTheirHandAndMilling)
         if (!op.Validate(job, &tool).empty()) continue;
         op.GenerateGCode(job, tool);
         ASSERT_TRUE(AllFinite(op.GetGcodeText())) << name.str();
-        cuts.push_back({name.str(), p, tool.ToolDia});
-        programs.push_back({inch, job.Rapid, "S1000 M3\n", op.GetGcodeText()});
+        const ThreadCut cut = {name.str(), p, tool.ToolDia};
+        cuts.push_back({cut.name, {op.GetGcodeText(), inch, job.Rapid, "S1000 M3\n"},
+                        [cut, inch](const Rs274Reference::Trace& trace) {
+                            ExpectTurns(trace, cut, inch);
+                            return std::string();
+                        }});
     }
-    EXPECT_GT(programs.size(), kSeeds / 2);
-    const auto traces = TracedMoves::RunEach(rs274, programs);
-    for (size_t i = 0; i < programs.size(); ++i) {
-        SCOPED_TRACE(cuts[i].name + "\n" + programs[i].gcode);
-        EXPECT_EQ(traces[i].error, "");
-        ExpectTurns(traces[i], cuts[i], programs[i].inch);
-    }
+    EXPECT_GT(cuts.size(), kSeeds / 2);
+    GeneratedCuts::ExpectEachClean(cuts);
 }
 
 }  // namespace random_threads
