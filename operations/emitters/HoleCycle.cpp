@@ -1,5 +1,6 @@
 #include "operations/emitters/HoleCycle.h"
 
+#include "operations/base/Limits.h"
 #include "operations/base/UnitSystem.h"
 #include "operations/params/CircleParams.h"
 
@@ -114,6 +115,9 @@ void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& patte
                     const ToolRecord& tool)
 {
     if (pattern.holes.empty()) return;
+    // The first hole's L word, as the controller reads it.
+    if (c.Type == kHoleTapped && !w.WithinLimit(PrintedCoordinate(tool.TapReps), kMaxTapRepeats, kTooManyTapRepeats))
+        return;
     w.LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
     if (c.Type == kHoleMilled || c.Type == kHolePocketed) WriteMilledHoles(w, c, pattern, job, tool);
     else WriteDrilledHoles(w, c, pattern, job, tool);

@@ -508,6 +508,49 @@ TEST(MillCycle, RigidTappingQueuesOneCommandWhenTheProfileAllowsIt)
     EXPECT_EQ(rig.Take(TV_CANON_RIGID_TAP).size(), 1u);
 }
 
+// One tapping block repeats at most 1000 times, the bound the hole patterns hold a tap's
+// repetitions to (kMaxTapRepeats of operations/base/Limits.h): the first-hole line a pattern
+// writes, with either holder and hand, taps 1000 times and is refused at 1001 before any move.
+struct TapRepeatCase {
+    const char* name;
+    const char* spindle;  // the direction the tap turns in
+    const char* code;
+    const char* after;  // the words after the feed
+};
+
+class MillTapRepeats : public ::testing::TestWithParam<TapRepeatCase> {};
+
+TEST_P(MillTapRepeats, AThousandRunAndOneMoreIsRefused)
+{
+    const auto& c = GetParam();
+    constexpr double kBottom = -0.5;
+    auto block = [&](const char* reps) {
+        return std::string(c.code) + " X 0.0000  Y 0.0000  Z -0.5000  R 0.3500  L " + reps + "  F 25.00 " + c.after;
+    };
+    MillRig accepted, refused;
+    for (MillRig* rig : {&accepted, &refused}) rig->controller.preferences.enable_step_dir_rtap = true;
+
+    ASSERT_EQ(RunLast(accepted, {"G0 Z1", c.spindle, block("1000.0000")}), 0);
+    int taps = 0;
+    for (const auto& command : accepted.Take()) {
+        const bool tap = command.code == TV_CANON_STRAIGHT_FEED || command.code == TV_CANON_RIGID_TAP;
+        if (tap && command.values.at(2) == kBottom) ++taps;
+    }
+    EXPECT_EQ(taps, 1000);
+
+    EXPECT_EQ(RunLast(refused, {"G0 Z1", c.spindle, block("1001.0000")}), kErrorCycleRepeatsTooMany);
+    for (const auto& command : refused.Take())  // the block's feed rate is set before its cycle
+        EXPECT_EQ(command.code, TV_CANON_SET_FEED_RATE) << Describe(command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, MillTapRepeats,
+    ::testing::Values(TapRepeatCase{"floating right-hand", "M3", "G84", ""},
+                      TapRepeatCase{"floating left-hand", "M4", "G74", ""},
+                      TapRepeatCase{"rigid right-hand", "M3", "G84.2", " J 0.5000 "},
+                      TapRepeatCase{"rigid left-hand", "M4", "G84.3", " J 300.0000 "}),
+    CaseName<TapRepeatCase>);
+
 struct CycleErrorCase {
     std::vector<std::string> lines;  // the last one fails
     int error;

@@ -21,6 +21,7 @@ struct LimitCase {
     double toolDia;
     double rampAngle;
     std::string message;
+    double tapReps = 0;  // the tool is a tap with these repetitions when not 0
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os)
@@ -42,6 +43,10 @@ protected:
         tool.RampAngle = GetParam().rampAngle;
         tool.Feed = 9;
         tool.Plunge = 3;
+        if (GetParam().tapReps != 0) {
+            tool.ToolType = 1;
+            tool.TapReps = GetParam().tapReps;
+        }
     }
 };
 
@@ -90,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kTooManyRings},
         LimitCase{"rectangle_pocket_helix_of_a_tiny_angle", "8|1|RECTPOCKET|0|0|3|1|3|0|-0.25|0.1|50|0|0|1",
                   0.25, 0.0001, kTooManyRampTurns},
+        LimitCase{"tapped_holes_at_the_repeat_limit", "14|1|HOLELINE|0|0|2|1|0|-0.5|0.1|6|0.25|0", 0.25, 0, "",
+                  kMaxTapRepeats},
+        LimitCase{"tapped_holes_one_repeat_more", "14|1|HOLELINE|0|0|2|1|0|-0.5|0.1|6|0.25|0", 0.25, 0,
+                  kTooManyTapRepeats, kMaxTapRepeats + 1},
         LimitCase{"milled_holes_too_many_lines", "12|1|HOLECIRCLE|0|0|100000|100|0|-1|0.01|4|2|0", 1, 0,
                   kTooManyLines}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });

@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TapWordCase{"one and a half", 1.5, "1.5000", 0},
                     TapWordCase{"twice", 2, "2.0000", 2},
                     TapWordCase{"two and a half", 2.5, "2.5000", 0},
-                    TapWordCase{"three times", 3, "3.0000", 3}),
+                    TapWordCase{"three times", 3, "3.0000", 3},
+                    TapWordCase{"a thousand times", 1000, "1000.0000", 1000}),
     CaseName<TapWordCase>);
 
 // The tool holds threads per inch in an inch job and the pitch in a metric one; an inch value

@@ -1,5 +1,6 @@
 #include "operations/records/opHolePatterns.h"
 
+#include "operations/base/Limits.h"
 #include "operations/records/opCircle.h"
 #include "operations/records/opPocketCircle.h"
 #include "tests/support/CaseName.h"
@@ -222,19 +223,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every pattern writes the tap's repetitions as its first hole's L word, with four decimals: a
 // controller taps that hole L times, leaves it untapped at L0 and refuses a fraction, with either
-// holder and hand. Only a word that reads as a whole number of at least 1 is accepted.
+// holder and hand. Only a word that reads as a whole number of at least 1 is accepted, and at
+// most as many as the controller repeats one tapping block.
 struct TapRepsCase {
     const char* name;
     double reps;
-    bool accepted;
+    std::string_view refusal;  // empty when accepted
 };
 
 class HoleTapRepeats : public testing::TestWithParam<TapRepsCase> {};
 
-TEST_P(HoleTapRepeats, AreAWholeNumberOfAtLeastOneForEveryPatternAndHolder)
+TEST_P(HoleTapRepeats, AreAWholeNumberFromOneToTheLimitForEveryPatternAndHolder)
 {
     const auto& c = GetParam();
-    const std::string expected = c.accepted ? "" : std::string(kTapRepsMessage);
+    const std::string expected(c.refusal);
     JobSetup job = Job();
     job.MaxFeed = 39.37;
     auto tapped = [](auto p) {
@@ -257,22 +259,27 @@ TEST_P(HoleTapRepeats, AreAWholeNumberOfAtLeastOneForEveryPatternAndHolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Taps, HoleTapRepeats,
-    testing::Values(TapRepsCase{"none as a new tool holds", 0, false},
-                    TapRepsCase{"negative zero", -0.0, false},
-                    TapRepsCase{"negative", -1, false},
-                    TapRepsCase{"half", 0.5, false},
-                    TapRepsCase{"written 0.9999", 0.99994, false},
-                    TapRepsCase{"written 1.0000 from below", 0.99996, true},
-                    TapRepsCase{"once", 1, true},
-                    TapRepsCase{"written 1.0000 from above", 1.00004, true},
-                    TapRepsCase{"written 1.0001", 1.0001, false},
-                    TapRepsCase{"one and a half", 1.5, false},
-                    TapRepsCase{"twice", 2, true},
-                    TapRepsCase{"two and a half", 2.5, false},
-                    TapRepsCase{"three times", 3, true},
-                    TapRepsCase{"a hundred times", 100, true},
-                    TapRepsCase{"not a number", std::nan(""), false},
-                    TapRepsCase{"infinite", std::numeric_limits<double>::infinity(), false}),
+    testing::Values(TapRepsCase{"none as a new tool holds", 0, kTapRepsMessage},
+                    TapRepsCase{"negative zero", -0.0, kTapRepsMessage},
+                    TapRepsCase{"negative", -1, kTapRepsMessage},
+                    TapRepsCase{"half", 0.5, kTapRepsMessage},
+                    TapRepsCase{"written 0.9999", 0.99994, kTapRepsMessage},
+                    TapRepsCase{"written 1.0000 from below", 0.99996, ""},
+                    TapRepsCase{"once", 1, ""},
+                    TapRepsCase{"written 1.0000 from above", 1.00004, ""},
+                    TapRepsCase{"written 1.0001", 1.0001, kTapRepsMessage},
+                    TapRepsCase{"one and a half", 1.5, kTapRepsMessage},
+                    TapRepsCase{"twice", 2, ""},
+                    TapRepsCase{"two and a half", 2.5, kTapRepsMessage},
+                    TapRepsCase{"three times", 3, ""},
+                    TapRepsCase{"a hundred times", 100, ""},
+                    TapRepsCase{"a thousand times", 1000, ""},
+                    TapRepsCase{"written 1000.0000 from above", 1000.00004, ""},
+                    TapRepsCase{"written 1000.0001", 1000.0001, kTapRepsMessage},
+                    TapRepsCase{"a thousand and one times", 1001, kTooManyTapRepeats},
+                    TapRepsCase{"a million times", 1e6, kTooManyTapRepeats},
+                    TapRepsCase{"not a number", std::nan(""), kTapRepsMessage},
+                    TapRepsCase{"infinite", std::numeric_limits<double>::infinity(), kTapRepsMessage}),
     CaseName<TapRepsCase>);
 
 // Milled and pocketed holes are cut as circles and circular pockets, so like them they need a
