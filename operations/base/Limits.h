@@ -24,6 +24,9 @@ inline constexpr long long kMaxHoles = 100000;
 // Repetitions of one tapping block (a tap's L word): the controller queues at most 20,000
 // commands for one canned-cycle block and counts 20 for each tapped hole.
 inline constexpr int kMaxTapRepeats = 1000;
+// Pecks down one G83 or G73 hole: the controller counts three commands a peck besides the 20 of
+// the hole, at most 20,000 for the block.
+inline constexpr double kMaxPecks = 6660;
 // G-code lines of one operation. The largest real operations (a deep pocket, a wide surfacing)
 // write some tens of thousands of lines; a million lines is about 40 MB of text that is written
 // and previewed in about a second, while a runaway record would write gigabytes.
@@ -40,6 +43,7 @@ inline constexpr const char* kTooManyRampTurns = "Too many ramp turns: RampAngle
 inline constexpr const char* kTooManyHoles = "Too many holes";
 inline constexpr const char* kTooManyTapRepeats =
     "Too many tap repetitions: the tap's Number Reps must be at most 1000";
+inline constexpr const char* kTooManyPecks = "Too many pecks: Z Step/Peck is too small for the depth";
 inline constexpr const char* kTooManyLines = "Too many G-code lines for one operation";
 inline constexpr const char* kNotFinite = "A position of the operation is not a finite number";
 // Follows the field's name.

@@ -56,6 +56,24 @@ void WriteDrilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pa
     w.AppendLine("G80");
 }
 
+// How near a whole number of pecks the controller takes a depth to be one: it pecks one less,
+// as the last peck would reach the bottom where the final feed goes.
+constexpr double kWholePecks = 1e-9;
+
+// What the controller repeats within one canned-cycle block, reading the first hole's words as
+// written: the tap's L word, and the pecks of a G83 or G73 hole, one every Q from R towards the
+// bottom but the last. A peck that is not positive the pattern's checks refuse.
+bool WithinCycleLimits(GCodeWriter& w, const HoleCycle& c, const JobSetup& job, const ToolRecord& tool)
+{
+    if (c.Type == kHoleTapped)
+        return w.WithinLimit(PrintedCoordinate(tool.TapReps), kMaxTapRepeats, kTooManyTapRepeats);
+    const double peck = PrintedCoordinate(c.Peck);
+    if ((c.Type != kHoleDeep && c.Type != kHolePeck) || !(peck > 0)) return true;
+    // A hole kMaxPecks + 1 pecks deep is pecked kMaxPecks times.
+    const double depthInPecks = std::fabs(PrintedCoordinate(c.Ztop + job.Clear) - PrintedCoordinate(c.Depth)) / peck;
+    return w.WithinLimit(depthInPecks, kMaxPecks + 1 + kWholePecks, kTooManyPecks);
+}
+
 // Each hole is one circle cut or pocket from the same record, so from the second hole on its
 // Zstep is the step the emitter wrote back at the hole before.
 template <class Record, class Emit>
@@ -114,10 +132,7 @@ bool TapsTheFirstHole(const ToolRecord& tool)
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
                     const ToolRecord& tool)
 {
-    if (pattern.holes.empty()) return;
-    // The first hole's L word, as the controller reads it.
-    if (c.Type == kHoleTapped && !w.WithinLimit(PrintedCoordinate(tool.TapReps), kMaxTapRepeats, kTooManyTapRepeats))
-        return;
+    if (pattern.holes.empty() || !WithinCycleLimits(w, c, job, tool)) return;
     w.LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
     if (c.Type == kHoleMilled || c.Type == kHolePocketed) WriteMilledHoles(w, c, pattern, job, tool);
     else WriteDrilledHoles(w, c, pattern, job, tool);

@@ -30,6 +30,7 @@ bool TapsTheFirstHole(const ToolRecord& tool);
 
 // Writes the holes in their visiting order; nothing at all for a pattern without holes. Drilled
 // positions go through the writer's rotation; milled holes are rotated by the writer's moves.
-// Tapping repetitions above kMaxTapRepeats stop the writer (GCodeWriter::WithinLimit).
+// Tapping repetitions above kMaxTapRepeats, or more pecks than kMaxPecks, stop the writer
+// (GCodeWriter::WithinLimit).
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
                     const ToolRecord& tool);

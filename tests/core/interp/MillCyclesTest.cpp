@@ -551,6 +551,44 @@ INSTANTIATE_TEST_SUITE_P(
                       TapRepeatCase{"rigid left-hand", "M4", "G84.3", " J 300.0000 "}),
     CaseName<TapRepeatCase>);
 
+// A G83 or G73 block pecks at most 6660 times, the bound the hole patterns hold their pecks to
+// (kMaxPecks of operations/base/Limits.h), in inch and millimetre programs alike: the first-hole
+// line a pattern writes with a peck of 0.0002 runs from R 0.1 down to 1.3322 below it (6661
+// pecks deep, the last one the final feed) and is refused half a peck deeper.
+struct PeckLimitCase {
+    const char* name;
+    const char* units;
+    const char* code;
+    const char* depth;
+    int error;
+};
+
+class MillPeckLimit : public ::testing::TestWithParam<PeckLimitCase> {};
+
+TEST_P(MillPeckLimit, RunsToTheLimitAndIsRefusedBeyond)
+{
+    const auto& c = GetParam();
+    MillRig rig;
+    const std::string block =
+        std::string(c.code) + " X 0.0000  Y 0.0000  Z " + c.depth + "  R 0.1000  Q 0.0002  F 5.0000 ";
+    EXPECT_EQ(RunLast(rig, {c.units, "G0 Z1", block}), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pecks, MillPeckLimit,
+    ::testing::Values(PeckLimitCase{"G83 inch half a peck short", "G20", "G83", "-1.2321", 0},
+                      PeckLimitCase{"G83 inch at the limit", "G20", "G83", "-1.2322", 0},
+                      PeckLimitCase{"G83 inch half a peck beyond", "G20", "G83", "-1.2323", kErrorCyclePeckTooSmall},
+                      PeckLimitCase{"G73 inch at the limit", "G20", "G73", "-1.2322", 0},
+                      PeckLimitCase{"G73 inch half a peck beyond", "G20", "G73", "-1.2323", kErrorCyclePeckTooSmall},
+                      PeckLimitCase{"G83 millimetre at the limit", "G21", "G83", "-1.2322", 0},
+                      PeckLimitCase{"G83 millimetre half a peck beyond", "G21", "G83", "-1.2323",
+                                    kErrorCyclePeckTooSmall},
+                      PeckLimitCase{"G73 millimetre at the limit", "G21", "G73", "-1.2322", 0},
+                      PeckLimitCase{"G73 millimetre half a peck beyond", "G21", "G73", "-1.2323",
+                                    kErrorCyclePeckTooSmall}),
+    CaseName<PeckLimitCase>);
+
 struct CycleErrorCase {
     std::vector<std::string> lines;  // the last one fails
     int error;

@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                   kMaxTapRepeats},
         LimitCase{"tapped_holes_one_repeat_more", "14|1|HOLELINE|0|0|2|1|0|-0.5|0.1|6|0.25|0", 0.25, 0,
                   kTooManyTapRepeats, kMaxTapRepeats + 1},
+        LimitCase{"deep_holes_at_the_peck_limit", "14|1|HOLELINE|0|0|2|1|0|-1.2322|0.0002|1|0.25|0", 0.25, 0, ""},
+        LimitCase{"deep_holes_half_a_peck_more", "14|1|HOLELINE|0|0|2|1|0|-1.2323|0.0002|1|0.25|0", 0.25, 0,
+                  kTooManyPecks},
         LimitCase{"milled_holes_too_many_lines", "12|1|HOLECIRCLE|0|0|100000|100|0|-1|0.01|4|2|0", 1, 0,
                   kTooManyLines}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });

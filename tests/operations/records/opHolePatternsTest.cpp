@@ -93,6 +93,16 @@ auto Line(std::function<void(HoleLineParams&)> f) { return Validating<opHoleLine
 auto List(std::function<void(HoleListParams&)> f) { return Validating<opHoleList>(SoundList(), f); }
 auto Rect(std::function<void(HoleRectangleParams&)> f) { return Validating<opHoleRectangle>(SoundRectangle(), f); }
 
+// Each of the four sound patterns, changed alike, validates to the expected message.
+template <class Change>
+void ExpectEachPattern(Change change, const JobSetup& job, const ToolRecord* tool, std::string_view expected)
+{
+    EXPECT_EQ(opHoleCircle(change(SoundCircle())).Validate(job, tool), expected);
+    EXPECT_EQ(opHoleLine(change(SoundLine())).Validate(job, tool), expected);
+    EXPECT_EQ(opHoleList(change(SoundList())).Validate(job, tool), expected);
+    EXPECT_EQ(opHoleRectangle(change(SoundRectangle())).Validate(job, tool), expected);
+}
+
 class HoleChecks : public testing::TestWithParam<HoleCheckCase> {};
 
 TEST_P(HoleChecks, FirstFailingCheckWinsAndNoBoxIsShown)
@@ -203,10 +213,7 @@ TEST_P(HoleTapping, TapsOnlyAtAFeedTheMachineAllows)
         p.Type = c.type;
         return p;
     };
-    EXPECT_EQ(opHoleCircle(withTap(SoundCircle())).Validate(job, &tap), c.message);
-    EXPECT_EQ(opHoleLine(withTap(SoundLine())).Validate(job, &tap), c.message);
-    EXPECT_EQ(opHoleList(withTap(SoundList())).Validate(job, &tap), c.message);
-    EXPECT_EQ(opHoleRectangle(withTap(SoundRectangle())).Validate(job, &tap), c.message);
+    ExpectEachPattern(withTap, job, &tap, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,7 +243,6 @@ class HoleTapRepeats : public testing::TestWithParam<TapRepsCase> {};
 TEST_P(HoleTapRepeats, AreAWholeNumberFromOneToTheLimitForEveryPatternAndHolder)
 {
     const auto& c = GetParam();
-    const std::string expected(c.refusal);
     JobSetup job = Job();
     job.MaxFeed = 39.37;
     auto tapped = [](auto p) {
@@ -249,10 +255,7 @@ TEST_P(HoleTapRepeats, AreAWholeNumberFromOneToTheLimitForEveryPatternAndHolder)
             ToolRecord tap = Tap(c.reps);
             tap.TapHolder = holder;
             tap.TapHand = hand;
-            EXPECT_EQ(opHoleCircle(tapped(SoundCircle())).Validate(job, &tap), expected);
-            EXPECT_EQ(opHoleLine(tapped(SoundLine())).Validate(job, &tap), expected);
-            EXPECT_EQ(opHoleList(tapped(SoundList())).Validate(job, &tap), expected);
-            EXPECT_EQ(opHoleRectangle(tapped(SoundRectangle())).Validate(job, &tap), expected);
+            ExpectEachPattern(tapped, job, &tap, c.refusal);
         }
     }
 }
@@ -282,6 +285,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TapRepsCase{"infinite", std::numeric_limits<double>::infinity(), kTapRepsMessage}),
     CaseName<TapRepsCase>);
 
+// A G83 or G73 hole pecks every Z Step/Peck from R (0.1 above the top) towards the bottom, the
+// last peck being the final feed; every pattern refuses more pecks than the controller makes
+// in one block. With a peck of 0.0002: 1.3322 from R is 6661 pecks deep.
+struct PeckLimitCase {
+    const char* name;
+    double depth;
+    std::string_view refusal;  // empty when accepted
+};
+
+class HolePeckLimit : public testing::TestWithParam<PeckLimitCase> {};
+
+TEST_P(HolePeckLimit, HoldsForEveryPatternAndPeckingCycle)
+{
+    const auto& c = GetParam();
+    for (int type : {kHoleDeep, kHolePeck}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        auto pecked = [&](auto p) {
+            p.Type = type;
+            p.Depth = c.depth;
+            p.Peck = 0.0002;
+            return p;
+        };
+        ExpectEachPattern(pecked, Job(), nullptr, c.refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pecks, HolePeckLimit,
+    testing::Values(PeckLimitCase{"a half peck short of the limit", -1.2321, ""},
+                    PeckLimitCase{"whole pecks to the limit", -1.2322, ""},
+                    PeckLimitCase{"a half peck beyond", -1.2323, kTooManyPecks},
+                    PeckLimitCase{"far beyond", -100, kTooManyPecks}),
+    CaseName<PeckLimitCase>);
+
 // Milled and pocketed holes are cut as circles and circular pockets, so like them they need a
 // tool narrower than the hole (0.25 wide in the sound records); the drilled types do not.
 struct HoleToolCase {
@@ -302,10 +339,7 @@ TEST_P(HoleToolWidth, MilledHolesNeedAToolNarrowerThanTheHole)
         p.Type = c.type;
         return p;
     };
-    EXPECT_EQ(opHoleCircle(typed(SoundCircle())).Validate(Job(), &mill), c.message);
-    EXPECT_EQ(opHoleLine(typed(SoundLine())).Validate(Job(), &mill), c.message);
-    EXPECT_EQ(opHoleList(typed(SoundList())).Validate(Job(), &mill), c.message);
-    EXPECT_EQ(opHoleRectangle(typed(SoundRectangle())).Validate(Job(), &mill), c.message);
+    ExpectEachPattern(typed, Job(), &mill, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
