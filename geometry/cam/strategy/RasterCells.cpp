@@ -124,12 +124,16 @@ struct Boundary {
         return cam_uses_nearest_point(near, &mid, true, &pos, &foot) && sameNode(foot, mid);
     }
 
-    // The place of a point on a use; a use's end counts as the next use's start.
+    // The place of a point on a use; a use's end counts as the next use's start. The point must
+    // lie there too: on a long edge a parameter within the numeric tolerance of the end can lie
+    // many point tolerances short of it.
     Place place(cam_edge_use* use, const geo_param& param, const geo_point& p) const
     {
         const auto [contour, index] = places.at(use);
         const std::vector<cam_edge_use*>& loop = loops[contour];
-        if (std::fabs(param.t - cam_edge_use_end_param(use).t) <= geo_numeric_tolerance()) {
+        geo_point end;
+        if (std::fabs(param.t - cam_edge_use_end_param(use).t) <= geo_numeric_tolerance() &&
+            cam_edge_use_end_point(use, &end) && geo_point_equal(&p, &end)) {
             const int next = (index + 1) % static_cast<int>(loop.size());
             return {contour, next, loop[next], cam_edge_use_start_param(loop[next]), p};
         }
@@ -334,6 +338,22 @@ std::vector<Cut> cutsFromEvents(const Boundary& boundary, const std::vector<Plac
     return cuts;
 }
 
+// The part of the use from one parameter to the other as travelled; null where it collapses to
+// a point. Over a long edge a part spanning less than the numeric tolerance in parameter can
+// still be far longer than the point tolerance: that part is kept, or its cell would not close.
+cam_edge_use* partOf(const cam_edge_use* use, const geo_param& from, const geo_param& to)
+{
+    if (cam_edge_use* piece = cam_edge_use_copy_trimmed(use, &from, &to))
+        return piece;
+    geo_point a, b;
+    if (!(use->direction * (to.t - from.t) > 0) || !cam_edge_use_point_at(use, &from, &a) ||
+        !cam_edge_use_point_at(use, &to, &b) || geo_point_equal(&a, &b))
+        return nullptr;
+    cam_edge_use* piece = cam_edge_use_copy(use);
+    cam_edge_use_set_span(piece, &from, &to);
+    return piece;
+}
+
 // A vertex of the cuts on its contour, where it lies along the contour and the clockwise turn
 // from the way back along the boundary to its cut.
 struct Stop {
@@ -441,7 +461,7 @@ struct Tracer {
             const bool last = i == b.index && (step > 0 || !round) &&
                               (step > 0 || a.use->direction * (b.param.t - a.param.t) >= -geo_numeric_tolerance());
             const geo_param to = last ? b.param : cam_edge_use_end_param(loop[i]);
-            if (cam_edge_use* piece = cam_edge_use_copy_trimmed(loop[i], &from, &to))
+            if (cam_edge_use* piece = partOf(loop[i], from, to))
                 if (!cam_contour_push_use(cell, piece, 0)) {
                     cam_edge_use_free(piece);
                     return false;

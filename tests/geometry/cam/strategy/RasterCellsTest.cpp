@@ -102,6 +102,16 @@ cam_contour* diamondIsland(int first)
     return polygonContour(corners);
 }
 
+// An L 10,000 times as large, its left wall bent 10 outwards at the height given: the cut from
+// the inner corner at 60,000 ends on the wall 0.05 from the bend. At 1e-6 that is within the
+// numeric tolerance of the bend in the parameter of a side 60,000 to 80,000 long, yet 5,000
+// point tolerances away.
+cam_region* largeLBentAt(double bend)
+{
+    return regionOf({polygonContour(
+        {{0, 0}, {160000, 0}, {160000, 60000}, {60000, 60000}, {60000, 140000}, {0, 140000}, {-10, bend}})});
+}
+
 const CellCase kCellCases[] = {
     {"rectangle", [] { return regionOf({polygonContour(rectangle(0, 0, 10, 4))}); }, false},
     {"l_shape", [] { return regionOf({polygonContour({{0, 0}, {16, 0}, {16, 6}, {6, 6}, {6, 14}, {0, 14}})}); }, false},
@@ -155,6 +165,13 @@ const CellCase kCellCases[] = {
                                           {-1.8681709352741152, 2.3882401563667406}})});
      },
      true},
+    // The cut's end was taken for the start of the side beyond the bend (or, kept on its own
+    // side, the piece from it to the bend was dropped as too short): the cell from it began at
+    // the bend and did not close, and there were no cells.
+    {"large_l_cut_ending_just_short_of_a_bend_in_the_wall", [] { return largeLBentAt(60000 - 0.05); }, false},
+    // The piece of the side from the bend to the cut's end was dropped as too short, and the
+    // arm's cut, mended across the gap, no longer met its twin in the foot.
+    {"large_l_cut_ending_just_past_a_bend_in_the_wall", [] { return largeLBentAt(60000 + 0.05); }, false},
 };
 
 // Every cut line of the region's cells keeps inside the region (or on its boundary).
@@ -470,6 +487,28 @@ TEST_F(RasterZigZag, CellsBesideAMiddleIslandAreCutOneAfterTheOther)
                 sides += side;
         }
     EXPECT_EQ(sides.size(), 2u) << sides;
+}
+
+TEST_F(RasterZigZag, EveryRowOfALargeLCrossesItFromWallToWallWhereACutEndsNearABend)
+{
+    // The L of the cells above, its wall bent 0.05 below the inner corner: RASTER refused it.
+    constexpr double kBend = 60000 - 0.05, kStep = 7000, kCorner = 60000, kTop = 140000;
+    RegionPtr region(largeLBentAt(kBend));
+    const auto leftWall = [&](double y) { return y <= kBend ? -10 * y / kBend : -10 * (kTop - y) / (kTop - kBend); };
+    std::set<double> rows;
+    for (const Stroke& s : passesOf(raster(region.get(), kStep), 1)) {
+        rows.insert(s.a.y);
+        // The row along the cut may run either side of the corner.
+        if (std::fabs(s.a.y - kCorner) < 1)
+            continue;
+        EXPECT_NEAR(std::min(s.a.x, s.b.x), leftWall(s.a.y), 1e-4) << "row " << s.a.y;
+        EXPECT_NEAR(std::max(s.a.x, s.b.x), s.a.y < kCorner ? 160000 : kCorner, 1e-4) << "row " << s.a.y;
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(*rows.begin(), kStep);
+    EXPECT_GE(*rows.rbegin(), kTop - kStep);
+    for (auto row = rows.begin(); std::next(row) != rows.end(); ++row)
+        EXPECT_LE(*std::next(row) - *row, kStep + 1e-6) << *row;
 }
 
 TEST_F(RasterZigZag, TheNextCellIsEnteredThroughTheTwinOfTheCutTheLastOneLeftBy)
