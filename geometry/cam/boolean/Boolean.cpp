@@ -2,6 +2,7 @@
 
 #include "geometry/cam/boolean/BoolContext.h"
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/NodeData.h"
 #include "geometry/kernel/Tolerance.h"
@@ -27,48 +28,68 @@ struct ContextFree {
 using RegionCopy = std::unique_ptr<cam_region, RegionFree>;
 using ContextPtr = std::unique_ptr<cam_bool_context, ContextFree>;
 
-// The piece lists that make the operation's result.
+// The piece lists that make the operation's result, and whether the result travels a list's
+// pieces against their source uses: b's pieces inside a bound a difference the other way round.
 struct Chosen {
     geo_list* lists[3];
+    bool reversed[3];
 };
 
 Chosen chosenFor(cam_bool_op op, const cam_bool_context& a, const cam_bool_context& b)
 {
     switch (op) {
     case CAM_BOOL_UNION:
-        return {{a.outside, b.outside, a.same}};
+        return {{a.outside, b.outside, a.same}, {false, false, false}};
     case CAM_BOOL_SUBTRACT:
-        return {{a.outside, b.inside, a.opposite}};
+        return {{a.outside, b.inside, a.opposite}, {false, true, false}};
     case CAM_BOOL_INTERSECT:
         break;
     }
-    return {{a.inside, b.inside, a.same}};
+    return {{a.inside, b.inside, a.same}, {false, false, false}};
 }
 
-// Takes the edges out of the chosen pieces, chains them into regions appended to out and hands
-// the flags of each piece's source use to the use that holds its edge.
+// Takes the edges out of the chosen pieces, chains them into regions appended to out, each
+// contour along the way the result travels its pieces (where more than two of them meet at a
+// point, a contour that goes on against travel would take in the far side of an outline), and
+// hands the flags of each piece's source use to the use that holds its edge.
 void assemble(const Chosen& chosen, geo_list* out)
 {
     geo_list* edges = geo_list_new();
-    if (!edges)
+    geo_list* taken = geo_list_new();
+    if (!edges || !taken) {
+        geo_list_delete(edges);
+        geo_list_delete(taken);
         return;
+    }
     // The flags by the edge that carries them, sorted by its address.
     std::vector<std::pair<const geo_edge*, std::uint32_t>> flagsOf;
     const auto byEdge = [](const std::pair<const geo_edge*, std::uint32_t>& f, const geo_edge* edge) {
         return std::less<const geo_edge*>()(f.first, edge);
     };
-    for (geo_list* list : chosen.lists)
-        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+    // The edges travelled against their own direction, those a piece's edge is taken apart into
+    // (a full circle's halves) with it.
+    std::vector<const geo_edge*> backward;
+    for (int i = 0; i < 3; ++i)
+        for (geo_list_node* n = geo_list_first(chosen.lists[i]); n; n = geo_node_next(n)) {
             auto* piece = dataOf<cam_bool_piece>(n);
-            if (!piece->edge || !geo_list_append(edges, piece->edge))
+            if (!piece->edge || !geo_list_append(taken, piece->edge))
                 continue;
             flagsOf.emplace_back(piece->key, piece->source_use->flags);
             cam_bool_piece_take_edge(piece);
+            cam_edges_explode(taken);
+            if ((piece->source_use->direction < 0) != chosen.reversed[i])
+                for (geo_list_node* e = geo_list_first(taken); e; e = geo_node_next(e))
+                    backward.push_back(dataOf<geo_edge>(e));
+            geo_list_splice(edges, taken);
         }
     std::sort(flagsOf.begin(), flagsOf.end(),
               [&](const auto& f, const auto& g) { return byEdge(f, g.first); });
-    cam_regions_from_edges(edges, nullptr, kChainGap * geo_numeric_tolerance(), out);
+    std::sort(backward.begin(), backward.end(), std::less<const geo_edge*>());
+    cam_regions_from_edges(edges, nullptr, kChainGap * geo_numeric_tolerance(), out, [&backward](const geo_edge* edge) {
+        return std::binary_search(backward.begin(), backward.end(), edge, std::less<const geo_edge*>());
+    });
     geo_list_delete_with(edges, geo_edge_free);
+    geo_list_delete(taken);
     for (geo_list_node* r = geo_list_first(out); r; r = geo_node_next(r))
         for (geo_list_node* c = geo_list_first(dataOf<cam_region>(r)->contours); c; c = geo_node_next(c))
             for (geo_list_node* u = geo_list_first(dataOf<cam_contour>(c)->uses); u; u = geo_node_next(u)) {

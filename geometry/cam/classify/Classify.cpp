@@ -567,9 +567,10 @@ void cam_contours_split_at_repeated_joints(geo_list* contours, double tol)
     }
 }
 
-geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out)
+geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out,
+                                 const cam_edge_direction& backward)
 {
-    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap);
+    geo_list* contours = cam_contours_from_edge_soup(nullptr, edges, firstEdge, false, gap, backward);
     if (!contours)
         return nullptr;
     cam_contours_split_at_repeated_joints(contours, geo_point_tolerance());

@@ -2,6 +2,7 @@
 // into regions.
 #pragma once
 
+#include "geometry/cam/classify/EdgeChaining.h"
 #include "geometry/cam/model/Contour.h"
 #include "geometry/cam/model/ContourQueries.h"
 
@@ -74,6 +75,7 @@ void cam_contours_split_at_repeated_joints(geo_list* contours, double tol);
 // Whether the closed contour passes twice through a point where two of its uses meet, as the
 // splitting above finds one; the contour is left as it is.
 bool cam_contour_passes_twice(const cam_contour* contour, double tol);
-// Chains the edge soup (from the first edge when given), then nests the closed contours into
-// regions.
-geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out);
+// Chains the edge soup (from the first edge when given; along the edges' travel where given, as
+// cam_contours_from_edge_soup does), then nests the closed contours into regions.
+geo_list* cam_regions_from_edges(geo_list* edges, const geo_edge* firstEdge, double gap, geo_list* out,
+                                 const cam_edge_direction& backward = {});

@@ -153,7 +153,7 @@ cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* con
                : near(s, *contourStart) ? CAM_CHAIN_PREPEND_REVERSED
                : near(e, *contourStart) ? CAM_CHAIN_PREPEND
                                         : kind;
-    if (empty)
+    if (empty && kind != CAM_CHAIN_APPEND_REVERSED)
         kind = CAM_CHAIN_APPEND;
     cam_edge_use* use = cam_edge_use_new(nullptr, edge, 1);
     // The closed flag is set below.
@@ -164,8 +164,9 @@ cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* con
         return nullptr;
     }
     if (empty) {
-        *contourStart = s;
-        *contourEnd = e;
+        const bool reversed = kind == CAM_CHAIN_APPEND_REVERSED;
+        *contourStart = reversed ? e : s;
+        *contourEnd = reversed ? s : e;
     } else if (kind == CAM_CHAIN_APPEND || kind == CAM_CHAIN_APPEND_REVERSED) {
         *contourEnd = kind == CAM_CHAIN_APPEND ? e : s;
     } else {
@@ -179,7 +180,8 @@ cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* con
 namespace {
 
 // Chaining with the grid of the list's ends: it finds the same edge as the nearest-end search
-// whenever that edge lies within the gap, and the chain stops at any other.
+// whenever that edge lies within the gap, and the chain stops at any other. With edges marked
+// in the grid, the chain begins the way its first edge travels and goes on along travel.
 bool chainContour(cam_contour* contour, geo_list* edges, const geo_edge* startEdge, double gap, EdgeEndGrid& ends)
 {
     geo_point start = {0, 0}, end = {0, 0};
@@ -189,8 +191,9 @@ bool chainContour(cam_contour* contour, geo_list* edges, const geo_edge* startEd
     geo_list_node* first = startEdge ? geo_list_find(edges, startEdge) : nullptr;
     if (!first && empty)
         first = geo_list_first(edges);
-    if (first && cam_contour_attach_edge(nullptr, &start, &end, contour, dataOf<geo_edge>(first), nullptr,
-                                         CAM_CHAIN_BY_DISTANCE, gap)) {
+    const int firstKind = empty && first && ends.backward(first) ? CAM_CHAIN_APPEND_REVERSED : CAM_CHAIN_BY_DISTANCE;
+    if (first && cam_contour_attach_edge(nullptr, &start, &end, contour, dataOf<geo_edge>(first), nullptr, firstKind,
+                                         gap)) {
         ends.remove(first);
         geo_list_remove(edges, first);
     } else if (empty) {
@@ -201,7 +204,8 @@ bool chainContour(cam_contour* contour, geo_list* edges, const geo_edge* startEd
         geo_point s, e;
         double distance;
         int kind;
-        geo_list_node* nearest = ends.nearestWithinGap(end, start, &s, &e, &distance, &kind);
+        geo_list_node* nearest = ends.directed() ? ends.nearestAlongTravel(end, start, &s, &e, &distance, &kind)
+                                                 : ends.nearestWithinGap(end, start, &s, &e, &distance, &kind);
         if (!nearest)
             break;
         if (!cam_contour_attach_edge(&s, &start, &end, contour, dataOf<geo_edge>(nearest), &e, kind, gap))
@@ -247,7 +251,7 @@ cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, c
 }
 
 geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const geo_edge* startEdge, bool giveBack,
-                                      double gap)
+                                      double gap, const cam_edge_direction& backward)
 {
     geo_list* closed = geo_list_new();
     geo_list* open = geo_list_new();
@@ -256,6 +260,8 @@ geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const
     gap = std::fmax(gap, geo_point_tolerance());
     // One grid for the whole soup: its edges only leave the list while the contours are chained.
     EdgeEndGrid ends(edges, gap);
+    if (backward)
+        ends.markBackward([&backward](const void* edge) { return backward(static_cast<const geo_edge*>(edge)); });
     // Every round takes at least one edge off the list or ends.
     while (closed && open && edges && geo_list_count(edges)) {
         const bool fromStartEdge = startEdge != nullptr;

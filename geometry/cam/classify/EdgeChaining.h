@@ -36,9 +36,9 @@ bool cam_contour_attach_use(cam_contour* contour, cam_edge_use* use, int kind);
 
 // Attaches the edge to the contour as a new use by the kind, or by CAM_CHAIN_BY_DISTANCE where
 // one of its ends lies within max(gap, point tolerance) of the contour's end or start; an empty
-// contour takes it forward. The edge's ends are computed where not given. The contour's start
-// and end points are updated, and the contour counts as closed once they lie within that
-// distance. Returns the new use, or null (the edge stays the caller's) when it does not attach.
+// contour takes it forward, or reversed for CAM_CHAIN_APPEND_REVERSED. The edge's ends are
+// computed where not given. The contour's start and end points are updated, and the contour
+// counts as closed once they lie within that distance. Returns the new use, or null (the edge stays the caller's) when it does not attach.
 cam_edge_use* cam_contour_attach_edge(const geo_point* edgeStart, geo_point* contourStart, geo_point* contourEnd,
                                       cam_contour* contour, geo_edge* edge, const geo_point* edgeEnd, int kind,
                                       double gap);
@@ -50,12 +50,18 @@ bool cam_contour_chain(cam_contour* contour, geo_list* edges, const geo_edge* st
 // attached.
 cam_contour* cam_contour_chain_from_edges(cam_region* region, geo_list* edges, const geo_edge* startEdge,
                                           double gap);
+// Whether an edge of a soup travels against its own direction.
+using cam_edge_direction = std::function<bool(const geo_edge*)>;
+
 // Chains an edge soup (full circles halved, polylines taken apart first) into contours, the
 // first beginning with the start edge when given; closed contours come first. The open ones
 // follow them, or with giveBack their edges go back to the list, which then holds only the
-// edges that did not chain. Null when out of memory.
+// edges that did not chain. Given which edges travel backwards (the soup taken apart already),
+// each contour runs the way its edges travel where it can: at a point where more than two
+// ends meet, an edge that goes on along travel is taken before one as near that would run
+// against it. Null when out of memory.
 geo_list* cam_contours_from_edge_soup(cam_region* region, geo_list* edges, const geo_edge* startEdge, bool giveBack,
-                                      double gap);
+                                      double gap, const cam_edge_direction& backward = {});
 // Grows the contour from the uses of the list (taken off it) by nearest ends, until the
 // contour's own gap is no larger than the nearest end's distance. An empty contour takes the
 // list's first use first. False when nothing could start the chain.

@@ -2,6 +2,7 @@
 
 #include "geometry/cam/classify/EdgeChaining.h"
 #include "geometry/kernel/EdgeOperations.h"
+#include "geometry/kernel/Tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ EdgeEndGrid::EdgeEndGrid(const geo_list* items, double gap, EndsOf ends) : gap_(
     double reach = 0;
     items_.reserve(static_cast<std::size_t>(geo_list_count(items)));
     for (geo_list_node* n = geo_list_first(items); n; n = geo_node_next(n)) {
-        Item item = {n, {0, 0}, {0, 0}};
+        Item item = {n, {0, 0}, {0, 0}, false};
         if (!ends(geo_node_data(n), &item.start, &item.end))
             continue; // the nearest-end search skips it too
         for (const geo_point& p : {item.start, item.end})
@@ -136,7 +137,11 @@ void EdgeEndGrid::consider(std::uint32_t i, const geo_point& contourEnd, const g
         return;
     double d;
     int kind;
-    if (forwardOnly) {
+    if (forwardOnly && item.backward) {
+        const double append = geo_point_dist(&contourEnd, &item.end), prepend = geo_point_dist(&contourStart, &item.start);
+        d = std::min(append, prepend);
+        kind = append <= prepend ? CAM_CHAIN_APPEND_REVERSED : CAM_CHAIN_PREPEND_REVERSED;
+    } else if (forwardOnly) {
         const double append = geo_point_dist(&contourEnd, &item.start), prepend = geo_point_dist(&contourStart, &item.end);
         d = std::min(append, prepend);
         kind = append <= prepend ? CAM_CHAIN_APPEND : CAM_CHAIN_PREPEND;
@@ -193,6 +198,50 @@ geo_list_node* EdgeEndGrid::nearestWithinGap(const geo_point& contourEnd, const 
     if (kind)
         *kind = best.kind;
     return item.node;
+}
+
+geo_list_node* EdgeEndGrid::nearestAlongTravel(const geo_point& contourEnd, const geo_point& contourStart,
+                                               geo_point* edgeStart, geo_point* edgeEnd, double* distance,
+                                               int* kind) const
+{
+    double nearest = 0;
+    int nearestKind = CAM_CHAIN_APPEND;
+    geo_list_node* found = nearestWithinGap(contourEnd, contourStart, edgeStart, edgeEnd, &nearest, &nearestKind);
+    if (found) {
+        const bool reversed = nearestKind == CAM_CHAIN_APPEND_REVERSED || nearestKind == CAM_CHAIN_PREPEND_REVERSED;
+        double along = 0;
+        int alongKind = CAM_CHAIN_APPEND;
+        geo_point s, e;
+        if (reversed != backward(found))
+            if (geo_list_node* forward = nearestWithinGap(contourEnd, contourStart, &s, &e, &along, &alongKind, true);
+                forward && along <= nearest + geo_point_tolerance()) {
+                found = forward;
+                nearest = along;
+                nearestKind = alongKind;
+                if (edgeStart)
+                    *edgeStart = s;
+                if (edgeEnd)
+                    *edgeEnd = e;
+            }
+    }
+    if (distance)
+        *distance = nearest;
+    if (kind)
+        *kind = nearestKind;
+    return found;
+}
+
+void EdgeEndGrid::markBackward(const std::function<bool(const void* data)>& backward)
+{
+    directed_ = true;
+    for (Item& item : items_)
+        item.backward = item.node && backward(geo_node_data(item.node));
+}
+
+bool EdgeEndGrid::backward(const geo_list_node* node) const
+{
+    const Slot& slot = itemOf_[slotOf(itemOf_, addressOf(node), 0)];
+    return slot.value != kNoItem && items_[slot.value].backward;
 }
 
 void EdgeEndGrid::remove(const geo_list_node* node)

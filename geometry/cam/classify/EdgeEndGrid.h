@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace cam_chaining {
@@ -25,11 +26,24 @@ public:
     using EndsOf = bool (*)(const void* data, geo_point* start, geo_point* end);
     EdgeEndGrid(const geo_list* items, double gap, EndsOf ends);
 
+    // Marks the items that travel against the way their ends run (ends given as start, end):
+    // they join a contour as they travel reversed.
+    void markBackward(const std::function<bool(const void* data)>& backward);
+    // Whether items were marked, and whether the node's item is marked backward.
+    bool directed() const { return directed_; }
+    bool backward(const geo_list_node* node) const;
+
     // The node of the edge that cam_edges_nearest_end finds, with its ends, distance and kind,
     // when that distance is within the gap; null otherwise. With forwardOnly, only the edges
-    // that would join the contour as they run (CAM_CHAIN_APPEND, CAM_CHAIN_PREPEND) count.
+    // that would join the contour as they travel (CAM_CHAIN_APPEND, CAM_CHAIN_PREPEND, or the
+    // reversed kinds for an item marked backward) count.
     geo_list_node* nearestWithinGap(const geo_point& contourEnd, const geo_point& contourStart, geo_point* edgeStart,
                                     geo_point* edgeEnd, double* distance, int* kind, bool forwardOnly = false) const;
+    // nearestWithinGap; but where that edge would join against the way it travels and one that
+    // joins as it travels lies no more than the point tolerance farther, that one. At a point
+    // where two stretches of outline meet, the chain then goes on along the way it came.
+    geo_list_node* nearestAlongTravel(const geo_point& contourEnd, const geo_point& contourStart, geo_point* edgeStart,
+                                      geo_point* edgeEnd, double* distance, int* kind) const;
     // Forgets the edge of the node, taken off its list.
     void remove(const geo_list_node* node);
 
@@ -37,6 +51,7 @@ private:
     struct Item {
         geo_list_node* node; // null once removed
         geo_point start, end;
+        bool backward;
     };
     // An end in its cell's chain of ends.
     struct Entry {
@@ -68,6 +83,7 @@ private:
 
     double gap_, cell_;
     bool everywhere_; // a gap without bound: every edge is a candidate
+    bool directed_ = false;
     std::vector<Item> items_; // in list order, so that the lower index wins a tie
     std::vector<Entry> entries_; // one per finite end
     std::vector<Slot> cells_; // the cells holding ends

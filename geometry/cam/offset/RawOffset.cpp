@@ -1212,20 +1212,11 @@ int cam_uses_chain_nearest(geo_list* uses, double tolerance, geo_list* out)
         cam_edge_use_end_point(static_cast<cam_edge_use*>(geo_list_last_data(out)), &ce);
         int kind = 0;
         double distance = 0;
-        geo_list_node* best = grid.nearestWithinGap(ce, cs, nullptr, nullptr, &distance, &kind);
+        // An offset use runs one way only: a loop that came back to where the chain stands, as
+        // round an island whose corner arcs shrank to points, would otherwise run backwards.
+        geo_list_node* best = grid.nearestAlongTravel(ce, cs, nullptr, nullptr, &distance, &kind);
         if (!best)
             return 0;
-        // An offset use runs one way only: where one continues the chain as it runs as nearly
-        // as a reversed one, it is taken (a loop that came back to where the chain stands, as
-        // round an island whose corner arcs shrank to points, would otherwise run backwards).
-        int forwardKind = 0;
-        double forwardDistance = 0;
-        if (kind == CAM_CHAIN_PREPEND_REVERSED || kind == CAM_CHAIN_APPEND_REVERSED)
-            if (geo_list_node* forward = grid.nearestWithinGap(ce, cs, nullptr, nullptr, &forwardDistance, &forwardKind, true);
-                forward && forwardDistance <= distance + geo_point_tolerance()) {
-                best = forward;
-                kind = forwardKind;
-            }
         grid.remove(best);
         auto* use = dataOf<cam_edge_use>(best);
         geo_list_remove(uses, best);

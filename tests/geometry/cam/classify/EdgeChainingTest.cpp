@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 
@@ -241,6 +244,43 @@ TEST(EdgeChainingTest, SoupGivesBackOpenChainsOrPutsThemAfterTheClosedOnes)
             EXPECT_FALSE(static_cast<cam_contour*>(geo_list_last_data(contours.get()))->closed);
         }
     }
+}
+
+// Two squares meeting at a corner, (1, 1), both travelled counter-clockwise; the upper one's
+// edges are stored the other way round and said to travel backwards. Four ends meet at the
+// corner, and the nearest ends alone sent the lower square's chain on up the upper's left side,
+// against its travel.
+TEST(EdgeChainingTest, EdgesSaidToTravelBackwardsChainTheWayTheyTravel)
+{
+    EdgeListPtr edges(geo_list_new());
+    geo_list_append(edges.get(), line(0, 0, 1, 0));
+    geo_list_append(edges.get(), line(1, 0, 1, 1));
+    geo_list_append(edges.get(), line(1, 1, 1, 2)); // the upper square's left side, backwards
+    geo_list_append(edges.get(), line(2, 1, 1, 1)); // its bottom, backwards
+    geo_list_append(edges.get(), line(2, 2, 2, 1));
+    geo_list_append(edges.get(), line(1, 2, 2, 2));
+    geo_list_append(edges.get(), line(1, 1, 0, 1));
+    geo_list_append(edges.get(), line(0, 1, 0, 0));
+    std::vector<const geo_edge*> backward;
+    for (geo_list_node* n = geo_list_first(edges.get()); n; n = geo_node_next(n))
+        if (const auto* edge = static_cast<const geo_edge*>(geo_node_data(n)); edge->box.xmax > 1 || edge->box.ymax > 1)
+            backward.push_back(edge);
+    const auto travelsBackward = [&backward](const geo_edge* edge) {
+        return std::find(backward.begin(), backward.end(), edge) != backward.end();
+    };
+    ContourListPtr contours(cam_contours_from_edge_soup(nullptr, edges.get(), nullptr, false, 1e-6, travelsBackward));
+    // Both squares, apart or as one outline through the corner twice, counter-clockwise.
+    double area = 0;
+    for (geo_list_node* c = geo_list_first(contours.get()); c; c = geo_node_next(c)) {
+        auto* contour = static_cast<cam_contour*>(geo_node_data(c));
+        EXPECT_TRUE(contour->closed);
+        area += cam_contour_area(contour);
+        for (geo_list_node* u = geo_list_first(contour->uses); u; u = geo_node_next(u)) {
+            const auto* use = static_cast<const cam_edge_use*>(geo_node_data(u));
+            EXPECT_EQ(use->direction < 0, travelsBackward(use->edge));
+        }
+    }
+    EXPECT_NEAR(area, 2, 1e-12);
 }
 
 TEST(EdgeChainingTest, ChainBeginsWithTheStartEdge)

@@ -100,7 +100,7 @@ ClipperLib::Paths material(const std::vector<Outline>& outlines, double origin =
 }
 
 // Regions built from the outlines' edges as the polyline operation builds them.
-RegionListPtr regionsOf(const std::vector<Outline>& outlines)
+RegionListPtr regionsOf(const std::vector<Outline>& outlines, int* result = nullptr)
 {
     EdgeListPtr edges(geo_list_new());
     for (const Outline& o : outlines)
@@ -109,7 +109,9 @@ RegionListPtr regionsOf(const std::vector<Outline>& outlines)
             geo_list_append(edges.get(), p.bulge == 0 ? geo_edge_new_line(&a, &b) : geo_edge_new_arc_bulge(&a, &b, p.bulge));
         }
     RegionListPtr out(geo_list_new());
-    cam_regions_from_edge_list(edges.get(), nullptr, 0, kGap, out.get());
+    const int made = cam_regions_from_edge_list(edges.get(), nullptr, 0, kGap, out.get());
+    if (result)
+        *result = made;
     return out;
 }
 
@@ -519,6 +521,20 @@ TEST(ContourPassesBesideATangentCircle, PocketTheRestAreasEitherSideOfTheTangent
     }
 }
 
+// CONTOUR PASSES of the regions, the pass offset also the pass step-over, succeed and cut.
+void expectContourPassesCut(const RegionListPtr& regions, double offset, double passOffset)
+{
+    cam_pocket_params* params = cam_pocket_params_new();
+    cam_pocket_params_set_offset(params, offset);
+    params->pass_offset = params->pass_stepover = passOffset;
+    params->emit_passes = 1;
+    cam_move_list* moves = cam_moves_new();
+    EXPECT_EQ(cam_contour_passes_run(regions.get(), params, nullptr, moves), CAM_OK);
+    EXPECT_GT(geo_list_count(moves->moves), 0);
+    cam_moves_free(moves);
+    cam_pocket_params_free(params);
+}
+
 // Two round islands in a large rounded wall: a pass region's arcs meet nearly along one tangent,
 // and the kernel finds them crossing a little beside their joint, which is their joint all the
 // same. Coordinates this large lie beyond the kernel's default tolerance.
@@ -544,16 +560,7 @@ TEST(ContourPassesBesideTwoRoundIslands, PocketTheRestAreasAtTheOperationsTolera
     const Outline threeArcs = {{362404.04374012345, 368501.38895521278, 389820.65642328101, 347327.59975767595, third},
                                {389820.65642328101, 347327.59975767595, 357775.31074225885, 334171.01128711132, third},
                                {357775.31074225885, 334171.01128711132, 362404.04374012345, 368501.38895521278, third}};
-    RegionListPtr regions = regionsOf({wall, circle, threeArcs});
-    cam_pocket_params* params = cam_pocket_params_new();
-    cam_pocket_params_set_offset(params, 21870.31739007002);
-    params->pass_offset = params->pass_stepover = 11486.883814931205;
-    params->emit_passes = 1;
-    cam_move_list* moves = cam_moves_new();
-    EXPECT_EQ(cam_contour_passes_run(regions.get(), params, nullptr, moves), CAM_OK);
-    EXPECT_GT(geo_list_count(moves->moves), 0);
-    cam_moves_free(moves);
-    cam_pocket_params_free(params);
+    expectContourPassesCut(regionsOf({wall, circle, threeArcs}), 21870.31739007002, 11486.883814931205);
 }
 
 // A dumbbell whose neck is narrower than the tool, with a round island: the offset runs of the
@@ -612,6 +619,19 @@ void PrintTo(const RestCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// A rectangular island whose side a round island touches at a joint of its arcs, the tool a neck
+// too wide to pass between the rectangle and the wall, at a scale. Its opening ends at the
+// rectangle's corner, where the rest area beside it meets the one between the islands: four
+// pieces of the rest areas' outline meet there, and at the point of touch too. Chained by
+// nearest ends alone, an outline ran back up the rectangle's side and took the rectangle in:
+// at scale 10 the rest areas came out larger by twice its area.
+RestCase touchingIslandsBesideTheWall(const std::string& name, double scale)
+{
+    return {name,
+            scaled({kWall, rectOutline(1, 12, 4, 18), rectOutline(1, 22, 4, 28), circleOutline(6.5, 25, 2.5)}, scale),
+            2.1723681 * scale, scale};
+}
+
 const std::vector<RestCase> kRestAreas = {
     {"square_islands_a_neck_apart",
      {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
@@ -634,6 +654,9 @@ const std::vector<RestCase> kRestAreas = {
       rectOutline(2.5, 2.5, 2.9000000000000004, 2.9000000000000004),
       rectOutline(1.597828967537557, 1.2000000000000002, 1.9000000000000001, 1.8)},
      0.2093165724410855},
+    touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall", 1),
+    touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_in_inches", 1 / 25.4),
+    touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_at_10", 10),
 };
 
 class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
@@ -641,7 +664,10 @@ class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
 TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
 {
     const RestCase& c = std::get<0>(GetParam());
-    RegionListPtr regions = regionsOf(c.outlines);
+    int made = CAM_OK;
+    RegionListPtr regions = regionsOf(c.outlines, &made);
+    if (made == CAM_COORDINATES_TOO_LARGE)
+        GTEST_SKIP() << "coordinates this large lie beyond the tolerance";
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     RegionListPtr rest(geo_list_new());
     ASSERT_NE(cam_region_rest_areas(firstRegion(regions), c.radius, rest.get()), nullptr);
@@ -656,5 +682,14 @@ TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
 INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
                          testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
                          tableName<RestCase>);
+
+// The rest area that took the rectangle in was offset by the pass offset, which failed.
+TEST(ContourPassesBesideTouchingIslands, PocketTheRestAreasInInches)
+{
+    ToleranceScope tolerance(1e-6);
+    const double inch = 1 / 25.4;
+    const RestCase c = touchingIslandsBesideTheWall("in_inches", inch);
+    expectContourPassesCut(regionsOf(c.outlines), c.radius, 0.6 * inch);
+}
 
 } // namespace touching_contours
