@@ -3,11 +3,14 @@
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/NumberField.h"
+#include "operations/base/Limits.h"
 #include "operations/base/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include <cmath>
 
 wxIMPLEMENT_ABSTRACT_CLASS(SmallDialog, wxDialog);
 
@@ -31,11 +34,13 @@ wxIcon SmallDialog::FindIcon(const wxString& name)
 bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative)
 {
     double number = 0;
-    if (NumberField::Read(*field, number) && (allowNegative || number >= 0)) {
+    const bool read = NumberField::Read(*field, number) && (allowNegative || number >= 0);
+    if (read && std::fabs(number) <= kMaxMagnitude) {
         value = number;
         return true;
     }
-    const wxString rule = allowNegative ? _(" must be a number") : _(" must be a number of 0 or more");
+    wxString rule = allowNegative ? _(" must be a number") : _(" must be a number of 0 or more");
+    if (read) rule = kOutOfRange;
     MessageBox::Show((label + rule).utf8_string(), _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
     field->SetFocus();
     return false;
