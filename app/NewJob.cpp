@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include <iterator>
+#include <string>
 
 wxIMPLEMENT_DYNAMIC_CLASS(NewJob, SmallDialog);
 
@@ -28,14 +29,14 @@ constexpr int kHeightDecimals = 4;
 // The top of the work that every operation dialog starts from.
 constexpr double kWorkTop = 0;
 
-// Whether an operation on the work top could rapid above its clearance plane: heights that
-// fail here would refuse every operation added to the job.
-bool RapidClearsTheWorkTop(double rapid, double clear)
+// Why an operation on the work top could not rapid above its clearance plane, empty when it
+// could: heights refused here would refuse every operation added to the job.
+std::string WorkTopClearanceRefusal(double rapid, double clear)
 {
     JobSetup heights;
     heights.Rapid = rapid;
     heights.Clear = clear;
-    return CheckClearance(heights, kWorkTop).empty();
+    return CheckClearance(heights, kWorkTop);
 }
 }  // namespace
 
@@ -142,10 +143,9 @@ void NewJob::OnOK(wxCommandEvent& event)
     if (!ReadNumber(rapidHeightText, _("Rapid Height"), rapid, true) ||
         !ReadNumber(clearanceHeightText, _("Clearance Height"), clear, true))
         return;
-    if (!RapidClearsTheWorkTop(rapid, clear)) {
-        MessageBox::Show(std::string(kRapidNotAboveClearanceMessage), _("Invalid Entry").utf8_string(),
-                         wxOK | wxICON_EXCLAMATION);
-        rapidHeightText->SetFocus();
+    if (const std::string refusal = WorkTopClearanceRefusal(rapid, clear); !refusal.empty()) {
+        MessageBox::Show(refusal, _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
+        (refusal == kNegativeClearanceMessage ? clearanceHeightText : rapidHeightText)->SetFocus();
         return;
     }
     // Both go into the job's line, whose fields "|" separates: refused here, not later.

@@ -3,11 +3,14 @@
 #include "app/Pictures.h"
 #include "common/MessageBox.h"
 #include "common/NumberField.h"
+#include "dialogs/shapes/FieldText.h"
 #include "operations/base/UnitSystem.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include <string>
 
 wxIMPLEMENT_ABSTRACT_CLASS(SmallDialog, wxDialog);
 
@@ -31,12 +34,16 @@ wxIcon SmallDialog::FindIcon(const wxString& name)
 bool SmallDialog::ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative)
 {
     double number = 0;
-    if (NumberField::Read(*field, number) && (allowNegative || number >= 0)) {
+    std::string refusal;
+    if (!NumberField::Read(*field, number) || (!allowNegative && number < 0))
+        refusal = (label + (allowNegative ? _(" must be a number") : _(" must be a number of 0 or more"))).utf8_string();
+    else
+        refusal = FieldText::OutOfRange(label.utf8_string(), number);
+    if (refusal.empty()) {
         value = number;
         return true;
     }
-    const wxString rule = allowNegative ? _(" must be a number") : _(" must be a number of 0 or more");
-    MessageBox::Show((label + rule).utf8_string(), _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
+    MessageBox::Show(refusal, _("Invalid Entry").utf8_string(), wxOK | wxICON_EXCLAMATION);
     field->SetFocus();
     return false;
 }

@@ -28,9 +28,10 @@ protected:
     // left as shown, it reads back as the number itself.
     static void ShowNumber(wxTextCtrl* field, double value, int decimals);
 
-    // The field's number (NumberField::Read) into value. Otherwise (letters, an empty field, or
-    // a negative number where none is allowed) says so under "Invalid Entry", puts the focus on
-    // the field and returns false with value untouched.
+    // The field's number (NumberField::Read) into value. Otherwise (letters, an empty field, a
+    // negative number where none is allowed, or one beyond the range of FieldText::OutOfRange,
+    // which every operation of the job would refuse) says so under "Invalid Entry", puts the
+    // focus on the field and returns false with value untouched.
     static bool ReadNumber(wxTextCtrl* field, const wxString& label, double& value, bool allowNegative);
 
     // Shows the field's number again in the other units (UnitSystem), with the decimals it is

@@ -1,6 +1,7 @@
 #include "dialogs/shapes/FieldText.h"
 
 #include "common/Numbers.h"
+#include "operations/base/Limits.h"
 
 #include <cmath>
 #include <limits>
@@ -12,12 +13,24 @@ std::string NotANumber(std::string_view label)
     return std::string(label) + " must be a number";
 }
 
+std::string OutOfRange(std::string_view label, double value)
+{
+    if (std::fabs(value) <= kMaxMagnitude) return {};
+    return std::string(label) + kOutOfRange;
+}
+
 bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message,
                 const ShownNumber& shown)
 {
-    if (shown.Read(text, value)) return true;
-    message = NotANumber(label);
-    return false;
+    double number = 0;
+    if (!shown.Read(text, number)) {
+        message = NotANumber(label);
+        return false;
+    }
+    message = OutOfRange(label, number);
+    if (!message.empty()) return false;
+    value = number;
+    return true;
 }
 
 bool ReadCount(std::string_view text, std::string_view label, int& value, std::string& message)

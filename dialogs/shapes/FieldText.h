@@ -13,9 +13,13 @@ inline constexpr int kDecimals = 4;
 
 // Why a field's text was refused: "Z Step must be a number".
 std::string NotANumber(std::string_view label);
+// Why a number beyond kMaxMagnitude is refused, naming the field ("X is out of range"), where
+// the operation would name its record's field; empty for a number within the range.
+std::string OutOfRange(std::string_view label, double value);
 // The text as the number shown (ShownNumber::Read: the value itself while the text is as
-// shown, else the whole text as one finite number, blanks around it allowed). Otherwise the
-// message names the field (NotANumber) and value is untouched.
+// shown, else the whole text as one finite number, blanks around it allowed) within the range
+// of OutOfRange. Otherwise the message names the field (NotANumber or OutOfRange) and value is
+// untouched.
 bool ReadNumber(std::string_view text, std::string_view label, double& value, std::string& message,
                 const ShownNumber& shown = {});
 // The whole text as one whole number (a count typed as 3.0 is 3). A fraction or a text that is

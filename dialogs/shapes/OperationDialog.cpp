@@ -290,9 +290,18 @@ void OperationDialog::RefuseField(wxTextCtrl* field, const std::string& message)
 
 bool OperationDialog::ReadNumber(wxTextCtrl* field, double& value) const
 {
-    if (NumberField::Read(*field, value)) return true;
-    RefuseField(field, FieldText::NotANumber(NameOf(field).utf8_string()));
-    return false;
+    const std::string name = NameOf(field).utf8_string();
+    double number = 0;
+    if (!NumberField::Read(*field, number)) {
+        RefuseField(field, FieldText::NotANumber(name));
+        return false;
+    }
+    if (const std::string refusal = FieldText::OutOfRange(name, number); !refusal.empty()) {
+        RefuseField(field, refusal);
+        return false;
+    }
+    value = number;
+    return true;
 }
 
 bool OperationDialog::ReadCount(wxTextCtrl* field, int& value) const

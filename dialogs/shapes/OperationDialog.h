@@ -126,8 +126,9 @@ protected:
     static void ShowNumber(wxTextCtrl* field, double value);
     // Shows a count as a whole number, likewise.
     static void ShowCount(wxTextCtrl* field, int value);
-    // The field's number (NumberField::Read: the number shown while its text is as shown), or
-    // (after an "Invalid Entry" box naming it and focusing it) false.
+    // The field's number (NumberField::Read: the number shown while its text is as shown) within
+    // the range of FieldText::OutOfRange, or (after an "Invalid Entry" box naming it and focusing
+    // it) false.
     bool ReadNumber(wxTextCtrl* field, double& value) const;
     // The field's whole number, or false after the same box.
     bool ReadCount(wxTextCtrl* field, int& value) const;

@@ -11,6 +11,7 @@ std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double 
 
 std::string CheckClearance(const JobSetup& job, double Ztop)
 {
+    if (job.Clear < 0) return std::string(kNegativeClearanceMessage);
     if (job.Rapid > Ztop + job.Clear) return {};
     return std::string(kRapidNotAboveClearanceMessage);
 }

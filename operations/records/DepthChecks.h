@@ -8,9 +8,13 @@
 // Refusal of heights that would send the rapid moves between features through the clearance
 // plane, where the descents stop: Clear above the top of the work.
 inline constexpr std::string_view kRapidNotAboveClearanceMessage = "Rapid Height must be above the Clearance Height";
+// Refusal of a clearance plane under the top of work: the rapid descents that stop there would
+// plunge into the stock.
+inline constexpr std::string_view kNegativeClearanceMessage = "Clearance Height cannot be negative";
 
-// Empty when the rapid height (an absolute Z) stands above the clearance plane of a top of work
-// (Ztop + Clear); the message above otherwise, and for a value that is no number.
+// Empty when the clearance is not negative and the rapid height (an absolute Z) stands above the
+// clearance plane of a top of work (Ztop + Clear); one of the messages above otherwise, and the
+// rapid one for a value that is no number.
 std::string CheckClearance(const JobSetup& job, double Ztop);
 
 // In this order: a cut depth (step) of at least 0.0001, a top of work not above the rapid

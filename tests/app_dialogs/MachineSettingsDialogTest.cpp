@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Max Spindle RPM must be a number of 0 or more"},
                     BadLimitCase{"letter after the plunge", 2, "4x", "Max Plunge Rate must be a number of 0 or more"},
                     BadLimitCase{"negative", 2, "-5", "Max Plunge Rate must be a number of 0 or more"},
-                    BadLimitCase{"empty", 1, "", "Max Feed Rate must be a number of 0 or more"}),
+                    BadLimitCase{"empty", 1, "", "Max Feed Rate must be a number of 0 or more"},
+                    // Beyond the range of every number of a job: every operation would be refused.
+                    BadLimitCase{"spindle speed beyond the range", 0, "1e7", "Max Spindle RPM is out of range"},
+                    BadLimitCase{"feed beyond the range", 1, "1000001", "Max Feed Rate is out of range"}),
     CaseName<BadLimitCase>);
 
 }  // namespace

@@ -343,6 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"rapid height at the clearance", 1, "2", "2", "Rapid Height must be above the Clearance Height",
                     "Invalid Entry"},
         RefusalCase{"both heights zero", 1, "0", "0", "Rapid Height must be above the Clearance Height",
+                    "Invalid Entry"},
+        // The descents by rapid that stop at the clearance would plunge into the work.
+        RefusalCase{"clearance height under the work top", 1, "5", "-1", "Clearance Height cannot be negative",
+                    "Invalid Entry"},
+        RefusalCase{"both heights under the work top", 1, "-1", "-2", "Clearance Height cannot be negative",
+                    "Invalid Entry"},
+        // Beyond the range of every number of a job: every operation would be refused.
+        RefusalCase{"rapid height beyond the range", 1, "1e7", "0.1", "Rapid Height is out of range", "Invalid Entry"},
+        RefusalCase{"clearance height beyond the range", 1, "1", "-1000001", "Clearance Height is out of range",
                     "Invalid Entry"}),
     CaseName<RefusalCase>);
 
@@ -351,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
 // operation dialog starts; a raised top is for the operation to check.
 TEST_F(NewJobDialog, HeightsAreAcceptedWithTheRapidAboveTheClearance)
 {
-    for (auto [rapid, clear] : {std::pair{"0.1001", "0.1"}, std::pair{"1", "-2"}, std::pair{"25", "2"}}) {
+    for (auto [rapid, clear] :
+         {std::pair{"0.1001", "0.1"}, std::pair{"1", "0"}, std::pair{"25", "2"}, std::pair{"1000000", "2"}}) {
         JobSetup job = Existing();
         MessageBoxAnswerer boxes;
         NewJob dialog(nullptr);

@@ -111,7 +111,9 @@ TEST_F(HoleCircleDialog, ValuesThePatternOrItsMilledHoleRefusesKeepTheDialogOpen
          "Rapid Height below depth of drill"},
         {"depth above the top", [](HoleCircle& d) { Type(d.zDepthText, "0.5"); }, "Ztop of work below Depth of hole"},
         {"more holes than a pattern holds", [](HoleCircle& d) { Type(d.numberText, "100001"); }, "Too many holes"},
-        {"a centre beyond the range of a job", [](HoleCircle& d) { Type(d.xText, "2000000"); },
+        {"a centre beyond the range of a job", [](HoleCircle& d) { Type(d.xText, "2000000"); }, "X is out of range"},
+        // A centre within the range whose circle of diameter 3 reaches beyond it.
+        {"holes beyond the range of a job", [](HoleCircle& d) { Type(d.xText, "999999"); },
          "Hole positions out of range"},
         {"a circle no wider than the tool",
          [](HoleCircle& d) {

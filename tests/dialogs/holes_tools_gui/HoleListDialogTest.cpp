@@ -102,6 +102,7 @@ TEST_F(HoleListDialog, ARowMustHoldTwoNumbers)
         {"3", "", "Row 4 Y must be a number"},
         {"12.5abc", "1", "Row 4 X must be a number"},
         {"1", "1,5", "Row 4 Y must be a number"},
+        {"1", "-2000000", "Row 4 Y is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -111,7 +112,7 @@ TEST_F(HoleListDialog, ARowMustHoldTwoNumbers)
 
 TEST_F(HoleListDialog, RefusesWhatTheListRefuses)
 {
-    ExpectRefused(List(), [](HoleList& d) { SetRow(d, 7, "2000000", "0"); }, "Hole positions out of range");
+    ExpectRefused(List(), [](HoleList& d) { SetRow(d, 7, "2000000", "0"); }, "Row 8 X is out of range");
     ExpectRefused(List(), [](HoleList& d) { Type(d.zDepthText, "3"); }, "Rapid Height below depth of drill");
     ExpectRefused(
         List(),

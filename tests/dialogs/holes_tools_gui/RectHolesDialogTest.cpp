@@ -102,7 +102,10 @@ TEST_F(RectHolesDialog, RefusesWhatTheArrayRefuses)
              Choose(d.patternRadio, 1);
          },
          "Too many holes"},
-        {"holes beyond the range of a job", [](RectHoles& d) { Type(d.lengthText, "5000000"); },
+        {"a length beyond the range of a job", [](RectHoles& d) { Type(d.lengthText, "5000000"); },
+         "Length is out of range"},
+        // A length within the range whose last holes, from X 1, lie beyond it.
+        {"holes beyond the range of a job", [](RectHoles& d) { Type(d.lengthText, "999999.5"); },
          "Hole positions out of range"},
         {"a pocket no wider than the tool",
          [](RectHoles& d) {

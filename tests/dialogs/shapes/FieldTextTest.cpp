@@ -35,6 +35,23 @@ TEST(FieldText, ReadsAWholeFiniteNumberAndRefusesEverythingElseNamingTheField)
     }
 }
 
+// Beyond the range of every number of a job the operation would refuse the value by its record's
+// name; the field refuses it by its own.
+TEST(FieldText, RefusesANumberBeyondTheJobsRangeNamingTheField)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"1000000", true}, {"-1e6", true}, {"1000000.0001", false}, {"1e7", false}, {"-2e9", false}};
+    for (const auto& c : cases) {
+        double value = 7;
+        std::string message;
+        EXPECT_EQ(FieldText::ReadNumber(c.text, "Diameter", value, message), c.accepted) << c.text;
+        EXPECT_EQ(message, c.accepted ? "" : "Diameter is out of range") << c.text;
+        EXPECT_EQ(value == 7, !c.accepted) << "a refused text leaves the value: " << c.text;
+    }
+}
+
 TEST(FieldText, ReadsACountAsAWholeNumberAndRefusesFractionsAndWhatNoCountHolds)
 {
     struct Case {

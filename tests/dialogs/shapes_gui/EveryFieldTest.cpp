@@ -78,6 +78,23 @@ TEST_F(EveryShapeDialog, OkGivesBackEveryValueThatWasNotEdited)
     ExpectUnchangedByOk<PolylineW>(path);
 }
 
+// Beyond the range of every number of a job, where the operation would name its record's field
+// ("Xorign is out of range").
+TEST_F(EveryShapeDialog, ANumberBeyondTheJobsRangeIsRefusedByTheFieldsName)
+{
+    ExpectRefused<CutCircle>("1e7", {{&CutCircle::xText, "X is out of range"},
+                                     {&CutCircle::yText, "Y is out of range"},
+                                     {&CutCircle::diameterText, "Diameter is out of range"},
+                                     {&CutCircle::zTopText, "Z Top is out of range"},
+                                     {&CutCircle::zDepthText, "Z Depth is out of range"},
+                                     {&CutCircle::zStepText, "Z Step is out of range"}});
+    ExpectRefused<KeywaySlot>("-1000001", {{&KeywaySlot::xText, "X is out of range"},
+                                           {&KeywaySlot::angleText, "Angle is out of range"},
+                                           {&KeywaySlot::finishText, "Finish Pass is out of range"}});
+    ExpectRefused<Gear>("2e6", {{&Gear::xOriginText, "X Origin is out of range"},
+                                {&Gear::toothDepthText, "Tooth Depth is out of range"}});
+}
+
 TEST_F(EveryShapeDialog, ANumberTypedWithLettersIsRefusedByTheFieldsName)
 {
     ExpectRefused<CutCircle>("20x", {{&CutCircle::xText, "X must be a number"},

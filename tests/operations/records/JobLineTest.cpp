@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -175,15 +176,20 @@ TEST(Operation, ValidationAndEnabledState)
 
 // The rapid height is an absolute Z; the clearance height is measured from each operation's top
 // of work, where its descents by rapid stop. The operations refuse a rapid plane at or under their
-// own clearance plane; the job settings alone cannot tell, and accept both heights.
-TEST(Operation, TheRapidHeightMustStandAboveEachOperationsClearancePlane)
+// own clearance plane, and a clearance plane under their top, where a descent by rapid would
+// plunge into the stock; the job settings alone cannot tell, and accept both heights.
+TEST(Operation, TheRapidHeightMustStandAboveEachOperationsClearancePlaneAboveTheTop)
 {
+    constexpr std::string_view accepted, underRapid = kRapidNotAboveClearanceMessage,
+                                         underTop = kNegativeClearanceMessage;
     const struct {
         double rapid, clear, top;
-        bool accepted;
+        std::string_view refusal;
     } cases[] = {
-        {1, 0.1, 0, true},   {0.1, 0.1, 0, false}, {0, 0, 0, false},     {0.05, 0.1, 0, false},
-        {1, 2, -10, true},   {1, 2, -1, false},    {1, 2, -1.0001, true}, {-1, -2, -1.5, true},
+        {1, 0.1, 0, accepted},         {0.1, 0.1, 0, underRapid}, {0, 0, 0, underRapid},
+        {0.05, 0.1, 0, underRapid},    {1, 2, -10, accepted},     {1, 2, -1, underRapid},
+        {1, 2, -1.0001, accepted},     {-1, 0.2, -1.5, accepted}, {-1, -2, -1.5, underTop},
+        {1, -0.0001, 0, underTop},     {5, -1, 0, underTop},      {1, 0, 0, accepted},
     };
     auto f = [](double v) { return JobLine::FormatDouble(v); };
     for (const auto& c : cases) {
@@ -195,13 +201,17 @@ TEST(Operation, TheRapidHeightMustStandAboveEachOperationsClearancePlane)
         tool.ToolDia = 0.25;
         const std::string top = f(c.top), depth = f(c.top - 0.5);
         const std::string z = top + "|" + depth + "|0.1";
+        const std::string font = DEVIZEV_RESOURCES_DIR "/Fonts/default.chr";
         for (const std::string& line :
              {"5|1|CIRCLE|0|0|2|0|0|" + z + "|0|50", "7|1|CIRCLEPOCKET|0|0|2|0|" + z + "|50",
               "3|1|KEYWAYSLOT|0|0|1|0|0.5|0|" + z, "4|1|ARCSLOT|0|0|10|0.5|0|90|" + z, "17|1|SPLINE|0|1|0.5|2|" + z,
-              "16|1|LINK|0|0|3|1|1|0.75|1|" + z, "12|1|HOLECIRCLE|0|0|4|2|0|" + depth + "|0.1|0|0|" + top}) {
+              "16|1|LINK|0|0|3|1|1|0.75|1|" + z, "12|1|HOLECIRCLE|0|0|4|2|0|" + depth + "|0.1|0|0|" + top,
+              "6|1|RECTANGLE|0|0|4|2|0|0|0|1|" + z + "|0|50", "21|1|POLYGON|0|0|3|0|6|0|0|0|" + z + "|1|50",
+              "18|1|SURFACE|4|2|0|0|0|" + z + "|50|0",
+              "9|1|ENGRAVE|0|0|1|A|" + top + "|" + depth + "|" + font + "|0"}) {
             auto op = CreateOperationFromJobLine(line);
             ASSERT_NE(op, nullptr) << line;
-            EXPECT_EQ(op->Validate(j, &tool), c.accepted ? "" : kRapidNotAboveClearanceMessage)
+            EXPECT_EQ(op->Validate(j, &tool), c.refusal)
                 << line << ": rapid " << c.rapid << ", clearance " << c.clear;
         }
     }

@@ -132,6 +132,10 @@ const std::vector<ReproCase> kCases = {
     // Saved and reopened in the application's job file tests.
     {"job_roundtrip_equal-step-tie-adds-a-pass-after-save.job", {}},
     {"job_roundtrip_kept-line-second-BOM-lost.job", {}},
+    // Rapid 5 mm, clearance -1 mm: the circle pocket and the milled holes would descend by rapid
+    // to 1 mm under their top of work.
+    {"job_unsafe_clearance-minus-1_rapid-into-the-work.job",
+     {std::string(kNegativeClearanceMessage), std::string(kNegativeClearanceMessage)}},
     // The rectangle after the change to a tap; the tap's bolt circle feeds 300 / 20 = 15 in/min.
     {"job_unsafe_inch-tap-20tpi-feed-6000_rectangle-milled-with-tap.job", {std::string(kTapCannotMillMessage)}},
 };
