@@ -333,6 +333,70 @@ void askEnds(const UnaskedEnds& ends, const cam_nearest_uses& source, double d, 
         ask(ends.end, false);
 }
 
+// Parts the vertex from its partner, which stays or goes on its own.
+void unpair(cam_isect_vertex* v)
+{
+    if (v->partner)
+        v->partner->partner = nullptr;
+    v->partner = nullptr;
+}
+
+// The middle of the longest of the parts of uses a stretch runs along, from vertex a on to
+// vertex b (on a later use of the contour, or on a's).
+geo_point stretchMiddle(const cam_isect_vertex* a, const cam_isect_vertex* b)
+{
+    geo_point middle = a->point;
+    double longest = -1;
+    int left = geo_list_count(a->use->contour->uses);
+    for (const cam_edge_use* u = a->use; u && left-- > 0; u = cam_edge_use_next(u)) {
+        const geo_param from = u == a->use ? a->param : cam_edge_use_start_param(u);
+        const geo_param to = u == b->use ? b->param : cam_edge_use_end_param(u);
+        if (const double length = cam_edge_use_length(u, &from, &to); length > longest) {
+            longest = length;
+            middle = cam_edge_use_mid_between(u, from.t, to.t);
+        }
+        if (u == b->use)
+            break;
+    }
+    return middle;
+}
+
+// Whether the stretch from an end vertex of the contour to the vertex beside it, which goes as
+// done, runs inside the distance. Once the crossings along a raw contour go (their sides alike),
+// the stretch from its end runs on to the next vertex that stays, and its end's question alone
+// decides it: where a region is thinner than twice the distance, the raw offsets run past the
+// region's far side and end there at the distance from it, though nothing between them keeps it.
+// The stretch is asked about away from both ends: the sides of the done vertex were sampled
+// next to it, and a short use at the end lies about as far off as the end itself.
+//
+// Where the done vertex found both its sides valid, its side toward the end was sampled on its
+// own use only, past a joint where the stretch turns valid: the join arc about the tip of a dent
+// in an island's side keeps the distance only at its end, where the raw offset of the side goes
+// on and the raw offset of the dent comes to touch it. The vertex then stays, without its
+// partner, its side toward the end invalid.
+bool invalidBesideDone(const cam_isect_vertex* end, bool atStart, const cam_nearest_uses& source, double d,
+                       const cam_offset_options* options)
+{
+    // The start vertex has its place at the front of the list, the end vertex at the back.
+    const geo_list* vertices = end ? end->use->contour->vertices : nullptr;
+    const geo_list_node* node = atStart ? geo_list_first(vertices) : geo_node_next(vertices);
+    if (!node || geo_node_data(node) != end)
+        return false;
+    const geo_list_node* beside = atStart ? cam_isect_next_distinct(node) : cam_isect_prev_distinct(node);
+    auto* done = dataOf<cam_isect_vertex>(beside);
+    if (!done || !hasAny(done, CAM_ISECT_DONE))
+        return false;
+    const geo_point middle = atStart ? stretchMiddle(end, done) : stretchMiddle(done, end);
+    if (cam_offset_point_is_valid(source, d, options, &middle, end->use))
+        return false;
+    if (hasAny(done, CAM_ISECT_BEFORE_OUT) && hasAny(done, CAM_ISECT_AFTER_OUT)) {
+        unpair(done);
+        done->flags &= ~CAM_ISECT_DONE;
+        storeSide(done, CAM_OFFSET_SIDE_INVALID, atStart);
+    }
+    return true;
+}
+
 // Collects the contour's valid stretches as pieces and empties its vertex list.
 void takePieces(cam_contour* contour, cam_isect_pieces* pieces)
 {
@@ -449,6 +513,32 @@ bool matchCrossingSides(geo_list* raw)
     return dropped;
 }
 
+// Whether another vertex of the contour stands at the node's place: the stretch between them is
+// too short to sample, and the sides found at either are those of the stretches beyond both.
+bool sharesPlace(const geo_list_node* vertex)
+{
+    const auto* v = dataOf<cam_isect_vertex>(vertex);
+    for (const geo_list_node* n : {geo_list_first(vertex), geo_node_next(vertex)})
+        if (n && cam_isect_vertex_compare(dataOf<cam_isect_vertex>(n), v) == 0)
+            return true;
+    return false;
+}
+
+// Whether the partner of the vertex, judged on its own contour, keeps the distance on one side
+// and not on the other.
+bool partnerSidesDiffer(const cam_isect_vertex* v, const cam_nearest_uses& source, double d,
+                        const cam_offset_options* options)
+{
+    const cam_isect_vertex* partner = v->partner;
+    const geo_list_node* node =
+        partner && !hasAny(partner, CAM_ISECT_DONE) ? geo_list_find(partner->use->contour->vertices, partner) : nullptr;
+    if (!node)
+        return false;
+    const int before = offsetSide(node, true, source, d, options);
+    const int after = offsetSide(node, false, source, d, options);
+    return before != CAM_OFFSET_SIDE_UNKNOWN && after != CAM_OFFSET_SIDE_UNKNOWN && before != after;
+}
+
 } // namespace
 
 geo_list_node* cam_isect_prev_distinct(const geo_list_node* vertex)
@@ -536,8 +626,19 @@ void cam_isect_classify_offset(geo_list_node* vertex, const cam_nearest_uses& so
     const int after = offsetSide(vertex, false, source, d, options);
     storeSide(v, before, true);
     storeSide(v, after, false);
-    if (before != CAM_OFFSET_SIDE_UNKNOWN && before == after)
-        cam_isect_set_done(v, true);
+    if (before == CAM_OFFSET_SIDE_UNKNOWN || before != after)
+        return;
+    // Where three raw contours cross within the tolerance, the stretch of one between its two
+    // crossings, too short to sample, may be all the offset keeps of it: a corner where the
+    // offset turns from one of the others to the third. Its crossings then seem to cross nothing
+    // that matters, but a partner whose own sides differ turns there from a valid stretch to an
+    // invalid one: it stays, without this vertex, for the loop to turn there.
+    if (sharesPlace(vertex) && partnerSidesDiffer(v, source, d, options)) {
+        unpair(v);
+        cam_isect_set_done(v, false);
+        return;
+    }
+    cam_isect_set_done(v, true);
 }
 
 void cam_contour_add_offset_end_vertices(cam_contour* contour, const cam_nearest_uses& source, double d,
@@ -601,10 +702,16 @@ void cam_contours_untangle(const cam_nearest_uses& near, double d, const cam_off
     std::vector<UnaskedEnds> unsettled;
     for (geo_list_node* c = geo_list_first(raw); c; c = geo_node_next(c)) {
         auto* contour = dataOf<cam_contour>(c);
-        const UnaskedEnds ends = addEndVertices(contour, near, d, options, true);
+        UnaskedEnds ends = addEndVertices(contour, near, d, options, true);
         const bool done = cam_contour_has_done_vertices(contour);
-        if (done)
+        if (done) {
             withDone.push_back(contour);
+            // An end whose stretch runs inside the distance keeps the invalid mark it was made with.
+            if (invalidBesideDone(ends.start, true, near, d, options))
+                ends.start = nullptr;
+            if (invalidBesideDone(ends.end, false, near, d, options))
+                ends.end = nullptr;
+        }
         if (!early || done || partnersDone(contour)) {
             unsettled.push_back(ends);
             if (early)

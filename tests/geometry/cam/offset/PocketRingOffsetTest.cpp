@@ -1,12 +1,15 @@
-// A pocket ring offset a stepover inwards where a short arc rounds one of its corners: the offset
-// of that arc, trimmed at both ends by its neighbours' offsets, is shorter than the distance a
-// loop closes across, and must stay part of the one ring. Checked against Clipper's offset.
+// Pocket rings offset a stepover inwards, checked against Clipper's offset: where a short arc
+// rounds one of its corners, the offset of that arc, trimmed at both ends by its neighbours'
+// offsets, is shorter than the distance a loop closes across, and must stay part of the one
+// ring; where a side is shorter than twice the stepover, the offsets of its neighbours cross
+// the side's within the point tolerance of each other, and the ring goes on round that corner.
 #include "tests/geometry/cam/ClipperReference.h"
 
 #include "tests/geometry/kernel/ToleranceScope.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/offset/Offset.h"
 #include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/kernel/EdgeOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -36,27 +39,38 @@ constexpr double kOperationTolerance = 1e-6;
 // Spacing of the points Clipper gets: their chords stray under 1e-6 from these arcs.
 constexpr double kSampleStep = 1e-3;
 
+// How far a point of the ring's offset may lie off the stepover, what Clipper's points are
+// sampled at and how far the area taken off may differ from Clipper's.
+struct RingCheck {
+    double stepover, distanceRoom, sampleStep, areaRoom;
+};
+
+// The ring offset a stepover inwards is one closed loop, every point of it a stepover from the
+// ring, and takes off the ring's area what Clipper takes off the ring's points.
+void expectOneLoopAStepoverIn(const cam_contour* ring, const RingCheck& check)
+{
+    ContourListPtr loops(geo_list_new());
+    ASSERT_EQ(cam_contour_offset(ring, -check.stepover, loops.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(loops.get()), 1);
+    const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
+    EXPECT_TRUE(loop->closed);
+    for (const geo_point& p : contourSamples(loop, check.stepover / 4)) {
+        geo_point foot;
+        cam_contour_pos pos;
+        ASSERT_TRUE(cam_contour_nearest_point(ring, &p, true, &pos, &foot));
+        EXPECT_NEAR(geo_point_dist(&p, &foot), check.stepover, check.distanceRoom) << p.x << " " << p.y;
+    }
+    const ClipperLib::Paths source{toClipper(contourSamples(ring, check.sampleStep))};
+    const double clipperLoss = clipperArea(source) - clipperArea(clipperGrow(source, -check.stepover));
+    EXPECT_NEAR(cam_contour_area(ring) - cam_contour_area(loop), clipperLoss, check.areaRoom);
+}
+
+// A corner cut across the short arc's piece comes nearer the ring than the stepover.
 TEST(PocketRingOffset, AShortCornerArcStaysInTheOneRingAStepoverIn)
 {
     ToleranceScope tolerance{kOperationTolerance};
     ContourPtr ring = ringOfUses(kRing);
-    ContourListPtr loops(geo_list_new());
-    ASSERT_EQ(cam_contour_offset(ring.get(), -kStepover, loops.get()), CAM_OK);
-    ASSERT_EQ(geo_list_count(loops.get()), 1);
-    const auto* loop = static_cast<const cam_contour*>(geo_list_first_data(loops.get()));
-    EXPECT_TRUE(loop->closed);
-    // Every point of the ring a stepover from the one it came from; a corner cut across the
-    // short arc's piece comes nearer.
-    for (const geo_point& p : contourSamples(loop, kStepover / 4)) {
-        geo_point foot;
-        cam_contour_pos pos;
-        ASSERT_TRUE(cam_contour_nearest_point(ring.get(), &p, true, &pos, &foot));
-        EXPECT_NEAR(geo_point_dist(&p, &foot), kStepover, 1e-9) << p.x << " " << p.y;
-    }
-    // What the offset takes off the ring's area, as Clipper takes it off the ring's points.
-    const ClipperLib::Paths source{toClipper(contourSamples(ring.get(), kSampleStep))};
-    const double clipperLoss = clipperArea(source) - clipperArea(clipperGrow(source, -kStepover));
-    EXPECT_NEAR(cam_contour_area(ring.get()) - cam_contour_area(loop), clipperLoss, 1e-6);
+    expectOneLoopAStepoverIn(ring.get(), {kStepover, 1e-9, kSampleStep, 1e-6});
 }
 
 // The innermost ring of a random pocket (inch, point tolerance 1e-5): two long arcs bulging into
@@ -107,6 +121,80 @@ TEST(PocketRingOffset, ASliverTheToolRadiusInsideARingOfArcsIsKept)
         EXPECT_NEAR(cam_region_area(static_cast<const cam_region*>(geo_list_first_data(regions.get()))), clipperSliver,
                     1e-7);
     }
+}
+
+// A use running over part of its carrier (the line or bulge arc it was cut from), between the
+// carrier's parameters t0 and t1.
+struct CarrierUse {
+    bool arc;
+    geo_point a, b;
+    double bulge, t0, t1;
+};
+
+// The closed ring of the uses, in their order.
+ContourPtr carrierRing(const std::vector<CarrierUse>& uses)
+{
+    ContourPtr ring(cam_contour_new(nullptr, nullptr));
+    for (const CarrierUse& u : uses) {
+        geo_edge* edge = u.arc ? geo_edge_new_arc_bulge(&u.a, &u.b, u.bulge) : geo_edge_new_line(&u.a, &u.b);
+        geo_param start{u.t0, 0}, end{u.t1, 0};
+        geo_edge_param_span(edge, &start);
+        geo_edge_param_span(edge, &end);
+        geo_edge_set_range(edge, &start, &end);
+        cam_contour_push_edge(ring.get(), edge, 0);
+    }
+    ring->closed = 1;
+    cam_contour_update_bbox(ring.get());
+    return ring;
+}
+
+// The thirteenth ring of the pocket of a 40 x 30 rectangle (scale 1) with a 6 x 3.5 island flush
+// with its bottom and a 3 x 6 one 1.04 from its left wall, exactly as the pocket had it: each
+// use runs over part of the wall or island side it was cut from. Its left side, 0.525 long
+// between the two islands' grown outlines, is shorter than twice the stepover: the offsets of
+// that side, of the lower island's top and of the upper island's corner arc cross within the
+// point tolerance of one another, and the offset's corner there is the side's offset between
+// two of those crossings, 6e-6 long.
+const std::vector<CarrierUse> kNarrowSideRing = {
+    {false, {0x1p+1, 0x1.df32867a80a58p+2}, {0x1p+3, 0x1.df32867a80a58p+2},
+     0, 0x1.5331669c01b92p-2, 0x1p+0},
+    {true, {0x1p+3, 0x1.df32867a80a58p+2}, {0x1.7f99433d40526p+3, 0x1.bffffffffffeap+1},
+     -0x1.a827999fcef42p-2, 0x0p+0, 0x1.d4ad093b94008p-1},
+    {false, {0x0p+0, 0x1.fe650cf5014aep+1}, {0x1.4p+5, 0x1.fe650cf5014aep+1},
+     0, 0x1.321d01fb69234p-2, 0x1.ccf5e51ab311ap-1},
+    {false, {0x1.2019af30afebp+5, 0x0p+0}, {0x1.2019af30afebp+5, 0x1.ep+4},
+     0, 0x1.1035e4c6ef9f7p-3, 0x1.bbf286ce44185p-1},
+    {false, {0x1.4p+5, 0x1.a0335e615fd6dp+4}, {0x0p+0, 0x1.a0335e615fd6dp+4},
+     0, 0x1.9850d72a67733p-4, 0x1.ccf5e51ab3122p-1},
+    {false, {0x1.fe650cf5014aep+1, 0x1.ep+4}, {0x1.fe650cf5014aep+1, 0x0p+0},
+     0, 0x1.1035e4c6ef9ebp-3, 0x1.117ea73621ca4p-2},
+    {false, {0x1.0aca4faeb062bp+0, 0x1.5fcca19ea0293p+4}, {0x1.02b293ebac18bp+2, 0x1.5fcca19ea0293p+4},
+     0, 0x1.f6aa86d236ccap-1, 0x1p+0},
+    {true, {0x1.02b293ebac177p+2, 0x1.5fcca19ea0293p+4}, {0x1.00f28d33165f1p+3, 0x1.2p+4},
+     -0x1.a827999fcef56p-2, 0x0p+0, 0x1p+0},
+    {false, {0x1.00f28d33165f1p+3, 0x1.2p+4}, {0x1.00f28d33165f1p+3, 0x1.8p+3},
+     0, 0x0p+0, 0x1p+0},
+    {true, {0x1.00f28d33165f1p+3, 0x1.7fffffffffff4p+3}, {0x1.02b293ebac192p+2, 0x1.0066bcc2bfadap+3},
+     -0x1.a827999fcef09p-2, 0x0p+0, 0x1p+0},
+    {false, {0x1.02b293ebac18bp+2, 0x1.0066bcc2bfadap+3}, {0x1.0aca4faeb062bp+0, 0x1.0066bcc2bfadap+3},
+     0, 0x0p+0, 0x1.2aaf25b9266abp-6},
+    {false, {0x1.fe650cf5014aep+1, 0x1.ep+4}, {0x1.fe650cf5014aep+1, 0x0p+0},
+     0, 0x1.7740ac64ef1aep-1, 0x1.8036cb12885c7p-1},
+};
+constexpr double kNarrowSideStepover = 0.26514342822009662;
+// Spacing of the points Clipper gets: their chords stray under 1e-6 from the ring's arcs of
+// radius 4.
+constexpr double kNarrowSideSampleStep = 4e-3;
+// The areas taken off differ by 5e-5 where Clipper's chords stand for arcs.
+constexpr double kNarrowSideAreaRoom = 1e-4;
+
+TEST(PocketRingOffset, ASideShorterThanTwiceTheStepoverLeavesTheOneRingACornerBesideIt)
+{
+    ToleranceScope tolerance{kOperationTolerance};
+    ContourPtr ring = carrierRing(kNarrowSideRing);
+    // The corner lies off the stepover by up to the point tolerance.
+    expectOneLoopAStepoverIn(ring.get(),
+                             {kNarrowSideStepover, geo_point_tolerance(), kNarrowSideSampleStep, kNarrowSideAreaRoom});
 }
 
 } // namespace pocket_ring_offset_test
