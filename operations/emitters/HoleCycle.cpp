@@ -1,5 +1,7 @@
 #include "operations/emitters/HoleCycle.h"
 
+#include "common/Numbers.h"
+#include "operations/base/Limits.h"
 #include "operations/base/UnitSystem.h"
 #include "operations/params/CircleParams.h"
 
@@ -39,6 +41,10 @@ void WriteDrilledHoles(GCodeWriter& w, const HoleCycle& c, const HolePattern& pa
                        const ToolRecord& tool)
 {
     if (c.Type > kHoleTapped) return;
+    // The controller pecks each hole from the retract plane down: as many pecks as a cut has
+    // passes at most.
+    const bool pecks = c.Type == kHoleDeep || c.Type == kHolePeck;
+    if (pecks && !w.WithinLimit((c.Ztop + job.Clear - c.Depth) / c.Peck, kMaxPasses, kTooManyPasses)) return;
     for (size_t k = 0; k < pattern.holes.size(); ++k) {
         double x = pattern.holes[k].X, y = pattern.holes[k].Y;
         w.RotatePoint(x, y);
@@ -104,6 +110,11 @@ double TapFeed(const ToolRecord& tool, int jobUnits)
     return threadsPerInch ? tool.TapRPM / tool.TapPitch : tool.TapRPM * tool.TapPitch;
 }
 
+bool TapFeedsForward(const ToolRecord& tool, int jobUnits)
+{
+    return tool.TapRPM > 0 && tool.TapPitch > 0 && Numbers::Rounded(TapFeed(tool, jobUnits), 2) > 0;
+}
+
 bool TapsTheFirstHole(const ToolRecord& tool)
 {
     const double reps = PrintedCoordinate(tool.TapReps);
@@ -113,6 +124,8 @@ bool TapsTheFirstHole(const ToolRecord& tool)
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
                     const ToolRecord& tool)
 {
+    // Such a pattern is refused, and the writer stops rather than write its header alone.
+    if (pattern.tooMany) return w.Stop(kTooManyHoles);
     if (pattern.holes.empty()) return;
     w.LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
     if (c.Type == kHoleMilled || c.Type == kHolePocketed) WriteMilledHoles(w, c, pattern, job, tool);

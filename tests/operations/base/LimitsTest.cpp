@@ -91,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"rectangle_pocket_helix_of_a_tiny_angle", "8|1|RECTPOCKET|0|0|3|1|3|0|-0.25|0.1|50|0|0|1",
                   0.25, 0.0001, kTooManyRampTurns},
         LimitCase{"milled_holes_too_many_lines", "12|1|HOLECIRCLE|0|0|100000|100|0|-1|0.01|4|2|0", 1, 0,
-                  kTooManyLines}),
+                  kTooManyLines},
+        LimitCase{"turned_hole_rectangle_of_too_many_holes", "15|1|HOLERCTANGLE|1|2|4|3|1000|101|2|1|-0.25|0.05|1|0|0|-15",
+                  1, 0, kTooManyHoles},
+        LimitCase{"hole_rectangle_of_no_columns", "15|1|HOLERCTANGLE|1|2|4|3|-2147483648|4|2|1|-0.25|0.05|1|0|0|0", 1, 0,
+                  "Must have more than 1 hole in Length"},
+        LimitCase{"peck_drilling_of_many_pecks", "12|1|HOLECIRCLE|0|0|4|2|0|-0.8|0.0001|1|0|0", 1, 0, ""},
+        LimitCase{"peck_drilling_of_too_many_pecks", "12|1|HOLECIRCLE|0|0|4|2|0|-0.9001|0.0001|2|0|0", 1, 0,
+                  kTooManyPasses}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 class WriterLimits : public testing::Test {

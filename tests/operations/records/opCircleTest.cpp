@@ -160,6 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "X2.5000 Y0.0000 I2.5000 J0.0000 F9.00 \r\nX-2.5000 Y-0.0000 I-2.5000 J-0.0000 \r\n"
                  "G00 Z1.0000 \r\n",
                  0.2},
+        // A depth of three steps that the division makes a hair less (0.3 / 0.1): three whole
+        // turns of helix, the last not written as a straight plunge.
+        EmitCase{"outside, spiral of three steps",
+                 [](CircleParams& r, ToolRecord&) { r.InOut = 1, r.SpiralStep = true, r.Zdepth = -0.3, r.Zstep = 0.1; },
+                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+                 "G02 Z-0.1000 I-2.5000 \r\nZ-0.2000 I-2.5000 \r\nZ-0.3000 I-2.5000 \r\n"
+                 "X-2.5000 I-2.5000 F9.00 \r\nX2.5000 I2.5000 \r\nG00 Z1.0000 \r\n",
+                 0.1},
         // The tool centre on the line; the ramp angle gives a part turn of helix.
         EmitCase{"groove, ramped",
                  [](CircleParams& r, ToolRecord& t) { r.InOut = 2, r.Zstep = 1, t.RampAngle = 10; },
