@@ -17,6 +17,14 @@ namespace {
 // it, as a share of the size of the numbers summed.
 constexpr double kRoundingShare = 1e-12;
 
+// The arc code of a record's direction, Direction + 2: G02 for 0, G03 for 1. Any other
+// direction gives a code that writes no arc, as the sum would, without overflowing at the end
+// of the int's range.
+int ArcCode(int direction)
+{
+    return direction == 0 || direction == 1 ? direction + 2 : 0;
+}
+
 std::string DepthWords(double top, double depth, double step)
 {
     return "Ztop: " + FormatCoordinate(top) + " Zdepth: " + FormatCoordinate(depth) + " Zstep: " +
@@ -36,7 +44,7 @@ void FullCircle(GCodeWriter& w, int code, double x, double y, double radius)
 class PocketRings {
 public:
     PocketRings(GCodeWriter& w, const CirclePocketParams& p, double rmax, double stepOver)
-        : w(w), x(p.Xorign), y(p.Yorign), dia(p.Dia), clockwise(p.Direction == 0), code(p.Direction + 2),
+        : w(w), x(p.Xorign), y(p.Yorign), dia(p.Dia), clockwise(p.Direction == 0), code(ArcCode(p.Direction)),
           rmax(rmax), s(stepOver)
     {
     }
@@ -121,7 +129,7 @@ bool GCodeWriter::EmitCutCircle(CircleParams& rec, const JobSetup& job, const To
     if (!knownSide) return false;
     const double t = tool.ToolDia, x = rec.Xorign, y = rec.Yorign;
     const double r = rec.InOut == 0 ? rec.Dia / 2 - t / 2 : rec.InOut == 1 ? rec.Dia / 2 + t / 2 : rec.Dia / 2;
-    const int code = rec.Direction + 2;
+    const int code = ArcCode(rec.Direction);
 
     LinearMove(0, U, U, job.Rapid);
     LinearMove(0, x + r, y, U);
@@ -184,7 +192,7 @@ bool GCodeWriter::EmitCirclePocket(CirclePocketParams& rec, const JobSetup& job,
         PocketEntry(HelixEntry{x, y, rec.Direction == 0, z, rec.Dia}, job, tool);
         SetFeed(tool.Feed);
         rings.Cut();
-        FullCircle(*this, rec.Direction + 2, x, y, rmax);
+        FullCircle(*this, ArcCode(rec.Direction), x, y, rmax);
         LinearMove(0, U, U, CrossingHeight(rec.Ztop, z, stepOver, t, job));
     }
     LinearMove(0, U, U, job.Rapid);

@@ -1,5 +1,6 @@
 #include "operations/emitters/HoleCycle.h"
 
+#include "common/Numbers.h"
 #include "operations/base/Limits.h"
 #include "operations/base/UnitSystem.h"
 #include "operations/params/CircleParams.h"
@@ -123,6 +124,11 @@ double TapFeed(const ToolRecord& tool, int jobUnits)
     return threadsPerInch ? tool.TapRPM / tool.TapPitch : tool.TapRPM * tool.TapPitch;
 }
 
+bool TapFeedsForward(const ToolRecord& tool, int jobUnits)
+{
+    return tool.TapRPM > 0 && tool.TapPitch > 0 && Numbers::Rounded(TapFeed(tool, jobUnits), 2) > 0;
+}
+
 bool TapsTheFirstHole(const ToolRecord& tool)
 {
     const double reps = PrintedCoordinate(tool.TapReps);
@@ -132,6 +138,8 @@ bool TapsTheFirstHole(const ToolRecord& tool)
 void WriteHoleCycle(GCodeWriter& w, const HoleCycle& c, const HolePattern& pattern, const JobSetup& job,
                     const ToolRecord& tool)
 {
+    // Such a pattern is refused, and the writer stops rather than write its header alone.
+    if (pattern.tooMany) return w.Stop(kTooManyHoles);
     if (pattern.holes.empty() || !WithinCycleLimits(w, c, job, tool)) return;
     w.LinearMove(0, UnknownValue, UnknownValue, job.Rapid);
     if (c.Type == kHoleMilled || c.Type == kHolePocketed) WriteMilledHoles(w, c, pattern, job, tool);

@@ -53,7 +53,8 @@ std::string CheckBounds(const Params& p)
 HolePattern VisitingOrder(const HoleCircleParams& p)
 {
     HolePattern out;
-    if (HoleCount(p) > kMaxHoles) return out;
+    out.tooMany = HoleCount(p) > kMaxHoles;
+    if (out.tooMany) return out;
     const double step = kTurn / p.Num;
     const double a0 = p.StAng * kHalfTurn / 180;
     const double r = p.Dia * 0.5;
@@ -67,7 +68,8 @@ HolePattern VisitingOrder(const HoleCircleParams& p)
 HolePattern VisitingOrder(const HoleLineParams& p)
 {
     HolePattern out;
-    if (HoleCount(p) > kMaxHoles) return out;
+    out.tooMany = HoleCount(p) > kMaxHoles;
+    if (out.tooMany) return out;
     for (int i = 0; i < p.Num; ++i)
         out.holes.push_back({std::cos(p.Angle) * p.Inc * i + p.Xstart, std::sin(p.Angle) * p.Inc * i + p.Ystart});
     return out;
@@ -86,7 +88,9 @@ HolePattern VisitingOrder(const HoleListParams& p)
 HolePattern VisitingOrder(const HoleRectangleParams& p)
 {
     HolePattern out;
-    if (HoleCount(p) > kMaxHoles) return out;
+    out.tooMany = HoleCount(p) > kMaxHoles;
+    // Fewer than two holes a side (refused by validation) span no spacing.
+    if (out.tooMany || p.NumLength < 2 || p.NumWidth < 2) return out;
     const Box b = ArrayBox(p);
     const double dx = p.Length / (p.NumLength - 1), dy = p.Width / (p.NumWidth - 1);
     auto visit = [&](double x, double y) { out.holes.push_back({x, y}); };

@@ -15,9 +15,12 @@ struct HolePattern {
     // Milled and pocketed holes of a rectangle's outline: an empty line follows each edge, written
     // once the given number of holes is done (an edge without holes repeats its neighbour's count).
     std::vector<size_t> edgeEnds;
+    // More than kMaxHoles holes (refused by validation): none are listed.
+    bool tooMany = false;
 };
 
-// A pattern of more than kMaxHoles holes (refused by validation) is empty.
+// A pattern of more than kMaxHoles holes is empty and tooMany; a rectangle of fewer than two
+// holes a side is empty.
 HolePattern VisitingOrder(const HoleCircleParams& p);
 HolePattern VisitingOrder(const HoleLineParams& p);
 HolePattern VisitingOrder(const HoleListParams& p);

@@ -32,9 +32,9 @@ constexpr const char* kBelowDepth = "Ztop of work below Depth of hole";
 constexpr const char* kNoDiameter = "Hole diameter must be larger than Zero";
 
 // A tap taps and does nothing else, and only a tap taps, with repetitions that tap the first
-// hole; its feed, like any, within the machine's. A milled or pocketed hole is cut as a circle
-// or a circular pocket and, like them, needs a tool narrower than the hole, or the hole comes
-// out as wide as the tool.
+// hole, turning forward at a feed above zero and, like any, within the machine's. A milled or
+// pocketed hole is cut as a circle or a circular pocket and, like them, needs a tool narrower
+// than the hole, or the hole comes out as wide as the tool.
 std::string CheckCycle(int type, double holeDia, const JobSetup& job, const ToolRecord* tool)
 {
     if (tool && tool->IsTap() && type != kHoleTapped) return std::string(kTapOnlyTapsMessage);
@@ -42,6 +42,7 @@ std::string CheckCycle(int type, double holeDia, const JobSetup& job, const Tool
     if (tool && type == kHolePocketed && tool->ToolDia >= holeDia) return kToolLargerThanPocket;
     if (tool && !tool->IsTap() && type == kHoleTapped) return std::string(kTapCycleNeedsATapMessage);
     if (tool && type == kHoleTapped && !TapsTheFirstHole(*tool)) return std::string(kTapRepsMessage);
+    if (tool && type == kHoleTapped && !TapFeedsForward(*tool, job.Units)) return std::string(kTapFeedMessage);
     if (tool && type == kHoleTapped && TapFeed(*tool, job.Units) > job.MaxFeed)
         return "Requested feed greater than Machine maximum";
     return {};

@@ -7,6 +7,9 @@
 // Refusal of a tap whose repetitions would leave the pattern's first hole untapped or the
 // program refused (see TapsTheFirstHole); the field as the tool dialog labels it.
 inline constexpr std::string_view kTapRepsMessage = "The tap's Number Reps must be a whole number of at least 1";
+// Refusal of a tap that would not turn forward or whose tapping feed is written as none or less
+// (see TapFeedsForward).
+inline constexpr std::string_view kTapFeedMessage = "The tap's Pitch and Tap RPM must give a feed larger than Zero";
 
 class opHoleCircle : public OperationOf<opHoleCircle, HoleCircleParams> {
 public:

@@ -22,13 +22,18 @@ double DescentAngle(double angle)
     return angle > 0 && angle <= 90 ? angle : 90;
 }
 
+// A count of passes that rounding leaves a hair short of a whole number (0.3 / 0.1 gives
+// 2.9999999999999996) is that number: else the last whole pass would be cut as a sliver of a
+// turn, which the four decimals write as a straight plunge.
+constexpr double kWholeStepSlack = 1e-9;
+
 // Whole passes of the given drop from z down to target; false when the drop cannot make
 // progress, so the caller plunges instead of looping without end.
 bool WholeSteps(double z, double target, double drop, double& steps)
 {
     steps = (z - target) / drop;
     if (!(drop > 0) || !std::isfinite(steps)) return false;
-    steps = std::trunc(steps);
+    steps = std::trunc(steps + kWholeStepSlack);
     return true;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GeneratedCuts {
@@ -87,14 +88,41 @@ struct Program {
     std::string setup = "G40 G49\n";
 };
 
+// rs274 knows neither rigid tapping word nor a repeat count on G74: each rigid cycle is read as
+// the floating one of its hand without its J word, and G74 without its L word. Holes, depths
+// and feeds stay as written.
+inline std::string ForTheReference(const std::string& gcode)
+{
+    std::istringstream lines(gcode);
+    std::string out, line;
+    auto cut = [&](const std::string& from) {
+        if (const size_t at = line.find(from); at != std::string::npos) {
+            const size_t next = line.find_first_of("FJ", at + from.size());
+            line.erase(at, next == std::string::npos ? std::string::npos : next - at);
+        }
+    };
+    while (std::getline(lines, line)) {
+        const bool rightRigid = line.rfind("G84.2 ", 0) == 0, leftRigid = line.rfind("G84.3 ", 0) == 0;
+        if (rightRigid || leftRigid) {
+            line = (rightRigid ? "G84 " : "G74 ") + line.substr(6);
+            cut(" J ");
+        }
+        if (line.rfind("G74 ", 0) == 0) cut(" L ");
+        out += line + "\n";
+    }
+    return out;
+}
+
 // The programs run by rs274, as few starts of it as their length allows: the trace of each,
-// in millimetres, from the origin in its units.
-inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs)
+// in millimetres, from the origin in its units; with rs274's tool table for programs that change
+// tools.
+inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs,
+                                                  std::string_view toolTable = {})
 {
     std::vector<TracedMoves::Program> traced;
     for (const Program& program : programs)
         traced.push_back({program.inch, program.startZ, program.setup, program.gcode});
-    return TracedMoves::RunEach(rs274, traced);
+    return TracedMoves::RunEach(rs274, traced, toolTable);
 }
 
 // What is wrong with the depths of a trace cut from `top` down to `depth` in passes of at most
@@ -138,13 +166,13 @@ inline void CutWhenValid(std::vector<Cut>& cuts, Operation& op, const JobSetup& 
 }
 
 // Every cut's program runs to its end and its trace has no problem; skipped without rs274.
-inline void ExpectEachClean(const std::vector<Cut>& cuts)
+inline void ExpectEachClean(const std::vector<Cut>& cuts, std::string_view toolTable = {})
 {
     const std::string rs274 = Rs274Reference::FindRs274();
     if (rs274.empty()) GTEST_SKIP() << "rs274 is not installed";
     std::vector<Program> programs;
     for (const Cut& cut : cuts) programs.push_back(cut.program);
-    const auto traces = RunEach(rs274, programs);
+    const auto traces = RunEach(rs274, programs, toolTable);
     ASSERT_EQ(traces.size(), cuts.size());
     for (size_t i = 0; i < cuts.size(); ++i) {
         // Names the cut for the checks that expect rather than describe.

@@ -46,6 +46,9 @@ protected:
         if (GetParam().tapReps != 0) {
             tool.ToolType = 1;
             tool.TapReps = GetParam().tapReps;
+            tool.TapPitch = 20;
+            tool.TapRPM = 300;
+            job.MaxFeed = 100;
         }
     }
 };
@@ -103,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"deep_holes_half_a_peck_more", "14|1|HOLELINE|0|0|2|1|0|-1.2323|0.0002|1|0.25|0", 0.25, 0,
                   kTooManyPecks},
         LimitCase{"milled_holes_too_many_lines", "12|1|HOLECIRCLE|0|0|100000|100|0|-1|0.01|4|2|0", 1, 0,
-                  kTooManyLines}),
+                  kTooManyLines},
+        LimitCase{"turned_hole_rectangle_of_too_many_holes", "15|1|HOLERCTANGLE|1|2|4|3|1000|101|2|1|-0.25|0.05|1|0|0|-15",
+                  1, 0, kTooManyHoles},
+        LimitCase{"hole_rectangle_of_no_columns", "15|1|HOLERCTANGLE|1|2|4|3|-2147483648|4|2|1|-0.25|0.05|1|0|0|0", 1, 0,
+                  "Must have more than 1 hole in Length"}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 class WriterLimits : public testing::Test {

@@ -164,31 +164,6 @@ Pattern Draw(int kind, SeededDraw& draw, const HoleFields& f, double unit)
     }
 }
 
-// rs274 knows neither rigid tapping word nor a repeat count on G74: each rigid cycle is read as
-// the floating one of its hand without its J word, and G74 without its L word. Holes, depths
-// and feeds stay as written.
-std::string ForTheReference(const std::string& gcode)
-{
-    std::istringstream lines(gcode);
-    std::string out, line;
-    auto cut = [&](const std::string& from) {
-        if (const size_t at = line.find(from); at != std::string::npos) {
-            const size_t next = line.find_first_of("FJ", at + from.size());
-            line.erase(at, next == std::string::npos ? std::string::npos : next - at);
-        }
-    };
-    while (std::getline(lines, line)) {
-        const bool rightRigid = line.rfind("G84.2 ", 0) == 0, leftRigid = line.rfind("G84.3 ", 0) == 0;
-        if (rightRigid || leftRigid) {
-            line = (rightRigid ? "G84 " : "G74 ") + line.substr(6);
-            cut(" J ");
-        }
-        if (line.rfind("G74 ", 0) == 0) cut(" L ");
-        out += line + "\n";
-    }
-    return out;
-}
-
 // What the trace must show, in the job's units.
 struct Expected {
     std::string name;
@@ -374,7 +349,7 @@ TEST_F(RandomHolePatterns, MachineEveryHoleOnceWhereItLies)
         e.rightHandTap = f.Type != kHoleTapped || tool.TapHand == 0;
         std::ostringstream spindle;
         spindle << "S" << (f.Type == kHoleTapped ? tool.TapRPM : 1000) << (e.rightHandTap ? " M3\n" : " M4\n");
-        cuts.push_back({e.name, {ForTheReference(gcode), inch, job.Rapid, spindle.str()},
+        cuts.push_back({e.name, {GeneratedCuts::ForTheReference(gcode), inch, job.Rapid, spindle.str()},
                         [e](const Rs274Reference::Trace& trace) { return Faults(trace, e); }});
     }
     EXPECT_GT(cuts.size(), kSeeds / 2);

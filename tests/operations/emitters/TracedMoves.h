@@ -10,6 +10,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,9 @@ inline std::string FromMarker(const Program& p)
 // rs274 takes most of the time of a run), each from (0, 0, startZ) in its units: rs274 starts at
 // the origin, which may lie in the work, and the way to the start is left out of each trace. A
 // program rs274 stops in gets its message, and the next run begins with the program after it.
-inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs)
+// The tool table is rs274's (see Rs274Reference::Run), for programs that change tools.
+inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, const std::vector<Program>& programs,
+                                                  std::string_view toolTable = {})
 {
     std::vector<Rs274Reference::Trace> traces(programs.size());
     for (size_t first = 0; first < programs.size();) {
@@ -68,7 +71,7 @@ inline std::vector<Rs274Reference::Trace> RunEach(const std::string& rs274, cons
         size_t end = first;
         for (; end < programs.size() && (end == first || text.size() + programs[end].gcode.size() < kRunBytes); ++end)
             text += FromMarker(programs[end]);
-        const Rs274Reference::Trace run = Rs274Reference::Run(rs274, text + "M2\n");
+        const Rs274Reference::Trace run = Rs274Reference::Run(rs274, text + "M2\n", toolTable);
         // The program each move belongs to, and how many of its moves there are once it is
         // read, by the moves read so far; the marker and the way from it belong to none.
         long current = static_cast<long>(first) - 1;

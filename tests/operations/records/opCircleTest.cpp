@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -160,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "X2.5000 Y0.0000 I2.5000 J0.0000 F9.00 \r\nX-2.5000 Y-0.0000 I-2.5000 J-0.0000 \r\n"
                  "G00 Z1.0000 \r\n",
                  0.2},
+        // A depth of three steps that the division makes a hair less (0.3 / 0.1): three whole
+        // turns of helix, the last not written as a straight plunge.
+        EmitCase{"outside, spiral of three steps",
+                 [](CircleParams& r, ToolRecord&) { r.InOut = 1, r.SpiralStep = true, r.Zdepth = -0.3, r.Zstep = 0.1; },
+                 "G00 Z1.0000 \r\nX2.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\n"
+                 "G02 Z-0.1000 I-2.5000 \r\nZ-0.2000 I-2.5000 \r\nZ-0.3000 I-2.5000 \r\n"
+                 "X-2.5000 I-2.5000 F9.00 \r\nX2.5000 I2.5000 \r\nG00 Z1.0000 \r\n",
+                 0.1},
         // The tool centre on the line; the ramp angle gives a part turn of helix.
         EmitCase{"groove, ramped",
                  [](CircleParams& r, ToolRecord& t) { r.InOut = 2, r.Zstep = 1, t.RampAngle = 10; },
@@ -167,7 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "G02 X0.2615 Y-1.9828 Z-0.5000 I-2.0000 \r\nX-0.2615 Y1.9828 I-0.2615 J1.9828 F9.00 \r\n"
                  "X0.2615 Y-1.9828 I0.2615 J-1.9828 \r\nG00 Z1.0000 \r\n",
                  0.5},
-        EmitCase{"unknown side writes nothing", [](CircleParams& r, ToolRecord&) { r.InOut = 4; }, "", 0.25}),
+        EmitCase{"unknown side writes nothing", [](CircleParams& r, ToolRecord&) { r.InOut = 4; }, "", 0.25},
+        // Any direction but 0 and 1 gives an arc code that writes no arc, up to the int's end.
+        EmitCase{"direction at the end of the int's range writes no arc",
+                 [](CircleParams& r, ToolRecord&) { r.Direction = std::numeric_limits<int>::max(); },
+                 "G00 Z1.0000 \r\nX1.5000 Y0.0000 \r\nZ0.1000 \r\nG01 Z0.0000 F3.00 \r\nZ-0.2500 \r\nZ-0.5000 \r\n"
+                 "G00 Z1.0000 \r\n",
+                 0.25}),
     CaseName<EmitCase>);
 
 TEST_F(CircleCut, CommentsAndFractionalPassesAsEntered)

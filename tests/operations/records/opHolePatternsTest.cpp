@@ -190,14 +190,15 @@ ToolRecord Tap(double reps)
     return tap;
 }
 
-// With a tap as the current tool every pattern takes the tapping cycle and nothing else, at a
-// feed the machine allows. No other tool taps.
+// With a tap as the current tool every pattern takes the tapping cycle and nothing else, turning
+// forward at a feed above zero that the machine allows. No other tool taps.
 struct TapCase {
     const char* name;
     int type;
     double maxFeed;
     std::string message;
     int toolType = 1;  // a tap
+    double pitch = 20, rpm = 300;
 };
 
 class HoleTapping : public testing::TestWithParam<TapCase> {};
@@ -209,6 +210,8 @@ TEST_P(HoleTapping, TapsOnlyAtAFeedTheMachineAllows)
     job.MaxFeed = c.maxFeed;
     ToolRecord tap = Tap(1);
     tap.ToolType = c.toolType;
+    tap.TapPitch = c.pitch;
+    tap.TapRPM = c.rpm;
     auto withTap = [&](auto p) {
         p.Type = c.type;
         return p;
@@ -225,7 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TapCase{"hand drilled", kHoleHandDrill, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"milled", kHoleMilled, 39.37, std::string(kTapOnlyTapsMessage)},
                     TapCase{"pocketed", kHolePocketed, 39.37, std::string(kTapOnlyTapsMessage)},
-                    TapCase{"tapped with a milling tool", kHoleTapped, 39.37, std::string(kTapCycleNeedsATapMessage), 0}),
+                    TapCase{"tapped with a milling tool", kHoleTapped, 39.37, std::string(kTapCycleNeedsATapMessage), 0},
+                    TapCase{"tapped without pitch", kHoleTapped, 39.37, std::string(kTapFeedMessage), 1, 0},
+                    TapCase{"tapped at a negative pitch", kHoleTapped, 39.37, std::string(kTapFeedMessage), 1, -20},
+                    TapCase{"tapped without speed", kHoleTapped, 39.37, std::string(kTapFeedMessage), 1, 20, 0},
+                    TapCase{"tapped turning backwards", kHoleTapped, 39.37, std::string(kTapFeedMessage), 1, -20, -300},
+                    TapCase{"tapped at a feed written as zero", kHoleTapped, 39.37, std::string(kTapFeedMessage), 1,
+                            100000},
+                    TapCase{"tapped at the least feed written", kHoleTapped, 39.37, "", 1, 50000}),
     CaseName<TapCase>);
 
 // Every pattern writes the tap's repetitions as its first hole's L word, with four decimals: a
