@@ -193,8 +193,7 @@ TEST_F(HoleCircleDialog, AMillingToolCannotTapAndAStoredTapOpensAsADrill)
 
 TEST_F(HoleCircleDialog, ATapTapsOnlyTakesNoPeckAndWritesItsCycleOnOk)
 {
-    tool.ToolType = 1;
-    tool.TapReps = 1;
+    UseTap(1);
     HoleCircleParams record = Circle();
     HoleCircleParams cancelled = record;
     EXPECT_EQ(Run(cancelled, [](HoleCircle& d) { Press(d, wxID_CANCEL); }), wxID_CANCEL);
@@ -215,8 +214,7 @@ TEST_F(HoleCircleDialog, ATapTapsOnlyTakesNoPeckAndWritesItsCycleOnOk)
 // The pattern asks a tapped hole for a diameter: a locked field would refuse the dialog for good.
 TEST_F(HoleCircleDialog, ATappedPatternWithoutADiameterCanBeMendedInTheDialog)
 {
-    tool.ToolType = 1;
-    tool.TapReps = 1;
+    UseTap(1);
     HoleCircleParams record = Circle();
     record.HoleDia = 0;
     const int result = Run(record, [](HoleCircle& d) {
@@ -234,7 +232,7 @@ TEST_F(HoleCircleDialog, ATappedPatternWithoutADiameterCanBeMendedInTheDialog)
 // A new tap repeats 0 times: its pattern would leave the first hole untapped.
 TEST_F(HoleCircleDialog, ATapThatRepeatsNothingIsRefusedOnOk)
 {
-    tool.ToolType = 1;
+    UseTap(0);
     ExpectRefused(Circle(), [](HoleCircle&) {}, std::string(kTapRepsMessage));
 }
 

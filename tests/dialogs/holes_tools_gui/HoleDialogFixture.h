@@ -18,6 +18,17 @@ protected:
         return RunModal(dialog, [&] { actions(dialog); });
     }
 
+    // Makes the current tool a tap of 20 threads an inch at 300 rpm, repeated reps times, at a
+    // feed the machine allows.
+    void UseTap(double reps)
+    {
+        tool.ToolType = 1;
+        tool.TapReps = reps;
+        tool.TapPitch = 20;
+        tool.TapRPM = 300;
+        job.MaxFeed = 100;
+    }
+
     // The record as the job file has it: equal lines, equal records.
     static std::string Line(const Record& r) { return Op(r).GetJobLine(); }
 
