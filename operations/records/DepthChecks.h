@@ -17,7 +17,11 @@ inline constexpr std::string_view kNegativeClearanceMessage = "Clearance Height 
 // rapid one for a value that is no number.
 std::string CheckClearance(const JobSetup& job, double Ztop);
 
-// In this order: a cut depth (step) of at least 0.0001, a top of work not above the rapid
+// Empty for a cut depth (step) of at least 0.0001, or under it by rounding alone (Equal passes
+// write the step back as depth / passes); the refusal otherwise.
+std::string CheckStep(double Zstep);
+
+// In this order: a cut depth (step) as CheckStep asks, a top of work not above the rapid
 // height, the clearance plane below it, a final depth below the top (finishMessage when not).
 // Empty when all pass.
 std::string CheckDepths(const JobSetup& job, double Ztop, double Zdepth, double Zstep,

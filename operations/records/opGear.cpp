@@ -1,9 +1,11 @@
 #include "operations/records/opGear.h"
 
+#include "operations/records/DepthChecks.h"
+
 std::string opGear::Check(const JobSetup& job, const ToolRecord*) const
 {
     const auto& p = params;
-    if (p.Cut < 0.0001) return "Cut depth must be larger than Zero";
+    if (auto message = CheckStep(p.Cut); !message.empty()) return message;
     if (job.Rapid < 0.001) return "Rapid height is below edge of work";
     if (p.NumTeeth < 1) return "Number of teeth must be greater than zero";
     if (p.Xend == p.Xstart) return "Xstart must be different than Xend";

@@ -7,7 +7,7 @@
 std::string opLink::Check(const JobSetup& job, const ToolRecord*) const
 {
     const auto& p = params;
-    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (auto message = CheckStep(p.Zstep); !message.empty()) return message;
     if (p.Ztop > job.Rapid) return "Rapid height is below top of work";
     if (auto message = CheckClearance(job, p.Ztop); !message.empty()) return message;
     if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z top of material";

@@ -6,7 +6,7 @@ std::string opSlotLinear::Check(const JobSetup& job, const ToolRecord* tool) con
 {
     const auto& p = params;
     if (!tool) return "Bad parameter passed!";
-    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (auto message = CheckStep(p.Zstep); !message.empty()) return message;
     if (p.Ztop > job.Rapid) return "Rapid height is below top of work";
     if (auto message = CheckClearance(job, p.Ztop); !message.empty()) return message;
     if (p.Zdepth >= p.Ztop) return "Z finish must be less than Z start";

@@ -5,7 +5,7 @@
 std::string opSpline::Check(const JobSetup& job, const ToolRecord* tool) const
 {
     const auto& p = params;
-    if (p.Zstep < 0.0001) return "Cut depth must be larger than Zero";
+    if (auto message = CheckStep(p.Zstep); !message.empty()) return message;
     if (p.Ztop > job.Rapid) return "Rapid height is below edge of work";
     if (auto message = CheckClearance(job, p.Ztop); !message.empty()) return message;
     // No depth to cut: the passes would have no step to write back.

@@ -187,14 +187,12 @@ std::string DefinedAsItStands(Operation& op, const ToolRecord& tool)
 }
 
 // Whether a circle, once generated, holds a step that makes its next generation differ as the
-// job format defines: a spiral takes the step the last generation wrote back as its pitch, and
-// an equal division of the depth may write back a step a rounding below the .0001 the checks
-// ask for.
+// job format defines: a spiral takes the step the last generation wrote back as its pitch.
 bool StepRewrittenAsDefined(Operation& op)
 {
     if (op.Type() != opCircle::kType) return false;
     const auto& circle = *static_cast<const CircleParams*>(op.GetData());
-    return circle.SpiralStep || circle.Zstep < 0.0001;
+    return circle.SpiralStep;
 }
 
 // The first lines of a program that rs274 traces within its reading. A peck or tapping cycle

@@ -231,6 +231,24 @@ TEST_F(CircleCut, APocketCircleClearsTheCircleAndKeepsItsStep)
     EXPECT_EQ(cut.Params().Zstep, 0.25);
 }
 
+// Equal passes write the step back as depth / passes, which for the least step can fall a
+// rounding under it: the operation must stay valid at the next regeneration.
+TEST_F(CircleCut, AnEqualStepOfTheLeastDepthStaysValidOnceWrittenBack)
+{
+    SetZStepStrategy("Equal ");
+    CircleParams rec = Circle(0);
+    rec.Zdepth = -0.3;
+    rec.Zstep = 0.0001;
+    opCircle op(rec);
+    ASSERT_EQ(op.Validate(job, &tool), "");
+    const std::string first = Generate(op);
+    EXPECT_LT(op.Params().Zstep, 0.0001) << "written back as 0.3 / 3000";
+    EXPECT_EQ(op.Validate(job, &tool), "");
+    EXPECT_TRUE(Generate(op) == first) << "the same 3,000 passes";
+    rec.Zstep = 0.00009;
+    EXPECT_EQ(opCircle(rec).Validate(job, &tool), "Cut depth must be larger than Zero");
+}
+
 TEST_F(CircleCut, EmitterFollowsTheCallersContractFromAnyWriterState)
 {
     // A hole cycle calls the emitter with a writer that already moved and with its own record.
