@@ -272,7 +272,8 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search, dou
     geo_list* edges = edgesOf(other);
     if (!edges)
         return;
-    const EdgeBands bands(edges);
+    // The bands reach as far as a cast weighs the edges' ends.
+    const EdgeBands bands(edges, std::max(kCastMargin * geo_numeric_tolerance(), endMargin));
     PartnerCandidates candidates(other->pieces, search);
     RunSides runs(own->runs, endMargin);
     for (geo_list_node* n = geo_list_first(own->pieces); n;) {

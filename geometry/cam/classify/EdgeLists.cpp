@@ -8,6 +8,7 @@
 #include "geometry/kernel/Memory.h"
 #include "geometry/kernel/Tolerance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -63,6 +64,26 @@ bool nearEdge(const geo_edge* edge, const geo_point& p, double distance)
     return geo_edge_project_point(edge, &p, &t, &foot) && geo_point_dist(&p, &foot) <= distance;
 }
 
+// Whether an end of an edge that keeps off the ray from p by the cast's margin lies within the
+// margin of the ray, beyond that margin ahead of p: the ray may pass through a gap there
+// between the edge and the one across, which also keeps off it (at a tolerance lowered near the
+// arithmetic's resolution, the ends of two pieces meeting at the ray's height stood farther
+// from it than the cast's margin, and the ray passed between them uncounted). An end beside p
+// lies within the margin of every ray from p, whichever way it is cast.
+bool endAhead(const geo_edge* edge, const geo_point& p, double margin)
+{
+    const geo_bbox& b = edge->box;
+    if (!(margin > 0) || b.xmax < p.x + margin || b.ymin > p.y + margin || b.ymax < p.y - margin)
+        return false;
+    geo_point ends[2];
+    if (!geo_edge_start_point(edge, &ends[0]) || !geo_edge_end_point(edge, &ends[1]))
+        return false;
+    for (const geo_point& q : ends)
+        if (q.x >= p.x + margin && std::fabs(q.y - p.y) <= margin)
+            return true;
+    return false;
+}
+
 // One edge of a cast of the ray from p towards +x: its crossings counted into count, and how the
 // cast goes on: Count to go on counting, else decided by this edge (the point on it, or the ray
 // through an end or along it).
@@ -73,7 +94,7 @@ Cast castOver(const geo_edge* edge, const geo_point& p, const geo_edge* probe, g
     const double a = 100 * tol, e = kCastMargin * tol;
     const geo_bbox& b = edge->box;
     if (b.xmax < p.x - e || b.ymin > p.y + e || b.ymax < p.y - e)
-        return Cast::Count;
+        return endAhead(edge, p, endMargin) ? Cast::Ambiguous : Cast::Count;
     // The ray meets an edge running nearly along it at a graze, where the crossing's rounding
     // across the ray grows by the inverse slope along it: a point on such an edge is found on it
     // by its distance.
@@ -174,7 +195,7 @@ public:
     {
         count = 0;
         const double c = std::cos(steps * kRecastAngle), s = std::sin(steps * kRecastAngle);
-        const double margin = kCastMargin * geo_numeric_tolerance();
+        const double margin = std::max(kCastMargin * geo_numeric_tolerance(), endMargin);
         for (size_t i = 0; i < originals_.size(); ++i) {
             if (!mayMeet(originals_[i], c, s, margin))
                 continue;

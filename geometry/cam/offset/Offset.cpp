@@ -1167,12 +1167,10 @@ bool enclosesIslands(const PreparedSource& outer, double d, const cam_offset_opt
 
 } // namespace
 
-int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+namespace {
+
+int offsetAnyRegion(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
 {
-    if (!out)
-        return CAM_OUT_OF_MEMORY;
-    if (!region || !geo_list_count(region->contours))
-        return CAM_OFFSET_FAILED;
     const std::vector<const cam_contour*> sources = contoursOf(region);
     // A lone contour is checked as it is offset.
     if (sources.size() == 1) {
@@ -1196,6 +1194,32 @@ int cam_region_offset(const cam_region* region, double d, const cam_offset_optio
         return offsetMerged(region, sources, d, options, out);
     const bool enclosed = enclosesIslands(prepared.front(), d, options);
     return offsetRegion(sources, d, options, out, &prepared, enclosed ? &islands : nullptr);
+}
+
+// Whether the region's offset by d grows it: its outer loop closed and counter-clockwise, the
+// distance outwards beyond the point tolerance. Such an offset always leaves a region.
+bool grows(const cam_region* region, double d)
+{
+    const cam_contour* outer = cam_region_outer(region);
+    return d > geo_point_tolerance() && outer && outer->closed && cam_contour_orientation(outer) == CAM_CCW;
+}
+
+} // namespace
+
+int cam_region_offset(const cam_region* region, double d, const cam_offset_options* options, geo_list* out)
+{
+    if (!out)
+        return CAM_OUT_OF_MEMORY;
+    if (!region || !geo_list_count(region->contours))
+        return CAM_OFFSET_FAILED;
+    const int before = geo_list_count(out);
+    const int made = offsetAnyRegion(region, d, options, out);
+    // Untangling can lose every loop where the raw offset's pieces stand at odds within the
+    // tolerances (arcs shrunk nearly to their centres beside join arcs that cross there): an
+    // outward offset that leaves nothing has failed.
+    if (made == CAM_OK && geo_list_count(out) == before && grows(region, d))
+        return CAM_OFFSET_FAILED;
+    return made;
 }
 
 namespace {

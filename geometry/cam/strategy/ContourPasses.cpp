@@ -1,6 +1,7 @@
 #include "geometry/cam/strategy/ContourPasses.h"
 
 #include "geometry/cam/boolean/Boolean.h"
+#include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourCuts.h"
 #include "geometry/cam/model/ContourEdits.h"
 #include "geometry/cam/model/ContourQueries.h"
@@ -376,11 +377,25 @@ double areaOf(const geo_list* regions)
     return area;
 }
 
+// Whether the opening covers a point inside one of the region's islands: it lies within the
+// region, so its growing lost that island.
+bool coversAnIsland(const geo_list* opening, const cam_region* region)
+{
+    for (geo_list_node* n = geo_list_second(region->contours); n; n = geo_node_next(n)) {
+        geo_point inside;
+        if (cam_contour_interior_point(dataOf<cam_contour>(n), &inside) &&
+            cam_regions_classify_point(opening, &inside) == CAM_INSIDE)
+            return true;
+    }
+    return false;
+}
+
 // cam_region_rest_areas, saying why it failed: CAM_OUT_OF_MEMORY, or CAM_OFFSET_FAILED where
-// an offset fails or the opening does not cover the tool centre's region. Growing that region
-// back can go wrong where two arcs about island corners shrink to the two points where they
-// meet (two island corners nearer each other than the tool): the opening then loses its outline,
-// and the whole region would pass for rest.
+// an offset fails, the opening does not cover the tool centre's region or covers an island.
+// Growing that region back can go wrong where two arcs about island corners shrink to the two
+// points where they meet (two island corners nearer each other than the tool): the opening
+// then loses its outline, and the whole region would pass for rest, or an island's loop, and
+// the rest beside the island would pass for cut.
 int restAreas(const cam_region* region, double radius, geo_list* out)
 {
     const double r = std::fabs(radius);
@@ -390,7 +405,8 @@ int restAreas(const cam_region* region, double radius, geo_list* out)
     if (cam_region_offset(region, -r, inner.list) != CAM_OK || !offsetEach(inner.list, r, grown.list))
         return CAM_OFFSET_FAILED;
     geo_list* opening = cam_regions_union_all(grown.list, nullptr);
-    if (opening && areaOf(opening) < areaOf(inner.list) - r * geo_point_tolerance()) {
+    if (opening &&
+        (areaOf(opening) < areaOf(inner.list) - r * geo_point_tolerance() || coversAnIsland(opening, region))) {
         geo_list_delete_with(opening, cam_region_free);
         return CAM_OFFSET_FAILED;
     }

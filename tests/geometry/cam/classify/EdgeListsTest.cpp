@@ -1,8 +1,10 @@
 // Loose edge lists: the point-in-edges test with its re-casts, and the preparation of an edge
 // soup (full circles halved, polylines taken apart).
 #include "tests/geometry/cam/Shapes.h"
+#include "tests/geometry/kernel/ToleranceScope.h"
 
 #include "geometry/cam/classify/Classify.h"
+#include "geometry/cam/classify/EdgeBands.h"
 #include "geometry/cam/classify/EdgeLists.h"
 #include "geometry/kernel/EdgeOperations.h"
 #include "geometry/kernel/Polyline.h"
@@ -79,6 +81,24 @@ TEST(EdgeListsTest, RaysThroughTheVerticesOfAManySidedOutlineAreCastAgainToTheRi
         EXPECT_EQ(cam_edges_classify_point(edges.get(), &left), CAM_OUTSIDE);
         EXPECT_EQ(cam_edges_classify_point(edges.get(), &right), CAM_OUTSIDE);
     }
+}
+
+TEST(EdgeListsTest, ARayThroughTheGapBetweenTwoPiecesEndsIsCastAgain)
+{
+    // A loop whose right side was cut at the point's height: rounding left the two pieces' ends
+    // 1.1e-13 below and 3.2e-13 above the ray, beyond the cast's margin at the lowered tolerance
+    // a boolean classifies at, within the end margin of pieces cut apart. Counted as it came, the
+    // ray passed between them and the point inside was taken to lie outside.
+    ToleranceScope tolerance(1e-14);
+    const double endMargin = 1e-11;
+    const geo_point corners[] = {{15, 24}, {19, 24}, {19, 28 - 1.1e-13}, {19, 28 + 3.2e-13}, {19, 30}, {15, 30}};
+    EdgeListPtr edges(geo_list_new());
+    for (int i : {0, 1, 3, 4, 5})
+        geo_list_append(edges.get(), geo_edge_new_line(&corners[i], &corners[(i + 1) % 6]));
+    const EdgeBands bands(edges.get(), endMargin);
+    const geo_point inside = {17.69, 28}, outside = {21, 28};
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &inside, true, endMargin), CAM_INSIDE);
+    EXPECT_EQ(cam_edges_classify_point_in_bands(&bands, &outside, true, endMargin), CAM_OUTSIDE);
 }
 
 TEST(EdgeListsTest, PointInsideACircleEdge)

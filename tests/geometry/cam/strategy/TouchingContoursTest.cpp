@@ -654,10 +654,29 @@ const std::vector<RestCase> kRestAreas = {
       rectOutline(2.5, 2.5, 2.9000000000000004, 2.9000000000000004),
       rectOutline(1.597828967537557, 1.2000000000000002, 1.9000000000000001, 1.8)},
      0.2093165724410855},
+    // An island nearer the wall than the tool is wide: the rest area is the strip between. The
+    // island's top was classified against the opening less the strip by a ray at the height of
+    // the two joints where the opening's outline leaves the island's sides, which passed between
+    // the pieces' ends there, left by the rounding farther from it than the cast's margin at the
+    // lowered tolerance: the top passed for lying outside and the strip was lost. The radius is
+    // the random case's, to the bit.
+    {"a_square_island_nearer_the_wall_than_the_tool_is_wide",
+     {roundedRectOutline(0, 0, 40, 30, 2.0796116050809585), rectOutline(15, 24, 19, 28)},
+     1.991524467453375},
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall", 1),
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_in_inches", 1 / 25.4),
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_at_10", 10),
 };
+
+// The material less its opening by the radius, as Clipper has it: Clipper takes the outlines
+// scale times smaller, its area back as large.
+double clipperRestArea(const std::vector<Outline>& outlines, double radius, double scale)
+{
+    const ClipperLib::Paths mat = material(scaled(outlines, 1 / scale));
+    const double r = radius / scale;
+    return (clipperArea(mat) - clipperArea(clipperOp(mat, clipperGrow(clipperGrow(mat, -r), r), ClipperLib::ctIntersection))) *
+           scale * scale;
+}
 
 class RestAreasBetweenNearIslands : public AtBothTolerances<RestCase> {};
 
@@ -671,17 +690,85 @@ TEST_P(RestAreasBetweenNearIslands, AreTheMaterialLessItsOpeningAsClipperHasIt)
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     RegionListPtr rest(geo_list_new());
     ASSERT_NE(cam_region_rest_areas(firstRegion(regions), c.radius, rest.get()), nullptr);
-    const ClipperLib::Paths mat = material(scaled(c.outlines, 1 / c.scale));
-    const double r = c.radius / c.scale;
-    const double want =
-        (clipperArea(mat) - clipperArea(clipperOp(mat, clipperGrow(clipperGrow(mat, -r), r), ClipperLib::ctIntersection))) *
-        c.scale * c.scale;
-    EXPECT_NEAR(areaOf(rest.get()), want, kAreaTolerance * c.scale * c.scale);
+    EXPECT_NEAR(areaOf(rest.get()), clipperRestArea(c.outlines, c.radius, c.scale), kAreaTolerance * c.scale * c.scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
                          testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
                          tableName<RestCase>);
+
+// Islands meeting at a corner: growing the tool centre's region back by the radius shrinks the
+// arcs about the island corners to the corners, where the outline and the islands' loop meet
+// at a point. There the growing lost the islands' loop (or, shrinking them nearly to points, the
+// whole region) and said nothing: the opening covered the islands and the rest areas beside them
+// passed for cut. Until the growing keeps that loop, the rest areas are as Clipper has them or
+// refused, never short. Values of random cases, to the bit.
+struct LostIslandCase {
+    std::string name;
+    std::vector<Outline> outlines;
+    double radius;
+    double tolerance;
+    double scale = 1;
+};
+
+void PrintTo(const LostIslandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<LostIslandCase> kLostIslands = {
+    {"two_squares_meeting_at_a_corner_one_with_a_kink",
+     {kWall, rectOutline(21, 11, 25, 15),
+      {{25, 19, 29, 19, 0},
+       {29, 19, 29, 18.545697211668585, 0},
+       {29, 18.545697211668585, 29.000004693883692, 18.301421841267452, 0},
+       {29.000004693883692, 18.301421841267452, 29, 17.883745980019743, 0},
+       {29, 17.883745980019743, 29.000005763623214, 17.883745980019743, 0},
+       {29.000005763623214, 17.883745980019743, 29, 15, 0},
+       {29, 15, 25, 15, 0},
+       {25, 15, 25, 19, 0}}},
+     1.5590995462579877, 1e-12},
+    {"squares_meeting_at_a_corner_beside_a_wall_at_10000",
+     {roundedRectOutline(100000, 100000, 500000, 400000, 26689.55344674665), rectOutline(210000, 220000, 240000, 280000),
+      circleOutline(265000, 250000, 25000), rectOutline(110000, 110000, 150000, 150000),
+      rectOutline(150000, 150000, 190000, 190000)},
+     20144.598451178746, 1e-6, 10000},
+};
+
+class RestAreasBesideIslandsMeetingAtACorner : public testing::TestWithParam<LostIslandCase> {};
+
+TEST_P(RestAreasBesideIslandsMeetingAtACorner, AreAsClipperHasThemOrRefused)
+{
+    const LostIslandCase& c = GetParam();
+    ToleranceScope tolerance(c.tolerance);
+    RegionListPtr regions = regionsOf(c.outlines);
+    ASSERT_EQ(geo_list_count(regions.get()), 1);
+    RegionListPtr rest(geo_list_new());
+    int result = CAM_OK;
+    if (!cam_region_rest_areas(firstRegion(regions), c.radius, rest.get(), &result)) {
+        EXPECT_EQ(result, CAM_OFFSET_FAILED);
+        return;
+    }
+    EXPECT_NEAR(areaOf(rest.get()), clipperRestArea(c.outlines, c.radius, c.scale), kAreaTolerance * c.scale * c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestAreasBesideIslandsMeetingAtACorner, testing::ValuesIn(kLostIslands),
+                         [](const testing::TestParamInfo<LostIslandCase>& info) { return info.param.name; });
+
+// An outward offset always leaves a region: where the growing of that tool centre's region by
+// a little less than the radius lost every loop, it said so.
+TEST(GrowingTheToolCentresRegionBack, NeverLeavesNothingAsSuccess)
+{
+    const LostIslandCase& c = kLostIslands.back();
+    ToleranceScope tolerance(c.tolerance);
+    RegionListPtr regions = regionsOf(c.outlines);
+    RegionListPtr inner(geo_list_new());
+    ASSERT_EQ(cam_region_offset(firstRegion(regions), -c.radius, inner.get()), CAM_OK);
+    ASSERT_EQ(geo_list_count(inner.get()), 1);
+    RegionListPtr grown(geo_list_new());
+    const int made = cam_region_offset(firstRegion(inner), 0.999999 * c.radius, grown.get());
+    EXPECT_TRUE(made != CAM_OK || geo_list_count(grown.get()) > 0) << "an empty outward offset passed for made";
+}
 
 // The rest area that took the rectangle in was offset by the pass offset, which failed.
 TEST(ContourPassesBesideTouchingIslands, PocketTheRestAreasInInches)
