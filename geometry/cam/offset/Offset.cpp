@@ -37,6 +37,9 @@ constexpr double kJointHit = 10;
 // An offset use's middle lies within this many point tolerances of the distance from the source
 // (the joints' closing moves its ends by up to one).
 constexpr double kAtDistance = 2;
+// Per unit of the distance: how far a joint of two open loops joined nearly in line may lie off
+// the distance (startNearDistance).
+constexpr double kJoinDrift = 1e-9;
 // Turning angles (radians) within this count as going straight on; the total turning of a
 // convex loop lies within the sum tolerance of one full turn.
 constexpr double kStraightTurn = 1e-9;
@@ -575,6 +578,47 @@ bool boundsNothing(const cam_contour* loop, cam_known_orientations* known, bool 
     return orientation == CAM_NO_ORIENTATION;
 }
 
+// Whether the middle of the loop's longest use keeps the distance from the working source. A
+// loop can start at a point where it touches another at the distance (join arcs about two tips
+// meeting at the corners they both reach) and run within the distance everywhere else.
+bool longestUseKeepsDistance(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
+{
+    const cam_edge_use* longest = nullptr;
+    double length = -1;
+    for (geo_list_node* u = geo_list_first(loop->uses); u; u = geo_node_next(u))
+        if (const double l = geo_edge_length(dataOf<cam_edge_use>(u)->edge); l > length) {
+            length = l;
+            longest = dataOf<cam_edge_use>(u);
+        }
+    geo_point middle;
+    return !longest || !cam_edge_use_mid_point(longest, &middle) ||
+           cam_offset_point_is_valid(near, base, &work.options, &middle, longest);
+}
+
+// Whether the loop's start lies within kJoinDrift of the distance from the working source, and
+// within the joint closing distance: open raw loops continuing one another are joined where
+// their lines run nearly in line, at a point on the chord between their far ends, which lies off
+// both lines by up to the bend times their lengths. At the kernel's default tolerance, where an
+// arc about an island corner shrank to the corner beside a kink 5e-6 deep, such a joint stood
+// 1.4e-10 off the distance of 1.56, beyond the point tolerance, and the island's loop was
+// dropped. Where the point tolerance is coarser than that drift the start's own test allows it.
+bool startNearDistance(const cam_nearest_uses& near, double base, const cam_contour* loop)
+{
+    geo_point start, foot;
+    cam_contour_pos pos;
+    const double drift = std::min(kJoinDrift * base, cam_tolerance_scale * geo_point_tolerance());
+    return loop->closed && cam_contour_start_point(loop, &start) && near.nearest(&start, &pos, &foot) &&
+           std::fabs(geo_point_dist(&start, &foot) - base) <= drift;
+}
+
+// Whether the loop lies at the distance from the working source: its start (or, joined there,
+// near it) and the middle of its longest use.
+bool loopKeepsDistance(const WorkSource& work, const cam_nearest_uses& near, double base, const cam_contour* loop)
+{
+    return (cam_offset_result_is_valid(near, loop, base, &work.options) || startNearDistance(near, base, loop)) &&
+           longestUseKeepsDistance(work, near, base, loop);
+}
+
 // Keeps the loops of the list after the node (from the start when null) that lie at the
 // distance from the working source, each given the source's flags and the source's direction
 // of travel; frees the others. A closed loop thinner than the point tolerance bounds nothing
@@ -589,7 +633,7 @@ bool keepValidLoops(const WorkSource& work, const cam_nearest_uses& near, double
     for (geo_list_node* n = last ? geo_node_next(last) : geo_list_first(loops); n;) {
         geo_list_node* next = geo_node_next(n);
         auto* loop = dataOf<cam_contour>(n);
-        if (!cam_offset_result_is_valid(near, loop, base, &work.options)) {
+        if (!loopKeepsDistance(work, near, base, loop)) {
             kept = kept && !lostStretch(work, near, base, loop);
             dropLoop(loops, n, known);
         } else {

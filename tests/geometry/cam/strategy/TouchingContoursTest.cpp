@@ -632,6 +632,20 @@ RestCase touchingIslandsBesideTheWall(const std::string& name, double scale)
             2.1723681 * scale, scale};
 }
 
+// Two squares meeting at a corner beside the wall, a rectangle and a round island near them, at
+// scale 10,000: growing the tool centre's region back, the two join arcs about the points where
+// the tool's reach from the squares and from the rectangle meet run from corner to corner and
+// close a lens there. That loop's start lay at a corner, at the distance, and it was kept though
+// it runs nearer everywhere else; combined with the islands' loop it took that loop away.
+RestCase squaresMeetingAtACornerBesideTheWall()
+{
+    return {"squares_meeting_at_a_corner_beside_the_wall_at_10000",
+            {roundedRectOutline(100000, 100000, 500000, 400000, 26689.55344674665),
+             rectOutline(210000, 220000, 240000, 280000), circleOutline(265000, 250000, 25000),
+             rectOutline(110000, 110000, 150000, 150000), rectOutline(150000, 150000, 190000, 190000)},
+            20144.598451178746, 10000};
+}
+
 const std::vector<RestCase> kRestAreas = {
     {"square_islands_a_neck_apart",
      {rectOutline(0, 0, 0.04, 0.03), rectOutline(0.015, 0.015, 0.019, 0.019),
@@ -663,6 +677,22 @@ const std::vector<RestCase> kRestAreas = {
     {"a_square_island_nearer_the_wall_than_the_tool_is_wide",
      {roundedRectOutline(0, 0, 40, 30, 2.0796116050809585), rectOutline(15, 24, 19, 28)},
      1.991524467453375},
+    // Two squares meeting at a corner, one with a kink 5e-6 deep: grown back at the kernel's
+    // default tolerance, the squares' loop is joined from open pieces at the kink, where the
+    // lines run nearly in line; the joint lies 1.4e-10 off the distance, its start, and the
+    // loop was dropped.
+    {"two_squares_meeting_at_a_corner_one_with_a_kink",
+     {kWall, rectOutline(21, 11, 25, 15),
+      {{25, 19, 29, 19, 0},
+       {29, 19, 29, 18.545697211668585, 0},
+       {29, 18.545697211668585, 29.000004693883692, 18.301421841267452, 0},
+       {29.000004693883692, 18.301421841267452, 29, 17.883745980019743, 0},
+       {29, 17.883745980019743, 29.000005763623214, 17.883745980019743, 0},
+       {29.000005763623214, 17.883745980019743, 29, 15, 0},
+       {29, 15, 25, 15, 0},
+       {25, 15, 25, 19, 0}}},
+     1.5590995462579877},
+    squaresMeetingAtACornerBesideTheWall(),
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall", 1),
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_in_inches", 1 / 25.4),
     touchingIslandsBesideTheWall("a_round_island_touching_a_rectangular_one_beside_the_wall_at_10", 10),
@@ -697,18 +727,17 @@ INSTANTIATE_TEST_SUITE_P(Table, RestAreasBetweenNearIslands,
                          testing::Combine(testing::ValuesIn(kRestAreas), testing::Values(1e-12, 1e-6)),
                          tableName<RestCase>);
 
-// Islands meeting at a corner: growing the tool centre's region back by the radius shrinks the
-// arcs about the island corners to the corners, where the outline and the islands' loop meet
-// at a point. There the growing lost the islands' loop (or, shrinking them nearly to points, the
-// whole region) and said nothing: the opening covered the islands and the rest areas beside them
-// passed for cut. Until the growing keeps that loop, the rest areas are as Clipper has them or
-// refused, never short. Values of random cases, to the bit.
+// Islands meeting at a corner beside a rectangle and a round island nearer each other than the
+// tool: growing the tool centre's region back by the radius shrinks the arcs about the island
+// corners to the corners, where the outline and the islands' loop meet at points, and the join
+// arcs between two such corners come back in the raw offset. There the untangling lost the
+// islands' loop and nothing was said: the opening covered the islands and the rest areas
+// beside them passed for cut. Until the untangling keeps that loop, the rest areas are as
+// Clipper has them or refused, never short. The values are the random case's, to the bit.
 struct LostIslandCase {
     std::string name;
     std::vector<Outline> outlines;
     double radius;
-    double tolerance;
-    double scale = 1;
 };
 
 void PrintTo(const LostIslandCase& c, std::ostream* os)
@@ -717,22 +746,13 @@ void PrintTo(const LostIslandCase& c, std::ostream* os)
 }
 
 const std::vector<LostIslandCase> kLostIslands = {
-    {"two_squares_meeting_at_a_corner_one_with_a_kink",
-     {kWall, rectOutline(21, 11, 25, 15),
-      {{25, 19, 29, 19, 0},
-       {29, 19, 29, 18.545697211668585, 0},
-       {29, 18.545697211668585, 29.000004693883692, 18.301421841267452, 0},
-       {29.000004693883692, 18.301421841267452, 29, 17.883745980019743, 0},
-       {29, 17.883745980019743, 29.000005763623214, 17.883745980019743, 0},
-       {29.000005763623214, 17.883745980019743, 29, 15, 0},
-       {29, 15, 25, 15, 0},
-       {25, 15, 25, 19, 0}}},
-     1.5590995462579877, 1e-12},
-    {"squares_meeting_at_a_corner_beside_a_wall_at_10000",
-     {roundedRectOutline(100000, 100000, 500000, 400000, 26689.55344674665), rectOutline(210000, 220000, 240000, 280000),
-      circleOutline(265000, 250000, 25000), rectOutline(110000, 110000, 150000, 150000),
-      rectOutline(150000, 150000, 190000, 190000)},
-     20144.598451178746, 1e-6, 10000},
+    {"a_rectangle_near_a_round_island_and_two_squares_meeting_at_a_corner",
+     {kWall, rectOutline(21, 22, 24, 28),
+      {{26.500001951097545, 22.5, 24.334938441636449, 26.25, -0.57735026918962573},
+       {24.334938441636449, 26.25, 28.66506546055864, 26.25, -0.57735026918962573},
+       {28.66506546055864, 26.25, 26.500001951097545, 22.5, -0.57735026918962573}},
+      rectOutline(21, 11, 25, 15), rectOutline(25, 15, 29, 19)},
+     1.6035744227419255},
 };
 
 class RestAreasBesideIslandsMeetingAtACorner : public testing::TestWithParam<LostIslandCase> {};
@@ -740,7 +760,6 @@ class RestAreasBesideIslandsMeetingAtACorner : public testing::TestWithParam<Los
 TEST_P(RestAreasBesideIslandsMeetingAtACorner, AreAsClipperHasThemOrRefused)
 {
     const LostIslandCase& c = GetParam();
-    ToleranceScope tolerance(c.tolerance);
     RegionListPtr regions = regionsOf(c.outlines);
     ASSERT_EQ(geo_list_count(regions.get()), 1);
     RegionListPtr rest(geo_list_new());
@@ -749,7 +768,7 @@ TEST_P(RestAreasBesideIslandsMeetingAtACorner, AreAsClipperHasThemOrRefused)
         EXPECT_EQ(result, CAM_OFFSET_FAILED);
         return;
     }
-    EXPECT_NEAR(areaOf(rest.get()), clipperRestArea(c.outlines, c.radius, c.scale), kAreaTolerance * c.scale * c.scale);
+    EXPECT_NEAR(areaOf(rest.get()), clipperRestArea(c.outlines, c.radius, 1), kAreaTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestAreasBesideIslandsMeetingAtACorner, testing::ValuesIn(kLostIslands),
@@ -759,8 +778,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RestAreasBesideIslandsMeetingAtACorner, testing:
 // a little less than the radius lost every loop, it said so.
 TEST(GrowingTheToolCentresRegionBack, NeverLeavesNothingAsSuccess)
 {
-    const LostIslandCase& c = kLostIslands.back();
-    ToleranceScope tolerance(c.tolerance);
+    const RestCase c = squaresMeetingAtACornerBesideTheWall();
+    ToleranceScope tolerance(1e-6);
     RegionListPtr regions = regionsOf(c.outlines);
     RegionListPtr inner(geo_list_new());
     ASSERT_EQ(cam_region_offset(firstRegion(regions), -c.radius, inner.get()), CAM_OK);
