@@ -468,13 +468,21 @@ bool matchCrossingSides(geo_list* raw)
             pending.push_back(list[k]);
         }
     // The vertex at the other end of the stretch before (after) the one at the place; null
-    // where the list ends or that vertex shares the place.
+    // where the list ends or that vertex shares the place. A vertex done goes before the pieces
+    // are taken, and the stretch runs on past it: judged by its marks (it has none of a side),
+    // the stretch from a contour's first crossing, done, to a crossing that mattered passed for
+    // invalid, and the valid stretch leaving the partner there was dropped with it (the small
+    // region a POCKET ring keeps between an island flush with the wall and two islands meeting at
+    // a corner was lost, and the ring's offset failed).
     auto stretchEnd = [](const Place& at, bool before) -> cam_isect_vertex* {
         const auto& list = *at.list;
-        if (before ? at.index == 0 : at.index + 1 >= list.size())
-            return nullptr;
-        cam_isect_vertex* other = list[before ? at.index - 1 : at.index + 1];
-        return cam_isect_vertex_compare(other, list[at.index]) == 0 ? nullptr : other;
+        for (std::size_t k = at.index; before ? k > 0 : k + 1 < list.size();) {
+            k = before ? k - 1 : k + 1;
+            cam_isect_vertex* other = list[k];
+            if (!hasAny(other, CAM_ISECT_DONE))
+                return cam_isect_vertex_compare(other, list[at.index]) == 0 ? nullptr : other;
+        }
+        return nullptr;
     };
     bool dropped = false;
     // Each round either finds a crossing matched or drops at least one valid stretch for good.
