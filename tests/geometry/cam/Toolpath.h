@@ -7,6 +7,8 @@
 #include "geometry/cam/classify/Classify.h"
 #include "geometry/cam/model/ContourQueries.h"
 #include "geometry/cam/model/Moves.h"
+#include "geometry/cam/model/ReturnCodes.h"
+#include "geometry/cam/strategy/Strategies.h"
 #include "geometry/kernel/EdgeOperations.h"
 
 #include <algorithm>
@@ -21,6 +23,36 @@ struct MovesFree {
     void operator()(cam_move_list* m) const { cam_moves_free(m); }
 };
 using MovesPtr = std::unique_ptr<cam_move_list, MovesFree>;
+struct PocketParamsFree {
+    void operator()(cam_pocket_params* p) const { cam_pocket_params_free(p); }
+};
+using PocketParamsPtr = std::unique_ptr<cam_pocket_params, PocketParamsFree>;
+
+// POCKET's parameters for a tool of radius r, the rings a stepover apart, starting at the centre.
+inline PocketParamsPtr centreStartPocket(double r, double stepover)
+{
+    PocketParamsPtr params(cam_pocket_params_new());
+    cam_pocket_params_set_offset(params.get(), r);
+    cam_pocket_params_set_stepover(params.get(), stepover);
+    cam_pocket_params_set_center_start(params.get(), 1);
+    return params;
+}
+
+// The material the closed polygons bound, built as the polyline operation builds it (their sides
+// chained within the join gap), its walls marked as the boundary; empty where that fails.
+inline RegionListPtr polygonMaterial(const std::vector<std::vector<geo_point>>& loops, double joinGap)
+{
+    EdgeListPtr edges(geo_list_new());
+    for (const std::vector<geo_point>& loop : loops)
+        for (size_t k = 0; k < loop.size(); ++k)
+            geo_list_append(edges.get(), geo_edge_new_line(&loop[k], &loop[(k + 1) % loop.size()]));
+    RegionListPtr material(geo_list_new());
+    if (cam_regions_from_edge_list(edges.get(), nullptr, 0, joinGap, material.get()) != CAM_OK)
+        material.reset(geo_list_new());
+    for (geo_list_node* n = geo_list_first(material.get()); n; n = geo_node_next(n))
+        cam_region_mark_boundary(static_cast<cam_region*>(geo_node_data(n)));
+    return material;
+}
 
 inline std::vector<const cam_move*> movesOf(const cam_move_list* list)
 {
