@@ -29,9 +29,10 @@ constexpr double kSampleAt = 0.3275471;
 // kPartnerLimit.
 constexpr double kPartnerSearch = 200;
 constexpr double kPartnerLimit = 1;
-// In the caller's numeric tolerances: two pieces of one operand running back along each other
-// this close bound a web of no width (the snapping distance).
-constexpr double kWebWidth = 10;
+// In the caller's numeric tolerances: pieces this close lie on each other (the snapping
+// distance). Two of one operand running back along each other bound a web of no width; one of
+// each operand running along the other are one stretch of both outlines.
+constexpr double kSnapped = 10;
 // The pieces not filed yet are indexed once the searches one by one have weighed this many
 // times as many pieces as are left: a few searches cost less than the index.
 constexpr int kScansBeforeIndex = 16;
@@ -127,10 +128,45 @@ private:
     std::optional<EdgeBands> bands_;
 };
 
-// The pieces filed on the boundary, each by the one it was filed with (both ways).
-struct Pairing {
-    std::unordered_map<const cam_bool_piece*, cam_bool_piece*> partners;
+// A piece at its node: its ends as its source use travels, and its middle.
+struct PieceSpan {
+    cam_bool_piece* piece;
+    geo_list_node* node;
+    geo_point start, end, middle;
+    bool gone;
 };
+
+// The spans of the pieces in the lists that the filter takes, sorted by their starts' x, so that
+// the pieces starting near a point lie in a window (startingNear).
+template <class Filter> std::vector<PieceSpan> spansOf(std::initializer_list<geo_list*> lists, Filter take)
+{
+    std::vector<PieceSpan> spans;
+    for (geo_list* list : lists)
+        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
+            PieceSpan w = {dataOf<cam_bool_piece>(n), n, {}, {}, {}, false};
+            if (!take(w.piece))
+                continue;
+            const geo_param mid = paramAt(w.piece->edge, 0.5);
+            if (!geo_edge_start_point(w.piece->edge, &w.start) || !geo_edge_end_point(w.piece->edge, &w.end) ||
+                !geo_edge_point_at(w.piece->edge, &mid, &w.middle))
+                continue;
+            if (w.piece->source_use->direction < 0)
+                std::swap(w.start, w.end);
+            spans.push_back(w);
+        }
+    std::sort(spans.begin(), spans.end(), [](const PieceSpan& a, const PieceSpan& b) { return a.start.x < b.start.x; });
+    return spans;
+}
+
+// Visits the spans not gone that start within the distance of the point.
+template <class Visit> void startingNear(std::vector<PieceSpan>& spans, const geo_point& p, double distance, Visit visit)
+{
+    auto w = std::lower_bound(spans.begin(), spans.end(), p.x - distance,
+                              [](const PieceSpan& s, double x) { return s.start.x < x; });
+    for (; w != spans.end() && w->start.x <= p.x + distance; ++w)
+        if (!w->gone && geo_point_dist(&w->start, &p) <= distance)
+            visit(*w);
+}
 
 // Whether the point's foot on the edge lies within its span and within the search of the point.
 bool runsAlong(const geo_edge* edge, const geo_point& p, double search)
@@ -148,7 +184,7 @@ bool runsAlong(const geo_edge* edge, const geo_point& p, double search)
 // first stretch) is no partner of it: filed as on the boundary, the whole arc was left out of
 // the result and the loop it closed was lost.
 bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context* other,
-                    PartnerCandidates& candidates, double search, Pairing& pairing)
+                    PartnerCandidates& candidates, double search)
 {
     const auto* piece = dataOf<cam_bool_piece>(node);
     const geo_param mid = paramAt(piece->edge, 0.5);
@@ -187,10 +223,6 @@ bool fileOnBoundary(cam_bool_context* own, geo_list_node* node, cam_bool_context
     if (!travelTangent(dataOf<cam_bool_piece>(partner), &partnerParam, &partnerTangent))
         return false;
     const bool same = geo_vec_dot(&tangent, &partnerTangent) > 0;
-    auto* ownPiece = dataOf<cam_bool_piece>(node);
-    auto* otherPiece = dataOf<cam_bool_piece>(partner);
-    pairing.partners[ownPiece] = otherPiece;
-    pairing.partners[otherPiece] = ownPiece;
     moveTo(own->pieces, node, same ? own->same : own->opposite);
     candidates.filed(partner);
     moveTo(other->pieces, partner, same ? other->same : other->opposite);
@@ -267,7 +299,7 @@ private:
     double endMargin_;
 };
 
-void classify(cam_bool_context* own, cam_bool_context* other, double search, double endMargin, Pairing& pairing)
+void classify(cam_bool_context* own, cam_bool_context* other, double search, double endMargin)
 {
     geo_list* edges = edgesOf(other);
     if (!edges)
@@ -286,7 +318,7 @@ void classify(cam_bool_context* own, cam_bool_context* other, double search, dou
             moveTo(own->pieces, n, own->outside);
             break;
         case CAM_ON_BOUNDARY:
-            fileOnBoundary(own, n, other, candidates, search, pairing);
+            fileOnBoundary(own, n, other, candidates, search);
             break;
         default: // undetermined pieces stay out of every result
             break;
@@ -392,13 +424,6 @@ void dropPiece(cam_bool_context* own, cam_bool_piece* piece)
         }
 }
 
-// A piece of a web: its ends as its source use travels, and its middle.
-struct WebSide {
-    cam_bool_piece* piece;
-    geo_point start, end, middle;
-    bool gone;
-};
-
 // Drops each two pieces of different contours of the operand that run back along each other, their
 // ends and middles within the distance of each other, and files the other operand's pieces along
 // them as outside: between them lies a web of the operand no wider than the distance (two holes
@@ -412,33 +437,18 @@ void dropWebs(cam_bool_context* own, cam_bool_context* other, double distance)
 {
     if (geo_list_count(own->region->contours) < 2)
         return;
-    std::vector<WebSide> sides;
-    for (geo_list* list : {own->pieces, own->inside, own->outside, own->same, own->opposite})
-        for (geo_list_node* n = geo_list_first(list); n; n = geo_node_next(n)) {
-            WebSide w = {dataOf<cam_bool_piece>(n), {}, {}, {}, false};
-            const geo_param mid = paramAt(w.piece->edge, 0.5);
-            if (!geo_edge_start_point(w.piece->edge, &w.start) || !geo_edge_end_point(w.piece->edge, &w.end) ||
-                !geo_edge_point_at(w.piece->edge, &mid, &w.middle))
-                continue;
-            if (w.piece->source_use->direction < 0)
-                std::swap(w.start, w.end);
-            sides.push_back(w);
-        }
-    // Sorted by their starts' x, so that the pieces starting near where one ends lie in a window.
-    std::sort(sides.begin(), sides.end(), [](const WebSide& a, const WebSide& b) { return a.start.x < b.start.x; });
+    std::vector<PieceSpan> sides = spansOf({own->pieces, own->inside, own->outside, own->same, own->opposite},
+                                           [](const cam_bool_piece*) { return true; });
     std::vector<cam_bool_piece*> webs;
-    for (WebSide& a : sides) {
-        auto b = std::lower_bound(sides.begin(), sides.end(), a.end.x - distance,
-                                  [](const WebSide& w, double x) { return w.start.x < x; });
-        for (; !a.gone && b != sides.end() && b->start.x <= a.end.x + distance; ++b)
-            if (!b->gone && b->piece->source_use->contour != a.piece->source_use->contour &&
-                geo_point_dist(&a.end, &b->start) <= distance && geo_point_dist(&a.start, &b->end) <= distance &&
-                geo_point_dist(&a.middle, &b->middle) <= distance) {
-                a.gone = b->gone = true;
+    for (PieceSpan& a : sides)
+        startingNear(sides, a.end, distance, [&](PieceSpan& b) {
+            if (!a.gone && b.piece->source_use->contour != a.piece->source_use->contour &&
+                geo_point_dist(&a.start, &b.end) <= distance && geo_point_dist(&a.middle, &b.middle) <= distance) {
+                a.gone = b.gone = true;
                 webs.push_back(a.piece);
-                webs.push_back(b->piece);
+                webs.push_back(b.piece);
             }
-    }
+        });
     if (webs.empty())
         return;
     // The other's pieces along the webs, wherever they were filed.
@@ -459,6 +469,47 @@ void dropWebs(cam_bool_context* own, cam_bool_context* other, double distance)
         }
     for (cam_bool_piece* piece : webs)
         dropPiece(own, piece);
+}
+
+// Files each piece of a not filed yet that runs along a piece of b from end to end (both ends
+// and the middles within the distance of each other) with that piece on the boundary, the same
+// or the opposite way as their sources travel them, before any sample is weighed. The snaps move
+// one operand's joints onto the other's outline after each other, and a later one can tilt an
+// edge away from a joint snapped onto it before: where two islands met flush along a side, one
+// with a sliver 2e-6 wide poking across it, the pieces along the shared side kept one pair of
+// ends 2.2e-7 apart; at the classification's hundredth of the tolerance one piece's sample lay
+// outside the other and the other's was undetermined, no loop closed through the side, and the
+// difference lost both islands. Only pieces meeting the other region (classified alone) can
+// run along it.
+void fileAlongEachOther(cam_bool_context* a, cam_bool_context* b, double distance)
+{
+    const auto alone = [](const cam_bool_piece* piece) { return piece->run == kAloneRun; };
+    std::vector<PieceSpan> theirs = spansOf({b->pieces}, alone);
+    if (theirs.empty())
+        return;
+    for (PieceSpan& mine : spansOf({a->pieces}, alone)) {
+        PieceSpan* partner = nullptr;
+        double best = distance;
+        for (const bool sameWay : {true, false})
+            startingNear(theirs, sameWay ? mine.start : mine.end, distance, [&](PieceSpan& w) {
+                const double d = geo_point_dist(&w.middle, &mine.middle);
+                if (d <= best && geo_point_dist(&w.end, sameWay ? &mine.end : &mine.start) <= distance) {
+                    best = d;
+                    partner = &w;
+                }
+            });
+        if (!partner)
+            continue;
+        // The ends of a closed piece tell no way from the other: the tangents do, as on the boundary.
+        const geo_param mid = paramAt(mine.piece->edge, 0.5), theirMid = paramAt(partner->piece->edge, 0.5);
+        geo_point tangent, theirTangent;
+        if (!travelTangent(mine.piece, &mid, &tangent) || !travelTangent(partner->piece, &theirMid, &theirTangent))
+            continue;
+        const bool same = geo_vec_dot(&tangent, &theirTangent) > 0;
+        partner->gone = true;
+        moveTo(a->pieces, mine.node, same ? a->same : a->opposite);
+        moveTo(b->pieces, partner->node, same ? b->same : b->opposite);
+    }
 }
 
 } // namespace
@@ -505,12 +556,12 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     if (!a || !b)
         return;
     const double tol = geo_numeric_tolerance();
+    fileAlongEachOther(a, b, kSnapped * tol);
     const cam_tolerance_scope lowered(kClassifyTolerance * tol);
-    Pairing pairing;
-    classify(a, b, kPartnerSearch * tol, kShortPiece * tol, pairing);
-    classify(b, a, kPartnerSearch * tol, kShortPiece * tol, pairing);
-    dropWebs(a, b, kWebWidth * tol);
-    dropWebs(b, a, kWebWidth * tol);
+    classify(a, b, kPartnerSearch * tol, kShortPiece * tol);
+    classify(b, a, kPartnerSearch * tol, kShortPiece * tol);
+    dropWebs(a, b, kSnapped * tol);
+    dropWebs(b, a, kSnapped * tol);
     fileAcrossJoints(a);
     fileAcrossJoints(b);
 }

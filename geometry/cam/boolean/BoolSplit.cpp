@@ -209,6 +209,26 @@ void shareTouchCuts(const CutMap& touches, const cam_use_boxes& to, CutMap& cuts
         }
 }
 
+// The hit with each parameter at the foot of the hit's point on its edge, where the two edges'
+// points at the kernel's parameters lie farther apart than the point tolerance. Two sides
+// crossing at an angle of 1.6e-12 keep within the default tolerance of each other along a whole
+// unit, and the kernel put the crossing's parameters 3.3e-8 apart along them: the operands were
+// cut apart by that much, the piece of one between the two cuts had no partner, no loop closed
+// through the crossing, and the difference lost two islands flush along a side.
+geo_hit cutAtOnePoint(const geo_edge* first, const geo_edge* second, const geo_hit& h)
+{
+    geo_point a, b;
+    if (!geo_edge_point_at(first, &h.first, &a) || !geo_edge_point_at(second, &h.second, &b) ||
+        geo_point_dist(&a, &b) <= geo_point_tolerance())
+        return h;
+    const geo_point at = {h.x, h.y};
+    geo_hit moved = h;
+    geo_point foot;
+    if (!geo_edge_project_point(first, &at, &moved.first, &foot) || !geo_edge_project_point(second, &at, &moved.second, &foot))
+        return h;
+    return moved;
+}
+
 // Intersects every use of a with the uses of b (indexed in ofB) near it, once per pair, and
 // files each hit as a cut of both (a touch beside an edge's end as a cut beside that end): the
 // two operands are cut at the same crossings even where the kernel would find a crossing from
@@ -220,7 +240,8 @@ CutMap cutsOf(const cam_region* a, const cam_use_boxes& ofA, const cam_use_boxes
     CutMap cuts, touchesOfA, touchesOfB;
     hitsNear(
         a, ofB, scratch, [](const cam_edge_use*, const cam_edge_use*) { return true; },
-        [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& h) {
+        [&](const cam_edge_use* use, const cam_edge_use* other, const geo_hit& found) {
+            const geo_hit h = cutAtOnePoint(use->edge, other->edge, found);
             const bool touch = isTouch(h);
             CutMap& madeOnA = touch ? touchesOfA : cuts;
             CutMap& madeOnB = touch ? touchesOfB : cuts;
@@ -332,6 +353,53 @@ std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
     for (size_t i = 0; i < count; ++i)
         near[i] = meets[i] || meets[(i + 1) % count] || meets[(i + count - 1) % count];
     return near;
+}
+
+// Whether the point lies within the point tolerance of a use among the boxes.
+bool nearOutline(const cam_use_boxes& boxes, const geo_point& p)
+{
+    const double tol = geo_point_tolerance();
+    bool near = false;
+    boxes.near({p.x, p.y, p.x, p.y}, tol, [&](const cam_edge_use* use) {
+        geo_param foot;
+        geo_point q;
+        near = near || (geo_edge_project_point(use->edge, &p, &foot, &q) && geo_point_dist(&p, &q) <= tol);
+    });
+    return near;
+}
+
+// The joints of the region's contours between two uses that both run along the other outline
+// (their middles within the point tolerance of it, one of them meeting it or beside one that
+// does), each as a cut of the use after it: the other outline must be cut there too
+// (shareTouchCuts), or the pieces along each other do not pair up. A side bent 1.3e-13 off the
+// other's side at a joint (at the default tolerance) met it in a crossing before the joint and
+// ran along it from there: the other side was cut at the crossing alone, its piece ran along
+// both of this side's pieces, paired with one, and the other was left with no partner and out
+// of the difference, which lost the loop through it. A joint of two arcs beside a tangent touch
+// lies as near, but the arcs leave the other outline.
+CutMap jointsAlong(const cam_region* region, const UseSet& meeting, const cam_use_boxes& other)
+{
+    CutMap joints;
+    for (geo_list_node* c = geo_list_first(region->contours); c; c = geo_node_next(c)) {
+        const std::vector<cam_edge_use*> uses = dataFrom<cam_edge_use>(geo_list_first(dataOf<cam_contour>(c)->uses));
+        const std::vector<char> near = nearMeeting(uses, meeting);
+        std::vector<signed char> along(uses.size(), -1); // unknown until asked
+        const auto runsAlong = [&](size_t k) {
+            if (along[k] < 0) {
+                geo_param mid;
+                geo_point middle;
+                along[k] = uses[k]->edge && geo_edge_mid_param(uses[k]->edge, &mid) &&
+                           geo_edge_point_at(uses[k]->edge, &mid, &middle) && nearOutline(other, middle);
+            }
+            return along[k] != 0;
+        };
+        for (size_t k = 0; k < uses.size(); ++k) {
+            const size_t before = (k + uses.size() - 1) % uses.size();
+            if ((near[k] || near[before]) && before != k && runsAlong(k) && runsAlong(before))
+                joints[uses[k]].push_back(cam_edge_use_start_param(uses[k]).t);
+        }
+    }
+    return joints;
 }
 
 // A stretch of a use between two of its cuts, about to become a piece.
@@ -512,6 +580,10 @@ void cam_bool_split(cam_bool_context* a, cam_bool_context* b, bool apart)
         return;
     UseSet meeting, shared;
     CutMap cuts = apart ? CutMap{} : cutsOf(a->region, *boxesA, *boxesB, scratch, meeting);
+    if (!meeting.empty()) {
+        shareTouchCuts(jointsAlong(a->region, meeting, *boxesB), *boxesB, cuts);
+        shareTouchCuts(jointsAlong(b->region, meeting, *boxesA), *boxesA, cuts);
+    }
     sharedStretchCuts(a->region, boxesA, scratch, cuts, shared);
     if (b)
         sharedStretchCuts(b->region, boxesB, scratch, cuts, shared);

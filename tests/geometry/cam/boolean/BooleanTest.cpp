@@ -1096,16 +1096,19 @@ void expectTheSideToCutAsDrawn(const HolesUnderATangentSide& c)
     expectAreas(material.get(), cutter.get(), {block - discs[0] - rect, block - discs[0], rect - discs[1]}, slack);
 }
 
-struct TangentSideCase {
+// A shape of the given kind under a name, to be built at the tolerance.
+template <class Shape> struct NamedCase {
     const char* what;
     double tolerance;
-    HolesUnderATangentSide shape;
+    Shape shape;
 };
 
-std::ostream& operator<<(std::ostream& os, const TangentSideCase& c)
+template <class Shape> std::ostream& operator<<(std::ostream& os, const NamedCase<Shape>& c)
 {
     return os << c.what;
 }
+
+using TangentSideCase = NamedCase<HolesUnderATangentSide>;
 
 class SideTangentToTwoTouchingHoles : public testing::TestWithParam<TangentSideCase> {};
 
@@ -1216,5 +1219,146 @@ TEST_P(IslandCornerJustInsideACutterSide, AgreesWithClipperInEveryOperation)
 
 INSTANTIATE_TEST_SUITE_P(TolerancesAndCornerSlopes, IslandCornerJustInsideACutterSide,
                          testing::Combine(testing::Values(1e-12, 1e-6), testing::Values(20.0, 30.0, 45.0)));
+
+// Two islands flush along a stretch of the line x = 5 in a 60 × 50 block, the first to its
+// left and the second to its right, each side along the line drawn through the points given: a
+// side bent off the line, or with a sliver across it, by a few tolerances. All of it is turned
+// about (20, 15) and scaled. Outlines within the snapping distance of each other are one, so the
+// two islands make one hole of both their areas, whichever goes first.
+struct FlushIslands {
+    double turn;
+    std::vector<geo_point> first, second;
+};
+
+double polygonArea(const std::vector<geo_point>& pts)
+{
+    double twice = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const geo_point &p = pts[i], &q = pts[(i + 1) % pts.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+void expectOneHole(const FlushIslands& c, double scale)
+{
+    const auto placed = [&](const std::vector<geo_point>& pts) {
+        std::vector<geo_point> out;
+        for (const geo_point& p : pts)
+            out.push_back({scale * (20 + (p.x - 20) * std::cos(c.turn) - (p.y - 15) * std::sin(c.turn)),
+                           scale * (15 + (p.x - 20) * std::sin(c.turn) + (p.y - 15) * std::cos(c.turn))});
+        return out;
+    };
+    const auto region = [&](const std::vector<geo_point>& pts) {
+        geo_list* edges = geo_list_new();
+        appendPolygon(edges, placed(pts));
+        return regionOfEdges(edges, 1e-4 * scale);
+    };
+    RegionPtr block = region(rectangle(-10, -10, 50, 40)), first = region(c.first), second = region(c.second);
+    ASSERT_TRUE(block && first && second);
+    const double s2 = scale * scale, a = polygonArea(c.first) * s2, b = polygonArea(c.second) * s2;
+    // The bends and slivers move the outlines by a few tolerances along sides of 20 at most.
+    const double slack = 1e-9 * 3000 * s2 + 100 * geo_numeric_tolerance() * 20 * scale;
+    for (const bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(testing::Message() << (firstGoesFirst ? "first" : "second") << " island taken out first");
+        RegionListPtr holed(cam_region_subtract(block.get(), (firstGoesFirst ? first : second).get(), nullptr));
+        ASSERT_EQ(geo_list_count(holed.get()), 1);
+        const Summary both = summarise(RegionListPtr(cam_region_subtract(
+            static_cast<cam_region*>(geo_list_first_data(holed.get())), (firstGoesFirst ? second : first).get(), nullptr)).get());
+        EXPECT_EQ(both.loops, 2);
+        EXPECT_NEAR(both.area, 3000 * s2 - a - b, slack);
+    }
+    const Summary united = summarise(RegionListPtr(cam_region_union(first.get(), second.get(), nullptr)).get());
+    EXPECT_EQ(united.loops, 1);
+    EXPECT_NEAR(united.area, a + b, slack);
+    const auto area = [&](cam_bool_op op) {
+        return summarise(RegionListPtr(cam_region_boolean(first.get(), second.get(), op, nullptr)).get()).area;
+    };
+    EXPECT_NEAR(area(CAM_BOOL_INTERSECT), 0, slack);
+    EXPECT_NEAR(area(CAM_BOOL_SUBTRACT), a, slack);
+}
+
+using FlushIslandsCase = NamedCase<FlushIslands>;
+
+class IslandsFlushAlongASide : public testing::TestWithParam<FlushIslandsCase> {};
+
+TEST_P(IslandsFlushAlongASide, MakeOneHole)
+{
+    ToleranceScope scope(GetParam().tolerance);
+    expectOneHole(GetParam().shape, 1);
+}
+
+// The first found: snapping moved the first island's corner onto the second's side, and then the
+// second's split vertex onto the first's sliver, which tilted the side away from that corner by
+// 2.2e-7; their pieces along each other kept those ends apart, and neither came out on the
+// other's outline. The other two: sides crossing at an angle of 1.6e-12 (the kernel placed the
+// crossing 3.3e-8 apart on the two), and a side bent 1.3e-13 off the other at a joint, which cut
+// the other nowhere.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IslandsFlushAlongASide,
+    testing::Values(
+        FlushIslandsCase{"a sliver beside a split vertex", 1e-6,
+                         {0,
+                          {{1, 6}, {5, 6}, {5, 4.5731432697793934}, {5.000002101980499, 4.5731432697793934}, {5, 2}, {1, 2}},
+                          {{5, 8}, {9, 8}, {9, 4}, {5, 4}, {5, 5.6304439340165118}}}},
+        FlushIslandsCase{"sides crossing at a few tolerances' slant", 1e-12,
+                         {1.9154546811739368,
+                          {{1, 6}, {5, 6}, {5, 5.6046439445234686}, {5 + 5.8826826405789436e-12, 5.6046439445234686},
+                           {5, 2}, {1, 2}},
+                          {{5, 8}, {9, 8}, {9, 4}, {5, 4}, {5, 5.7705911900988376}}}},
+        FlushIslandsCase{"a side bent off the other at a joint", 1e-12,
+                         {6.1357642484498864,
+                          {{3.2250215209284461, 2.2728775189887371}, {5, 2.2728775189887371},
+                           {4.9999999999998659, 2.2753601511155463}, {5.0000000000011537, 2.3049099698255393},
+                           {5, 3.350732224180299}, {3.2250215209284461, 3.350732224180299}},
+                          {{5, 6.2397195035736299}, {7.3733186068938181, 6.2397195035736299},
+                           {7.3733186068938181, 0.92199818846279791}, {5, 0.92199818846279791}}}}));
+
+// Rectangles of 1 to 5 on a side sharing at least half a unit of the line, each side along it
+// with up to three extra points: bent off it by up to 1.5 tolerances, or the foot of a sliver
+// up to 4.2 tolerances across it, or on it; turned anywhere. At 1e-6 the old boolean lost the
+// hole or the union's seam in 22 of 1,000 such pairs.
+class IslandsFlushAlongASideAtRandom : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(IslandsFlushAlongASideAtRandom, MakeOneHoleWhereverTheyBend)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale, tolerance = tolerance](unsigned, const auto& unit) {
+        const double e = tolerance / scale;
+        // The points of a side along x = 5 from y0 to y1, outwards of its island by +out.
+        const auto side = [&](std::vector<geo_point>& pts, double y0, double y1, double out) {
+            std::vector<double> ys(static_cast<size_t>(4 * unit()));
+            for (double& y : ys)
+                y = y0 + (y1 - y0) * unit();
+            std::sort(ys.begin(), ys.end(), [&](double p, double q) { return (p < q) == (y0 < y1); });
+            for (const double y : ys) {
+                const double kind = unit();
+                if (kind < 0.4) {
+                    pts.push_back({5 + out * e * 3 * (unit() - 0.5), y});
+                } else if (kind < 0.7) {
+                    pts.push_back({5, y});
+                    pts.push_back({5 + out * e * 6 * (unit() - 0.3), y});
+                } else {
+                    pts.push_back({5, y});
+                }
+            }
+        };
+        const double turn = unit() < 0.3 ? 0 : 2 * kPi * unit();
+        const double a0 = 2 + 4 * unit(), a1 = a0 + 1 + 4 * unit();
+        const double b0 = a0 - 3 + (a1 - a0 + 2.5) * unit(), b1 = std::max(b0, a0) + 0.5 + 4 * unit();
+        const double wa = 1 + 4 * unit(), wb = 1 + 4 * unit();
+        FlushIslands c{turn, {{5 - wa, a0}, {5, a0}}, {{5, b1}, {5 + wb, b1}, {5 + wb, b0}, {5, b0}}};
+        side(c.first, a0, a1, 1);
+        c.first.push_back({5, a1});
+        c.first.push_back({5 - wa, a1});
+        side(c.second, b0, b1, -1);
+        expectOneHole(c, scale);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, IslandsFlushAlongASideAtRandom,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
+INSTANTIATE_TEST_SUITE_P(LargeScale, IslandsFlushAlongASideAtRandom, testing::Values(std::make_tuple(10000.0, 1e-6)));
 
 } // namespace boolean_more_test
