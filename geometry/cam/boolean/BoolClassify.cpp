@@ -471,16 +471,18 @@ void dropWebs(cam_bool_context* own, cam_bool_context* other, double distance)
         dropPiece(own, piece);
 }
 
-// Files each piece of a not filed yet that runs along a piece of b from end to end (both ends
-// and the middles within the distance of each other) with that piece on the boundary, the same
-// or the opposite way as their sources travel them, before any sample is weighed. The snaps move
-// one operand's joints onto the other's outline after each other, and a later one can tilt an
-// edge away from a joint snapped onto it before: where two islands met flush along a side, one
-// with a sliver 2e-6 wide poking across it, the pieces along the shared side kept one pair of
-// ends 2.2e-7 apart; at the classification's hundredth of the tolerance one piece's sample lay
-// outside the other and the other's was undetermined, no loop closed through the side, and the
-// difference lost both islands. Only pieces meeting the other region (classified alone) can
-// run along it.
+// Files each piece of a not filed yet that runs along a piece of b from end to end (their ends
+// within the distance of each other, and each one's middle of the other's edge) with that piece
+// on the boundary, the same or the opposite way as their sources travel them, before any sample
+// is weighed. The snaps move one operand's joints onto the other's outline after each other, and
+// a later one can tilt an edge away from a joint snapped onto it before: where two islands met
+// flush along a side, one with a sliver 2e-6 wide poking across it, the pieces along the shared
+// side kept one pair of ends 2.2e-7 apart; at the classification's hundredth of the tolerance
+// one piece's sample lay outside the other and the other's was undetermined, no loop closed
+// through the side, and the difference lost both islands. A middle is the point halfway along
+// its edge's parameters, which for two arcs of one circle cut from different edges are
+// different points (0.2 apart on a circle of radius 5.5): each is weighed against the other
+// edge. Only pieces meeting the other region (classified alone) can run along it.
 void fileAlongEachOther(cam_bool_context* a, cam_bool_context* b, double distance)
 {
     const auto alone = [](const cam_bool_piece* piece) { return piece->run == kAloneRun; };
@@ -492,8 +494,14 @@ void fileAlongEachOther(cam_bool_context* a, cam_bool_context* b, double distanc
         double best = distance;
         for (const bool sameWay : {true, false})
             startingNear(theirs, sameWay ? mine.start : mine.end, distance, [&](PieceSpan& w) {
-                const double d = geo_point_dist(&w.middle, &mine.middle);
-                if (d <= best && geo_point_dist(&w.end, sameWay ? &mine.end : &mine.start) <= distance) {
+                geo_param t;
+                geo_point foot;
+                if (geo_point_dist(&w.end, sameWay ? &mine.end : &mine.start) > distance ||
+                    !runsAlong(mine.piece->edge, w.middle, distance) ||
+                    !geo_edge_project_point(w.piece->edge, &mine.middle, &t, &foot) || t.t < w.piece->edge->start.t ||
+                    t.t > w.piece->edge->end.t)
+                    return;
+                if (const double d = geo_point_dist(&mine.middle, &foot); d <= best) {
                     best = d;
                     partner = &w;
                 }
@@ -509,6 +517,84 @@ void fileAlongEachOther(cam_bool_context* a, cam_bool_context* b, double distanc
         partner->gone = true;
         moveTo(a->pieces, mine.node, same ? a->same : a->opposite);
         moveTo(b->pieces, partner->node, same ? b->same : b->opposite);
+    }
+}
+
+// Whether the point lies within the distance of an end of the edge, or of its stretch (a foot
+// just beyond an end is not found).
+bool endsOrRunsAlong(const geo_edge* edge, const geo_point& p, double distance)
+{
+    geo_point start, end;
+    return (geo_edge_start_point(edge, &start) && geo_point_dist(&start, &p) <= distance) ||
+           (geo_edge_end_point(edge, &end) && geo_point_dist(&end, &p) <= distance) || runsAlong(edge, p, distance);
+}
+
+// Whether a piece of the contour's filed on the boundary has an end at one of the points and its
+// middle along the edge.
+bool boundaryPieceBeside(const cam_bool_context* own, const cam_contour* contour, const geo_point& start,
+                         const geo_point& end, const geo_edge* theirs, double distance)
+{
+    for (const geo_list* side : {own->same, own->opposite})
+        for (geo_list_node* n = geo_list_first(side); n; n = geo_node_next(n)) {
+            if (dataOf<cam_bool_piece>(n)->source_use->contour != contour)
+                continue;
+            const geo_edge* edge = dataOf<cam_bool_piece>(n)->edge;
+            const geo_param mid = paramAt(edge, 0.5);
+            geo_point a, b, middle;
+            if (!geo_edge_start_point(edge, &a) || !geo_edge_end_point(edge, &b) || !geo_edge_point_at(edge, &mid, &middle))
+                continue;
+            const bool meets = geo_point_dist(&a, &start) <= distance || geo_point_dist(&a, &end) <= distance ||
+                               geo_point_dist(&b, &start) <= distance || geo_point_dist(&b, &end) <= distance;
+            if (meets && runsAlong(theirs, middle, distance))
+                return true;
+        }
+    return false;
+}
+
+// Files each piece of own left unfiled that lies wholly along a piece of other's filed on the
+// boundary (its ends and middle within the distance of that piece's edge, beside its stretch)
+// and beside a piece of its own contour filed along that one too, the same or the opposite way
+// as their sources travel them; the other piece stays where it is. One operand may have a joint
+// where the other runs on uncut (a circle of two arcs whose joint lay in the stretch it shared
+// with another outline): the other's piece along both of this one's paired with one of them,
+// and the other, on the boundary with no partner, was left out, so that the disc less the other
+// outline came out empty. A piece along one inside or outside is not filed so: a side's piece up
+// to a joint lies along the first stretch of an arc leaving the side tangentially there, and
+// belongs with the side. Nor is one with no such neighbour: the sliver of a round hole between
+// its joint and its touch with another hole lies along a copy of that hole, beside that hole's
+// piece along the copy, and belongs with its own hole.
+void fileAlongFiled(cam_bool_context* own, const cam_bool_context* other, double distance)
+{
+    for (geo_list_node* n = geo_list_first(own->pieces); n;) {
+        geo_list_node* next = geo_node_next(n);
+        const auto* piece = dataOf<cam_bool_piece>(n);
+        const geo_param mid = paramAt(piece->edge, 0.5);
+        geo_point start, end, middle, tangent;
+        if (piece->run != kAloneRun || !geo_edge_start_point(piece->edge, &start) ||
+            !geo_edge_end_point(piece->edge, &end) || !geo_edge_point_at(piece->edge, &mid, &middle) ||
+            !travelTangent(piece, &mid, &tangent)) {
+            n = next;
+            continue;
+        }
+        for (geo_list* side : {other->same, other->opposite}) {
+            const auto along = [&](geo_list_node* o) {
+                const geo_edge* theirs = dataOf<cam_bool_piece>(o)->edge;
+                return endsOrRunsAlong(theirs, start, distance) && endsOrRunsAlong(theirs, end, distance) &&
+                       runsAlong(theirs, middle, distance) &&
+                       boundaryPieceBeside(own, piece->source_use->contour, start, end, theirs, distance);
+            };
+            geo_list_node* found = geo_list_first(side);
+            while (found && !along(found))
+                found = geo_node_next(found);
+            geo_param at;
+            geo_point foot, theirTangent;
+            if (!found || !geo_edge_project_point(dataOf<cam_bool_piece>(found)->edge, &middle, &at, &foot) ||
+                !travelTangent(dataOf<cam_bool_piece>(found), &at, &theirTangent))
+                continue;
+            moveTo(own->pieces, n, geo_vec_dot(&tangent, &theirTangent) > 0 ? own->same : own->opposite);
+            break;
+        }
+        n = next;
     }
 }
 
@@ -562,6 +648,8 @@ void cam_bool_classify_pieces(cam_bool_context* a, cam_bool_context* b)
     classify(b, a, kPartnerSearch * tol, kShortPiece * tol);
     dropWebs(a, b, kSnapped * tol);
     dropWebs(b, a, kSnapped * tol);
+    fileAlongFiled(a, b, kSnapped * tol);
+    fileAlongFiled(b, a, kSnapped * tol);
     fileAcrossJoints(a);
     fileAcrossJoints(b);
 }

@@ -35,6 +35,9 @@ constexpr double kCloseTouch = 2 * kShortPiece;
 // In numeric tolerances: a touch beside an edge's end whose two edges keep this close up to
 // the end is cut at the end alone, which shifts the outline by no more than this.
 constexpr double kTightTouch = 0.01;
+// In numeric tolerances, as radians: an outline passing a joint within the point tolerance runs
+// along it where it turns from the uses on both sides by no more than this.
+constexpr double kAlongTurn = 10;
 
 // Edge parameters at which each use is cut.
 using CutMap = std::unordered_map<const cam_edge_use*, std::vector<double>>;
@@ -355,28 +358,37 @@ std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
     return near;
 }
 
-// Whether the point lies within the point tolerance of a use among the boxes.
-bool nearOutline(const cam_use_boxes& boxes, const geo_point& p)
+// Whether the point lies within the point tolerance of a use among the boxes; with tangents,
+// of one running along each of them there (turned from it by no more than kAlongTurn).
+bool nearOutline(const cam_use_boxes& boxes, const geo_point& p, std::initializer_list<geo_point> tangents = {})
 {
-    const double tol = geo_point_tolerance();
+    const double tol = geo_point_tolerance(), turn = kAlongTurn * geo_numeric_tolerance();
     bool near = false;
     boxes.near({p.x, p.y, p.x, p.y}, tol, [&](const cam_edge_use* use) {
         geo_param foot;
-        geo_point q;
-        near = near || (geo_edge_project_point(use->edge, &p, &foot, &q) && geo_point_dist(&p, &q) <= tol);
+        geo_point q, along;
+        if (near || !geo_edge_project_point(use->edge, &p, &foot, &q) || geo_point_dist(&p, &q) > tol)
+            return;
+        near = tangents.size() == 0 ||
+               (geo_edge_tangent_at(use->edge, &foot, &along) && geo_vec_normalize(&along, &along) &&
+                std::all_of(tangents.begin(), tangents.end(),
+                            [&](const geo_point& t) { return std::fabs(geo_vec_cross(&t, &along)) <= turn; }));
     });
     return near;
 }
 
-// The joints of the region's contours between two uses that both run along the other outline
-// (their middles within the point tolerance of it, one of them meeting it or beside one that
-// does), each as a cut of the use after it: the other outline must be cut there too
-// (shareTouchCuts), or the pieces along each other do not pair up. A side bent 1.3e-13 off the
-// other's side at a joint (at the default tolerance) met it in a crossing before the joint and
-// ran along it from there: the other side was cut at the crossing alone, its piece ran along
-// both of this side's pieces, paired with one, and the other was left with no partner and out
-// of the difference, which lost the loop through it. A joint of two arcs beside a tangent touch
-// lies as near, but the arcs leave the other outline.
+// The joints of the region's contours, beside a use that meets the other region, where the
+// other outline runs along the contour on both sides, each as a cut of the use after it: the
+// other outline must be cut there too (shareTouchCuts), or the pieces along each other do not
+// pair up. The other outline runs along both uses where their middles lie within the point
+// tolerance of it, or along the joint where it passes that near and turns from neither use
+// there by more than kAlongTurn. A side bent 1.3e-13 off the other's side at a joint (at the
+// default tolerance) met it in a crossing before the joint and ran along it from there: the
+// other side was cut at the crossing alone, its piece ran along both of this side's pieces and
+// paired with one, and the other was left out of the difference, which lost the loop through
+// it; a circle's joint in the stretch of it that another outline's arc shares left the one arc
+// along two pieces, which came out on either side of it. A joint of two arcs beside a tangent
+// touch lies as near, but the arcs leave the other outline.
 CutMap jointsAlong(const cam_region* region, const UseSet& meeting, const cam_use_boxes& other)
 {
     CutMap joints;
@@ -393,9 +405,16 @@ CutMap jointsAlong(const cam_region* region, const UseSet& meeting, const cam_us
             }
             return along[k] != 0;
         };
+        const auto alongJoint = [&](const cam_edge_use* before, const cam_edge_use* after) {
+            geo_point joint, in, out;
+            return cam_edge_use_start_point(after, &joint) && cam_edge_use_end_tangent(before, &in) &&
+                   cam_edge_use_start_tangent(after, &out) && geo_vec_normalize(&in, &in) &&
+                   geo_vec_normalize(&out, &out) && nearOutline(other, joint, {in, out});
+        };
         for (size_t k = 0; k < uses.size(); ++k) {
             const size_t before = (k + uses.size() - 1) % uses.size();
-            if ((near[k] || near[before]) && before != k && runsAlong(k) && runsAlong(before))
+            if ((near[k] || near[before]) && before != k && uses[k]->edge && uses[before]->edge &&
+                ((runsAlong(k) && runsAlong(before)) || alongJoint(uses[before], uses[k])))
                 joints[uses[k]].push_back(cam_edge_use_start_param(uses[k]).t);
         }
     }

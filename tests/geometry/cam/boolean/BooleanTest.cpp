@@ -1240,24 +1240,17 @@ double polygonArea(const std::vector<geo_point>& pts)
     return std::fabs(twice) / 2;
 }
 
-void expectOneHole(const FlushIslands& c, double scale)
+// Two islands in a 60 × 50 block (scaled), given with their areas, that share a stretch of
+// outline: outlines within the snapping distance of each other are one, so the two make one hole
+// of both their areas, whichever goes first, unite into one region and share nothing. The slack
+// covers outlines moved by up to a hundred tolerances along 20 units.
+void expectOneHole(RegionPtr first, double a, RegionPtr second, double b, double scale)
 {
-    const auto placed = [&](const std::vector<geo_point>& pts) {
-        std::vector<geo_point> out;
-        for (const geo_point& p : pts)
-            out.push_back({scale * (20 + (p.x - 20) * std::cos(c.turn) - (p.y - 15) * std::sin(c.turn)),
-                           scale * (15 + (p.x - 20) * std::sin(c.turn) + (p.y - 15) * std::cos(c.turn))});
-        return out;
-    };
-    const auto region = [&](const std::vector<geo_point>& pts) {
-        geo_list* edges = geo_list_new();
-        appendPolygon(edges, placed(pts));
-        return regionOfEdges(edges, 1e-4 * scale);
-    };
-    RegionPtr block = region(rectangle(-10, -10, 50, 40)), first = region(c.first), second = region(c.second);
+    geo_list* edges = geo_list_new();
+    appendPolygon(edges, rectangle(-10 * scale, -10 * scale, 50 * scale, 40 * scale));
+    RegionPtr block = regionOfEdges(edges, 1e-4 * scale);
     ASSERT_TRUE(block && first && second);
-    const double s2 = scale * scale, a = polygonArea(c.first) * s2, b = polygonArea(c.second) * s2;
-    // The bends and slivers move the outlines by a few tolerances along sides of 20 at most.
+    const double s2 = scale * scale;
     const double slack = 1e-9 * 3000 * s2 + 100 * geo_numeric_tolerance() * 20 * scale;
     for (const bool firstGoesFirst : {true, false}) {
         SCOPED_TRACE(testing::Message() << (firstGoesFirst ? "first" : "second") << " island taken out first");
@@ -1278,14 +1271,37 @@ void expectOneHole(const FlushIslands& c, double scale)
     EXPECT_NEAR(area(CAM_BOOL_SUBTRACT), a, slack);
 }
 
-using FlushIslandsCase = NamedCase<FlushIslands>;
+void expectOneHole(const FlushIslands& c, double scale)
+{
+    const auto region = [&](const std::vector<geo_point>& pts) {
+        std::vector<geo_point> placed;
+        for (const geo_point& p : pts)
+            placed.push_back({scale * (20 + (p.x - 20) * std::cos(c.turn) - (p.y - 15) * std::sin(c.turn)),
+                              scale * (15 + (p.x - 20) * std::sin(c.turn) + (p.y - 15) * std::cos(c.turn))});
+        geo_list* edges = geo_list_new();
+        appendPolygon(edges, placed);
+        return regionOfEdges(edges, 1e-4 * scale);
+    };
+    const double s2 = scale * scale;
+    expectOneHole(region(c.first), polygonArea(c.first) * s2, region(c.second), polygonArea(c.second) * s2, scale);
+}
 
-class IslandsFlushAlongASide : public testing::TestWithParam<FlushIslandsCase> {};
+// Two islands of the shape sharing a stretch of outline, drawn at the case's tolerance.
+template <class Shape> class SharedStretch : public testing::TestWithParam<NamedCase<Shape>> {
+protected:
+    void expectOneHoleAtItsTolerance()
+    {
+        ToleranceScope scope(this->GetParam().tolerance);
+        expectOneHole(this->GetParam().shape, 1);
+    }
+};
+
+using FlushIslandsCase = NamedCase<FlushIslands>;
+using IslandsFlushAlongASide = SharedStretch<FlushIslands>;
 
 TEST_P(IslandsFlushAlongASide, MakeOneHole)
 {
-    ToleranceScope scope(GetParam().tolerance);
-    expectOneHole(GetParam().shape, 1);
+    expectOneHoleAtItsTolerance();
 }
 
 // The first found: snapping moved the first island's corner onto the second's side, and then the
@@ -1360,5 +1376,114 @@ TEST_P(IslandsFlushAlongASideAtRandom, MakeOneHoleWhereverTheyBend)
 INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, IslandsFlushAlongASideAtRandom,
                          testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 INSTANTIATE_TEST_SUITE_P(LargeScale, IslandsFlushAlongASideAtRandom, testing::Values(std::make_tuple(10000.0, 1e-6)));
+
+// A disc about (20, 15) and an annular sector outside it that shares a stretch of its circle:
+// the disc's outline in arcs with joints at the angles given (one may lie in the shared stretch
+// or beside its end), the sector's inner arc off the circle by a few tolerances (inside or out)
+// and split at joints of its own.
+struct DiscAndSector {
+    double radius, width, from, span, off;
+    std::vector<double> discJoints, sectorJoints; // angles, in the order the outlines run
+};
+
+// Arcs of radius r about (20, 15), scaled, from the angle to each of the others in turn.
+void appendArcs(geo_list* edges, double r, const std::vector<double>& angles, double scale)
+{
+    const auto at = [&](double t) { return geo_point{scale * (20 + r * std::cos(t)), scale * (15 + r * std::sin(t))}; };
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+        const geo_point p = at(angles[i]), q = at(angles[i + 1]);
+        geo_list_append(edges, geo_edge_new_arc_bulge(&p, &q, std::tan((angles[i + 1] - angles[i]) / 4)));
+    }
+}
+
+void expectOneHole(const DiscAndSector& c, double scale)
+{
+    geo_list* edges = geo_list_new();
+    std::vector<double> disc = c.discJoints;
+    disc.push_back(disc.front() + 2 * kPi);
+    appendArcs(edges, c.radius, disc, scale);
+    RegionPtr first = regionOfEdges(edges, 1e-4 * scale);
+    const double inner = c.radius + c.off / scale, outer = c.radius + c.width, to = c.from + c.span;
+    std::vector<double> along = {c.from};
+    along.insert(along.end(), c.sectorJoints.begin(), c.sectorJoints.end());
+    along.push_back(to);
+    edges = geo_list_new();
+    appendArcs(edges, inner, along, scale);
+    const auto at = [&](double r, double t) { return geo_point{scale * (20 + r * std::cos(t)), scale * (15 + r * std::sin(t))}; };
+    const geo_point corners[4] = {at(inner, to), at(outer, to), at(outer, c.from), at(inner, c.from)};
+    geo_list_append(edges, geo_edge_new_line(&corners[0], &corners[1]));
+    appendArcs(edges, outer, {to, c.from}, scale);
+    geo_list_append(edges, geo_edge_new_line(&corners[2], &corners[3]));
+    RegionPtr second = regionOfEdges(edges, 1e-4 * scale);
+    const double s2 = scale * scale;
+    expectOneHole(std::move(first), kPi * c.radius * c.radius * s2, std::move(second),
+                  c.span / 2 * (outer * outer - c.radius * c.radius) * s2, scale);
+}
+
+using DiscAndSectorCase = NamedCase<DiscAndSector>;
+using DiscAndSectorAlongIt = SharedStretch<DiscAndSector>;
+
+TEST_P(DiscAndSectorAlongIt, MakeOneHole)
+{
+    expectOneHoleAtItsTolerance();
+}
+
+// A piece's middle, halfway along its parameters, lies elsewhere on an arc cut from another
+// edge: the two pieces along the shared stretch were 0.2 apart there and did not pair. A joint
+// of the disc inside the shared stretch cut the sector nowhere, and the sector's one piece
+// paired with one of the disc's two: the other, left out, or the two filed on either side of
+// the sector's piece (at the default tolerance, the arcs 1e-12 apart), lost the disc.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiscAndSectorAlongIt,
+    testing::Values(
+        DiscAndSectorCase{"arcs cut from different edges", 1e-6,
+                          {5.324596865081169, 1.960368827066419, 3.2149642659890274, 1.9848212168323387, -1.29e-7,
+                           {2.1296283479183398, 3.2145957705626755, 4.6429024707901743, 5.8995395322260915,
+                            7.1561765936620088},
+                           {}}},
+        DiscAndSectorCase{"a disc's joint in the shared stretch", 1e-6,
+                          {3.784479811546583, 2.5169181683702178, 1.2365402602000959, 0.99465605468839802, -5.78e-8,
+                           {2.1192773322580907, 5.2608699858478838},
+                           {2.0192903088700866}}},
+        DiscAndSectorCase{"the arcs 1e-12 apart along a disc's joint", 1e-12,
+                          {2.9417925778863201, 1.2668714706839128, 2.947772955925164, 1.6393742431463412, -1.15e-12,
+                           {2.6909949347852335, 4.2617912615801306, 5.8325875883750271, 7.4033839151699237},
+                           {3.6192357838289517, 4.4880118448105293}}}));
+
+// Discs of radius 2 to 6 in two to five arcs, one joint in half of them at or within 5e-4
+// radians of the sector's start; sectors 0.5 to 3.5 wide over 0.2 to 2.7 radians, their inner
+// arc on the circle or off it by up to two tolerances, split at up to two joints. The old
+// boolean lost a hole, the disc or the union's seam in 20 of 1,000 such pairs at 1e-6.
+class DiscAndSectorAtRandom : public testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(DiscAndSectorAtRandom, MakeOneHoleWhereverTheJointsLie)
+{
+    const auto [scale, tolerance] = GetParam();
+    ToleranceScope scope(tolerance);
+    forEachSeed([&, scale = scale, tolerance = tolerance](unsigned, const auto& unit) {
+        DiscAndSector c{2 + 4 * unit(), 0.5 + 3 * unit(), 2 * kPi * unit(), 0.2 + 2.5 * unit(), 0, {}, {}};
+        c.off = unit() < 0.5 ? 0 : tolerance * 4 * (unit() - 0.5);
+        const int arcs = 2 + static_cast<int>(4 * unit());
+        const double first = 2 * kPi * unit();
+        for (int i = 0; i < arcs; ++i)
+            c.discJoints.push_back(first + 2 * kPi * i / arcs);
+        if (unit() < 0.5) {
+            // A joint at the sector's start or beside it, the disc's joints still in order.
+            double joint = c.from + (unit() < 0.5 ? 0 : (unit() - 0.5) * 1e-3);
+            while (joint <= first)
+                joint += 2 * kPi;
+            while (joint > first + 2 * kPi)
+                joint -= 2 * kPi;
+            c.discJoints[1] = std::min(joint, first + 2 * kPi * (arcs > 2 ? 2.0 / arcs : 0.999));
+        }
+        for (int i = static_cast<int>(3 * unit()); i > 0; --i)
+            c.sectorJoints.push_back(c.from + c.span * unit());
+        std::sort(c.sectorJoints.begin(), c.sectorJoints.end());
+        expectOneHole(c, scale);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndTolerances, DiscAndSectorAtRandom,
+                         testing::Combine(testing::Values(1 / 25.4, 1.0), testing::Values(1e-6, 1e-12)));
 
 } // namespace boolean_more_test
