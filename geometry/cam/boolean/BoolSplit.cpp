@@ -359,10 +359,11 @@ std::vector<char> nearMeeting(const std::vector<cam_edge_use*>& uses, const UseS
 }
 
 // Whether the point lies within the point tolerance of a use among the boxes; with tangents,
-// of one running along each of them there (turned from it by no more than kAlongTurn).
-bool nearOutline(const cam_use_boxes& boxes, const geo_point& p, std::initializer_list<geo_point> tangents = {})
+// of one running along each of them there (turned from it by no more than the turn).
+bool nearOutline(const cam_use_boxes& boxes, const geo_point& p, std::initializer_list<geo_point> tangents = {},
+                 double turn = 0)
 {
-    const double tol = geo_point_tolerance(), turn = kAlongTurn * geo_numeric_tolerance();
+    const double tol = geo_point_tolerance();
     bool near = false;
     boxes.near({p.x, p.y, p.x, p.y}, tol, [&](const cam_edge_use* use) {
         geo_param foot;
@@ -382,13 +383,13 @@ bool nearOutline(const cam_use_boxes& boxes, const geo_point& p, std::initialize
 // other outline must be cut there too (shareTouchCuts), or the pieces along each other do not
 // pair up. The other outline runs along both uses where their middles lie within the point
 // tolerance of it, or along the joint where it passes that near and turns from neither use
-// there by more than kAlongTurn. A side bent 1.3e-13 off the other's side at a joint (at the
-// default tolerance) met it in a crossing before the joint and ran along it from there: the
-// other side was cut at the crossing alone, its piece ran along both of this side's pieces and
-// paired with one, and the other was left out of the difference, which lost the loop through
-// it; a circle's joint in the stretch of it that another outline's arc shares left the one arc
-// along two pieces, which came out on either side of it. A joint of two arcs beside a tangent
-// touch lies as near, but the arcs leave the other outline.
+// there by more than kAlongTurn (or the point tolerance over an arc's radius). A side bent
+// 1.3e-13 off the other's side at a joint (at the default tolerance) met it in a crossing before
+// the joint and ran along it from there: the other side was cut at the crossing alone, its piece
+// ran along both of this side's pieces and paired with one, and the other was left out of the
+// difference, which lost the loop through it; a circle's joint in the stretch of it that another
+// outline's arc shares left the one arc along two pieces, which came out on either side of it.
+// A joint of two arcs beside a tangent touch lies as near, but the arcs leave the other outline.
 CutMap jointsAlong(const cam_region* region, const UseSet& meeting, const cam_use_boxes& other)
 {
     CutMap joints;
@@ -405,11 +406,17 @@ CutMap jointsAlong(const cam_region* region, const UseSet& meeting, const cam_us
             }
             return along[k] != 0;
         };
+        // Snapping moves an arc's points by up to the point tolerance, which turns its ends by up
+        // to that over its radius.
         const auto alongJoint = [&](const cam_edge_use* before, const cam_edge_use* after) {
             geo_point joint, in, out;
+            double turn = kAlongTurn * geo_numeric_tolerance(), radius;
+            for (const cam_edge_use* use : {before, after})
+                if (geo_edge_arc_radius(use->edge, &radius) && radius > 0)
+                    turn = std::max(turn, geo_point_tolerance() / radius);
             return cam_edge_use_start_point(after, &joint) && cam_edge_use_end_tangent(before, &in) &&
                    cam_edge_use_start_tangent(after, &out) && geo_vec_normalize(&in, &in) &&
-                   geo_vec_normalize(&out, &out) && nearOutline(other, joint, {in, out});
+                   geo_vec_normalize(&out, &out) && nearOutline(other, joint, {in, out}, turn);
         };
         for (size_t k = 0; k < uses.size(); ++k) {
             const size_t before = (k + uses.size() - 1) % uses.size();

@@ -1101,6 +1101,7 @@ template <class Shape> struct NamedCase {
     const char* what;
     double tolerance;
     Shape shape;
+    double scale = 1;
 };
 
 template <class Shape> std::ostream& operator<<(std::ostream& os, const NamedCase<Shape>& c)
@@ -1292,7 +1293,7 @@ protected:
     void expectOneHoleAtItsTolerance()
     {
         ToleranceScope scope(this->GetParam().tolerance);
-        expectOneHole(this->GetParam().shape, 1);
+        expectOneHole(this->GetParam().shape, this->GetParam().scale);
     }
 };
 
@@ -1432,7 +1433,8 @@ TEST_P(DiscAndSectorAlongIt, MakeOneHole)
 // edge: the two pieces along the shared stretch were 0.2 apart there and did not pair. A joint
 // of the disc inside the shared stretch cut the sector nowhere, and the sector's one piece
 // paired with one of the disc's two: the other, left out, or the two filed on either side of
-// the sector's piece (at the default tolerance, the arcs 1e-12 apart), lost the disc.
+// the sector's piece (at the default tolerance, the arcs 1e-12 apart), lost the disc. Snapping
+// turned the arcs of a disc of radius 0.15 by 2.2e-5 at such a joint, more than ten tolerances.
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiscAndSectorAlongIt,
     testing::Values(
@@ -1448,7 +1450,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiscAndSectorCase{"the arcs 1e-12 apart along a disc's joint", 1e-12,
                           {2.9417925778863201, 1.2668714706839128, 2.947772955925164, 1.6393742431463412, -1.15e-12,
                            {2.6909949347852335, 4.2617912615801306, 5.8325875883750271, 7.4033839151699237},
-                           {3.6192357838289517, 4.4880118448105293}}}));
+                           {3.6192357838289517, 4.4880118448105293}}},
+        DiscAndSectorCase{"a small disc's arcs turned at a joint by snapping", 1e-6,
+                          {3.7628020075267408, 3.12901036400382, 2.6539203250435244, 1.7956703814993802, -1e-6,
+                           {5.4279648714034217, 8.5695575249932148, 8.9371056322231102, 10.140353851788111},
+                           {3.5869801775967511}},
+                          1 / 25.4}));
 
 // Discs of radius 2 to 6 in two to five arcs, one joint in half of them at or within 5e-4
 // radians of the sector's start; sectors 0.5 to 3.5 wide over 0.2 to 2.7 radians, their inner
