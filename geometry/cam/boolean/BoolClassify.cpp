@@ -168,13 +168,21 @@ template <class Visit> void startingNear(std::vector<PieceSpan>& spans, const ge
             visit(*w);
 }
 
-// Whether the point's foot on the edge lies within its span and within the search of the point.
-bool runsAlong(const geo_edge* edge, const geo_point& p, double search)
+// The distance of the point from its foot on the edge, where the foot lies within the edge's
+// span; infinite where it does not.
+double alongDistance(const geo_edge* edge, const geo_point& p)
 {
     geo_param t;
     geo_point foot;
-    return geo_edge_project_point(edge, &p, &t, &foot) && t.t >= edge->start.t && t.t <= edge->end.t &&
-           geo_point_dist(&p, &foot) <= search;
+    return geo_edge_project_point(edge, &p, &t, &foot) && t.t >= edge->start.t && t.t <= edge->end.t
+               ? geo_point_dist(&p, &foot)
+               : std::numeric_limits<double>::infinity();
+}
+
+// Whether the point's foot on the edge lies within its span and within the search of the point.
+bool runsAlong(const geo_edge* edge, const geo_point& p, double search)
+{
+    return alongDistance(edge, p) <= search;
 }
 
 // Files a piece lying on the other's boundary with its partner there; false when none is near.
@@ -494,14 +502,9 @@ void fileAlongEachOther(cam_bool_context* a, cam_bool_context* b, double distanc
         double best = distance;
         for (const bool sameWay : {true, false})
             startingNear(theirs, sameWay ? mine.start : mine.end, distance, [&](PieceSpan& w) {
-                geo_param t;
-                geo_point foot;
-                if (geo_point_dist(&w.end, sameWay ? &mine.end : &mine.start) > distance ||
-                    !runsAlong(mine.piece->edge, w.middle, distance) ||
-                    !geo_edge_project_point(w.piece->edge, &mine.middle, &t, &foot) || t.t < w.piece->edge->start.t ||
-                    t.t > w.piece->edge->end.t)
-                    return;
-                if (const double d = geo_point_dist(&mine.middle, &foot); d <= best) {
+                const double d = alongDistance(w.piece->edge, mine.middle);
+                if (d <= best && geo_point_dist(&w.end, sameWay ? &mine.end : &mine.start) <= distance &&
+                    runsAlong(mine.piece->edge, w.middle, distance)) {
                     best = d;
                     partner = &w;
                 }
